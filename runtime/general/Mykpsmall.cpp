@@ -1,0 +1,70 @@
+#include "Mykpsmall.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <chrono>
+
+namespace Mykpsmall {
+
+std::uint8_t panic_mode = pmRun;
+TMsgDlgHook MsgDlgHook;
+
+TYieldProc AYieldProcessProc = [] {
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+};
+
+namespace {
+using Clock = std::chrono::steady_clock;
+constexpr auto kYieldInterval = std::chrono::milliseconds(20);
+Clock::time_point lastYield;
+}  // namespace
+
+void ResetYieldThrottle() { lastYield = {}; }
+
+void MyYieldProcess()
+{
+    const auto now = Clock::now();
+    if (now - lastYield < kYieldInterval)
+        return;
+    lastYield = now;
+    if (AYieldProcessProc)
+        AYieldProcessProc();
+}
+
+int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags)
+{
+    if (MsgDlgHook)
+        return MsgDlgHook(text, caption, flags);
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return mrCancel;
+
+    QMessageBox box;
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setWindowTitle(caption);
+    switch (flags & 0xF0) {
+    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    switch (flags & 0x0F) {
+    case MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case MB_YESNOCANCEL:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    default: box.setStandardButtons(QMessageBox::Ok); break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Ok: return mrOK;
+    case QMessageBox::Yes: return mrYes;
+    case QMessageBox::No: return mrNo;
+    default: return mrCancel;
+    }
+}
+
+}  // namespace Mykpsmall

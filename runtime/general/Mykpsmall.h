@@ -1,0 +1,52 @@
+#pragma once
+// The suite's message pump and stop flag.
+//
+// Every long job (reading corpora, waiting for a tool, downloads) runs the
+// event loop itself through MyYieldProcess and watches panic_mode; nothing
+// starts a thread or a timer of its own.
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace Mykpsmall {
+
+// The suite's one-byte stop flag.
+enum PanicMode : std::uint8_t {
+    pmRun = 0,             // carry on
+    pmStopAtEndOfFile = 1, // stop when the current file is done
+    pmStopAsap = 2,        // stop as soon as possible
+    pmPanicStop = 3,       // stop at once
+};
+extern std::uint8_t panic_mode;
+
+// One pass of the event loop, at most once every 20 ms: callers may call it
+// per byte or per element without slowing their work down.
+void MyYieldProcess();
+
+// What one pass does; by default QCoreApplication::processEvents. Tests and
+// batch runs may replace it.
+using TYieldProc = std::function<void()>;
+extern TYieldProc AYieldProcessProc;
+
+// Forces the next MyYieldProcess to run a pass even within 20 ms.
+void ResetYieldThrottle();
+
+// Standard button results of MyPMsgDlg, as the message-box flags name them.
+enum MsgResult : int { mrOK = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
+                       mrYes = 6, mrNo = 7, mrYesToAll = 10, mrNoToAll = 9 };
+// Message-box flags (buttons in the low nibble, icon in the next).
+enum MsgFlags : unsigned { MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4,
+                           MB_ICONHAND = 0x10, MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30,
+                           MB_ICONINFORMATION = 0x40 };
+
+// Shows a modal message box and returns the button pressed (MsgResult).
+int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags);
+
+// Replaces the message box (tests, or a program with no windows). When set,
+// MyPMsgDlg calls it and shows nothing.
+using TMsgDlgHook = std::function<int(const QString &text, const QString &caption, unsigned flags)>;
+extern TMsgDlgHook MsgDlgHook;
+
+}  // namespace Mykpsmall

@@ -1,0 +1,1 @@
+// The shared state of the suite (built with the foundation).

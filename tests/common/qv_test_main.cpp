@@ -1,0 +1,54 @@
+// Entry point of every test program: isolates the process from the real
+// user's folders, starts an offscreen QApplication and runs GoogleTest.
+
+#include <QApplication>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+std::string makeScratch()
+{
+    std::string tmpl = (std::filesystem::temp_directory_path() / "qvtest-XXXXXX").string();
+    if (!mkdtemp(tmpl.data()))
+        std::abort();
+    for (const char *sub : {"home", "home/Documents", "runtime", "config", "data", "cache"})
+        std::filesystem::create_directories(tmpl + "/" + sub);
+    std::filesystem::permissions(tmpl + "/runtime", std::filesystem::perms::owner_all);
+    return tmpl;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    const std::string scratch = makeScratch();
+    setenv("QV_TEST_SCRATCH", scratch.c_str(), 1);
+    setenv("HOME", (scratch + "/home").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (scratch + "/runtime").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (scratch + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (scratch + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (scratch + "/cache").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (scratch + "/home/Documents").c_str(), 1);
+    if (!getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    int result;
+    {
+        QApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    if (!getenv("QV_KEEP_SCRATCH")) {
+        std::error_code ec;
+        std::filesystem::remove_all(scratch, ec);
+    }
+    return result;
+}

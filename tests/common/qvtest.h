@@ -1,0 +1,29 @@
+#pragma once
+// Helpers for the test programs: where the test data is, where the built
+// programs are, and a private scratch folder for this test process.
+
+#include <QString>
+#include <QStringList>
+
+namespace qvtest {
+
+// tests/data in the source tree.
+QString dataDir();
+// build/bin: the suite's programs.
+QString binDir();
+// build/tests: the test programs and test-only helper programs.
+QString testBinDir();
+// A folder private to this test process, removed when it ends. HOME,
+// XDG_RUNTIME_DIR and the XDG config and data folders all lie inside it,
+// so tests never touch the real user's files and never see each other.
+QString scratchDir();
+
+// Runs a program to its end with a time limit; returns its exit code, or -1
+// when it could not start, crashed or timed out. Output goes to *out.
+int runProgram(const QString &program, const QStringList &args, QString *out = nullptr,
+               int timeoutMs = 60000);
+
+// /usr/bin/python3 (Debian's, which sees python3-xlrd and friends).
+QString systemPython();
+
+}  // namespace qvtest
