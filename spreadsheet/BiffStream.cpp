@@ -1,0 +1,204 @@
+#include "BiffStream.h"
+
+#include "CFile.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace BiffStream {
+
+namespace {
+
+constexpr int HeaderSize = 4;
+constexpr int BoundSheetPositionSize = 4;
+
+// Records the format never encrypts, besides BOF, FILEPASS and INTERFACEHDR.
+constexpr int BIFF_USREXCL = 0x0194;
+constexpr int BIFF_FILELOCK = 0x0195;
+constexpr int BIFF_RRDINFO = 0x0196;
+constexpr int BIFF_RRDHEAD = 0x0138;
+
+} // namespace
+
+int PlainBodyBytes(int recNum, int size)
+{
+    switch (recNum) {
+    case BIFF_BOF:
+    case BIFF_FILEPASS:
+    case BIFF_INTERFACEHDR:
+    case BIFF_USREXCL:
+    case BIFF_FILELOCK:
+    case BIFF_RRDINFO:
+    case BIFF_RRDHEAD:
+        return size;
+    case BIFF_BOUNDSHEET:
+        return std::min(size, BoundSheetPositionSize);
+    default:
+        return 0;
+    }
+}
+
+TBIFFStream::TBIFFStream(CFile::TCFileStream *stream) : FCFileStream(stream) {}
+
+qint64 TBIFFStream::Size() const
+{
+    return FCFileStream->Size();
+}
+
+qint64 TBIFFStream::Position() const
+{
+    return FCFileStream->Position();
+}
+
+void TBIFFStream::Reset()
+{
+    FCFileStream->SetPosition(0);
+    FBlockInProcess = false;
+    FBlockNum = -1;
+    FOffsetInBlock = 0;
+}
+
+// ---------------------------------------------------------------- reading
+
+bool TBIFFStream::ReadBlock()
+{
+    std::memset(FRawBlock, 0, sizeof FRawBlock);
+    if (FCFileStream->Read(FRawBlock, FBlockSize) <= 0) {
+        FBlockInProcess = false;
+        return false;
+    }
+    ++FBlockNum;
+    FOffsetInBlock = 0;
+    FBlockInProcess = true;
+    if (FBIFF8Encryption)
+        CryptBlock();
+    return true;
+}
+
+void TBIFFStream::CryptBlock()
+{
+    XLSProtect::EncryptBlock(FRawBlock, FCryptBlock, quint32(FBlockNum), FBIFF8Digest);
+}
+
+// Copies count bytes from the blocks, moving on to the next block where one
+// ends. The first plainCount bytes come as stored; the rest deciphered when
+// decryption is on.
+bool TBIFFStream::ReadFromBlocks(quint8 *target, int count, int plainCount)
+{
+    int done = 0;
+    while (done < count) {
+        if (!FBlockInProcess || FOffsetInBlock >= FBlockSize) {
+            if (!ReadBlock())
+                return false;
+        }
+        const int n = std::min(count - done, FBlockSize - FOffsetInBlock);
+        for (int i = 0; i < n; ++i) {
+            const bool plain = !FBIFF8Encryption || done + i < plainCount;
+            target[done + i] =
+                plain ? FRawBlock[FOffsetInBlock + i] : FCryptBlock[FOffsetInBlock + i];
+        }
+        done += n;
+        FOffsetInBlock += n;
+    }
+    return true;
+}
+
+bool TBIFFStream::ReadBIFFRecord()
+{
+    quint8 header[HeaderSize];
+    if (!ReadFromBlocks(header, HeaderSize, HeaderSize))
+        return false;
+    const int recNum = qFromLittleEndian<quint16>(header);
+    const int size = qFromLittleEndian<quint16>(header + 2);
+    if (recNum == 0)
+        return false;
+    FBIFFRecord.RecNum = recNum;
+    FBIFFRecord.Size = size;
+    QByteArray body(size, Qt::Uninitialized);
+    if (!ReadFromBlocks(reinterpret_cast<quint8 *>(body.data()), size,
+                        PlainBodyBytes(recNum, size)))
+        return false;
+    FBIFFRecord.Data().LoadFromBytes(body);
+    return true;
+}
+
+void TBIFFStream::SetBIFF8Encryption(const XLSProtect::TMD5Digest &digest)
+{
+    FBIFF8Digest = digest;
+    FBIFF8Encryption = true;
+    if (FBlockInProcess)
+        CryptBlock();
+}
+
+// ---------------------------------------------------------------- writing
+
+void TBIFFStream::SetBIFF8EncryptionForWrite(const XLSProtect::TMD5Digest &digest)
+{
+    FBIFF8Digest = digest;
+    FBIFF8Encryption = true;
+}
+
+void TBIFFStream::PutIntoBlocks(const quint8 *source, int count, int plainCount)
+{
+    int done = 0;
+    while (done < count) {
+        const int n = std::min(count - done, FBlockSize - FOffsetInBlock);
+        std::memcpy(FRawBlock + FOffsetInBlock, source + done, size_t(n));
+        for (int i = 0; i < n; ++i)
+            FMaskBlock[FOffsetInBlock + i] = done + i < plainCount;
+        done += n;
+        FOffsetInBlock += n;
+        if (FOffsetInBlock == FBlockSize)
+            FlushBlock();
+    }
+}
+
+void TBIFFStream::WriteBIFFRecord()
+{
+    const QByteArray &body = FBIFFRecord.Data().Data();
+    if (body.size() > 0xFFFF)
+        throw std::length_error("BIFF record body longer than 65535 bytes");
+    const int size = int(body.size());
+    quint8 header[HeaderSize];
+    qToLittleEndian(quint16(FBIFFRecord.RecNum), header);
+    qToLittleEndian(quint16(size), header + 2);
+    PutIntoBlocks(header, HeaderSize, HeaderSize);
+    const int plain = FBIFF8Encryption ? PlainBodyBytes(FBIFFRecord.RecNum, size) : size;
+    PutIntoBlocks(reinterpret_cast<const quint8 *>(body.constData()), size, plain);
+}
+
+void TBIFFStream::FlushBlock()
+{
+    ++FBlockNum;
+    const quint8 *out = FRawBlock;
+    if (FBIFF8Encryption) {
+        CryptBlock();
+        for (int i = 0; i < FBlockSize; ++i)
+            if (FMaskBlock[i])
+                FCryptBlock[i] = FRawBlock[i];
+        out = FCryptBlock;
+    }
+    const qint64 resume = FCFileStream->Position();
+    FCFileStream->SetPosition(FBlockNum * FBlockSize);
+    FCFileStream->Write(out, FBlockSize);
+    FCFileStream->SetPosition(resume);
+    FOffsetInBlock = 0;
+    std::memset(FRawBlock, 0, sizeof FRawBlock);
+    std::memset(FCryptBlock, 0, sizeof FCryptBlock);
+    std::memset(FMaskBlock, 0, sizeof FMaskBlock);
+}
+
+void TBIFFStream::WriteBIFFRecordFinal()
+{
+    if (FOffsetInBlock == 0)
+        return;
+    // The filler stays plain zeros even when encrypting: enciphered, it
+    // would read as records after the last one.
+    std::fill(FMaskBlock + FOffsetInBlock, FMaskBlock + FBlockSize, true);
+    FlushBlock();
+}
+
+} // namespace BiffStream

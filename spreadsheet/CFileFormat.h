@@ -1,0 +1,58 @@
+#pragma once
+// The compound file format on its own: a whole file in memory is parsed into
+// a tree of storages and streams, and such a tree is laid out as a file.
+//
+// Files are written as version 3 (512-byte sectors) with the mini stream for
+// streams under 4096 bytes and extra sector-allocation (DIFAT) sectors once
+// the FAT needs more than the 109 sectors the header can list. Version 3 and
+// version 4 files are read. Reading checks every chain against the file's
+// size and against cycles and sectors used twice, so that a damaged or
+// hostile file ends in an error, never in a crash, a hang or a huge
+// allocation.
+
+#include <QByteArray>
+#include <QString>
+
+#include <stdexcept>
+#include <vector>
+
+namespace CFileFormat {
+
+// The longest name of a storage or stream, in UTF-16 units.
+constexpr int MaxNameLength = 31;
+// Streams below this size live in the mini stream.
+constexpr qint64 MiniStreamCutoff = 4096;
+
+// A storage (with children) or a stream (with data). The root storage of a
+// file is named "Root Entry".
+struct TCFBEntry {
+    QString Name;
+    bool IsStorage = false;
+    QByteArray Data;
+    std::vector<TCFBEntry> Children;
+};
+
+// A file that is not a compound file or is damaged; the text says what was
+// found wrong.
+class ECFBFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The whole tree of a compound file. Children come in the order of their
+// directory tree (the format's name order). Elements that are neither
+// storages nor streams are skipped. Throws ECFBFormatError.
+TCFBEntry ParseCompoundFile(const QByteArray &file);
+
+// A version 3 compound file holding root's children. Names must be valid
+// (IsValidName) and unique among their siblings (CompareNames).
+QByteArray BuildCompoundFile(const TCFBEntry &root);
+
+// The format's order of sibling names: shorter names first, then unit by
+// unit after upper-casing. Two names are the same element when this gives 0.
+int CompareNames(const QString &a, const QString &b);
+
+// 1 to 31 UTF-16 units, none of them '/', '\\', ':' or '!'.
+bool IsValidName(const QString &name);
+
+} // namespace CFileFormat

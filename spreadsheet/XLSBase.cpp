@@ -1,0 +1,398 @@
+#include "XLSBase.h"
+
+#include <QLocale>
+
+#include <unicode/ucnv.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace XLSBase {
+
+// ---------------------------------------------------------------- errors
+
+QString XLSErrorMessage(TXLSErrorCode code)
+{
+    static const char *const messages[] = {
+        "",
+        "Buffer size is too small.",
+        "Stream not found: %s. File format is not Excel 97 or higher.",
+        "Invalid cell value or type.",
+        "Invalid cell property value.",
+        "Invalid row or column number.",
+        "Invalid or duplicated sheet name.",
+        "Sheet name must have a length 1..255.",
+        "Invalid formula.",
+        "Invalid function in formula: %s.",
+        "String constants in formula must have a length 0..255.",
+        "Invalid range name: %s.",
+        "There are no sheets in the workbook.",
+        "Formula not recognized.",
+        "Invalid data. Error in link table.",
+        "Invalid data. Error in drawing stream.",
+        "Invalid data. Error in hyperlink.",
+    };
+    const int i = static_cast<int>(code);
+    if (i < 0 || i >= int(std::size(messages)))
+        return {};
+    return QString::fromLatin1(messages[i]);
+}
+
+EXLSError::EXLSError(TXLSErrorCode code) : EXLSError(code, XLSErrorMessage(code)) {}
+
+EXLSError::EXLSError(TXLSErrorCode code, const QString &message)
+    : std::runtime_error(message.toStdString()), FErrorCode(code), FMessage(message)
+{
+}
+
+EXLSError EXLSError::CreateFmt(TXLSErrorCode code, const QString &arg)
+{
+    QString m = XLSErrorMessage(code);
+    const qsizetype at = m.indexOf(QLatin1String("%s"));
+    if (at >= 0)
+        m.replace(at, 2, arg);
+    return EXLSError(code, m);
+}
+
+EXLSError EXLSError::CreateWithText(TXLSErrorCode code, const QString &text)
+{
+    return EXLSError(code, XLSErrorMessage(code) + QLatin1Char(' ') + text);
+}
+
+// ------------------------------------------------- library-wide settings
+
+int WorkbookCodePage = 1252;
+
+static QChar defaultListSeparator()
+{
+    return QLocale().decimalPoint() == QLatin1String(",") ? QLatin1Char(';') : QLatin1Char(',');
+}
+
+QChar ListSeparator = defaultListSeparator();
+
+// ------------------------------------------------------ text conversions
+
+namespace {
+
+struct ConverterCloser {
+    void operator()(UConverter *c) const { ucnv_close(c); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+// An ICU converter for a Windows code page number; windows-1252 when ICU
+// knows none of its names.
+Converter openCodePage(int codePage)
+{
+    std::vector<QByteArray> names;
+    switch (codePage) {
+    case 65001: names.push_back("UTF-8"); break;
+    case 1200: names.push_back("UTF-16LE"); break;
+    case 1201: names.push_back("UTF-16BE"); break;
+    case 20127: names.push_back("US-ASCII"); break;
+    case 28591: names.push_back("ISO-8859-1"); break;
+    default: break;
+    }
+    names.push_back("windows-" + QByteArray::number(codePage));
+    names.push_back("cp" + QByteArray::number(codePage));
+    names.push_back("ibm-" + QByteArray::number(codePage));
+    names.push_back("windows-1252");
+    for (const QByteArray &name : names) {
+        UErrorCode err = U_ZERO_ERROR;
+        UConverter *c = ucnv_open(name.constData(), &err);
+        if (U_SUCCESS(err) && c)
+            return Converter(c);
+        if (c)
+            ucnv_close(c);
+    }
+    return nullptr;
+}
+
+QString decode(int codePage, const QByteArray &text)
+{
+    if (text.isEmpty())
+        return {};
+    Converter c = openCodePage(codePage);
+    if (!c)
+        return QString::fromLatin1(text);
+    QString out(text.size() * 2 + 2, Qt::Uninitialized);
+    UErrorCode err = U_ZERO_ERROR;
+    const int32_t n = ucnv_toUChars(c.get(), reinterpret_cast<UChar *>(out.data()),
+                                    int32_t(out.size()), text.constData(), int32_t(text.size()),
+                                    &err);
+    if (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING)
+        return {};
+    out.truncate(n);
+    return out;
+}
+
+QByteArray encode(int codePage, const char16_t *text, qint64 length)
+{
+    if (length <= 0)
+        return {};
+    Converter c = openCodePage(codePage);
+    if (!c)
+        return QString::fromUtf16(text, length).toLatin1();
+    UErrorCode err = U_ZERO_ERROR;
+    const int32_t need = ucnv_fromUChars(c.get(), nullptr, 0, reinterpret_cast<const UChar *>(text),
+                                         int32_t(length), &err);
+    if (err != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(err))
+        return {};
+    QByteArray out(need, Qt::Uninitialized);
+    err = U_ZERO_ERROR;
+    ucnv_reset(c.get());
+    ucnv_fromUChars(c.get(), out.data(), need, reinterpret_cast<const UChar *>(text),
+                    int32_t(length), &err);
+    if (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING)
+        return {};
+    return out;
+}
+
+// Upper and lower case of each byte value by the ANSI rule of a single-byte
+// code page; bytes whose case partner is not one byte stay as they are.
+struct CaseTables {
+    std::array<unsigned char, 256> upper{};
+    std::array<unsigned char, 256> lower{};
+};
+
+CaseTables buildCaseTables(int codePage)
+{
+    CaseTables t;
+    for (int b = 0; b < 256; ++b) {
+        t.upper[b] = t.lower[b] = static_cast<unsigned char>(b);
+    }
+    for (int b = 1; b < 256; ++b) {
+        const QString ch = decode(codePage, QByteArray(1, char(b)));
+        if (ch.size() != 1)
+            continue;
+        const QString up = ch.toUpper();
+        const QString lo = ch.toLower();
+        const QByteArray ub = encode(codePage, reinterpret_cast<const char16_t *>(up.utf16()), up.size());
+        const QByteArray lb = encode(codePage, reinterpret_cast<const char16_t *>(lo.utf16()), lo.size());
+        if (ub.size() == 1 && decode(codePage, ub) == up)
+            t.upper[b] = static_cast<unsigned char>(ub[0]);
+        if (lb.size() == 1 && decode(codePage, lb) == lo)
+            t.lower[b] = static_cast<unsigned char>(lb[0]);
+    }
+    return t;
+}
+
+// The case tables of the ANSI code page in force: the workbook code page
+// when it is a single-byte one, else windows-1252.
+const CaseTables &ansiCaseTables()
+{
+    static int cachedFor = -1;
+    static CaseTables tables;
+    int cp = WorkbookCodePage;
+    {
+        Converter c = openCodePage(cp);
+        if (!c || ucnv_getMaxCharSize(c.get()) != 1)
+            cp = 1252;
+    }
+    if (cachedFor != cp) {
+        tables = buildCaseTables(cp);
+        cachedFor = cp;
+    }
+    return tables;
+}
+
+}  // namespace
+
+qint64 CodePageToWideBuffer(const QByteArray &text, char16_t *buffer, qint64 bufUnits)
+{
+    if (!buffer || bufUnits <= 0)
+        return 0;
+    const QString w = CodePageToWide(text);
+    const qint64 n = std::min<qint64>(w.size(), bufUnits - 1);
+    for (qint64 i = 0; i < n; ++i)
+        buffer[i] = w.at(i).unicode();
+    buffer[n] = 0;
+    return n;
+}
+
+QByteArray WideToCodePage(const QString &text)
+{
+    return encode(WorkbookCodePage, reinterpret_cast<const char16_t *>(text.utf16()), text.size());
+}
+
+QByteArray WideToCodePage(const char16_t *text, qint64 length)
+{
+    if (!text)
+        return {};
+    return encode(WorkbookCodePage, text, length);
+}
+
+QString CodePageToWide(const QByteArray &text)
+{
+    return decode(WorkbookCodePage, text);
+}
+
+QByteArray CodePageToWideBytes(const QByteArray &text)
+{
+    return WideToBytes(CodePageToWide(text));
+}
+
+QByteArray WideBytesToCodePage(const QByteArray &bytes)
+{
+    return WideToCodePage(BytesToWide(bytes));
+}
+
+QByteArray AnsiToWideBytes(const QByteArray &text)
+{
+    QByteArray out(text.size() * 2, '\0');
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[2 * i] = text[i];
+    return out;
+}
+
+QByteArray WideToBytes(const QString &text)
+{
+    QByteArray out(text.size() * 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        out[2 * i] = char(u & 0xFF);
+        out[2 * i + 1] = char(u >> 8);
+    }
+    return out;
+}
+
+QString BytesToWide(const QByteArray &bytes)
+{
+    const qsizetype n = bytes.size() / 2;
+    QString out(n, Qt::Uninitialized);
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = QChar(char16_t(p[2 * i] | (p[2 * i + 1] << 8)));
+    return out;
+}
+
+bool IsSingleByteUTF16(const QByteArray &bytes)
+{
+    for (qsizetype i = 1; i < bytes.size(); i += 2) {
+        if (bytes[i] != 0)
+            return false;
+    }
+    return true;
+}
+
+QByteArray WideToFlaggedChars(const QString &text)
+{
+    bool narrow = true;
+    for (QChar c : text) {
+        if (c.unicode() > 0xFF) {
+            narrow = false;
+            break;
+        }
+    }
+    QByteArray out;
+    if (narrow) {
+        out.reserve(text.size() + 1);
+        out.append('\0');
+        for (QChar c : text)
+            out.append(char(c.unicode()));
+    } else {
+        out.reserve(text.size() * 2 + 1);
+        out.append('\1');
+        out.append(WideToBytes(text));
+    }
+    return out;
+}
+
+QByteArray AnsiToFlaggedChars(const QByteArray &text)
+{
+    return WideToFlaggedChars(CodePageToWide(text));
+}
+
+void FlaggedBytesToWide(const QByteArray &flagged, QString &target)
+{
+    if (flagged.isEmpty())
+        return;
+    if (flagged[0] == '\1')
+        target = BytesToWide(flagged.mid(1));
+    else if (flagged[0] == '\0')
+        target = QString::fromLatin1(flagged.mid(1));
+}
+
+QString WideStringReplaceAll(const QString &text, const QString &pattern, const QString &replacement)
+{
+    if (pattern.isEmpty())
+        return text;
+    QString out;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(pattern, from, Qt::CaseSensitive);
+        if (at < 0)
+            break;
+        out += QStringView(text).mid(from, at - from);
+        out += replacement;
+        from = at + pattern.size();
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
+QString WideLowerCase(const QString &text)
+{
+    const CaseTables &t = ansiCaseTables();
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const char16_t u = out.at(i).unicode();
+        if (u < 256)
+            out[i] = QChar(char16_t(t.lower[u]));
+    }
+    return out;
+}
+
+QByteArray AnsiUpperCaseEach(const QByteArray &text)
+{
+    const CaseTables &t = ansiCaseTables();
+    QByteArray out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const auto b = static_cast<unsigned char>(out[i]);
+        if (b != 0)
+            out[i] = char(t.upper[b]);
+    }
+    return out;
+}
+
+// --------------------------------------------------- packed cell parts
+
+const QByteArray CellDataPartMarker("\xFF\x00\xFF\x63", 4);
+
+QByteArray GetCellDataPart(const QByteArray &data, const QByteArray &key)
+{
+    const QByteArray open = CellDataPartMarker + key + CellDataPartMarker;
+    const qsizetype at = data.indexOf(open);
+    if (at < 0)
+        return {};
+    const qsizetype valueFrom = at + open.size();
+    const qsizetype close = data.indexOf(CellDataPartMarker, valueFrom);
+    if (close < 0)
+        return {};
+    return data.mid(valueFrom, close - valueFrom);
+}
+
+void SetCellDataPart(QByteArray &data, const QByteArray &key, const QByteArray &value)
+{
+    QByteArray part;
+    if (!value.isEmpty())
+        part = CellDataPartMarker + key + CellDataPartMarker + value + CellDataPartMarker;
+    const QByteArray open = CellDataPartMarker + key + CellDataPartMarker;
+    const qsizetype at = data.indexOf(open);
+    if (at < 0) {
+        data += part;
+        return;
+    }
+    const qsizetype valueFrom = at + open.size();
+    const qsizetype close = data.indexOf(CellDataPartMarker, valueFrom);
+    if (close < 0) {
+        // A value without its closing marker runs to the end: keep what
+        // stood before it and put the new part in its place.
+        data = data.left(at) + part;
+        return;
+    }
+    const qsizetype partEnd = close + CellDataPartMarker.size();
+    data = data.left(at) + part + data.mid(partEnd);
+}
+
+}  // namespace XLSBase

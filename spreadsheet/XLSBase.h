@@ -1,0 +1,162 @@
+#pragma once
+// The lowest layer of the workbook library: its one exception type and the
+// numbered messages, the sheet limits, the reader options, the workbook code
+// page with the conversions between byte text and UTF-16, and the packed
+// string in which a cell keeps its optional parts.
+//
+// Byte strings (QByteArray) hold raw bytes: record bodies, UTF-16LE code
+// units stored as bytes, or text in the workbook code page. Wide strings are
+// QString.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+class QObject;
+
+namespace XLSBase {
+
+// ---------------------------------------------------------------- errors
+
+enum TXLSErrorCode : int {
+    EXLS_NOERROR = 0,
+    EXLS_NOTENOUGHBUFFER = 1,
+    EXLS_STREAMNOTFOUND = 2,
+    EXLS_BADCELLVALUE = 3,
+    EXLS_BADCELLPROPERTY = 4,
+    EXLS_BADROWCOL = 5,
+    EXLS_BADSHEETNAME = 6,
+    EXLS_BADSHEETNAMELENGTH = 7,
+    EXLS_BADFORMULA = 8,
+    EXLS_BADFORMULAFUNCTION = 9,
+    EXLS_FMLASTRINGTOOLONG = 10,
+    EXLS_INVALIDNAME = 11,
+    EXLS_NOSHEETS = 12,
+    EXLS_UNKNOWNFORMULA = 13,
+    EXLS_INVALIDLINKTABLE = 14,
+    EXLS_INVALIDDRAWING = 15,
+    EXLS_INVALIDHLINK = 16,
+};
+
+// The message of a code; codes with "%s" in their message are meant for
+// EXLSError::CreateFmt. Unknown codes give an empty text.
+QString XLSErrorMessage(TXLSErrorCode code);
+
+// The one exception type of the workbook library. what() gives the message
+// in UTF-8; Message() the same as a QString.
+class EXLSError : public std::runtime_error {
+public:
+    // The message of the code as it stands.
+    explicit EXLSError(TXLSErrorCode code);
+    // A message of one's own under a code (a text naming what was refused).
+    EXLSError(TXLSErrorCode code, const QString &message);
+
+    // The code's message with its "%s" replaced by arg.
+    static EXLSError CreateFmt(TXLSErrorCode code, const QString &arg);
+    // The code's message, one blank, then text.
+    static EXLSError CreateWithText(TXLSErrorCode code, const QString &text);
+
+    TXLSErrorCode ErrorCode() const { return FErrorCode; }
+    QString Message() const { return FMessage; }
+
+private:
+    TXLSErrorCode FErrorCode;
+    QString FMessage;
+};
+
+// ---------------------------------------------------------------- limits
+
+constexpr int MaxRow = 65535;
+constexpr int MaxColumn = 255;
+
+inline bool IsValidRow(qint64 row) { return row >= 0 && row <= MaxRow; }
+inline bool IsValidColumn(qint64 column) { return column >= 0 && column <= MaxColumn; }
+
+// ---------------------------------------------- file front declarations
+
+using TProgressEvent = std::function<void(QObject *Sender, double ProgressRate)>;
+
+enum TXLSProcessingState { psNothing, psReading, psDataFromFile };
+
+enum TTXTFileType { txtCSV, txtTab };
+
+struct TReaderOptions {
+    bool ReadEmptyCells = false;
+    bool ReadRowFormats = false;
+    bool ReadColumnFormats = false;
+    bool ReadFormulas = false;
+    bool RaiseErrorOnReadUnknownFormula = false;
+    bool ReadDrawings = false;
+};
+
+// ------------------------------------------------- library-wide settings
+
+// The code page of every conversion between byte text and UTF-16, as a
+// Windows code page number (1252, 1251, 932, 65001, ...). The file front
+// sets it; it applies to every workbook of the process.
+extern int WorkbookCodePage;
+
+// The separator of area lists in range texts. The file front sets it; by
+// default ";" where the locale writes decimals with a comma, else ",".
+extern QChar ListSeparator;
+
+// ------------------------------------------------------ text conversions
+
+// Byte text in the workbook code page into a caller's buffer of bufUnits
+// UTF-16 units: at most bufUnits - 1 units and a terminating zero. Returns
+// the number of units written before the terminator.
+qint64 CodePageToWideBuffer(const QByteArray &text, char16_t *buffer, qint64 bufUnits);
+// UTF-16 text into byte text in the workbook code page (characters the code
+// page lacks become its substitute).
+QByteArray WideToCodePage(const QString &text);
+QByteArray WideToCodePage(const char16_t *text, qint64 length);
+// Byte text in the workbook code page into a wide string.
+QString CodePageToWide(const QByteArray &text);
+// Byte text in the workbook code page into its UTF-16LE bytes, no terminator.
+QByteArray CodePageToWideBytes(const QByteArray &text);
+// UTF-16LE bytes into byte text in the workbook code page.
+QByteArray WideBytesToCodePage(const QByteArray &bytes);
+// Latin-1 widening: a zero byte after every byte (no code page involved).
+QByteArray AnsiToWideBytes(const QByteArray &text);
+// A wide string as its UTF-16LE bytes, and back (an odd last byte is dropped).
+QByteArray WideToBytes(const QString &text);
+QString BytesToWide(const QByteArray &bytes);
+// True when the high byte of every UTF-16LE unit is zero.
+bool IsSingleByteUTF16(const QByteArray &bytes);
+
+// The file format's flagged character array of a wide string: a 0x00 flag
+// and the low bytes of the units when every unit is below 256, else a 0x01
+// flag and the UTF-16LE bytes.
+QByteArray WideToFlaggedChars(const QString &text);
+// The same for byte text in the workbook code page (converted to UTF-16
+// first).
+QByteArray AnsiToFlaggedChars(const QByteArray &text);
+// A flagged character array into target: flag 0x01 reads UTF-16LE units,
+// flag 0x00 widens each byte; an empty array or any other flag leaves
+// target unchanged.
+void FlaggedBytesToWide(const QByteArray &flagged, QString &target);
+
+// Every occurrence of pattern replaced, case-sensitive, left to right; the
+// inserted text is not scanned again.
+QString WideStringReplaceAll(const QString &text, const QString &pattern,
+                             const QString &replacement);
+// Lower-cases U+0000..U+00FF by the ANSI rule of that byte value; other
+// characters are kept. Callers search the result for ASCII marks only.
+QString WideLowerCase(const QString &text);
+// Upper-cases each byte by the ANSI rule; zero bytes are left alone.
+QByteArray AnsiUpperCaseEach(const QByteArray &text);
+
+// --------------------------------------------------- packed cell parts
+
+// The marker between the parts of a cell's packed extra data.
+extern const QByteArray CellDataPartMarker;
+
+// The value of the part named key, or empty when the key or the marker
+// closing its value is missing.
+QByteArray GetCellDataPart(const QByteArray &data, const QByteArray &key);
+// Sets, replaces or (with an empty value) removes the part named key.
+void SetCellDataPart(QByteArray &data, const QByteArray &key, const QByteArray &value);
+
+}  // namespace XLSBase

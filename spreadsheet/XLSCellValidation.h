@@ -1,0 +1,159 @@
+#pragma once
+// Data validation: the rules of a sheet (allowed values, lists, input
+// prompts and error alerts over cell areas) and the body of the DV record,
+// built when writing and parsed when reading.
+
+#include "XLSRects.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace XLSFormula {
+class TXLSFormulaParser;
+}
+namespace XLSFormulaDecoder {
+class TPtgParser;
+}
+
+namespace XLSCellValidation {
+
+using XLSRects::TRangeRects;
+
+enum TCellValidationType {
+    cvtNone,
+    cvtIsInteger,
+    cvtIsNumber,
+    cvtInList,
+    cvtInExplicitList,
+    cvtIsDate,
+    cvtIsTime,
+    cvtTextLength,
+    cvtCustomFormula,
+};
+
+enum TCellValidationOperation {
+    cvoNone,
+    cvoBetween,
+    cvoNotBetween,
+    cvoEqual,
+    cvoNotEqual,
+    cvoGT,
+    cvoLT,
+    cvoGTE,
+    cvoLTE,
+};
+
+enum TCellValidationErrorStyle { cveStop, cveWarning, cveInfo };
+
+// One rule. The expressions are formula text without "="; an explicit list
+// holds its values joined by the formula list separator ",".
+class TCellValidation {
+public:
+    TCellValidationType ValidationType() const { return FValidationType; }
+    void SetValidationType(TCellValidationType v) { FValidationType = v; }
+    TCellValidationOperation ValidationOperation() const { return FValidationOperation; }
+    void SetValidationOperation(TCellValidationOperation v) { FValidationOperation = v; }
+    TCellValidationErrorStyle ErrorStyle() const { return FErrorStyle; }
+    void SetErrorStyle(TCellValidationErrorStyle v) { FErrorStyle = v; }
+    bool ShowInputMessage() const { return FShowInputMessage; }
+    void SetShowInputMessage(bool v) { FShowInputMessage = v; }
+    bool ShowErrorMessage() const { return FShowErrorMessage; }
+    void SetShowErrorMessage(bool v) { FShowErrorMessage = v; }
+    bool AllowBlank() const { return FAllowBlank; }
+    void SetAllowBlank(bool v) { FAllowBlank = v; }
+    bool InCellDropdown() const { return FInCellDropdown; }
+    void SetInCellDropdown(bool v) { FInCellDropdown = v; }
+    QString InputTitle() const { return FInputTitle; }
+    void SetInputTitle(const QString &v) { FInputTitle = v; }
+    QString InputMessage() const { return FInputMessage; }
+    void SetInputMessage(const QString &v) { FInputMessage = v; }
+    QString ErrorTitle() const { return FErrorTitle; }
+    void SetErrorTitle(const QString &v) { FErrorTitle = v; }
+    QString ErrorMessage() const { return FErrorMessage; }
+    void SetErrorMessage(const QString &v) { FErrorMessage = v; }
+    QString Expression1() const { return FExpression1; }
+    void SetExpression1(const QString &v) { FExpression1 = v; }
+    QString Expression2() const { return FExpression2; }
+    void SetExpression2(const QString &v) { FExpression2 = v; }
+    // The areas the rule applies to.
+    TRangeRects &Rects() { return FRects; }
+    const TRangeRects &Rects() const { return FRects; }
+
+private:
+    TCellValidationType FValidationType = cvtNone;
+    TCellValidationOperation FValidationOperation = cvoNone;
+    TCellValidationErrorStyle FErrorStyle = cveStop;
+    bool FShowInputMessage = true;
+    bool FShowErrorMessage = true;
+    bool FAllowBlank = true;
+    bool FInCellDropdown = true;
+    QString FInputTitle;
+    QString FInputMessage;
+    QString FErrorTitle;
+    QString FErrorMessage;
+    QString FExpression1;
+    QString FExpression2;
+    TRangeRects FRects;
+};
+
+// The rules of a sheet.
+class TCellValidations {
+public:
+    qint64 Count() const { return qint64(FItems.size()); }
+    // Rule i, or nullptr when out of range.
+    TCellValidation *Item(qint64 index) const;
+    // Takes ownership of V and returns its index.
+    qint64 AddItem(std::unique_ptr<TCellValidation> V);
+
+    // A rule over one area. List rules have their own methods: asking for
+    // one here raises EXLSError with the message naming the method to use.
+    TCellValidation *AddValidation(TCellValidationType ValidationType, TCellValidationOperation Operation,
+                                   const QString &Expression1, const QString &Expression2, bool AllowBlank,
+                                   bool ShowInputMessage, bool ShowErrorMessage,
+                                   TCellValidationErrorStyle ErrorStyle, const QString &InputTitle,
+                                   const QString &InputMessage, const QString &ErrorTitle,
+                                   const QString &ErrorMessage, int AreaRowFrom, int AreaRowTo,
+                                   int AreaColumnFrom, int AreaColumnTo);
+    // A list taken from the cells of ListAreaFormula (e.g. $A$1:$A$5).
+    TCellValidation *AddListValidation(const QString &ListAreaFormula, bool AllowBlank, bool InCellDropdown,
+                                       bool ShowInputMessage, bool ShowErrorMessage,
+                                       TCellValidationErrorStyle ErrorStyle, const QString &InputTitle,
+                                       const QString &InputMessage, const QString &ErrorTitle,
+                                       const QString &ErrorMessage, int AreaRowFrom, int AreaRowTo,
+                                       int AreaColumnFrom, int AreaColumnTo);
+    // A list of values given in ListValues, separated by ListSeparator.
+    TCellValidation *AddExplicitListValidation(const QString &ListValues, const QString &ListSeparator,
+                                               bool AllowBlank, bool InCellDropdown, bool ShowInputMessage,
+                                               bool ShowErrorMessage, TCellValidationErrorStyle ErrorStyle,
+                                               const QString &InputTitle, const QString &InputMessage,
+                                               const QString &ErrorTitle, const QString &ErrorMessage,
+                                               int AreaRowFrom, int AreaRowTo, int AreaColumnFrom,
+                                               int AreaColumnTo);
+
+private:
+    TCellValidation *AddRule(TCellValidationType type, TCellValidationOperation operation,
+                             const QString &expression1, const QString &expression2, bool allowBlank,
+                             bool inCellDropdown, bool showInputMessage, bool showErrorMessage,
+                             TCellValidationErrorStyle errorStyle, const QString &inputTitle,
+                             const QString &inputMessage, const QString &errorTitle,
+                             const QString &errorMessage, int rowFrom, int rowTo, int columnFrom,
+                             int columnTo);
+
+    std::vector<std::unique_ptr<TCellValidation>> FItems;
+};
+
+// The DV record body of a rule; its formulas are compiled relative to the
+// top-left cell of its first area. Compiling failures raise EXLS_BADFORMULA.
+QByteArray CompileValidationData(const TCellValidation &V, XLSFormula::TXLSFormulaParser &Parser);
+
+// Fills a rule from a DV record body of a sheet. A formula that cannot be
+// decoded leaves its expression empty, or raises EXLS_UNKNOWNFORMULA when
+// RaiseErrorOnReadUnknownFormula is set; a body shorter than its parts say
+// raises EXLS_BADCELLPROPERTY.
+void ParseValidationData(const QByteArray &Data, TCellValidation &V, XLSFormulaDecoder::TPtgParser &Decoder,
+                         bool RaiseErrorOnReadUnknownFormula, int SheetIndex);
+
+}  // namespace XLSCellValidation

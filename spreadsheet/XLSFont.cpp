@@ -1,0 +1,190 @@
+#include "XLSFont.h"
+
+#include "XLSBase.h"
+#include "XLSStream.h"
+
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+
+#include <cmath>
+
+namespace XLSFont {
+
+using namespace XLSFormat;
+
+void InitDefaultFontData(TFontData &fd)
+{
+    fd = TFontData();
+}
+
+QString GetFontDataName(const TFontData &fd)
+{
+    return fd.Name;
+}
+
+void SetFontDataName(TFontData &fd, const QString &name)
+{
+    fd.Name = name.left(FontNameUnits);
+}
+
+namespace {
+
+constexpr int PackedSize = 9 + 2 * FontNameUnits;
+
+}  // namespace
+
+QByteArray PackFontData(const TFontData &fd)
+{
+    XLSStream::TEasyStream s;
+    s.WriteByte(fd.Bold);
+    s.WriteByte(fd.Italic);
+    s.WriteByte(fd.Underline);
+    s.WriteByte(fd.StrikeOut);
+    s.WriteByte(fd.UnderlineStyle);
+    s.WriteByte(fd.SSStyle);
+    s.WriteByte(fd.ColorIndex);
+    s.WriteWord(fd.Height);
+    const QString name = fd.Name.left(FontNameUnits);
+    for (int i = 0; i < FontNameUnits; ++i)
+        s.WriteWord(i < name.size() ? name.at(i).unicode() : 0);
+    return s.Data();
+}
+
+TFontData UnpackFontData(const QByteArray &packed)
+{
+    TFontData fd;
+    if (packed.size() != PackedSize)
+        return fd;
+    const auto *p = reinterpret_cast<const unsigned char *>(packed.constData());
+    fd.Bold = p[0];
+    fd.Italic = p[1];
+    fd.Underline = p[2];
+    fd.StrikeOut = p[3];
+    fd.UnderlineStyle = TXLFontUnderlineStyle(p[4]);
+    fd.SSStyle = TXLFontSSStyle(p[5]);
+    fd.ColorIndex = p[6];
+    fd.Height = quint16(p[7] | (p[8] << 8));
+    QString name;
+    for (int i = 0; i < FontNameUnits; ++i) {
+        const char16_t u = char16_t(p[9 + 2 * i] | (p[10 + 2 * i] << 8));
+        if (u == 0)
+            break;
+        name.append(QChar(u));
+    }
+    fd.Name = name;
+    return fd;
+}
+
+const quint8 UnderlineCodes[5] = {0x00, 0x01, 0x02, 0x21, 0x22};
+
+quint16 FontIndexToFileFont(qint64 index)
+{
+    return quint16(index <= 3 ? index : index + 1);
+}
+
+qint64 FileFontToFontIndex(quint16 fileFont)
+{
+    return fileFont <= 3 ? fileFont : fileFont - 1;
+}
+
+// ------------------------------------------------------------ FONT record
+
+QByteArray FontDataToRecord(const TFontData &fd)
+{
+    XLSStream::TEasyStream s;
+    s.WriteWord(quint16(std::min<int>(fd.Height * 20, 0xFFFF)));
+    quint16 options = 0;
+    if (fd.Italic)
+        options |= 0x0002;
+    if (fd.StrikeOut)
+        options |= 0x0008;
+    s.WriteWord(options);
+    s.WriteWord(XLColorToPaletteIndex(fd.ColorIndex));
+    s.WriteWord(fd.Bold ? 700 : 400);
+    s.WriteWord(fd.SSStyle <= xlFontSSSub ? quint16(fd.SSStyle) : quint16(0));
+    quint8 underline = fd.UnderlineStyle <= xlFontUnderlineDoubleAcc ? UnderlineCodes[fd.UnderlineStyle] : 0;
+    if (fd.Underline && underline == 0)
+        underline = UnderlineCodes[xlFontUnderlineSingle];
+    s.WriteByte(underline);
+    s.WriteByte(0);  // family
+    s.WriteByte(1);  // character set
+    s.WriteByte(0);
+    const QString name = fd.Name.left(std::min(FontNameUnits, 255));
+    s.WriteByte(quint8(name.size()));
+    s.WriteByte(1);  // UTF-16LE name
+    s.WriteBytes(XLSBase::WideToBytes(name));
+    return s.Data();
+}
+
+QByteArray BuildFontRecord(const TVirtualFontTable &table, qint64 index)
+{
+    return FontDataToRecord(table.GetItem(index));
+}
+
+TFontData ParseFontRecord(const QByteArray &body)
+{
+    XLSStream::TEasyStream s(body);
+    quint16 height = 0, options = 0, color = 0, weight = 0, escapement = 0;
+    quint8 underline = 0, family = 0, charset = 0, reserved = 0, cch = 0, flags = 0;
+    if (!s.ReadWord(height) || !s.ReadWord(options) || !s.ReadWord(color) || !s.ReadWord(weight)
+        || !s.ReadWord(escapement) || !s.ReadByte(underline) || !s.ReadByte(family)
+        || !s.ReadByte(charset) || !s.ReadByte(reserved) || !s.ReadByte(cch) || !s.ReadByte(flags))
+        throw XLSBase::EXLSError(XLSBase::EXLS_NOTENOUGHBUFFER);
+    TFontData fd;
+    fd.Height = quint16(RoundHalfEven(height / 20.0));
+    fd.Italic = options & 0x0002;
+    fd.StrikeOut = options & 0x0008;
+    fd.ColorIndex = PaletteIndexToXLColor(color);
+    fd.Bold = weight == 700;
+    fd.SSStyle = escapement <= xlFontSSSub ? TXLFontSSStyle(escapement) : xlFontSSNone;
+    fd.Underline = underline != 0;
+    fd.UnderlineStyle = underline ? xlFontUnderlineSingle : xlFontUnderlineNone;
+    for (int i = 0; i < 5; ++i) {
+        if (UnderlineCodes[i] == underline)
+            fd.UnderlineStyle = TXLFontUnderlineStyle(i);
+    }
+    QByteArray name;
+    // A compressed name holds the low bytes of UTF-16 units.
+    if (!s.ReadString(name, (flags & 1) ? 2 * qint64(cch) : cch))
+        throw XLSBase::EXLSError(XLSBase::EXLS_NOTENOUGHBUFFER);
+    SetFontDataName(fd, (flags & 1) ? XLSBase::BytesToWide(name) : QString::fromLatin1(name));
+    return fd;
+}
+
+// ------------------------------------------------------------ measuring
+
+QFont FontDataToQFont(const TFontData &fd)
+{
+    QFont f(fd.Name);
+    f.setPixelSize(std::max(1, int(RoundHalfEven(fd.Height * double(ScreenDPI) / 72))));
+    f.setBold(fd.Bold);
+    f.setItalic(fd.Italic);
+    f.setUnderline(fd.Underline || fd.UnderlineStyle != xlFontUnderlineNone);
+    f.setStrikeOut(fd.StrikeOut);
+    return f;
+}
+
+QSize QtTextExtent(const QString &text, const QFont &font)
+{
+    // Qt's fonts need a GUI application; without one, estimate from the
+    // average character width of the default font.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        const int px = font.pixelSize() > 0 ? font.pixelSize() : 13;
+        return QSize(int(text.size()) * CharWidthPx * px / 13, px * 6 / 5);
+    }
+    const QFontMetricsF m(font);
+    return QSize(int(std::ceil(m.horizontalAdvance(text))), int(std::ceil(m.height())));
+}
+
+TTextMeasureProc TextMeasurer = QtTextExtent;
+
+QSize MeasureText(const QString &text, qint64 fontIndex, const TVirtualFontTable &table)
+{
+    if (text.isEmpty())
+        return QSize(0, 0);
+    const QFont f = FontDataToQFont(table.GetItem(fontIndex));
+    return TextMeasurer ? TextMeasurer(text, f) : QtTextExtent(text, f);
+}
+
+}  // namespace XLSFont

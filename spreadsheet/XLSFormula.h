@@ -1,0 +1,192 @@
+#pragma once
+// The formula compiler: turns the formula text of a cell (or of a
+// data-validation condition) into the parsed token bytes of the FORMULA
+// record, resolving references, sheet names, defined names and external
+// names through the workbook's link table. Also holds the worksheet-function
+// table that the decoder shares.
+//
+// The formula language is what spreadsheet users type: numbers with "." as
+// the decimal separator, string constants in double quotes (a doubled quote
+// stands for one), TRUE and FALSE, references and names, function calls with
+// arguments separated by ",", and the operators below with the usual
+// precedence, from the loosest: comparisons, "&", "+" "-", "*" "/", "^",
+// "%", unary "-" "+", and ":".
+
+#include "XLSLinkTable.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <variant>
+#include <vector>
+
+namespace XLSHash {
+class THashedStringList;
+}
+
+namespace XLSFormula {
+
+using XLSLinkTable::TXLSLinkParameters;
+using XLSLinkTable::TXLSLinkTable;
+
+// The argument separator of the stored formula language (its decimal
+// separator is ".").
+constexpr char16_t FormulaListSeparator = u',';
+
+// One worksheet function: its name, the file format's function number and
+// its fixed argument count (-1 for a variable count).
+struct TXLSFunctionRec {
+    const char *Name;
+    quint16 Code;
+    int ArgsCount;
+};
+
+// The function table, ending with the entry "<UDF>" (255) through which
+// user-defined functions are called.
+extern const TXLSFunctionRec FunctionTable[78];
+constexpr int FunctionTableCount = 78;
+constexpr quint16 UDFFunctionCode = 255;
+extern const char *const UDFFunctionName;
+// The entry with the given function number, or nullptr.
+const TXLSFunctionRec *FunctionByCode(quint16 code);
+
+// The operators of the language: the grouping parentheses, the two-operand
+// operators, "^", "%" and ":".
+extern const char *const OperatorTable[16];
+
+// Binding strength of the operators, from the loosest; "(" binds least so
+// that it stops the popping of operators.
+constexpr int PriorityOpen = 20;
+constexpr int PriorityClose = 30;
+constexpr int PriorityCompare = 35;
+constexpr int PriorityConcat = 37;
+constexpr int PriorityAdd = 40;
+constexpr int PriorityMultiply = 45;
+constexpr int PriorityPower = 50;
+constexpr int PriorityPercent = 55;
+constexpr int PriorityUnary = 60;
+constexpr int PriorityRange = 70;
+
+// An operator with its priority and the token byte of its two-operand (or
+// postfix) form; 0 for "(".
+struct TXLSOperatorRec {
+    const char *Text;
+    int Priority;
+    quint8 Ptg;
+};
+// The operator of a text or of a token byte, or nullptr.
+const TXLSOperatorRec *OperatorByText(const QString &text);
+const TXLSOperatorRec *OperatorByPtg(quint8 ptg);
+// Token bytes of the unary operators.
+constexpr quint8 ptgUplus = 0x12;
+constexpr quint8 ptgUminus = 0x13;
+
+enum TTokenType { ttOperator, ttFunction, ttOperand, ttArgSeparator };
+
+// What an operand is, and the form of an operator.
+enum TTokenSubtype {
+    tstNone,
+    tstNumber,
+    tstString,
+    tstBoolean,
+    tstMissingArg,
+    tstCell,
+    tstArea,
+    tst3dCell,
+    tst3dCellMsheet,
+    tst3dArea,
+    tstName,
+    tstExternalName,
+    tstExternal3dCell,
+    tstExternal3dArea,
+    tstPrefixOperator,   // unary "-" or "+"
+    tstPostfixOperator,  // "%"
+};
+
+// One token of the formula text.
+struct TToken {
+    TTokenType TokenType = ttOperand;
+    TTokenSubtype TokenSubtype = tstNone;
+    QString Value;
+    int Priority = 0;
+    // Separators seen inside a function, and its open parentheses.
+    int ArgCounter = 0;
+    int BraceCounter = 0;
+    bool HaveArgs = false;
+    // The token must be of reference class (it lies inside a ":" operand).
+    bool RefRequired = false;
+    // Number of tokens of the subexpression that ends with this token.
+    int SubtreeTokens = 0;
+    // A number, a Boolean byte or the link of a reference or name.
+    std::variant<std::monostate, double, quint8, TXLSLinkParameters> Data;
+    QByteArray RawData;
+};
+
+// Called with each token; the classifier also sees the token before it.
+using TTokenProc = std::function<void(TToken &token, const TToken *previous)>;
+
+// Splits formula text into tokens and orders them in postfix.
+class TRPNParser {
+public:
+    // Tokenizes AExpression at the characters of ASeparators (outside
+    // string constants and quoted names), rewrites user-function calls and
+    // reorders the tokens to postfix. Syntax errors raise EXLS_BADFORMULA.
+    void Parse(const QString &AExpression, const QString &ASeparators, QChar AStringQuote);
+    void Clear();
+    qint64 OutTokensCount() const { return qint64(FOutput.size()); }
+    TToken &OutToken(qint64 index) { return FOutput.at(size_t(index)); }
+
+    TTokenProc OnParseToken;
+    TTokenProc OnFreeToken;
+
+    // The list separator of the language and the quote around names.
+    QChar ListSeparator = QChar(FormulaListSeparator);
+    QChar NameQuote = u'\'';
+
+private:
+    void Tokenize();
+    void Emit(QString text);
+    void RewriteUserFunctions();
+    void ToPostfix();
+    void MeasureSubtrees();
+
+    QString FExpression;
+    QString FSeparators;
+    QChar FStringQuote = u'"';
+    std::vector<TToken> FInput;
+    std::vector<TToken> FOutput;
+};
+
+// Compiles formula text into token bytes over a workbook's link table.
+class TXLSFormulaParser {
+public:
+    explicit TXLSFormulaParser(TXLSLinkTable *ALinkTable);
+    ~TXLSFormulaParser();
+
+    // The token bytes of a formula; an empty formula (or "=") gives none.
+    // Every failure raises EXLS_BADFORMULA with the formula text.
+    QByteArray Parse(const QString &AFormula);
+    // The same for a shared formula: relative references are stored as
+    // offsets from the base cell.
+    QByteArray ParseForSharedFormula(const QString &AFormula, int ABaseRow, int ABaseColumn);
+
+private:
+    QByteArray CompileFormula(const QString &AFormula);
+    QByteArray CompileTokens();
+    void ClassifyToken(TToken &token, const TToken *previous);
+    QByteArray TokenBytes(const TToken &token) const;
+    QByteArray ReferenceBytes(const TToken &token) const;
+
+    int FBaseRow = 0;
+    int FBaseColumn = 0;
+    bool FSharedFormulaParse = false;
+    QString FFormula;
+    TRPNParser FRPNParser;
+    QString FSeparators;
+    std::unique_ptr<XLSHash::THashedStringList> FFunctionNames;
+    TXLSLinkTable *FLinkTable;
+};
+
+}  // namespace XLSFormula

@@ -1,0 +1,359 @@
+#include "XLSFormulaDecoder.h"
+
+#include "XLSBase.h"
+#include "XLSFormula.h"
+#include "XLSRects.h"
+#include "XLSStream.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <cstring>
+
+using XLSBase::EXLSError;
+using XLSStream::TEasyStream;
+
+namespace XLSFormulaDecoder {
+
+namespace {
+
+// Operands, functions and parenthesised texts never need parentheses.
+constexpr int PriorityAtom = 100;
+
+// Attribute flags: skipped ones, and the one-argument SUM.
+constexpr quint8 AttrSkipped = 0x40 | 0x02 | 0x08 | 0x01;
+constexpr quint8 AttrSum = 0x10;
+constexpr quint8 AttrChoose = 0x04;
+
+[[noreturn]] void Malformed() { throw EXLSError(XLSBase::EXLS_UNKNOWNFORMULA); }
+
+// A string constant as formula text: quotes around, inner quotes doubled.
+QString QuotedString(QString text)
+{
+    text.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + text + u'"';
+}
+
+}  // namespace
+
+// ---------------------------------------------------------- shared formulas
+
+void TXLSSharedFormulas::AddSharedFormula(int ASheetIndex, const QByteArray &ABinaryData)
+{
+    TEasyStream s(ABinaryData);
+    TXLSSharedFormula f;
+    f.SheetIndex = ASheetIndex;
+    if (ABinaryData.size() < 10 || !s.ReadWord(f.rwFirst) || !s.ReadWord(f.rwLast) ||
+        !s.ReadByte(f.colFirst) || !s.ReadByte(f.colLast))
+        Malformed();
+    f.BinaryData = ABinaryData.mid(10);
+    FItems.push_back(f);
+}
+
+QByteArray TXLSSharedFormulas::GetSharedFormulaData(int ASheetIndex, int ARow, int AColumn) const
+{
+    for (const TXLSSharedFormula &f : FItems)
+        if (f.SheetIndex == ASheetIndex && ARow >= f.rwFirst && ARow <= f.rwLast &&
+            AColumn >= f.colFirst && AColumn <= f.colLast)
+            return f.BinaryData;
+    return QByteArray();
+}
+
+// ------------------------------------------------------------------ parser
+
+TPtgParser::TPtgParser(const TXLSLinkTable *ALinkTable) : FLinkTable(ALinkTable) {}
+
+TPtgParser::~TPtgParser() { Clear(); }
+
+void TPtgParser::Clear()
+{
+    if (OnFreePtgToken)
+        for (TPtgToken &t : FTokens)
+            OnFreePtgToken(t);
+    FTokens.clear();
+}
+
+int TPtgParser::Parse(int ASheetIndex, int ARow, int AColumn, quint16 AOptions,
+                      const QByteArray &ABinaryData)
+{
+    Clear();
+    FError = 0;
+    FExpression.clear();
+    FDebugInfo.clear();
+    FBaseRow = ARow;
+    FBaseColumn = AColumn;
+    FBinaryData = ABinaryData;
+    if (AOptions & SharedFormulaOption) {
+        const QByteArray shared = FSharedFormulas.GetSharedFormulaData(ASheetIndex, ARow, AColumn);
+        if (!shared.isEmpty())
+            FBinaryData = shared;
+    }
+    ReadTokens();
+    if (FError == 0)
+        BuildExpression();
+    Clear();
+    return FError;
+}
+
+QString TPtgParser::CellText(quint16 row, quint8 column, quint8 flags, bool relativeToBase) const
+{
+    const bool rowRelative = flags & 0x80;
+    const bool columnRelative = flags & 0x40;
+    if (relativeToBase && rowRelative)
+        row = quint16(FBaseRow + row);
+    if (relativeToBase && columnRelative)
+        column = quint8(FBaseColumn + column);
+    return (columnRelative ? QString() : QStringLiteral("$")) + XLSRects::ColumnToLetters(column) +
+           (rowRelative ? QString() : QStringLiteral("$")) + QString::number(int(row) + 1);
+}
+
+QString TPtgParser::SheetText(quint16 item) const
+{
+    if (!FLinkTable)
+        throw EXLSError(XLSBase::EXLS_INVALIDLINKTABLE);
+    XLSLinkTable::TXLSLinkParameters link;
+    link.LinkType = XLSLinkTable::tlSheet;
+    link.ExternSheetIndex = item;
+    FLinkTable->CompileLinkText(link);
+    return link.LinkText + u'!';
+}
+
+void TPtgParser::ReadTokens()
+{
+    using namespace XLSFormula;
+    TEasyStream s(FBinaryData);
+    quint8 ptg = 0;
+    while (s.ReadByte(ptg)) {
+        TPtgToken t;
+        t.Ptg = ptg;
+        // Bytes of data after the token byte.
+        qint64 size = -1;
+        const quint8 base = ptg & 0x1F;  // the token without its class bits
+        const bool classed = ptg >= 0x20;
+        if (!classed) {
+            switch (ptg) {
+            case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08: case 0x09:
+            case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0E: case 0x11: case 0x12:
+            case 0x13: case 0x14: case 0x15: case 0x16:
+                size = 0;
+                break;
+            case 0x17: {
+                quint8 count = 0, flags = 0;
+                if (!s.ReadByte(count) || !s.ReadByte(flags))
+                    Malformed();
+                s.SetPosition(s.Position() - 2);
+                size = 2 + ((flags & 0x01) ? 2 * count : count);
+                break;
+            }
+            case 0x19: size = 3; break;
+            case 0x1D: size = 1; break;
+            case 0x1E: size = 2; break;
+            case 0x1F: size = 8; break;
+            default: break;
+            }
+        } else if (ptg == 0x29) {
+            size = 2;
+        } else {
+            switch (base) {
+            case 0x01: size = 2; break;   // function, fixed count
+            case 0x02: size = 3; break;   // function, argument count
+            case 0x03: size = 4; break;   // defined name
+            case 0x04: size = 4; break;   // cell
+            case 0x05: size = 8; break;   // area
+            case 0x0C: size = 4; break;   // cell relative to the base cell
+            case 0x0D: size = 8; break;   // area relative to the base cell
+            case 0x19: size = 6; break;   // external name
+            case 0x1A: size = 6; break;   // 3-D cell
+            case 0x1B: size = 10; break;  // 3-D area
+            default: break;
+            }
+        }
+        if (size < 0) {
+            FError = -1;
+            FDebugInfo = QStringLiteral("Unknown token 0x%1 at offset %2")
+                             .arg(ptg, 2, 16, QLatin1Char('0'))
+                             .arg(s.Position() - 1);
+            return;
+        }
+        if (!s.ReadString(t.BinaryData, size))
+            Malformed();
+        TEasyStream d(t.BinaryData);
+
+        if (!classed) {
+            if (const TXLSOperatorRec *op = OperatorByPtg(ptg)) {
+                t.TokenType = ptgOperator;
+                t.Expression = QLatin1String(op->Text);
+            } else if (ptg == ptgUplus || ptg == ptgUminus) {
+                t.TokenType = ptgOperator;
+                t.Expression = ptg == ptgUplus ? QStringLiteral("+") : QStringLiteral("-");
+            } else if (ptg == 0x16) {
+                t.TokenType = ptgOperand;
+            } else if (ptg == 0x17) {
+                quint8 count = 0, flags = 0;
+                d.ReadByte(count);
+                d.ReadByte(flags);
+                const QByteArray chars = t.BinaryData.mid(2);
+                t.Expression = QuotedString((flags & 0x01) ? XLSBase::BytesToWide(chars)
+                                                           : QString::fromLatin1(chars));
+            } else if (ptg == 0x19) {
+                quint8 flags = 0;
+                d.ReadByte(flags);
+                if (flags & AttrChoose) {
+                    FError = -1;
+                } else if (flags & AttrSum) {
+                    t.TokenType = ptgFunction;
+                    t.Expression = QStringLiteral("SUM");
+                    t.ArgsCount = 1;
+                } else if (flags & AttrSkipped) {
+                    t.IgnoreToken = true;
+                } else {
+                    FError = -1;
+                }
+                if (FError) {
+                    FDebugInfo = QStringLiteral("Unknown attribute 0x%1").arg(flags, 2, 16, QLatin1Char('0'));
+                    return;
+                }
+            } else if (ptg == 0x1D) {
+                quint8 v = 0;
+                d.ReadByte(v);
+                t.Expression = v == 1 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            } else if (ptg == 0x1E) {
+                quint16 v = 0;
+                d.ReadWord(v);
+                t.Expression = QString::number(v);
+            } else if (ptg == 0x1F) {
+                quint32 lo = 0, hi = 0;
+                d.ReadDWord(lo);
+                d.ReadDWord(hi);
+                const quint64 bits = (quint64(hi) << 32) | lo;
+                double v = 0;
+                std::memcpy(&v, &bits, sizeof v);
+                if (!std::isfinite(v)) {
+                    FError = -1;
+                    FDebugInfo = QStringLiteral("Number out of range");
+                    return;
+                }
+                t.Expression = QString::number(v, 'g', QLocale::FloatingPointShortest);
+            }
+        } else if (ptg == 0x29) {
+            t.IgnoreToken = true;
+        } else if (base == 0x01 || base == 0x02) {
+            quint8 count = 0;
+            quint16 code = 0;
+            if (base == 0x02)
+                d.ReadByte(count);
+            d.ReadWord(code);
+            code &= 0x7FFF;
+            const TXLSFunctionRec *f = FunctionByCode(code);
+            if (!f || (base == 0x01 && f->ArgsCount < 0)) {
+                FError = -1;
+                FDebugInfo = QStringLiteral("Unknown function %1").arg(code);
+                return;
+            }
+            t.TokenType = code == UDFFunctionCode ? ptgUDF : ptgFunction;
+            t.Expression = QLatin1String(f->Name);
+            t.ArgsCount = base == 0x01 ? f->ArgsCount : (count & 0x7F);
+        } else if (base == 0x03 || base == 0x19) {
+            quint16 item = 0, index = 0;
+            if (base == 0x19)
+                d.ReadWord(item);
+            d.ReadWord(index);
+            if (!FLinkTable)
+                throw EXLSError(XLSBase::EXLS_INVALIDLINKTABLE);
+            XLSLinkTable::TXLSLinkParameters link;
+            link.LinkType = base == 0x03 ? XLSLinkTable::tlName : XLSLinkTable::tlExternalName;
+            link.ExternSheetIndex = item;
+            link.NameIndex = quint16(index - 1);
+            FLinkTable->CompileLinkText(link);
+            t.Expression = link.LinkText;
+        } else {
+            // Cells and areas, plain, relative to the base cell, or 3-D.
+            quint16 item = 0, row1 = 0, row2 = 0;
+            quint8 col1 = 0, flags1 = 0, col2 = 0, flags2 = 0;
+            const bool threeD = base == 0x1A || base == 0x1B;
+            const bool area = base == 0x05 || base == 0x0D || base == 0x1B;
+            const bool relative = base == 0x0C || base == 0x0D;
+            if (threeD)
+                d.ReadWord(item);
+            d.ReadWord(row1);
+            if (area)
+                d.ReadWord(row2);
+            d.ReadByte(col1);
+            d.ReadByte(flags1);
+            if (area) {
+                d.ReadByte(col2);
+                d.ReadByte(flags2);
+            }
+            t.Expression = (threeD ? SheetText(item) : QString()) + CellText(row1, col1, flags1, relative);
+            if (area)
+                t.Expression += u':' + CellText(row2, col2, flags2, relative);
+        }
+        if (OnParsePtgToken)
+            OnParsePtgToken(t);
+        if (!t.IgnoreToken)
+            FTokens.push_back(std::move(t));
+    }
+}
+
+void TPtgParser::BuildExpression()
+{
+    using namespace XLSFormula;
+    struct Entry {
+        QString text;
+        int priority;
+    };
+    std::vector<Entry> stack;
+    auto pop = [&stack]() {
+        if (stack.empty())
+            Malformed();
+        Entry e = std::move(stack.back());
+        stack.pop_back();
+        return e;
+    };
+    auto wrap = [](const Entry &e, bool needed) { return needed ? u'(' + e.text + u')' : e.text; };
+
+    for (const TPtgToken &t : FTokens) {
+        switch (t.TokenType) {
+        case ptgOperand: {
+            // A negative number reads as a unary minus.
+            const int priority = t.Expression.startsWith(u'-') ? PriorityUnary : PriorityAtom;
+            stack.push_back({t.Expression, priority});
+            break;
+        }
+        case ptgOperator:
+            if (t.Ptg == 0x15) {
+                stack.push_back({u'(' + pop().text + u')', PriorityAtom});
+            } else if (t.Ptg == ptgUplus || t.Ptg == ptgUminus) {
+                const Entry x = pop();
+                stack.push_back({t.Expression + wrap(x, x.priority < PriorityUnary), PriorityUnary});
+            } else if (t.Ptg == 0x14) {
+                const Entry x = pop();
+                stack.push_back({wrap(x, x.priority < PriorityPercent) + u'%', PriorityPercent});
+            } else {
+                // Operators of equal priority group from the left.
+                const int p = OperatorByPtg(t.Ptg)->Priority;
+                const Entry b = pop();
+                const Entry a = pop();
+                stack.push_back({wrap(a, a.priority < p) + t.Expression + wrap(b, b.priority <= p), p});
+            }
+            break;
+        case ptgFunction:
+        case ptgUDF: {
+            if (qsizetype(stack.size()) < t.ArgsCount || (t.TokenType == ptgUDF && t.ArgsCount < 1))
+                Malformed();
+            QStringList args;
+            for (auto it = stack.end() - t.ArgsCount; it != stack.end(); ++it)
+                args.append(it->text);
+            stack.resize(stack.size() - size_t(t.ArgsCount));
+            const QString name = t.TokenType == ptgUDF ? args.takeFirst() : t.Expression;
+            stack.push_back({name + u'(' + args.join(QChar(FormulaListSeparator)) + u')', PriorityAtom});
+            break;
+        }
+        }
+    }
+    if (stack.size() > 1)
+        Malformed();
+    FExpression = stack.empty() ? QString() : stack.front().text;
+}
+
+}  // namespace XLSFormulaDecoder

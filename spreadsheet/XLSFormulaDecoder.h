@@ -1,0 +1,107 @@
+#pragma once
+// The formula decoder: turns the parsed token bytes of a FORMULA record (or
+// of a shared formula) back into formula text when a workbook is read, and
+// keeps the shared formulas (SHRFMLA records) of the file so that the cells
+// pointing to them can be decoded.
+//
+// The text has no leading "=" and uses the formula language of the
+// compiler: "." for decimals, "," between arguments, string constants in
+// double quotes with inner quotes doubled.
+
+#include "XLSLinkTable.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace XLSFormulaDecoder {
+
+using XLSLinkTable::TXLSLinkTable;
+
+// One SHRFMLA record: the cells it covers and its token bytes.
+struct TXLSSharedFormula {
+    int SheetIndex = 0;
+    quint16 rwFirst = 0;
+    quint16 rwLast = 0;
+    quint8 colFirst = 0;
+    quint8 colLast = 0;
+    QByteArray BinaryData;
+};
+
+class TXLSSharedFormulas {
+public:
+    // Keeps a SHRFMLA body of a sheet; a body too short for its header
+    // raises EXLS_UNKNOWNFORMULA.
+    void AddSharedFormula(int ASheetIndex, const QByteArray &ABinaryData);
+    // The token bytes of the first shared formula of the sheet whose area
+    // contains the cell; empty when none does.
+    QByteArray GetSharedFormulaData(int ASheetIndex, int ARow, int AColumn) const;
+    qint64 Count() const { return qint64(FItems.size()); }
+    const TXLSSharedFormula &Item(qint64 index) const { return FItems.at(size_t(index)); }
+    void Clear() { FItems.clear(); }
+
+private:
+    std::vector<TXLSSharedFormula> FItems;
+};
+
+enum TPtgTokenType { ptgOperator, ptgFunction, ptgUDF, ptgOperand };
+
+// One decoded token.
+struct TPtgToken {
+    TPtgTokenType TokenType = ptgOperand;
+    quint8 Ptg = 0;
+    // The bytes after the token byte.
+    QByteArray BinaryData;
+    // Operand text, operator sign or function name.
+    QString Expression;
+    int ArgsCount = 0;
+    bool IgnoreToken = false;
+};
+
+using TPtgTokenProc = std::function<void(TPtgToken &token)>;
+
+// The option bit of a FORMULA record telling that the cell uses a shared
+// formula.
+constexpr quint16 SharedFormulaOption = 0x0008;
+
+class TPtgParser {
+public:
+    explicit TPtgParser(const TXLSLinkTable *ALinkTable);
+    ~TPtgParser();
+
+    // Decodes the tokens of a cell of a sheet (the cell is the base of
+    // relative offsets) into Expression. Returns 0 on success and -1 for a
+    // token or function the decoder does not know. Tokens that run past
+    // their data or do not combine into one expression raise
+    // EXLS_UNKNOWNFORMULA; link errors raise EXLS_INVALIDLINKTABLE.
+    int Parse(int ASheetIndex, int ARow, int AColumn, quint16 AOptions, const QByteArray &ABinaryData);
+    // Disposes the tokens.
+    void Clear();
+
+    QString Expression() const { return FExpression; }
+    QString DebugInfo() const { return FDebugInfo; }
+    TXLSSharedFormulas &SharedFormulas() { return FSharedFormulas; }
+
+    TPtgTokenProc OnParsePtgToken;
+    TPtgTokenProc OnFreePtgToken;
+
+private:
+    void ReadTokens();
+    void BuildExpression();
+    QString CellText(quint16 row, quint8 column, quint8 flags, bool relativeToBase) const;
+    QString SheetText(quint16 item) const;
+
+    int FError = 0;
+    QByteArray FBinaryData;
+    int FBaseRow = 0;
+    int FBaseColumn = 0;
+    QString FExpression;
+    QString FDebugInfo;
+    std::vector<TPtgToken> FTokens;
+    TXLSSharedFormulas FSharedFormulas;
+    const TXLSLinkTable *FLinkTable;
+};
+
+}  // namespace XLSFormulaDecoder

@@ -1,0 +1,216 @@
+#include "XLSHash.h"
+
+#include <array>
+#include <stdexcept>
+
+namespace XLSHash {
+
+namespace {
+
+// An entry that stands for a list index.
+void *indexEntry(qint64 i) { return reinterpret_cast<void *>(static_cast<quintptr>(i)); }
+qint64 entryIndex(void *e) { return static_cast<qint64>(reinterpret_cast<quintptr>(e)); }
+
+const std::array<quint32, 256> &crcTable()
+{
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+TCustomHashTable::TCustomHashTable(qint64 AHTableSize, TItemGetKeyProc AOnItemKey)
+    : FHTableSize(AHTableSize), FOnGetKey(std::move(AOnItemKey))
+{
+    if (AHTableSize <= 0)
+        throw std::invalid_argument("Bad hash table size !");
+    FBuckets.resize(size_t(AHTableSize));
+}
+
+TCustomHashTable::~TCustomHashTable() = default;
+
+qint64 TCustomHashTable::BucketOf(const QByteArray &key) const
+{
+    // Table-driven CRC-32 started at 0x0FFFFFFF, without final inversion.
+    const auto &t = crcTable();
+    quint32 crc = 0x0FFFFFFFu;
+    for (char ch : key)
+        crc = t[(crc ^ static_cast<unsigned char>(ch)) & 0xFF] ^ (crc >> 8);
+    return qint64(crc % quint64(FHTableSize));
+}
+
+QByteArray TCustomHashTable::KeyOfItem(void *item)
+{
+    QByteArray key;
+    if (FOnGetKey)
+        FOnGetKey(item, key);
+    return key;
+}
+
+void *TCustomHashTable::ItemByKey(const QByteArray &key)
+{
+    FFound = false;
+    QList<void *> *bucket = FBuckets[size_t(BucketOf(key))].get();
+    if (!bucket)
+        return nullptr;
+    for (void *entry : *bucket) {
+        if (KeyOfItem(entry) == key) {
+            FFound = true;
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
+void TCustomHashTable::Add(void *item)
+{
+    auto &bucket = FBuckets[size_t(BucketOf(KeyOfItem(item)))];
+    if (!bucket)
+        bucket = std::make_unique<QList<void *>>();
+    bucket->append(item);
+}
+
+void TCustomHashTable::UnhashItem(void *item, const QByteArray &key)
+{
+    QList<void *> *bucket = FBuckets[size_t(BucketOf(key))].get();
+    if (bucket)
+        bucket->removeOne(item);
+}
+
+void TCustomHashTable::ClearBuckets()
+{
+    for (auto &b : FBuckets)
+        b.reset();
+}
+
+// ------------------------------------------------------------ THashedList
+
+THashedList::THashedList(qint64 AHTableSize, TItemGetKeyProc AOnItemKey)
+    : THashTable(AHTableSize, std::move(AOnItemKey))
+{
+}
+
+QByteArray THashedList::KeyOfItem(void *entry)
+{
+    const qint64 i = entryIndex(entry);
+    if (i < 0 || i >= FList.size())
+        return {};
+    return TCustomHashTable::KeyOfItem(FList.at(i));
+}
+
+void THashedList::Add(void *item)
+{
+    FList.append(item);
+    TCustomHashTable::Add(indexEntry(FList.size() - 1));
+}
+
+void *THashedList::ItemByKey(const QByteArray &key)
+{
+    const qint64 i = IndexByKey(key);
+    return i < 0 ? nullptr : FList.at(i);
+}
+
+qint64 THashedList::IndexByKey(const QByteArray &key)
+{
+    void *entry = TCustomHashTable::ItemByKey(key);
+    return FFound ? entryIndex(entry) : -1;
+}
+
+void THashedList::RemoveItemByKey(const QByteArray &key)
+{
+    const qint64 index = IndexByKey(key);
+    if (index < 0)
+        return;
+    UnhashItem(indexEntry(index), key);
+    FList.removeAt(index);
+    for (qint64 b = 0; b < BucketCount(); ++b) {
+        QList<void *> *bucket = Bucket(b);
+        if (!bucket)
+            continue;
+        for (void *&e : *bucket) {
+            if (entryIndex(e) > index)
+                e = indexEntry(entryIndex(e) - 1);
+        }
+    }
+}
+
+void THashedList::ItemKeyChanged(qint64 index, const QByteArray &oldKey)
+{
+    if (index < 0 || index >= FList.size())
+        return;
+    UnhashItem(indexEntry(index), oldKey);
+    TCustomHashTable::Add(indexEntry(index));
+}
+
+void THashedList::Clear()
+{
+    FList.clear();
+    ClearBuckets();
+}
+
+// ------------------------------------------------------ THashedStringList
+
+THashedStringList::THashedStringList(qint64 AHTableSize)
+    : FHash(std::make_unique<THashTable>(AHTableSize, [this](void *entry, QByteArray &key) {
+          key = FStrings.Item(entryIndex(entry));
+      }))
+{
+}
+
+THashedStringList::~THashedStringList() = default;
+
+qint64 THashedStringList::Add(const QByteArray &s)
+{
+    FStrings.Add(s);
+    const qint64 index = FStrings.Count() - 1;
+    FHash->Add(indexEntry(index));
+    return index;
+}
+
+QByteArray THashedStringList::ItemByKey(const QByteArray &key)
+{
+    const qint64 i = IndexByKey(key);
+    return i < 0 ? QByteArray() : FStrings.Item(i);
+}
+
+qint64 THashedStringList::IndexByKey(const QByteArray &key)
+{
+    void *entry = FHash->ItemByKey(key);
+    return FHash->Found() ? entryIndex(entry) : -1;
+}
+
+void THashedStringList::Clear()
+{
+    FStrings.Clear();
+    FHash->ClearBuckets();
+}
+
+// ------------------------------------------------------ TVirtualDataTable
+
+qint64 TVirtualDataTable::AddItem(const QByteArray &record)
+{
+    const qint64 i = IndexByKey(record);
+    return i >= 0 ? i : Add(record);
+}
+
+qint64 TVirtualDataTable::ChangeItem(const QByteArray &oldRecord, const QByteArray &newRecord)
+{
+    if (oldRecord == newRecord) {
+        // An unchanged record keeps its index; one never stored is added.
+        const qint64 i = FindItem(oldRecord);
+        if (i >= 0)
+            return i;
+    }
+    return AddItem(newRecord);
+}
+
+}  // namespace XLSHash

@@ -1,0 +1,205 @@
+#include "XLSHyperlink.h"
+
+#include "XLSBase.h"
+#include "XLSStream.h"
+
+namespace XLSHyperlink {
+
+namespace {
+
+// Class identifiers in the platform's GUID layout (the first three fields
+// little-endian).
+const QByteArray StdLinkClsid = QByteArray::fromHex("d0c9ea79f9bace118c8200aa004ba90b");
+const QByteArray URLMonikerClsid = QByteArray::fromHex("e0c9ea79f9bace118c8200aa004ba90b");
+const QByteArray FileMonikerClsid = QByteArray::fromHex("0303000000000000c000000000000046");
+
+constexpr quint32 hlHasMoniker = 0x01;
+constexpr quint32 hlIsAbsolute = 0x02;
+constexpr quint32 hlHasLocation = 0x08;
+constexpr quint32 hlHasDisplayName = 0x10;
+constexpr quint32 hlHasFrameName = 0x80;
+constexpr quint32 hlMonikerSavedAsString = 0x100;
+
+[[noreturn]] void invalid()
+{
+    throw XLSBase::EXLSError(XLSBase::EXLS_INVALIDHLINK);
+}
+
+QString cutAtZero(const QString &s)
+{
+    const qsizetype z = s.indexOf(QChar(0));
+    return z < 0 ? s : s.left(z);
+}
+
+// A string of count units of unitSize bytes, checked against the body.
+QByteArray readCounted(XLSStream::TEasyStream &s, quint32 count, int unitSize)
+{
+    QByteArray bytes;
+    if (!s.ReadString(bytes, qint64(count) * unitSize))
+        invalid();
+    return bytes;
+}
+
+quint32 readCount(XLSStream::TEasyStream &s)
+{
+    quint32 n = 0;
+    if (!s.ReadDWord(n))
+        invalid();
+    return n;
+}
+
+void skip(XLSStream::TEasyStream &s, qint64 n)
+{
+    if (s.ReadableSize() < n)
+        invalid();
+    s.SkipBytes(n);
+}
+
+// A UTF-16LE string given by its character count, cut at its first zero.
+QString ReadLinkString(XLSStream::TEasyStream &s)
+{
+    const quint32 count = readCount(s);
+    return cutAtZero(XLSBase::BytesToWide(readCounted(s, count, 2)));
+}
+
+}  // namespace
+
+TCellHyperlinkType GuessHyperlinkType(const QString &text)
+{
+    const QString t = XLSBase::WideLowerCase(text);
+    if (t.contains(QLatin1Char('!')))
+        return hltCurrentWorkbook;
+    if (t.startsWith(QLatin1String("\\\\")))
+        return hltUNC;
+    if (t.startsWith(QLatin1String("http")) || t.contains(QLatin1Char('@'))
+        || (!t.contains(QLatin1Char(':')) && !t.contains(QLatin1Char('\\'))))
+        return hltURL;
+    return hltFile;
+}
+
+quint32 HyperlinkFlags(const QString &text, TCellHyperlinkType type)
+{
+    if (type == hltAuto)
+        type = GuessHyperlinkType(text);
+    switch (type) {
+    case hltFile:
+        return text.contains(QLatin1Char(':')) ? hlHasMoniker | hlIsAbsolute : hlHasMoniker;
+    case hltUNC:
+        return hlMonikerSavedAsString | hlHasMoniker | hlIsAbsolute;
+    case hltCurrentWorkbook:
+        return hlHasLocation;
+    case hltURL:
+    default:
+        return hlHasMoniker | hlIsAbsolute;
+    }
+}
+
+QByteArray BuildHyperlinkData(const QString &text, TCellHyperlinkType type)
+{
+    if (type == hltAuto)
+        type = GuessHyperlinkType(text);
+    const QByteArray wide = XLSBase::WideToBytes(text);
+    XLSStream::TEasyStream s;
+    s.WriteBytes(StdLinkClsid);
+    s.WriteDWord(2);
+    s.WriteDWord(HyperlinkFlags(text, type));
+    switch (type) {
+    case hltFile:
+        s.WriteBytes(FileMonikerClsid);
+        s.WriteWord(0);   // no parent-folder steps
+        s.WriteDWord(1);  // an empty 8-bit path: its terminator only
+        s.WriteByte(0);
+        s.WriteBytes(QByteArray::fromHex("ffffadde") + QByteArray(20, '\0'));
+        s.WriteDWord(quint32(wide.size() + 6));
+        s.WriteDWord(quint32(wide.size()));
+        s.WriteWord(3);
+        s.WriteBytes(wide);
+        break;
+    case hltUNC:
+    case hltCurrentWorkbook:
+        s.WriteDWord(quint32(text.size() + 1));
+        s.WriteBytes(wide);
+        s.WriteWord(0);
+        break;
+    case hltURL:
+    default:
+        s.WriteBytes(URLMonikerClsid);
+        s.WriteDWord(quint32(wide.size() + 2));
+        s.WriteBytes(wide);
+        s.WriteWord(0);
+        break;
+    }
+    return s.Data();
+}
+
+THyperlinkRecord ParseHyperlinkData(const QByteArray &body)
+{
+    if (body.size() < 32)
+        invalid();
+    XLSStream::TEasyStream s(body);
+    THyperlinkRecord r;
+    s.ReadWord(r.FirstRow);
+    s.ReadWord(r.LastRow);
+    s.ReadWord(r.FirstColumn);
+    s.ReadWord(r.LastColumn);
+    s.SetPosition(28);
+    quint32 flags = 0;
+    s.ReadDWord(flags);
+
+    if (flags & hlMonikerSavedAsString)
+        r.LinkType = hltUNC;
+    else if (flags & hlHasMoniker)
+        r.LinkType = hltURL;
+    else
+        r.LinkType = hltCurrentWorkbook;
+
+    // The display name is there whenever its flag is set.
+    if (flags & hlHasDisplayName)
+        ReadLinkString(s);
+    if (flags & hlHasFrameName)
+        ReadLinkString(s);
+
+    switch (r.LinkType) {
+    case hltURL: {
+        QByteArray clsid;
+        if (!s.ReadString(clsid, 16))
+            invalid();
+        if (clsid == FileMonikerClsid) {
+            r.LinkType = hltFile;
+            skip(s, 2);
+            const quint32 ansiLength = readCount(s);
+            QByteArray ansi = readCounted(s, ansiLength, 1);
+            const qsizetype z = ansi.indexOf('\0');
+            if (z >= 0)
+                ansi.truncate(z);
+            const QString ansiPath = XLSBase::CodePageToWide(ansi);
+            skip(s, 24);
+            const quint32 size = readCount(s);
+            r.Text = ansiPath;
+            if (size != 0) {
+                const quint32 bytes = readCount(s);
+                skip(s, 2);
+                const QString widePath = XLSBase::BytesToWide(readCounted(s, bytes, 1));
+                if (widePath.size() >= ansiPath.size())
+                    r.Text = widePath;
+            }
+        } else if (clsid == URLMonikerClsid) {
+            const quint32 bytes = readCount(s);
+            r.Text = cutAtZero(XLSBase::BytesToWide(readCounted(s, bytes, 1)));
+        } else {
+            invalid();
+        }
+        break;
+    }
+    case hltUNC:
+        r.Text = ReadLinkString(s);
+        break;
+    default:
+        if (flags & hlHasLocation)
+            r.Text = ReadLinkString(s);
+        break;
+    }
+    return r;
+}
+
+}  // namespace XLSHyperlink

@@ -1,0 +1,38 @@
+#pragma once
+// The data of a cell hyperlink's HLINK record (the part after the cell
+// range), built for the writer and parsed for the reader.
+
+#include <QByteArray>
+#include <QString>
+
+namespace XLSHyperlink {
+
+enum TCellHyperlinkType : quint8 { hltAuto, hltURL, hltFile, hltUNC, hltCurrentWorkbook };
+
+// The link type the text suggests: a "!" means a place in this workbook, two
+// leading backslashes a network path, "http", "@" or a text without ":"
+// and backslash a URL, anything else a file.
+TCellHyperlinkType GuessHyperlinkType(const QString &text);
+
+// Option flags of the link data for a type (hltAuto guessed from text).
+quint32 HyperlinkFlags(const QString &text, TCellHyperlinkType type);
+
+// The record data after the cell range for a link text of a type.
+QByteArray BuildHyperlinkData(const QString &text, TCellHyperlinkType type);
+
+// A parsed HLINK record body.
+struct THyperlinkRecord {
+    quint16 FirstRow = 0;
+    quint16 LastRow = 0;
+    quint16 FirstColumn = 0;
+    quint16 LastColumn = 0;
+    TCellHyperlinkType LinkType = hltAuto;
+    QString Text;
+};
+
+// Parses an HLINK record body (cell range first). A body that is too short,
+// names an unknown moniker or has a string running past its end raises
+// EXLSError EXLS_INVALIDHLINK.
+THyperlinkRecord ParseHyperlinkData(const QByteArray &body);
+
+}  // namespace XLSHyperlink

@@ -1,0 +1,820 @@
+#include "XLSLinkTable.h"
+
+#include "XLSBase.h"
+#include "XLSStream.h"
+
+#include <QRegularExpression>
+
+using XLSBase::EXLSError;
+using XLSStream::TEasyStream;
+
+namespace XLSLinkTable {
+
+namespace {
+
+struct BuiltInEntry {
+    quint8 code;
+    const char *text;
+};
+
+// Indexed by TXLSBuiltInName.
+constexpr BuiltInEntry BuiltInNames[] = {
+    {255, ""},
+    {0, "Consolidate_Area"},
+    {1, "Auto_Open"},
+    {2, "Auto_Close"},
+    {3, "Extract"},
+    {4, "Database"},
+    {5, "Criteria"},
+    {6, "Print_Area"},
+    {7, "Print_Titles"},
+    {8, "Recorder"},
+    {9, "Data_From"},
+    {10, "Auto_Activate"},
+    {11, "Auto_Deactivate"},
+    {12, "Sheet_Title"},
+    {13, "_FilterDatabase"},
+};
+
+// Token bytes of the reference forms a NAME formula holds.
+constexpr quint8 ptgMemFunc = 0x29;
+constexpr quint8 ptgUnion = 0x10;
+constexpr quint8 ptgArea3d = 0x3B;
+
+// The longest name the format's one-byte character counts can hold.
+constexpr int MaxNameLength = 255;
+
+[[noreturn]] void InvalidLinkTable() { throw EXLSError(XLSBase::EXLS_INVALIDLINKTABLE); }
+
+// The characters of a flagged string whose count was read before: the flag
+// byte (bit 0: UTF-16LE, else one byte per character), then the
+// characters. eightBit tells which form was stored.
+bool ReadFlaggedChars(TEasyStream &s, qint64 count, QString &text, bool *eightBit = nullptr)
+{
+    quint8 flag = 0;
+    if (!s.ReadByte(flag))
+        return false;
+    const bool wide = flag & 0x01;
+    QByteArray bytes;
+    if (!s.ReadString(bytes, wide ? count * 2 : count))
+        return false;
+    text = wide ? XLSBase::BytesToWide(bytes) : QString::fromLatin1(bytes);
+    if (eightBit)
+        *eightBit = !wide;
+    return true;
+}
+
+// A 16-bit count, the flag 0x01 and the UTF-16LE characters.
+void WriteWideString16(TEasyStream &s, const QString &text)
+{
+    s.WriteWord(quint16(text.size()));
+    s.WriteByte(0x01);
+    s.WriteBytes(XLSBase::WideToBytes(text));
+}
+
+// Removes one pair of single quotes around text and undoes the doubling of
+// quotes inside it.
+QString Unquote(const QString &text)
+{
+    if (text.size() >= 2 && text.startsWith(u'\'') && text.endsWith(u'\''))
+        return text.mid(1, text.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    return text;
+}
+
+QString Quote(const QString &text)
+{
+    QString inner = text;
+    inner.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + inner + u'\'';
+}
+
+// The position of the "!" that ends the sheet or document part of a
+// reference text: the first one, or the one after a quoted part (whose name
+// may hold a "!" itself); -1 when there is none.
+qsizetype SheetSeparator(const QString &text)
+{
+    if (text.startsWith(u'\'')) {
+        for (qsizetype i = 1; i < text.size(); ++i) {
+            if (text[i] != u'\'')
+                continue;
+            if (i + 1 < text.size() && text[i + 1] == u'\'') {
+                ++i;  // a doubled quote inside the name
+                continue;
+            }
+            if (i + 1 < text.size() && text[i + 1] == u'!')
+                return i + 1;
+            break;
+        }
+    }
+    return text.indexOf(u'!');
+}
+
+void SetCell(TXLSLinkParameters &link, int row, int column, quint8 flags)
+{
+    link.RowFrom = link.RowTo = quint16(row);
+    link.ColumnFrom = link.ColumnTo = quint8(column);
+    link.ColumnFromIsAbsolute = link.ColumnToIsAbsolute = flags & XLSRects::rfFirstColumnAbsolute;
+    link.RowFromIsAbsolute = link.RowToIsAbsolute = flags & XLSRects::rfFirstRowAbsolute;
+}
+
+void SetArea(TXLSLinkParameters &link, const XLSRects::TRangeRect &r)
+{
+    link.RowFrom = r.RowFrom;
+    link.RowTo = r.RowTo;
+    link.ColumnFrom = r.ColumnFrom;
+    link.ColumnTo = r.ColumnTo;
+    link.ColumnFromIsAbsolute = r.RelativeFlags & XLSRects::rfFirstColumnAbsolute;
+    link.RowFromIsAbsolute = r.RelativeFlags & XLSRects::rfFirstRowAbsolute;
+    link.ColumnToIsAbsolute = r.RelativeFlags & XLSRects::rfLastColumnAbsolute;
+    link.RowToIsAbsolute = r.RelativeFlags & XLSRects::rfLastRowAbsolute;
+}
+
+// A cell or an area after a sheet part: sets the position and tells which.
+enum class RefKind { None, Cell, Area };
+
+RefKind ParseReference(const QString &text, TXLSLinkParameters &link)
+{
+    int row = 0, column = 0;
+    quint8 flags = 0;
+    if (XLSRects::ParseCellRef(text, row, column, flags)) {
+        SetCell(link, row, column, flags);
+        return RefKind::Cell;
+    }
+    XLSRects::TRangeRect r;
+    if (XLSRects::ParseAreaRef(text, r)) {
+        SetArea(link, r);
+        return RefKind::Area;
+    }
+    return RefKind::None;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ built-ins
+
+quint8 BuiltInNameCode(TXLSBuiltInName name) { return BuiltInNames[name].code; }
+
+QString BuiltInNameText(TXLSBuiltInName name) { return QString::fromLatin1(BuiltInNames[name].text); }
+
+// ------------------------------------------------------- document names
+
+QString EncodeDocumentName(const QString &path)
+{
+    const QString text = path.trimmed();
+    QString r;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\\') {
+            r += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == u'\\') {
+            r += QChar(0x0001);
+            r += u'@';
+            ++i;
+        } else {
+            r += QChar(0x0003);
+        }
+    }
+    if (r.size() >= 2 && r[1] == u':') {
+        const QChar drive = r[0];
+        qsizetype rest = 2;
+        if (rest < r.size() && r[rest] == QChar(0x0003))
+            ++rest;
+        r = QString(QChar(0x0001)) + drive + r.mid(rest);
+    }
+    if (text.contains(u'|')) {
+        r.replace(u'|', QChar(0x0003));
+        return r;
+    }
+    return QChar(0x0001) + r;
+}
+
+QString DecodeDocumentName(const QString &name, bool eightBit)
+{
+    QString r;
+    if (!name.startsWith(QChar(0x0001))) {
+        r = name;
+        if (eightBit)
+            r.replace(QChar(0x0003), u'|');
+    } else {
+        for (qsizetype i = 1; i < name.size(); ++i) {
+            const QChar c = name[i];
+            if (c == QChar(0x0002) || c == QChar(0x0003)) {
+                r += u'\\';
+            } else if (c == QChar(0x0001) && i + 1 < name.size() && name[i + 1] == u'@') {
+                r += QStringLiteral("\\\\");
+                ++i;
+            } else if (c == QChar(0x0001) && i + 1 < name.size() && name[i + 1].isLetter()) {
+                r += name[i + 1];
+                r += u':';
+                ++i;
+                if (i + 1 < name.size())
+                    r += u'\\';
+            } else if (c != QChar(0x0001)) {
+                r += c;
+            }
+        }
+        if (r.endsWith(u'\\'))
+            r.chop(1);
+    }
+    if (r.trimmed().isEmpty())
+        return QString();
+    return r;
+}
+
+// ------------------------------------------------------------- document
+
+quint16 TXLSLinkDocument::AddSheetName(const QString &name)
+{
+    const qsizetype i = FSheetNames.indexOf(name);
+    if (i >= 0)
+        return quint16(i);
+    FSheetNames.append(name);
+    return quint16(FSheetNames.size() - 1);
+}
+
+quint16 TXLSLinkDocument::GetSheetIndex(const QString &name) const
+{
+    const qsizetype i = FSheetNames.indexOf(name);
+    return i < 0 ? NoIndex : quint16(i);
+}
+
+QString TXLSLinkDocument::GetSheetName(qint64 index) const { return FSheetNames.value(index); }
+
+bool IsValidDefinedName(const QString &name)
+{
+    if (name.isEmpty() || name.size() > MaxNameLength)
+        return false;
+    const QChar first = name[0];
+    if (!first.isLetter() && first != u'_' && first != u'\\')
+        return false;
+    for (QChar c : name)
+        if (!c.isLetterOrNumber() && c != u'_' && c != u'.' && c != u'\\' && c != u'?')
+            return false;
+    // Texts that read as a cell in either notation are references, not names.
+    int row = 0, column = 0;
+    quint8 flags = 0;
+    if (XLSRects::ParseCellRef(name, row, column, flags))
+        return false;
+    static const QRegularExpression rc(QStringLiteral("^[Rr][0-9]*([Cc][0-9]*)?$|^[Cc][0-9]*$"));
+    return !rc.match(name).hasMatch();
+}
+
+qint64 TXLSLinkDocument::AddName(const QString &name, const TRangeRects &area,
+                                 TXLSBuiltInName builtInName, quint16 sheetIndex)
+{
+    auto n = std::make_unique<TXLSLinkName>();
+    if (builtInName != binNoName) {
+        n->SetName(BuiltInNameText(builtInName));
+    } else {
+        if (FIsLocal ? !IsValidDefinedName(name) : (name.isEmpty() || name.size() > MaxNameLength))
+            throw EXLSError::CreateFmt(XLSBase::EXLS_INVALIDNAME, name);
+        n->SetName(name);
+    }
+    n->SetBuiltInName(builtInName);
+    n->SetSheetIndex(sheetIndex);
+    n->Area().AddRangeRects(area);
+    return AddNameObject(std::move(n));
+}
+
+qint64 TXLSLinkDocument::AddNameObject(std::unique_ptr<TXLSLinkName> name)
+{
+    FNames.push_back(std::move(name));
+    return qint64(FNames.size()) - 1;
+}
+
+quint16 TXLSLinkDocument::GetNameIndex(const QString &name) const
+{
+    for (size_t i = 0; i < FNames.size(); ++i)
+        if (FNames[i]->Name() == name)
+            return quint16(i);
+    return NoIndex;
+}
+
+TXLSLinkName *TXLSLinkDocument::GetName(qint64 index) const
+{
+    return index >= 0 && index < NamesCount() ? FNames[size_t(index)].get() : nullptr;
+}
+
+void TXLSLinkDocument::ClearData()
+{
+    FSheetNames.clear();
+    FNames.clear();
+    FDocumentName.clear();
+    FIsLocal = false;
+}
+
+// ---------------------------------------------------------------- table
+
+TXLSLinkTable::TXLSLinkTable() { Clear(); }
+
+void TXLSLinkTable::Clear()
+{
+    FXLSLinkDocuments.clear();
+    FLinkTableItems.clear();
+    auto local = std::make_unique<TXLSLinkDocument>();
+    local->SetIsLocal(true);
+    FLocalDocument = local.get();
+    FXLSLinkDocuments.push_back(std::move(local));
+}
+
+void TXLSLinkTable::ClearLocalDocumentData()
+{
+    FLocalDocument->ClearData();
+    FLocalDocument->SetIsLocal(true);
+}
+
+void TXLSLinkTable::AddLocalSheetIndexes()
+{
+    const quint16 local = LocalDocumentIndex();
+    for (qint64 i = 0; i < FLocalDocument->SheetsCount(); ++i)
+        FindOrAddItem(local, quint16(i), quint16(i), true);
+}
+
+quint16 TXLSLinkTable::LocalDocumentIndex() const
+{
+    for (size_t i = 0; i < FXLSLinkDocuments.size(); ++i)
+        if (FXLSLinkDocuments[i].get() == FLocalDocument)
+            return quint16(i);
+    return NoIndex;
+}
+
+TXLSLinkDocument *TXLSLinkTable::GetDocument(qint64 index) const
+{
+    return index >= 0 && index < DocumentsCount() ? FXLSLinkDocuments[size_t(index)].get() : nullptr;
+}
+
+quint16 TXLSLinkTable::FindOrAddItem(quint16 document, quint16 first, quint16 last, bool add)
+{
+    const TXLSLinkTableItem item{document, first, last};
+    const qsizetype i = FLinkTableItems.indexOf(item);
+    if (i >= 0)
+        return quint16(i);
+    if (!add || FLinkTableItems.size() >= NoIndex)
+        return NoIndex;
+    FLinkTableItems.append(item);
+    return quint16(FLinkTableItems.size() - 1);
+}
+
+quint16 TXLSLinkTable::LocalSheetItem(const QString &sheetName)
+{
+    return LocalSheetRangeItem(sheetName, sheetName);
+}
+
+quint16 TXLSLinkTable::LocalSheetRangeItem(const QString &firstName, const QString &lastName)
+{
+    const quint16 first = FLocalDocument->GetSheetIndex(firstName);
+    const quint16 last = FLocalDocument->GetSheetIndex(lastName);
+    const quint16 local = LocalDocumentIndex();
+    if (first == NoIndex || last == NoIndex || local == NoIndex)
+        return NoIndex;
+    return FindOrAddItem(local, first, last, true);
+}
+
+quint16 TXLSLinkTable::FindOrAddDocument(const QString &name)
+{
+    for (size_t i = 0; i < FXLSLinkDocuments.size(); ++i) {
+        const TXLSLinkDocument &d = *FXLSLinkDocuments[i];
+        if (name.isEmpty() ? d.IsAddin() : (!d.IsAddin() && d.DocumentName() == name))
+            return quint16(i);
+    }
+    auto d = std::make_unique<TXLSLinkDocument>();
+    d->SetDocumentName(name);
+    d->SetIsAddin(name.isEmpty());
+    FXLSLinkDocuments.push_back(std::move(d));
+    return quint16(FXLSLinkDocuments.size() - 1);
+}
+
+// --------------------------------------------------------- reading records
+
+void TXLSLinkTable::AddSupbook(const QByteArray &body)
+{
+    const QByteArray tail = body.mid(2);
+    if (body.size() >= 2 && tail == QByteArray("\x01\x04", 2)) {
+        // The workbook's own SUPBOOK: the local document takes this place
+        // in the file's order.
+        for (size_t i = 0; i < FXLSLinkDocuments.size(); ++i) {
+            if (FXLSLinkDocuments[i].get() == FLocalDocument) {
+                auto local = std::move(FXLSLinkDocuments[i]);
+                FXLSLinkDocuments.erase(FXLSLinkDocuments.begin() + qsizetype(i));
+                FXLSLinkDocuments.push_back(std::move(local));
+                break;
+            }
+        }
+        return;
+    }
+    auto d = std::make_unique<TXLSLinkDocument>();
+    d->SetRawData(body);
+    if (body.size() >= 2 && tail == QByteArray("\x01\x3A", 2)) {
+        d->SetIsAddin(true);
+    } else {
+        TEasyStream s(body);
+        quint16 sheets = 0, count = 0;
+        QString name;
+        bool eightBit = false;
+        if (!s.ReadWord(sheets) || !s.ReadWord(count) || !ReadFlaggedChars(s, count, name, &eightBit))
+            InvalidLinkTable();
+        d->SetDocumentName(DecodeDocumentName(name, eightBit));
+        while (s.ReadableSize() > 0) {
+            QString sheet;
+            if (!s.ReadWord(count) || !ReadFlaggedChars(s, count, sheet))
+                InvalidLinkTable();
+            d->AddSheetName(sheet);
+        }
+    }
+    FXLSLinkDocuments.push_back(std::move(d));
+}
+
+void TXLSLinkTable::AddExternname(const QByteArray &body)
+{
+    if (DocumentsCount() < 2)
+        InvalidLinkTable();
+    TEasyStream s(body);
+    quint16 options = 0, sheetIndex = 0;
+    quint8 count = 0;
+    QString text;
+    if (!s.ReadWord(options) || !s.ReadWord(sheetIndex))
+        InvalidLinkTable();
+    s.SkipBytes(2);
+    if (!s.ReadByte(count) || !ReadFlaggedChars(s, count, text))
+        InvalidLinkTable();
+    auto n = std::make_unique<TXLSLinkName>();
+    n->SetRawData(body);
+    n->SetSheetIndex(sheetIndex);
+    n->SetName(text);
+    FXLSLinkDocuments.back()->AddNameObject(std::move(n));
+}
+
+void TXLSLinkTable::AddExternsheet(const QByteArray &body)
+{
+    if (body.size() <= 1)
+        return;
+    TEasyStream s(body);
+    quint16 count = 0;
+    s.ReadWord(count);
+    if (body.size() < 2 + 6 * qint64(count))
+        InvalidLinkTable();
+    for (quint16 i = 0; i < count; ++i) {
+        TXLSLinkTableItem item;
+        s.ReadWord(item.DocumentIndex);
+        s.ReadWord(item.FirstSheet);
+        s.ReadWord(item.LastSheet);
+        FLinkTableItems.append(item);
+    }
+}
+
+qint64 TXLSLinkTable::AddName(const QByteArray &body)
+{
+    auto n = std::make_unique<TXLSLinkName>();
+    n->SetRawData(body);
+    TXLSLinkName &name = *n;
+    const qint64 index = FLocalDocument->AddNameObject(std::move(n));
+    ParseNameData(name);
+    return index;
+}
+
+bool TXLSLinkTable::ParseNameData(TXLSLinkName &name)
+{
+    TEasyStream s(name.RawData());
+    quint16 options = 0, formulaSize = 0;
+    quint8 nameLength = 0;
+    if (!s.ReadWord(options) || (options != 0x0000 && options != 0x0020))
+        return false;
+    s.SetPosition(3);
+    if (!s.ReadByte(nameLength) || !s.ReadWord(formulaSize))
+        return false;
+    s.SetPosition(14);
+    QString text;
+    if (!ReadFlaggedChars(s, nameLength, text))
+        return false;
+    if (options == 0x0020) {
+        const ushort code = text.isEmpty() ? 255 : text[0].unicode();
+        name.SetBuiltInName(code <= 13 ? TXLSBuiltInName(code + 1) : binNoName);
+        name.SetName(BuiltInNameText(name.BuiltInName()));
+    } else {
+        name.SetName(text);
+    }
+
+    // The formula: 3-D references joined by unions, perhaps behind a
+    // PtgMemFunc header.
+    QByteArray formula;
+    if (!s.ReadString(formula, formulaSize))
+        return false;
+    TEasyStream f(formula);
+    quint8 token = 0;
+    if (formula.startsWith(char(ptgMemFunc)))
+        f.SkipBytes(3);
+    int refs = 0;
+    while (f.ReadByte(token)) {
+        const quint8 base = token & 0x1F;  // the token without its class bits
+        const bool cell = base == 0x1A && token >= 0x3A;
+        const bool area = base == 0x1B && token >= 0x3B;
+        if (!cell && !area)
+            break;
+        quint16 item = 0, rowFrom = 0, rowTo = 0, colFrom = 0, colTo = 0;
+        bool ok = f.ReadWord(item) && f.ReadWord(rowFrom);
+        if (area)
+            ok = ok && f.ReadWord(rowTo) && f.ReadWord(colFrom) && f.ReadWord(colTo);
+        else
+            ok = ok && f.ReadWord(colFrom);
+        if (!ok)
+            break;
+        if (cell) {
+            rowTo = rowFrom;
+            colTo = colFrom;
+        }
+        if (item >= ItemsCount())
+            InvalidLinkTable();
+        if (refs == 0)
+            name.SetSheetIndex(GetItem(item).FirstSheet);
+        name.Area().AddRect(rowFrom, rowTo, quint8(colFrom), quint8(colTo));
+        if (++refs >= 2)
+            f.SkipBytes(1);
+    }
+    return refs > 0;
+}
+
+// -------------------------------------------------------- building records
+
+QByteArray TXLSLinkTable::GetSupbookData(qint64 documentIndex) const
+{
+    const TXLSLinkDocument *d = GetDocument(documentIndex);
+    if (!d)
+        InvalidLinkTable();
+    TEasyStream s;
+    if (d->IsLocal()) {
+        s.WriteWord(quint16(d->SheetsCount()));
+        s.WriteByte(0x01);
+        s.WriteByte(0x04);
+    } else if (d->IsAddin()) {
+        s.WriteWord(0x0001);
+        s.WriteByte(0x01);
+        s.WriteByte(0x3A);
+    } else if (!d->RawData().isEmpty()) {
+        return d->RawData();
+    } else {
+        s.WriteWord(quint16(d->SheetsCount()));
+        WriteWideString16(s, EncodeDocumentName(d->DocumentName()));
+        for (qint64 i = 0; i < d->SheetsCount(); ++i)
+            WriteWideString16(s, d->GetSheetName(i));
+    }
+    return s.Data();
+}
+
+QByteArray TXLSLinkTable::GetExternalNameData(qint64 documentIndex, qint64 nameIndex) const
+{
+    const TXLSLinkDocument *d = GetDocument(documentIndex);
+    const TXLSLinkName *n = d ? d->GetName(nameIndex) : nullptr;
+    if (!n)
+        InvalidLinkTable();
+    if (!n->RawData().isEmpty())
+        return n->RawData();
+    QString text = n->Name();
+    if (text.startsWith(u'\''))
+        text.remove(0, 1);
+    if (text.endsWith(u'\''))
+        text.chop(1);
+    if (text.size() > MaxNameLength)
+        throw EXLSError::CreateFmt(XLSBase::EXLS_INVALIDNAME, text);
+    TEasyStream s;
+    s.WriteWord(0);
+    s.WriteWord(0);
+    s.WriteWord(0);
+    s.WriteByte(quint8(text.size()));
+    s.WriteByte(0x01);
+    s.WriteBytes(XLSBase::WideToBytes(text));
+    static const char tail[] = {0x00, 0x00, 0x00, 0x02, 0x00, 0x1C, 0x17};
+    s.WriteBytes(tail, sizeof tail);
+    return s.Data();
+}
+
+QByteArray TXLSLinkTable::GetExternsheetData() const
+{
+    TEasyStream s;
+    s.WriteWord(quint16(FLinkTableItems.size()));
+    for (const TXLSLinkTableItem &item : FLinkTableItems) {
+        s.WriteWord(item.DocumentIndex);
+        s.WriteWord(item.FirstSheet);
+        s.WriteWord(item.LastSheet);
+    }
+    return s.Data();
+}
+
+QByteArray TXLSLinkTable::GetNameData(qint64 nameIndex)
+{
+    const TXLSLinkName *n = FLocalDocument->GetName(nameIndex);
+    if (!n)
+        InvalidLinkTable();
+    const bool builtIn = n->BuiltInName() != binNoName;
+
+    TEasyStream refs;
+    const TRangeRects &area = n->Area();
+    for (qint64 i = 0; i < area.RectsCount(); ++i) {
+        const XLSRects::TRangeRect r = area.GetRect(i);
+        const quint16 item = FindOrAddItem(LocalDocumentIndex(), n->SheetIndex(), n->SheetIndex(), true);
+        refs.WriteByte(ptgArea3d);
+        refs.WriteWord(item);
+        refs.WriteWord(r.RowFrom);
+        refs.WriteWord(r.RowTo);
+        refs.WriteWord(r.ColumnFrom);
+        refs.WriteWord(r.ColumnTo);
+        if (i >= 1)
+            refs.WriteByte(ptgUnion);
+    }
+    QByteArray formula = refs.Data();
+    if (area.RectsCount() >= 2) {
+        TEasyStream head;
+        head.WriteByte(ptgMemFunc);
+        head.WriteWord(quint16(formula.size()));
+        formula.prepend(head.Data());
+    }
+
+    TEasyStream s;
+    s.WriteWord(builtIn ? 0x0020 : 0x0000);
+    s.WriteByte(0);
+    s.WriteByte(builtIn ? 1 : quint8(n->Name().size()));
+    s.WriteWord(quint16(formula.size()));
+    const quint16 sheet = builtIn ? quint16(n->SheetIndex() + 1) : 0;
+    s.WriteWord(sheet);
+    s.WriteWord(sheet);
+    s.WriteDWord(0);
+    if (builtIn) {
+        s.WriteByte(0x00);
+        s.WriteByte(BuiltInNameCode(n->BuiltInName()));
+    } else {
+        s.WriteByte(0x01);
+        s.WriteBytes(XLSBase::WideToBytes(n->Name()));
+    }
+    s.WriteBytes(formula);
+    return s.Data();
+}
+
+// ------------------------------------------------------- reference texts
+
+bool TXLSLinkTable::ParseLinkText(TXLSLinkParameters &link)
+{
+    const QString text = link.LinkText.trimmed();
+    if (text.isEmpty())
+        return false;
+
+    switch (ParseReference(text, link)) {
+    case RefKind::Cell:
+        link.LinkType = tlLocalRef;
+        return true;
+    case RefKind::Area:
+        link.LinkType = tlLocalRect;
+        return true;
+    case RefKind::None:
+        break;
+    }
+
+    const qsizetype bang = SheetSeparator(text);
+    if (bang == 0)
+        return false;
+    if (bang > 0) {
+        const QString sheetPart = Unquote(text.left(bang));
+        const QString refPart = text.mid(bang + 1);
+        if (sheetPart.isEmpty())
+            return false;
+        // A cell or area on a sheet, or a range of sheets, of this workbook.
+        TXLSLinkParameters probe = link;
+        const RefKind kind = ParseReference(refPart, probe);
+        if (kind != RefKind::None && !sheetPart.contains(u'[')) {
+            const qsizetype colon = sheetPart.indexOf(u':');
+            quint16 item = NoIndex;
+            if (colon < 0) {
+                item = LocalSheetItem(sheetPart);
+            } else {
+                const QString first = sheetPart.left(colon), last = sheetPart.mid(colon + 1);
+                if (!first.isEmpty() && !last.isEmpty())
+                    item = LocalSheetRangeItem(first, last);
+            }
+            if (item != NoIndex) {
+                link = probe;
+                link.ExternSheetIndex = item;
+                link.LinkType = kind == RefKind::Area ? tl3dRect
+                                : colon >= 0           ? tl3dRefMsheet
+                                                       : tl3dRef;
+                return true;
+            }
+        }
+    } else {
+        // A defined name of the workbook.
+        const quint16 i = FLocalDocument->GetNameIndex(text);
+        if (i != NoIndex) {
+            link.LinkType = tlName;
+            link.NameIndex = quint16(i + 1);
+            return true;
+        }
+    }
+    if (bang > 0 && ParseExternalReference(Unquote(text.left(bang)), text.mid(bang + 1), link))
+        return true;
+    return ParseExternalName(text, link);
+}
+
+bool TXLSLinkTable::ParseExternalReference(const QString &sheetPart, const QString &refPart,
+                                           TXLSLinkParameters &link)
+{
+    // A cell or area of a sheet of another workbook: [document]sheet!cell.
+    const qsizetype open = sheetPart.indexOf(u'[');
+    const qsizetype close = sheetPart.indexOf(u']');
+    if (open < 0 || close < open)
+        return false;
+    QString document = sheetPart.left(close);
+    document.remove(u'[');
+    const QString sheet = sheetPart.mid(close + 1);
+    if (document.isEmpty() || sheet.isEmpty())
+        return false;
+    TXLSLinkParameters probe = link;
+    const RefKind kind = ParseReference(refPart, probe);
+    if (kind == RefKind::None)
+        return false;
+    const quint16 d = FindOrAddDocument(document);
+    const quint16 s = FXLSLinkDocuments[d]->AddSheetName(sheet);
+    const quint16 item = FindOrAddItem(d, s, s, true);
+    if (item == NoIndex)
+        return false;
+    link = probe;
+    link.ExternSheetIndex = item;
+    link.LinkType = kind == RefKind::Area ? tlExternal3dRect : tlExternal3dRef;
+    return true;
+}
+
+bool TXLSLinkTable::ParseExternalName(const QString &text, TXLSLinkParameters &link)
+{
+    // A name of another document (document!name), or a bare name, which
+    // belongs to the add-in document. Any other text ends here.
+    QString document, name = text;
+    const qsizetype bang = SheetSeparator(text);
+    if (bang >= 0) {
+        document = Unquote(text.left(bang));
+        document.remove(u'[');
+        document.remove(u']');
+        name = text.mid(bang + 1);
+        if (document.isEmpty())
+            return false;
+    }
+    if (name.isEmpty() || name.size() > MaxNameLength)
+        return false;
+    const quint16 d = FindOrAddDocument(document);
+    TXLSLinkDocument &doc = *FXLSLinkDocuments[d];
+    quint16 n = doc.GetNameIndex(name);
+    if (n == NoIndex)
+        n = quint16(doc.AddName(name, TRangeRects(), binNoName, NoIndex));
+    const quint16 item = FindOrAddItem(d, NameSheetMarker, NameSheetMarker, true);
+    if (item == NoIndex)
+        return false;
+    link.LinkType = tlExternalName;
+    link.ExternSheetIndex = item;
+    link.NameIndex = quint16(n + 1);
+    return true;
+}
+
+void TXLSLinkTable::CompileLinkText(TXLSLinkParameters &link) const
+{
+    const TXLSLinkDocument *document = nullptr;
+    TXLSLinkTableItem item;
+    if (link.LinkType == tlSheet || link.LinkType == tlExternalName) {
+        if (link.ExternSheetIndex >= ItemsCount())
+            InvalidLinkTable();
+        item = GetItem(link.ExternSheetIndex);
+        document = GetDocument(item.DocumentIndex);
+        if (!document)
+            InvalidLinkTable();
+    }
+
+    QString name;
+    if (link.LinkType == tlName || link.LinkType == tlExternalName) {
+        const TXLSLinkDocument *owner = link.LinkType == tlName ? FLocalDocument : document;
+        const TXLSLinkName *n = owner->GetName(link.NameIndex);
+        if (!n)
+            InvalidLinkTable();
+        name = n->Name();
+    }
+
+    QString sheetPart;
+    if (link.LinkType == tlSheet) {
+        if (item.FirstSheet >= document->SheetsCount() || item.LastSheet >= document->SheetsCount())
+            InvalidLinkTable();
+        sheetPart = document->GetSheetName(item.FirstSheet);
+        if (item.LastSheet != item.FirstSheet)
+            sheetPart += u':' + document->GetSheetName(item.LastSheet);
+    }
+
+    QString text = document ? document->DocumentName() : QString();
+    if (!sheetPart.isEmpty() && !text.isEmpty()) {
+        const qsizetype slash = text.lastIndexOf(u'\\');
+        text = text.left(slash + 1) + u'[' + text.mid(slash + 1) + u']';
+    }
+    text += sheetPart;
+    if (!text.isEmpty())
+        text = Quote(text);
+    if (link.LinkType == tlExternalName && !text.isEmpty())
+        text += u'!';
+    if (!name.isEmpty()) {
+        if (name.contains(u' ') && !name.startsWith(u'\''))
+            name = Quote(name);
+        text += name;
+    }
+    link.LinkText = text;
+}
+
+}  // namespace XLSLinkTable

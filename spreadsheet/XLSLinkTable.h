@@ -1,0 +1,241 @@
+#pragma once
+// The workbook's link table: the documents that formulas refer to (the
+// workbook itself, add-ins, other workbooks) with their sheet names and
+// names, the defined names of the workbook with their areas, and the list of
+// link-table items (document, first sheet, last sheet) that 3-D references
+// and external names point to.
+//
+// It reads and builds the bodies of the SUPBOOK, EXTERNNAME, EXTERNSHEET and
+// NAME records, and turns the reference texts of formulas into link
+// parameters and back for the formula compiler and decoder.
+
+#include "XLSRects.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace XLSLinkTable {
+
+using XLSRects::TRangeRects;
+
+// The built-in defined names; the file stores each as a one-character code.
+enum TXLSBuiltInName {
+    binNoName,
+    binConsolidateArea,
+    binAutoOpen,
+    binAutoClose,
+    binExtract,
+    binDatabase,
+    binCriteria,
+    binPrintArea,
+    binPrintTitles,
+    binRecorder,
+    binDataForm,
+    binAutoActivate,
+    binAutoDeactivate,
+    binSheetTitle,
+    binFilterDatabase,
+};
+
+// The code stored in NAME records (255 for binNoName).
+quint8 BuiltInNameCode(TXLSBuiltInName name);
+// The text shown for a built-in name (empty for binNoName).
+QString BuiltInNameText(TXLSBuiltInName name);
+
+// The encoded form of a document path inside a SUPBOOK record, and back.
+// eightBit tells that the name was stored with 8-bit characters.
+QString EncodeDocumentName(const QString &path);
+QString DecodeDocumentName(const QString &name, bool eightBit = false);
+
+// "Not found" and "no sheet" markers of 16-bit indices.
+constexpr quint16 NoIndex = 0xFFFF;
+// The sheet numbers of the item through which an external name is reached.
+constexpr quint16 NameSheetMarker = 0xFFFE;
+
+// How one reference or name of a formula is linked.
+enum TXLSLinkType {
+    tlUnknown,
+    tlLocalRef,
+    tlLocalRect,
+    tl3dRef,
+    tl3dRefMsheet,
+    tl3dRect,
+    tlSheet,
+    tlName,
+    tlExternalName,
+    tlExternal3dRef,
+    tlExternal3dRect,
+};
+
+// The form of one reference or name inside a formula.
+struct TXLSLinkParameters {
+    QString LinkText;
+    TXLSLinkType LinkType = tlUnknown;
+    quint16 ExternSheetIndex = 0;
+    quint16 RowFrom = 0;
+    quint16 RowTo = 0;
+    quint8 ColumnFrom = 0;
+    quint8 ColumnTo = 0;
+    bool RowFromIsAbsolute = false;
+    bool RowToIsAbsolute = false;
+    bool ColumnFromIsAbsolute = false;
+    bool ColumnToIsAbsolute = false;
+    quint16 NameIndex = 0;
+};
+
+// One name of a document: a defined name of the workbook, or a name of an
+// external document or add-in.
+class TXLSLinkName {
+public:
+    QString Name() const { return FName; }
+    void SetName(const QString &name) { FName = name; }
+    // The sheet the name belongs to; 0xFFFF until a reference sets it.
+    quint16 SheetIndex() const { return FSheetIndex; }
+    void SetSheetIndex(quint16 index) { FSheetIndex = index; }
+    TRangeRects &Area() { return FArea; }
+    const TRangeRects &Area() const { return FArea; }
+    TXLSBuiltInName BuiltInName() const { return FBuiltInName; }
+    void SetBuiltInName(TXLSBuiltInName name) { FBuiltInName = name; }
+    // The record body as read; empty for names made in memory.
+    QByteArray RawData() const { return FRawData; }
+    void SetRawData(const QByteArray &data) { FRawData = data; }
+
+private:
+    QString FName;
+    quint16 FSheetIndex = NoIndex;
+    TRangeRects FArea;
+    TXLSBuiltInName FBuiltInName = binNoName;
+    QByteArray FRawData;
+};
+
+// One document of the link table with its sheet names and names.
+class TXLSLinkDocument {
+public:
+    QString DocumentName() const { return FDocumentName; }
+    void SetDocumentName(const QString &name) { FDocumentName = name; }
+    bool IsLocal() const { return FIsLocal; }
+    void SetIsLocal(bool local) { FIsLocal = local; }
+    bool IsAddin() const { return FIsAddin; }
+    void SetIsAddin(bool addin) { FIsAddin = addin; }
+    bool IsExternal() const { return !FIsLocal && !FIsAddin; }
+    QByteArray RawData() const { return FRawData; }
+    void SetRawData(const QByteArray &data) { FRawData = data; }
+
+    // Adds a sheet name unless present (exact, case-sensitive); returns its
+    // index.
+    quint16 AddSheetName(const QString &name);
+    // The index of a sheet name, or 0xFFFF.
+    quint16 GetSheetIndex(const QString &name) const;
+    QString GetSheetName(qint64 index) const;
+    qint64 SheetsCount() const { return FSheetNames.size(); }
+
+    // Appends a name over copies of area's rectangles; a built-in name takes
+    // the text of its built-in name. Returns the new name's index. A defined
+    // name the file format cannot hold raises EXLS_INVALIDNAME naming it.
+    qint64 AddName(const QString &name, const TRangeRects &area,
+                   TXLSBuiltInName builtInName, quint16 sheetIndex);
+    // Appends a name object, taking ownership; returns its index.
+    qint64 AddNameObject(std::unique_ptr<TXLSLinkName> name);
+    // The index of a name (exact comparison), or 0xFFFF.
+    quint16 GetNameIndex(const QString &name) const;
+    // Name i, or nullptr when out of range.
+    TXLSLinkName *GetName(qint64 index) const;
+    qint64 NamesCount() const { return qint64(FNames.size()); }
+
+    // Drops sheet names and names, empties the name, clears IsLocal.
+    void ClearData();
+
+private:
+    QString FDocumentName;
+    QStringList FSheetNames;
+    std::vector<std::unique_ptr<TXLSLinkName>> FNames;
+    bool FIsLocal = false;
+    bool FIsAddin = false;
+    QByteArray FRawData;
+};
+
+// One link-table item: the target of a 3-D reference or an external name.
+struct TXLSLinkTableItem {
+    quint16 DocumentIndex = 0;
+    quint16 FirstSheet = 0;
+    quint16 LastSheet = 0;
+    bool operator==(const TXLSLinkTableItem &) const = default;
+};
+
+// Whether a text can be a defined name of the workbook.
+bool IsValidDefinedName(const QString &name);
+
+class TXLSLinkTable {
+public:
+    // A new table holds one document, the local one, at index 0.
+    TXLSLinkTable();
+
+    // Frees documents and items and starts again with a fresh local
+    // document.
+    void Clear();
+    // Empties the local document, which stays the local one.
+    void ClearLocalDocumentData();
+    // For each sheet i of the local document ensures the item (local, i, i).
+    void AddLocalSheetIndexes();
+
+    TXLSLinkDocument *LocalDocument() const { return FLocalDocument; }
+    // The local document's position, 0xFFFF when missing.
+    quint16 LocalDocumentIndex() const;
+    qint64 DocumentsCount() const { return qint64(FXLSLinkDocuments.size()); }
+    qint64 ItemsCount() const { return FLinkTableItems.size(); }
+    // Document i, or nullptr when out of range.
+    TXLSLinkDocument *GetDocument(qint64 index) const;
+    // Item i; check the index against ItemsCount first.
+    TXLSLinkTableItem GetItem(qint64 index) const { return FLinkTableItems.at(index); }
+
+    // The index of the equal item; when missing it is appended when add is
+    // true, else 0xFFFF is returned.
+    quint16 FindOrAddItem(quint16 document, quint16 first, quint16 last, bool add);
+    // Items over the local document's sheets, added when missing; 0xFFFF
+    // when a name is not among the local sheets.
+    quint16 LocalSheetItem(const QString &sheetName);
+    quint16 LocalSheetRangeItem(const QString &firstName, const QString &lastName);
+    // The first document named exactly name (an empty name matches only an
+    // add-in document); appended when none matches.
+    quint16 FindOrAddDocument(const QString &name);
+
+    // Record bodies read from a file, one call per record in file order.
+    void AddSupbook(const QByteArray &body);
+    void AddExternname(const QByteArray &body);
+    void AddExternsheet(const QByteArray &body);
+    // A NAME record: the name goes to the local document even when its body
+    // cannot be parsed. Returns the new name's index.
+    qint64 AddName(const QByteArray &body);
+    // Fills a name (its RawData) with name text, sheet and area; true when
+    // at least one reference was read.
+    bool ParseNameData(TXLSLinkName &name);
+
+    // Record bodies to write.
+    QByteArray GetSupbookData(qint64 documentIndex) const;
+    QByteArray GetExternalNameData(qint64 documentIndex, qint64 nameIndex) const;
+    QByteArray GetExternsheetData() const;
+    // The NAME body of a local name; adds the items its area needs.
+    QByteArray GetNameData(qint64 nameIndex);
+
+    // Fills link from link.LinkText; false when nothing fits (never raises).
+    bool ParseLinkText(TXLSLinkParameters &link);
+    // Builds link.LinkText from LinkType, ExternSheetIndex and NameIndex
+    // (zero-based here); raises EXLS_INVALIDLINKTABLE on missing items,
+    // documents, names or sheets.
+    void CompileLinkText(TXLSLinkParameters &link) const;
+
+private:
+    bool ParseExternalReference(const QString &sheetPart, const QString &refPart,
+                                TXLSLinkParameters &link);
+    bool ParseExternalName(const QString &text, TXLSLinkParameters &link);
+
+    std::vector<std::unique_ptr<TXLSLinkDocument>> FXLSLinkDocuments;
+    QList<TXLSLinkTableItem> FLinkTableItems;
+    TXLSLinkDocument *FLocalDocument = nullptr;
+};
+
+}  // namespace XLSLinkTable

@@ -1,0 +1,321 @@
+#include "XLSRects.h"
+
+#include "XLSBase.h"
+
+#include <algorithm>
+
+namespace XLSRects {
+
+// ------------------------------------------------------------ TCellCoords
+
+void TCellCoords::Add(quint16 Row, quint8 Column)
+{
+    FItems.append(TCellCoord{Row, Column, 0});
+}
+
+void TCellCoords::Remove(qint64 index)
+{
+    if (index >= 0 && index < FItems.size())
+        FItems.removeAt(index);
+}
+
+void TCellCoords::AddCellCoords(const TCellCoords &other)
+{
+    FItems.append(other.FItems);
+}
+
+quint32 TCellCoords::GetItem(qint64 index) const
+{
+    if (index < 0 || index >= FItems.size())
+        return 0;
+    const TCellCoord &c = FItems.at(index);
+    return quint32(c.Row) | (quint32(c.Column) << 16);
+}
+
+// ------------------------------------------------------------ TRangeRects
+
+void TRangeRects::AddRect(quint16 ARowFrom, quint16 ARowTo, quint8 AColumnFrom, quint8 AColumnTo)
+{
+    FRects.append(TRangeRect{ARowFrom, ARowTo, AColumnFrom, AColumnTo, 0});
+}
+
+void TRangeRects::AddRectRec(const TRangeRect &ARect)
+{
+    FRects.append(ARect);
+}
+
+void TRangeRects::AddRangeRects(const TRangeRects &ARangeRects)
+{
+    FRects.append(ARangeRects.FRects);
+}
+
+void TRangeRects::SetRect(qint64 Ind, quint16 ARowFrom, quint16 ARowTo, quint8 AColumnFrom,
+                          quint8 AColumnTo)
+{
+    if (Ind < 0 || Ind >= FRects.size())
+        return;
+    TRangeRect &r = FRects[Ind];
+    r.RowFrom = ARowFrom;
+    r.RowTo = ARowTo;
+    r.ColumnFrom = AColumnFrom;
+    r.ColumnTo = AColumnTo;
+}
+
+void TRangeRects::DeleteRect(qint64 Ind)
+{
+    if (Ind >= 0 && Ind < FRects.size())
+        FRects.removeAt(Ind);
+}
+
+bool TRangeRects::FindRectContainingCellCoord(int ARow, int AColumn, TRangeRect &ARect) const
+{
+    bool found = false;
+    for (const TRangeRect &r : FRects) {
+        if (ARow >= r.RowFrom && ARow <= r.RowTo && AColumn >= r.ColumnFrom && AColumn <= r.ColumnTo) {
+            ARect = r;
+            found = true;
+        }
+    }
+    return found;
+}
+
+namespace {
+
+// Offsets one edge pair of a block move; false when the rectangle drops.
+bool offsetSpan(int from, int to, int delta, int maxValue, int &newFrom, int &newTo)
+{
+    newFrom = from + delta;
+    newTo = to + delta;
+    if (newFrom > maxValue || newTo < 0)
+        return false;
+    newFrom = std::max(newFrom, 0);
+    newTo = std::min(newTo, maxValue);
+    return true;
+}
+
+}  // namespace
+
+void TRangeRects::InternalShift(int ATopRow, int ABottomRow, int ALeftColumn, int ARightColumn,
+                                int ADestTopRow, int ADestLeftColumn, bool MoveCells)
+{
+    const int dRow = ADestTopRow - ATopRow;
+    const int dCol = ADestLeftColumn - ALeftColumn;
+    for (qint64 i = FRects.size() - 1; i >= 0; --i) {
+        const TRangeRect r = FRects.at(i);
+        const auto inRows = [&](int v) { return v >= ATopRow && v <= ABottomRow; };
+        const auto inCols = [&](int v) { return v >= ALeftColumn && v <= ARightColumn; };
+        if (!inRows(r.RowFrom) || !inRows(r.RowTo) || !inCols(r.ColumnFrom) || !inCols(r.ColumnTo))
+            continue;
+        int rf, rt, cf, ct;
+        const bool kept = offsetSpan(r.RowFrom, r.RowTo, dRow, XLSBase::MaxRow, rf, rt)
+                          && offsetSpan(r.ColumnFrom, r.ColumnTo, dCol, XLSBase::MaxColumn, cf, ct);
+        TRangeRect moved = r;
+        if (kept) {
+            moved.RowFrom = quint16(rf);
+            moved.RowTo = quint16(rt);
+            moved.ColumnFrom = quint8(cf);
+            moved.ColumnTo = quint8(ct);
+        }
+        if (MoveCells) {
+            if (kept)
+                FRects[i] = moved;
+            else
+                FRects.removeAt(i);
+        } else if (kept) {
+            FRects.append(moved);
+        }
+    }
+}
+
+// ------------------------------------------------------------ text
+
+bool LettersToColumn(const QString &text, int &column)
+{
+    if (text.isEmpty())
+        return false;
+    qint64 v = 0;
+    for (QChar ch : text) {
+        const char16_t u = ch.toUpper().unicode();
+        if (u < 'A' || u > 'Z')
+            return false;
+        v = v * 26 + (u - 'A' + 1);
+        if (v > 1000000)  // far beyond any column; stops overflow
+            return false;
+    }
+    column = int(v - 1);
+    return true;
+}
+
+QString ColumnToLetters(int column)
+{
+    if (column < 0 || column > XLSBase::MaxColumn)
+        return {};
+    QString s;
+    int n = column + 1;
+    while (n > 0) {
+        const int r = (n - 1) % 26;
+        s.prepend(QChar(char16_t('A' + r)));
+        n = (n - 1) / 26;
+    }
+    return s;
+}
+
+bool StrToIntExact(const QString &text, qint64 &value)
+{
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok, 10);
+    if (!ok || text.isEmpty() || text.at(0).isSpace() || text.back().isSpace())
+        return false;
+    value = v;
+    return true;
+}
+
+bool ParseCellRef(const QString &text, int &row, int &column, quint8 &flags)
+{
+    qsizetype i = 0;
+    quint8 f = 0;
+    if (i < text.size() && text.at(i) == QLatin1Char('$')) {
+        f |= rfFirstColumnAbsolute;
+        ++i;
+    }
+    const qsizetype lettersFrom = i;
+    while (i < text.size() && text.at(i).toUpper() >= QLatin1Char('A') && text.at(i).toUpper() <= QLatin1Char('Z'))
+        ++i;
+    int col = 0;
+    if (!LettersToColumn(text.mid(lettersFrom, i - lettersFrom), col) || col > XLSBase::MaxColumn)
+        return false;
+    if (i < text.size() && text.at(i) == QLatin1Char('$')) {
+        f |= rfFirstRowAbsolute;
+        ++i;
+    }
+    const QString digits = text.mid(i);
+    // Only digits: "A+1" or "A 1" is not a cell.
+    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        }))
+        return false;
+    qint64 number = 0;
+    if (!StrToIntExact(digits, number) || number < 1 || number > XLSBase::MaxRow + 1)
+        return false;
+    row = int(number - 1);
+    column = col;
+    flags = f;
+    return true;
+}
+
+bool ParseAreaRef(const QString &text, TRangeRect &rect)
+{
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    int r1, c1, r2, c2;
+    quint8 f1, f2;
+    if (colon < 0) {
+        if (!ParseCellRef(text, r1, c1, f1))
+            return false;
+        rect = TRangeRect{quint16(r1), quint16(r1), quint8(c1), quint8(c1), f1};
+        return true;
+    }
+    if (!ParseCellRef(text.left(colon), r1, c1, f1) || !ParseCellRef(text.mid(colon + 1), r2, c2, f2))
+        return false;
+    rect = TRangeRect{quint16(r1), quint16(r2), quint8(c1), quint8(c2), quint8(f2 * 4 + f1)};
+    return true;
+}
+
+bool ParseRangeList(const QString &text, TRangeRects &list)
+{
+    return ParseRangeList(text, list, XLSBase::ListSeparator);
+}
+
+bool ParseRangeList(const QString &text, TRangeRects &list, QChar separator)
+{
+    TRangeRects parsed;
+    for (const QString &piece : text.split(separator)) {
+        TRangeRect r;
+        if (!ParseAreaRef(piece, r))
+            return false;
+        parsed.AddRect(r.RowFrom, r.RowTo, r.ColumnFrom, r.ColumnTo);
+    }
+    list.AddRangeRects(parsed);
+    return true;
+}
+
+void RangeListFromText(const QString &text, TRangeRects &list)
+{
+    if (!ParseRangeList(text, list))
+        throw XLSBase::EXLSError(XLSBase::EXLS_BADROWCOL);
+}
+
+// ------------------------------------------------------------ moves
+
+namespace {
+
+// One rectangle's span under a move of first..last to dest; false when the
+// rectangle is dropped.
+bool moveSpan(int &from, int &to, int first, int last, int dest, int maxValue)
+{
+    const int shift = dest - first;
+    const auto inMoved = [&](int v) { return v >= first && v <= last; };
+    bool touched = false;
+    if (inMoved(from)) {
+        from += shift;
+        if (from < 0)
+            from = 0;
+        if (from > maxValue)
+            return false;
+        touched = true;
+    }
+    if (inMoved(to)) {
+        if (to + shift < 0)
+            return false;
+        to = std::min(to + shift, maxValue);
+        touched = true;
+    }
+    if (!touched) {
+        if (dest >= from && dest <= to) {
+            if (dest == 0)
+                return false;
+            to = dest - 1;
+        }
+        const int destEnd = last + shift;
+        if (destEnd >= from && destEnd <= to) {
+            if (destEnd == maxValue)
+                return false;
+            from = destEnd + 1;
+        }
+        const int lo = std::min(dest, first), hi = std::max(dest, first);
+        if (from >= lo && to <= hi)
+            return false;
+    }
+    return to >= from;
+}
+
+}  // namespace
+
+void MoveRowsInRects(TRangeRects &rects, int first, int last, int dest)
+{
+    for (qint64 i = rects.FRects.size() - 1; i >= 0; --i) {
+        TRangeRect &r = rects.FRects[i];
+        int from = r.RowFrom, to = r.RowTo;
+        if (!moveSpan(from, to, first, last, dest, XLSBase::MaxRow)) {
+            rects.FRects.removeAt(i);
+            continue;
+        }
+        r.RowFrom = quint16(from);
+        r.RowTo = quint16(to);
+    }
+}
+
+void MoveColumnsInRects(TRangeRects &rects, int first, int last, int dest)
+{
+    for (qint64 i = rects.FRects.size() - 1; i >= 0; --i) {
+        TRangeRect &r = rects.FRects[i];
+        int from = r.ColumnFrom, to = r.ColumnTo;
+        if (!moveSpan(from, to, first, last, dest, XLSBase::MaxColumn)) {
+            rects.FRects.removeAt(i);
+            continue;
+        }
+        r.ColumnFrom = quint8(from);
+        r.ColumnTo = quint8(to);
+    }
+}
+
+}  // namespace XLSRects

@@ -1,0 +1,287 @@
+// The formula compiler and decoder: token bytes of typed formulas, round
+// trips from text to bytes and back, the decoder's handling of tokens other
+// writers use, and its refusal of malformed token bytes.
+
+#include "XLSBase.h"
+#include "XLSFormula.h"
+#include "XLSFormulaDecoder.h"
+#include "XLSLinkTable.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+using namespace XLSFormula;
+using XLSBase::EXLSError;
+using XLSFormulaDecoder::TPtgParser;
+using XLSLinkTable::TXLSLinkTable;
+
+namespace {
+
+QByteArray Hex(const char *text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+
+// A workbook with three sheets, a defined name and the items of its sheets
+// (item i is sheet i).
+struct Workbook {
+    TXLSLinkTable links;
+    Workbook()
+    {
+        for (const char *name : {"Sheet1", "Sheet2", "My Sheet", "O'Brien"})
+            links.LocalDocument()->AddSheetName(QString::fromUtf8(name));
+        links.AddLocalSheetIndexes();
+        XLSRects::TRangeRects area;
+        area.AddRect(0, 9, 0, 0);
+        links.LocalDocument()->AddName(QStringLiteral("Total"), area, XLSLinkTable::binNoName, 0);
+    }
+};
+
+}  // namespace
+
+TEST(FormulaCompiler, TokenBytes)
+{
+    struct Case {
+        const char *formula;
+        const char *bytes;
+    };
+    const Case cases[] = {
+        {"=SUM(A1:B2)", "25 0000 0100 00c0 01c0  42 01 0400"},
+        {"IF(A1>1,\"yes\",\"no\")",
+         "44 0000 00 c0  1f 000000000000f03f  0d  17 03 01 790065007300  17 02 01 6e006f00  42 03 0100"},
+        {"SUM(A1,,B1)", "44 0000 00c0  16  44 0000 01c0  42 03 0400"},
+        {"SUM(,A1)", "16  44 0000 00c0  42 02 0400"},
+        {"NOW()", "42 00 4a00"},
+        {"=", ""},
+        {"  ", ""},
+        // "*" and "/" group from the left; "&" binds less than "+".
+        {"2*3/4", "1f 0000000000000040  1f 0000000000000840  05  1f 0000000000001040  06"},
+        {"1+2&3", "1f 000000000000f03f  1f 0000000000000040  03  1f 0000000000000840  08"},
+        {"'My Sheet'!$A$1", "5a 0200 0000 00 00"},
+        {"'O''Brien'!B2", "5a 0300 0100 01 c0"},
+        {"Sheet1:Sheet2!A1", "3a 0400 0000 00 c0"},
+        {"Sheet2!A1:B$3", "3b 0100 0000 0200 00c0 0140"},
+        // A word that is no reference, name or function is an add-in name;
+        // called with arguments it is a user-defined function.
+        {"MYFUNC(A1)", "39 0400 0100 0000  44 0000 00c0  42 02 ff00"},
+        {"MYFUNC()", "39 0400 0100 0000  42 01 ff00"},
+        {"Total*2", "23 0100 0000  1f 0000000000000040  05"},
+        // Unary minus binds tighter than "^", "%" than "^".
+        {"-2^2", "1f 0000000000000040  13  1f 0000000000000040  07"},
+        {"2^-A1", "1f 0000000000000040  44 0000 00c0  13  07"},
+        {"+A1%", "44 0000 00c0  12  14"},
+        {"2^3%", "1f 0000000000000040  1f 0000000000000840  14  07"},
+        {"(1+2)*3", "1f 000000000000f03f  1f 0000000000000040  03  15  1f 0000000000000840  05"},
+        {"\"a\"\"b\"", "17 03 01 610022006200"},
+        {"\"\"", "17 00 01"},
+        {"true=FALSE", "1d 01  1d 00  0b"},
+        {"1.5E+3", "1f 0000000000709740"},
+        {"A1:A1", "24 0000 00c0"},
+        // The operands of a ":" operator are of reference class and are
+        // announced by a PtgMemFunc header with their size.
+        {"INDEX(A1:A3,1):B5", "29 1b00  25 0000 0200 00c0 00c0  1f 000000000000f03f  22 02 1d00  24 0400 01c0  11"},
+    };
+    for (const Case &c : cases) {
+        Workbook w;
+        TXLSFormulaParser parser(&w.links);
+        EXPECT_EQ(parser.Parse(QString::fromUtf8(c.formula)).toHex(' '), Hex(c.bytes).toHex(' '))
+            << c.formula;
+    }
+}
+
+TEST(FormulaCompiler, SharedFormulaOffsets)
+{
+    Workbook w;
+    TXLSFormulaParser parser(&w.links);
+    // Based on B5: A1 is 4 rows up and one column left; $B$2 stays.
+    EXPECT_EQ(parser.ParseForSharedFormula(QStringLiteral("A1+$B$2"), 4, 1).toHex(' '),
+              Hex("4c fcff ff c0  44 0100 01 00  03").toHex(' '));
+    EXPECT_EQ(parser.ParseForSharedFormula(QStringLiteral("SUM(A$1:B6)"), 4, 1).toHex(' '),
+              Hex("2d 0000 0100 ff40 00c0  42 01 0400").toHex(' '));
+    EXPECT_EQ(parser.ParseForSharedFormula(QStringLiteral("SUM($A$1:$B$6)"), 4, 1).toHex(' '),
+              Hex("25 0000 0500 0000 0100  42 01 0400").toHex(' '));
+}
+
+TEST(FormulaCompiler, RefusesWhatItCannotCompile)
+{
+    const QString longString = u'"' + QString(256, u'x') + u'"';
+    const QString cases[] = {
+        QStringLiteral("SUM(A1"), QStringLiteral("1+"),   QStringLiteral("(1"),
+        QStringLiteral("1)"),     QStringLiteral("*1"),   QStringLiteral("\"abc"),
+        QStringLiteral("SUM"),    QStringLiteral("A1,B1"), QStringLiteral("'My Sheet!A1"),
+        QStringLiteral("1e999"),  longString,
+    };
+    for (const QString &formula : cases) {
+        Workbook w;
+        TXLSFormulaParser parser(&w.links);
+        try {
+            parser.Parse(formula);
+            ADD_FAILURE() << "compiled: " << formula.toStdString();
+        } catch (const EXLSError &e) {
+            EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_BADFORMULA) << formula.toStdString();
+            EXPECT_TRUE(e.Message().endsWith(formula)) << e.Message().toStdString();
+        }
+    }
+    // A 255-character string is the longest a formula holds.
+    Workbook w;
+    TXLSFormulaParser parser(&w.links);
+    EXPECT_EQ(parser.Parse(u'"' + QString(255, u'x') + u'"').size(), 3 + 2 * 255);
+}
+
+TEST(FormulaRoundTrip, CompileThenDecodeGivesTheText)
+{
+    const char *formulas[] = {
+        "SUM(A1:B2)", "IF(A1>1,\"yes\",\"no\")", "SUM(A1,,B1)", "NOW()", "2*3/4", "2/3*4",
+        "1-(2-3)", "1-2-3", "2^3^2", "2^(3^2)", "-2^2", "-(2^2)", "--1", "+A1", "A1%", "-A1%",
+        "1+2&3", "(1+2)*3", "\"a\"\"b\"", "\"\"", "\"café ελληνικά\"", "TRUE", "FALSE", "0.5",
+        "1e+20", "1e-07", "$A$1:B$2", "A1<>B1", "A1>=1", "A1<=1", "A1=\"x\"", "Total",
+        "'Sheet1'!A1", "'My Sheet'!$A$1", "'Sheet1:Sheet2'!A1", "'Sheet2'!A1:B$3",
+        "'O''Brien'!C3", "MYFUNC(A1,2)", "MYFUNC()", "'C:\\data\\[Book.xls]Data'!A1",
+        "'C:\\data\\[Book.xls]Data'!A1:B2", "'C:\\data\\Book.xls'!Rate",
+        "INDEX(A1:A3,1):B5", "LEFT(\"abc\",2)&MID(\"abc\",2,1)", "ROUND(AVERAGE(A1:A9)*1.5,2)",
+        "IV65536", "SUM(A1,,)",
+    };
+    for (const char *text : formulas) {
+        const QString formula = QString::fromUtf8(text);
+        Workbook w;
+        TXLSFormulaParser compiler(&w.links);
+        TPtgParser decoder(&w.links);
+        const QByteArray bytes = compiler.Parse(formula);
+        ASSERT_EQ(decoder.Parse(0, 0, 0, 0, bytes), 0) << text << " " << decoder.DebugInfo().toStdString();
+        EXPECT_EQ(decoder.Expression(), formula);
+    }
+}
+
+TEST(FormulaRoundTrip, SharedFormulaDecodedForItsCell)
+{
+    Workbook w;
+    TXLSFormulaParser compiler(&w.links);
+    TPtgParser decoder(&w.links);
+    const QString formula = QStringLiteral("A1+$B$2*SUM(C3:D$4)");
+    ASSERT_EQ(decoder.Parse(0, 7, 5, 0, compiler.ParseForSharedFormula(formula, 7, 5)), 0);
+    EXPECT_EQ(decoder.Expression(), formula);
+}
+
+TEST(FormulaDecoder, TokensOfOtherWriters)
+{
+    struct Case {
+        const char *bytes;
+        const char *text;
+    };
+    const Case cases[] = {
+        // IF with its jump attributes, which are skipped.
+        {"44 0000 00c0  19 02 0900  1e 0100  19 08 0300  1e 0200  19 08 0300  42 03 0100", "IF(A1,1,2)"},
+        // A one-argument SUM written as an attribute.
+        {"25 0000 0100 00c0 01c0  19 10 0000", "SUM(A1:B2)"},
+        // Volatile and space attributes are skipped.
+        {"19 01 0000  42 00 4a00", "NOW()"},
+        {"19 40 0001  1e 0500", "5"},
+        // A fixed-count function written without its argument count.
+        {"44 0000 00c0  41 2000", "LEN(A1)"},
+        // Strings without the wide flag hold the low bytes of each unit.
+        {"17 04 00 6361 66e9", "\"café\""},
+        {"17 00 00", "\"\""},
+        {"1d 00", "FALSE"},
+        // Operators of writers that write no parenthesis tokens.
+        {"1e 0100  1e 0200  03  1e 0300  05", "(1+2)*3"},
+        {"1e 0100  1e 0200  1e 0300  04  04", "1-(2-3)"},
+        {"1f 000000000000f0bf  1e 0200  07", "-1^2"},
+        {"1e 0200  1e 0300  07  13", "-(2^3)"},
+        // A PtgMemFunc header is skipped.
+        {"29 0500  44 0000 00c0  1e 0100  03", "A1+1"},
+    };
+    for (const Case &c : cases) {
+        Workbook w;
+        TPtgParser decoder(&w.links);
+        ASSERT_EQ(decoder.Parse(0, 0, 0, 0, Hex(c.bytes)), 0) << c.bytes;
+        EXPECT_EQ(decoder.Expression(), QString::fromUtf8(c.text)) << c.bytes;
+    }
+}
+
+TEST(FormulaDecoder, RelativeTokensAndSharedFormulas)
+{
+    Workbook w;
+    TPtgParser decoder(&w.links);
+    // Row offset -1 from the cell in row 5 (zero-based) is row 4: A5.
+    ASSERT_EQ(decoder.Parse(0, 5, 0, XLSFormulaDecoder::SharedFormulaOption, Hex("4c ffff 00 c0")), 0);
+    EXPECT_EQ(decoder.Expression(), QStringLiteral("A5"));
+
+    // A SHRFMLA record over B2:B4 of sheet 1: the cell's own tokens are
+    // ignored in favour of the shared ones.
+    const QByteArray shrfmla = Hex("0100 0300 01 01 00 03 0500") + Hex("4c ffff ff c0  1e 0100  03");
+    decoder.SharedFormulas().AddSharedFormula(1, shrfmla);
+    ASSERT_EQ(decoder.Parse(1, 2, 1, XLSFormulaDecoder::SharedFormulaOption, Hex("01 0100 0100")), 0);
+    EXPECT_EQ(decoder.Expression(), QStringLiteral("A2+1"));
+    EXPECT_TRUE(decoder.SharedFormulas().GetSharedFormulaData(0, 2, 1).isEmpty());
+    EXPECT_TRUE(decoder.SharedFormulas().GetSharedFormulaData(1, 5, 1).isEmpty());
+    EXPECT_THROW(decoder.SharedFormulas().AddSharedFormula(1, Hex("0100 0300 01")), EXLSError);
+}
+
+TEST(FormulaDecoder, UnknownTokensAreReported)
+{
+    const char *cases[] = {
+        "1c 07",                 // an error constant
+        "42 01 e703",            // a function number outside the table
+        "1e 0100  21 0400",      // SUM, variable, written with a fixed count
+        "19 04 0100 0000 0000",  // CHOOSE jump table
+        "20 0000000000000000",   // an array constant
+        "1f 000000000000f07f",   // infinity
+    };
+    for (const char *bytes : cases) {
+        Workbook w;
+        TPtgParser decoder(&w.links);
+        EXPECT_EQ(decoder.Parse(0, 0, 0, 0, Hex(bytes)), -1) << bytes;
+        EXPECT_FALSE(decoder.DebugInfo().isEmpty()) << bytes;
+    }
+}
+
+TEST(FormulaDecoder, MalformedTokensRaise)
+{
+    struct Case {
+        const char *bytes;
+        XLSBase::TXLSErrorCode code;
+    };
+    const Case cases[] = {
+        {"44 0000", XLSBase::EXLS_UNKNOWNFORMULA},              // cut short
+        {"1f 0000", XLSBase::EXLS_UNKNOWNFORMULA},
+        {"17 05 01 6100", XLSBase::EXLS_UNKNOWNFORMULA},
+        {"42 02 0400", XLSBase::EXLS_UNKNOWNFORMULA},           // arguments missing
+        {"03", XLSBase::EXLS_UNKNOWNFORMULA},
+        {"15", XLSBase::EXLS_UNKNOWNFORMULA},
+        {"1e 0100 1e 0200", XLSBase::EXLS_UNKNOWNFORMULA},      // two results
+        {"42 00 ff00", XLSBase::EXLS_UNKNOWNFORMULA},           // user function without name
+        {"23 0900 0000", XLSBase::EXLS_INVALIDLINKTABLE},       // no such name
+        {"23 0000 0000", XLSBase::EXLS_INVALIDLINKTABLE},
+        {"5a 0900 0000 00c0", XLSBase::EXLS_INVALIDLINKTABLE},  // no such item
+        {"39 0000 0500 0000", XLSBase::EXLS_INVALIDLINKTABLE},  // no such name
+    };
+    for (const Case &c : cases) {
+        Workbook w;
+        TPtgParser decoder(&w.links);
+        try {
+            decoder.Parse(0, 0, 0, 0, Hex(c.bytes));
+            ADD_FAILURE() << "decoded: " << c.bytes;
+        } catch (const EXLSError &e) {
+            EXPECT_EQ(e.ErrorCode(), c.code) << c.bytes;
+        }
+    }
+}
+
+TEST(FormulaDecoder, RandomBytesNeverCrash)
+{
+    Workbook w;
+    TPtgParser decoder(&w.links);
+    QRandomGenerator random(20261212);
+    // Token bytes the decoder knows, so that the random formulas go deep.
+    const quint8 known[] = {0x03, 0x05, 0x07, 0x0b, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x19,
+                            0x1d, 0x1e, 0x1f, 0x22, 0x23, 0x24, 0x25, 0x29, 0x2c, 0x39, 0x3a,
+                            0x41, 0x42, 0x44, 0x4c, 0x5a, 0x5b};
+    for (int n = 0; n < 20000; ++n) {
+        QByteArray bytes(random.bounded(1, 24), '\0');
+        for (char &b : bytes)
+            b = char(random.bounded(3) == 0 ? known[random.bounded(int(sizeof known))] : random.bounded(256));
+        try {
+            const int r = decoder.Parse(0, random.bounded(65536), random.bounded(256), 0, bytes);
+            EXPECT_TRUE(r == 0 || r == -1);
+        } catch (const EXLSError &) {
+        }
+    }
+}
