@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # independent programs the tests use to check our output
   python3 python3-xlrd python3-olefile python3-msoffcrypto-tool
-  libspreadsheet-writeexcel-perl
+  libspreadsheet-writeexcel-perl libole-storage-lite-perl
   libxml2-utils poppler-utils unzip zip sox icu-devtools
   libreoffice-calc-nogui python3-uno
   # media: Qt's ffmpeg backend plays WAV headless

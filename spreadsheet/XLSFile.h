@@ -1,0 +1,77 @@
+#pragma once
+// The object through which a program uses the workbook library: it owns one
+// workbook, holds the reading options and the two library-wide text settings
+// (code page and list separator), and saves the workbook as a BIFF8 file.
+
+#include "XLSBase.h"
+
+#include <QString>
+
+#include <memory>
+
+class QIODevice;
+
+namespace XLSWorkbook {
+class TWorkbook;
+}
+
+namespace XLSFile {
+
+class TXLSFile {
+public:
+    // A workbook of one sheet named "Sheet1".
+    TXLSFile();
+    ~TXLSFile();
+    TXLSFile(const TXLSFile &) = delete;
+    TXLSFile &operator=(const TXLSFile &) = delete;
+
+    XLSWorkbook::TWorkbook *Workbook() const { return FWorkbook.get(); }
+    bool DataFromFile() const { return FDataFromFile; }
+
+    XLSBase::TProgressEvent OnProgress;
+
+    bool ReadEmptyCells() const { return FReaderOptions.ReadEmptyCells; }
+    void SetReadEmptyCells(bool v) { FReaderOptions.ReadEmptyCells = v; }
+    bool ReadRowFormats() const { return FReaderOptions.ReadRowFormats; }
+    void SetReadRowFormats(bool v) { FReaderOptions.ReadRowFormats = v; }
+    bool ReadColumnFormats() const { return FReaderOptions.ReadColumnFormats; }
+    void SetReadColumnFormats(bool v) { FReaderOptions.ReadColumnFormats = v; }
+    bool ReadFormulas() const { return FReaderOptions.ReadFormulas; }
+    void SetReadFormulas(bool v) { FReaderOptions.ReadFormulas = v; }
+    bool RaiseErrorOnReadUnknownFormula() const { return FReaderOptions.RaiseErrorOnReadUnknownFormula; }
+    void SetRaiseErrorOnReadUnknownFormula(bool v) { FReaderOptions.RaiseErrorOnReadUnknownFormula = v; }
+    bool ReadDrawings() const { return FReaderOptions.ReadDrawings; }
+    void SetReadDrawings(bool v) { FReaderOptions.ReadDrawings = v; }
+    const XLSBase::TReaderOptions &ReaderOptions() const { return FReaderOptions; }
+
+    // The code page of every conversion between byte text and wide text,
+    // for every workbook of the process.
+    int CodePage() const { return FCodePage; }
+    void SetCodePage(int value);
+    // The separator of range lists and formula arguments, for every
+    // workbook of the process.
+    QChar ListSeparator() const { return FListSeparator; }
+    void SetListSeparator(QChar value);
+
+    // Saves through a temporary file renamed over the target; a failure
+    // leaves an existing file as it was. A protected workbook is encrypted
+    // with the format's default password.
+    void SaveAs(const QString &AFileName) { SaveAsProtected(AFileName, QString()); }
+    // A non-empty password encrypts the file with it (at most 15
+    // characters).
+    void SaveAsProtected(const QString &AFileName, const QString &APassword);
+    void SaveToStream(QIODevice *AStream) { SaveToStreamProtected(AStream, QString()); }
+    void SaveToStreamProtected(QIODevice *AStream, const QString &APassword);
+
+    // A workbook without sheets (it cannot be saved until one is added).
+    void Clear();
+
+private:
+    std::unique_ptr<XLSWorkbook::TWorkbook> FWorkbook;
+    XLSBase::TReaderOptions FReaderOptions;
+    bool FDataFromFile = false;
+    int FCodePage;
+    QChar FListSeparator;
+};
+
+}  // namespace XLSFile

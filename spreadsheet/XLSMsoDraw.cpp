@@ -1,0 +1,765 @@
+#include "XLSMsoDraw.h"
+
+#include "XLSBase.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace XLSMsoDraw {
+
+using XLSBase::EXLSError;
+
+namespace {
+
+// Record numbers of the sheet stream.
+constexpr quint16 rnMSODRAWING = 0x00EC;
+constexpr quint16 rnOBJ = 0x005D;
+constexpr quint16 rnTXO = 0x01B6;
+constexpr quint16 rnCONTINUE = 0x003C;
+constexpr quint16 rnNOTE = 0x001C;
+// The longest record body.
+constexpr int MaxRecordBody = 8224;
+
+// The class identifier of the note structure in a comment's OBJ record.
+const unsigned char NoteGuid[16] = {0x38, 0x98, 0xEB, 0x79, 0x19, 0x2D, 0x92, 0x42,
+                                    0xBE, 0x49, 0x77, 0x64, 0xE2, 0xC4, 0x18, 0xED};
+
+void writeHeader(TEasyStream &s, quint16 version, quint16 instance, quint16 fbt, quint32 length)
+{
+    s.WriteWord(quint16((version & 0x0F) | (instance << 4)));
+    s.WriteWord(fbt);
+    s.WriteDWord(length);
+}
+
+void writeProp(TEasyStream &s, quint16 id, quint32 value)
+{
+    s.WriteWord(id);
+    s.WriteDWord(value);
+}
+
+void writeRecord(TEasyStream &s, quint16 number, const QByteArray &body)
+{
+    s.WriteWord(number);
+    s.WriteWord(quint16(body.size()));
+    s.WriteBytes(body);
+}
+
+quint16 be16(const QByteArray &d, qint64 at)
+{
+    return quint16((quint8(d[at]) << 8) | quint8(d[at + 1]));
+}
+
+quint32 le32(const QByteArray &d, qint64 at)
+{
+    return quint32(quint8(d[at])) | (quint32(quint8(d[at + 1])) << 8) |
+           (quint32(quint8(d[at + 2])) << 16) | (quint32(quint8(d[at + 3])) << 24);
+}
+
+// Width and height of a JPEG from its first frame header, walking the marker
+// segments (markers inside segment data are never mistaken for one).
+bool jpegSize(const QByteArray &d, int &width, int &height)
+{
+    qint64 p = 2;  // after the start-of-image marker
+    while (p + 4 <= d.size()) {
+        if (quint8(d[p]) != 0xFF)
+            return false;
+        const quint8 marker = quint8(d[p + 1]);
+        if (marker == 0xFF) {  // fill byte
+            ++p;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            p += 2;
+            continue;
+        }
+        const quint16 len = be16(d, p + 2);
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                           marker != 0xCC;
+        if (frame) {
+            if (p + 9 > d.size())
+                return false;
+            height = be16(d, p + 5);
+            width = be16(d, p + 7);
+            return true;
+        }
+        if (marker == 0xD9 || marker == 0xDA || len < 2)
+            return false;
+        p += 2 + len;
+    }
+    return false;
+}
+
+// The content length of a comment's shape container: shape, properties,
+// anchor, client data, and the text box record that follows in its own
+// MSODRAWING record.
+constexpr quint32 CommentContentLength = 16 + (8 + 54) + 26 + 8 + 8;
+
+QByteArray imageNameBytes(const TMSOBLIP *blip)
+{
+    QByteArray name = XLSBase::WideToBytes(blip ? blip->FileName : QString());
+    name.append(2, '\0');
+    return name;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ conversions
+
+int ColumnOffsetToPixels(int offset, int widthPx)
+{
+    return int(std::lround(double(offset) * widthPx / 1024.0));
+}
+
+int RowOffsetToPixels(int offset, int heightPx)
+{
+    return int(std::lround(double(offset) * heightPx / 256.0));
+}
+
+int PixelsToColumnOffset(int pixels, int widthPx)
+{
+    return widthPx == 0 ? 0 : int(std::lround(double(pixels) * 1024.0 / widthPx));
+}
+
+int PixelsToRowOffset(int pixels, int heightPx)
+{
+    return heightPx == 0 ? 0 : int(std::lround(double(pixels) * 256.0 / heightPx));
+}
+
+quint8 DetectBLIPType(const QByteArray &head)
+{
+    if (head.size() >= 10) {
+        bool marker = true;
+        for (int i = 0; i < 8; ++i)
+            marker = marker && quint8(head[i]) == 0xFF;
+        if (marker && quint8(head[9]) == 0xFF && (head[8] == 2 || head[8] == 3))
+            return quint8(head[8]);
+    }
+    if (head.mid(1, 3) == "PNG")
+        return msoblipPNG;
+    // JFIF files and the equally common Exif ones both begin with the
+    // start-of-image marker.
+    if (head.mid(6, 4) == "JFIF" || head.startsWith("\xFF\xD8\xFF"))
+        return msoblipJPEG;
+    if (head.startsWith("BM"))
+        return msoblipDIB;
+    return msoblipERROR;
+}
+
+void SaveBLIPDataToFile(const QByteArray &data, const QString &fileName, quint8 kind)
+{
+    QByteArray out;
+    if (kind == msoblipEMF || kind == msoblipWMF) {
+        if (data.size() < 52)
+            throw EXLSError(XLSBase::EXLS_INVALIDDRAWING);
+        if (kind == msoblipEMF)
+            out.append("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x0B", 10);
+        out.append(data.mid(52));
+    } else if (kind == msoblipDIB) {
+        out = data;
+        if (out.size() >= 14) {
+            const quint32 size = quint32(out.size());
+            for (int i = 0; i < 4; ++i) {
+                out[2 + i] = char((size >> (8 * i)) & 0xFF);
+                out[10 + i] = char(i == 0 ? 54 : 0);
+            }
+        }
+    } else {
+        out = data;
+    }
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit())
+        throw std::runtime_error(QStringLiteral("Can not write the picture file %1")
+                                     .arg(fileName)
+                                     .toStdString());
+}
+
+// -------------------------------------------------------------- shape map
+
+void TMSOShapeMap::AddShape(TMSOShape *AShape)
+{
+    const int sheet = AShape->SheetIndex;
+    if (sheet >= int(FSheetClusters.size()))
+        FSheetClusters.resize(size_t(sheet) + 1);
+    auto &list = FSheetClusters[size_t(sheet)];
+    list.push_back(AShape);
+    const int n = int(list.size());
+    AShape->SPID = quint32(sheet) * 1024 + 1024 + quint32(n);
+    AShape->ObjectID = n;
+    if (AShape->SPID > FMaxSPID)
+        FMaxSPID = AShape->SPID;
+    if (sheet > FMaxSheetIndex)
+        FMaxSheetIndex = sheet;
+}
+
+quint32 TMSOShapeMap::LastSPID(int sheet) const
+{
+    const auto &list = SheetShapes(sheet);
+    return list.empty() ? 0 : quint32(list.size()) + quint32(sheet) * 1024 + 1024;
+}
+
+const std::vector<TMSOShape *> &TMSOShapeMap::SheetShapes(int sheet) const
+{
+    static const std::vector<TMSOShape *> none;
+    if (sheet < 0 || sheet >= int(FSheetClusters.size()))
+        return none;
+    return FSheetClusters[size_t(sheet)];
+}
+
+int TMSOShapeMap::ClustersCount() const
+{
+    int n = 0;
+    for (const auto &c : FSheetClusters)
+        n += c.empty() ? 0 : 1;
+    return n;
+}
+
+void TMSOShapeMap::Clear()
+{
+    FSheetClusters.clear();
+    FMaxSPID = 0;
+    FMaxSheetIndex = -1;
+}
+
+// ---------------------------------------------------------------- TMSOData
+
+void TMSOData::AddBLIPData(const QString &AFileName, const TEasyStream *AImageData, int &BLIPID,
+                           int &OriginalWidthPx, int &OriginalHeightPx)
+{
+    QByteArray src;
+    if (!AFileName.isEmpty()) {
+        QFile f(AFileName);
+        if (!f.open(QIODevice::ReadOnly))
+            throw std::runtime_error(
+                QStringLiteral("Can not open the picture file %1").arg(AFileName).toStdString());
+        src = f.readAll();
+    } else if (AImageData) {
+        src = AImageData->Data();
+    }
+    const quint8 kind = DetectBLIPType(src.left(10));
+    if (kind == msoblipERROR)
+        throw std::runtime_error("Unsupported image file format");
+
+    QByteArray data;
+    int width = 1;
+    int height = 1;
+    switch (kind) {
+    case msoblipPNG:
+        if (src.size() < 24)
+            throw std::runtime_error("Unsupported image file format");
+        width = be16(src, 18);
+        height = be16(src, 22);
+        data = src;
+        break;
+    case msoblipDIB:
+        if (src.size() < 26)
+            throw std::runtime_error("Unsupported image file format");
+        data = src.mid(14);
+        width = std::abs(qint32(le32(data, 4)));
+        height = std::abs(qint32(le32(data, 8)));
+        break;
+    case msoblipJPEG:
+        if (!jpegSize(src, width, height))
+            throw std::runtime_error("Invalid JPEG file format");
+        data = src;
+        break;
+    default:  // metafiles keep their stored form
+        data = src;
+        break;
+    }
+
+    for (size_t i = 0; i < FBLIPs.size(); ++i) {
+        const TMSOBLIP *b = FBLIPs[i].get();
+        const bool same = !AFileName.isEmpty()
+                              ? b->FileName == AFileName
+                              : b->FileName.isEmpty() && b->ImageData().Data() == data;
+        if (same) {
+            BLIPID = int(i);
+            OriginalWidthPx = b->OriginalWidthPx;
+            OriginalHeightPx = b->OriginalHeightPx;
+            return;
+        }
+    }
+    auto blip = std::make_unique<TMSOBLIP>();
+    blip->FileName = AFileName;
+    blip->BLIPType = kind;
+    blip->OriginalWidthPx = width;
+    blip->OriginalHeightPx = height;
+    blip->ImageData().LoadFromBytes(data);
+    blip->BLIPID = int(FBLIPs.size());
+    FBLIPs.push_back(std::move(blip));
+    BLIPID = int(FBLIPs.size()) - 1;
+    OriginalWidthPx = width;
+    OriginalHeightPx = height;
+}
+
+void TMSOData::AddShapeImage(int ASheetIndex, int BLIPID, const TMSOClientAnchor &AAnchor)
+{
+    auto shape = std::make_unique<TMSOShapeImage>();
+    shape->SheetIndex = ASheetIndex;
+    shape->BLIPID = BLIPID;
+    shape->Anchor = AAnchor;
+    shape->ObjectID = int(FShapes.size());
+    if (BLIPID >= 0 && BLIPID < BLIPCount())
+        ++FBLIPs[size_t(BLIPID)]->RefCount;
+    FShapes.push_back(std::move(shape));
+}
+
+void TMSOData::AddShapeComment(int ASheetIndex, int LinkedToRow, int LinkedToColumn,
+                               const QString &Text, const QString &Author,
+                               const QByteArray &RichFormat, const TMSOClientAnchor &AAnchor)
+{
+    auto shape = std::make_unique<TMSOShapeComment>();
+    shape->SheetIndex = ASheetIndex;
+    shape->LinkedToRow = LinkedToRow;
+    shape->LinkedToColumn = LinkedToColumn;
+    shape->Text = Text;
+    shape->Author = Author;
+    shape->RichFormat = RichFormat;
+    shape->Anchor = AAnchor;
+    shape->ObjectID = int(FShapes.size());
+    FShapes.push_back(std::move(shape));
+}
+
+void TMSOData::PrepareWriteMSOData()
+{
+    FShapeMap.Clear();
+    for (auto &s : FShapes)
+        FShapeMap.AddShape(s.get());
+}
+
+void TMSOData::WriteMSODataGlobal(TEasyStream &AStream) const
+{
+    if (FShapes.empty())
+        return;
+    const int clusters = FShapeMap.ClustersCount();
+
+    // The picture store, built first for its length.
+    TEasyStream store;
+    for (const auto &b : FBLIPs) {
+        const qint64 dataSize = b->ImageData().Size();
+        const bool metafile = b->BLIPType == msoblipEMF || b->BLIPType == msoblipWMF;
+        const quint32 blipSize = quint32(dataSize + (metafile ? 8 : 25));
+        writeHeader(store, 2, b->BLIPType, 0xF007, 36 + blipSize);
+        store.WriteByte(b->BLIPType);
+        store.WriteByte(b->BLIPType);
+        store.WriteBytes(QByteArray(16, '\0'));
+        store.WriteWord(0x00FF);
+        store.WriteDWord(blipSize);
+        store.WriteDWord(quint32(b->RefCount));
+        store.WriteDWord(0);
+        store.WriteDWord(0);
+        quint16 instance = 0;
+        switch (b->BLIPType) {
+        case msoblipEMF: instance = 0x3D4; break;
+        case msoblipWMF: instance = 0x216; break;
+        case msoblipJPEG: instance = 0x46A; break;
+        case msoblipPNG: instance = 0x6E0; break;
+        default: instance = 0x7A8; break;
+        }
+        writeHeader(store, 0, instance, quint16(0xF018 + b->BLIPType), blipSize - 8);
+        if (!metafile) {
+            store.WriteBytes(QByteArray(16, '\0'));
+            store.WriteByte(0xFF);
+        }
+        store.WriteBytes(b->ImageData().Data());
+    }
+
+    const quint32 dggLength = 16 + 8 * quint32(clusters);
+    const quint32 storeLength = FBLIPs.empty() ? 0 : quint32(8 + store.Size());
+    const quint32 total = (8 + dggLength) + storeLength + (8 + 18) + (8 + 16);
+
+    writeHeader(AStream, 15, 0, 0xF000, total);
+    writeHeader(AStream, 0, 0, 0xF006, dggLength);
+    AStream.WriteDWord(FShapeMap.MaxSPID());
+    AStream.WriteDWord(quint32(clusters) + 1);
+    AStream.WriteDWord(quint32(clusters + ShapesCount()));
+    AStream.WriteDWord(1);
+    for (int sheet = 0; sheet <= FShapeMap.MaxSheetIndex(); ++sheet) {
+        const auto &list = FShapeMap.SheetShapes(sheet);
+        if (list.empty())
+            continue;
+        AStream.WriteDWord(quint32(sheet) + 1);
+        AStream.WriteDWord(quint32(list.size()) + 1);
+    }
+    if (!FBLIPs.empty()) {
+        writeHeader(AStream, 15, quint16(FBLIPs.size()), 0xF001, quint32(store.Size()));
+        AStream.WriteBytes(store.Data());
+    }
+    writeHeader(AStream, 3, 3, 0xF00B, 18);
+    writeProp(AStream, 0x00BF, 0x00080008);
+    writeProp(AStream, 0x0181, 0x08000041);
+    writeProp(AStream, 0x01C0, 0x08000040);
+    writeHeader(AStream, 0, 4, 0xF11E, 16);
+    AStream.WriteDWord(0x0800000D);
+    AStream.WriteDWord(0x0800000C);
+    AStream.WriteDWord(0x08000017);
+    AStream.WriteDWord(0x100000F7);
+}
+
+void TMSOData::WriteMSODataSheet(TEasyStream &AStream, int ASheetIndex) const
+{
+    const auto &shapes = FShapeMap.SheetShapes(ASheetIndex);
+    if (shapes.empty())
+        return;
+
+    auto imageName = [this](const TMSOShapeImage *img) {
+        const TMSOBLIP *blip = img->BLIPID >= 0 && img->BLIPID < BLIPCount()
+                                   ? FBLIPs[size_t(img->BLIPID)].get()
+                                   : nullptr;
+        return imageNameBytes(blip);
+    };
+    auto contentLength = [&](const TMSOShape *s) -> quint32 {
+        if (auto img = dynamic_cast<const TMSOShapeImage *>(s))
+            return 16 + (8 + 12 + quint32(imageName(img).size())) + 26 + 8;
+        return CommentContentLength;
+    };
+
+    quint32 shapesTotal = 0;
+    for (const TMSOShape *s : shapes)
+        shapesTotal += 8 + contentLength(s);
+    const quint32 groupLength = 48 + shapesTotal;
+    const quint32 drawingLength = 16 + 8 + groupLength;
+    QList<const TMSOShapeComment *> comments;
+
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        const TMSOShape *shape = shapes[i];
+        TEasyStream d;
+        if (i == 0) {
+            writeHeader(d, 15, 0, 0xF002, drawingLength);
+            writeHeader(d, 0, 1, 0xF008, 8);
+            d.WriteDWord(quint32(ShapesCount()) + 1);
+            d.WriteDWord(FShapeMap.LastSPID(ASheetIndex));
+            writeHeader(d, 15, 0, 0xF003, groupLength);
+            writeHeader(d, 15, 0, 0xF004, 40);
+            writeHeader(d, 1, 0, 0xF009, 16);
+            d.WriteBytes(QByteArray(16, '\0'));
+            writeHeader(d, 2, 0, 0xF00A, 8);
+            d.WriteDWord(quint32(ASheetIndex + 1) * 1024);
+            d.WriteDWord(5);
+        }
+        writeHeader(d, 15, 0, 0xF004, contentLength(shape));
+        auto writeAnchor = [&d, shape] {
+            writeHeader(d, 0, 0, 0xF010, 18);
+            const TMSOClientAnchor &a = shape->Anchor;
+            d.WriteWord(2);
+            for (qint32 v : {a.ColumnFrom, a.ColumnFromAddition, a.RowFrom, a.RowFromAddition,
+                             a.ColumnTo, a.ColumnToAddition, a.RowTo, a.RowToAddition})
+                d.WriteWord(quint16(v));
+            writeHeader(d, 0, 0, 0xF011, 0);
+        };
+
+        if (auto img = dynamic_cast<const TMSOShapeImage *>(shape)) {
+            const QByteArray name = imageName(img);
+            writeHeader(d, 2, 0x04B, 0xF00A, 8);
+            d.WriteDWord(shape->SPID);
+            d.WriteDWord(0x0A00);
+            writeHeader(d, 3, 2, 0xF00B, 12 + quint32(name.size()));
+            writeProp(d, 0x4104, quint32(img->BLIPID + 1));
+            writeProp(d, 0xC105, quint32(name.size()));
+            d.WriteBytes(name);
+            writeAnchor();
+            writeRecord(AStream, rnMSODRAWING, d.Data());
+
+            TEasyStream obj;
+            obj.WriteWord(0x15);
+            obj.WriteWord(18);
+            obj.WriteWord(8);
+            obj.WriteWord(quint16(shape->ObjectID));
+            obj.WriteWord(0x6011);
+            obj.WriteBytes(QByteArray(12, '\0'));
+            obj.WriteWord(0x07);
+            obj.WriteWord(2);
+            obj.WriteWord(0xFFFF);
+            obj.WriteWord(0x08);
+            obj.WriteWord(2);
+            obj.WriteWord(0x0001);
+            obj.WriteDWord(0);
+            writeRecord(AStream, rnOBJ, obj.Data());
+            continue;
+        }
+
+        auto note = static_cast<const TMSOShapeComment *>(shape);
+        comments.append(note);
+        writeHeader(d, 2, 0x0CA, 0xF00A, 8);
+        d.WriteDWord(shape->SPID);
+        d.WriteDWord(0x0A00);
+        writeHeader(d, 3, 9, 0xF00B, 54);
+        writeProp(d, 0x0080, 0x00ED1AE8);
+        writeProp(d, 0x00BF, 0x00080008);
+        writeProp(d, 0x0158, 0);
+        writeProp(d, 0x0181, 0x08000050);
+        writeProp(d, 0x0183, 0x08000050);
+        writeProp(d, 0x01BF, 0x00110010);
+        writeProp(d, 0x0201, 0);
+        writeProp(d, 0x023F, 0x00030003);
+        writeProp(d, 0x03BF, 0x000A0002);
+        writeAnchor();
+        writeRecord(AStream, rnMSODRAWING, d.Data());
+
+        TEasyStream obj;
+        obj.WriteWord(0x15);
+        obj.WriteWord(18);
+        obj.WriteWord(25);
+        obj.WriteWord(quint16(shape->ObjectID));
+        obj.WriteWord(0x4011);
+        obj.WriteBytes(QByteArray(12, '\0'));
+        obj.WriteWord(0x0D);
+        obj.WriteWord(22);
+        obj.WriteBytes(NoteGuid, 16);
+        obj.WriteBytes(QByteArray("\x00\x00\x10\x00\x00\x00", 6));
+        obj.WriteDWord(0);
+        writeRecord(AStream, rnOBJ, obj.Data());
+
+        TEasyStream textBox;
+        writeHeader(textBox, 0, 0, 0xF00D, 0);
+        writeRecord(AStream, rnMSODRAWING, textBox.Data());
+
+        // A text needs its formatting runs; without any, one run of the
+        // default font covers it.
+        QByteArray runs = note->RichFormat;
+        if (!note->Text.isEmpty() && runs.isEmpty()) {
+            TEasyStream r;
+            r.WriteDWord(0);
+            r.WriteDWord(0);
+            r.WriteWord(quint16(note->Text.size()));
+            r.WriteBytes(QByteArray(6, '\0'));
+            runs = r.Data();
+        }
+        TEasyStream txo;
+        txo.WriteWord(0x0212);
+        txo.WriteWord(0);
+        txo.WriteBytes(QByteArray(6, '\0'));
+        txo.WriteWord(quint16(note->Text.size()));
+        txo.WriteWord(quint16(runs.size()));
+        txo.WriteDWord(0);
+        writeRecord(AStream, rnTXO, txo.Data());
+        if (!note->Text.isEmpty()) {
+            // Long texts continue over several records, each beginning with
+            // the flag byte and holding whole characters.
+            const QByteArray text = XLSBase::WideToBytes(note->Text);
+            for (qint64 at = 0; at < text.size();) {
+                const qint64 piece = qMin<qint64>(text.size() - at, (MaxRecordBody - 1) & ~1);
+                writeRecord(AStream, rnCONTINUE, QByteArray(1, '\x01') + text.mid(at, piece));
+                at += piece;
+            }
+            writeRecord(AStream, rnCONTINUE, runs);
+        }
+    }
+
+    for (const TMSOShapeComment *note : comments) {
+        TEasyStream n;
+        n.WriteWord(quint16(note->LinkedToRow));
+        n.WriteWord(quint16(note->LinkedToColumn));
+        n.WriteWord(0);
+        n.WriteWord(quint16(note->ObjectID));
+        n.WriteWord(quint16(note->Author.size()));
+        n.WriteByte(0x01);
+        n.WriteBytes(XLSBase::WideToBytes(note->Author));
+        n.WriteByte(0);  // one unused byte closes the record
+        writeRecord(AStream, rnNOTE, n.Data());
+    }
+}
+
+// ----------------------------------------------------------------- reading
+
+bool TMSOData::ReadHeader(TEasyStream &s)
+{
+    quint16 verInst = 0;
+    if (s.ReadableSize() < 8 || !s.ReadWord(verInst) || !s.ReadWord(FRecord.FBT) ||
+        !s.ReadDWord(FRecord.Length))
+        return false;
+    FRecord.Version = verInst & 0x0F;
+    FRecord.Instance = verInst >> 4;
+    return true;
+}
+
+void TMSOData::ParseBSE(TEasyStream &s)
+{
+    const qint64 end = s.Position() + FRecord.Length;
+    const quint16 kind = FRecord.Instance;
+    quint32 size = 0;
+    quint8 nameLength = 0;
+    s.SkipBytes(20);
+    s.ReadDWord(size);
+    s.SkipBytes(9);
+    s.ReadByte(nameLength);
+    s.SkipBytes(2);
+    if (nameLength > 0)
+        s.SkipBytes(2 * qint64(nameLength) + 2);
+    auto blip = std::make_unique<TMSOBLIP>();
+    blip->BLIPType = quint8(kind);
+    const bool metafile = kind == msoblipEMF || kind == msoblipWMF;
+    if (size == 0) {
+        blip->IsEmpty = true;
+    } else {
+        s.SkipBytes(metafile ? 8 : 25);
+        const qint64 dataSize = qMax<qint64>(0, qMin<qint64>(end, s.Size()) - s.Position());
+        QByteArray data;
+        s.ReadString(data, dataSize);
+        QByteArray head;
+        if (metafile) {
+            head = QByteArray(8, '\xFF');
+            head.append(char(kind));
+            head.append('\xFF');
+        } else if (kind == msoblipDIB) {
+            head = QByteArray("BM") + QByteArray(12, '\0');
+        }
+        blip->ImageData().LoadFromBytes(head + data);
+    }
+    blip->BLIPID = int(FBLIPs.size());
+    FBLIPs.push_back(std::move(blip));
+    s.SetPosition(end);
+}
+
+void TMSOData::AddMSODrawingGroupData(const QByteArray &AData)
+{
+    TEasyStream s(AData);
+    while (s.ReadableSize() > 7 && ReadHeader(s)) {
+        if (FRecord.FBT >= 0xF000 && FRecord.FBT <= 0xF005)
+            continue;  // enter the container
+        if (FRecord.FBT == 0xF007)
+            ParseBSE(s);
+        else
+            s.SkipBytes(FRecord.Length);
+    }
+}
+
+void TMSOData::AddMSODrawingData(int ASheetIndex, const QByteArray &AData)
+{
+    FCurrentSheetIndex = ASheetIndex;
+    TEasyStream s(AData);
+    while (s.ReadableSize() > 7 && ReadHeader(s)) {
+        const qint64 next = s.Position() + FRecord.Length;
+        if (FRecord.FBT >= 0xF000 && FRecord.FBT <= 0xF005)
+            continue;
+        if (FRecord.FBT == 0xF00A) {
+            std::unique_ptr<TMSOShape> shape;
+            if (FRecord.Instance == 0x0CA)
+                shape = std::make_unique<TMSOShapeComment>();
+            else if (FRecord.Instance == 0x04B)
+                shape = std::make_unique<TMSOShapeImage>();
+            else
+                shape = std::make_unique<TMSOShape>();
+            shape->SheetIndex = ASheetIndex;
+            shape->ObjectID = -1;
+            quint32 spid = 0;
+            if (s.ReadDWord(spid))
+                shape->SPID = spid;
+            FShapes.push_back(std::move(shape));
+            FCurrentSpIsParsed = true;
+        } else if (FRecord.FBT == 0xF00B && FCurrentSpIsParsed) {
+            auto img = dynamic_cast<TMSOShapeImage *>(FShapes.back().get());
+            for (quint32 i = 0; img && i < FRecord.Instance; ++i) {
+                quint16 id = 0;
+                quint32 value = 0;
+                if (!s.ReadWord(id) || !s.ReadDWord(value))
+                    break;
+                if ((id & 0x3FFF) == 0x0104 && (id & 0x4000) && !(id & 0x8000))
+                    img->BLIPID = int(value);
+            }
+        } else if (FRecord.FBT == 0xF010) {
+            if (FRecord.Length < 18 || FShapes.empty() || !FCurrentSpIsParsed)
+                throw EXLSError(XLSBase::EXLS_INVALIDDRAWING);
+            TMSOClientAnchor &a = FShapes.back()->Anchor;
+            quint16 v[9];
+            for (quint16 &w : v)
+                if (!s.ReadWord(w))
+                    throw EXLSError(XLSBase::EXLS_INVALIDDRAWING);
+            a = {v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]};
+        }
+        s.SetPosition(next);
+    }
+}
+
+void TMSOData::AddDescribesObjectData(const QByteArray &AData)
+{
+    TEasyStream s(AData);
+    quint16 type = 0;
+    quint16 length = 0;
+    while (s.ReadWord(type) && s.ReadWord(length)) {
+        const qint64 next = s.Position() + length;
+        if (type == 0x15) {
+            quint16 objType = 0;
+            quint16 id = 0;
+            s.ReadWord(objType);
+            s.ReadWord(id);
+            FLastMSOOBJ = objType;
+            if ((objType == 25 || objType == 8) && !FShapes.empty())
+                FShapes.back()->ObjectID = id;
+        }
+        if (type == 0)
+            break;
+        s.SetPosition(next);
+    }
+}
+
+void TMSOData::AddTextObjectData(const QByteArray &AData, int ANumber)
+{
+    if (FLastMSOOBJ != 25 || FShapes.empty())
+        return;
+    auto note = dynamic_cast<TMSOShapeComment *>(FShapes.back().get());
+    if (!note)
+        return;
+    if (ANumber == 1) {
+        if (AData.isEmpty())
+            return;
+        const QByteArray chars = AData.mid(1);
+        note->Text = AData[0] & 1 ? XLSBase::BytesToWide(chars) : XLSBase::CodePageToWide(chars);
+    } else {
+        note->RichFormat = AData;
+    }
+}
+
+TMSOShapeComment *TMSOData::CommentByObjectID(int sheet, int objectID) const
+{
+    for (const auto &s : FShapes) {
+        auto note = dynamic_cast<TMSOShapeComment *>(s.get());
+        if (note && note->SheetIndex == sheet && note->ObjectID == objectID)
+            return note;
+    }
+    return nullptr;
+}
+
+void TMSOData::AddCommentData(int ASheetIndex, const QByteArray &AData)
+{
+    if (AData.size() < 10)
+        throw EXLSError(XLSBase::EXLS_INVALIDDRAWING);
+    TEasyStream s(AData);
+    quint16 row = 0, column = 0, id = 0, length = 0;
+    quint8 flag = 0;
+    s.ReadWord(row);
+    s.ReadWord(column);
+    s.SkipBytes(2);
+    s.ReadWord(id);
+    TMSOShapeComment *note = CommentByObjectID(ASheetIndex, id);
+    if (!note)
+        throw EXLSError(XLSBase::EXLS_INVALIDDRAWING);
+    note->LinkedToRow = row;
+    note->LinkedToColumn = column;
+    if (s.ReadWord(length) && s.ReadByte(flag)) {
+        QByteArray chars;
+        s.ReadString(chars, flag & 1 ? 2 * qint64(length) : length);
+        note->Author = flag & 1 ? XLSBase::BytesToWide(chars) : XLSBase::CodePageToWide(chars);
+    }
+}
+
+void TMSOData::DeleteUnconfirmedShapes()
+{
+    for (qint64 i = qint64(FShapes.size()) - 1; i >= 0; --i) {
+        const TMSOShape *s = FShapes[size_t(i)].get();
+        bool drop = s->ObjectID == -1;
+        if (auto img = dynamic_cast<const TMSOShapeImage *>(s)) {
+            drop = drop || img->BLIPID <= 0 || img->BLIPID > BLIPCount() ||
+                   FBLIPs[size_t(img->BLIPID - 1)]->IsEmpty;
+        } else if (!dynamic_cast<const TMSOShapeComment *>(s)) {
+            drop = true;
+        }
+        if (drop)
+            FShapes.erase(FShapes.begin() + i);
+    }
+}
+
+}  // namespace XLSMsoDraw

@@ -1,0 +1,187 @@
+#pragma once
+// The drawing layer of a workbook: the picture store of the workbook
+// (MSODRAWINGGROUP) and, per sheet, one shape per picture or comment box with
+// the OBJ, TXO, CONTINUE and NOTE records that belong to it. TMSOData builds
+// these records when a workbook is written and collects shapes from them when
+// one is read. Drawing records nest: each has an 8-byte header (version in
+// bits 0-3 and instance in bits 4-15 of a word, the record type, a 32-bit
+// length); types 0xF000-0xF005 are containers.
+
+#include "XLSStream.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace XLSMsoDraw {
+
+using XLSStream::TEasyStream;
+
+// Picture kinds of the store.
+enum : quint8 {
+    msoblipERROR = 0,
+    msoblipEMF = 2,
+    msoblipWMF = 3,
+    msoblipJPEG = 5,
+    msoblipPNG = 6,
+    msoblipDIB = 7,
+};
+
+// The position of a shape: two cells with offsets inside them, in 1/1024 of
+// the column width and 1/256 of the row height.
+struct TMSOClientAnchor {
+    qint32 ColumnFrom = 0;
+    qint32 ColumnFromAddition = 0;
+    qint32 RowFrom = 0;
+    qint32 RowFromAddition = 0;
+    qint32 ColumnTo = 0;
+    qint32 ColumnToAddition = 0;
+    qint32 RowTo = 0;
+    qint32 RowToAddition = 0;
+};
+
+struct TMSORecordHeader {
+    quint16 Version = 0;
+    quint16 Instance = 0;
+    quint16 FBT = 0;
+    quint32 Length = 0;
+};
+
+// One stored picture.
+class TMSOBLIP {
+public:
+    TEasyStream &ImageData() { return FImageData; }
+    const TEasyStream &ImageData() const { return FImageData; }
+
+    QString FileName;
+    qint64 RefCount = 0;
+    int OriginalWidthPx = 0;
+    int OriginalHeightPx = 0;
+    quint8 BLIPType = msoblipERROR;
+    int BLIPID = 0;
+    bool IsEmpty = false;
+
+private:
+    TEasyStream FImageData;
+};
+
+class TMSOShape {
+public:
+    virtual ~TMSOShape() = default;
+
+    int SheetIndex = 0;
+    TMSOClientAnchor Anchor;
+    int ObjectID = -1;
+    quint32 SPID = 0;
+};
+
+// A picture shape. BLIPID is the zero-based store position for shapes added
+// in memory and the one-based picture number for shapes read from a file.
+class TMSOShapeImage : public TMSOShape {
+public:
+    int BLIPID = 0;
+};
+
+class TMSOShapeComment : public TMSOShape {
+public:
+    int LinkedToRow = 0;
+    int LinkedToColumn = 0;
+    QString Text;
+    QString Author;
+    // Text-object formatting runs (8 bytes each) when writing; as read when
+    // reading.
+    QByteArray RichFormat;
+};
+
+// The shapes of every sheet and their identifiers.
+class TMSOShapeMap {
+public:
+    // Appends the shape to its sheet's list; SPID = sheet x 1024 + 1024 + n
+    // and ObjectID = n, n counting the sheet's shapes from 1.
+    void AddShape(TMSOShape *AShape);
+    // n of the sheet's last shape + sheet x 1024 + 1024; 0 without shapes.
+    quint32 LastSPID(int sheet) const;
+    // The shapes of a sheet (empty beyond the last sheet with shapes).
+    const std::vector<TMSOShape *> &SheetShapes(int sheet) const;
+    quint32 MaxSPID() const { return FMaxSPID; }
+    int MaxSheetIndex() const { return FMaxSheetIndex; }
+    // Sheets with at least one shape.
+    int ClustersCount() const;
+    void Clear();
+
+private:
+    std::vector<std::vector<TMSOShape *>> FSheetClusters;
+    quint32 FMaxSPID = 0;
+    int FMaxSheetIndex = -1;
+};
+
+class TMSOData {
+public:
+    TMSOData() = default;
+    TMSOData(const TMSOData &) = delete;
+    TMSOData &operator=(const TMSOData &) = delete;
+
+    int BLIPCount() const { return int(FBLIPs.size()); }
+    TMSOBLIP *GetBLIP(int index) const { return FBLIPs.at(size_t(index)).get(); }
+    int ShapesCount() const { return int(FShapes.size()); }
+    TMSOShape *GetShape(int index) const { return FShapes.at(size_t(index)).get(); }
+    const TMSOShapeMap &ShapeMap() const { return FShapeMap; }
+
+    // Stores a picture from the named file or, with an empty name, from
+    // AImageData (read from its start). An equal picture already stored is
+    // reused. Raises std::runtime_error "Unsupported image file format" for
+    // data of no known kind, "Invalid JPEG file format" for a JPEG without a
+    // frame header, and EXLSError for an unreadable file.
+    void AddBLIPData(const QString &AFileName, const TEasyStream *AImageData, int &BLIPID,
+                     int &OriginalWidthPx, int &OriginalHeightPx);
+    void AddShapeImage(int ASheetIndex, int BLIPID, const TMSOClientAnchor &AAnchor);
+    void AddShapeComment(int ASheetIndex, int LinkedToRow, int LinkedToColumn, const QString &Text,
+                         const QString &Author, const QByteArray &RichFormat,
+                         const TMSOClientAnchor &AAnchor);
+
+    // Adds every shape to the shape map, in shape order.
+    void PrepareWriteMSOData();
+    // The body of the MSODRAWINGGROUP record (nothing without shapes).
+    void WriteMSODataGlobal(TEasyStream &AStream) const;
+    // The complete drawing records of a sheet, record headers included.
+    void WriteMSODataSheet(TEasyStream &AStream, int ASheetIndex) const;
+
+    // Reading, record by record, then DeleteUnconfirmedShapes.
+    void AddMSODrawingGroupData(const QByteArray &AData);
+    void AddMSODrawingData(int ASheetIndex, const QByteArray &AData);
+    void AddDescribesObjectData(const QByteArray &AData);
+    // The CONTINUE records after a TXO: number 1 the text, 2 the runs.
+    void AddTextObjectData(const QByteArray &AData, int ANumber);
+    void AddCommentData(int ASheetIndex, const QByteArray &AData);
+    void DeleteUnconfirmedShapes();
+
+private:
+    bool ReadHeader(TEasyStream &s);
+    void ParseBSE(TEasyStream &s);
+    TMSOShapeComment *CommentByObjectID(int sheet, int objectID) const;
+
+    std::vector<std::unique_ptr<TMSOBLIP>> FBLIPs;
+    std::vector<std::unique_ptr<TMSOShape>> FShapes;
+    TMSOShapeMap FShapeMap;
+    TMSORecordHeader FRecord;
+    int FCurrentSheetIndex = 0;
+    int FLastMSOOBJ = -1;
+    bool FCurrentSpIsParsed = false;
+};
+
+// Anchor offsets and pixels, rounded; 0 for a width or height of 0.
+int ColumnOffsetToPixels(int offset, int widthPx);
+int RowOffsetToPixels(int offset, int heightPx);
+int PixelsToColumnOffset(int pixels, int widthPx);
+int PixelsToRowOffset(int pixels, int heightPx);
+
+// The picture kind of data from its first 10 bytes (0 when unknown).
+quint8 DetectBLIPType(const QByteArray &head);
+
+// Writes stored picture data as a picture file of its kind; raises
+// EXLSError EXLS_INVALIDDRAWING for metafile data under 52 bytes.
+void SaveBLIPDataToFile(const QByteArray &data, const QString &fileName, quint8 kind);
+
+}  // namespace XLSMsoDraw

@@ -1,0 +1,287 @@
+// Sheets, the sheet list and the workbook.
+
+#include "XLSWorkbook.h"
+
+#include "XLSProtect.h"
+
+#include <stdexcept>
+
+namespace XLSWorkbook {
+
+using XLSBase::EXLSError;
+
+// ------------------------------------------------------------------- TSheet
+
+TSheet::TSheet(TWorkbook *AWbk) : FWbk(AWbk)
+{
+    PCommonWorkbookCellData common = AWbk->CommonCellData();
+    FCells = std::make_unique<TCells>(this, common);
+    FColumns = std::make_unique<TColumns>(this, common);
+    FRows = std::make_unique<TRows>(this, common);
+    FRanges = std::make_unique<TRanges>(this);
+    FPageSetup = std::make_unique<TPageSetup>(this);
+    FImages = std::make_unique<TXLSImages>();
+    FCellValidations = std::make_unique<XLSCellValidation::TCellValidations>();
+    FCellComments = std::make_unique<XLSCellComment::TCellComments>();
+}
+
+TSheet::~TSheet() = default;
+
+void TSheet::SetName(const QString &value)
+{
+    if (const int code = FWbk->Sheets()->CheckSheetName(value))
+        throw EXLSError(XLSBase::TXLSErrorCode(code));
+    FName = value;
+}
+
+void TSheet::RenumberIndex()
+{
+    TSheets *sheets = FWbk->Sheets();
+    for (int i = 0; i < sheets->Count(); ++i)
+        if (sheets->GetSheet(i) == this)
+            FIndex = i;
+}
+
+void TSheet::GroupRows(quint16 ARowFrom, quint16 ARowTo)
+{
+    for (int r = ARowFrom; r <= ARowTo; ++r)
+        FRows->GetRow(quint16(r))->IncOutlineLevel();
+}
+
+void TSheet::UnGroupRows(quint16 ARowFrom, quint16 ARowTo)
+{
+    for (int r = ARowFrom; r <= ARowTo; ++r)
+        FRows->GetRow(quint16(r))->DecOutlineLevel();
+}
+
+void TSheet::GroupColumns(quint8 AColumnFrom, quint8 AColumnTo)
+{
+    for (int c = AColumnFrom; c <= AColumnTo; ++c)
+        FColumns->GetColumn(quint16(c))->IncOutlineLevel();
+}
+
+void TSheet::UnGroupColumns(quint8 AColumnFrom, quint8 AColumnTo)
+{
+    for (int c = AColumnFrom; c <= AColumnTo; ++c)
+        FColumns->GetColumn(quint16(c))->DecOutlineLevel();
+}
+
+bool TSheet::FindMergedRectContainingCellCoord(int ARow, int AColumn, TRangeRect &ARect) const
+{
+    for (int i = 0; i < FRanges->RangesCount(); ++i) {
+        const TRange *range = FRanges->GetItem(i);
+        if (!range->Merged())
+            continue;
+        for (qint64 k = 0; k < range->RectsCount(); ++k) {
+            const TRangeRect r = range->GetRect(k);
+            if (ARow >= r.RowFrom && ARow <= r.RowTo && AColumn >= r.ColumnFrom &&
+                AColumn <= r.ColumnTo) {
+                ARect = r;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool TSheet::FindMergedRectContainingCell(const TCell &ACell, TRangeRect &ARect) const
+{
+    return FindMergedRectContainingCellCoord(ACell.Row(), ACell.Col(), ARect);
+}
+
+bool TSheet::GetUsedRect(TRangeRect &ARect) const
+{
+    if (FCells->Count() == 0)
+        return false;
+    quint16 rowFrom = 0xFFFF, rowTo = 0, colFrom = 0xFF, colTo = 0;
+    for (qint64 i = 0; i < FCells->Count(); ++i) {
+        const TCell *c = FCells->Item(i);
+        rowFrom = std::min(rowFrom, c->Row());
+        rowTo = std::max(rowTo, c->Row());
+        colFrom = std::min<quint16>(colFrom, c->Col());
+        colTo = std::max<quint16>(colTo, c->Col());
+    }
+    ARect = TRangeRect{rowFrom, rowTo, quint8(colFrom), quint8(colTo), 0};
+    return true;
+}
+
+void TSheet::Freeze(quint16 ARow, quint8 AColumn)
+{
+    WindowOptions.FreezePoint.Row = ARow;
+    WindowOptions.FreezePoint.Column = AColumn;
+}
+
+void TSheet::ProtectWithMode(const QByteArray &APassword, quint16 AProtectMode)
+{
+    FProtectPasswordHash = XLSProtect::LegacyPasswordVerifier(APassword);
+    FProtectMode = AProtectMode;
+}
+
+bool TSheet::UnProtect(const QByteArray &APassword)
+{
+    if (XLSProtect::LegacyPasswordVerifier(APassword) != FProtectPasswordHash)
+        return false;
+    UnProtectWithoutPassword();
+    return true;
+}
+
+void TSheet::UnProtectWithoutPassword()
+{
+    FProtectPasswordHash = 0;
+    FProtectMode = 0x4400;
+}
+
+void TSheet::Assign(const TSheet &source)
+{
+    for (qint64 i = 0; i < source.FCells->Count(); ++i) {
+        const TCell *c = source.FCells->Item(i);
+        FCells->GetCell(c->Row(), c->Col())->Assign(*c);
+    }
+    auto copyItems = [](const TCustomRowCols &from, auto get) {
+        for (qint64 i = 0; i < from.Count(); ++i)
+            get(from.Item(i)->Index())->Assign(*from.Item(i));
+    };
+    copyItems(*source.FRows, [this](quint16 i) { return FRows->GetRow(i); });
+    copyItems(*source.FColumns, [this](quint16 i) { return FColumns->GetColumn(i); });
+    for (int i = 0; i < source.FRanges->RangesCount(); ++i)
+        FRanges->Add()->Assign(*source.FRanges->GetItem(i));
+    FPageSetup->Assign(*source.FPageSetup);
+    FPageBreaks.AddCellCoords(source.FPageBreaks);
+    for (int i = 0; i < source.FImages->Count(); ++i) {
+        const TXLSImage *img = source.FImages->GetItem(i);
+        FImages->AddStretch(img->FileName(), img->LeftColumn(), img->TopRow(), img->RightColumn(),
+                            img->BottomRow());
+    }
+    WindowOptions = source.WindowOptions;
+}
+
+// ------------------------------------------------------------------ TSheets
+
+int TSheets::CheckSheetName(const QString &AName) const
+{
+    if (AName.isEmpty() || AName.size() >= 256)
+        return XLSBase::EXLS_BADSHEETNAMELENGTH;
+    if (AName.trimmed().isEmpty() || FindByName(AName))
+        return XLSBase::EXLS_BADSHEETNAME;
+    return 0;
+}
+
+TSheet *TSheets::FindByName(const QString &AName) const
+{
+    for (const auto &s : FSheets)
+        if (s->Name() == AName)
+            return s.get();
+    return nullptr;
+}
+
+TSheet *TSheets::Add(const QString &ASheetName)
+{
+    if (const int code = CheckSheetName(ASheetName))
+        throw EXLSError(XLSBase::TXLSErrorCode(code));
+    auto sheet = std::make_unique<TSheet>(FWbk);
+    sheet->FName = ASheetName;
+    sheet->FIndex = int(FSheets.size());
+    FSheets.push_back(std::move(sheet));
+    return FSheets.back().get();
+}
+
+TSheet *TSheets::GetSheet(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw std::out_of_range(
+            QStringLiteral("List index (%1) out of bounds !").arg(index).toStdString());
+    return FSheets[size_t(index)].get();
+}
+
+TSheet *TSheets::Copy(int ASourceInd, int ADestInd, const QString &ANewSheetName)
+{
+    const TSheet *source = GetSheet(ASourceInd);
+    if (const int code = CheckSheetName(ANewSheetName))
+        throw EXLSError(XLSBase::TXLSErrorCode(code));
+    auto sheet = std::make_unique<TSheet>(FWbk);
+    sheet->FName = ANewSheetName;
+    sheet->Assign(*source);
+    ADestInd = std::clamp(ADestInd, 0, Count());
+    TSheet *result = sheet.get();
+    FSheets.insert(FSheets.begin() + ADestInd, std::move(sheet));
+    Renumber();
+    return result;
+}
+
+void TSheets::Delete(int Ind)
+{
+    if (Ind < 0 || Ind >= Count())
+        return;
+    FSheets.erase(FSheets.begin() + Ind);
+    Renumber();
+}
+
+void TSheets::DeleteByName(const QString &ASheetName)
+{
+    for (int i = 0; i < Count(); ++i)
+        if (FSheets[size_t(i)]->Name() == ASheetName) {
+            Delete(i);
+            return;
+        }
+}
+
+void TSheets::Clear()
+{
+    FSheets.clear();
+}
+
+void TSheets::Renumber()
+{
+    for (size_t i = 0; i < FSheets.size(); ++i)
+        FSheets[i]->FIndex = int(i);
+}
+
+// ---------------------------------------------------------------- TWorkbook
+
+TWorkbook::TWorkbook(int ASheetCount)
+{
+    CreateTables();
+    FLinkTable = std::make_unique<XLSLinkTable::TXLSLinkTable>();
+    for (int i = 1; i <= ASheetCount; ++i)
+        FSheets->Add(QStringLiteral("Sheet%1").arg(i));
+}
+
+TWorkbook::~TWorkbook()
+{
+    // Sheets first: their item lists detach from the tables.
+    FSheets.reset();
+}
+
+void TWorkbook::CreateTables()
+{
+    FSheets.reset();
+    FFormatStrings = std::make_unique<TFormatStrings>();
+    FFontTable = std::make_unique<TVirtualFontTable>();
+    FXFTable = std::make_unique<TVirtualXFTable>();
+    FCommonWorkbookCellData.FontTable = FFontTable.get();
+    FCommonWorkbookCellData.XFTable = FXFTable.get();
+    FCommonWorkbookCellData.FormatStringsTable = FFormatStrings.get();
+    FSheets = std::make_unique<TSheets>(this);
+}
+
+void TWorkbook::Clear()
+{
+    CreateTables();
+    FLinkTable->Clear();
+    FProtectPasswordHash = 0;
+}
+
+void TWorkbook::Protect(const QByteArray &APassword)
+{
+    FProtectPasswordHash = XLSProtect::LegacyPasswordVerifier(APassword);
+}
+
+bool TWorkbook::UnProtect(const QByteArray &APassword)
+{
+    if (XLSProtect::LegacyPasswordVerifier(APassword) != FProtectPasswordHash)
+        return false;
+    FProtectPasswordHash = 0;
+    return true;
+}
+
+}  // namespace XLSWorkbook

@@ -1,0 +1,957 @@
+#pragma once
+// The in-memory workbook: formatted items (cells, rows, columns) kept in
+// lists indexed by position, ranges, page setup and pictures, sheets and the
+// workbook with its shared font, cell-format and number-format tables.
+//
+// An item's format lives in the workbook's cell-format (XF) table; the item
+// holds only the index of its record. Changing a property stores a changed
+// copy of the record, which yields the index of an equal record.
+//
+// Items that hold only defaults are not kept in their list. A lookup of a
+// missing cell, row or column gives a handle to a new unstored item; the
+// item enters its list with its first change that leaves a default. Handles
+// are counted: an item stays valid as long as a handle holds it, also
+// after the next lookup. At most one unstored item exists per position. An
+// item that was cleared or deleted, or whose position was taken by another,
+// no longer belongs to its list: changes to it stay with it. Once its
+// workbook is gone an item is detached and changes to it are ignored.
+
+#include "XLSBase.h"
+#include "XLSFont.h"
+#include "XLSFormat.h"
+#include "XLSFormatStr.h"
+#include "XLSFormatXF.h"
+#include "XLSHyperlink.h"
+#include "XLSCellComment.h"
+#include "XLSCellValidation.h"
+#include "XLSLinkTable.h"
+#include "XLSRects.h"
+#include "XLSStream.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace XLSWorkbook {
+
+using XLSBase::TXLSProcessingState;
+using XLSFormat::TCellBorderIndex;
+using XLSFormat::TCellHAlignment;
+using XLSFormat::TCellVAlignment;
+using XLSFormat::TXLBorderStyle;
+using XLSFormat::TXLColorIndex;
+using XLSFormat::TXLFontSSStyle;
+using XLSFormat::TXLFontUnderlineStyle;
+using XLSFormat::TXLPattern;
+using XLSFont::TFontData;
+using XLSFont::TVirtualFontTable;
+using XLSFormatStr::TFormatStrings;
+using XLSFormatXF::TVirtualXFTable;
+using XLSFormatXF::TXFData;
+using XLSRects::TRangeRect;
+using XLSRects::TRangeRects;
+using XLSStream::TEasyStream;
+
+using XLSHyperlink::TCellHyperlinkType;
+
+// The shared tables of one workbook; every item and list points at it.
+struct TCommonWorkbookCellData {
+    TVirtualFontTable *FontTable = nullptr;
+    TVirtualXFTable *XFTable = nullptr;
+    TFormatStrings *FormatStringsTable = nullptr;
+    TXLSProcessingState ProcessingState = XLSBase::psNothing;
+};
+using PCommonWorkbookCellData = TCommonWorkbookCellData *;
+
+class TCustomXLSItems;
+class TCells;
+class TSheet;
+class TWorkbook;
+
+// A counted handle to an item: the item lives while a handle or its list
+// holds it.
+template <typename T>
+class TItemRef {
+public:
+    TItemRef() = default;
+    TItemRef(std::nullptr_t) {}
+    explicit TItemRef(T *item) : P(item) { Retain(); }
+    TItemRef(const TItemRef &other) : P(other.P) { Retain(); }
+    TItemRef(TItemRef &&other) noexcept : P(std::exchange(other.P, nullptr)) {}
+    template <typename U, typename = std::enable_if_t<std::is_convertible_v<U *, T *>>>
+    TItemRef(const TItemRef<U> &other) : P(other.get())
+    {
+        Retain();
+    }
+    ~TItemRef() { Release(); }
+    TItemRef &operator=(TItemRef other) noexcept
+    {
+        std::swap(P, other.P);
+        return *this;
+    }
+
+    T *get() const { return P; }
+    T *operator->() const { return P; }
+    T &operator*() const { return *P; }
+    explicit operator bool() const { return P != nullptr; }
+    bool operator==(const TItemRef &other) const { return P == other.P; }
+
+private:
+    void Retain();
+    void Release();
+    T *P = nullptr;
+};
+
+// The handle of an item known to be of type T.
+template <typename T, typename U>
+TItemRef<T> ItemCast(const TItemRef<U> &item)
+{
+    return TItemRef<T>(static_cast<T *>(item.get()));
+}
+
+// One formatted item.
+class TCustomXLSItem {
+public:
+    TCustomXLSItem(TCustomXLSItems *AOwner, PCommonWorkbookCellData ACommonCellData);
+    virtual ~TCustomXLSItem() = default;
+    TCustomXLSItem(const TCustomXLSItem &) = delete;
+    TCustomXLSItem &operator=(const TCustomXLSItem &) = delete;
+
+    bool Stored() const { return FStored; }
+    int XFTableIndex() const { return FXFTableIndex; }
+    void SetXFTableIndex(int value);
+    int FormatIndex() const { return FXFTableIndex; }
+    void SetFormatIndex(int value) { SetXFTableIndex(value); }
+
+    // The format setters. Each returns at once when the value is unchanged;
+    // otherwise the changed record is stored and the owner told.
+    virtual void SetFillPatternBGColorIndex(TXLColorIndex value);
+    virtual void SetFillPatternFGColorIndex(TXLColorIndex value);
+    virtual void SetFillPatternBGColorRGB(qint32 value);
+    virtual void SetFillPatternFGColorRGB(qint32 value);
+    virtual void SetFillPattern(TXLPattern value);
+    virtual void SetHAlign(TCellHAlignment value);
+    virtual void SetVAlign(TCellVAlignment value);
+    virtual void SetMerged(bool value);
+    virtual void SetWrap(bool value);
+    virtual void SetRotation(quint8 value);
+    virtual void SetIndent(quint8 value);
+    virtual void SetLocked(bool value);
+    virtual void SetBorderColorIndex(TCellBorderIndex edge, TXLColorIndex value);
+    virtual void SetBorderColorRGB(TCellBorderIndex edge, qint32 value);
+    virtual void SetBorderStyle(TCellBorderIndex edge, TXLBorderStyle value);
+    virtual void SetFormatStringIndex(int value);
+    virtual void SetFontBold(bool value);
+    virtual void SetFontItalic(bool value);
+    virtual void SetFontUnderline(bool value);
+    virtual void SetFontStrikeOut(bool value);
+    virtual void SetFontUnderlineStyle(TXLFontUnderlineStyle value);
+    virtual void SetFontSSStyle(TXLFontSSStyle value);
+    virtual void SetFontName(const QString &value);
+    virtual void SetFontColorIndex(TXLColorIndex value);
+    virtual void SetFontColorRGB(qint32 value);
+    virtual void SetFontHeight(quint16 value);
+
+    TXLColorIndex FillPatternBGColorIndex() const { return XF().BgColor; }
+    TXLColorIndex FillPatternFGColorIndex() const { return XF().FgColor; }
+    qint32 FillPatternBGColorRGB() const;
+    qint32 FillPatternFGColorRGB() const;
+    TXLPattern FillPattern() const { return XF().FillPattern; }
+    TCellHAlignment HAlign() const { return XF().HAlign; }
+    TCellVAlignment VAlign() const { return XF().VAlign; }
+    bool Merged() const { return XF().Merge; }
+    bool Wrap() const { return XF().Wrap; }
+    quint8 Rotation() const { return XF().Rotation; }
+    quint8 Indent() const { return XF().Indent; }
+    bool Locked() const { return XF().Locked; }
+    // Edges 0..3; any other edge gives 58 (colour) or none (style).
+    TXLColorIndex GetBorderColorIndex(TCellBorderIndex edge) const;
+    qint32 GetBorderColorRGB(TCellBorderIndex edge) const;
+    TXLBorderStyle GetBorderStyle(TCellBorderIndex edge) const;
+    int FormatStringIndex() const { return XF().FormatIndex; }
+    int FontTableIndex() const { return XF().FontIndex; }
+    bool FontBold() const { return Font().Bold; }
+    bool FontItalic() const { return Font().Italic; }
+    bool FontUnderline() const { return Font().Underline; }
+    bool FontStrikeOut() const { return Font().StrikeOut; }
+    TXLFontUnderlineStyle FontUnderlineStyle() const { return Font().UnderlineStyle; }
+    TXLFontSSStyle FontSSStyle() const { return Font().SSStyle; }
+    QString FontName() const { return XLSFont::GetFontDataName(Font()); }
+    TXLColorIndex FontColorIndex() const { return Font().ColorIndex; }
+    qint32 FontColorRGB() const;
+    quint16 FontHeight() const { return Font().Height; }
+
+    // Cut from the workbook (its list was destroyed); changes are ignored.
+    bool Detached() const { return FCommonCellData == nullptr; }
+
+protected:
+    TXFData XF() const;
+    TFontData Font() const;
+    // Stores a changed record and takes its index; false when detached.
+    bool StoreXF(const TXFData &data);
+    bool StoreFont(const TFontData &data);
+    void SetFontTableIndex(int value);
+    void Notify();
+
+    // Derived destructors call this: an unstored item leaves the list's
+    // record of handed-out items.
+    void ForgetUnstored();
+
+    TCustomXLSItems *FOwner;
+    PCommonWorkbookCellData FCommonCellData;
+    int FXFTableIndex = 0;
+    int FRefCount = 0;
+    bool FStored = false;
+
+    friend class TCustomXLSItems;
+    template <typename>
+    friend class TItemRef;
+};
+
+template <typename T>
+void TItemRef<T>::Retain()
+{
+    if (P)
+        ++static_cast<TCustomXLSItem *>(P)->FRefCount;
+}
+
+template <typename T>
+void TItemRef<T>::Release()
+{
+    if (P && --static_cast<TCustomXLSItem *>(P)->FRefCount == 0)
+        delete P;
+}
+
+using TCustomXLSItemRef = TItemRef<TCustomXLSItem>;
+
+// A list of items in the order they were stored, with an index by position
+// so that a lookup costs the same in a full sheet as in an empty one.
+class TCustomXLSItems {
+public:
+    TCustomXLSItems(TSheet *AOwner, PCommonWorkbookCellData ACommonWorkbookCellData);
+    virtual ~TCustomXLSItems();
+    TCustomXLSItems(const TCustomXLSItems &) = delete;
+    TCustomXLSItems &operator=(const TCustomXLSItems &) = delete;
+
+    qint64 Count() const { return qint64(FItems.size()); }
+    // Stored item i; outside 0..Count-1 raises std::out_of_range
+    // "List index (i) out of bounds".
+    TCustomXLSItem *ItemAt(qint64 index) const;
+
+    // Adds an unstored item to the list (nothing while storing is held off).
+    virtual void StoreItem(TCustomXLSItem *item);
+    // The byte-string key of an item.
+    virtual void GetItemKey(const TCustomXLSItem *item, QByteArray &key) const = 0;
+    // The list index of the stored item with the same key, or -1.
+    virtual qint64 IndexOfItem(const TCustomXLSItem *item) const;
+
+    TSheet *Owner() const { return FOwner; }
+    PCommonWorkbookCellData CommonCellData() const { return FCommonWorkbookCellData; }
+    bool PreventStoreItems() const { return FPreventStoreItems; }
+    void SetPreventStoreItems(bool value) { FPreventStoreItems = value; }
+
+protected:
+    // The numeric key of an item (its position).
+    virtual quint32 KeyOf(const TCustomXLSItem *item) const = 0;
+    // The position index: the stored item of a key.
+    virtual TCustomXLSItem *Find(quint32 key) const;
+    virtual void IndexPut(quint32 key, TCustomXLSItem *item);
+    virtual void IndexErase(quint32 key, const TCustomXLSItem *item);
+    // The stored item of key, else the unstored one of key (made by create
+    // when there is none).
+    template <typename Create>
+    TCustomXLSItemRef Fetch(quint32 key, Create create)
+    {
+        if (TCustomXLSItemRef item = FindHeld(key))
+            return item;
+        TCustomXLSItemRef item = create();
+        HoldTmpItem(key, item);
+        return item;
+    }
+    // The stored or handed-out item of key, or none.
+    TCustomXLSItemRef FindHeld(quint32 key);
+    // Remembers a new unstored item handed out for key.
+    void HoldTmpItem(quint32 key, const TCustomXLSItemRef &item);
+    // Removes stored items for which drop is true (they are detached from
+    // storage, not destroyed while a handle holds them).
+    void RemoveIf(const std::function<bool(TCustomXLSItem *)> &drop);
+    void Remove(TCustomXLSItem *item);
+    // Re-keys a stored item whose position changed from oldKey.
+    void Rekey(TCustomXLSItem *item, quint32 oldKey);
+    // Forgets the unstored item of key; any other than except is cut loose.
+    void DropTmpItem(quint32 key, const TCustomXLSItem *except);
+
+    TSheet *FOwner;
+    PCommonWorkbookCellData FCommonWorkbookCellData;
+    bool FPreventStoreItems = false;
+    std::vector<TCustomXLSItemRef> FItems;
+    // Stored items by key (rows and columns: the key is the index).
+    std::vector<TCustomXLSItem *> FSlots;
+    // Unstored items handed out and still held: the latest, and older ones
+    // by position. A dying one removes itself (ForgetTmpItem).
+    quint32 FTmpKey = 0;
+    TCustomXLSItem *FTmpItem = nullptr;
+    QHash<quint32, TCustomXLSItem *> FTmpItems;
+    void ForgetTmpItem(TCustomXLSItem *item);
+
+    friend class TCustomXLSItem;
+
+    friend class TCell;
+};
+
+// --------------------------------------------------------------- cells
+
+struct TCellData {
+    QVariant Value;
+    QByteArray StringData;
+    quint16 Row = 0;
+    quint16 Col = 0;
+};
+
+class TCell : public TCustomXLSItem {
+public:
+    TCell(TCells *AOwner, quint16 ARow, quint16 ACol, PCommonWorkbookCellData ACommonCellData);
+    ~TCell() override { ForgetUnstored(); }
+
+    quint16 Row() const { return FData.Row; }
+    quint16 Col() const { return FData.Col; }
+    const QVariant &Value() const { return FData.Value; }
+    // Raises EXLSError EXLS_BADCELLVALUE for an unsupported type or a text
+    // over 65535 characters; the cell then keeps its old value.
+    void SetValue(const QVariant &V);
+    QByteArray Formula() const;
+    void SetFormula(const QByteArray &value);
+    QString Hyperlink() const;
+    void SetHyperlink(const QString &value);
+    TCellHyperlinkType HyperlinkType() const;
+    void SetHyperlinkType(TCellHyperlinkType value);
+    QByteArray RichFormat() const;
+    void SetRichFormat(const QByteArray &value);
+    const QByteArray &StringData() const { return FData.StringData; }
+    // The value as its number format shows it.
+    QString ValueAsString() const;
+
+    // Takes value, extra data and format of source, keeping its own
+    // position; stores itself when source was stored.
+    void Assign(const TCell &source);
+    // Removes a stored cell from its list.
+    void Clear();
+
+private:
+    void InheritRowColumnFormat();
+    void SetPart(const QByteArray &key, const QByteArray &value);
+
+    TCellData FData;
+    friend class TCells;
+};
+
+using TCellRef = TItemRef<TCell>;
+
+// Whether a value's type can be held by a cell, and its kind.
+enum class TValueKind { Unsupported, Empty, Number, Date, String, Boolean };
+TValueKind ValueKind(const QVariant &value);
+
+class TCells : public TCustomXLSItems {
+public:
+    using TCustomXLSItems::TCustomXLSItems;
+
+    // The stored cell, else a handle to an unstored one. A column above 255
+    // raises EXLSError EXLS_BADROWCOL.
+    TCellRef GetCell(quint16 ARow, quint16 ACol);
+    // The stored cell or nullptr.
+    TCell *FindCell(quint16 ARow, quint16 ACol) const;
+    TCell *Item(qint64 index) const { return static_cast<TCell *>(ItemAt(index)); }
+
+    static QByteArray CellKey(quint16 ARow, quint16 ACol);
+    void GetItemKey(const TCustomXLSItem *item, QByteArray &key) const override;
+
+    void ClearCellsRange(quint16 ATopRow, quint16 ABottomRow, quint16 ALeftColumn,
+                         quint16 ARightColumn);
+    void MoveCellsRange(quint16 ATopRow, quint16 ABottomRow, quint16 ALeftColumn,
+                        quint16 ARightColumn, quint16 ADestTopRow, quint16 ADestLeftColumn);
+    void CopyCellsRange(quint16 ATopRow, quint16 ABottomRow, quint16 ALeftColumn,
+                        quint16 ARightColumn, quint16 ADestTopRow, quint16 ADestLeftColumn);
+    // Moves or copies the cells of a block, without touching merged ranges.
+    void ShiftCells(int ATopRow, int ABottomRow, int ALeftColumn, int ARightColumn, int ADestTopRow,
+                    int ADestLeftColumn, bool AMove);
+
+    // Stored cells of one row or one column, without walking all cells.
+    void ForEachInRow(quint16 ARow, const std::function<void(TCell *)> &fn) const;
+    void ForEachInColumn(quint16 ACol, const std::function<void(TCell *)> &fn) const;
+
+protected:
+    quint32 KeyOf(const TCustomXLSItem *item) const override;
+    TCustomXLSItem *Find(quint32 key) const override;
+    void IndexPut(quint32 key, TCustomXLSItem *item) override;
+    void IndexErase(quint32 key, const TCustomXLSItem *item) override;
+
+private:
+    static quint32 Key(int row, int col) { return (quint32(row) << 8) | quint32(col); }
+    // Per row the stored cells sorted by column.
+    using TRowCells = std::vector<std::pair<quint8, TCell *>>;
+    std::vector<TRowCells> FRowIndex;
+    void ChangeCellPosition(TCell *cell, int row, int col);
+    void ShiftMergedRanges(int ATopRow, int ABottomRow, int ALeftColumn, int ARightColumn,
+                           int ADestTopRow, int ADestLeftColumn, bool AMove);
+};
+
+// ---------------------------------------------------- rows and columns
+
+class TCustomRowCols;
+
+class TCustomRowCol : public TCustomXLSItem {
+public:
+    TCustomRowCol(TCustomRowCols *AOwner, quint16 AIndex, PCommonWorkbookCellData ACommonCellData);
+    ~TCustomRowCol() override { ForgetUnstored(); }
+
+    quint16 Index() const { return FIndex; }
+    quint8 OutlineLevel() const { return FOutlineLevel; }
+    bool Changed() const { return FChanged; }
+    bool SizeChanged() const { return FSizeChanged; }
+    bool Hidden() const { return FHidden; }
+    // True hides; false shows again.
+    void SetHidden(bool value);
+    void IncOutlineLevel();
+    void DecOutlineLevel();
+    // Size, hidden flag and format back to those of a new item; the
+    // outline level and the flags stay.
+    void SetDefaults();
+    // Takes size, hidden flag and format of source and stores itself.
+    void Assign(const TCustomRowCol &source);
+
+    void SetFillPatternBGColorIndex(TXLColorIndex value) override;
+    void SetFillPatternFGColorIndex(TXLColorIndex value) override;
+    void SetFillPatternBGColorRGB(qint32 value) override;
+    void SetFillPatternFGColorRGB(qint32 value) override;
+    void SetFillPattern(TXLPattern value) override;
+    void SetHAlign(TCellHAlignment value) override;
+    void SetVAlign(TCellVAlignment value) override;
+    void SetWrap(bool value) override;
+    void SetRotation(quint8 value) override;
+    void SetIndent(quint8 value) override;
+    void SetBorderColorIndex(TCellBorderIndex edge, TXLColorIndex value) override;
+    void SetBorderColorRGB(TCellBorderIndex edge, qint32 value) override;
+    void SetBorderStyle(TCellBorderIndex edge, TXLBorderStyle value) override;
+    void SetFormatStringIndex(int value) override;
+    void SetFontBold(bool value) override;
+    void SetFontItalic(bool value) override;
+    void SetFontUnderline(bool value) override;
+    void SetFontStrikeOut(bool value) override;
+    void SetFontUnderlineStyle(TXLFontUnderlineStyle value) override;
+    void SetFontSSStyle(TXLFontSSStyle value) override;
+    void SetFontName(const QString &value) override;
+    void SetFontColorIndex(TXLColorIndex value) override;
+    void SetFontColorRGB(qint32 value) override;
+    void SetFontHeight(quint16 value) override;
+
+protected:
+    // Runs fn on every stored cell of this row or column.
+    virtual void ForEachCell(const std::function<void(TCell *)> &fn) const = 0;
+    virtual void InitSize() = 0;
+    void SetSize(double size, int sizePx);
+    TCells *SheetCells() const;
+
+    quint8 FOutlineLevel = 0;
+    double FSize = 0;
+    int FSizePx = 0;
+    bool FHidden = false;
+    quint16 FIndex;
+    bool FChanged = false;
+    bool FSizeChanged = false;
+
+    friend class TCustomRowCols;
+};
+
+class TColumn : public TCustomRowCol {
+public:
+    TColumn(TCustomRowCols *AOwner, quint16 AIndex, PCommonWorkbookCellData ACommonCellData);
+
+    double Width() const { return FSize; }
+    void SetWidth(double value);
+    int WidthPx() const { return FSizePx; }
+    void SetWidthPx(int value);
+    double VisibleWidth() const { return FHidden ? 0 : FSize; }
+    int VisibleWidthPx() const { return FHidden ? 0 : FSizePx; }
+    void Clear();
+
+protected:
+    void ForEachCell(const std::function<void(TCell *)> &fn) const override;
+    void InitSize() override;
+};
+
+class TRow : public TCustomRowCol {
+public:
+    TRow(TCustomRowCols *AOwner, quint16 AIndex, PCommonWorkbookCellData ACommonCellData);
+
+    double Height() const { return FSize; }
+    void SetHeight(double value);
+    int HeightPx() const { return FSizePx; }
+    void SetHeightPx(int value);
+    double VisibleHeight() const { return FHidden ? 0 : FSize; }
+    int VisibleHeightPx() const { return FHidden ? 0 : FSizePx; }
+    // The row counts as sized by its content again.
+    void AutoFit();
+    void Clear();
+
+protected:
+    void ForEachCell(const std::function<void(TCell *)> &fn) const override;
+    void InitSize() override;
+};
+
+using TColumnRef = TItemRef<TColumn>;
+using TRowRef = TItemRef<TRow>;
+
+class TCustomRowCols : public TCustomXLSItems {
+public:
+    using TCustomXLSItems::TCustomXLSItems;
+
+    static QByteArray ItemKey(quint16 AIndex);
+    void GetItemKey(const TCustomXLSItem *item, QByteArray &key) const override;
+    TCustomRowCol *FindItem(quint16 AIndex) const { return static_cast<TCustomRowCol *>(Find(AIndex)); }
+    bool Exists(quint16 AIndex) const { return Find(AIndex) != nullptr; }
+    TCustomRowCol *Item(qint64 index) const { return static_cast<TCustomRowCol *>(ItemAt(index)); }
+    // The largest outline level of the stored items.
+    quint8 MaxOutlineLevel() const;
+
+protected:
+    quint32 KeyOf(const TCustomXLSItem *item) const override;
+    virtual TCustomXLSItemRef NewItem(quint16 AIndex) = 0;
+    virtual int LastIndex() const = 0;
+    TCustomXLSItemRef GetItem(quint16 AIndex);
+    bool IsRows() const;
+    // Items of the range back to defaults (they stay stored), their cells
+    // removed.
+    void ClearIndexes(int AFirst, int ALast);
+    // Clears the range, then moves everything behind it up.
+    void DeleteIndexes(int AFirst, int ALast);
+    // Moves everything behind AAfter by ACount; what passes the end drops.
+    void InsertIndexes(int AAfter, int ACount);
+    // Moves or copies the items first..last to start at ADest, then their
+    // cells and ranges.
+    void ShiftItems(int AFirst, int ALast, int ADest, bool AMove);
+    void ShiftCellsAndRanges(int AFirst, int ALast, int ADest, bool AMove);
+};
+
+class TColumns : public TCustomRowCols {
+public:
+    using TCustomRowCols::TCustomRowCols;
+
+    TColumnRef GetColumn(quint16 Index);
+    TColumn *FindColumn(quint16 Index) const { return static_cast<TColumn *>(FindItem(Index)); }
+
+    void ClearColumns(quint8 ALeftColumn, quint8 ARightColumn);
+    void DeleteColumns(quint8 ALeftColumn, quint8 ARightColumn);
+    void InsertColumns(quint8 AColumnAfter, int ColumnCountToInsert);
+    void CopyColumns(quint8 ALeftColumn, quint8 ARightColumn, quint8 ADestLeftColumn);
+    void MoveColumns(quint8 ALeftColumn, quint8 ARightColumn, quint8 ADestLeftColumn);
+    void AutoFit(int ALeftColumn, int ARightColumn, int ATopRow, int ABottomRow, quint16 AMaxWidthPx);
+    void AutoFit(int ALeftColumn, int ARightColumn, quint16 AMaxWidthPx);
+    void AutoFit(int ALeftColumn, int ARightColumn);
+    void AutoFit();
+
+protected:
+    TCustomXLSItemRef NewItem(quint16 AIndex) override;
+    int LastIndex() const override { return XLSBase::MaxColumn; }
+};
+
+class TRows : public TCustomRowCols {
+public:
+    using TCustomRowCols::TCustomRowCols;
+
+    TRowRef GetRow(quint16 Index);
+    TRow *FindRow(quint16 Index) const { return static_cast<TRow *>(FindItem(Index)); }
+
+    void ClearRows(quint16 ATopRow, quint16 ABottomRow);
+    void DeleteRows(quint16 ATopRow, quint16 ABottomRow);
+    void InsertRows(quint16 ARowAfter, int RowCountToInsert);
+    void CopyRows(quint16 ATopRow, quint16 ABottomRow, quint16 ADestTopRow);
+    void MoveRows(quint16 ATopRow, quint16 ABottomRow, quint16 ADestTopRow);
+
+protected:
+    TCustomXLSItemRef NewItem(quint16 AIndex) override;
+    int LastIndex() const override { return XLSBase::MaxRow; }
+};
+
+// ------------------------------------------------------------- ranges
+
+// A set of rectangles of a sheet that hands values and formats to its
+// cells; a named range becomes a defined name when written.
+class TRange : public TRangeRects {
+public:
+    explicit TRange(TSheet *ASheet);
+    // Raises EXLSError EXLS_BADROWCOL for a text that is no list of areas.
+    TRange(TSheet *ASheet, const QString &ARangeA1Ref);
+
+    bool Empty() const { return RectsCount() == 0; }
+    bool Merged() const { return FMerged; }
+    QString Name() const { return FName; }
+    // A name with a blank raises EXLSError EXLS_INVALIDNAME.
+    void SetName(const QString &value);
+    TSheet *Sheet() const { return FSheet; }
+
+    void SetFillPatternBGColorIndex(TXLColorIndex v);
+    void SetFillPatternFGColorIndex(TXLColorIndex v);
+    void SetFillPatternBGColorRGB(qint32 v);
+    void SetFillPatternFGColorRGB(qint32 v);
+    void SetFillPattern(TXLPattern v);
+    void SetFontBold(bool v);
+    void SetFontItalic(bool v);
+    void SetFontUnderline(bool v);
+    void SetFontStrikeOut(bool v);
+    void SetFontUnderlineStyle(TXLFontUnderlineStyle v);
+    void SetFontSSStyle(TXLFontSSStyle v);
+    void SetFontName(const QString &v);
+    void SetFontColorIndex(TXLColorIndex v);
+    void SetFontColorRGB(qint32 v);
+    void SetFontHeight(quint16 v);
+    void SetFormatStringIndex(int v);
+    void SetHAlign(TCellHAlignment v);
+    void SetVAlign(TCellVAlignment v);
+    void SetWrap(bool v);
+    void SetRotation(quint8 v);
+    void SetIndent(quint8 v);
+    void SetLocked(bool v);
+    // A merged range gives these to its top-left cell only.
+    void SetValue(const QVariant &v);
+    void SetFormula(const QByteArray &v);
+    void SetHyperlink(const QString &v);
+    void SetHyperlinkType(TCellHyperlinkType v);
+
+    // Clear on every cell of every rectangle.
+    void Clear();
+    // Merging a range whose rectangles overlap a merged rectangle (its own
+    // or another range's) raises EXLSError EXLS_BADROWCOL; nothing changes.
+    void MergeCells();
+    void UnMergeCells();
+    void BordersOutline(TXLColorIndex AColorIndex, TXLBorderStyle AStyle);
+    void BordersOutlineRGB(qint32 AColorRGB, TXLBorderStyle AStyle);
+    void BordersEdge(TXLColorIndex AColorIndex, TXLBorderStyle AStyle, TCellBorderIndex Edge);
+    void BordersEdgeRGB(qint32 AColorRGB, TXLBorderStyle AStyle, TCellBorderIndex Edge);
+    // Takes name, merged flag and rectangles of source.
+    void Assign(const TRange &source);
+    // Sets the merged flag of the range and of its cells, without checks
+    // (block moves take merged areas along this way).
+    void SetMergedFlags(bool value);
+
+private:
+    void ForEachCell(const std::function<void(TCell &)> &fn) const;
+    void FirstCell(const std::function<void(TCell &)> &fn) const;
+
+    TSheet *FSheet;
+    QString FName;
+    bool FMerged = false;
+};
+
+class TRanges {
+public:
+    explicit TRanges(TSheet *ASheet) : FSheet(ASheet) {}
+    TSheet *Sheet() const { return FSheet; }
+    TRange *Add();
+    // Raises EXLSError EXLS_BADROWCOL (and adds nothing) for a bad text.
+    TRange *AddFromA1Ref(const QString &ARangeA1Ref);
+    TRange *GetItem(int index) const { return FItems.at(size_t(index)).get(); }
+    int RangesCount() const { return int(FItems.size()); }
+
+private:
+    TSheet *FSheet;
+    std::vector<std::unique_ptr<TRange>> FItems;
+};
+
+// --------------------------------------------------------- page setup
+
+class TPageSetup {
+public:
+    explicit TPageSetup(TSheet *ASheet);
+
+    TRange &PrintArea() { return FPrintArea; }
+    const TRange &PrintArea() const { return FPrintArea; }
+    int PrintRowsOnEachPageFrom() const { return FPrintRowsOnEachPageFrom; }
+    int PrintRowsOnEachPageTo() const { return FPrintRowsOnEachPageTo; }
+    int PrintColumnsOnEachPageFrom() const { return FPrintColumnsOnEachPageFrom; }
+    int PrintColumnsOnEachPageTo() const { return FPrintColumnsOnEachPageTo; }
+    // -1 means none.
+    void PrintTitleRows(int RowFrom, int RowTo);
+    void PrintTitleColumns(int ColumnFrom, int ColumnTo);
+    // Copies the print area's rectangles (added), the titles and every
+    // setting.
+    void Assign(const TPageSetup &source);
+
+    XLSFormat::TXLPaperSize PaperSize = XLSFormat::xlPaperDefault;
+    bool Zoom = true;
+    quint16 Scale = 100;
+    quint16 StartPageNum = 65535;
+    quint16 FitPagesWidth = 1;
+    quint16 FitPagesHeight = 1;
+    XLSFormat::TXLSPrintOrder PrintPagesOrder = XLSFormat::xlDownOver;
+    XLSFormat::TXLSPageOrientation Orientation = XLSFormat::xlPortrait;
+    double HeaderMargin = 0.5;
+    double FooterMargin = 0.5;
+    double TopMargin = 1.0;
+    double BottomMargin = 1.0;
+    double LeftMargin = 0.8;
+    double RightMargin = 0.8;
+    bool BlackAndWhite = false;
+    bool Draft = false;
+    bool PrintGrid = false;
+    bool PrintRowColLabels = false;
+    bool CenterHorizontally = false;
+    bool CenterVertically = false;
+    QString HeaderText, HeaderTextRight, HeaderTextLeft;
+    QString FooterText, FooterTextRight, FooterTextLeft;
+    bool RowGroupAtTop = false;
+    bool ColumnGroupAtLeft = false;
+
+private:
+    TSheet *FSheet;
+    TRange FPrintArea;
+    int FPrintRowsOnEachPageFrom = -1;
+    int FPrintRowsOnEachPageTo = -1;
+    int FPrintColumnsOnEachPageFrom = -1;
+    int FPrintColumnsOnEachPageTo = -1;
+};
+
+// ------------------------------------------------------------ pictures
+
+enum TXLSImageType { xlimgNone, xlimgBMP, xlimgJPG, xlimgPNG, xlimgWMF, xlimgEMF };
+
+class TXLSImage {
+public:
+    TXLSImage(const QString &AFileName, int ALeftColumn, int ATopRow, int ARightColumn,
+              int ABottomRow);
+    // Takes ownership of Stream.
+    TXLSImage(std::unique_ptr<TEasyStream> Stream, int ALeftColumn, int ATopRow, int ARightColumn,
+              int ABottomRow);
+    static std::unique_ptr<TXLSImage> CreatePx(const QString &AFileName, int ALeftColumn,
+                                               int ATopRow, int ALeftColumnOffsetPx,
+                                               int ATopRowOffsetPx, int AStretchToWidthPx,
+                                               int AStretchToHeightPx);
+    static std::unique_ptr<TXLSImage> CreateFromStreamPx(std::unique_ptr<TEasyStream> Stream,
+                                                         int ALeftColumn, int ATopRow,
+                                                         int ALeftColumnOffsetPx,
+                                                         int ATopRowOffsetPx, int AStretchToWidthPx,
+                                                         int AStretchToHeightPx);
+
+    QString FileName() const { return FFileName; }
+    int LeftColumn() const { return FLeftColumn; }
+    int TopRow() const { return FTopRow; }
+    int RightColumn() const { return FRightColumn; }
+    int BottomRow() const { return FBottomRow; }
+    int LeftColumnOffsetPx() const { return FLeftColumnOffsetPx; }
+    int TopRowOffsetPx() const { return FTopRowOffsetPx; }
+    int StretchToWidthPx() const { return FStretchToWidthPx; }
+    int StretchToHeightPx() const { return FStretchToHeightPx; }
+    // The picture bytes, or nullptr for a file picture.
+    TEasyStream *ImageData() const { return FImageData.get(); }
+    TXLSImageType ImageType();
+    // Writes the picture as a file of its kind; with AutoExtension the
+    // kind's extension is appended.
+    void SaveAs(const QString &AFileName, bool AutoExtension);
+
+private:
+    QByteArray Bytes() const;
+
+    QString FFileName;
+    int FLeftColumn, FTopRow, FRightColumn, FBottomRow;
+    int FStretchToWidthPx = 0, FStretchToHeightPx = 0;
+    int FLeftColumnOffsetPx = 0, FTopRowOffsetPx = 0;
+    std::unique_ptr<TEasyStream> FImageData;
+    TXLSImageType FImageType = xlimgNone;
+    int FBLIPType = 1;
+};
+
+class TXLSImages {
+public:
+    TXLSImage *Add(const QString &AFileName, int ALeftColumn, int ATopRow);
+    TXLSImage *AddStretch(const QString &AFileName, int ALeftColumn, int ATopRow, int ARightColumn,
+                          int ABottomRow);
+    // Copies AStreamBytesToRead bytes from AStreamPositionFrom (0 bytes: the
+    // whole source from its start).
+    TXLSImage *AddFromStream(const TEasyStream &AStream, qint64 AStreamPositionFrom,
+                             qint64 AStreamBytesToRead, int ALeftColumn, int ATopRow);
+    TXLSImage *AddStretchFromStream(const TEasyStream &AStream, qint64 AStreamPositionFrom,
+                                    qint64 AStreamBytesToRead, int ALeftColumn, int ATopRow,
+                                    int ARightColumn, int ABottomRow);
+    TXLSImage *AddPx(const QString &AFileName, int ALeftColumn, int ATopRow,
+                     int ALeftColumnOffsetPx, int ATopRowOffsetPx);
+    TXLSImage *AddStretchPx(const QString &AFileName, int ALeftColumn, int ATopRow,
+                            int ALeftColumnOffsetPx, int ATopRowOffsetPx, int AStretchToWidthPx,
+                            int AStretchToHeightPx);
+    TXLSImage *AddFromStreamPx(const TEasyStream &AStream, qint64 AStreamPositionFrom,
+                               qint64 AStreamBytesToRead, int ALeftColumn, int ATopRow,
+                               int ALeftColumnOffsetPx, int ATopRowOffsetPx);
+    TXLSImage *AddStretchFromStreamPx(const TEasyStream &AStream, qint64 AStreamPositionFrom,
+                                      qint64 AStreamBytesToRead, int ALeftColumn, int ATopRow,
+                                      int ALeftColumnOffsetPx, int ATopRowOffsetPx,
+                                      int AStretchToWidthPx, int AStretchToHeightPx);
+    TXLSImage *AddItem(std::unique_ptr<TXLSImage> AImage);
+    void Delete(int Index);
+    void Clear() { FItems.clear(); }
+    TXLSImage *GetItem(int index) const { return FItems.at(size_t(index)).get(); }
+    int Count() const { return int(FItems.size()); }
+
+private:
+    std::vector<std::unique_ptr<TXLSImage>> FItems;
+};
+
+// --------------------------------------------------------------- sheets
+
+struct TSheetWindowOptions {
+    bool DisplayGrids = true;
+    bool DisplayRightToLeft = false;
+    bool DisplayRowColHeaders = true;
+    bool DisplayZero = true;
+    XLSRects::TCellCoord FreezePoint;
+    quint8 ZoomPercent = 100;
+    bool PageBreakPreview = false;
+};
+
+class TSheets;
+
+class TSheet {
+public:
+    explicit TSheet(TWorkbook *AWbk);
+    ~TSheet();
+    TSheet(const TSheet &) = delete;
+    TSheet &operator=(const TSheet &) = delete;
+
+    TWorkbook *Workbook() const { return FWbk; }
+    TCells *Cells() const { return FCells.get(); }
+    TColumns *Columns() const { return FColumns.get(); }
+    TRows *Rows() const { return FRows.get(); }
+    TRanges *Ranges() const { return FRanges.get(); }
+    TPageSetup *PageSetup() const { return FPageSetup.get(); }
+    XLSRects::TCellCoords &PageBreaks() { return FPageBreaks; }
+    const XLSRects::TCellCoords &PageBreaks() const { return FPageBreaks; }
+    TXLSImages *Images() const { return FImages.get(); }
+    XLSCellValidation::TCellValidations *CellValidations() const { return FCellValidations.get(); }
+    XLSCellComment::TCellComments *CellComments() const { return FCellComments.get(); }
+
+    int Index() const { return FIndex; }
+    QString Name() const { return FName; }
+    // Raises EXLSError EXLS_BADSHEETNAMELENGTH or EXLS_BADSHEETNAME (also
+    // for the sheet's own current name); the old name then stays.
+    void SetName(const QString &value);
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool value) { FVisible = value; }
+
+    TSheetWindowOptions WindowOptions;
+
+    void GroupRows(quint16 ARowFrom, quint16 ARowTo);
+    void UnGroupRows(quint16 ARowFrom, quint16 ARowTo);
+    void GroupColumns(quint8 AColumnFrom, quint8 AColumnTo);
+    void UnGroupColumns(quint8 AColumnFrom, quint8 AColumnTo);
+    bool FindMergedRectContainingCellCoord(int ARow, int AColumn, TRangeRect &ARect) const;
+    bool FindMergedRectContainingCell(const TCell &ACell, TRangeRect &ARect) const;
+    // The smallest rectangle holding every stored cell; false without one.
+    bool GetUsedRect(TRangeRect &ARect) const;
+    void Freeze(quint16 ARow, quint8 AColumn);
+    void UnFreeze() { Freeze(0, 0); }
+
+    bool IsProtected() const { return FProtectPasswordHash != 0; }
+    quint16 ProtectPasswordHash() const { return FProtectPasswordHash; }
+    void SetProtectPasswordHash(quint16 value) { FProtectPasswordHash = value; }
+    quint16 ProtectMode() const { return FProtectMode; }
+    void SetProtectMode(quint16 value) { FProtectMode = value; }
+    // Passwords of more than 15 characters raise std::runtime_error.
+    void Protect(const QByteArray &APassword) { ProtectWithMode(APassword, 0x4400); }
+    void ProtectWithMode(const QByteArray &APassword, quint16 AProtectMode);
+    bool UnProtect(const QByteArray &APassword);
+    void UnProtectWithoutPassword();
+
+    // Copies cells, rows, columns, ranges, page setup, page breaks, pictures
+    // (by file name and anchor) and window options of source.
+    void Assign(const TSheet &source);
+    void RenumberIndex();
+
+private:
+    friend class TSheets;
+
+    TWorkbook *FWbk;
+    std::unique_ptr<TCells> FCells;
+    std::unique_ptr<TColumns> FColumns;
+    std::unique_ptr<TRows> FRows;
+    std::unique_ptr<TRanges> FRanges;
+    int FIndex = 0;
+    QString FName;
+    std::unique_ptr<TPageSetup> FPageSetup;
+    XLSRects::TCellCoords FPageBreaks;
+    std::unique_ptr<TXLSImages> FImages;
+    quint16 FProtectPasswordHash = 0;
+    quint16 FProtectMode = 0x4400;
+    std::unique_ptr<XLSCellValidation::TCellValidations> FCellValidations;
+    std::unique_ptr<XLSCellComment::TCellComments> FCellComments;
+    bool FVisible = true;
+};
+
+class TSheets {
+public:
+    explicit TSheets(TWorkbook *AWbk) : FWbk(AWbk) {}
+
+    // Raises EXLSError with the code of CheckSheetName.
+    TSheet *Add(const QString &ASheetName);
+    // Outside 0..Count-1 raises std::out_of_range
+    // "List index (i) out of bounds !".
+    TSheet *GetSheet(int index) const;
+    int GetSheetsCount() const { return int(FSheets.size()); }
+    int Count() const { return GetSheetsCount(); }
+    TSheet *Copy(int ASourceInd, int ADestInd, const QString &ANewSheetName);
+    void Delete(int Ind);
+    void DeleteByName(const QString &ASheetName);
+    void Clear();
+    TSheet *FindByName(const QString &AName) const;
+    // EXLS_BADSHEETNAMELENGTH, EXLS_BADSHEETNAME or 0.
+    int CheckSheetName(const QString &AName) const;
+
+private:
+    void Renumber();
+
+    TWorkbook *FWbk;
+    std::vector<std::unique_ptr<TSheet>> FSheets;
+};
+
+class TWorkbook {
+public:
+    explicit TWorkbook(int ASheetCount);
+    ~TWorkbook();
+    TWorkbook(const TWorkbook &) = delete;
+    TWorkbook &operator=(const TWorkbook &) = delete;
+
+    TSheets *Sheets() const { return FSheets.get(); }
+    TFormatStrings *FormatStrings() const { return FFormatStrings.get(); }
+    TVirtualFontTable *FontTable() const { return FFontTable.get(); }
+    TVirtualXFTable *XFTable() const { return FXFTable.get(); }
+    XLSLinkTable::TXLSLinkTable *LinkTable() const { return FLinkTable.get(); }
+    PCommonWorkbookCellData CommonCellData() { return &FCommonWorkbookCellData; }
+
+    // Frees sheets and tables and starts with empty ones (no sheets).
+    void Clear();
+    TSheet *SheetByName(const QString &ASheetName) const { return FSheets->FindByName(ASheetName); }
+    void SetProcessingState(TXLSProcessingState State) { FCommonWorkbookCellData.ProcessingState = State; }
+
+    bool IsProtected() const { return FProtectPasswordHash != 0; }
+    quint16 ProtectPasswordHash() const { return FProtectPasswordHash; }
+    void SetProtectPasswordHash(quint16 value) { FProtectPasswordHash = value; }
+    void Protect(const QByteArray &APassword);
+    bool UnProtect(const QByteArray &APassword);
+    void UnProtectWithoutPassword() { FProtectPasswordHash = 0; }
+
+private:
+    void CreateTables();
+
+    std::unique_ptr<TSheets> FSheets;
+    std::unique_ptr<TFormatStrings> FFormatStrings;
+    std::unique_ptr<TVirtualFontTable> FFontTable;
+    std::unique_ptr<TVirtualXFTable> FXFTable;
+    TCommonWorkbookCellData FCommonWorkbookCellData;
+    quint16 FProtectPasswordHash = 0;
+    std::unique_ptr<XLSLinkTable::TXLSLinkTable> FLinkTable;
+};
+
+}  // namespace XLSWorkbook

@@ -1,0 +1,1185 @@
+#include "XLSWriter.h"
+
+#include "BiffStream.h"
+#include "CFile.h"
+#include "XLSCellComment.h"
+#include "XLSCellValidation.h"
+#include "XLSFile.h"
+#include "XLSFont.h"
+#include "XLSFormula.h"
+#include "XLSHyperlink.h"
+#include "XLSLinkTable.h"
+#include "XLSMsoDraw.h"
+#include "XLSRichString.h"
+#include "XLSWorkbook.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace XLSWriter {
+
+using namespace XLSWorkbook;
+using XLSBase::EXLSError;
+
+namespace {
+
+// Record numbers.
+enum : quint16 {
+    rnFORMULA = 0x0006, rnEOF = 0x000A, rnPROTECT = 0x0012, rnPASSWORD = 0x0013,
+    rnHEADER = 0x0014, rnFOOTER = 0x0015, rnEXTERNSHEET = 0x0017, rnNAME = 0x0018,
+    rnWINDOWPROTECT = 0x0019, rnVERTICALPAGEBREAKS = 0x001A, rnHORIZONTALPAGEBREAKS = 0x001B,
+    rnDATEMODE = 0x0022, rnEXTERNNAME = 0x0023, rnLEFTMARGIN = 0x0026, rnRIGHTMARGIN = 0x0027,
+    rnTOPMARGIN = 0x0028, rnBOTTOMMARGIN = 0x0029, rnPRINTHEADERS = 0x002A,
+    rnPRINTGRIDLINES = 0x002B, rnFILEPASS = 0x002F, rnFONT = 0x0031, rnCONTINUE = 0x003C,
+    rnWINDOW1 = 0x003D, rnPANE = 0x0041, rnOBJPROTECT = 0x0063, rnCOLINFO = 0x007D,
+    rnGUTS = 0x0080, rnWSBOOL = 0x0081, rnHCENTER = 0x0083, rnVCENTER = 0x0084,
+    rnBOUNDSHEET = 0x0085, rnCOUNTRY = 0x008C, rnHIDEOBJ = 0x008D, rnPALETTE = 0x0092,
+    rnSCL = 0x00A0, rnSETUP = 0x00A1, rnMMS = 0x00C1, rnSCENPROTECT = 0x00DD, rnXF = 0x00E0,
+    rnINTERFACEHDR = 0x00E1, rnINTERFACEEND = 0x00E2, rnMERGEDCELLS = 0x00E5,
+    rnMSODRAWINGGROUP = 0x00EB, rnSST = 0x00FC, rnLABELSST = 0x00FD, rnEXTSST = 0x00FF,
+    rnTABID = 0x013D, rnDSF = 0x0161, rnSUPBOOK = 0x01AE, rnDVAL = 0x01B2, rnHLINK = 0x01B8,
+    rnDV = 0x01BE, rnRECALCID = 0x01C1, rn01C0 = 0x01C0, rnDIMENSIONS = 0x0200,
+    rnBLANK = 0x0201, rnNUMBER = 0x0203, rnBOOLERR = 0x0205, rnROW = 0x0208, rnSTRING = 0x0207,
+    rnINDEX = 0x020B, rnDEFAULTROWHEIGHT = 0x0225, rnWINDOW2 = 0x023E, rnSTYLE = 0x0293,
+    rnBOF = 0x0809, rnFEATHEADR = 0x0867, rnFORMAT = 0x041E,
+};
+
+constexpr int MaxRecordBody = 8224;
+// The error value #NUM! of error cells.
+constexpr quint8 ErrorNum = 0x24;
+
+QByteArray fixedBytes(std::initializer_list<int> bytes)
+{
+    QByteArray out;
+    for (int b : bytes)
+        out.append(char(b));
+    return out;
+}
+
+// Flag 1 and UTF-16LE characters after a 16-bit character count.
+QByteArray wideString16(const QString &text)
+{
+    TRecordBuffer b;
+    b.Word(quint16(text.size()));
+    b.Byte(1);
+    b.Bytes(XLSBase::WideToBytes(text));
+    return b.Data();
+}
+
+QByteArray bofBody(quint16 type)
+{
+    TRecordBuffer b;
+    b.Word(0x0600);
+    b.Word(type);
+    b.Word(6214);
+    b.Word(1997);
+    b.DWord(0x40C1);
+    b.DWord(0x106);
+    return b.Data();
+}
+
+QByteArray wordBody(quint16 v)
+{
+    TRecordBuffer b;
+    b.Word(v);
+    return b.Data();
+}
+
+QByteArray doubleBody(double v)
+{
+    TRecordBuffer b;
+    b.Double(v);
+    return b.Data();
+}
+
+// Splits a body over a record and CONTINUE records of at most 8224 bytes.
+void writeContinued(TRecordBuffer &out, quint16 number, const QByteArray &body)
+{
+    out.Record(number, body.left(MaxRecordBody));
+    for (qint64 at = MaxRecordBody; at < body.size(); at += MaxRecordBody)
+        out.Record(rnCONTINUE, body.mid(at, MaxRecordBody));
+}
+
+// The pixel size of a row or column, as shown.
+int rowHeightPx(const TSheet &sheet, int row)
+{
+    const TRow *r = sheet.Rows()->FindRow(quint16(row));
+    return r ? r->VisibleHeightPx() : XLSFormat::DefaultRowHeightPx;
+}
+
+int columnWidthPx(const TSheet &sheet, int col)
+{
+    const TColumn *c = sheet.Columns()->FindColumn(quint16(col));
+    return c ? c->VisibleWidthPx() : XLSFormat::DefaultColumnWidthPx;
+}
+
+// Walks offsetPx pixels from the start of cell index: the cell the point
+// falls in and the offset inside it in 1/units of its size.
+void walkAnchor(int index, int offsetPx, int last, const std::function<int(int)> &sizeOf,
+                int units, qint32 &cell, qint32 &addition)
+{
+    index = std::clamp(index, 0, last);
+    int size = sizeOf(index);
+    while (offsetPx >= size && size >= 0) {
+        if (index == last) {
+            offsetPx = size;
+            break;
+        }
+        offsetPx -= size;
+        size = sizeOf(++index);
+    }
+    cell = index;
+    addition = size <= 0 ? 0 : std::min(units - 1, int(std::lround(double(offsetPx) * units / size)));
+}
+
+struct TCorner {
+    qint32 row = 0, rowAdd = 0, col = 0, colAdd = 0;
+};
+
+TCorner walkCorner(const TSheet &sheet, int row, int rowOffsetPx, int col, int colOffsetPx)
+{
+    TCorner c;
+    walkAnchor(row, rowOffsetPx, XLSBase::MaxRow, [&](int r) { return rowHeightPx(sheet, r); },
+               256, c.row, c.rowAdd);
+    walkAnchor(col, colOffsetPx, XLSBase::MaxColumn,
+               [&](int k) { return columnWidthPx(sheet, k); }, 1024, c.col, c.colAdd);
+    return c;
+}
+
+XLSMsoDraw::TMSOClientAnchor makeAnchor(const TCorner &from, const TCorner &to)
+{
+    XLSMsoDraw::TMSOClientAnchor a;
+    a.ColumnFrom = from.col;
+    a.ColumnFromAddition = from.colAdd;
+    a.RowFrom = from.row;
+    a.RowFromAddition = from.rowAdd;
+    a.ColumnTo = to.col;
+    a.ColumnToAddition = to.colAdd;
+    a.RowTo = to.row;
+    a.RowToAddition = to.rowAdd;
+    return a;
+}
+
+bool isFiniteNumber(double v)
+{
+    return std::isfinite(v);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------- TRecordBuffer
+
+char *TRecordBuffer::Grow(qint64 n)
+{
+    if (FSize + n > FData.size())
+        FData.resize(std::max<qint64>({FData.size() * 2, FSize + n, 256}));
+    char *at = FData.data() + FSize;
+    FSize += n;
+    return at;
+}
+
+QByteArray &TRecordBuffer::Data()
+{
+    FData.resize(FSize);
+    return FData;
+}
+
+void TRecordBuffer::Reserve(qint64 size)
+{
+    if (size > FData.size())
+        FData.resize(size);
+}
+
+void TRecordBuffer::Word(quint16 v)
+{
+    char *p = Grow(2);
+    p[0] = char(v & 0xFF);
+    p[1] = char(v >> 8);
+}
+
+void TRecordBuffer::DWord(quint32 v)
+{
+    char *p = Grow(4);
+    for (int i = 0; i < 4; ++i)
+        p[i] = char((v >> (8 * i)) & 0xFF);
+}
+
+void TRecordBuffer::Double(double v)
+{
+    quint64 bits;
+    std::memcpy(&bits, &v, 8);
+    DWord(quint32(bits & 0xFFFFFFFFu));
+    DWord(quint32(bits >> 32));
+}
+
+void TRecordBuffer::Bytes(const QByteArray &b)
+{
+    if (!b.isEmpty())
+        std::memcpy(Grow(b.size()), b.constData(), size_t(b.size()));
+}
+
+void TRecordBuffer::Record(quint16 number, const QByteArray &body)
+{
+    Word(number);
+    Word(quint16(body.size()));
+    Bytes(body);
+}
+
+qint64 TRecordBuffer::BeginRecord(quint16 number)
+{
+    Word(number);
+    const qint64 at = FSize;
+    Word(0);
+    return at;
+}
+
+void TRecordBuffer::EndRecord(qint64 sizeAt)
+{
+    const qint64 size = FSize - sizeAt - 2;
+    FData[sizeAt] = char(size & 0xFF);
+    FData[sizeAt + 1] = char((size >> 8) & 0xFF);
+}
+
+void TRecordBuffer::PatchDWord(qint64 at, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        FData[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+double DateToSerial(const QVariant &value)
+{
+    const bool dateOnly = value.typeId() == QMetaType::QDate;
+    const QDate date = dateOnly ? value.toDate() : value.toDateTime().date();
+    const int msecs = dateOnly ? 0 : value.toDateTime().time().msecsSinceStartOfDay();
+    double serial = double(QDate(1899, 12, 31).daysTo(date));  // 1900-01-01 is day 1
+    if (date >= QDate(1900, 3, 1))
+        serial += 1;  // the format counts a 29 February 1900
+    return serial + msecs / 86400000.0;
+}
+
+// ---------------------------------------------------------------- TXLSWriter
+
+TXLSWriter::TXLSWriter(XLSFile::TXLSFile *AXLSFile)
+    : FXLSFile(AXLSFile), FWorkbook(AXLSFile->Workbook()), FLinkTable(FWorkbook->LinkTable())
+{
+    FFormulaParser = std::make_unique<XLSFormula::TXLSFormulaParser>(FLinkTable);
+    try {
+        PrepareLinkTable();
+    } catch (...) {
+        FLinkTable->Clear();  // nothing registered for this save stays
+        throw;
+    }
+}
+
+void TXLSWriter::PrepareLinkTable()
+{
+    TSheets *sheets = FWorkbook->Sheets();
+    XLSLinkTable::TXLSLinkDocument *local = FLinkTable->LocalDocument();
+    for (int i = 0; i < sheets->Count(); ++i)
+        local->AddSheetName(sheets->GetSheet(i)->Name());
+    FLinkTable->AddLocalSheetIndexes();
+
+    std::vector<TSheet *> byName;
+    for (int i = 0; i < sheets->Count(); ++i)
+        byName.push_back(sheets->GetSheet(i));
+    std::stable_sort(byName.begin(), byName.end(), [](const TSheet *a, const TSheet *b) {
+        return QString::localeAwareCompare(a->Name(), b->Name()) < 0;
+    });
+    for (TSheet *sheet : byName) {
+        const quint16 sheetIndex = quint16(sheet->Index());
+        for (int r = 0; r < sheet->Ranges()->RangesCount(); ++r) {
+            const TRange *range = sheet->Ranges()->GetItem(r);
+            if (!range->Name().isEmpty())
+                local->AddName(range->Name(), *range, XLSLinkTable::binNoName, sheetIndex);
+        }
+        const TPageSetup *ps = sheet->PageSetup();
+        if (!ps->PrintArea().Empty())
+            local->AddName(QString(), ps->PrintArea(), XLSLinkTable::binPrintArea, sheetIndex);
+        XLSRects::TRangeRects titles;
+        if (ps->PrintRowsOnEachPageFrom() >= 0 && ps->PrintRowsOnEachPageTo() >= 0)
+            titles.AddRect(quint16(ps->PrintRowsOnEachPageFrom()),
+                           quint16(ps->PrintRowsOnEachPageTo()), 0, XLSBase::MaxColumn);
+        if (ps->PrintColumnsOnEachPageFrom() >= 0 && ps->PrintColumnsOnEachPageTo() >= 0)
+            titles.AddRect(0, XLSBase::MaxRow, quint8(ps->PrintColumnsOnEachPageFrom()),
+                           quint8(ps->PrintColumnsOnEachPageTo()));
+        if (titles.RectsCount() > 0)
+            local->AddName(QString(), titles, XLSLinkTable::binPrintTitles, sheetIndex);
+    }
+
+    // Compile once so that the link table knows every book, sheet and name
+    // before the globals are written.
+    for (int i = 0; i < sheets->Count(); ++i) {
+        const TSheet *sheet = sheets->GetSheet(i);
+        const TCells *cells = sheet->Cells();
+        for (qint64 k = 0; k < cells->Count(); ++k) {
+            const QByteArray formula = cells->Item(k)->Formula();
+            if (!formula.isEmpty())
+                FFormulaParser->Parse(XLSBase::CodePageToWide(formula));
+        }
+        const auto *validations = sheet->CellValidations();
+        for (qint64 k = 0; k < validations->Count(); ++k)
+            XLSCellValidation::CompileValidationData(*validations->Item(k), *FFormulaParser);
+    }
+}
+
+TXLSWriter::~TXLSWriter()
+{
+    FLinkTable->Clear();
+}
+
+void TXLSWriter::Progress(double rate)
+{
+    FProgressRate = rate;
+    if (OnProgress)
+        OnProgress(nullptr, std::clamp(rate, 0.0, 1.0));
+}
+
+void TXLSWriter::SaveAs(const QString &AFileName)
+{
+    SaveAsProtected(AFileName,
+                    FWorkbook->IsProtected() ? XLSProtect::WriteProtectDefaultPassword : QString());
+}
+
+void TXLSWriter::SaveAsProtected(const QString &AFileName, const QString &APassword)
+{
+    const QByteArray file = BuildFile(APassword);
+    QSaveFile out(AFileName);
+    if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size() || !out.commit())
+        throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE);
+}
+
+void TXLSWriter::SaveToStream(QIODevice *AStream)
+{
+    SaveToStreamProtected(AStream, QString());
+}
+
+void TXLSWriter::SaveToStreamProtected(QIODevice *AStream, const QString &APassword)
+{
+    const QByteArray file = BuildFile(APassword);
+    if (AStream && AStream->write(file) != file.size())
+        throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE);
+}
+
+QByteArray TXLSWriter::BuildFile(const QString &APassword)
+{
+    const QByteArray stream = BuildWorkbookStream(APassword);
+    CFile::TCFile file(CFile::cfCreateNewInMemory, QString());
+    CFile::TCFileStream *ws = file.Root()->AddNewStream("Workbook");
+    ws->Write(stream.constData(), stream.size());
+    file.Root()->Commit();
+    return file.LockBytes();
+}
+
+QByteArray TXLSWriter::BuildWorkbookStream(const QString &APassword)
+{
+    Progress(0);
+    if (FWorkbook->Sheets()->Count() == 0)
+        throw EXLSError(XLSBase::EXLS_NOSHEETS);
+    struct Cleanup {
+        TXLSWriter *w;
+        ~Cleanup()
+        {
+            w->FSST.clear();
+            w->FSSTIndex.clear();
+            w->FMSOData.reset();
+        }
+    } cleanup{this};
+
+    BuildSST();
+    Progress(0.05);
+    BuildMSOData();
+    Progress(0.06);
+
+    qint64 cells = 0;
+    for (int i = 0; i < FWorkbook->Sheets()->Count(); ++i)
+        cells += FWorkbook->Sheets()->GetSheet(i)->Cells()->Count();
+    TRecordBuffer out;
+    out.Reserve(cells * 16 + qint64(FSST.size()) * 16 + 65536);
+    WriteGlobals(out, APassword);
+    Progress(0.1);
+    FProgressForOneCell = cells > 0 ? 0.8 / double(cells) : 0;
+    for (int i = 0; i < FWorkbook->Sheets()->Count(); ++i)
+        WriteSheet(out, i);
+
+    QByteArray stream = std::move(out.Data());
+    const qint64 padded = (stream.size() + 511) / 512 * 512;
+    stream.append(QByteArray(padded - stream.size(), '\0'));
+    if (!APassword.isEmpty())
+        stream = Encrypt(stream);
+    Progress(1.0);
+    return stream;
+}
+
+QByteArray TXLSWriter::Encrypt(const QByteArray &plain) const
+{
+    // The plain stream is read from a copy; the enciphered one is written
+    // over the stream of a second container from its start.
+    CFile::TCFile source(CFile::cfCreateNewInMemory, QString());
+    CFile::TCFileStream *in = source.Root()->AddNewStream("Workbook");
+    in->Write(plain.constData(), plain.size());
+    in->SetPosition(0);
+    CFile::TCFile target(CFile::cfCreateNewInMemory, QString());
+    CFile::TCFileStream *outStream = target.Root()->AddNewStream("Workbook");
+
+    BiffStream::TBIFFStream reader(in);
+    BiffStream::TBIFFStream writer(outStream);
+    bool afterFilePass = false;
+    qint64 recordsEnd = 0;
+    while (reader.ReadBIFFRecord()) {
+        recordsEnd += 4 + reader.BIFFRecord().Size;
+        BiffStream::TBIFFRecord &rec = writer.BIFFRecord();
+        rec.RecNum = reader.BIFFRecord().RecNum;
+        rec.Size = reader.BIFFRecord().Size;
+        rec.Data().LoadFromBytes(reader.BIFFRecord().Data().Data());
+        writer.WriteBIFFRecord();
+        if (afterFilePass) {
+            writer.SetBIFF8EncryptionForWrite(FBIFF8EncryptionDigest);
+            afterFilePass = false;
+        }
+        if (rec.RecNum == BiffStream::BIFF_FILEPASS)
+            afterFilePass = true;
+    }
+    writer.WriteBIFFRecordFinal();
+    // The stream ends with its last record: enciphered filling after it
+    // would read as records of any number and size to a reader that walks
+    // the stream to its end.
+    outStream->SetPosition(0);
+    QByteArray result(std::min(outStream->Size(), recordsEnd), '\0');
+    outStream->Read(result.data(), result.size());
+    return result;
+}
+
+// ----------------------------------------------------------------------- SST
+
+void TXLSWriter::BuildSST()
+{
+    FSST.clear();
+    FSSTIndex.clear();
+    QHash<QByteArray, quint32> known;
+    TVirtualFontTable *fonts = FWorkbook->FontTable();
+    for (int i = 0; i < FWorkbook->Sheets()->Count(); ++i) {
+        const TCells *cells = FWorkbook->Sheets()->GetSheet(i)->Cells();
+        std::vector<quint32> &index = FSSTIndex.emplace_back(size_t(cells->Count()), 0);
+        for (qint64 k = 0; k < cells->Count(); ++k) {
+            const TCell *cell = cells->Item(k);
+            const QVariant &v = cell->Value();
+            if (ValueKind(v) != TValueKind::String || !cell->Formula().isEmpty())
+                continue;
+            const QByteArray rich = cell->RichFormat();
+            const QByteArray runs =
+                rich.isEmpty()
+                    ? QByteArray()
+                    : XLSRichString::RichFormatToSSTRuns(rich, cell->FontTableIndex(), *fonts);
+            QByteArray chars;
+            quint8 flag = 1;
+            qint64 count;
+            QString text;
+            if (v.typeId() == QMetaType::QString) {
+                text = v.toString();
+                count = text.size();
+            } else {
+                chars = XLSBase::AnsiToFlaggedChars(v.toByteArray());
+                flag = quint8(chars[0]);
+                chars.remove(0, 1);
+                count = chars.size() / (flag & 1 ? 2 : 1);
+            }
+            // The entry: count, flags, [run count], characters, [runs].
+            const qint64 header = runs.isEmpty() ? 3 : 5;
+            const qint64 charBytes = text.isNull() ? chars.size() : 2 * count;
+            QByteArray entry(header + charBytes + runs.size(), Qt::Uninitialized);
+            char *p = entry.data();
+            p[0] = char(count & 0xFF);
+            p[1] = char((count >> 8) & 0xFF);
+            p[2] = char(runs.isEmpty() ? flag : flag | 0x08);
+            if (!runs.isEmpty()) {
+                p[3] = char((runs.size() / 4) & 0xFF);
+                p[4] = char(((runs.size() / 4) >> 8) & 0xFF);
+            }
+            p += header;
+            if (text.isNull()) {
+                std::memcpy(p, chars.constData(), size_t(chars.size()));
+            } else {
+                for (QChar ch : std::as_const(text)) {
+                    *p++ = char(ch.unicode() & 0xFF);
+                    *p++ = char(ch.unicode() >> 8);
+                }
+            }
+            std::memcpy(entry.data() + header + charBytes, runs.constData(), size_t(runs.size()));
+            auto it = known.constFind(entry);
+            if (it == known.constEnd()) {
+                it = known.insert(entry, quint32(FSST.size()));
+                FSST.push_back(entry);
+            }
+            index[size_t(k)] = *it;
+        }
+    }
+}
+
+void TXLSWriter::WriteSST(TRecordBuffer &out)
+{
+    qint64 sizeAt = out.BeginRecord(rnSST);
+    qint64 used = 8;
+    out.DWord(quint32(FSST.size()));
+    out.DWord(quint32(FSST.size()));
+    auto next = [&] {
+        out.EndRecord(sizeAt);
+        sizeAt = out.BeginRecord(rnCONTINUE);
+        used = 0;
+    };
+    for (const QByteArray &e : FSST) {
+        const quint8 flags = quint8(e[2]);
+        const bool rich = flags & 0x08;
+        const int charSize = (flags & 1) ? 2 : 1;
+        const qint64 header = rich ? 5 : 3;
+        const qint64 runBytes = rich ? 4 * qint64(quint8(e[3]) | (quint8(e[4]) << 8)) : 0;
+        const qint64 charBytes = e.size() - header - runBytes;
+        // The header never splits and takes its first character along.
+        if (MaxRecordBody - used < header + std::min<qint64>(charBytes, charSize))
+            next();
+        out.Bytes(e.left(header));
+        used += header;
+        qint64 at = header;
+        const qint64 charsEnd = header + charBytes;
+        while (at < charsEnd) {
+            qint64 piece = std::min(charsEnd - at, MaxRecordBody - used);
+            piece -= piece % charSize;
+            if (piece == 0) {
+                // Continued character data starts with its flag byte.
+                next();
+                out.Byte(quint8(flags & 1));
+                used = 1;
+                continue;
+            }
+            out.Bytes(e.mid(at, piece));
+            at += piece;
+            used += piece;
+        }
+        while (at < e.size()) {
+            qint64 piece = std::min(e.size() - at, MaxRecordBody - used);
+            piece -= piece % 4;
+            if (piece == 0) {
+                next();
+                continue;
+            }
+            out.Bytes(e.mid(at, piece));
+            at += piece;
+            used += piece;
+        }
+    }
+    out.EndRecord(sizeAt);
+    out.Record(rnEXTSST, wordBody(0));
+}
+
+// ------------------------------------------------------------------ drawings
+
+void TXLSWriter::BuildMSOData()
+{
+    FMSOData = std::make_unique<XLSMsoDraw::TMSOData>();
+    TSheets *sheets = FWorkbook->Sheets();
+    for (int i = 0; i < sheets->Count(); ++i) {
+        const TSheet &sheet = *sheets->GetSheet(i);
+        const TXLSImages *images = sheet.Images();
+        for (int k = 0; k < images->Count(); ++k) {
+            const TXLSImage *img = images->GetItem(k);
+            if (img->FileName().isEmpty() && !img->ImageData())
+                continue;  // a copied sheet's picture that had its data in memory
+            int id = 0, width = 0, height = 0;
+            FMSOData->AddBLIPData(img->FileName(), img->ImageData(), id, width, height);
+            const TCorner from = walkCorner(sheet, img->TopRow(), img->TopRowOffsetPx(),
+                                            img->LeftColumn(), img->LeftColumnOffsetPx());
+            TCorner to;
+            if (img->RightColumn() == -1 && img->BottomRow() == -1) {
+                const int h = img->StretchToHeightPx() > 0 ? img->StretchToHeightPx() : height;
+                const int w = img->StretchToWidthPx() > 0 ? img->StretchToWidthPx() : width;
+                to = walkCorner(sheet, img->TopRow(), img->TopRowOffsetPx() + h,
+                                img->LeftColumn(), img->LeftColumnOffsetPx() + w);
+            } else {
+                to.row = img->BottomRow() + 1;
+                to.col = img->RightColumn() + 1;
+            }
+            FMSOData->AddShapeImage(i, id, makeAnchor(from, to));
+        }
+    }
+    for (int i = 0; i < sheets->Count(); ++i) {
+        const TSheet &sheet = *sheets->GetSheet(i);
+        const auto *comments = sheet.CellComments();
+        for (qint64 k = 0; k < comments->Count(); ++k) {
+            const XLSCellComment::TCellComment *c = comments->GetCommentByIndex(k);
+            const int r = c->Row(), col = c->Column();
+            const int row = r == 0 ? 0 : (r >= 65527 ? r - 10 : r - 1);
+            const int column = col >= 251 ? col - 6 : col + 1;
+            const TCorner from = walkCorner(sheet, row, 10, column, 15);
+            const TCorner to = walkCorner(sheet, row, c->HeightPx() + 10, column, c->WidthPx() + 15);
+            QByteArray runs;
+            if (!c->RichFormat().isEmpty())
+                runs = XLSRichString::RichFormatToTXORuns(c->RichFormat(), 0,
+                                                          *FWorkbook->FontTable());
+            if (!c->Text().isEmpty() && runs.size() > 7) {
+                TRecordBuffer closing;
+                closing.Word(quint16(c->Text().size()));
+                closing.Bytes(QByteArray(6, '\0'));
+                if (runs.right(8) != closing.Data())
+                    runs.append(closing.Data());
+            }
+            FMSOData->AddShapeComment(i, r, col, c->Text(), c->Author(), runs,
+                                      makeAnchor(from, to));
+        }
+    }
+    FMSOData->PrepareWriteMSOData();
+}
+
+// ------------------------------------------------------------------- globals
+
+void TXLSWriter::WriteGlobals(TRecordBuffer &out, const QString &APassword)
+{
+    TSheets *sheets = FWorkbook->Sheets();
+    out.Record(rnBOF, bofBody(0x0005));
+    if (!APassword.isEmpty()) {
+        QByteArray salt, verifier, verifierHash;
+        XLSProtect::MakeRC4FilePass(APassword, salt, verifier, verifierHash,
+                                    FBIFF8EncryptionDigest);
+        TRecordBuffer b;
+        b.Word(1);
+        b.Word(1);
+        b.Word(1);
+        b.Bytes(salt);
+        b.Bytes(verifier);
+        b.Bytes(verifierHash);
+        out.Record(rnFILEPASS, b.Data());
+    }
+    out.Record(rnINTERFACEHDR, wordBody(1200));
+    out.Record(rnMMS, QByteArray());
+    out.Record(rnINTERFACEEND, QByteArray());
+    out.Record(rn01C0, QByteArray());
+    out.Record(rnDSF, wordBody(0));
+    {
+        TRecordBuffer b;
+        for (int i = 0; i < sheets->Count(); ++i)
+            b.Word(quint16(i));
+        out.Record(rnTABID, b.Data());
+    }
+    if (FWorkbook->ProtectPasswordHash() != 0) {
+        out.Record(rnPROTECT, wordBody(1));
+        out.Record(rnWINDOWPROTECT, wordBody(0));
+        out.Record(rnPASSWORD, wordBody(FWorkbook->ProtectPasswordHash()));
+    } else {
+        out.Record(rnWINDOWPROTECT, wordBody(0));
+        out.Record(rnPROTECT, wordBody(0));
+    }
+    out.Record(rnWINDOW1, fixedBytes({0x68, 0x01, 0x0F, 0x00, 0x4C, 0x2C, 0x8B, 0x1A, 0x38, 0x00,
+                                      0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x58, 0x02}));
+    out.Record(rnHIDEOBJ, wordBody(0));
+    out.Record(rnDATEMODE, wordBody(0));
+
+    // Fonts: the file needs at least four before the first cell format.
+    const TVirtualFontTable *fonts = FWorkbook->FontTable();
+    for (qint64 i = 0; i < std::max<qint64>(fonts->Count(), 4); ++i)
+        out.Record(rnFONT, XLSFont::FontDataToRecord(fonts->GetItem(i < fonts->Count() ? i : 0)));
+
+    const TFormatStrings *formats = FWorkbook->FormatStrings();
+    for (qint64 i = 36; i < formats->FormatsCount(); ++i) {
+        const XLSFormatStr::TNumberFormat f = formats->GetFormat(i);
+        TRecordBuffer b;
+        b.Word(f.ifmt);
+        b.Bytes(wideString16(f.FormatString));
+        out.Record(rnFORMAT, b.Data());
+    }
+
+    FDefaultXFCount = FXLSFile->DataFromFile() ? 0 : 21;
+    if (!FXLSFile->DataFromFile()) {
+        const QByteArray styleXF = fixedBytes({0x00, 0x00, 0x00, 0x00, 0xF5, 0xFF, 0x20, 0x00, 0x00,
+                                               0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                               0xC0, 0x20});
+        for (int i = 0; i < 15; ++i)
+            out.Record(rnXF, styleXF);
+        out.Record(rnXF, fixedBytes({0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x20, 0x00, 0x00, 0x00,
+                                     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x20}));
+        for (int nn : {0x2C, 0x2A, 0x09, 0x2B, 0x29})
+            out.Record(rnXF, fixedBytes({0x01, 0x00, nn, 0x00, 0xF5, 0xFF, 0x20, 0x00, 0x00, 0xF8,
+                                         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0,
+                                         0x20}));
+    }
+    const TVirtualXFTable *xfs = FWorkbook->XFTable();
+    for (qint64 i = 0; i < xfs->Count(); ++i) {
+        TXFData xf = xfs->GetItem(i);
+        xf.FontIndex = XLSFont::FontIndexToFileFont(xf.FontIndex);
+        xf.FormatIndex = formats->GetFormat(xf.FormatIndex).ifmt;
+        out.Record(rnXF, XLSFormatXF::BuildXFRecord(xf));
+    }
+    const int styles[6][2] = {{16, 4}, {17, 7}, {0, 0}, {18, 5}, {19, 3}, {20, 6}};
+    for (const auto &s : styles) {
+        TRecordBuffer b;
+        b.Word(quint16(s[0] | 0x8000));
+        b.Byte(quint8(s[1]));
+        b.Byte(0xFF);
+        out.Record(rnSTYLE, b.Data());
+    }
+    {
+        TRecordBuffer b;
+        b.Word(56);
+        for (int v = 1; v <= 56; ++v)
+            b.DWord(XLSFormat::XLSPalette[size_t(v - 1)] & 0x00FFFFFF);
+        out.Record(rnPALETTE, b.Data());
+    }
+    FSheetsOffsets.clear();
+    for (int i = 0; i < sheets->Count(); ++i) {
+        const TSheet *sheet = sheets->GetSheet(i);
+        TRecordBuffer b;
+        b.DWord(0);
+        b.Byte(sheet->Visible() ? 0 : 1);
+        b.Byte(0);
+        b.Byte(quint8(sheet->Name().size()));
+        b.Byte(1);
+        b.Bytes(XLSBase::WideToBytes(sheet->Name()));
+        FSheetsOffsets.push_back(out.Size() + 4);
+        out.Record(rnBOUNDSHEET, b.Data());
+    }
+    {
+        TRecordBuffer b;
+        b.Word(1);
+        b.Word(1);
+        out.Record(rnCOUNTRY, b.Data());
+    }
+
+    // The names first: building them adds the link-table items they use,
+    // which EXTERNSHEET must list.
+    XLSLinkTable::TXLSLinkDocument *local = FLinkTable->LocalDocument();
+    std::vector<QByteArray> names;
+    for (qint64 n = 0; n < local->NamesCount(); ++n)
+        names.push_back(FLinkTable->GetNameData(n));
+    for (qint64 d = 0; d < FLinkTable->DocumentsCount(); ++d) {
+        out.Record(rnSUPBOOK, FLinkTable->GetSupbookData(d));
+        const XLSLinkTable::TXLSLinkDocument *doc = FLinkTable->GetDocument(d);
+        if (doc->IsLocal())
+            continue;
+        for (qint64 n = 0; n < doc->NamesCount(); ++n)
+            out.Record(rnEXTERNNAME, FLinkTable->GetExternalNameData(d, n));
+    }
+    out.Record(rnEXTERNSHEET, FLinkTable->GetExternsheetData());
+    for (const QByteArray &n : names)
+        out.Record(rnNAME, n);
+
+    TEasyStream drawing;
+    FMSOData->WriteMSODataGlobal(drawing);
+    if (drawing.Size() > 0)
+        writeContinued(out, rnMSODRAWINGGROUP, drawing.Data());
+    out.Record(rnRECALCID, fixedBytes({0xC1, 0x01, 0x00, 0x00, 0x60, 0x69, 0x01, 0x00}));
+    WriteSST(out);
+    out.Record(rnEOF, QByteArray());
+}
+
+// -------------------------------------------------------------------- sheets
+
+void TXLSWriter::WriteSheet(TRecordBuffer &out, int index)
+{
+    const TSheet &sheet = *FWorkbook->Sheets()->GetSheet(index);
+    out.PatchDWord(FSheetsOffsets[size_t(index)], quint32(out.Size()));
+    out.Record(rnBOF, bofBody(0x0010));
+    {
+        TRecordBuffer b;
+        b.DWord(0);
+        b.DWord(0);
+        b.DWord(65535);
+        b.DWord(0);
+        out.Record(rnINDEX, b.Data());
+    }
+
+    WritePageSetup(out, sheet);
+    WriteSheetProtection(out, sheet);
+    WriteColumnsAndRows(out, sheet);
+
+    const TCells *cells = sheet.Cells();
+    const std::vector<quint32> &sst = FSSTIndex[size_t(index)];
+    for (qint64 i = 0; i < cells->Count(); ++i) {
+        WriteCell(out, *cells->Item(i), sst[size_t(i)]);
+        if (OnProgress)
+            Progress(FProgressRate + FProgressForOneCell);
+    }
+
+    TEasyStream drawing;
+    FMSOData->WriteMSODataSheet(drawing, index);
+    out.Bytes(drawing.Data());
+
+    WriteWindow(out, sheet, index);
+
+    std::vector<TRangeRect> merged;
+    for (int i = 0; i < sheet.Ranges()->RangesCount(); ++i) {
+        const TRange *range = sheet.Ranges()->GetItem(i);
+        if (range->Merged())
+            for (qint64 k = 0; k < range->RectsCount(); ++k)
+                merged.push_back(range->GetRect(k));
+    }
+    for (size_t at = 0; at < merged.size(); at += 1024) {
+        const size_t n = std::min<size_t>(1024, merged.size() - at);
+        TRecordBuffer b;
+        b.Word(quint16(n));
+        for (size_t k = at; k < at + n; ++k) {
+            b.Word(merged[k].RowFrom);
+            b.Word(merged[k].RowTo);
+            b.Word(merged[k].ColumnFrom);
+            b.Word(merged[k].ColumnTo);
+        }
+        out.Record(rnMERGEDCELLS, b.Data());
+    }
+
+    for (qint64 i = 0; i < cells->Count(); ++i) {
+        const TCell *cell = cells->Item(i);
+        const QString link = cell->Hyperlink();
+        if (link.isEmpty())
+            continue;
+        const QByteArray body = XLSHyperlink::BuildHyperlinkData(link, cell->HyperlinkType());
+        if (body.isEmpty())
+            continue;
+        TRecordBuffer b;
+        b.Word(cell->Row());
+        b.Word(cell->Row());
+        b.Word(cell->Col());
+        b.Word(cell->Col());
+        b.Bytes(body);
+        out.Record(rnHLINK, b.Data());
+    }
+
+    const auto *validations = sheet.CellValidations();
+    if (validations->Count() > 0) {
+        TRecordBuffer b;
+        b.Word(4);
+        b.DWord(0);
+        b.DWord(0);
+        b.DWord(0xFFFFFFFFu);
+        b.DWord(quint32(validations->Count()));
+        out.Record(rnDVAL, b.Data());
+        for (qint64 i = 0; i < validations->Count(); ++i)
+            out.Record(rnDV, XLSCellValidation::CompileValidationData(*validations->Item(i),
+                                                                     *FFormulaParser));
+    }
+    out.Record(rnEOF, QByteArray());
+}
+
+void TXLSWriter::WritePageSetup(TRecordBuffer &out, const TSheet &sheet)
+{
+    // Page breaks, each entry one break of each kind.
+    const XLSRects::TCellCoords &breaks = sheet.PageBreaks();
+    for (bool horizontal : {true, false}) {
+        TRecordBuffer b;
+        b.Word(quint16(breaks.ItemsCount()));
+        for (qint64 i = 0; i < breaks.ItemsCount(); ++i) {
+            const XLSRects::TCellCoord c = breaks.Coord(i);
+            b.Word(horizontal ? c.Row : c.Column);
+            b.Word(0);
+            b.Word(horizontal ? 255 : 65535);
+        }
+        out.Record(horizontal ? rnHORIZONTALPAGEBREAKS : rnVERTICALPAGEBREAKS, b.Data());
+    }
+
+    const TPageSetup &ps = *sheet.PageSetup();
+    {
+        TRecordBuffer b;
+        b.Word(ps.PaperSize);
+        b.Word(ps.Scale);
+        b.Word(ps.StartPageNum);
+        b.Word(ps.Zoom ? 1 : ps.FitPagesWidth);
+        b.Word(ps.Zoom ? 1 : ps.FitPagesHeight);
+        quint16 options = 0;
+        if (ps.PrintPagesOrder == XLSFormat::xlOverDown)
+            options |= 0x01;
+        if (ps.Orientation == XLSFormat::xlPortrait)
+            options |= 0x02;
+        if (ps.BlackAndWhite)
+            options |= 0x08;
+        if (ps.Draft)
+            options |= 0x10;
+        if (ps.StartPageNum != 65535)
+            options |= 0x80;
+        b.Word(options);
+        b.Word(0);
+        b.Word(0);
+        b.Double(ps.HeaderMargin);
+        b.Double(ps.FooterMargin);
+        b.Word(0);
+        out.Record(rnSETUP, b.Data());
+    }
+    quint16 wsbool = 0x0400;
+    if (!ps.Zoom)
+        wsbool |= 0x0100;
+    if (!ps.RowGroupAtTop)
+        wsbool |= 0x0040;
+    if (!ps.ColumnGroupAtLeft)
+        wsbool |= 0x0080;
+    out.Record(rnWSBOOL, wordBody(wsbool));
+    out.Record(rnPRINTHEADERS, wordBody(ps.PrintRowColLabels ? 1 : 0));
+    out.Record(rnPRINTGRIDLINES, wordBody(ps.PrintGrid ? 1 : 0));
+    {
+        const quint8 rowLevel = sheet.Rows()->MaxOutlineLevel();
+        const quint8 colLevel = sheet.Columns()->MaxOutlineLevel();
+        TRecordBuffer b;
+        b.Word(quint16(29 * rowLevel));
+        b.Word(quint16(29 * colLevel));
+        b.Word(rowLevel ? rowLevel + 1 : 0);
+        b.Word(colLevel ? colLevel + 1 : 0);
+        out.Record(rnGUTS, b.Data());
+    }
+    out.Record(rnTOPMARGIN, doubleBody(ps.TopMargin));
+    out.Record(rnBOTTOMMARGIN, doubleBody(ps.BottomMargin));
+    out.Record(rnLEFTMARGIN, doubleBody(ps.LeftMargin));
+    out.Record(rnRIGHTMARGIN, doubleBody(ps.RightMargin));
+    out.Record(rnHCENTER, wordBody(ps.CenterHorizontally ? 1 : 0));
+    out.Record(rnVCENTER, wordBody(ps.CenterVertically ? 1 : 0));
+    auto headerFooter = [&](quint16 number, const QString &left, const QString &centre,
+                            const QString &right) {
+        QString text;
+        if (!left.isEmpty())
+            text += QStringLiteral("&L") + left;
+        if (!centre.isEmpty())
+            text += QStringLiteral("&C") + centre;
+        if (!right.isEmpty())
+            text += QStringLiteral("&R") + right;
+        if (!text.isEmpty())
+            out.Record(number, wideString16(text));
+    };
+    headerFooter(rnHEADER, ps.HeaderTextLeft, ps.HeaderText, ps.HeaderTextRight);
+    headerFooter(rnFOOTER, ps.FooterTextLeft, ps.FooterText, ps.FooterTextRight);
+}
+
+void TXLSWriter::WriteSheetProtection(TRecordBuffer &out, const TSheet &sheet)
+{
+    if (sheet.ProtectPasswordHash() != 0) {
+        out.Record(rnPROTECT, wordBody(1));
+        out.Record(rnSCENPROTECT, wordBody(1));
+        out.Record(rnOBJPROTECT, wordBody(1));
+        out.Record(rnPASSWORD, wordBody(sheet.ProtectPasswordHash()));
+        TRecordBuffer b;
+        b.Word(rnFEATHEADR);
+        b.Word(0);
+        b.Bytes(QByteArray(8, '\0'));
+        b.Word(2);
+        b.Byte(1);
+        b.DWord(0xFFFFFFFFu);
+        b.Word(sheet.ProtectMode());
+        b.Word(0);
+        out.Record(rnFEATHEADR, b.Data());
+    }
+}
+
+void TXLSWriter::WriteColumnsAndRows(TRecordBuffer &out, const TSheet &sheet)
+{
+    const TColumns *columns = sheet.Columns();
+    for (qint64 i = 0; i < columns->Count(); ++i) {
+        const TColumn *c = static_cast<const TColumn *>(columns->Item(i));
+        TRecordBuffer b;
+        b.Word(c->Index());
+        b.Word(c->Index());
+        b.Word(quint16(std::clamp(XLSFormat::ColumnWidthToBIFF(c->Width()), 0, 65535)));
+        b.Word(quint16(FDefaultXFCount + c->XFTableIndex()));
+        b.Word(quint16(((c->OutlineLevel() << 8) & 0x07FF) | (c->Hidden() ? 1 : 0)));
+        b.Byte(0);
+        out.Record(rnCOLINFO, b.Data());
+    }
+    TRangeRect used;
+    if (sheet.GetUsedRect(used)) {
+        TRecordBuffer b;
+        b.DWord(used.RowFrom);
+        b.DWord(quint32(used.RowTo) + 1);
+        b.Word(used.ColumnFrom);
+        b.Word(quint16(used.ColumnTo + 1));
+        b.Word(0);
+        out.Record(rnDIMENSIONS, b.Data());
+    }
+    {
+        TRecordBuffer b;
+        b.Word(0);
+        b.Word(255);
+        out.Record(rnDEFAULTROWHEIGHT, b.Data());
+    }
+    const TRows *rows = sheet.Rows();
+    for (qint64 i = 0; i < rows->Count(); ++i) {
+        const TRow *r = static_cast<const TRow *>(rows->Item(i));
+        TRecordBuffer b;
+        b.Word(r->Index());
+        b.Word(0);
+        b.Word(0);
+        b.Word(quint16(std::lround(r->Height() * 20)));
+        b.Word(0);
+        b.Word(0);
+        b.Word(quint16((r->SizeChanged() ? 0x01C0 : 0x0180) | (r->OutlineLevel() & 7) |
+                       (r->Hidden() ? 0x20 : 0)));
+        b.Word(quint16(FDefaultXFCount + r->XFTableIndex()));
+        out.Record(rnROW, b.Data());
+    }
+}
+
+void TXLSWriter::WriteWindow(TRecordBuffer &out, const TSheet &sheet, int index)
+{
+    const TSheetWindowOptions &wo = sheet.WindowOptions;
+    const bool frozen = wo.FreezePoint.Row != 0 || wo.FreezePoint.Column != 0;
+    {
+        quint16 options = 0x04A0;
+        if (frozen)
+            options |= 0x0108;
+        if (wo.DisplayGrids)
+            options |= 0x0002;
+        if (wo.DisplayRowColHeaders)
+            options |= 0x0004;
+        if (wo.DisplayZero)
+            options |= 0x0010;
+        if (wo.DisplayRightToLeft)
+            options |= 0x0040;
+        if (wo.PageBreakPreview)
+            options |= 0x0800;
+        if (index == 0)
+            options |= 0x0200;
+        TRecordBuffer b;
+        b.Word(options);
+        b.Word(0);
+        b.Word(0);
+        b.DWord(0);
+        b.Word(0);
+        b.Word(0);
+        b.DWord(0);
+        out.Record(rnWINDOW2, b.Data());
+        if (wo.ZoomPercent != 100) {
+            TRecordBuffer z;
+            z.Word(wo.ZoomPercent);
+            z.Word(100);
+            out.Record(rnSCL, z.Data());
+        }
+    }
+    if (frozen) {
+        TRecordBuffer b;
+        b.Word(wo.FreezePoint.Column);
+        b.Word(wo.FreezePoint.Row);
+        b.Word(wo.FreezePoint.Row);
+        b.Word(wo.FreezePoint.Column);
+        b.Word(wo.FreezePoint.Column == 0 ? 2 : (wo.FreezePoint.Row == 0 ? 1 : 0));
+        out.Record(rnPANE, b.Data());
+    }
+}
+
+void TXLSWriter::WriteCell(TRecordBuffer &out, const TCell &cell, quint32 sstIndex)
+{
+    const quint16 xf = quint16(FDefaultXFCount + cell.XFTableIndex());
+    if (!cell.Formula().isEmpty()) {
+        WriteFormulaCell(out, cell, xf);
+        return;
+    }
+    const QVariant &v = cell.Value();
+    auto head = [&](quint16 number, quint16 size) {
+        out.Word(number);
+        out.Word(size);
+        out.Word(cell.Row());
+        out.Word(cell.Col());
+        out.Word(xf);
+    };
+    auto number = [&](double d) {
+        if (!isFiniteNumber(d)) {
+            // Not a number and infinities have no NUMBER form: #NUM!.
+            head(rnBOOLERR, 8);
+            out.Byte(ErrorNum);
+            out.Byte(1);
+            return;
+        }
+        head(rnNUMBER, 14);
+        out.Double(d);
+    };
+    switch (ValueKind(v)) {
+    case TValueKind::Empty:
+        head(rnBLANK, 6);
+        break;
+    case TValueKind::Number:
+        number(v.toDouble());
+        break;
+    case TValueKind::Date:
+        number(DateToSerial(v));
+        break;
+    case TValueKind::String:
+        head(rnLABELSST, 10);
+        out.DWord(sstIndex);
+        break;
+    case TValueKind::Boolean:
+        head(rnBOOLERR, 8);
+        out.Byte(v.toBool() ? 1 : 0);
+        out.Byte(0);
+        break;
+    default:
+        break;
+    }
+}
+
+void TXLSWriter::WriteFormulaCell(TRecordBuffer &out, const TCell &cell, quint16 xf)
+{
+    const QByteArray tokens = FFormulaParser->Parse(XLSBase::CodePageToWide(cell.Formula()));
+    const QVariant &v = cell.Value();
+    QByteArray result(8, '\0');
+    QString text;
+    auto special = [&](quint8 kind, quint8 value) {
+        result.fill('\0');
+        result[0] = char(kind);
+        result[2] = char(value);
+        result[6] = result[7] = char(0xFF);
+    };
+    auto number = [&](double d) {
+        if (!isFiniteNumber(d)) {
+            special(2, ErrorNum);
+            return;
+        }
+        TRecordBuffer b;
+        b.Double(d);
+        result = b.Data();
+    };
+    switch (ValueKind(v)) {
+    case TValueKind::Empty:
+        special(3, 0);
+        break;
+    case TValueKind::Number:
+        number(v.toDouble());
+        break;
+    case TValueKind::Date:
+        number(DateToSerial(v));
+        break;
+    case TValueKind::String:
+        text = v.typeId() == QMetaType::QString ? v.toString()
+                                                : XLSBase::CodePageToWide(v.toByteArray());
+        if (text.isEmpty())
+            special(3, 0);
+        else
+            special(0, 0);
+        break;
+    case TValueKind::Boolean:
+        special(1, v.toBool() ? 1 : 0);
+        break;
+    default:
+        break;
+    }
+    TRecordBuffer b;
+    b.Word(cell.Row());
+    b.Word(cell.Col());
+    b.Word(xf);
+    b.Bytes(result);
+    b.Word(2);
+    b.DWord(0);
+    b.Word(quint16(tokens.size()));
+    b.Bytes(tokens);
+    out.Record(rnFORMULA, b.Data());
+    if (text.isEmpty())
+        return;
+    // The cached text; long ones continue with a flag byte before each
+    // further piece of characters.
+    const QByteArray chars = XLSBase::WideToBytes(text);
+    const qint64 first = std::min<qint64>(chars.size(), (MaxRecordBody - 3) & ~1);
+    TRecordBuffer s;
+    s.Word(quint16(text.size()));
+    s.Byte(1);
+    s.Bytes(chars.left(first));
+    out.Record(rnSTRING, s.Data());
+    for (qint64 at = first; at < chars.size();) {
+        const qint64 piece = std::min<qint64>(chars.size() - at, (MaxRecordBody - 1) & ~1);
+        out.Record(rnCONTINUE, QByteArray(1, '\x01') + chars.mid(at, piece));
+        at += piece;
+    }
+}
+
+}  // namespace XLSWriter

@@ -1,0 +1,130 @@
+#pragma once
+// Turns the workbook of a file front into a BIFF8 file: a compound file with
+// one stream "Workbook" holding the globals substream and one worksheet
+// substream per sheet, optionally encrypted with the format's RC4 scheme.
+//
+// The file is built in memory and written through a temporary file renamed
+// over the target, so a failed save leaves an existing file as it was.
+
+#include "XLSBase.h"
+#include "XLSProtect.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QIODevice;
+
+namespace XLSFile {
+class TXLSFile;
+}
+namespace XLSFormula {
+class TXLSFormulaParser;
+}
+namespace XLSLinkTable {
+class TXLSLinkTable;
+}
+namespace XLSMsoDraw {
+class TMSOData;
+}
+namespace XLSWorkbook {
+class TWorkbook;
+class TSheet;
+class TCell;
+}
+
+namespace XLSWriter {
+
+// Record bodies built in one byte buffer, little-endian.
+class TRecordBuffer {
+public:
+    // The bytes written (the buffer is cut to them).
+    QByteArray &Data();
+    qint64 Size() const { return FSize; }
+    void Reserve(qint64 size);
+
+    void Byte(quint8 v) { *Grow(1) = char(v); }
+    void Word(quint16 v);
+    void DWord(quint32 v);
+    void Double(double v);
+    void Bytes(const QByteArray &b);
+    // A whole record: number, body size, body.
+    void Record(quint16 number, const QByteArray &body);
+    // A record whose body follows: returns the offset of its size field,
+    // which EndRecord fills in.
+    qint64 BeginRecord(quint16 number);
+    void EndRecord(qint64 sizeAt);
+    void PatchDWord(qint64 at, quint32 v);
+
+private:
+    char *Grow(qint64 n);
+
+    QByteArray FData;
+    qint64 FSize = 0;
+};
+
+class TXLSWriter {
+public:
+    // Prepares the workbook's link table: sheet names, defined names of named
+    // ranges, print areas and print titles, and everything the formulas and
+    // validations refer to. A formula or validation that does not compile
+    // raises here.
+    explicit TXLSWriter(XLSFile::TXLSFile *AXLSFile);
+    // Clears the workbook's link table again.
+    ~TXLSWriter();
+    TXLSWriter(const TXLSWriter &) = delete;
+    TXLSWriter &operator=(const TXLSWriter &) = delete;
+
+    // A protected workbook is encrypted with the format's default password.
+    void SaveAs(const QString &AFileName);
+    // An empty password writes the file plain.
+    void SaveAsProtected(const QString &AFileName, const QString &APassword);
+    // Never switches to the default password.
+    void SaveToStream(QIODevice *AStream);
+    void SaveToStreamProtected(QIODevice *AStream, const QString &APassword);
+
+    XLSBase::TProgressEvent OnProgress;
+
+    // The whole compound file of the workbook.
+    QByteArray BuildFile(const QString &APassword);
+
+private:
+    void PrepareLinkTable();
+    QByteArray BuildWorkbookStream(const QString &APassword);
+    void Progress(double rate);
+    void BuildSST();
+    void BuildMSOData();
+    void WriteGlobals(TRecordBuffer &out, const QString &APassword);
+    void WriteSheet(TRecordBuffer &out, int index);
+    void WritePageSetup(TRecordBuffer &out, const XLSWorkbook::TSheet &sheet);
+    void WriteSheetProtection(TRecordBuffer &out, const XLSWorkbook::TSheet &sheet);
+    void WriteColumnsAndRows(TRecordBuffer &out, const XLSWorkbook::TSheet &sheet);
+    void WriteWindow(TRecordBuffer &out, const XLSWorkbook::TSheet &sheet, int index);
+    void WriteCell(TRecordBuffer &out, const XLSWorkbook::TCell &cell, quint32 sstIndex);
+    void WriteFormulaCell(TRecordBuffer &out, const XLSWorkbook::TCell &cell, quint16 xf);
+    void WriteSST(TRecordBuffer &out);
+    QByteArray Encrypt(const QByteArray &plain) const;
+
+    XLSFile::TXLSFile *FXLSFile;
+    XLSWorkbook::TWorkbook *FWorkbook;
+    XLSLinkTable::TXLSLinkTable *FLinkTable;
+    std::unique_ptr<XLSFormula::TXLSFormulaParser> FFormulaParser;
+    std::unique_ptr<XLSMsoDraw::TMSOData> FMSOData;
+    // Distinct SST entries in index order, and per sheet the SST index of
+    // every stored cell in list order.
+    std::vector<QByteArray> FSST;
+    std::vector<std::vector<quint32>> FSSTIndex;
+    std::vector<qint64> FSheetsOffsets;
+    XLSProtect::TMD5Digest FBIFF8EncryptionDigest;
+    int FDefaultXFCount = 0;
+    double FProgressRate = 0;
+    double FProgressForOneCell = 0;
+};
+
+// The format's serial day number of a date (1900 date system, with its
+// phantom 29 February 1900); the fraction of the day stays.
+double DateToSerial(const QVariant &value);
+
+}  // namespace XLSWriter

@@ -1,0 +1,36 @@
+#pragma once
+// Test helpers for saved workbooks: the records of the "Workbook" stream,
+// and Python scripts run by Debian's interpreter (which sees xlrd, olefile
+// and msoffcrypto).
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace xlstest {
+
+struct TRecord {
+    quint16 Num = 0;
+    QByteArray Body;
+    qint64 Offset = 0;  // of the record header in the stream
+};
+
+// The "Workbook" stream of a compound file (empty when missing).
+QByteArray WorkbookStream(const QByteArray &file);
+// The records of a stream, up to the zero filling at its end.
+std::vector<TRecord> Records(const QByteArray &stream);
+
+// Runs script (Python source) with args; returns its exit code, its output
+// in *out.
+int RunPython(const QString &script, const QStringList &args, QString *out);
+// Runs a script that prints one JSON document; null on failure (the output
+// is then in *out).
+QJsonDocument PythonJson(const QString &script, const QStringList &args, QString *out = nullptr);
+
+quint16 Word(const QByteArray &b, qint64 at);
+quint32 DWord(const QByteArray &b, qint64 at);
+
+}  // namespace xlstest

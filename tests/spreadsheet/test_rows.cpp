@@ -1,0 +1,185 @@
+// Rows and columns: sizes, flags, formats handed to cells, and clearing,
+// deleting, inserting, moving and copying blocks.
+
+#include "XLSFont.h"
+#include "XLSWorkbook.h"
+
+#include <gtest/gtest.h>
+
+using namespace XLSWorkbook;
+
+namespace {
+
+class RowsTest : public ::testing::Test {
+protected:
+    TWorkbook wb{1};
+    TSheet *sheet = wb.Sheets()->GetSheet(0);
+    TCells *cells = sheet->Cells();
+
+    void put(int row, int col, const QVariant &v) { cells->GetCell(quint16(row), quint16(col))->SetValue(v); }
+    QVariant at(int row, int col) const
+    {
+        const TCell *c = cells->FindCell(quint16(row), quint16(col));
+        return c ? c->Value() : QVariant();
+    }
+};
+
+}  // namespace
+
+TEST_F(RowsTest, SizesOfNewAndResizedItems)
+{
+    TColumnRef col = sheet->Columns()->GetColumn(0);
+    EXPECT_EQ(col->WidthPx(), 64);
+    EXPECT_NEAR(col->Width(), 59.0 / 7, 1e-9);
+    TRowRef row = sheet->Rows()->GetRow(0);
+    EXPECT_EQ(row->HeightPx(), 17);
+    EXPECT_DOUBLE_EQ(row->Height(), 12.75);
+    EXPECT_FALSE(col->Stored());
+
+    col->SetWidthPx(10);
+    EXPECT_NEAR(col->Width(), 0.834, 1e-9);
+    EXPECT_TRUE(col->SizeChanged());
+    EXPECT_TRUE(col->Stored());
+    row->SetHeight(30);
+    EXPECT_EQ(row->HeightPx(), 40);
+    row->AutoFit();
+    EXPECT_FALSE(row->SizeChanged());
+    EXPECT_EQ(row->HeightPx(), 40);
+}
+
+TEST_F(RowsTest, OutlineLevelsAndHiddenFlag)
+{
+    TRowRef row = sheet->Rows()->GetRow(2);
+    row->DecOutlineLevel();
+    EXPECT_EQ(row->OutlineLevel(), 0);
+    EXPECT_FALSE(row->Stored());
+    for (int i = 0; i < 9; ++i)
+        row->IncOutlineLevel();
+    EXPECT_EQ(row->OutlineLevel(), 7);
+
+    sheet->GroupColumns(1, 3);
+    EXPECT_EQ(sheet->Columns()->Count(), 3);
+    EXPECT_EQ(sheet->Columns()->MaxOutlineLevel(), 1);
+
+    row->SetHidden(true);
+    EXPECT_TRUE(row->Hidden());
+    EXPECT_EQ(row->VisibleHeightPx(), 0);
+    row->SetHidden(false);
+    EXPECT_FALSE(row->Hidden()) << "false shows the row again";
+    EXPECT_EQ(row->VisibleHeightPx(), 17);
+}
+
+TEST_F(RowsTest, FormatsReachTheStoredCellsOfTheirRowOrColumn)
+{
+    put(1, 0, 1);
+    put(1, 5, 2);
+    put(2, 5, 3);
+    sheet->Rows()->GetRow(1)->SetFontItalic(true);
+    EXPECT_TRUE(cells->FindCell(1, 0)->FontItalic());
+    EXPECT_TRUE(cells->FindCell(1, 5)->FontItalic());
+    EXPECT_FALSE(cells->FindCell(2, 5)->FontItalic());
+    EXPECT_EQ(cells->Count(), 3) << "no cell is created for the row";
+
+    sheet->Columns()->GetColumn(5)->SetHAlign(XLSFormat::xlHAlignRight);
+    EXPECT_EQ(cells->FindCell(1, 5)->HAlign(), XLSFormat::xlHAlignRight);
+    EXPECT_EQ(cells->FindCell(2, 5)->HAlign(), XLSFormat::xlHAlignRight);
+    EXPECT_EQ(cells->FindCell(1, 0)->HAlign(), XLSFormat::xlHAlignGeneral);
+}
+
+TEST_F(RowsTest, DeleteInsertAndClearRowsAndColumns)
+{
+    put(10, 0, QStringLiteral("ten"));
+    put(2, 1, QStringLiteral("two"));
+    put(65535, 3, QStringLiteral("last"));
+    sheet->Rows()->GetRow(10)->SetHeightPx(33);
+
+    sheet->Rows()->DeleteRows(2, 3);
+    EXPECT_EQ(at(8, 0).toString(), QStringLiteral("ten"));
+    EXPECT_FALSE(at(2, 1).isValid());
+    EXPECT_EQ(sheet->Rows()->FindRow(8)->HeightPx(), 33);
+    EXPECT_EQ(sheet->Rows()->FindRow(10), nullptr);
+    EXPECT_EQ(at(65533, 3).toString(), QStringLiteral("last"));
+
+    put(65535, 4, QStringLiteral("edge"));
+    sheet->Rows()->InsertRows(0, 1);
+    EXPECT_EQ(at(9, 0).toString(), QStringLiteral("ten"));
+    EXPECT_FALSE(at(65535, 4).isValid()) << "pushed off the sheet";
+    EXPECT_EQ(cells->FindCell(65535, 4), nullptr);
+
+    put(0, 200, 1);
+    sheet->Columns()->InsertColumns(100, 100);
+    EXPECT_EQ(cells->FindCell(0, 200), nullptr);
+    sheet->Columns()->DeleteColumns(0, 0);
+    EXPECT_EQ(at(9, 0), QVariant()) << "column 0 deleted";
+
+    put(3, 3, 1);
+    sheet->Rows()->GetRow(3)->SetHeightPx(50);
+    sheet->Rows()->GetRow(3)->Clear();
+    EXPECT_EQ(cells->FindCell(3, 3), nullptr);
+    EXPECT_TRUE(sheet->Rows()->Exists(3)) << "a cleared row stays, with defaults";
+    EXPECT_EQ(sheet->Rows()->FindRow(3)->HeightPx(), 17);
+}
+
+TEST_F(RowsTest, BlocksMoveOverStoredCellsAndCopiesOverlap)
+{
+    // A 2x2 block moved one column right: it replaces what lies under it.
+    put(0, 0, 1);
+    put(0, 1, 2);
+    put(1, 0, 3);
+    put(1, 2, QStringLiteral("under"));
+    cells->MoveCellsRange(0, 1, 0, 1, 0, 1);
+    EXPECT_FALSE(at(0, 0).isValid());
+    EXPECT_EQ(at(0, 1), QVariant(1));
+    EXPECT_EQ(at(0, 2), QVariant(2));
+    EXPECT_EQ(at(1, 1), QVariant(3));
+    EXPECT_FALSE(at(1, 2).isValid()) << "the landing cell was replaced";
+    EXPECT_EQ(cells->Count(), 3);
+
+    // Overlapping copy down one row takes the content as it was.
+    cells->ClearCellsRange(0, 65535, 0, 255);
+    for (int r = 0; r < 3; ++r)
+        put(r, 0, r);
+    cells->CopyCellsRange(0, 2, 0, 0, 1, 0);
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(at(r, 0), QVariant(r == 0 ? 0 : r - 1)) << r;
+
+    // Moving rows carries merged areas along.
+    TRange *merged = sheet->Ranges()->AddFromA1Ref(QStringLiteral("A10:B10"));
+    merged->MergeCells();
+    sheet->Rows()->MoveRows(9, 9, 20);
+    EXPECT_EQ(merged->GetRect(0).RowFrom, 20);
+    EXPECT_TRUE(cells->FindCell(20, 1)->Merged());
+    TRangeRect rect;
+    EXPECT_TRUE(sheet->FindMergedRectContainingCellCoord(20, 1, rect));
+}
+
+TEST_F(RowsTest, AutoFitMeasuresOnlyPlainCells)
+{
+    const auto saved = XLSFont::TextMeasurer;
+    XLSFont::TextMeasurer = [](const QString &text, const QFont &) {
+        return QSize(int(text.size()) * 10, 12);
+    };
+    const QString longText(40, QLatin1Char('w'));
+    put(0, 0, QStringLiteral("short"));
+    put(1, 0, longText);
+    put(0, 1, longText);
+    sheet->Ranges()->AddFromA1Ref(QStringLiteral("B1:C1"))->MergeCells();
+    put(0, 4, longText);
+    cells->FindCell(0, 4)->SetWrap(true);
+
+    TColumns *columns = sheet->Columns();
+    columns->AutoFit();
+    XLSFont::TextMeasurer = saved;
+    ASSERT_NE(columns->FindColumn(0), nullptr);
+    EXPECT_GT(columns->FindColumn(0)->WidthPx(), 400);
+    EXPECT_EQ(columns->FindColumn(1), nullptr) << "merged cells are not measured";
+    EXPECT_EQ(columns->FindColumn(4), nullptr) << "a wrapped text wider than its column";
+    EXPECT_EQ(columns->FindColumn(3), nullptr) << "no cell, no change";
+
+    XLSFont::TextMeasurer = [](const QString &text, const QFont &) {
+        return QSize(int(text.size()) * 10, 12);
+    };
+    columns->AutoFit(0, 0, 100);
+    XLSFont::TextMeasurer = saved;
+    EXPECT_EQ(columns->FindColumn(0)->WidthPx(), 100);
+}

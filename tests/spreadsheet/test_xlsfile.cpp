@@ -1,0 +1,268 @@
+// The file front's saving: defaults, failures that keep the old file, the
+// library-wide code page, RC4 encryption judged by msoffcrypto, and
+// LibreOffice reading formulas, merges, validations, panes and hidden rows.
+
+#include "CFile.h"
+#include "XLSCellValidation.h"
+#include "XLSFile.h"
+#include "XLSWorkbook.h"
+
+#include "helper_xlsrecords.h"
+#include "qvtest.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QStandardPaths>
+
+using namespace XLSWorkbook;
+
+namespace {
+
+QString scratch(const QString &name)
+{
+    return QDir(qvtest::scratchDir()).filePath(name);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// xlrd's view of a workbook (file path, or "-" and a password to decrypt
+// with msoffcrypto first) as one JSON array of sheets of cell rows.
+QJsonDocument dump(const QString &path, const QString &password = QString(), QString *out = nullptr)
+{
+    return xlstest::PythonJson(QStringLiteral(R"(
+import sys, io, json, os, xlrd, msoffcrypto
+path, password = sys.argv[1], sys.argv[2]
+data = open(path, 'rb').read()
+if password:
+    office = msoffcrypto.OfficeFile(io.BytesIO(data))
+    office.load_key(password=password)
+    plain = io.BytesIO()
+    office.decrypt(plain)
+    data = plain.getvalue()
+b = xlrd.open_workbook(file_contents=data, logfile=open(os.devnull, 'w'))
+print(json.dumps([[s.name] + [s.row_values(r) for r in range(s.nrows)] for s in b.sheets()]))
+)"),
+                               {path, password.isEmpty() ? QString() : password}, out);
+}
+
+void fill(XLSFile::TXLSFile &f)
+{
+    TCells *c = f.Workbook()->Sheets()->GetSheet(0)->Cells();
+    for (int r = 0; r < 400; ++r) {
+        c->GetCell(quint16(r), 0)->SetValue(QStringLiteral("row %1 ü").arg(r));
+        c->GetCell(quint16(r), 1)->SetValue(r * 0.5);
+    }
+    f.Workbook()->Sheets()->Add(QStringLiteral("Other"))->Cells()->GetCell(0, 0)->SetValue(
+        QStringLiteral("中"));
+}
+
+}  // namespace
+
+TEST(XLSFileTest, FreshFrontSavesOneEmptySheet)
+{
+    XLSFile::TXLSFile f;
+    EXPECT_FALSE(f.DataFromFile());
+    EXPECT_TRUE(f.ReadEmptyCells());
+    EXPECT_FALSE(f.RaiseErrorOnReadUnknownFormula());
+    const QString path = scratch(QStringLiteral("fresh.xls"));
+    QList<double> rates;
+    f.OnProgress = [&rates](QObject *, double rate) { rates.append(rate); };
+    f.SaveAs(path);
+    ASSERT_GE(rates.size(), 2);
+    EXPECT_EQ(rates.first(), 0.0);
+    EXPECT_EQ(rates.last(), 1.0);
+    EXPECT_TRUE(std::is_sorted(rates.begin(), rates.end()));
+    QString out;
+    EXPECT_EQ(dump(path, QString(), &out).array(), (QJsonArray{QJsonArray{QStringLiteral("Sheet1")}}))
+        << out.toStdString();
+}
+
+TEST(XLSFileTest, FailedSavesKeepTheOldFile)
+{
+    const QString path = scratch(QStringLiteral("keep.xls"));
+    XLSFile::TXLSFile f;
+    fill(f);
+    f.SaveAs(path);
+    const QByteArray before = fileBytes(path);
+    ASSERT_FALSE(before.isEmpty());
+
+    f.Workbook()->Sheets()->GetSheet(0)->Ranges()->AddFromA1Ref(QStringLiteral("A1:A3"))->SetName(
+        QStringLiteral("Named"));
+    f.Workbook()->Sheets()->GetSheet(0)->Cells()->GetCell(0, 5)->SetFormula("SUM(");
+    EXPECT_THROW(f.SaveAs(path), XLSBase::EXLSError);
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_THROW(f.SaveAsProtected(path, QString(16, QLatin1Char('p'))), std::exception);
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(f.Workbook()->LinkTable()->LocalDocument()->NamesCount(), 0)
+        << "the writer leaves no names behind";
+
+    XLSFile::TXLSFile g;
+    EXPECT_THROW(g.SaveAs(scratch(QStringLiteral("missing/dir/x.xls"))), CFile::ECFileError);
+    g.Clear();
+    try {
+        g.SaveAs(path);
+        FAIL();
+    } catch (const XLSBase::EXLSError &e) {
+        EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_NOSHEETS);
+    }
+    EXPECT_EQ(fileBytes(path), before);
+}
+
+TEST(XLSFileTest, CodePageIsLibraryWide)
+{
+    XLSFile::TXLSFile a;
+    XLSFile::TXLSFile b;
+    const int saved = a.CodePage();
+    b.Workbook()->Sheets()->GetSheet(0)->Cells()->GetCell(0, 0)->SetValue(QByteArray("\xC0"));
+    a.SetCodePage(1251);
+    const QString path = scratch(QStringLiteral("cp.xls"));
+    b.SaveAs(path);
+    a.SetCodePage(saved);
+    EXPECT_EQ(b.CodePage(), saved);
+    EXPECT_EQ(dump(path).array()[0].toArray()[1].toArray()[0].toString(), QString(QChar(0x0410)));
+}
+
+TEST(XLSFileTest, EncryptedWorkbooksDecryptToThePlainOne)
+{
+    XLSFile::TXLSFile f;
+    fill(f);
+    const QString plain = scratch(QStringLiteral("plain.xls"));
+    const QString secret = scratch(QStringLiteral("secret.xls"));
+    const QString again = scratch(QStringLiteral("again.xls"));
+    f.SaveAs(plain);
+    f.SaveAsProtected(secret, QStringLiteral("fifteen chars!!"));
+    f.SaveAsProtected(again, QStringLiteral("fifteen chars!!"));
+    EXPECT_NE(fileBytes(secret), fileBytes(again)) << "a new salt for every save";
+
+    QString out;
+    const QJsonDocument expected = dump(plain, QString(), &out);
+    ASSERT_FALSE(expected.isNull()) << out.toStdString();
+    EXPECT_EQ(dump(secret, QStringLiteral("fifteen chars!!"), &out), expected) << out.toStdString();
+    EXPECT_TRUE(dump(secret, QStringLiteral("wrong")).isNull());
+
+    // A protected workbook is encrypted with the format's default password
+    // when saved to a file, and not when saved to a stream.
+    f.Workbook()->Protect("book");
+    const QString wp = scratch(QStringLiteral("writeprotected.xls"));
+    f.SaveAs(wp);
+    EXPECT_EQ(dump(wp, QStringLiteral("VelvetSweatshop"), &out), expected) << out.toStdString();
+    QFile stream(scratch(QStringLiteral("stream.xls")));
+    ASSERT_TRUE(stream.open(QIODevice::WriteOnly));
+    f.SaveToStream(&stream);
+    stream.close();
+    EXPECT_EQ(dump(stream.fileName()), expected);
+}
+
+TEST(XLSFileTest, LibreOfficeReadsWhatWasWritten)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+
+    XLSFile::TXLSFile f;
+    TSheet *s = f.Workbook()->Sheets()->GetSheet(0);
+    TCells *c = s->Cells();
+    c->GetCell(0, 0)->SetValue(2);
+    c->GetCell(1, 0)->SetValue(3);
+    c->GetCell(2, 0)->SetFormula("A1*A2");
+    c->GetCell(3, 0)->SetFormula("SUM(A1:A2)");
+    c->GetCell(0, 1)->SetValue(QStringLiteral("café"));
+    s->Ranges()->AddFromA1Ref(QStringLiteral("C1:D2"))->MergeCells();
+    s->CellValidations()->AddValidation(
+        XLSCellValidation::cvtIsInteger, XLSCellValidation::cvoBetween, QStringLiteral("1"),
+        QStringLiteral("10"), true, true, true, XLSCellValidation::cveStop, QString(), QString(),
+        QString(), QString(), 0, 4, 4, 4);
+    s->Freeze(1, 0);
+    s->Protect("sheet");
+    s->Rows()->GetRow(6)->SetHidden(true);
+    c->GetCell(6, 0)->SetValue(QStringLiteral("hidden"));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QByteArray png;
+    QBuffer pngBuffer(&png);
+    pngBuffer.open(QIODevice::WriteOnly);
+    picture.save(&pngBuffer, "PNG");
+    s->Images()->AddFromStream(TEasyStream(png), 0, 0, 2, 4);
+    // Long enough to continue over several records.
+    const QString note = QStringLiteral("Σχόλιο ").repeated(1500);
+    s->CellComments()->GetComment(9, 1)->Assign(note, QStringLiteral("Ann"), QByteArray(), false);
+
+    const QString dir = scratch(QStringLiteral("lo"));
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(QStringLiteral("book.xls"));
+    f.SaveAs(path);
+    // A protected workbook, encrypted with the format's default password,
+    // opens without asking.
+    const QString protectedPath = QDir(dir).filePath(QStringLiteral("protected.xls"));
+    f.Workbook()->Protect("book");
+    f.SaveAs(protectedPath);
+    QString out;
+    const int rc = qvtest::runProgram(
+        soffice,
+        {QStringLiteral("-env:UserInstallation=file://") + QDir(dir).filePath(QStringLiteral("profile")),
+         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
+         QStringLiteral("--outdir"), dir, path, protectedPath},
+        &out, 180000);
+    ASSERT_EQ(rc, 0) << out.toStdString();
+
+    const QString extract = QStringLiteral(R"(
+import sys, json, zipfile, re
+import xml.etree.ElementTree as ET
+ns = {'m': 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'}
+z = zipfile.ZipFile(sys.argv[1])
+shared = [''.join(t.itertext()) for t in ET.fromstring(z.read('xl/sharedStrings.xml')).findall('m:si', ns)]
+sheet = ET.fromstring(z.read('xl/worksheets/sheet1.xml'))
+cells = {}
+for c in sheet.iter('{%s}c' % ns['m']):
+    f, v = c.find('m:f', ns), c.find('m:v', ns)
+    value = None if v is None else (shared[int(v.text)] if c.get('t') == 's' else v.text)
+    cells[c.get('r')] = [None if f is None else f.text, value]
+pane = sheet.find('.//m:pane', ns)
+print(json.dumps({
+  'cells': cells,
+  'merges': [m.get('ref') for m in sheet.iter('{%s}mergeCell' % ns['m'])],
+  'validations': [[d.get('type'), d.get('operator') or 'between', d.get('sqref'),
+                   d.find('m:formula1', ns).text, d.find('m:formula2', ns).text]
+                  for d in sheet.iter('{%s}dataValidation' % ns['m'])],
+  'pane': None if pane is None else [pane.get('ySplit'), pane.get('state')],
+  'hidden': [r.get('r') for r in sheet.iter('{%s}row' % ns['m']) if r.get('hidden') in ('1', 'true')],
+  'protected': sheet.find('m:sheetProtection', ns) is not None,
+  'media': [n for n in z.namelist() if n.startswith('xl/media/')],
+  'anchor': re.findall(r'<xdr:from><xdr:col>(\d+)</xdr:col><xdr:colOff>\d+</xdr:colOff><xdr:row>(\d+)</xdr:row>',
+                       z.read('xl/drawings/drawing1.xml').decode())[:1],
+  'comments': [''.join(t.itertext()) for n in z.namelist() if n.startswith('xl/comments')
+               for t in ET.fromstring(z.read(n)).iter('{%s}text' % ns['m'])]}))
+)");
+    const QJsonDocument doc =
+        xlstest::PythonJson(extract, {QDir(dir).filePath(QStringLiteral("book.xlsx"))}, &out);
+    ASSERT_TRUE(doc.isObject()) << out.toStdString();
+    EXPECT_EQ(xlstest::PythonJson(extract, {QDir(dir).filePath(QStringLiteral("protected.xlsx"))}),
+              doc);
+    const QJsonObject o = doc.object();
+    const QJsonObject cells = o["cells"].toObject();
+    EXPECT_EQ(cells["A3"].toArray(), (QJsonArray{QStringLiteral("A1*A2"), QStringLiteral("6")}));
+    EXPECT_EQ(cells["A4"].toArray(), (QJsonArray{QStringLiteral("SUM(A1:A2)"), QStringLiteral("5")}));
+    EXPECT_EQ(cells["B1"].toArray()[1].toString(), QStringLiteral("café"));
+    EXPECT_EQ(o["merges"].toArray(), (QJsonArray{QStringLiteral("C1:D2")}));
+    EXPECT_EQ(o["validations"].toArray(),
+              (QJsonArray{QJsonArray{QStringLiteral("whole"), QStringLiteral("between"),
+                                     QStringLiteral("E1:E5"), QStringLiteral("1"),
+                                     QStringLiteral("10")}}));
+    EXPECT_EQ(o["pane"].toArray(), (QJsonArray{QStringLiteral("1"), QStringLiteral("frozen")}));
+    EXPECT_EQ(o["hidden"].toArray(), (QJsonArray{QStringLiteral("7")}));
+    EXPECT_TRUE(o["protected"].toBool());
+    EXPECT_EQ(o["media"].toArray().size(), 1);
+    EXPECT_EQ(o["anchor"].toArray(), (QJsonArray{QJsonArray{QStringLiteral("2"), QStringLiteral("4")}}));
+    EXPECT_EQ(o["comments"].toArray(), (QJsonArray{note}));
+}
