@@ -1,3 +1,8 @@
 #pragma once
 // Our stand-ins for the Windows services the suite was written against.
-// Each service has its own header in this folder.
+// Each service has its own header in this folder; this one gathers them.
+#include "qvmessages.h"
+#include "qvnamedmutex.h"
+#include "qvpaths.h"
+#include "qvprocess.h"
+#include "qvruntimedir.h"

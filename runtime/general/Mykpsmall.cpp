@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <chrono>
+#include <thread>
 
 namespace Mykpsmall {
 
@@ -33,6 +35,21 @@ void MyYieldProcess()
         AYieldProcessProc();
 }
 
+void MyWaitProcess(int maxMs)
+{
+    if (QCoreApplication::instance()) {
+        // The timer only wakes the event loop when nothing else does.
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.start(maxMs);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(maxMs));
+    }
+    ResetYieldThrottle();
+    MyYieldProcess();
+}
+
 int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags)
 {
     if (MsgDlgHook)
@@ -57,12 +74,18 @@ int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags)
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case MB_YESNOALL:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No |
+                               QMessageBox::NoToAll);
+        break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
     }
     switch (box.exec()) {
     case QMessageBox::Ok: return mrOK;
     case QMessageBox::Yes: return mrYes;
     case QMessageBox::No: return mrNo;
+    case QMessageBox::YesToAll: return mrYesToAll;
+    case QMessageBox::NoToAll: return mrNoToAll;
     default: return mrCancel;
     }
 }

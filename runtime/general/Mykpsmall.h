@@ -30,6 +30,11 @@ void MyYieldProcess();
 using TYieldProc = std::function<void()>;
 extern TYieldProc AYieldProcessProc;
 
+// One step of a long wait (a program starting, a reply coming): sleeps until
+// an event arrives or maxMs pass, handles what came, then runs a pass of
+// MyYieldProcess. A loop of these does not keep a processor busy.
+void MyWaitProcess(int maxMs = 20);
+
 // Forces the next MyYieldProcess to run a pass even within 20 ms.
 void ResetYieldThrottle();
 
@@ -37,7 +42,9 @@ void ResetYieldThrottle();
 enum MsgResult : int { mrOK = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
                        mrYes = 6, mrNo = 7, mrYesToAll = 10, mrNoToAll = 9 };
 // Message-box flags (buttons in the low nibble, icon in the next).
+// MB_YESNOALL adds "Yes to All" and "No to All" to Yes and No.
 enum MsgFlags : unsigned { MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4,
+                           MB_YESNOALL = 0x8,
                            MB_ICONHAND = 0x10, MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30,
                            MB_ICONINFORMATION = 0x40 };
 

@@ -1,1 +1,637 @@
-// The shared state of the suite (built with the foundation).
+#include "VEDRIX5.h"
+
+#include "fixed_text.h"
+#include "qvprocess.h"
+#include "qvruntimedir.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace VEDRIX5 {
+
+namespace {
+
+constexpr char StateMagic[8] = {'Q', 'V', 'S', 'T', 'A', 'T', 'E', '5'};
+// Raise whenever the layout of State changes.
+constexpr quint32 LayoutVersion = 2;
+constexpr int MaxAttached = 256;
+
+template <int N>
+struct FixedString {
+    quint32 length;
+    char16_t units[N];
+
+    QString get() const
+    {
+        return QString(reinterpret_cast<const QChar *>(units), std::min<int>(int(length), N));
+    }
+    void set(const QString &text)
+    {
+        length = quint32(std::min<qsizetype>(text.size(), N));
+        std::memcpy(units, text.utf16(), sizeof(char16_t) * length);
+    }
+};
+
+struct WindowEntry {
+    HWND hwnd;
+    qint32 pid;
+    qint32 tool;
+};
+
+struct Header {
+    char magic[8];
+    quint32 version;
+    quint32 size;
+    pthread_mutex_t mutex;
+};
+
+struct State {
+    Header header;
+    qint32 attached[MaxAttached];
+    HWND nextHandle;
+    WindowEntry windows[MaxWindows];
+    HWND shellWnd;
+    HWND activeMain[ToolCount];
+    HWND activeChild[ToolCount];
+    qint64 chosenCount[ToolCount];
+
+#define VEDRIX5_FIELD_SCALAR(type, getter, setter, def) type getter##_v;
+#define VEDRIX5_FIELD_STRING(getter, setter, cap) FixedString<cap> getter##_v;
+#define VEDRIX5_FIELD_TOOL_STRING(getter, setter, cap) FixedString<cap> getter##_v[ToolCount];
+#define VEDRIX5_FIELD_RECORD(type, getter, setter) type getter##_v;
+    VEDRIX5_SCALARS(VEDRIX5_FIELD_SCALAR)
+    VEDRIX5_STRINGS(VEDRIX5_FIELD_STRING)
+    VEDRIX5_TOOL_STRINGS(VEDRIX5_FIELD_TOOL_STRING)
+    VEDRIX5_RECORDS(VEDRIX5_FIELD_RECORD)
+
+    Wdef::text_settings_rec32 textSettings;
+    Wdef::conc_save_rec32 concSave;
+    Wdef::keywords_settings_rec32 keywordsSettings;
+    Wdef::custom_menu_entries customMenu;
+    char16_t customActions[Wdef::CustomMenuActionCount][Wdef::CustomMenuActionLength];
+};
+
+// This process's view of the state: the shared mapping once attached, a
+// private copy before (so that every getter works in any program).
+struct Session {
+    State *state = nullptr;
+    bool shared = false;
+    quint8 tool = 3;
+    QString error;
+    std::unique_ptr<State> local;
+};
+
+Session &session();
+void setDefaultsLocked(State &s);
+
+void initMutex(pthread_mutex_t *m, bool shared)
+{
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    if (shared) {
+        pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
+        pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
+    }
+    pthread_mutex_init(m, &attr);
+    pthread_mutexattr_destroy(&attr);
+}
+
+void initState(State &s, bool shared)
+{
+    std::memset(&s, 0, sizeof(s));
+    std::memcpy(s.header.magic, StateMagic, sizeof(StateMagic));
+    s.header.version = LayoutVersion;
+    s.header.size = sizeof(State);
+    initMutex(&s.header.mutex, shared);
+    s.nextHandle = qvplatform::FirstWindowHandle;
+    setDefaultsLocked(s);
+}
+
+State &state()
+{
+    Session &ss = session();
+    if (!ss.state) {
+        ss.local = std::make_unique<State>();
+        initState(*ss.local, false);
+        ss.state = ss.local.get();
+    }
+    return *ss.state;
+}
+
+// Holds the state's mutex; a holder that died leaves it consistent again
+// (every change is a plain store, so nothing is half-done beyond one field).
+class Locked {
+public:
+    Locked() : s_(state())
+    {
+        if (pthread_mutex_lock(&s_.header.mutex) == EOWNERDEAD)
+            pthread_mutex_consistent(&s_.header.mutex);
+    }
+    ~Locked() { pthread_mutex_unlock(&s_.header.mutex); }
+    State *operator->() const { return &s_; }
+    State &operator*() const { return s_; }
+
+private:
+    State &s_;
+};
+
+bool validTool(quint8 tool) { return tool < ToolCount; }
+
+WindowEntry *findWindow(State &s, HWND hwnd)
+{
+    if (hwnd == 0)
+        return nullptr;
+    for (auto &w : s.windows)
+        if (w.hwnd == hwnd)
+            return &w;
+    return nullptr;
+}
+
+void pruneDeadWindows(State &s)
+{
+    for (auto &w : s.windows)
+        if (w.hwnd != 0 && !qvplatform::ProcessAlive(w.pid))
+            w = WindowEntry{};
+}
+
+// The shared window directory: handles with their process and tool.
+class SharedDirectory final : public qvplatform::WindowDirectory {
+public:
+    HWND AllocateHandle() override
+    {
+        Locked s;
+        WindowEntry *slot = freeSlot(*s);
+        if (!slot) {
+            pruneDeadWindows(*s);
+            slot = freeSlot(*s);
+        }
+        if (!slot)
+            return 0;
+        HWND hwnd;
+        do {
+            hwnd = s->nextHandle++;
+            if (s->nextHandle == 0)
+                s->nextHandle = qvplatform::FirstWindowHandle;
+        } while (findWindow(*s, hwnd));
+        *slot = WindowEntry{hwnd, qint32(::getpid()), session().tool};
+        return hwnd;
+    }
+    void ReleaseHandle(HWND hwnd) override
+    {
+        Locked s;
+        if (WindowEntry *w = findWindow(*s, hwnd); w && w->pid == ::getpid())
+            *w = WindowEntry{};
+    }
+    qint64 OwnerProcess(HWND hwnd) override
+    {
+        Locked s;
+        const WindowEntry *w = findWindow(*s, hwnd);
+        return w ? w->pid : 0;
+    }
+
+private:
+    static WindowEntry *freeSlot(State &s)
+    {
+        for (auto &w : s.windows)
+            if (w.hwnd == 0)
+                return &w;
+        return nullptr;
+    }
+};
+
+SharedDirectory sharedDirectory;
+
+Session &session()
+{
+    static Session s;
+    return s;
+}
+
+QString damaged(const QString &path, const QString &why)
+{
+    return QStringLiteral("The shared state file %1 cannot be used: %2. Close every program of "
+                          "the suite and remove the file, then start again.")
+        .arg(path, why);
+}
+
+// Maps the state file. Runs under the attach lock.
+State *mapState(const QString &path, QString *error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        *error = damaged(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return nullptr;
+    }
+    struct stat st{};
+    ::fstat(fd, &st);
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
+        ::close(fd);
+        *error = damaged(path, QStringLiteral("it is not a private file of this user"));
+        return nullptr;
+    }
+    const bool fresh = st.st_size == 0;
+    if (fresh && ::ftruncate(fd, sizeof(State)) != 0) {
+        ::close(fd);
+        *error = damaged(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return nullptr;
+    }
+    if (!fresh && st.st_size != off_t(sizeof(State))) {
+        ::close(fd);
+        *error = damaged(path, QStringLiteral("its size (%1 bytes) is not that of this version "
+                                              "(%2 bytes)")
+                                   .arg(st.st_size)
+                                   .arg(sizeof(State)));
+        return nullptr;
+    }
+    void *p = ::mmap(nullptr, sizeof(State), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (p == MAP_FAILED) {
+        *error = damaged(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return nullptr;
+    }
+    auto *s = static_cast<State *>(p);
+    if (fresh) {
+        initState(*s, true);
+        return s;
+    }
+    if (std::memcmp(s->header.magic, StateMagic, sizeof(StateMagic)) != 0 ||
+        s->header.version != LayoutVersion || s->header.size != sizeof(State)) {
+        ::munmap(p, sizeof(State));
+        *error = damaged(path, QStringLiteral("it is damaged or belongs to another version"));
+        return nullptr;
+    }
+    return s;
+}
+
+// Records this process among those attached. When every earlier program has
+// gone, the state starts afresh, as it does for the first program.
+void joinState(State &s)
+{
+    bool anyAlive = false;
+    for (auto &pid : s.attached) {
+        if (pid != 0 && !qvplatform::ProcessAlive(pid))
+            pid = 0;
+        anyAlive = anyAlive || pid != 0;
+    }
+    if (!anyAlive) {
+        std::memset(s.windows, 0, sizeof(s.windows));
+        s.shellWnd = 0;
+        std::memset(s.activeMain, 0, sizeof(s.activeMain));
+        std::memset(s.activeChild, 0, sizeof(s.activeChild));
+        setDefaultsLocked(s);
+    }
+    pruneDeadWindows(s);
+    const qint32 me = qint32(::getpid());
+    if (std::find(std::begin(s.attached), std::end(s.attached), me) != std::end(s.attached))
+        return;
+    auto free = std::find(std::begin(s.attached), std::end(s.attached), 0);
+    if (free != std::end(s.attached))
+        *free = me;
+}
+
+void setDefaultsLocked(State &s)
+{
+#define VEDRIX5_DEFAULT_SCALAR(type, getter, setter, def) s.getter##_v = def;
+#define VEDRIX5_DEFAULT_STRING(getter, setter, cap) s.getter##_v.length = 0;
+#define VEDRIX5_DEFAULT_TOOL_STRING(getter, setter, cap) \
+    for (auto &t : s.getter##_v)                         \
+        t.length = 0;
+#define VEDRIX5_DEFAULT_RECORD(type, getter, setter) std::memset(&s.getter##_v, 0, sizeof(type));
+    VEDRIX5_SCALARS(VEDRIX5_DEFAULT_SCALAR)
+    VEDRIX5_STRINGS(VEDRIX5_DEFAULT_STRING)
+    VEDRIX5_TOOL_STRINGS(VEDRIX5_DEFAULT_TOOL_STRING)
+    VEDRIX5_RECORDS(VEDRIX5_DEFAULT_RECORD)
+
+    const QString swap = qvplatform::SwapDir();
+    if (!swap.isEmpty()) {
+        s.GetLogFilename_v.set(swap + QStringLiteral("/QVlog.txt"));
+        s.GetTempZipDirectory_v.set(swap + u'/');
+    }
+    std::memset(s.chosenCount, 0, sizeof(s.chosenCount));
+
+    // Black on white for every element, regular typeface.
+    for (auto &pair : s.GetDefaultColoursAndTypefaces_v.colours) {
+        pair[0] = 0x000000;
+        pair[1] = 0xFFFFFF;
+    }
+
+    Wdef::fixed_lang_details_rec32 &lang = s.GetLangDetails_v;
+    lang.sort_as_in = 0x0409;
+    lang.preference = 3;
+    lang.windows_codepage = 1252;
+    lang.dos_codepage = 850;
+    lang.font.size = 10;
+    fixed_text::Write(lang.font.name, 101, QStringLiteral("Arial"));
+    fixed_text::Write(lang.language_name, 51, QStringLiteral("English"));
+
+    Printer_units::print_settings_rec &print = s.GetPrinterSettings_v;
+    print.header_wanted = 1;
+    print.footer_wanted = 1;
+    print.left_margin = print.right_margin = print.top_margin = print.bottom_margin = 1.0f;
+
+    std::memset(&s.concSave, 0, sizeof(s.concSave));
+    std::memset(&s.keywordsSettings, 0, sizeof(s.keywordsSettings));
+    std::memset(&s.textSettings, 0, sizeof(s.textSettings));
+    s.textSettings.current_language = lang;
+    s.textSettings.numbers_included = 1;
+
+    std::memset(s.customMenu, 0, sizeof(s.customMenu));
+    std::memset(s.customActions, 0, sizeof(s.customActions));
+}
+
+using ToolWindows = HWND[ToolCount];
+
+void setToolWindow(ToolWindows State::*table, quint8 tool, HWND wnd)
+{
+    if (!validTool(tool))
+        return;
+    Locked s;
+    ((*s).*table)[tool] = wnd;
+}
+
+// The window recorded for tool, or 0 when none or when it has gone.
+HWND liveToolWindow(ToolWindows State::*table, quint8 tool)
+{
+    if (!validTool(tool))
+        return 0;
+    HWND wnd;
+    {
+        Locked s;
+        wnd = ((*s).*table)[tool];
+    }
+    return WindowAlive(wnd) ? wnd : 0;
+}
+
+}  // namespace
+
+// ---- start-up ---------------------------------------------------------------
+
+bool SetupVedrixSharing(quint8 tool)
+{
+    Session &ss = session();
+    ss.tool = tool;
+    if (ss.shared)
+        return true;
+    const QString dir = qvplatform::RuntimeDir();
+    if (dir.isEmpty()) {
+        ss.error = qvplatform::RuntimeDirError();
+        return false;
+    }
+    // One program at a time creates, checks and joins the state.
+    const QString lockPath = dir + QStringLiteral("/state.lock");
+    const int lockFd = ::open(QFile::encodeName(lockPath).constData(),
+                              O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lockFd < 0 || ::flock(lockFd, LOCK_EX) != 0) {
+        ss.error = QStringLiteral("Cannot lock %1: %2")
+                       .arg(lockPath, QString::fromLocal8Bit(std::strerror(errno)));
+        if (lockFd >= 0)
+            ::close(lockFd);
+        return false;
+    }
+    State *s = mapState(StateFilePath(), &ss.error);
+    if (s) {
+        if (pthread_mutex_lock(&s->header.mutex) == EOWNERDEAD)
+            pthread_mutex_consistent(&s->header.mutex);
+        joinState(*s);
+        pthread_mutex_unlock(&s->header.mutex);
+        ss.state = s;
+        ss.shared = true;
+        qvplatform::SetWindowDirectory(&sharedDirectory);
+    }
+    ::flock(lockFd, LOCK_UN);
+    ::close(lockFd);
+    return s != nullptr;
+}
+
+QString LastError() { return session().error; }
+
+bool IsAttached() { return session().shared; }
+
+void CloseVedrixSharing()
+{
+    Session &ss = session();
+    if (!ss.shared)
+        return;
+    {
+        Locked s;
+        const qint32 me = qint32(::getpid());
+        for (auto &pid : s->attached)
+            if (pid == me)
+                pid = 0;
+        for (auto &w : s->windows)
+            if (w.pid == me)
+                w = WindowEntry{};
+    }
+    qvplatform::SetWindowDirectory(nullptr);
+    ::munmap(ss.state, sizeof(State));
+    ss.state = nullptr;
+    ss.shared = false;
+}
+
+void SetAllDefaults()
+{
+    Locked s;
+    setDefaultsLocked(*s);
+}
+
+QString StateFilePath()
+{
+    const QString dir = qvplatform::RuntimeDir();
+    return dir.isEmpty() ? QString() : dir + QStringLiteral("/state");
+}
+
+// ---- settings ------------------------------------------------------------------
+
+#define VEDRIX5_DEFINE_SCALAR(type, getter, setter, def) \
+    type getter()                                         \
+    {                                                     \
+        Locked s;                                         \
+        return s->getter##_v;                             \
+    }                                                     \
+    void setter(type value)                               \
+    {                                                     \
+        Locked s;                                         \
+        s->getter##_v = value;                            \
+    }
+#define VEDRIX5_DEFINE_STRING(getter, setter, cap) \
+    QString getter()                                \
+    {                                               \
+        Locked s;                                   \
+        return s->getter##_v.get();                 \
+    }                                               \
+    void setter(const QString &value)               \
+    {                                               \
+        Locked s;                                   \
+        s->getter##_v.set(value);                   \
+    }
+#define VEDRIX5_DEFINE_TOOL_STRING(getter, setter, cap) \
+    QString getter(quint8 tool)                          \
+    {                                                    \
+        if (!validTool(tool))                            \
+            return {};                                   \
+        Locked s;                                        \
+        return s->getter##_v[tool].get();                \
+    }                                                    \
+    void setter(quint8 tool, const QString &value)       \
+    {                                                    \
+        if (!validTool(tool))                            \
+            return;                                      \
+        Locked s;                                        \
+        s->getter##_v[tool].set(value);                  \
+    }
+#define VEDRIX5_DEFINE_RECORD(type, getter, setter) \
+    type getter()                                    \
+    {                                                \
+        Locked s;                                    \
+        return s->getter##_v;                        \
+    }                                                \
+    void setter(const type &value)                   \
+    {                                                \
+        Locked s;                                    \
+        s->getter##_v = value;                       \
+    }
+
+VEDRIX5_SCALARS(VEDRIX5_DEFINE_SCALAR)
+VEDRIX5_STRINGS(VEDRIX5_DEFINE_STRING)
+VEDRIX5_TOOL_STRINGS(VEDRIX5_DEFINE_TOOL_STRING)
+VEDRIX5_RECORDS(VEDRIX5_DEFINE_RECORD)
+
+Wdef::text_settings_rec32 *GetTextSettings() { return &state().textSettings; }
+
+Wdef::conc_save_rec32 *GetConcSaveRec() { return &state().concSave; }
+
+Wdef::keywords_settings_rec32 *GetKeywordsSettings() { return &state().keywordsSettings; }
+
+void SetChosenTextFiles(quint8 tool, const QString &file, qint64 count)
+{
+    if (!validTool(tool))
+        return;
+    Locked s;
+    s->GetChosenTextFilename_v[tool].set(file);
+    s->chosenCount[tool] = count;
+}
+
+qint64 GetChosenTextFilesCount(quint8 tool)
+{
+    if (!validTool(tool))
+        return 0;
+    Locked s;
+    return s->chosenCount[tool];
+}
+
+void GetCustomMainMenuTagsAndShortCuts(Wdef::custom_menu_entries &entries)
+{
+    Locked s;
+    std::memcpy(entries, s->customMenu, sizeof(entries));
+}
+
+void SetCustomMainMenuTagsAndShortCuts(const Wdef::custom_menu_entries &entries)
+{
+    Locked s;
+    std::memcpy(s->customMenu, entries, sizeof(s->customMenu));
+}
+
+QString GetCustomMenuAction(int index)
+{
+    if (index < 0 || index >= Wdef::CustomMenuActionCount)
+        return {};
+    Locked s;
+    return fixed_text::Read(s->customActions[index], Wdef::CustomMenuActionLength);
+}
+
+void SetCustomMenuAction(int index, const QString &text)
+{
+    if (index < 0 || index >= Wdef::CustomMenuActionCount)
+        return;
+    Locked s;
+    fixed_text::Write(s->customActions[index], Wdef::CustomMenuActionLength, text);
+}
+
+// ---- windows -------------------------------------------------------------------
+
+HWND GetShellWnd()
+{
+    HWND wnd;
+    {
+        Locked s;
+        wnd = s->shellWnd;
+    }
+    return WindowAlive(wnd) ? wnd : 0;
+}
+
+void SetShellWnd(HWND wnd)
+{
+    Locked s;
+    s->shellWnd = wnd;
+}
+
+void SetNewWnd(quint8 tool, HWND wnd)
+{
+    if (!validTool(tool) || wnd == 0)
+        return;
+    {
+        Locked s;
+        if (WindowEntry *w = findWindow(*s, wnd))
+            w->tool = tool;
+    }
+    qvplatform::PostMessage(GetShellWnd(), WindowOpenedMessage, tool, wnd);
+}
+
+void UnSetWnd(quint8 tool, HWND wnd)
+{
+    if (!validTool(tool) || wnd == 0)
+        return;
+    {
+        Locked s;
+        if (s->activeMain[tool] == wnd)
+            s->activeMain[tool] = 0;
+        if (s->activeChild[tool] == wnd)
+            s->activeChild[tool] = 0;
+    }
+    qvplatform::PostMessage(GetShellWnd(), WindowClosedMessage, tool, wnd);
+}
+
+void SetActiveMainToolWindow(quint8 tool, HWND wnd) { setToolWindow(&State::activeMain, tool, wnd); }
+
+HWND GetActiveMainToolWindow(quint8 tool) { return liveToolWindow(&State::activeMain, tool); }
+
+void SetActiveChildToolWindow(quint8 tool, HWND wnd)
+{
+    setToolWindow(&State::activeChild, tool, wnd);
+}
+
+HWND GetActiveChildToolWindow(quint8 tool) { return liveToolWindow(&State::activeChild, tool); }
+
+qint64 WindowProcess(HWND wnd)
+{
+    Locked s;
+    const WindowEntry *w = findWindow(*s, wnd);
+    return w ? w->pid : 0;
+}
+
+int WindowTool(HWND wnd)
+{
+    Locked s;
+    const WindowEntry *w = findWindow(*s, wnd);
+    return w ? w->tool : -1;
+}
+
+bool WindowAlive(HWND wnd)
+{
+    const qint64 pid = WindowProcess(wnd);
+    return pid > 0 && qvplatform::ProcessAlive(pid);
+}
+
+}  // namespace VEDRIX5

@@ -1,5 +1,7 @@
 #include "Mykpsmall.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 using namespace Mykpsmall;
@@ -32,4 +34,20 @@ TEST(Mykpsmall, MessageBoxGoesThroughHookWhenSet)
               mrNo);
     EXPECT_EQ(seen, QStringLiteral("Fatal Error|Can't start \rx"));
     MsgDlgHook = nullptr;
+}
+
+TEST(Mykpsmall, WaitStepHandlesWhatArrivesAndRunsAPass)
+{
+    int passes = 0;
+    const TYieldProc saved = AYieldProcessProc;
+    AYieldProcessProc = [&] { ++passes; };
+    bool handled = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { handled = true; },
+                              Qt::QueuedConnection);
+    MyWaitProcess(1000);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(passes, 1);
+    MyWaitProcess(1);  // nothing arrives: returns after the time is up
+    EXPECT_EQ(passes, 2);
+    AYieldProcessProc = saved;
 }

@@ -1,0 +1,73 @@
+// Walking 100,000 files in 5,000 folders and a zip archive of 1,000 members,
+// against find over the same tree (find also reads each file's size and
+// time, as the walk does).
+
+#include "MyFileHandling.h"
+#include "bench_files_common.h"
+
+#include <QDir>
+#include <QFile>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+#include <zip.h>
+
+namespace {
+
+struct Tree {
+    QTemporaryDir dir;
+    qint64 files = 0;
+    Tree()
+    {
+        const int folders = int(benchfiles::scaled(5000));
+        const int perFolder = 20;
+        for (int f = 0; f < folders; ++f) {
+            const QString folder = dir.path() + QStringLiteral("/d%1/s%2").arg(f / 100).arg(f % 100);
+            QDir().mkpath(folder);
+            for (int i = 0; i < perFolder; ++i) {
+                QFile file(folder + QStringLiteral("/file%1.txt").arg(i));
+                file.open(QIODevice::WriteOnly);
+                file.write("some text");
+                ++files;
+            }
+        }
+        int error = 0;
+        zip_t *za = zip_open(QFile::encodeName(dir.path() + "/d0/archive.zip").constData(),
+                             ZIP_CREATE | ZIP_TRUNCATE, &error);
+        static const char data[] = "member text";
+        for (int m = 0; m < 1000; ++m)
+            zip_file_add(za, QStringLiteral("m%1.txt").arg(m).toUtf8().constData(),
+                         zip_source_buffer(za, data, sizeof data - 1, 0), 0);
+        zip_close(za);
+        files += 1000;
+    }
+};
+
+}  // namespace
+
+static void BM_IterateTree(benchmark::State &state)
+{
+    Tree tree;
+    const QString home = QDir::currentPath();
+    double ours = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        MyFileHandling::TFileAndDirIterator it;
+        it.HeadDir = tree.dir.path();
+        it.IncludeSubFolders = true;
+        it.SortOrder = FolderReader::srsUnsorted;
+        it.IterateFindingFiles();
+        ours += double(t.nsecsElapsed()) / 1e9;
+        if (it.TotalFiles != tree.files)
+            state.SkipWithError("wrong number of files");
+    }
+    QDir::setCurrent(home);
+    const double find = benchfiles::timeShell(
+        QStringLiteral("find \"$1\" -type f -printf '%s %T@ %p\\n' > /dev/null"), {tree.dir.path()});
+    state.SetItemsProcessed(state.iterations() * tree.files);
+    state.counters["vs_reference"] = ours / double(state.iterations()) / find;
+}
+BENCHMARK(BM_IterateTree)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,185 @@
+#include "Shellvar.h"
+
+#include "File_utils.h"
+#include "Logging_utilities.h"
+#include "My_types.h"
+#include "Mykpsmall.h"
+#include "Qvane_error_dlgs.h"
+#include "VEDRIX5.h"
+#include "qvane_minimal.h"
+#include "user_folder_utils.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
+#include <stdexcept>
+
+namespace Shellvar {
+
+std::array<std::unique_ptr<TToolWindowList>, ToolListCount> program_tool_windows;
+QString settings_ini_name =
+    My_types::GetShortToolFilename(My_types_mini::tt_controller) + QStringLiteral(".ini");
+QString chosen_texts_summary;
+
+namespace {
+constexpr quint8 controllerTool = My_types_mini::tt_controller;
+}
+
+bool TToolWindowHolder::TellACommand(quint32 code) const
+{
+    if (aHwnd == 0 || aHwnd == qvane_minimal::own_main_window)
+        return false;
+    return qvplatform::PostMessage(aHwnd, qvane_minimal::WM_TOOL_COMMAND,
+                                   (qint64(controllerTool) << 16) | (code & 0xFFFF),
+                                   controllerTool);
+}
+
+void TToolWindowList::AddAWindow(HWND window)
+{
+    items_.insert(items_.begin(), std::make_unique<TToolWindowHolder>(window, false));
+}
+
+void TToolWindowList::Activate(HWND window)
+{
+    const int i = IndexOf(window);
+    if (i <= 0)
+        return;
+    auto holder = std::move(items_[size_t(i)]);
+    items_.erase(items_.begin() + i);
+    items_.insert(items_.begin(), std::move(holder));
+}
+
+HWND TToolWindowList::ActiveWindow() const { return ToolWindowAt(*this, 0); }
+
+HWND TToolWindowList::GetAnEmptyWindow() const
+{
+    for (const auto &h : items_)
+        if (h && h->EmptyOfData)
+            return h->aHwnd;
+    return 0;
+}
+
+void TToolWindowList::SetEmptiness(HWND window, bool IsEmpty)
+{
+    const int i = IndexOf(window);
+    if (i >= 0)
+        items_[size_t(i)]->EmptyOfData = IsEmpty;
+}
+
+void TToolWindowList::Delete(int index)
+{
+    if (index < 0 || index >= Count())
+        throw std::out_of_range("List index out of bounds");
+    items_.erase(items_.begin() + index);
+}
+
+int TToolWindowList::IndexOf(HWND window) const
+{
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i] && items_[i]->aHwnd == window)
+            return int(i);
+    return -1;
+}
+
+int TToolWindowList::PruneClosed()
+{
+    const auto before = items_.size();
+    std::erase_if(items_, [](const auto &h) { return !h || !VEDRIX5::WindowAlive(h->aHwnd); });
+    return int(before - items_.size());
+}
+
+void TToolWindowList::Clear() { items_.clear(); }
+
+const TToolWindowHolder *TToolWindowList::Items(int index) const
+{
+    return index >= 0 && index < Count() ? items_[size_t(index)].get() : nullptr;
+}
+
+void CreateToolWindowLists()
+{
+    for (auto &list : program_tool_windows)
+        if (!list)
+            list = std::make_unique<TToolWindowList>();
+}
+
+void FreeToolWindowLists()
+{
+    if (Logging_utilities::keeping_log)
+        Logging_utilities::AddToLogFile(QStringLiteral("quit shellvar, "), false);
+    for (auto &list : program_tool_windows)
+        list.reset();
+}
+
+HWND ToolWindowAt(const TToolWindowList &list, int index)
+{
+    const TToolWindowHolder *h = list.Items(index);
+    return h ? h->aHwnd : 0;
+}
+
+bool IsCountedTool(int tool)
+{
+    return tool >= 0 && tool < ToolListCount && tool != controllerTool && tool != 19 &&
+           tool != 21;
+}
+
+void BroadcastToolCommand(quint32 code)
+{
+    std::vector<TToolWindowHolder> snapshot;
+    for (int tool = 0; tool < ToolListCount; ++tool) {
+        if (!IsCountedTool(tool) || !program_tool_windows[size_t(tool)])
+            continue;
+        const TToolWindowList &list = *program_tool_windows[size_t(tool)];
+        for (int i = 0; i < list.Count(); ++i)
+            if (const TToolWindowHolder *h = list.Items(i))
+                snapshot.push_back(*h);
+    }
+    bool anyFailed = false;
+    for (const TToolWindowHolder &h : snapshot) {
+        if (!h.TellACommand(code) && h.aHwnd != qvane_minimal::own_main_window)
+            anyFailed = true;
+        Mykpsmall::MyYieldProcess();
+    }
+    if (anyFailed)
+        for (auto &list : program_tool_windows)
+            if (list)
+                list->PruneClosed();
+}
+
+quint16 OpenToolWindowCount()
+{
+    int count = 0;
+    for (int tool = 0; tool < ToolListCount; ++tool)
+        if (IsCountedTool(tool) && program_tool_windows[size_t(tool)])
+            count += program_tool_windows[size_t(tool)]->Count();
+    return quint16(count);
+}
+
+QString SettingsIniFileName()
+{
+    QString folder = user_folder_utils::ReadChosenUserFolder();
+    if (folder.isEmpty())
+        folder = user_folder_utils::DefaultUserFolder();
+    return File_utils::IncludeTrailingPathDelimiter(folder) +
+           My_types::GetShortToolFilename(controllerTool) + QStringLiteral(".ini");
+}
+
+bool WriteSettingsFolderFile(const QString &folder)
+{
+    const QString pointerFile = user_folder_utils::SettingsFolderFileName();
+    const QString pointerFolder = QFileInfo(pointerFile).absolutePath();
+    if (!File_utils::ForceDirectories(pointerFolder))
+        Qvane_error_dlgs::FailedToCreateFileOrFolder(pointerFolder);
+    if (Logging_utilities::keeping_log)
+        Logging_utilities::AddToLogFile(
+            QStringLiteral("writing ini_folder info in %1 as %2").arg(pointerFile, folder), false);
+    if (!File_utils::ForceDirectories(folder))
+        Qvane_error_dlgs::FailedToCreateFileOrFolder(folder);
+    QSettings ini(pointerFile, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Settings/folder"), folder);
+    ini.sync();
+    if (ini.status() != QSettings::NoError)
+        Qvane_error_dlgs::FailedToCreateFileOrFolder(pointerFile);
+    return true;
+}
+
+}  // namespace Shellvar

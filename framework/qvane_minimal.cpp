@@ -1,0 +1,346 @@
+#include "qvane_minimal.h"
+
+#include "File_utils.h"
+#include "Logging_utilities.h"
+#include "My_types.h"
+#include "Mykpsmall.h"
+#include "Qvane_error_dlgs.h"
+#include "VEDRIX5.h"
+#include "Wingenok.h"
+#include "myVersionInfo.h"
+#include "qvpaths.h"
+#include "qvprocess.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace qvane_minimal {
+
+static_assert(WM_TOOL_WINDOW_OPENED == VEDRIX5::WindowOpenedMessage);
+static_assert(WM_TOOL_WINDOW_CLOSED == VEDRIX5::WindowClosedMessage);
+
+HWND own_main_window = 0;
+quint8 active_tool = My_types_mini::tt_controller;
+bool tool_started_flag = false;
+
+namespace {
+
+// The tool LaunchTool is waiting for, -1 when none.
+int awaited_tool = -1;
+
+quint8 runningTool() { return My_types_mini::current_tool_var; }
+
+QString programFileName()
+{
+    QString name = My_types::GetShortToolFilename(runningTool());
+    if (name.isEmpty())
+        name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    return name;
+}
+
+void log(const QString &text)
+{
+    if (Logging_utilities::keeping_log)
+        Logging_utilities::AddToLogFile(text, false);
+}
+
+}  // namespace
+
+// ---- starting tools ------------------------------------------------------------
+
+bool LaunchTool(quint8 tool, const QString &params, bool flag)
+{
+    if (tool == My_types_mini::tt_controller && VEDRIX5::GetShellWnd() != 0)
+        return true;
+    const QString file = My_types::GetFullToolFilename(tool);
+    if (file.isEmpty() || !qvplatform::IsExecutableFile(file))
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    QString parameters = params;
+    if (flag) {
+        if (!parameters.isEmpty())
+            parameters += u' ';
+        parameters += QString::number(LaunchFlagParameter);
+    }
+    // Cleared before the start, so that a report arriving at once counts;
+    // a nested launch keeps the outer one's wait intact.
+    const int outerAwaited = awaited_tool;
+    const bool outerFlag = tool_started_flag;
+    awaited_tool = tool;
+    tool_started_flag = false;
+    if (!qvplatform::StartProgram(file, qvplatform::SplitParameters(parameters))) {
+        awaited_tool = outerAwaited;
+        tool_started_flag = outerFlag;
+        Mykpsmall::MyPMsgDlg(QStringLiteral("Can't start \r") + file, QStringLiteral("Fatal Error"),
+                             Mykpsmall::MB_ICONEXCLAMATION);
+        return false;
+    }
+    bool done = false;
+    for (;;) {
+        done = (tool == My_types_mini::tt_controller && VEDRIX5::GetQShellInitialised()) ||
+               tool_started_flag;
+        if (done || clock.elapsed() > qint64(LaunchWaitSeconds + 1) * 1000 - 1)
+            break;
+        Mykpsmall::MyWaitProcess();
+    }
+    awaited_tool = outerAwaited;
+    tool_started_flag = outerFlag || tool_started_flag;
+    return done;
+}
+
+void ToolWindowOpened(quint8 tool)
+{
+    if (awaited_tool >= 0 && tool == awaited_tool)
+        tool_started_flag = true;
+}
+
+// ---- commands ------------------------------------------------------------------
+
+namespace {
+
+qint64 commandWParam(quint32 code)
+{
+    return ((qint64(runningTool()) << 16) & 0xFFFFFF) | (code & 0xFFFF);
+}
+
+}  // namespace
+
+bool PostToolCommand(HWND target, quint32 code)
+{
+    if (target == 0 || target == own_main_window)
+        return false;
+    if (runningTool() != My_types_mini::tt_controller)
+        AnnounceMainWindow();
+    qvplatform::PostMessage(target, WM_TOOL_COMMAND, commandWParam(code), own_main_window);
+    return true;
+}
+
+void AnnounceMainWindow()
+{
+    qvplatform::PostMessage(VEDRIX5::GetShellWnd(), WM_TOOL_ACTIVATED, runningTool(),
+                            own_main_window);
+}
+
+bool RequestMainController(quint32 code)
+{
+    const HWND shell = VEDRIX5::GetShellWnd();
+    if (own_main_window == 0 || shell == 0 || shell == own_main_window)
+        return false;
+    AnnounceMainWindow();
+    qvplatform::PostMessage(shell, WM_TOOL_COMMAND, commandWParam(code), own_main_window);
+    return true;
+}
+
+bool DecodeToolCommand(TMessage &message, TToolCommand &command)
+{
+    command.code = quint16(message.WParam & 0xFFFF);
+    command.sender_tool = quint8((message.WParam >> 16) & 0xFF);
+    command.sender_window = HWND(message.LParam);
+    message.Result = 0;
+    return command.sender_tool < My_types_mini::ToolCount;
+}
+
+void RegisterToolWindow()
+{
+    VEDRIX5::SetNewWnd(runningTool(), own_main_window);
+    VEDRIX5::SetActiveMainToolWindow(runningTool(), own_main_window);
+}
+
+// ---- file names ------------------------------------------------------------------
+
+QString ToolIniFileName()
+{
+    return File_utils::IncludeTrailingPathDelimiter(VEDRIX5::GetUserReadWriteDir()) +
+           programFileName() + QStringLiteral(".ini");
+}
+
+QString InterfacesFolder()
+{
+    return File_utils::IncludeTrailingPathDelimiter(VEDRIX5::GetUserReadWriteDir()) +
+           QStringLiteral("interfaces");
+}
+
+QString NativeLanguageFileName()
+{
+    return InterfacesFolder() + u'/' + programFileName() + QStringLiteral(".ntv.lng");
+}
+
+QString WindowsUserName()
+{
+    passwd pw{};
+    passwd *found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(::getuid(), &pw, buffer, sizeof(buffer), &found) == 0 && found &&
+        found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name).left(100);
+    return QStringLiteral("?????");
+}
+
+// ---- shared records ----------------------------------------------------------------
+
+void SetTextMarker(bool automatic, int slot, const QString &text)
+{
+    if (slot < Wdef::FirstTextMarkerSlot || slot > Wdef::LastTextMarkerSlot)
+        return;
+    Wdef::text_marker_rec &entry =
+        VEDRIX5::GetTextSettings()->markers[slot - Wdef::FirstTextMarkerSlot];
+    std::memset(&entry, 0, sizeof(entry));
+    entry.automatic = automatic ? 1 : 0;
+    if (automatic || text.isEmpty())
+        return;
+    const QString encoded = Wdef::EncodedCRLFTAB(text).left(99);
+    std::memcpy(entry.text, encoded.utf16(), sizeof(char16_t) * size_t(encoded.size()));
+    entry.has_controls = encoded.contains(QChar(29)) || encoded.contains(QChar(27)) ||
+                         encoded.contains(QChar(28));
+}
+
+void SetSharedLangDetails(const Wdef::fixed_lang_details_rec32 &details)
+{
+    const Wdef::fixed_lang_details_rec32 copy = details;
+    VEDRIX5::SetLangDetails(copy);
+}
+
+void GetSharedLangDetails(Wdef::fixed_lang_details_rec32 &details)
+{
+    details = VEDRIX5::GetLangDetails();
+}
+
+// ---- settings files ----------------------------------------------------------------
+
+namespace {
+
+// Copies source over target through a temporary file, so that a failed copy
+// leaves the old target whole; the copy keeps the source's modification time.
+bool copyOver(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 16);
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (in.error() != QFile::NoError || !out.commit())
+        return false;
+    QFile copied(target);
+    if (copied.open(QIODevice::ReadWrite))
+        copied.setFileTime(QFileInfo(source).lastModified(), QFileDevice::FileModificationTime);
+    return true;
+}
+
+QString backupName(const QString &target)
+{
+    const QFileInfo info(target);
+    const QString suffix = info.suffix();
+    const QString stem = suffix.isEmpty() ? target : target.left(target.size() - suffix.size() - 1);
+    return stem + QStringLiteral(".bak");
+}
+
+QString comparable(const QString &folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : canonical;
+}
+
+bool sameFolder(const QString &a, const QString &b) { return comparable(a) == comparable(b); }
+
+}  // namespace
+
+QString ProgramSettingsFolder() { return qvplatform::DataFolder(); }
+
+quint16 CopyOneSettingsFile(const QString &source, const QString &target, bool backup, int index,
+                            bool &ask)
+{
+    Q_UNUSED(index);
+    quint16 answer = Mykpsmall::mrOK;
+    if (!File_utils::DriveAndFileExist(source))
+        return CopyFailed;
+    File_utils::ForceDirectories(QFileInfo(target).absolutePath());
+    if (File_utils::DriveAndFileExist(target)) {
+        if (ask) {
+            answer = quint16(backup ? Qvane_error_dlgs::OKtoReplaceWithNewVersionWithBackup(target)
+                                    : Qvane_error_dlgs::OKtoReplaceWithNewVersion(target));
+            if (answer == Mykpsmall::mrNo || answer == Mykpsmall::mrNoToAll ||
+                answer == Mykpsmall::mrCancel)
+                return answer;
+            if (answer == Mykpsmall::mrYesToAll)
+                ask = false;
+        }
+        if (backup && !copyOver(target, backupName(target)))
+            return CopyFailed;  // never replace a file whose backup failed
+    }
+    return copyOver(source, target) ? answer : CopyFailed;
+}
+
+bool CopySettingsFiles(const QString &from, const QString &to)
+{
+    log(QStringLiteral("copying settings from ") + from + QStringLiteral(" to ") + to);
+    if (sameFolder(from, to)) {
+        log(QStringLiteral("they match, so quit this"));
+        return false;
+    }
+    const QStringList names = myVersionInfo::ListSettingsFiles(from);
+    if (!Wingenok::ProceedIfLittleDiskSpace(to, 10485760))
+        return false;
+    bool ask = true;
+    bool allCopied = true;
+    int position = 0;
+    for (const QString &name : names) {
+        ++position;
+        const QString source = from + u'/' + name;
+        if (!File_utils::DriveAndFileExist(source))
+            continue;
+        const QString target = to + u'/' + name;
+        const quint16 answer = CopyOneSettingsFile(source, target, true, position, ask);
+        if (answer == CopyFailed) {
+            Qvane_error_dlgs::FailedToSave(target);
+            allCopied = false;
+        }
+        if (answer == Mykpsmall::mrNoToAll)
+            break;
+    }
+    return allCopied;
+}
+
+void RefreshSettingsFiles(const QString &userFolder, const QString &program)
+{
+    if (!File_utils::DriveAndFolderExist(userFolder) || sameFolder(userFolder, program))
+        return;
+    const QStringList names = myVersionInfo::ListSettingsFiles(userFolder);
+    bool ask = true;
+    int position = 0;
+    for (const QString &name : names) {
+        ++position;
+        const QFileInfo source(program + u'/' + name);
+        if (!source.isFile())
+            continue;
+        const QFileInfo target(userFolder + u'/' + name);
+        if (target.exists() && target.lastModified() >= source.lastModified())
+            continue;
+        const quint16 answer =
+            CopyOneSettingsFile(source.filePath(), target.filePath(), false, position, ask);
+        if (answer == CopyFailed)
+            Qvane_error_dlgs::FailedToSave(target.filePath());
+        if (answer == Mykpsmall::mrNoToAll)
+            break;
+    }
+}
+
+}  // namespace qvane_minimal

@@ -1,0 +1,178 @@
+#pragma once
+// Compiled into every program of the suite: which program is running and its
+// main window, starting another program by tool index, the commands the
+// programs post to each other, and a few shared file names.
+
+#include "Wdef.h"
+#include "qvmessages.h"
+
+#include <QString>
+
+namespace qvane_minimal {
+
+using qvplatform::HWND;
+using qvplatform::TMessage;
+using qvplatform::WM_USER;
+
+// ---- window messages between programs -----------------------------------------
+// WM_TOOL_COMMAND: wParam bits 0-15 command code, 16-23 sender's tool index;
+// lParam the sender's main window (3 when the controller broadcasts).
+constexpr quint32 WM_TOOL_COMMAND = WM_USER + 1;
+// Tool to controller: wParam the sender's tool index, lParam its main window.
+constexpr quint32 WM_TOOL_ACTIVATED = WM_USER + 228;
+// To the controller: wParam low byte the tool index, lParam the window.
+constexpr quint32 WM_TOOL_WINDOW_OPENED = WM_USER + 611;
+constexpr quint32 WM_TOOL_WINDOW_CLOSED = WM_USER + 612;
+// Controller forms to the controller's main form.
+constexpr quint32 WM_SETTINGS_CHANGED = WM_USER + 233;
+// A second controller process to the first: wParam and lParam -1.
+constexpr quint32 WM_SECOND_INSTANCE = WM_USER + 4700;
+
+// ---- command codes of WM_TOOL_COMMAND ----------------------------------------
+enum ToolCommand : quint16 {
+    cmdDoConcordance = 50,
+    cmdInterfaceLanguageChanged = 59,
+    cmdShowToolSettings = 66,
+    cmdShowIndexSettings = 72,
+    cmdShowIndexSettingsAlt = 2880,
+    cmdTileToolVertically = 110,
+    cmdTileToolHorizontally = 111,
+    cmdReloadLogging = 233,
+    cmdLoadLemmaList = 234,
+    cmdUnloadLemmaList = 235,
+    cmdLoadMatchList = 236,
+    cmdUnloadMatchList = 237,
+    cmdLoadStopList = 238,
+    cmdUnloadStopList = 239,
+    cmdLoadRelationList = 240,
+    cmdUnloadRelationList = 241,
+    cmdLanguagesChanged = 560,
+    cmdReloadChosenTexts = 561,
+    cmdReuseEmptyWindow = 613,
+    cmdAddToHistory = 615,
+    cmdPassToActiveWindow = 701,
+    cmdShowAbout = 951,
+    cmdTerminateController = 952,
+    cmdShowFontSettings = 1130,
+    cmdShowLanguageSettingsAlt = 1140,
+    cmdShowLanguageSettings = 1230,
+    cmdChooseTexts = 1240,
+    cmdTextsChosen = 1241,
+    cmdShowColourSettings = 1260,
+    cmdShowListSettingsAlt = 1330,
+    cmdShowListSettings = 1460,
+    cmdClose = 1350,
+    cmdShowFolderSettings = 1600,
+    cmdShowTagSettings = 1790,
+    cmdShowAdvancedSettings = 4440,
+    cmdWindowEmpty = 4600,
+    cmdWindowHasData = 4601,
+    cmdNewToolWindow = 4602,
+    cmdCharacterPicked = 4620,
+    cmdStartDataConverter = 5030,
+    cmdPlayMedia = 5040,
+    cmdShowCurrentSettings = 5080,
+    cmdProgressSpeed = 6100,
+    cmdProgressMemory = 6101,
+    cmdProgressThisPercent = 6104,
+    cmdProgressOverallPercent = 6105,
+    cmdProgressMessage = 6106,
+    cmdShowMainTab = 6107,
+    cmdProgressShowAll = 6108,
+    cmdProgressOtherNumber = 6110,
+    cmdProgressClearBarsOnly = 6111,
+    cmdProgressClearAll = 6112,
+    cmdStopAtEndOfFile = 6120,
+    cmdStopAsSoonAsPossible = 6121,
+    cmdPanicStop = 6122,
+};
+
+// The parameter a program is started with when LaunchTool's flag is set.
+constexpr int LaunchFlagParameter = 1720;
+// LaunchTool gives up when the program has not reported after this long.
+constexpr int LaunchWaitSeconds = 30;
+
+// ---- unit state (one set per process) ------------------------------------------
+// The running program's main window; 0 until set.
+extern HWND own_main_window;
+// In the controller, the tool that most recently announced itself.
+extern quint8 active_tool;
+// Set when the tool that LaunchTool is waiting for has reported its window.
+extern bool tool_started_flag;
+
+// A decoded WM_TOOL_COMMAND.
+struct TToolCommand {
+    quint16 code = 0;
+    quint8 sender_tool = 0;
+    HWND sender_window = 0;
+};
+
+// Starts the program of a tool (parameters split into arguments: blanks
+// separate them, a quoted stretch is one argument without its quotes; with
+// flag the argument 1720 is added) and waits, running the message loop,
+// until that tool reports a window (the controller: until the shared state
+// says it is initialised). False when the program file is missing or not
+// executable, could not be started ("Can't start" box) or did not report
+// within 30 seconds.
+bool LaunchTool(quint8 tool, const QString &params, bool flag);
+// The controller's WM_TOOL_WINDOW_OPENED handler calls this: when tool is
+// the one LaunchTool is waiting for, its wait ends.
+void ToolWindowOpened(quint8 tool);
+
+// Posts a command to another program's window; false (nothing posted) when
+// target is 0 or this program's own main window. A tool announces itself
+// (AnnounceMainWindow) before every command.
+bool PostToolCommand(HWND target, quint32 code);
+// WM_TOOL_ACTIVATED to the controller: this tool and its main window.
+void AnnounceMainWindow();
+// A tool asks the controller: false when there is no main window or no
+// controller, or this program is the controller.
+bool RequestMainController(quint32 code);
+// Takes a WM_TOOL_COMMAND apart; the message's result becomes 0. False when
+// the sender's tool index is above 21 (the command must be dropped).
+bool DecodeToolCommand(TMessage &message, TToolCommand &command);
+// Tool programs: records own_main_window as a window of this tool (which
+// reports it to the controller) and as the tool's active main window.
+void RegisterToolWindow();
+
+// The tool's form-state ini: user folder + program file name + ".ini".
+QString ToolIniFileName();
+// The user folder's "interfaces" folder (no trailing delimiter).
+QString InterfacesFolder();
+// InterfacesFolder() + "/" + program file name + ".ntv.lng".
+QString NativeLanguageFileName();
+// The login name of the user; "?????" when it cannot be read.
+QString WindowsUserName();
+
+// Writes one marker (slots 14 to 21; others do nothing) into the shared
+// text settings: automatic flag, the text encoded by Wdef::EncodedCRLFTAB
+// (at most 99 units) and whether it holds characters 27, 28 or 29.
+void SetTextMarker(bool automatic, int slot, const QString &text);
+
+// The 1040-byte language record of the shared state, in and out.
+void SetSharedLangDetails(const Wdef::fixed_lang_details_rec32 &details);
+void GetSharedLangDetails(Wdef::fixed_lang_details_rec32 &details);
+
+// ---- settings files of the user folder ----------------------------------------
+// Answers of CopyOneSettingsFile: the dialog's result (Mykpsmall::mrOK,
+// mrNo, mrNoToAll, mrYes, mrYesToAll), or CopyFailed when nothing was
+// copied because the source is missing or the copy failed.
+constexpr quint16 CopyFailed = 0;
+
+// Copies source over target (asking first, while ask is true, when target
+// exists; with backup the old target is kept with the extension ".bak").
+quint16 CopyOneSettingsFile(const QString &source, const QString &target, bool backup, int index,
+                            bool &ask);
+// Copies every settings file present in from into to. False when the two
+// are the same folder, when the user declined for lack of disk space, or
+// when a file could not be copied (each failure is reported).
+bool CopySettingsFiles(const QString &from, const QString &to);
+// Where the installable settings files come from (the data folder).
+QString ProgramSettingsFolder();
+// Replaces the user folder's settings files that are missing or older than
+// the program folder's copies, without backups. Nothing happens when the
+// user folder does not exist or is the program folder itself.
+void RefreshSettingsFiles(const QString &userFolder,
+                          const QString &programFolder = ProgramSettingsFolder());
+
+}  // namespace qvane_minimal

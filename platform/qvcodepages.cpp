@@ -1,0 +1,388 @@
+#include "qvcodepages.h"
+
+#include <unicode/ucnv.h>
+
+#include <iconv.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qvcodepages {
+
+// The setting has external linkage on purpose: this static library is linked
+// into several shared libraries, and the dynamic linker then makes them all
+// use one copy of it.
+std::atomic<int> ansiCodePageSetting{1252};
+
+namespace {
+
+// Code pages whose ICU or iconv name is not formed from the number.
+struct NamedPage {
+    int codePage;
+    const char *icuName;    // nullptr: ICU has no table for it
+    const char *iconvName;  // nullptr: only ICU
+};
+constexpr NamedPage kNamedPages[] = {
+    {708, nullptr, "ASMO-708"},
+    // The DOS (OEM) pages: ICU's tables are IBM's, glibc's follow Windows.
+    {437, nullptr, "CP437"}, {737, nullptr, "CP737"}, {775, nullptr, "CP775"},
+    {850, nullptr, "CP850"}, {852, nullptr, "CP852"}, {855, nullptr, "CP855"},
+    {857, nullptr, "CP857"}, {858, nullptr, "CP858"}, {860, nullptr, "CP860"},
+    {861, nullptr, "CP861"}, {862, nullptr, "CP862"}, {863, nullptr, "CP863"},
+    {864, nullptr, "CP864"}, {865, nullptr, "CP865"}, {866, nullptr, "CP866"},
+    {869, nullptr, "CP869"},
+    {1361, nullptr, "JOHAB"},
+    {CP_UTF16LE, "UTF-16LE", nullptr},
+    {CP_UTF16BE, "UTF-16BE", nullptr},
+    {12000, "UTF-32LE", nullptr},
+    {12001, "UTF-32BE", nullptr},
+    {CP_UTF8, "UTF-8", nullptr},
+    {20127, "US-ASCII", nullptr},
+    {20866, "KOI8-R", nullptr},
+    {21866, "KOI8-U", nullptr},
+    {20932, "EUC-JP", nullptr},
+    {51932, "EUC-JP", nullptr},
+    {51949, "EUC-KR", nullptr},
+    {54936, "GB18030", nullptr},
+    {50220, "ISO-2022-JP", nullptr},
+    {50221, "ISO-2022-JP-1", nullptr},
+    {50222, "ISO-2022-JP-2", nullptr},
+    {50225, "ISO-2022-KR", nullptr},
+    {52936, "HZ-GB-2312", nullptr},
+};
+
+// One cached converter: ICU when it has the page, else iconv descriptors.
+class Converter
+{
+public:
+    static Converter *forPage(int codePage)
+    {
+        thread_local std::map<int, std::unique_ptr<Converter>> cache;
+        auto it = cache.find(codePage);
+        if (it == cache.end())
+            it = cache.emplace(codePage, open(codePage)).first;
+        return it->second.get();
+    }
+
+    ~Converter()
+    {
+        if (icu_)
+            ucnv_close(icu_);
+        if (toU_ != iconv_t(-1))
+            iconv_close(toU_);
+        if (fromU_ != iconv_t(-1))
+            iconv_close(fromU_);
+    }
+
+    QString toUnicode(const char *bytes, qint64 length)
+    {
+        return icu_ ? icuToUnicode(bytes, length) : iconvToUnicode(bytes, length);
+    }
+
+    QByteArray fromUnicode(const QString &text)
+    {
+        return icu_ ? icuFromUnicode(text) : iconvFromUnicode(text);
+    }
+
+private:
+    Converter() = default;
+
+    static std::unique_ptr<Converter> open(int codePage)
+    {
+        std::string icuName, iconvName;
+        bool named = false;
+        for (const NamedPage &p : kNamedPages) {
+            if (p.codePage == codePage) {
+                named = true;
+                icuName = p.icuName ? p.icuName : "";
+                iconvName = p.iconvName ? p.iconvName : "";
+            }
+        }
+        std::unique_ptr<Converter> c(new Converter);
+        std::vector<std::string> icuTries, fallbackTries;
+        if (named) {
+            if (!icuName.empty())
+                icuTries.push_back(icuName);
+        } else if (codePage >= 28591 && codePage <= 28606) {
+            icuTries.push_back("ISO-8859-" + std::to_string(codePage - 28590));
+        } else if (codePage > 0 && codePage < 65536) {
+            const std::string n = std::to_string(codePage);
+            // ICU's tables under "cp" and "ibm" names are IBM's, which differ
+            // from Windows' in places: glibc's CP tables come first.
+            icuTries = {"windows-" + n};
+            iconvName = "CP" + n;
+            fallbackTries = {"cp" + n, "ibm-" + n};
+        }
+        if (c->openIcu(icuTries))
+            return c;
+        if (!iconvName.empty()) {
+            c->toU_ = iconv_open("UTF-16LE", iconvName.c_str());
+            c->fromU_ = iconv_open(iconvName.c_str(), "UTF-16LE");
+            if (c->toU_ != iconv_t(-1) && c->fromU_ != iconv_t(-1))
+                return c;
+        }
+        if (c->openIcu(fallbackTries))
+            return c;
+        return nullptr;
+    }
+
+    // Opens the first ICU converter of the names; this or nullptr.
+    Converter *openIcu(const std::vector<std::string> &names)
+    {
+        for (const std::string &name : names) {
+            UErrorCode err = U_ZERO_ERROR;
+            UConverter *cnv = ucnv_open(name.c_str(), &err);
+            if (U_SUCCESS(err) && cnv) {
+                icu_ = cnv;
+                // Windows puts '?' for a character the page lacks.
+                UErrorCode subErr = U_ZERO_ERROR;
+                ucnv_setSubstChars(cnv, "?", 1, &subErr);
+                return this;
+            }
+        }
+        return nullptr;
+    }
+
+    QString icuToUnicode(const char *bytes, qint64 length)
+    {
+        ucnv_resetToUnicode(icu_);
+        QString out;
+        out.resize(length + 1);  // no page gives more units than bytes (+ flush)
+        UChar *target = reinterpret_cast<UChar *>(out.data());
+        UChar *const targetLimit = target + out.size();
+        const char *source = bytes;
+        UErrorCode err = U_ZERO_ERROR;
+        ucnv_toUnicode(icu_, &target, targetLimit, &source, bytes + length, nullptr, true, &err);
+        if (err == U_BUFFER_OVERFLOW_ERROR) {
+            // A page with more units than bytes: fall back to the sizing call.
+            err = U_ZERO_ERROR;
+            ucnv_resetToUnicode(icu_);
+            const int32_t need = ucnv_toUChars(icu_, nullptr, 0, bytes, int32_t(length), &err);
+            out.resize(need);
+            err = U_ZERO_ERROR;
+            ucnv_toUChars(icu_, reinterpret_cast<UChar *>(out.data()), need, bytes,
+                          int32_t(length), &err);
+            return out;
+        }
+        out.resize(target - reinterpret_cast<UChar *>(out.data()));
+        return out;
+    }
+
+    QByteArray icuFromUnicode(const QString &text)
+    {
+        ucnv_resetFromUnicode(icu_);
+        QByteArray out;
+        const qint64 maxBytes = UCNV_GET_MAX_BYTES_FOR_STRING(qint64(text.size()), ucnv_getMaxCharSize(icu_));
+        out.resize(maxBytes);
+        char *target = out.data();
+        const UChar *source = reinterpret_cast<const UChar *>(text.constData());
+        UErrorCode err = U_ZERO_ERROR;
+        ucnv_fromUnicode(icu_, &target, out.data() + out.size(), &source, source + text.size(),
+                         nullptr, true, &err);
+        out.resize(U_SUCCESS(err) ? target - out.data() : 0);
+        return out;
+    }
+
+    QString iconvToUnicode(const char *bytes, qint64 length)
+    {
+        iconv(toU_, nullptr, nullptr, nullptr, nullptr);
+        QString out;
+        out.resize(length * 2 + 2);
+        char *in = const_cast<char *>(bytes);
+        size_t inLeft = size_t(length);
+        char *outp = reinterpret_cast<char *>(out.data());
+        size_t outLeft = size_t(out.size()) * 2;
+        while (inLeft > 0) {
+            if (iconv(toU_, &in, &inLeft, &outp, &outLeft) != size_t(-1))
+                break;
+            if (errno == E2BIG)
+                break;  // cannot happen: two units per byte is the most
+            // An invalid or incomplete sequence: one U+FFFD, skip one byte.
+            if (outLeft < 2)
+                break;
+            const char16_t bad = 0xFFFD;
+            std::memcpy(outp, &bad, 2);
+            outp += 2;
+            outLeft -= 2;
+            ++in;
+            --inLeft;
+            iconv(toU_, nullptr, nullptr, nullptr, nullptr);
+        }
+        out.resize((outp - reinterpret_cast<char *>(out.data())) / 2);
+        return out;
+    }
+
+    QByteArray iconvFromUnicode(const QString &text)
+    {
+        iconv(fromU_, nullptr, nullptr, nullptr, nullptr);
+        QByteArray out;
+        out.resize(qint64(text.size()) * 4 + 8);
+        char *in = reinterpret_cast<char *>(const_cast<QChar *>(text.constData()));
+        size_t inLeft = size_t(text.size()) * 2;
+        char *outp = out.data();
+        size_t outLeft = size_t(out.size());
+        while (inLeft > 0) {
+            if (iconv(fromU_, &in, &inLeft, &outp, &outLeft) != size_t(-1))
+                break;
+            if (errno == E2BIG || outLeft < 1)
+                break;
+            // A character the page lacks (or a lone surrogate): one '?'.
+            *outp++ = '?';
+            --outLeft;
+            char16_t unit;
+            std::memcpy(&unit, in, 2);
+            const size_t skip = (unit >= 0xD800 && unit <= 0xDBFF && inLeft >= 4) ? 4 : 2;
+            in += skip;
+            inLeft -= skip;
+            iconv(fromU_, nullptr, nullptr, nullptr, nullptr);
+        }
+        out.resize(outp - out.data());
+        return out;
+    }
+
+    UConverter *icu_ = nullptr;
+    iconv_t toU_ = iconv_t(-1);
+    iconv_t fromU_ = iconv_t(-1);
+};
+
+Converter *converterFor(int codePage)
+{
+    return Converter::forPage(codePage == CP_ACP ? AnsiCodePage() : codePage);
+}
+
+}  // namespace
+
+int AnsiCodePage() { return ansiCodePageSetting.load(); }
+
+bool SetAnsiCodePage(int codePage)
+{
+    if (codePage == CP_ACP || !Converter::forPage(codePage))
+        return false;
+    ansiCodePageSetting = codePage;
+    return true;
+}
+
+bool IsCodePageAvailable(int codePage) { return converterFor(codePage) != nullptr; }
+
+QString ToUnicode(const char *bytes, qint64 length, int codePage)
+{
+    if (length <= 0)
+        return {};
+    if (Converter *c = converterFor(codePage))
+        return c->toUnicode(bytes, length);
+    return QString::fromLatin1(bytes, length);
+}
+
+QString ToUnicode(const QByteArray &bytes, int codePage)
+{
+    return ToUnicode(bytes.constData(), bytes.size(), codePage);
+}
+
+QByteArray FromUnicode(const QString &text, int codePage)
+{
+    if (text.isEmpty())
+        return {};
+    if (Converter *c = converterFor(codePage))
+        return c->fromUnicode(text);
+    QByteArray out(text.size(), '?');
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i].unicode() < 0x100)
+            out[i] = char(text[i].unicode());
+    return out;
+}
+
+int AnsiCodePageOfLocale(std::uint32_t lcid)
+{
+    const std::uint32_t langId = lcid & 0xFFFF;
+    const std::uint32_t primary = langId & 0x3FF;
+    switch (primary) {
+    case 0x02: case 0x19: case 0x22: case 0x23: case 0x2F: case 0x3F: case 0x40:
+    case 0x44: case 0x50: case 0x28: case 0x6D: case 0x85:
+        return 1251;  // Bulgarian, Russian, Ukrainian, Belarusian, Macedonian, Kazakh,
+                      // Kyrgyz, Tatar, Mongolian, Tajik, Bashkir, Sakha
+    case 0x1A:        // Croatian, Bosnian and Serbian share a primary id
+        return (langId == 0x0C1A || langId == 0x1C1A || langId == 0x201A || langId == 0x281A ||
+                langId == 0x301A)
+                   ? 1251
+                   : 1250;
+    case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1B: case 0x24: case 0x1C:
+    case 0x2E:
+        return 1250;  // Czech, Hungarian, Polish, Romanian, Slovak, Slovenian, Albanian, Sorbian
+    case 0x08: return 1253;                      // Greek
+    case 0x1F: case 0x2C: case 0x43: return (langId == 0x082C || langId == 0x0843) ? 1251 : 1254;
+    case 0x0D: return 1255;                      // Hebrew
+    case 0x01: case 0x29: case 0x20: case 0x8C: case 0x92: case 0x80:
+        return 1256;                             // Arabic, Persian, Urdu, Dari, Kurdish, Uyghur
+    case 0x25: case 0x26: case 0x27: return 1257;  // Estonian, Latvian, Lithuanian
+    case 0x2A: return 1258;                      // Vietnamese
+    case 0x1E: return 874;                       // Thai
+    case 0x11: return 932;                       // Japanese
+    case 0x12: return 949;                       // Korean
+    case 0x04:                                   // Chinese
+        return (langId == 0x0804 || langId == 0x1004) ? 936 : 950;
+    case 0x00: return AnsiCodePage();            // neutral, user and system default
+    // Languages whose scripts have no ANSI code page.
+    case 0x2B: case 0x37: case 0x39: case 0x45: case 0x46: case 0x47: case 0x48:
+    case 0x49: case 0x4A: case 0x4B: case 0x4C: case 0x4D: case 0x4E: case 0x4F:
+    case 0x57: case 0x5A: case 0x5B: case 0x61: case 0x65:
+        return AnsiCodePage();
+    default: return 1252;
+    }
+}
+
+bool IsTextUnicode(const char *bytes, qint64 length)
+{
+    if (!bytes || length < 2 || length % 2 != 0)
+        return false;
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes);
+    if (b[0] == 0xFF && b[1] == 0xFE)
+        return true;
+    if (b[0] == 0xFE && (b[1] == 0xFF || b[1] == 0xFE))
+        return false;
+
+    const qint64 units = length / 2;
+    // Drop trailing U+0000 padding before judging.
+    qint64 n = units;
+    while (n > 0 && b[2 * n - 2] == 0 && b[2 * n - 1] == 0)
+        --n;
+    if (n == 0)
+        return false;
+
+    // 8-bit text has no zero bytes at all: refused at memchr's speed.
+    if (!std::memchr(b, 0, size_t(2 * n)))
+        return false;
+
+    // Statistics next: one cheap pass with no branches in the loop body.
+    qint64 latin = 0, reversed = 0;
+    for (qint64 i = 0; i < n; ++i) {
+        const unsigned lo = b[2 * i], hi = b[2 * i + 1];
+        latin += (hi == 0) & (lo != 0);
+        reversed += (lo == 0) & (hi != 0);
+    }
+    if (latin * 4 < n || reversed * 8 > n)
+        return false;
+
+    for (qint64 i = 0; i < n; ++i) {
+        const char16_t u = char16_t(b[2 * i] | (b[2 * i + 1] << 8));
+        if (u == 0 || u == 0xFFFE || u == 0xFFFF)
+            return false;
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 1 >= n)
+                return false;
+            const char16_t next = char16_t(b[2 * i + 2] | (b[2 * i + 3] << 8));
+            if (next < 0xDC00 || next > 0xDFFF)
+                return false;
+            ++i;
+        } else if (u >= 0xDC00 && u <= 0xDFFF) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace qvcodepages

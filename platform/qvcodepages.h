@@ -1,0 +1,68 @@
+#pragma once
+// Code pages: the system's "ANSI code page" setting and conversion of 8-bit
+// text to and from UTF-16 for any Windows code page number.
+//
+// Conversions go through ICU converters; the Windows code pages ICU has no
+// table for (Johab 1361, ASMO-708) and the DOS pages (437, 850, 866...), for
+// which ICU has IBM's tables rather than Windows', go through glibc iconv. Bytes that are
+// not valid in the code page become U+FFFD; characters the code page cannot
+// hold become '?'. Converters are cached per thread.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+namespace qvcodepages {
+
+// Code page numbers with a meaning of their own.
+enum : int {
+    CP_ACP = 0,        // the ANSI code page setting
+    CP_UTF16LE = 1200,
+    CP_UTF16BE = 1201,
+    CP_UTF8 = 65001,
+};
+
+// The system's ANSI code page (windows-1252 until set otherwise).
+int AnsiCodePage();
+// Sets the ANSI code page; false (and no change) when the page is not
+// available for conversion.
+bool SetAnsiCodePage(int codePage);
+
+// True when text in this code page can be converted (CP_ACP counts).
+bool IsCodePageAvailable(int codePage);
+
+// 8-bit text in the code page (CP_ACP: the ANSI code page) as UTF-16. A code
+// page that cannot be converted decodes as Latin-1.
+QString ToUnicode(const QByteArray &bytes, int codePage = CP_ACP);
+QString ToUnicode(const char *bytes, qint64 length, int codePage = CP_ACP);
+
+// UTF-16 text as bytes in the code page (CP_ACP: the ANSI code page).
+// Characters the page cannot hold become '?'. A code page that cannot be
+// converted encodes as Latin-1 ('?' above U+00FF).
+QByteArray FromUnicode(const QString &text, int codePage = CP_ACP);
+
+// The ANSI code page Windows assigns to a locale id (by its primary
+// language, and for Chinese and Serbian its sub-language). Locales whose
+// script has no ANSI code page, and the neutral and default ids, give the
+// ANSI code page setting.
+int AnsiCodePageOfLocale(std::uint32_t lcid);
+
+// Whether a run of bytes looks like UTF-16 little-endian text without a
+// byte-order mark. The rule, in order:
+//   1. The length must be even and at least 2.
+//   2. A leading FF FE (the byte-order mark) accepts; a leading FE FE or
+//      FE FF (big-endian) refuses.
+//   3. Text of Latin script in UTF-16 has a zero high byte in most units,
+//      while 8-bit text has (almost) no zero bytes: at least a quarter of
+//      the 16-bit units must have a zero high byte and a non-zero low byte,
+//      and no more than an eighth may have a zero low byte and a non-zero
+//      high byte (that pattern is big-endian text).
+//   4. Read as UTF-16 little-endian, the units must be well formed: no
+//      unpaired surrogate, no U+FFFE or U+FFFF, and no U+0000 except as
+//      trailing padding.
+// Text entirely outside Latin-1 (CJK, for instance) is therefore recognised
+// only with a byte-order mark.
+bool IsTextUnicode(const char *bytes, qint64 length);
+
+}  // namespace qvcodepages

@@ -1,0 +1,95 @@
+#pragma once
+// Window handles and window messages between the programs of the suite.
+//
+// A window handle is a 32-bit value, never below 0x10000, handed out by the
+// window directory (the shared state once a program has attached to it;
+// before that, a local counter). Every process owns one message endpoint: a
+// Unix datagram socket in the private run-time folder. A frame names the
+// target handle, the message and its two parameters; the receiver checks the
+// sender's user id and the frame size and drops what does not fit. Received
+// frames are dispatched on the GUI thread to the handler registered for the
+// target handle.
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace qvplatform {
+
+using HWND = quint32;
+
+// The Windows message a handler receives.
+struct TMessage {
+    quint32 Msg = 0;
+    qint64 WParam = 0;
+    qint64 LParam = 0;
+    qint64 Result = 0;
+};
+
+constexpr quint32 WM_USER = 1024;
+constexpr HWND FirstWindowHandle = 0x10000;
+
+using MessageHandler = std::function<void(TMessage &)>;
+
+// Where handles come from and which process owns one. The shared state
+// installs its own directory when a program attaches; the default directory
+// knows only this process's windows.
+class WindowDirectory {
+public:
+    virtual ~WindowDirectory() = default;
+    // A new handle owned by this process.
+    virtual HWND AllocateHandle() = 0;
+    // Forgets a handle of this process.
+    virtual void ReleaseHandle(HWND hwnd) = 0;
+    // The process id owning hwnd, or 0 when the handle is unknown.
+    virtual qint64 OwnerProcess(HWND hwnd) = 0;
+};
+
+// Replaces the directory (nullptr restores the local one). The directory
+// must outlive its use.
+void SetWindowDirectory(WindowDirectory *directory);
+
+// Registers a window of this process: a new handle whose messages go to
+// handler. When owner is destroyed the handle is released. 0 when the
+// endpoint cannot be opened (LastEndpointError) or no handle is left.
+HWND RegisterWindow(QObject *owner, MessageHandler handler);
+// Releases a handle of this process; its messages are dropped from now on.
+void UnregisterWindow(HWND hwnd);
+// True when hwnd is a live window of this process.
+bool IsOwnWindow(HWND hwnd);
+
+// Queues a message for hwnd: a queued call for this process's windows, a
+// frame to the owner's endpoint otherwise. False when the handle is 0 or
+// unknown, or its owner has gone (no endpoint, or the send failed).
+bool PostMessage(HWND hwnd, quint32 msg, qint64 wParam, qint64 lParam);
+// In this process: calls the handler at once and returns its result.
+// For another process's window: posts and returns 0.
+qint64 SendMessage(HWND hwnd, quint32 msg, qint64 wParam, qint64 lParam);
+
+// The path of the message endpoint of a process (in the run-time folder).
+QString EndpointPath(qint64 pid);
+// Opens this process's endpoint when not yet open (also done by the first
+// RegisterWindow). False, with a message in LastEndpointError, when the
+// run-time folder or the socket cannot be had.
+bool OpenEndpoint();
+QString LastEndpointError();
+
+// Size in bytes of one frame on the wire.
+constexpr int FrameSize = 32;
+
+// The frame that posts msg to hwnd, as it goes on the wire: magic "QVM1",
+// target, message, 0 (32-bit each), then wParam and lParam (64-bit), all
+// little-endian.
+QByteArray EncodeFrame(HWND hwnd, quint32 msg, qint64 wParam, qint64 lParam);
+
+// Counters of the endpoint, for diagnostics and tests.
+struct EndpointStats {
+    quint64 received = 0;        // frames dispatched
+    quint64 dropped = 0;         // wrong size, wrong user, unknown target
+};
+EndpointStats GetEndpointStats();
+
+}  // namespace qvplatform

@@ -1,0 +1,82 @@
+#include "qvprocess.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace qvplatform {
+
+bool IsExecutableFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && info.isFile() && info.isExecutable();
+}
+
+QStringList SplitParameters(const QString &params)
+{
+    QStringList result;
+    QString current;
+    bool inQuotes = false;
+    bool have = false;
+    for (const QChar c : params) {
+        if (c == u'"') {
+            inQuotes = !inQuotes;
+            have = true;
+        } else if (!inQuotes && c.isSpace()) {
+            if (have)
+                result << current;
+            current.clear();
+            have = false;
+        } else {
+            current += c;
+            have = true;
+        }
+    }
+    if (have)
+        result << current;
+    return result;
+}
+
+bool StartProgram(const QString &program, const QStringList &arguments, qint64 *pid)
+{
+    qint64 started = 0;
+    if (!QProcess::startDetached(program, arguments, QString(), &started))
+        return false;
+    if (pid)
+        *pid = started;
+    return true;
+}
+
+bool ProcessAlive(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
+        return false;
+    // A zombie has ended already; only its parent has not collected it yet.
+    // (Read with plain calls: this runs for every post to a window.)
+    char path[64];
+    std::snprintf(path, sizeof(path), "/proc/%lld/stat", static_cast<long long>(pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        char line[512];
+        const ssize_t n = ::read(fd, line, sizeof(line) - 1);
+        ::close(fd);
+        if (n > 0) {
+            line[n] = 0;
+            const char *close = std::strrchr(line, ')');
+            if (close && close[1] == ' ' && close[2] == 'Z')
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace qvplatform

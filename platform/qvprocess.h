@@ -1,0 +1,25 @@
+#pragma once
+// Starting programs and asking after processes.
+
+#include <QString>
+#include <QStringList>
+
+namespace qvplatform {
+
+// True when path names an existing regular file (links followed) that this
+// user may execute.
+bool IsExecutableFile(const QString &path);
+
+// Splits a parameter string into arguments: blanks separate arguments, a
+// double-quoted stretch belongs to one argument and loses its quotes. No
+// shell is involved and nothing in the text is expanded.
+QStringList SplitParameters(const QString &params);
+
+// Starts a program detached with an argument list (never through a shell).
+// Returns false when it could not be started; *pid gets its process id.
+bool StartProgram(const QString &program, const QStringList &arguments, qint64 *pid = nullptr);
+
+// True when a process with this id exists.
+bool ProcessAlive(qint64 pid);
+
+}  // namespace qvplatform

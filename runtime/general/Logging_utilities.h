@@ -1,0 +1,23 @@
+#pragma once
+// The suite's log: one text file shared by every program ("QVlog.txt" in the
+// swap folder unless the user chose another), lines appended in UTF-8.
+
+#include <QString>
+
+namespace Logging_utilities {
+
+// True while this program keeps the log.
+extern bool keeping_log;
+
+// Appends one line; with withTime the line starts with the date and time.
+// Does nothing when no log file is set; a file that cannot be written is
+// skipped silently (logging never stops the work).
+void AddToLogFile(const QString &text, bool withTime = false);
+void SetLogFilename(const QString &fileName);
+QString GetLogFilename();
+// A blank line and a dated heading naming the program.
+void StartNewLogSection();
+// Empties the log file.
+bool ClearLogFile();
+
+}  // namespace Logging_utilities

@@ -1,0 +1,25 @@
+#pragma once
+// Stream encodings shared by every reader and writer of the suite's files,
+// all little-endian:
+//   wide string  = 32-bit count of UTF-16 units, then the units;
+//   short string = 1 byte length, then the bytes in the ANSI code page.
+// Readers return false (and leave the value empty) on a truncated stream or
+// a count larger than what is left, so damaged files never allocate wildly.
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+namespace Myfilestreamu {
+
+bool WriteWideString(QIODevice &stream, const QString &text);
+bool ReadWideString(QIODevice &stream, QString &text);
+
+// Text beyond 255 bytes in the ANSI code page is cut.
+bool WriteShortString(QIODevice &stream, const QString &text);
+bool ReadShortString(QIODevice &stream, QString &text);
+
+bool WriteInt32(QIODevice &stream, qint32 value);
+bool ReadInt32(QIODevice &stream, qint32 &value);
+
+}  // namespace Myfilestreamu

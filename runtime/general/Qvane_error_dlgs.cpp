@@ -1,0 +1,58 @@
+#include "Qvane_error_dlgs.h"
+
+#include "Mykpsmall.h"
+
+namespace Qvane_error_dlgs {
+
+using namespace Mykpsmall;
+
+namespace {
+const QString caption = QStringLiteral("Quorvane Tools");
+}
+
+void FailedToCreateFileOrFolder(const QString &name)
+{
+    MyPMsgDlg(QStringLiteral("Failed to create\r%1").arg(name), caption, MB_ICONHAND);
+}
+
+void FailedToSave(const QString &fileName)
+{
+    MyPMsgDlg(QStringLiteral("Failed to save\r%1").arg(fileName), caption, MB_ICONHAND);
+}
+
+void FailedToRead(const QString &fileName)
+{
+    MyPMsgDlg(QStringLiteral("Failed to read\r%1").arg(fileName), caption, MB_ICONHAND);
+}
+
+void FailedToFind(const QString &name)
+{
+    MyPMsgDlg(QStringLiteral("Failed to find\r%1").arg(name), caption, MB_ICONEXCLAMATION);
+}
+
+void SavedOK(const QString &fileName)
+{
+    MyPMsgDlg(QStringLiteral("Saved\r%1").arg(fileName), caption, MB_ICONINFORMATION);
+}
+
+int OKtoReplaceWithNewVersion(const QString &fileName)
+{
+    return MyPMsgDlg(QStringLiteral("OK to replace\r%1\rwith the new version?").arg(fileName),
+                     caption, MB_YESNOALL | MB_ICONQUESTION);
+}
+
+int OKtoReplaceWithNewVersionWithBackup(const QString &fileName)
+{
+    return MyPMsgDlg(QStringLiteral("OK to replace\r%1\rwith the new version?\r(The old one will "
+                                    "be kept with the extension .bak.)")
+                         .arg(fileName),
+                     caption, MB_YESNOALL | MB_ICONQUESTION);
+}
+
+bool AreYouSureYouWantTo(const QString &what)
+{
+    return MyPMsgDlg(QStringLiteral("Are you sure you want to %1?").arg(what), caption,
+                     MB_YESNO | MB_ICONQUESTION) == mrYes;
+}
+
+}  // namespace Qvane_error_dlgs

@@ -1,0 +1,23 @@
+#pragma once
+// The suite's standard message dialogs, by name. Each shows a modal box
+// (Mykpsmall::MyPMsgDlg, plain text) and returns the button pressed where
+// there is a choice.
+
+#include <QString>
+
+namespace Qvane_error_dlgs {
+
+void FailedToCreateFileOrFolder(const QString &name);
+void FailedToSave(const QString &fileName);
+void FailedToRead(const QString &fileName);
+void FailedToFind(const QString &name);
+void SavedOK(const QString &fileName);
+// "Replace with the new version?" for an existing file: Yes, No, Yes to all,
+// No to all (Mykpsmall::mrYes, mrNo, mrYesToAll, mrNoToAll).
+int OKtoReplaceWithNewVersion(const QString &fileName);
+// The same, saying that the old file is kept as a backup (".bak").
+int OKtoReplaceWithNewVersionWithBackup(const QString &fileName);
+// True when the user agrees to go on.
+bool AreYouSureYouWantTo(const QString &what);
+
+}  // namespace Qvane_error_dlgs

@@ -1,0 +1,78 @@
+#include "Wdef.h"
+
+namespace Wdef {
+
+namespace {
+
+// Control characters standing for line breaks and tabs inside marker texts,
+// and the readable names by which the user types them.
+constexpr char16_t EncodedCR = 27;
+constexpr char16_t EncodedLF = 28;
+constexpr char16_t EncodedTab = 29;
+
+struct Notation {
+    const char16_t *readable;
+    const char16_t *encoded;
+};
+// Longest first: "<Enter>" is a CR LF pair.
+constexpr Notation notations[] = {
+    {u"<Enter>", u"\x1B\x1C"},
+    {u"<CR>", u"\x1B"},
+    {u"<LF>", u"\x1C"},
+    {u"<Tab>", u"\x1D"},
+};
+
+}  // namespace
+
+QString EncodedCRLFTAB(const QString &readable)
+{
+    QString out;
+    out.reserve(readable.size());
+    for (qsizetype i = 0; i < readable.size();) {
+        bool matched = false;
+        for (const auto &n : notations) {
+            const QString name = QString::fromUtf16(n.readable);
+            if (readable.mid(i, name.size()).compare(name, Qt::CaseInsensitive) == 0) {
+                out += QString::fromUtf16(n.encoded);
+                i += name.size();
+                matched = true;
+                break;
+            }
+        }
+        if (matched)
+            continue;
+        const QChar c = readable.at(i++);
+        if (c == u'\r')
+            out += QChar(EncodedCR);
+        else if (c == u'\n')
+            out += QChar(EncodedLF);
+        else if (c == u'\t')
+            out += QChar(EncodedTab);
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString EncodedCRLFTABToReadableStr(const QString &encoded)
+{
+    QString out;
+    for (qsizetype i = 0; i < encoded.size(); ++i) {
+        const char16_t c = encoded.at(i).unicode();
+        if (c == EncodedCR && i + 1 < encoded.size() && encoded.at(i + 1) == QChar(EncodedLF)) {
+            out += QStringLiteral("<Enter>");
+            ++i;
+        } else if (c == EncodedCR) {
+            out += QStringLiteral("<CR>");
+        } else if (c == EncodedLF) {
+            out += QStringLiteral("<LF>");
+        } else if (c == EncodedTab) {
+            out += QStringLiteral("<Tab>");
+        } else {
+            out += QChar(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace Wdef

@@ -1,0 +1,133 @@
+#pragma once
+// Shared records of the suite that travel whole between the programs through
+// the shared state. Their layouts are fixed byte for byte (packed, with the
+// offsets the programs rely on checked at compile time). Fields not named
+// here are reserved: kept as they are, never interpreted.
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Wdef {
+
+#pragma pack(push, 1)
+
+// A typeface: charset, size and name (204 bytes).
+struct fixed_character_format_rec32 {
+    quint8 charset;
+    quint8 size;
+    char16_t name[101];  // zero-terminated
+};
+static_assert(sizeof(fixed_character_format_rec32) == 204);
+
+// One language, 1040 bytes.
+struct fixed_lang_details_rec32 {
+    quint8 allow_extra_at_end;      // 0
+    quint8 allow_extra_at_start;    // 1
+    quint8 reserved2[2];
+    qint32 sort_as_in;              // 4: locale identifier
+    quint8 reserved8[35];
+    quint8 preference;              // 43: lang_preference_type
+    quint8 custom_language;         // 44
+    quint8 hyphen_breaks;           // 45
+    quint16 windows_codepage;       // 46
+    quint16 dos_codepage;           // 48
+    char16_t extra_symbols[10];     // 50
+    quint16 extra_symbols_end;      // 70: ends (counts) the extra symbols
+    quint8 lower_accents[129];      // 72: short string
+    quint8 upper_accents[129];      // 201: short string
+    fixed_character_format_rec32 font;  // 330
+    quint8 reserved534[402];
+    char16_t language_name[51];     // 936: zero-terminated
+    quint8 reserved1038[2];
+};
+static_assert(sizeof(fixed_lang_details_rec32) == 1040);
+static_assert(offsetof(fixed_lang_details_rec32, sort_as_in) == 4);
+static_assert(offsetof(fixed_lang_details_rec32, preference) == 43);
+static_assert(offsetof(fixed_lang_details_rec32, windows_codepage) == 46);
+static_assert(offsetof(fixed_lang_details_rec32, extra_symbols) == 50);
+static_assert(offsetof(fixed_lang_details_rec32, extra_symbols_end) == 70);
+static_assert(offsetof(fixed_lang_details_rec32, lower_accents) == 72);
+static_assert(offsetof(fixed_lang_details_rec32, upper_accents) == 201);
+static_assert(offsetof(fixed_lang_details_rec32, font) == 330);
+static_assert(offsetof(fixed_lang_details_rec32, language_name) == 936);
+
+// One marker entry of the text settings (slots 14 to 21), 204 bytes.
+struct text_marker_rec {
+    char16_t text[100];   // encoded marker text, zero-terminated (at most 99 units)
+    quint8 unused;        // 200
+    quint8 automatic;     // 201: the marker is "auto"
+    quint8 has_controls;  // 202: the text holds character 27, 28 or 29
+    quint8 pad;           // 203
+};
+static_assert(sizeof(text_marker_rec) == 204);
+static_assert(offsetof(text_marker_rec, automatic) == 201);
+
+constexpr int FirstTextMarkerSlot = 14;
+constexpr int LastTextMarkerSlot = 21;
+
+// The shared text settings, 3028 bytes, read and written in place. Its first
+// 1040 bytes are the current language (same layout as the language record).
+struct text_settings_rec32 {
+    fixed_lang_details_rec32 current_language;  // 0
+    quint8 reserved1040[7];
+    quint8 numbers_included;                     // 1047: numbers in word lists
+    quint8 reserved1048[24];
+    text_marker_rec markers[LastTextMarkerSlot - FirstTextMarkerSlot + 1];  // 1072
+    quint8 reserved2704[324];
+};
+static_assert(sizeof(text_settings_rec32) == 3028);
+static_assert(offsetof(text_settings_rec32, numbers_included) == 1047);
+static_assert(offsetof(text_settings_rec32, markers) == 1072);
+static_assert(offsetof(text_settings_rec32, current_language.font) == 330);
+
+// The Siftline settings and the key-words settings, read and written in
+// place. Their fields are laid down by the settings that use them; until a
+// field is named here its bytes are reserved.
+struct conc_save_rec32 {
+    quint8 bytes[4096];
+};
+struct keywords_settings_rec32 {
+    quint8 bytes[2048];
+};
+
+// Proxy server and port.
+struct proxy_settings_rec {
+    char16_t server[261];  // at most 260 units, zero-terminated
+    char16_t port[31];     // at most 30 units, zero-terminated
+};
+
+// Media markers: where the media files of a corpus are.
+struct media_markers_rec {
+    char16_t media_folder[261];  // at most 260 units, zero-terminated
+};
+
+// One customised menu shortcut: shortcut text and the menu item's Tag.
+struct custom_menu_entry_rec {
+    char16_t shortcut[31];  // zero-terminated
+    qint32 tag;
+};
+static_assert(sizeof(custom_menu_entry_rec) == 66);
+constexpr int CustomMenuEntryCount = 120;
+using custom_menu_entries = custom_menu_entry_rec[CustomMenuEntryCount];
+
+constexpr int CustomMenuActionCount = 10;
+constexpr int CustomMenuActionLength = 31;  // UTF-16 units, zero-terminated
+
+// Two signed 64-bit values handed over together (start and length of a
+// stretch of media, in milliseconds).
+struct temp_double_int64_rec {
+    qint64 first;
+    qint64 second;
+};
+
+#pragma pack(pop)
+
+// Marker texts: the readable notation ("<Enter>", "<CR>", "<LF>", "<Tab>",
+// any letter case, and real line breaks and tabs) to the stored form, where
+// CR, LF and tab are the characters 27, 28 and 29; and back.
+QString EncodedCRLFTAB(const QString &readable);
+QString EncodedCRLFTABToReadableStr(const QString &encoded);
+
+}  // namespace Wdef

@@ -1,0 +1,6 @@
+; BNC World mark-up to keep.
+<s>
+<p>
+<head>
+<div1>
+<div2>

@@ -1,0 +1,5 @@
+; BNC mark-up to keep.
+<s>
+<p>
+<head>
+<div>

@@ -1,0 +1,368 @@
+#include "FolderReader.h"
+
+#include "File_utils.h"
+#include "Mykpsmall.h"
+#include "le_stream.h"
+
+#include <QFile>
+
+#include <zip.h>
+
+#include <algorithm>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace FolderReader {
+
+namespace {
+
+// Glob match of a case-folded name against one case-folded mask.
+bool globMatch(QStringView name, QStringView mask)
+{
+    qsizetype n = 0, m = 0, starM = -1, starN = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == u'?' || mask[m] == name[n])) {
+            ++n;
+            ++m;
+        } else if (m < mask.size() && mask[m] == u'*') {
+            starM = m++;
+            starN = n;
+        } else if (starM >= 0) {
+            m = starM + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == u'*')
+        ++m;
+    return m == mask.size();
+}
+
+bool matchesOneMask(const QString &foldedName, QStringView mask)
+{
+    if (mask == u"*.*" || mask == u"*")
+        return true;
+    if (globMatch(foldedName, mask))
+        return true;
+    // As on Windows, "name.*" and "*." also take a name without a dot.
+    if (!foldedName.contains(u'.')) {
+        if (mask.endsWith(u".*"))
+            return globMatch(foldedName, mask.chopped(2));
+        if (mask.endsWith(u'.') && !mask.endsWith(u".."))
+            return globMatch(foldedName, mask.chopped(1));
+    }
+    return false;
+}
+
+bool isHidden(const QString &name) { return name.startsWith(u'.'); }
+
+QString extensionOf(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot + 1).toCaseFolded();
+}
+
+bool isZipName(const QString &name) { return extensionOf(name) == u"zip"; }
+
+qint64 msecsOf(const struct timespec &t) { return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000; }
+
+}  // namespace
+
+bool MatchesMask(const QString &name, const QString &masks)
+{
+    const QString folded = name.toCaseFolded();
+    const QString foldedMasks = masks.toCaseFolded();
+    for (QStringView mask : QStringView(foldedMasks).split(u';', Qt::SkipEmptyParts)) {
+        mask = mask.trimmed();
+        if (!mask.isEmpty() && matchesOneMask(folded, mask))
+            return true;
+    }
+    return false;
+}
+
+TPeruseDir::TPeruseDir(const QString &fileMask, const QString &dirMask, const QString &zipMask,
+                       const QString &excludedFoldersMask, const QString &excludedExtensions,
+                       bool readZipfiles, bool treatZipsLikeAnyOtherFile, bool acceptSystemFiles,
+                       bool acceptHiddenFiles)
+    : fileMask_(fileMask), dirMask_(dirMask), zipMask_(zipMask),
+      excludedFolders_(excludedFoldersMask), readZips_(readZipfiles),
+      zipsAsFiles_(treatZipsLikeAnyOtherFile), acceptHidden_(acceptHiddenFiles)
+{
+    // Extensions may be given as "bak;tmp", ".bak, .tmp" or "*.bak *.tmp".
+    QString list = excludedExtensions;
+    list.replace(u',', u';').replace(u' ', u';');
+    for (QString e : list.split(u';', Qt::SkipEmptyParts)) {
+        while (e.startsWith(u'*') || e.startsWith(u'.'))
+            e.remove(0, 1);
+        if (!e.isEmpty())
+            excludedExtensions_ << e.toCaseFolded();
+    }
+}
+
+bool TPeruseDir::takesFile(const QString &name) const
+{
+    if (!acceptHidden_ && isHidden(name))
+        return false;
+    if (!excludedExtensions_.isEmpty() && excludedExtensions_.contains(extensionOf(name)))
+        return false;
+    return MatchesMask(name, fileMask_);
+}
+
+bool TPeruseDir::entersFolder(const QString &name) const
+{
+    if (!acceptHidden_ && isHidden(name))
+        return false;
+    if (!excludedFolders_.isEmpty() && MatchesMask(name, excludedFolders_))
+        return false;
+    return MatchesMask(name, dirMask_);
+}
+
+void TPeruseDir::WalkSubFolders(const QString &head)
+{
+    std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
+    struct stat st;
+    if (::stat(QFile::encodeName(head).constData(), &st) == 0)
+        seen.insert({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
+    walk(File_utils::IncludeTrailingPathDelimiter(head), seen);
+}
+
+void TPeruseDir::walk(const QString &folder,
+                      std::set<std::pair<std::uint64_t, std::uint64_t>> &seen)
+{
+    ++foldersExamined_;
+    Mykpsmall::MyYieldProcess();
+    if (!goOn_)
+        return;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return;
+    const int fd = ::dirfd(dir);
+    QStringList subFolders;
+    while (const dirent *e = ::readdir(dir)) {
+        if (e->d_type != DT_DIR && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
+            continue;
+        const char *raw = e->d_name;
+        if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
+            continue;
+        struct stat st;
+        if (::fstatat(fd, raw, &st, 0) != 0 || !S_ISDIR(st.st_mode))
+            continue;  // a file, or a link to nothing or to a file
+        const QString name = QFile::decodeName(raw);
+        if (!entersFolder(name))
+            continue;
+        // A folder met before (through a link) is not entered again.
+        if (!seen.insert({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)}).second)
+            continue;
+        subFolders << name;
+    }
+    ::closedir(dir);
+    for (const QString &name : subFolders) {
+        if (!goOn_)
+            return;
+        const QString path = folder + name + u'/';
+        if (OnFoundDir)
+            OnFoundDir(path);
+        walk(path, seen);
+    }
+}
+
+QList<TMySearchRec> TPeruseDir::ReadFolder(const QString &folderName)
+{
+    QList<TMySearchRec> out;
+    const QString folder = File_utils::IncludeTrailingPathDelimiter(folderName);
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return out;
+    const int fd = ::dirfd(dir);
+    QStringList zips;
+    while (const dirent *e = ::readdir(dir)) {
+        Mykpsmall::MyYieldProcess();
+        if (e->d_type == DT_DIR)
+            continue;
+        const char *raw = e->d_name;
+        if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
+            continue;
+        const QString name = QFile::decodeName(raw);
+        const bool zip = isZipName(name);
+        const bool takeAsFile = zip ? zipsAsFiles_ && takesFile(name) : takesFile(name);
+        const bool readAsZip = zip && readZips_ && (acceptHidden_ || !isHidden(name));
+        if (!takeAsFile && !readAsZip)
+            continue;
+        struct stat st;
+        if (::fstatat(fd, raw, &st, 0) != 0 || !S_ISREG(st.st_mode))
+            continue;  // folders, special files and links to nothing
+        if (takeAsFile) {
+            TMySearchRec rec;
+            rec.Name = name;
+            rec.Size = st.st_size;
+            rec.Time = msecsOf(st.st_mtim);
+            rec.Attr = std::uint32_t(st.st_mode & 07777);
+            out << rec;
+        }
+        if (readAsZip)
+            zips << folder + name;
+    }
+    ::closedir(dir);
+    for (const QString &zipName : zips) {
+        if (!goOn_)
+            break;
+        readZip(zipName, out);
+    }
+    return out;
+}
+
+void TPeruseDir::readZip(const QString &zipName, QList<TMySearchRec> &out)
+{
+    ++zipsExamined_;
+    if (OnZipStartReading)
+        OnZipStartReading(zipName);
+    int errorCode = 0;
+    zip_t *za = zip_open(QFile::encodeName(zipName).constData(), ZIP_RDONLY, &errorCode);
+    if (!za) {
+        if (OnZipProblem) {
+            zip_error_t error;
+            zip_error_init_with_code(&error, errorCode);
+            OnZipProblem(zipName, QString::fromUtf8(zip_error_strerror(&error)));
+            zip_error_fini(&error);
+        }
+        return;
+    }
+    const zip_int64_t members = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < members && goOn_; ++i) {
+        if (i >= std::numeric_limits<std::int32_t>::max()) {
+            if (OnZipProblem)
+                OnZipProblem(zipName, QStringLiteral("too many members"));
+            break;
+        }
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+            if (OnZipProblem)
+                OnZipProblem(zipName, QString::fromUtf8(zip_strerror(za)));
+            continue;
+        }
+        const QString path = QString::fromUtf8(st.name);
+        if (path.isEmpty() || path.endsWith(u'/'))
+            continue;  // a folder entry
+        const QString shortName = path.mid(path.lastIndexOf(u'/') + 1);
+        if ((!acceptHidden_ && isHidden(shortName)) ||
+            (!excludedExtensions_.isEmpty() && excludedExtensions_.contains(extensionOf(shortName))) ||
+            !MatchesMask(shortName, zipMask_))
+            continue;
+        TMySearchRec rec;
+        rec.Name = path;
+        rec.Size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
+        rec.Time = (st.valid & ZIP_STAT_MTIME) ? qint64(st.mtime) * 1000 : 0;
+        rec.ZipEntry = std::int32_t(i + 1);
+        rec.ZipFileName = zipName;
+        out << rec;
+        if (OnZipReading)
+            OnZipReading(zipName, i + 1, members);
+    }
+    zip_discard(za);
+}
+
+TFolderful::TFolderful(const QString &folderName) : folderName_(File_utils::IncludeTrailingPathDelimiter(folderName)) {}
+
+void TFolderful::FillList(TPeruseDir *reader)
+{
+    if (reader) {
+        files_ = reader->ReadFolder(folderName_);
+        return;
+    }
+    TPeruseDir plain(QStringLiteral("*.*"), QStringLiteral("*.*"), QStringLiteral("*.*"), {}, {},
+                     false, true, false, false);
+    files_ = plain.ReadFolder(folderName_);
+}
+
+QString TFolderful::FullName(qint64 i) const
+{
+    const TMySearchRec &rec = files_[i];
+    if (rec.ZipEntry > 0)
+        return rec.ZipFileName + u'/' + rec.Name;
+    return folderName_ + rec.Name;
+}
+
+void TFolderful::Sort(TMySearchRecSort order)
+{
+    auto byName = [](const TMySearchRec &a, const TMySearchRec &b) {
+        return QString::compare(a.Name, b.Name, Qt::CaseInsensitive) < 0;
+    };
+    switch (order) {
+    case srsByName: std::stable_sort(files_.begin(), files_.end(), byName); break;
+    case srsByNameDescending:
+        std::stable_sort(files_.begin(), files_.end(),
+                         [&](const TMySearchRec &a, const TMySearchRec &b) { return byName(b, a); });
+        break;
+    case srsByDate:
+        std::stable_sort(files_.begin(), files_.end(),
+                         [](const TMySearchRec &a, const TMySearchRec &b) { return a.Time < b.Time; });
+        break;
+    case srsBySize:
+        std::stable_sort(files_.begin(), files_.end(),
+                         [](const TMySearchRec &a, const TMySearchRec &b) { return a.Size < b.Size; });
+        break;
+    case srsByExtension:
+        std::stable_sort(files_.begin(), files_.end(),
+                         [&](const TMySearchRec &a, const TMySearchRec &b) {
+                             const int c = QString::compare(extensionOf(a.Name), extensionOf(b.Name));
+                             return c != 0 ? c < 0 : byName(a, b);
+                         });
+        break;
+    case srsUnsorted: break;
+    }
+}
+
+// Block: first index, last index, folder number (64-bit each), file count
+// (32-bit), then per file its name, size, time, attributes, member number
+// and archive name.
+bool TFolderful::SaveToStream(QIODevice &device) const
+{
+    LeWriter w(device);
+    w.i64(FirstIndex);
+    w.i64(LastIndex);
+    w.i64(FolderNumber);
+    w.i32(std::int32_t(files_.size()));
+    for (const TMySearchRec &rec : files_) {
+        w.wideString(rec.Name);
+        w.i64(rec.Size);
+        w.i64(rec.Time);
+        w.u32(rec.Attr);
+        w.i32(rec.ZipEntry);
+        w.wideString(rec.ZipFileName);
+    }
+    return w.ok();
+}
+
+bool TFolderful::ReadFromStream(QIODevice &device)
+{
+    LeReader r(device);
+    files_.clear();
+    FirstIndex = r.i64();
+    LastIndex = r.i64();
+    FolderNumber = r.i64();
+    const std::int32_t count = r.i32();
+    constexpr qint64 kSmallestRecord = 4 + 8 + 8 + 4 + 4 + 4;
+    if (!r.ok() || count < 0 || qint64(count) * kSmallestRecord > r.remaining())
+        return false;
+    files_.reserve(count);
+    for (std::int32_t i = 0; i < count && r.ok(); ++i) {
+        TMySearchRec rec;
+        rec.Name = r.wideString();
+        rec.Size = r.i64();
+        rec.Time = r.i64();
+        rec.Attr = r.u32();
+        rec.ZipEntry = r.i32();
+        rec.ZipFileName = r.wideString();
+        files_ << rec;
+    }
+    if (!r.ok())
+        files_.clear();
+    return r.ok();
+}
+
+}  // namespace FolderReader

@@ -1,0 +1,126 @@
+#pragma once
+// The folder reader under the folder and zip iterator: which files of one
+// folder match, the members of zip archives, the walk over sub-folders, the
+// search records and their sort orders.
+//
+// Masks match as on Windows: case-insensitive, '*' any run and '?' one
+// character, "*.*" everything (names without a dot too), several masks
+// separated by ';'. Paths are case-sensitive. Hidden means a name starting
+// with '.'; Linux has no system files, so that flag changes nothing. A
+// directory link is followed only to a folder not met before in the walk.
+
+#include <QIODevice>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <set>
+#include <utility>
+
+namespace FolderReader {
+
+// Order of the files within a folder.
+enum TMySearchRecSort : std::uint8_t {
+    srsUnsorted = 0,
+    srsByName = 1,         // case-insensitive
+    srsByNameDescending = 2,
+    srsByDate = 3,         // oldest first
+    srsBySize = 4,         // smallest first
+    srsByExtension = 5,    // then by name
+};
+
+// One file found: a plain file of the folder or a member of a zip archive in
+// it.
+struct TMySearchRec {
+    QString Name;            // short name; for a zip member its path inside the archive
+    qint64 Size = 0;
+    qint64 Time = 0;         // last change, milliseconds since 1970-01-01 UTC
+    std::uint32_t Attr = 0;  // permission bits
+    std::int32_t ZipEntry = 0;  // 1-based member number; 0 for a plain file
+    QString ZipFileName;     // the archive's full name, for a zip member
+};
+
+using TFoundDirEvent = std::function<void(const QString &dirName)>;
+using TZipStartReadingEvent = std::function<void(const QString &zipName)>;
+// After each member of an archive: its 1-based number and the member count.
+using TZipReadingEvent = std::function<void(const QString &zipName, qint64 member, qint64 members)>;
+// An archive that cannot be read (wholly or in part), and why.
+using TIncompleteZip = std::function<void(const QString &zipName, const QString &problem)>;
+
+// True when the name matches one of the ';'-separated masks.
+bool MatchesMask(const QString &name, const QString &masks);
+
+class TPeruseDir
+{
+public:
+    TPeruseDir(const QString &fileMask, const QString &dirMask, const QString &zipMask,
+               const QString &excludedFoldersMask, const QString &excludedExtensions,
+               bool readZipfiles, bool treatZipsLikeAnyOtherFile, bool acceptSystemFiles,
+               bool acceptHiddenFiles);
+
+    TFoundDirEvent OnFoundDir;
+    TZipStartReadingEvent OnZipStartReading;
+    TZipReadingEvent OnZipReading;
+    TIncompleteZip OnZipProblem;
+
+    // Walks every sub-folder of head (not head itself), depth first, calling
+    // OnFoundDir with each folder's name ending in '/'.
+    void WalkSubFolders(const QString &head);
+    // The matching files of one folder, zip members included.
+    QList<TMySearchRec> ReadFolder(const QString &folder);
+
+    void Stop() { goOn_ = false; }
+    bool GoOn() const { return goOn_; }
+    qint64 FoldersExamined() const { return foldersExamined_; }
+    qint64 ZipsExamined() const { return zipsExamined_; }
+
+private:
+    bool takesFile(const QString &name) const;
+    bool entersFolder(const QString &name) const;
+    void readZip(const QString &zipName, QList<TMySearchRec> &out);
+    void walk(const QString &folder, std::set<std::pair<std::uint64_t, std::uint64_t>> &seen);
+
+    QString fileMask_, dirMask_, zipMask_, excludedFolders_;
+    QStringList excludedExtensions_;
+    bool readZips_, zipsAsFiles_, acceptHidden_;
+    bool goOn_ = true;
+    qint64 foldersExamined_ = 0;
+    qint64 zipsExamined_ = 0;
+};
+
+// The files found in one folder.
+class TFolderful
+{
+public:
+    explicit TFolderful(const QString &folderName);
+
+    // Fills the list through the reader, or without one: every plain file
+    // that is not hidden, no zip members.
+    void FillList(TPeruseDir *reader);
+    void Sort(TMySearchRecSort order);
+
+    const QString &FolderName() const { return folderName_; }
+    qint64 Count() const { return files_.size(); }
+    const TMySearchRec &File(qint64 i) const { return files_[i]; }
+    // Full name of a file: folder and name, or for a zip member the
+    // archive's name, '/' and the member's name.
+    QString FullName(qint64 i) const;
+
+    // Overall index of the first and last file ("none": the largest value
+    // and -1) and the folder's number in the walk.
+    qint64 FirstIndex = std::numeric_limits<qint64>::max();
+    qint64 LastIndex = -1;
+    qint64 FolderNumber = -1;
+
+    bool SaveToStream(QIODevice &device) const;
+    bool ReadFromStream(QIODevice &device);
+
+private:
+    QString folderName_;
+    QList<TMySearchRec> files_;
+};
+
+}  // namespace FolderReader

@@ -1,0 +1,111 @@
+#pragma once
+// TFileAndDirIterator walks a head folder, optionally its sub-folders and the
+// zip archives in them, collects the matching files folder by folder, and
+// hands every file to its owner through events. What it found can be saved
+// to and read back from a favourites file.
+
+#include "FolderReader.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace MyFileHandling {
+
+using FolderReader::TFolderful;
+using FolderReader::TMySearchRec;
+using FolderReader::TMySearchRecSort;
+
+using TFoundDirEvent = FolderReader::TFoundDirEvent;
+using TProcessingAFolderEvent =
+    std::function<void(const QString &DirName, qint64 n, qint64 out_of, qint64 valid_files_within)>;
+using TMyDirProgressEvent = std::function<void(qint64 folderNumber)>;
+using TOnDoneSubFoldersEvent = std::function<void(qint64 folders)>;
+using TOnDoneFileIteratingEvent = std::function<void(qint64 zips_examined)>;
+using TProcessingAFileEvent = std::function<void(const QString &fullName, const TMySearchRec &rec)>;
+using TAllFilesProgressEvent = std::function<void(int percent)>;
+
+class TFileAndDirIterator : public QObject
+{
+public:
+    explicit TFileAndDirIterator(QObject *owner = nullptr);
+    ~TFileAndDirIterator() override;
+
+    // Settings of a walk.
+    QString HeadDir;
+    QString FileMask = QStringLiteral("*.*");
+    QString DirMask = QStringLiteral("*.*");
+    QString ZipMask = QStringLiteral("*.*");
+    QString ExcludedFoldersMask;
+    QString ExcludedExtensions;
+    bool IncludeSubFolders = false;
+    bool ReadZipfiles = true;
+    bool TreatZipsLikeAnyOtherFile = false;
+    bool AcceptHiddenFiles = false;
+    bool AcceptSystemFiles = false;
+    TMySearchRecSort SortOrder = FolderReader::srsByName;
+    QString Favourites;
+    bool ProcessingFiles() const { return fProcessingFiles; }
+
+    // What the walk found.
+    QStringList Dirs;
+    std::vector<std::unique_ptr<TFolderful>> folders;  // null where a folder was not read
+    qint64 DirCount = 0;
+    qint64 TotalFiles = 0;
+    qint64 HeadDirFiles = 0;
+    QStringList DetailedListOfAllFiles;
+
+    // Events.
+    TFoundDirEvent OnFoundDir;
+    TProcessingAFolderEvent OnDirExamining;
+    TMyDirProgressEvent OnDirProgress;
+    TOnDoneSubFoldersEvent OnDoneSubFolders;
+    TOnDoneFileIteratingEvent OnDoneFileIterating;
+    FolderReader::TZipStartReadingEvent OnZipStartReading;
+    FolderReader::TZipReadingEvent OnZipReading;
+    FolderReader::TIncompleteZip OnZipProblem;
+    TProcessingAFolderEvent OnProcessingAFolder;
+    TProcessingAFileEvent OnProcessingAFile;
+    TAllFilesProgressEvent OnFilesProgress;
+    TFoundDirEvent OnBuildingDetailedList;
+
+    // Walks HeadDir and collects the files of every folder. Changes the
+    // process's current folder to each folder it reads.
+    void IterateFindingFiles();
+    // Hands every file found to OnProcessingAFile.
+    void ProcessAllFilesFound();
+    // Stops a running walk or hand-out; no file is handed out until the next
+    // walk.
+    void Stop();
+    void Clear();
+    void AddADir(const QString &name);
+    TFolderful *fGetOneFolderful(qint64 index) const;
+    void FreeAFolderFul(qint64 index);
+
+    // Full name of the first file, in folder and then file order, whose short
+    // name equals the name ignoring case; empty when none.
+    QString FoundMatch(const QString &aShortFilename) const;
+    // Full names of the files on disk in every folder found that match the
+    // wildcard.
+    QStringList FoundMatchesWildcarded(const QString &aShortFilename) const;
+    void BuildDetailedList();
+
+    // Write and read the favourites file, which starts with the running
+    // tool's signature (My_types::CurrentSignature). A stream failure raises
+    // EFileStuffError naming the file; a file of another tool reads as false.
+    bool SaveFavourites();
+    bool ReadFavourites();
+
+private:
+    void walkFolders();
+
+    bool fProcessingFiles = false;
+    FolderReader::TPeruseDir *reader_ = nullptr;  // only during a walk
+};
+
+}  // namespace MyFileHandling

@@ -1,0 +1,118 @@
+#include "UTF8_UNit.h"
+
+#include "Mykpsmall.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace UTF8_UNit {
+
+const unsigned char UTF8_signature[3] = {0xEF, 0xBB, 0xBF};
+
+QByteArray UTF8SignatureAsUTF8String()
+{
+    return QByteArray(reinterpret_cast<const char *>(UTF8_signature), 3);
+}
+
+bool IsUTF8Signature(unsigned char b0, unsigned char b1, unsigned char b2)
+{
+    return b0 == UTF8_signature[0] && b1 == UTF8_signature[1] && b2 == UTF8_signature[2];
+}
+
+bool IsUTF8SignatureA(const char *p)
+{
+    return p && (unsigned char)p[0] == UTF8_signature[0] &&
+           (unsigned char)p[1] == UTF8_signature[1] && (unsigned char)p[2] == UTF8_signature[2];
+}
+
+bool IsUTF8SignatureA(const QByteArray &bytes)
+{
+    return bytes.size() >= 3 && IsUTF8SignatureA(bytes.constData());
+}
+
+bool IsUTF8SignatureW(const char16_t *p)
+{
+    return p && p[0] == UTF8_signature[0] && p[1] == UTF8_signature[1] &&
+           p[2] == UTF8_signature[2];
+}
+
+namespace {
+
+// Length of the first run of bytes below 0x80, eight at a time.
+qint64 asciiRun(const unsigned char *s, qint64 length)
+{
+    qint64 i = 0;
+    for (; i + 8 <= length; i += 8) {
+        quint64 word;
+        std::memcpy(&word, s + i, 8);
+        if (word & 0x8080808080808080ULL)
+            break;
+    }
+    while (i < length && s[i] < 0x80)
+        ++i;
+    return i;
+}
+
+// Number of bytes of a valid sequence starting at s[0] (a byte >= 0x80), or
+// 0 when the sequence is not valid UTF-8 or does not fit.
+int validSequence(const unsigned char *s, qint64 rest)
+{
+    const unsigned char b = s[0];
+    int len;
+    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) {
+        len = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        len = 3;
+        if (b == 0xE0)
+            lo = 0xA0;  // overlong
+        else if (b == 0xED)
+            hi = 0x9F;  // encoded surrogate
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        len = 4;
+        if (b == 0xF0)
+            lo = 0x90;  // overlong
+        else if (b == 0xF4)
+            hi = 0x8F;  // above U+10FFFF
+    } else {
+        return 0;  // continuation byte, C0, C1 or F5 and above
+    }
+    if (rest < len || s[1] < lo || s[1] > hi)
+        return 0;
+    for (int k = 2; k < len; ++k)
+        if (s[k] < 0x80 || s[k] > 0xBF)
+            return 0;
+    return len;
+}
+
+}  // namespace
+
+bool CheckedUTF(const char *s, qint64 length, bool &allSingle)
+{
+    allSingle = true;
+    if (!s || length <= 0)
+        return true;
+    const auto *p = reinterpret_cast<const unsigned char *>(s);
+    // Scan in slices so the message loop gets its turn on long texts.
+    constexpr qint64 kSlice = qint64(1) << 22;
+    qint64 pos = 0;
+    while (pos < length) {
+        const qint64 sliceEnd = std::min(length, pos + kSlice);
+        pos += asciiRun(p + pos, sliceEnd - pos);
+        if (pos < sliceEnd) {
+            if (validSequence(p + pos, length - pos) == 0)
+                return false;
+            allSingle = false;
+            return true;
+        }
+        Mykpsmall::MyYieldProcess();
+    }
+    return true;
+}
+
+bool CheckedUTF(const QByteArray &s, bool &allSingle)
+{
+    return CheckedUTF(s.constData(), s.size(), allSingle);
+}
+
+}  // namespace UTF8_UNit

@@ -1,0 +1,533 @@
+#include "file_chunker.h"
+
+#include "MyFileStuffConst.h"
+#include "Wingenok.h"
+#include "Mykpsmall.h"
+#include "file_stuff_errors.h"
+#include "le_stream.h"
+#include "qvcodepages.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryFile>
+
+#include <zip.h>
+#include <zlib.h>
+
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <sys/stat.h>
+
+namespace file_chunker {
+
+using namespace MyFileStuffConst;
+
+namespace {
+
+// Copy block: the checksums cover whole chunks, so its size is free.
+constexpr qint64 kCopyBlock = qint64(1) << 20;
+constexpr int kFirstFixedOverhead = 44;  // chunk 1 without the name's bytes
+constexpr int kOtherOverhead = 24;
+
+QString msg(const char *text, const QString &name) { return QString::fromLatin1(text) + name; }
+
+std::uint32_t crcUpdate(std::uint32_t crc, const char *data, qint64 length)
+{
+    return std::uint32_t(crc32_z(crc, reinterpret_cast<const Bytef *>(data), size_t(length)));
+}
+
+// Copies count bytes in blocks, adding them to the running CRC-32.
+qint64 copyWithCrc(QIODevice &source, QIODevice &target, qint64 count, std::uint32_t &crc)
+{
+    std::vector<char> block(size_t(std::min(count, kCopyBlock)));
+    qint64 done = 0;
+    while (done < count) {
+        const qint64 want = std::min(kCopyBlock, count - done);
+        const qint64 got = source.read(block.data(), want);
+        if (got <= 0 || target.write(block.data(), got) != got)
+            break;
+        crc = crcUpdate(crc, block.data(), got);
+        done += got;
+    }
+    return done;
+}
+
+QString withoutTrailingSlash(QString folder)
+{
+    while (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    return folder;
+}
+
+std::uint32_t dosDateTime(const QDateTime &when)
+{
+    const QDateTime t = when.toLocalTime();
+    const QDate d = t.date();
+    const QTime tm = t.time();
+    if (d.year() < 1980)
+        return (1u << 21) | (1u << 16);  // 1980-01-01
+    return std::uint32_t(d.year() - 1980) << 25 | std::uint32_t(d.month()) << 21 |
+           std::uint32_t(d.day()) << 16 | std::uint32_t(tm.hour()) << 11 |
+           std::uint32_t(tm.minute()) << 5 | std::uint32_t(tm.second() / 2);
+}
+
+QDateTime fromDosDateTime(std::uint32_t v)
+{
+    const QDate d(int(v >> 25) + 1980, int((v >> 21) & 0x0F), int((v >> 16) & 0x1F));
+    const QTime t(int((v >> 11) & 0x1F), int((v >> 5) & 0x3F), int(v & 0x1F) * 2);
+    return QDateTime(d, t);  // invalid when the fields are out of range
+}
+
+// The data held by chunk i of a set.
+qint64 dataLength(qint64 setSize, qint64 cap1, qint64 capN, int i)
+{
+    if (i == 0)
+        return std::min(cap1, setSize);
+    return std::min(capN, setSize - cap1 - qint64(i - 1) * capN);
+}
+
+// Number of chunks for a set, or -1 when the chunk size leaves no room for
+// data or the count does not fit in 32 bits.
+qint64 chunkCount(qint64 setSize, qint64 chunkSize, qint64 nameLength)
+{
+    const qint64 cap1 = chunkSize - kFirstFixedOverhead - nameLength;
+    const qint64 capN = chunkSize - kOtherOverhead;
+    if (cap1 <= 0 || capN <= 0 || setSize < 0)
+        return -1;
+    if (setSize <= cap1)
+        return 1;
+    const qint64 count = 1 + (setSize - cap1 + capN - 1) / capN;
+    return count > std::numeric_limits<std::int32_t>::max() ? -1 : count;
+}
+
+// The whole file zipped into memory as one member without folders.
+QByteArray zipToMemory(const QString &path, int level)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (!buffer)
+        return {};
+    zip_source_keep(buffer);
+    QByteArray out;
+    if (zip_t *za = zip_open_from_source(buffer, ZIP_TRUNCATE, &error)) {
+        zip_source_t *file =
+            zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, &error);
+        const zip_int64_t index =
+            file ? zip_file_add(za, QFileInfo(path).fileName().toUtf8().constData(), file,
+                                ZIP_FL_ENC_UTF_8)
+                 : -1;
+        if (index < 0 && file)
+            zip_source_free(file);
+        if (index >= 0 && zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE,
+                                                   zip_uint32_t(level)) == 0 &&
+            zip_close(za) == 0) {
+            if (zip_source_open(buffer) == 0) {
+                zip_source_seek(buffer, 0, SEEK_END);
+                const zip_int64_t size = zip_source_tell(buffer);
+                zip_source_seek(buffer, 0, SEEK_SET);
+                if (size > 0) {
+                    out.resize(size);
+                    if (zip_source_read(buffer, out.data(), zip_uint64_t(size)) != size)
+                        out.clear();
+                }
+                zip_source_close(buffer);
+            }
+        } else {
+            zip_discard(za);
+        }
+    }
+    zip_source_free(buffer);
+    zip_error_fini(&error);
+    return out;
+}
+
+bool okToOverwriteWithBackup(const QString &name)
+{
+    return Mykpsmall::MyPMsgDlg(name + QString::fromLatin1(sFileExists),
+                                QString::fromLatin1(sOverwriteCaption),
+                                Mykpsmall::MB_YESNO | Mykpsmall::MB_ICONQUESTION) ==
+           Mykpsmall::mrYes;
+}
+
+// Puts the finished temporary file in the target's place, keeping an old
+// file as "<name>.bak". With durable, the data reaches the disk first (the
+// chunks are about to be deleted).
+bool commitReplacing(QTemporaryFile &file, const QString &target, bool durable)
+{
+    if (!file.flush() || (durable && ::fdatasync(file.handle()) != 0))
+        return false;
+    if (QFile::exists(target)) {
+        const QString backup = target + QStringLiteral(".bak");
+        QFile::remove(backup);
+        if (!QFile::copy(target, backup))
+            return false;
+    }
+    if (::rename(QFile::encodeName(file.fileName()).constData(),
+                 QFile::encodeName(target).constData()) != 0)
+        return false;
+    file.setAutoRemove(false);
+    return true;
+}
+
+}  // namespace
+
+struct TFileChunker::Header {
+    QByteArray name;  // in the ANSI code page
+    bool zipped = false;
+    std::uint16_t packLevel = 0;
+    std::int32_t chunkSize = 0;
+    std::uint32_t attributes = 0;
+    std::uint32_t date = 0;
+    std::int32_t count = 0;
+    qint64 setSize = 0;
+    std::uint32_t setId = 0;
+};
+
+qint64 TMyFileStream::MyCopyFrom(QIODevice &source, qint64 count)
+{
+    return copyWithCrc(source, *this, count, fChecksum);
+}
+
+TFileChunker::TFileChunker(QObject *owner)
+    : QObject(owner), DirCreating(QDir::currentPath()), DirRestoring(QDir::currentPath()),
+      DirWorking(QDir::currentPath())
+{
+}
+
+void TFileChunker::Stop()
+{
+    running_ = false;
+    Mykpsmall::MyYieldProcess();
+}
+
+QString TFileChunker::chunkName(const QString &folder, int number, int outOf)
+{
+    const QString name = folder + QStringLiteral("/chunk %1 of %2.tmp").arg(number).arg(outOf);
+    if (number == 1)
+        FirstFileInSet = name;
+    return name;
+}
+
+bool TFileChunker::askForDisk(int number, qint64 bytesNeeded, bool checkRoom, const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString insert =
+        QString::fromLatin1(sInsertDisk) + QString::number(number) + QString::fromLatin1(sIn) + folder;
+    constexpr unsigned kFlags = Mykpsmall::MB_OKCANCEL | Mykpsmall::MB_ICONEXCLAMATION;
+    for (;;) {
+        if (!QFileInfo(path).isFile())
+            Mykpsmall::MyPMsgDlg(insert, QString::fromLatin1(sChangeDisk), kFlags);
+        if (!checkRoom)
+            return true;
+        const qint64 room = Wingenok::FreeDiskSpace(folder);
+        if (room < 0 || room >= bytesNeeded)
+            return true;  // enough room, or no way to tell
+        // No offer to delete what is on the disk: the user makes room.
+        if (Mykpsmall::MyPMsgDlg(insert, QString::fromLatin1(sNoRoom), kFlags) != Mykpsmall::mrOK) {
+            running_ = false;
+            return false;
+        }
+    }
+}
+
+int TFileChunker::MakeChunkFiles()
+{
+    running_ = true;
+    DirCreating = withoutTrailingSlash(DirCreating);
+    DirRestoring = withoutTrailingSlash(DirRestoring);
+    DirWorking = withoutTrailingSlash(DirWorking);
+    const QFileInfo info(Sourcename);
+    if (!info.isFile())
+        return 0;
+
+    struct stat st {};
+    ::stat(QFile::encodeName(Sourcename).constData(), &st);
+    const std::uint32_t attributes = std::uint32_t(st.st_mode & 0777);
+    const std::uint32_t date = dosDateTime(info.lastModified());
+
+    // The source: the file itself, or the file zipped into memory.
+    std::unique_ptr<QIODevice> source;
+    if (ZipToo) {
+        if (OnStartZip)
+            OnStartZip(Sourcename);
+        QByteArray zipped = zipToMemory(Sourcename, fPackLevel);
+        if (OnEndZip)
+            OnEndZip(Sourcename);
+        if (zipped.isEmpty() || zipped.size() > std::numeric_limits<std::uint32_t>::max())
+            throw EFileStuffError(QString::fromLatin1(sZipOperationFailed));
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(zipped);
+        source = std::move(buffer);
+    } else {
+        source = std::make_unique<QFile>(Sourcename);
+    }
+    if (!source->open(QIODevice::ReadOnly))
+        throw EFileStuffError(msg(sCannotOpen, Sourcename));
+    const qint64 setSize = source->size();
+
+    // The name is kept whole when it fits in a short string, else without
+    // its folders.
+    QByteArray storedName = qvcodepages::FromUnicode(Sourcename);
+    if (storedName.size() > 255)
+        storedName = qvcodepages::FromUnicode(info.fileName());
+    const qint64 count = chunkCount(setSize, ChunkSize, storedName.size());
+    if (storedName.size() > 255 || count < 1)
+        throw EFileStuffError(msg(sChunkSizeTooSmall, Sourcename));
+
+    // Every chunk carries the set's size and a random number of the set.
+    const std::uint32_t setId = QRandomGenerator::system()->generate();
+
+    const qint64 cap1 = ChunkSize - kFirstFixedOverhead - storedName.size();
+    const qint64 capN = ChunkSize - kOtherOverhead;
+    int written = 0;
+    std::uint32_t runningCrc = 0;
+    fChunkerFilenames.clear();
+    for (int i = 0; i < count; ++i) {
+        const qint64 length = dataLength(setSize, cap1, capN, i);
+        const qint64 needed = length + (i == 0 ? ChunkSize - cap1 : kOtherOverhead);
+        const QString name = chunkName(DirCreating, i + 1, int(count));
+        if (OnNewDiskNeeded && WaitForNewDisk)
+            OnNewDiskNeeded(i + 1);
+        else if (const qint64 room = Wingenok::FreeDiskSpace(DirCreating); room >= 0 && room < needed)
+            askForDisk(i + 1, needed, true, name);
+        fChunkerFilenames << name;
+        if (!running_)
+            break;
+
+        TMyFileStream out(name);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            break;
+        LeWriter w(out);
+        if (i == 0) {
+            w.u8(std::uint8_t(storedName.size()));
+            w.raw(storedName.constData(), storedName.size());
+            w.u8(ZipToo ? 1 : 0);
+            w.u16(fPackLevel);
+            w.i32(ChunkSize);
+            w.u32(attributes);
+            w.u32(date);
+            w.i32(std::int32_t(count));
+        }
+        w.i64(setSize);
+        w.u32(setId);
+        w.u32(std::uint32_t(i));
+        out.fChecksum = 0;
+        if (!w.ok() || out.MyCopyFrom(*source, length) != length)
+            break;
+        runningCrc = std::uint32_t(crc32_combine(runningCrc, out.fChecksum, z_off_t(length)));
+        w.u32(out.fChecksum);
+        w.u32(runningCrc);
+        out.close();
+        if (!w.ok() || out.error() != QFileDevice::NoError)
+            break;
+        ++written;
+        if (OnChunkMade)
+            OnChunkMade(name, i + 1, int(count));
+        Mykpsmall::MyYieldProcess();
+    }
+    source.reset();
+    fChunkerFilenames.clear();
+    if (written != count)
+        throw EFileStuffError(QString::fromLatin1(sCopyFailure));
+    return written;
+}
+
+bool TFileChunker::readFirstHeader(QIODevice &file, Header &h) const
+{
+    LeReader r(file);
+    const int nameLength = r.u8();
+    h.name.resize(nameLength);
+    r.raw(h.name.data(), nameLength);
+    const std::uint8_t zipped = r.u8();
+    h.zipped = zipped == 1;
+    h.packLevel = r.u16();
+    h.chunkSize = r.i32();
+    h.attributes = r.u32();
+    h.date = r.u32();
+    h.count = r.i32();
+    h.setSize = r.i64();
+    h.setId = r.u32();
+    const std::uint32_t number = r.u32();
+    if (!r.ok() || zipped > 1 || number != 0 || h.count < 1)
+        return false;
+    // The sizes must agree with one another and with the chunk itself
+    // before anything is built on them.
+    const qint64 expected = chunkCount(h.setSize, h.chunkSize, nameLength);
+    if (expected != h.count)
+        return false;
+    const qint64 cap1 = h.chunkSize - kFirstFixedOverhead - nameLength;
+    return file.size() == kFirstFixedOverhead + nameLength + std::min(cap1, h.setSize);
+}
+
+bool TFileChunker::restoreData(const Header &h, const QString &chunkFolder, QIODevice &out)
+{
+    const qint64 cap1 = h.chunkSize - kFirstFixedOverhead - h.name.size();
+    const qint64 capN = h.chunkSize - kOtherOverhead;
+    std::uint32_t runningCrc = 0;
+    for (int i = 0; i < h.count; ++i) {
+        const QString name = fChunkerFilenames[i];
+        if (OnNewDiskNeeded && WaitForNewDisk)
+            OnNewDiskNeeded(i + 1);
+        else
+            askForDisk(i + 1, 0, false, name);
+        Mykpsmall::MyYieldProcess();
+        if (!running_)
+            return false;
+
+        QFile chunk(name);
+        if (!chunk.open(QIODevice::ReadOnly))
+            throw EFileStuffError(msg(sCannotOpen, name));
+        const qint64 length = dataLength(h.setSize, cap1, capN, i);
+        if (i == 0) {
+            Header again;
+            if (!readFirstHeader(chunk, again) || again.name != h.name ||
+                again.count != h.count || again.chunkSize != h.chunkSize ||
+                again.setSize != h.setSize || again.setId != h.setId)
+                throw EFileStuffError(msg(sChunkFromAnotherSet, name));
+            Sourcename = qvcodepages::ToUnicode(again.name);
+        } else {
+            LeReader r(chunk);
+            const qint64 setSize = r.i64();
+            const std::uint32_t setId = r.u32();
+            const std::uint32_t number = r.u32();
+            if (!r.ok() || setSize != h.setSize || setId != h.setId || number != std::uint32_t(i))
+                throw EFileStuffError(msg(sChunkFromAnotherSet, name));
+            if (chunk.size() != kOtherOverhead + length)
+                throw EFileStuffError(msg(sDamagedChunk, name));
+        }
+        std::uint32_t crc = 0;
+        if (copyWithCrc(chunk, out, length, crc) != length)
+            throw EFileStuffError(msg(sDamagedChunk, name));
+        // The chunk's own CRC, then the CRC of all data up to its end, which
+        // for the last chunk is the whole file's.
+        runningCrc = std::uint32_t(crc32_combine(runningCrc, crc, z_off_t(length)));
+        LeReader r(chunk);
+        const std::uint32_t storedCrc = r.u32();
+        const std::uint32_t storedRunning = r.u32();
+        if (!r.ok() || storedCrc != crc || storedRunning != runningCrc)
+            throw EFileStuffError(msg(sDamagedChunk, name));
+        if (OnRestoreOne)
+            OnRestoreOne(name, i + 1, h.count);
+    }
+    return true;
+}
+
+void TFileChunker::unzipInto(const QString &archive, QIODevice &out)
+{
+    const QString failed = msg(sUnzipOperationFailed, RestoredName);
+    int errorCode = 0;
+    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS,
+                         &errorCode);
+    if (!za)
+        throw EFileStuffError(failed);
+    std::unique_ptr<zip_t, void (*)(zip_t *)> closer(za, [](zip_t *z) { zip_discard(z); });
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_get_num_entries(za, 0) < 1 || zip_stat_index(za, 0, 0, &st) != 0 ||
+        !(st.valid & ZIP_STAT_SIZE))
+        throw EFileStuffError(failed);
+    // The size the archive claims is the cap, and it must fit on the disk.
+    const qint64 size = qint64(st.size);
+    const qint64 room = Wingenok::FreeDiskSpace(DirRestoring);
+    if (size < 0 || (room >= 0 && size > room))
+        throw EFileStuffError(failed);
+    zip_file_t *member = zip_fopen_index(za, 0, 0);
+    if (!member)
+        throw EFileStuffError(failed);
+    std::vector<char> block(size_t(1) << 20);
+    qint64 total = 0;
+    zip_int64_t got;
+    while ((got = zip_fread(member, block.data(), block.size())) > 0) {
+        total += got;
+        if (total > size || out.write(block.data(), got) != got)
+            break;
+        Mykpsmall::MyYieldProcess();
+    }
+    zip_fclose(member);
+    if (got < 0 || total != size)
+        throw EFileStuffError(failed);
+}
+
+bool TFileChunker::RestoreAllChunks()
+{
+    running_ = true;
+    DirCreating = withoutTrailingSlash(DirCreating);
+    DirRestoring = withoutTrailingSlash(DirRestoring);
+    DirWorking = withoutTrailingSlash(DirWorking);
+    QFile first(Sourcename);
+    if (!first.exists() || !first.open(QIODevice::ReadOnly))
+        return false;
+    Header h;
+    if (!readFirstHeader(first, h))
+        throw EFileStuffError(msg(sNotAChunkFile, Sourcename));
+    first.close();
+
+    // The stored name, without any folder; it must name a file.
+    QString stored = qvcodepages::ToUnicode(h.name);
+    stored = stored.mid(std::max(stored.lastIndexOf(u'/'), stored.lastIndexOf(u'\\')) + 1);
+    if (stored.isEmpty() || stored == u"." || stored == u".." || stored.contains(QChar(0)))
+        throw EFileStuffError(msg(sBadStoredName, Sourcename));
+    RestoredName = DirRestoring + u'/' + stored;
+    ZipToo = h.zipped;
+    fPackLevel = h.packLevel;
+    ChunkSize = h.chunkSize;
+
+    const QString chunkFolder = QFileInfo(Sourcename).absolutePath();
+    fChunkerFilenames.clear();
+    const QString restoredPath = QFileInfo(RestoredName).absoluteFilePath();
+    for (int i = 1; i <= h.count; ++i) {
+        fChunkerFilenames << chunkName(chunkFolder, i, h.count);
+        // The restored file must not take the place of a chunk of its set.
+        if (QFileInfo(fChunkerFilenames.last()).absoluteFilePath() == restoredPath)
+            throw EFileStuffError(msg(sBadStoredName, Sourcename));
+    }
+
+    if (QFileInfo::exists(RestoredName) && !okToOverwriteWithBackup(RestoredName))
+        return false;
+
+    QTemporaryFile target(DirRestoring + QStringLiteral("/.restoring-XXXXXX"));
+    if (!target.open())
+        throw EFileStuffError(msg(sCannotOpen, RestoredName));
+    if (ZipToo) {
+        QTemporaryFile archive(DirRestoring + QStringLiteral("/.unzipping-XXXXXX"));
+        if (!archive.open())
+            throw EFileStuffError(msg(sCannotOpen, archive.fileTemplate()));
+        if (!restoreData(h, chunkFolder, archive))
+            return false;
+        archive.close();
+        if (OnStartUnZip)
+            OnStartUnZip(RestoredName);
+        unzipInto(archive.fileName(), target);
+        if (OnEndUnZip)
+            OnEndUnZip(RestoredName);
+    } else if (!restoreData(h, chunkFolder, target)) {
+        return false;
+    }
+    if (!commitReplacing(target, RestoredName, DeleteAfterRestore))
+        throw EFileStuffError(msg(sCannotOpen, RestoredName));
+
+    if (DeleteAfterRestore)
+        for (const QString &name : std::as_const(fChunkerFilenames))
+            QFile::remove(name);
+
+    const QByteArray path = QFile::encodeName(RestoredName);
+    if (::chmod(path.constData(), mode_t(h.attributes & 0777)) == 0) {
+        const QDateTime when = fromDosDateTime(h.date);
+        if (when.isValid()) {
+            const qint64 secs = when.toSecsSinceEpoch();
+            const struct timespec times[2] = {{secs, 0}, {secs, 0}};
+            ::utimensat(AT_FDCWD, path.constData(), times, 0);
+        }
+    }
+    return true;
+}
+
+}  // namespace file_chunker

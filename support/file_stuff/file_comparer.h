@@ -1,0 +1,46 @@
+#pragma once
+// TFileComparer compares two files: whether their attributes, dates, sizes
+// and contents match, and what percentage of the shorter file matches from
+// the start, optionally ignoring line ends.
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace file_comparer {
+
+using TOnCheckingFilechunkEvent = std::function<void(int percent)>;
+
+class TFileComparer : public QObject
+{
+public:
+    explicit TFileComparer(QObject *owner = nullptr) : QObject(owner) {}
+
+    QString File1, File2;
+    bool SilentComparison = false;
+    bool AttributesMatch() const { return fAttributesMatch; }
+    bool DatesMatch() const { return fDatesMatch; }
+    bool SizesMatch() const { return fSizesMatch; }
+    // The contents match only when the sizes do and every byte matches.
+    bool ContentsMatch() const { return fContentsMatch; }
+    TOnCheckingFilechunkEvent OnCheckProgress;
+    // Whether the last percentage came from the pass that skips line ends.
+    bool CRLFs_were_ignored = false;
+
+    // Percentage (0 to 100) of the shorter file that matches the other from
+    // the start; with ignoreLineEnds, bytes 0x00, 0x0A and 0x0D are skipped
+    // on both sides when the plain comparison falls short. Two empty files
+    // match (100); an empty and a non-empty file give 0. A missing file gives
+    // 0 without a message. Read failures raise EFileStuffError.
+    float PercentMatching(bool ignoreLineEnds);
+    float PercentMatching() { return PercentMatching(true); }
+
+private:
+    float compare(bool ignoreLineEnds);
+
+    bool fAttributesMatch = false, fDatesMatch = false, fSizesMatch = false,
+         fContentsMatch = false;
+};
+
+}  // namespace file_comparer

@@ -1,0 +1,122 @@
+// The launcher and the command channel between real processes: the stand-in
+// tool program is started by tool index and talks back to this process,
+// which plays the controller.
+
+#include "testtool/testtool_harness.h"
+
+#include <QFile>
+
+#include <csignal>
+
+using namespace qvane_minimal;
+using testtool::Harness;
+
+TEST(Channel, LaunchedToolReportsItsWindowAndPostsACommand)
+{
+    Harness h;
+    const HWND tool = h.Launch(My_types_mini::tt_siftline, QStringLiteral("66"));
+    ASSERT_NE(tool, 0u) << "the tool did not report its window";
+
+    const auto opened = h.Received(WM_TOOL_WINDOW_OPENED);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].WParam & 0xFF, My_types_mini::tt_siftline);
+    EXPECT_EQ(VEDRIX5::WindowTool(tool), int(My_types_mini::tt_siftline));
+    // Recorded right after the report.
+    EXPECT_TRUE(h.WaitFor(
+        [&] { return VEDRIX5::GetActiveMainToolWindow(My_types_mini::tt_siftline) == tool; }));
+
+    ASSERT_TRUE(h.WaitFor([&] { return !h.Received(WM_TOOL_COMMAND).isEmpty(); }));
+    TMessage m = h.Received(WM_TOOL_COMMAND).first();
+    TToolCommand command;
+    ASSERT_TRUE(DecodeToolCommand(m, command));
+    EXPECT_EQ(command.code, cmdShowToolSettings);
+    EXPECT_EQ(command.sender_tool, My_types_mini::tt_siftline);
+    EXPECT_EQ(command.sender_window, tool);
+    // A tool announces itself before its command.
+    const auto activated = h.Received(WM_TOOL_ACTIVATED);
+    ASSERT_FALSE(activated.isEmpty());
+    EXPECT_EQ(activated[0].WParam, My_types_mini::tt_siftline);
+    EXPECT_EQ(HWND(activated[0].LParam), tool);
+}
+
+TEST(Channel, ToolAnswersACommandAndEndsOnClose)
+{
+    Harness h;
+    const HWND tool = h.Launch(My_types_mini::tt_tallyset);
+    ASSERT_NE(tool, 0u);
+    ASSERT_TRUE(PostToolCommand(tool, cmdWindowHasData));
+    ASSERT_TRUE(h.WaitFor([&] { return !h.Received(WM_TOOL_COMMAND).isEmpty(); }));
+    TMessage reply = h.Received(WM_TOOL_COMMAND).first();
+    TToolCommand command;
+    DecodeToolCommand(reply, command);
+    EXPECT_EQ(command.code, cmdWindowHasData);
+    EXPECT_EQ(command.sender_window, tool);
+
+    const qint64 pid = VEDRIX5::WindowProcess(tool);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(PostToolCommand(tool, cmdClose));
+    ASSERT_TRUE(h.WaitFor([&] { return !h.Received(WM_TOOL_WINDOW_CLOSED).isEmpty(); }));
+    EXPECT_EQ(HWND(h.Received(WM_TOOL_WINDOW_CLOSED).first().LParam), tool);
+    EXPECT_TRUE(h.WaitFor([&] { return !qvplatform::ProcessAlive(pid); }));
+    EXPECT_FALSE(VEDRIX5::WindowAlive(tool));
+}
+
+TEST(Channel, ParametersArriveAsArgumentsWithoutAShell)
+{
+    Harness h;
+    const QString argsFile = h.programDir.path() + QStringLiteral("/args.txt");
+    qputenv("QV_TESTTOOL_ARGS_FILE", argsFile.toLocal8Bit());
+    struct Case {
+        QString params;
+        bool flag;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("\"my texts/a b.txt\" x"), false, {QStringLiteral("my texts/a b.txt"), QStringLiteral("x")}},
+        {QString(), true, {QStringLiteral("1720")}},
+        {QStringLiteral("x"), true, {QStringLiteral("x"), QStringLiteral("1720")}},
+        {QStringLiteral("$(touch pwned) ;x"), false, {QStringLiteral("$(touch"), QStringLiteral("pwned)"), QStringLiteral(";x")}},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(argsFile);
+        ASSERT_NE(h.Launch(My_types_mini::tt_file_viewer, c.params, c.flag), 0u) << qPrintable(c.params);
+        QFile f(argsFile);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QStringList got = QString::fromUtf8(f.readAll()).split(u'\n');
+        got.removeAll(QString());
+        EXPECT_EQ(got, c.expected) << qPrintable(c.params);
+    }
+    qunsetenv("QV_TESTTOOL_ARGS_FILE");
+    EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
+}
+
+TEST(Channel, LaunchRefusesWhatIsNotAProgram)
+{
+    Harness h;
+    // Missing program file.
+    EXPECT_FALSE(LaunchTool(My_types_mini::tt_scathefind, {}, false));
+    // A file that is there but not executable.
+    QFile plain(h.programDir.path() + u'/' + My_types::GetShortToolFilename(My_types_mini::tt_twinspell));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("#!/bin/sh\n");
+    plain.close();
+    EXPECT_FALSE(LaunchTool(My_types_mini::tt_twinspell, {}, false));
+    // No program for "none".
+    EXPECT_FALSE(LaunchTool(My_types_mini::tt_none, {}, false));
+    // The controller runs already: nothing is started.
+    EXPECT_TRUE(LaunchTool(My_types_mini::tt_controller, {}, false));
+    EXPECT_TRUE(h.OpenedWindows().isEmpty());
+}
+
+TEST(Channel, KilledToolCountsAsClosed)
+{
+    Harness h;
+    const HWND tool = h.Launch(My_types_mini::tt_prominor);
+    ASSERT_NE(tool, 0u);
+    const qint64 pid = VEDRIX5::WindowProcess(tool);
+    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+    ASSERT_TRUE(h.WaitFor([&] { return !qvplatform::ProcessAlive(pid); }));
+    EXPECT_FALSE(VEDRIX5::WindowAlive(tool));
+    EXPECT_EQ(VEDRIX5::GetActiveMainToolWindow(My_types_mini::tt_prominor), 0u);
+    EXPECT_FALSE(qvplatform::PostMessage(tool, WM_TOOL_COMMAND, 66, 0));
+}

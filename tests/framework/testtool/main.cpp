@@ -1,0 +1,71 @@
+// A stand-in tool program for the tests of the command channel.
+//
+// Started under a tool's program file name (a link to this program), it
+// takes that tool's index, attaches to the shared state, registers its main
+// window (which reports it to the controller) and then:
+//   - on command 1350 reports its window closed and ends;
+//   - on any other command replies with the same code: to the sender's
+//     window, or to the controller when the sender gave no window;
+//   - each numeric argument N (other than 1720) is posted to the controller
+//     as command N once the window is registered.
+// When QV_TESTTOOL_ARGS_FILE is set, its arguments are written there, one per
+// line, before anything else.
+
+#include "My_types.h"
+#include "VEDRIX5.h"
+#include "qvane_minimal.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QObject>
+
+#include <cstdio>
+
+using namespace qvane_minimal;
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (const QString out = qEnvironmentVariable("QV_TESTTOOL_ARGS_FILE"); !out.isEmpty()) {
+        QFile f(out);
+        if (f.open(QIODevice::WriteOnly))
+            f.write((args.join(u'\n') + u'\n').toUtf8());
+    }
+    My_types::SetCurrentTool();
+    const quint8 tool = My_types_mini::current_tool_var;
+    if (!VEDRIX5::SetupVedrixSharing(tool)) {
+        std::fprintf(stderr, "%s\n", qPrintable(VEDRIX5::LastError()));
+        return 2;
+    }
+    QObject window;
+    own_main_window = qvplatform::RegisterWindow(&window, [&](TMessage &m) {
+        if (m.Msg != WM_TOOL_COMMAND)
+            return;
+        TToolCommand command;
+        if (!DecodeToolCommand(m, command))
+            return;
+        if (command.code == cmdClose) {
+            VEDRIX5::UnSetWnd(tool, own_main_window);
+            app.exit(0);
+        } else if (command.sender_window >= qvplatform::FirstWindowHandle) {
+            PostToolCommand(command.sender_window, command.code);
+        } else {
+            RequestMainController(command.code);
+        }
+    });
+    if (own_main_window == 0) {
+        std::fprintf(stderr, "%s\n", qPrintable(qvplatform::LastEndpointError()));
+        return 3;
+    }
+    RegisterToolWindow();
+    for (const QString &arg : args) {
+        bool isNumber = false;
+        const uint code = arg.toUInt(&isNumber);
+        if (isNumber && code != uint(LaunchFlagParameter))
+            RequestMainController(code);
+    }
+    const int result = app.exec();
+    VEDRIX5::CloseVedrixSharing();
+    return result;
+}

@@ -1,0 +1,149 @@
+// The message endpoint of a process: local posts and sends, and what the
+// socket accepts from outside.
+
+#include "qvmessages.h"
+#include "qvruntimedir.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+using namespace qvplatform;
+
+namespace {
+
+void pump(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Sends raw bytes to this process's endpoint, as another program would.
+void sendRaw(const QByteArray &bytes)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(EndpointPath(::getpid()));
+    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    EXPECT_EQ(::sendto(fd, bytes.constData(), size_t(bytes.size()), 0,
+                       reinterpret_cast<sockaddr *>(&addr), sizeof(addr)),
+              bytes.size());
+    ::close(fd);
+}
+
+struct Recorder {
+    QObject owner;
+    QList<TMessage> got;
+    HWND hwnd = RegisterWindow(&owner, [this](TMessage &m) {
+        got.append(m);
+        m.Result = m.WParam + m.LParam;
+    });
+};
+
+}  // namespace
+
+TEST(Messages, HandlesAreNeverBelowTheFirstHandleAndPostsToOwnWindowsAreQueued)
+{
+    Recorder r;
+    ASSERT_GE(r.hwnd, FirstWindowHandle);
+    EXPECT_TRUE(IsOwnWindow(r.hwnd));
+    EXPECT_TRUE(PostMessage(r.hwnd, WM_USER + 1, 7, 8));
+    EXPECT_TRUE(r.got.isEmpty()) << "a post is not a direct call";
+    pump(50);
+    ASSERT_EQ(r.got.size(), 1);
+    EXPECT_EQ(r.got[0].Msg, WM_USER + 1);
+    EXPECT_EQ(SendMessage(r.hwnd, WM_USER + 2, 3, 4), 7);
+    EXPECT_EQ(r.got.size(), 2);
+    EXPECT_FALSE(PostMessage(0, WM_USER, 0, 0));
+}
+
+TEST(Messages, DestroyedOwnerReleasesItsHandle)
+{
+    HWND hwnd;
+    {
+        Recorder r;
+        hwnd = r.hwnd;
+    }
+    EXPECT_FALSE(IsOwnWindow(hwnd));
+    EXPECT_EQ(SendMessage(hwnd, WM_USER, 1, 1), 0);
+}
+
+TEST(Messages, SocketDropsWrongSizedFramesAndUnknownTargets)
+{
+    Recorder r;
+    ASSERT_TRUE(OpenEndpoint()) << qPrintable(LastEndpointError());
+    const EndpointStats before = GetEndpointStats();
+    const QByteArray good = EncodeFrame(r.hwnd, WM_USER + 5, -1, 42);
+    ASSERT_EQ(good.size(), FrameSize);
+
+    sendRaw(good.left(FrameSize - 1));                  // short
+    sendRaw(good + QByteArray(1, '\0'));                // long
+    sendRaw(EncodeFrame(r.hwnd + 1000, WM_USER, 0, 0));  // nobody has that handle
+    QByteArray foreign = good;
+    foreign[0] = 'X';                                   // not our frame
+    sendRaw(foreign);
+    sendRaw(good);
+    pump(100);
+
+    ASSERT_EQ(r.got.size(), 1);
+    EXPECT_EQ(r.got[0].Msg, WM_USER + 5);
+    EXPECT_EQ(r.got[0].WParam, -1);
+    EXPECT_EQ(r.got[0].LParam, 42);
+    const EndpointStats after = GetEndpointStats();
+    EXPECT_EQ(after.dropped - before.dropped, 4u);
+    EXPECT_EQ(after.received - before.received, 1u);
+}
+
+TEST(Messages, FramesFromAnotherUserAreDropped)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the rights to act as another user";
+    Recorder r;
+    ASSERT_TRUE(OpenEndpoint());
+    const EndpointStats before = GetEndpointStats();
+    // The socket is connected here; a child that has become another user
+    // sends on it (the run-time folder would stop it from even reaching the
+    // endpoint by name).
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(EndpointPath(::getpid()));
+    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
+    const QByteArray frame = EncodeFrame(r.hwnd, WM_USER + 9, 1, 2);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool sent = ::setresgid(65534, 65534, 65534) == 0 &&
+                          ::setresuid(65534, 65534, 65534) == 0 &&
+                          ::send(fd, frame.constData(), size_t(frame.size()), 0) == frame.size();
+        ::_exit(sent ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(fd);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    pump(100);
+    EXPECT_TRUE(r.got.isEmpty());
+    EXPECT_EQ(GetEndpointStats().dropped - before.dropped, 1u);
+}
+
+TEST(Messages, EndpointIsPrivate)
+{
+    ASSERT_TRUE(OpenEndpoint());
+    const QFile::Permissions p = QFile::permissions(EndpointPath(::getpid()));
+    EXPECT_FALSE(p & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+}

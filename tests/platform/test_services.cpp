@@ -1,0 +1,119 @@
+// Run-time folder, named mutex and program start-up.
+
+#include "qvnamedmutex.h"
+#include "qvprocess.h"
+#include "qvruntimedir.h"
+#include "qvtest.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+
+using namespace qvplatform;
+
+namespace {
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st{};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 0777;
+}
+
+}  // namespace
+
+TEST(RuntimeDir, IsPrivateAndRefusesWhatIsNotOurs)
+{
+    const QString dir = RuntimeDir();
+    ASSERT_FALSE(dir.isEmpty()) << qPrintable(RuntimeDirError());
+    EXPECT_EQ(modeOf(dir), 0700u);
+    EXPECT_EQ(SwapDir(), dir + QStringLiteral("/swap"));
+    EXPECT_EQ(modeOf(SwapDir()), 0700u);
+
+    QString error;
+    const QString open = qvtest::scratchDir() + QStringLiteral("/open");
+    QDir().mkpath(open);
+    ::chmod(QFile::encodeName(open).constData(), 0777);
+    EXPECT_TRUE(EnsurePrivateFolder(open, &error));
+    EXPECT_EQ(modeOf(open), 0700u) << "an open folder of ours is closed";
+
+    const QString link = qvtest::scratchDir() + QStringLiteral("/link");
+    ASSERT_TRUE(QFile::link(open, link));
+    EXPECT_FALSE(EnsurePrivateFolder(link, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(NamedMutex, HeldUntilReleasedAndFreedWhenItsHolderDies)
+{
+    const QString name = QStringLiteral("Quorvane Tools mutex");
+    EXPECT_FALSE(NamedMutex::Exists(name));
+    {
+        NamedMutex m(name);
+        ASSERT_TRUE(m.Create());
+        EXPECT_TRUE(NamedMutex::Exists(name));
+        NamedMutex other(name);
+        EXPECT_FALSE(other.Create());
+    }
+    EXPECT_FALSE(NamedMutex::Exists(name));
+
+    // A program that holds it and is killed leaves nothing behind (the
+    // shell takes the lock, then becomes the sleeping holder itself).
+    QProcess holder;
+    holder.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), QStringLiteral("exec 9>>\"$1\" && flock -x 9 && exec sleep 60"),
+                  QStringLiteral("sh"), NamedMutex::LockFilePath(name)});
+    ASSERT_TRUE(holder.waitForStarted());
+    for (int i = 0; i < 200 && !NamedMutex::Exists(name); ++i)
+        QThread::msleep(10);
+    EXPECT_TRUE(NamedMutex::Exists(name));
+    ::kill(pid_t(holder.processId()), SIGKILL);
+    holder.waitForFinished();
+    for (int i = 0; i < 200 && NamedMutex::Exists(name); ++i)
+        QThread::msleep(10);
+    EXPECT_FALSE(NamedMutex::Exists(name));
+    NamedMutex again(name);
+    EXPECT_TRUE(again.Create());
+}
+
+TEST(Process, SplitsParametersLikeACommandLineWithoutAShell)
+{
+    struct Case {
+        const char *params;
+        QStringList args;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"   ", {}},
+        {"a b", {"a", "b"}},
+        {"  a   b  ", {"a", "b"}},
+        {"\"C:/my texts/a.txt\"", {"C:/my texts/a.txt"}},
+        {"\"a b\" 1720", {"a b", "1720"}},
+        {"x\"y z\"w", {"xy zw"}},
+        {"\"\"", {""}},
+        {"$(rm -rf x) `y` ;|&", {"$(rm", "-rf", "x)", "`y`", ";|&"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SplitParameters(QString::fromUtf8(c.params)), c.args) << c.params;
+}
+
+TEST(Process, ExecutableFilesAndLiveProcesses)
+{
+    EXPECT_TRUE(IsExecutableFile(QStringLiteral("/bin/sh")));
+    EXPECT_FALSE(IsExecutableFile(QStringLiteral("/bin")));
+    EXPECT_FALSE(IsExecutableFile(QStringLiteral("/nonexistent/x")));
+    EXPECT_TRUE(ProcessAlive(QCoreApplication::applicationPid()));
+    EXPECT_FALSE(ProcessAlive(0));
+
+    qint64 pid = 0;
+    ASSERT_TRUE(StartProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")}, &pid));
+    for (int i = 0; i < 500 && ProcessAlive(pid); ++i)
+        QThread::msleep(10);
+    EXPECT_FALSE(ProcessAlive(pid));
+}

@@ -1,0 +1,123 @@
+// Stream encodings, marker notation, tool names and the log.
+
+#include "Logging_utilities.h"
+#include "My_types.h"
+#include "Myfilestreamu.h"
+#include "Wdef.h"
+#include "qvtest.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+using namespace Myfilestreamu;
+
+TEST(Streams, WideAndShortStringsAreLittleEndianWithTheirCounts)
+{
+    QBuffer b;
+    b.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(WriteWideString(b, QStringLiteral("A\u00e9\U0001F600")));
+    ASSERT_TRUE(WriteShortString(b, QStringLiteral("caf\u00e9")));
+    ASSERT_TRUE(WriteShortString(b, QString(300, u'x')));
+    EXPECT_EQ(b.data().left(12), QByteArray("\x04\0\0\0A\0\xe9\0\x3d\xd8\x00\xde", 12));
+    EXPECT_EQ(b.data().mid(12, 5), QByteArray("\x04" "caf\xe9"));
+    EXPECT_EQ(quint8(b.data().at(17)), 255);
+
+    b.seek(0);
+    QString wide, shortText, longText;
+    ASSERT_TRUE(ReadWideString(b, wide));
+    ASSERT_TRUE(ReadShortString(b, shortText));
+    ASSERT_TRUE(ReadShortString(b, longText));
+    EXPECT_EQ(wide, QStringLiteral("A\u00e9\U0001F600"));
+    EXPECT_EQ(shortText, QStringLiteral("caf\u00e9"));
+    EXPECT_EQ(longText, QString(255, u'x'));
+}
+
+TEST(Streams, DamagedCountsAreRefused)
+{
+    const QByteArray cases[] = {
+        QByteArray("\x05\0\0\0A\0", 6),          // count beyond the data
+        QByteArray("\xff\xff\xff\xff", 4),       // negative count
+        QByteArray("\xff\xff\xff\x7f", 4),       // huge count
+        QByteArray("\x01\0", 2),                 // truncated count
+    };
+    for (const QByteArray &bytes : cases) {
+        QByteArray copy = bytes;
+        QBuffer b(&copy);
+        b.open(QIODevice::ReadOnly);
+        QString s = QStringLiteral("old");
+        EXPECT_FALSE(ReadWideString(b, s)) << bytes.toHex().constData();
+        EXPECT_TRUE(s.isEmpty());
+    }
+    QByteArray shortBytes("\x05" "ab", 3);
+    QBuffer b(&shortBytes);
+    b.open(QIODevice::ReadOnly);
+    QString s;
+    EXPECT_FALSE(ReadShortString(b, s));
+}
+
+TEST(Markers, ReadableNotationRoundTrips)
+{
+    struct Case {
+        QString readable, encoded, back;
+    };
+    const Case cases[] = {
+        {"<Enter><Tab>", QString::fromUtf16(u"\x1B\x1C\x1D"), "<Enter><Tab>"},
+        {"<p>", "<p>", "<p>"},
+        {"a<cr>b<LF>", QString::fromUtf16(u"a\x1B" u"b\x1C"), "a<CR>b<LF>"},
+        {"x\r\ny\t", QString::fromUtf16(u"x\x1B\x1Cy\x1D"), "x<Enter>y<Tab>"},
+        {"<Ent", "<Ent", "<Ent"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Wdef::EncodedCRLFTAB(c.readable), c.encoded) << qPrintable(c.readable);
+        EXPECT_EQ(Wdef::EncodedCRLFTABToReadableStr(c.encoded), c.back) << qPrintable(c.readable);
+    }
+}
+
+TEST(Tools, EveryIndexHasNamesAndProgramsLiveInTheProgramFolder)
+{
+    QSet<QString> files;
+    for (quint8 t = 0; t < My_types_mini::ToolCount; ++t) {
+        EXPECT_FALSE(My_types::Tool_Name(t).isEmpty()) << int(t);
+        const QString file = My_types::GetShortToolFilename(t);
+        if (t == My_types_mini::tt_none) {
+            EXPECT_TRUE(file.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(file, file.toLower());
+        EXPECT_FALSE(files.contains(file));
+        files.insert(file);
+        EXPECT_EQ(My_types::ToolFromProgramName(file), t);
+    }
+    EXPECT_EQ(My_types::GetShortToolFilename(3), QStringLiteral("quorvane"));
+    EXPECT_EQ(My_types::GetShortToolFilename(13), QStringLiteral("glyphtally"));
+    EXPECT_TRUE(My_types::Tool_Name(22).isEmpty());
+    qputenv("QUORVANE_PROGRAM_DIR", "/opt/qv/bin");
+    EXPECT_EQ(My_types::GetFullToolFilename(0), QStringLiteral("/opt/qv/bin/tallyset"));
+    qunsetenv("QUORVANE_PROGRAM_DIR");
+    EXPECT_EQ(My_types::GetFullToolFilename(0),
+              QCoreApplication::applicationDirPath() + QStringLiteral("/tallyset"));
+}
+
+TEST(Log, LinesAreAppendedAndClearingEmptiesTheFile)
+{
+    const QString log = qvtest::scratchDir() + QStringLiteral("/QVlog.txt");
+    Logging_utilities::SetLogFilename(log);
+    Logging_utilities::AddToLogFile(QStringLiteral("first"), false);
+    Logging_utilities::AddToLogFile(QStringLiteral("Closing Quorvane Tools"), true);
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+    f.close();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("first"));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" Closing Quorvane Tools")));
+    EXPECT_NE(lines[1], QStringLiteral("Closing Quorvane Tools"));
+    EXPECT_TRUE(Logging_utilities::ClearLogFile());
+    EXPECT_EQ(QFileInfo(log).size(), 0);
+    Logging_utilities::SetLogFilename(QString());
+}

@@ -1,0 +1,374 @@
+// Splitting files into chunk sets and restoring them, with damaged, foreign
+// and missing chunks.
+
+#include "Mykpsmall.h"
+#include "file_chunker.h"
+#include "file_stuff_errors.h"
+#include "helper_files.h"
+#include "qvtest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+using namespace file_chunker;
+
+namespace {
+
+QByteArray randomBytes(qint64 n, quint32 seed)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    QRandomGenerator gen(seed);
+    for (qint64 i = 0; i < n; ++i)
+        b[i] = char(gen.bounded(256));
+    return b;
+}
+
+bool sameAsCmp(const QString &a, const QString &b)
+{
+    return qvtest::runProgram(QStringLiteral("cmp"), {QStringLiteral("-s"), a, b}) == 0;
+}
+
+class Chunking : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = QDir(qvtest::scratchDir()).filePath(
+            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        QDir(root).removeRecursively();
+        for (const char *d : {"src", "chunks", "out"})
+            QDir().mkpath(root + u'/' + QString::fromLatin1(d));
+        prompts.clear();
+        Mykpsmall::MsgDlgHook = [this](const QString &text, const QString &caption, unsigned) {
+            prompts << caption + u'|' + text;
+            return answer;
+        };
+    }
+    void TearDown() override { Mykpsmall::MsgDlgHook = nullptr; }
+
+    // Splits the bytes held in src/<name> into chunks/ and returns the chunker.
+    std::unique_ptr<TFileChunker> split(const QByteArray &bytes, int chunkSize, bool zip = false,
+                                        const QString &name = QStringLiteral("data.bin"))
+    {
+        source = root + QStringLiteral("/src/") + name;
+        filetest::writeWholeFile(source, bytes);
+        auto c = std::make_unique<TFileChunker>();
+        c->Sourcename = source;
+        c->ChunkSize = chunkSize;
+        c->ZipToo = zip;
+        c->DirCreating = root + QStringLiteral("/chunks/");
+        c->DirRestoring = root + QStringLiteral("/out");
+        return c;
+    }
+
+    std::unique_ptr<TFileChunker> restorer(const QString &first)
+    {
+        auto c = std::make_unique<TFileChunker>();
+        c->Sourcename = first;
+        c->DirRestoring = root + QStringLiteral("/out");
+        return c;
+    }
+
+    QString chunk(int i, int k) const
+    {
+        return root + QStringLiteral("/chunks/chunk %1 of %2.tmp").arg(i).arg(k);
+    }
+
+    QString root, source;
+    QStringList prompts;
+    int answer = Mykpsmall::mrOK;
+};
+
+}  // namespace
+
+TEST_F(Chunking, ChunkCountsAtTheBoundaries)
+{
+    // Chunk 1 holds 44 bytes plus the name besides its data, the others 24.
+    const int chunkSize = 1000;
+    const qint64 nameLength = (root + QStringLiteral("/src/data.bin")).toLatin1().size();
+    const qint64 cap1 = chunkSize - 44 - nameLength;
+    const struct { qint64 size; int chunks; } cases[] = {
+        {0, 1}, {1, 1}, {cap1, 1}, {cap1 + 1, 2}, {chunkSize - 1, 2},
+        {cap1 + (chunkSize - 24), 2}, {cap1 + (chunkSize - 24) + 1, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.size);
+        QDir(root + QStringLiteral("/chunks")).removeRecursively();
+        QDir().mkpath(root + QStringLiteral("/chunks"));
+        auto chunker = split(randomBytes(c.size, 7), chunkSize);
+        QStringList made;
+        chunker->OnChunkMade = [&](const QString &name, int, int outOf) {
+            EXPECT_EQ(outOf, c.chunks);
+            made << name;
+        };
+        EXPECT_EQ(chunker->MakeChunkFiles(), c.chunks);
+        ASSERT_EQ(made.size(), c.chunks);
+        EXPECT_EQ(made.first(), chunk(1, c.chunks));
+        EXPECT_EQ(chunker->FirstFileInSet, chunk(1, c.chunks));
+        for (const QString &name : made)
+            EXPECT_LE(QFileInfo(name).size(), chunkSize);
+        auto back = restorer(chunk(1, c.chunks));
+        answer = Mykpsmall::mrYes;  // replace the file of the case before
+        ASSERT_TRUE(back->RestoreAllChunks());
+        EXPECT_TRUE(sameAsCmp(source, back->RestoredName));
+    }
+}
+
+TEST_F(Chunking, RoundTripPlainAndZipped)
+{
+    for (const bool zip : {false, true}) {
+        SCOPED_TRACE(zip);
+        QDir(root + QStringLiteral("/out")).removeRecursively();
+        QDir().mkpath(root + QStringLiteral("/out"));
+        QByteArray bytes = randomBytes(50'000, 3);
+        bytes += QByteArray(100'000, 'x');  // compressible
+        auto chunker = split(bytes, 20'000, zip);
+        const int k = chunker->MakeChunkFiles();
+        ASSERT_GT(k, 1);
+        auto back = restorer(chunk(1, k));
+        back->DeleteAfterRestore = true;
+        QList<int> restored;
+        back->OnRestoreOne = [&](const QString &, int number, int outOf) {
+            EXPECT_EQ(outOf, k);
+            restored << number;
+        };
+        ASSERT_TRUE(back->RestoreAllChunks());
+        EXPECT_EQ(back->RestoredName, root + QStringLiteral("/out/data.bin"));
+        EXPECT_EQ(back->ZipToo, zip);
+        EXPECT_EQ(restored.size(), k);
+        EXPECT_TRUE(sameAsCmp(source, back->RestoredName));
+        EXPECT_EQ(QFileInfo(back->RestoredName).permissions(), QFileInfo(source).permissions());
+        EXPECT_LE(qAbs(QFileInfo(back->RestoredName).lastModified().secsTo(QFileInfo(source).lastModified())), 2);
+        for (int i = 1; i <= k; ++i)
+            EXPECT_FALSE(QFile::exists(chunk(i, k)));
+        EXPECT_TRUE(QDir(root + QStringLiteral("/out")).entryList(QDir::Files | QDir::Hidden) ==
+                    QStringList{QStringLiteral("data.bin")});
+    }
+}
+
+TEST_F(Chunking, DamagedOrForeignChunksAreRefusedAndNothingIsLost)
+{
+    enum Fault { ChangedData, ChangedChecksum, Truncated, FromAnotherSet, WrongNumber };
+    const struct { Fault fault; const char *message; } cases[] = {
+        {ChangedData, "This chunk is damaged: "},
+        {ChangedChecksum, "This chunk is damaged: "},
+        {Truncated, "This chunk is damaged: "},
+        {FromAnotherSet, "This chunk belongs to another set: "},
+        {WrongNumber, "This chunk belongs to another set: "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.fault));
+        QDir(root + QStringLiteral("/chunks")).removeRecursively();
+        QDir().mkpath(root + QStringLiteral("/chunks"));
+        const QString older = root + QStringLiteral("/out/data.bin");
+        filetest::writeWholeFile(older, "the file that was there before");
+        auto chunker = split(randomBytes(10'000, 11), 2'000);
+        const int k = chunker->MakeChunkFiles();
+        ASSERT_EQ(k, 6);
+        const QString bad = chunk(3, k);
+        QByteArray bytes = filetest::readWholeFile(bad);
+        switch (c.fault) {
+        case ChangedData: bytes[100] = char(bytes[100] ^ 1); break;
+        case ChangedChecksum: bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 1); break;
+        case Truncated: bytes.chop(5); break;
+        case FromAnotherSet: {
+            // The same chunk of a set of another file of the same size.
+            auto other = split(randomBytes(10'000, 12), 2'000, false, QStringLiteral("other.bin"));
+            other->DirCreating = root + QStringLiteral("/src");
+            ASSERT_EQ(other->MakeChunkFiles(), k);
+            bytes = filetest::readWholeFile(root + QStringLiteral("/src/chunk 3 of 6.tmp"));
+            break;
+        }
+        case WrongNumber: bytes = filetest::readWholeFile(chunk(4, k)); break;
+        }
+        filetest::writeWholeFile(bad, bytes);
+        const QByteArray fourth = filetest::readWholeFile(chunk(4, k));
+
+        auto back = restorer(chunk(1, k));
+        back->DeleteAfterRestore = true;
+        answer = Mykpsmall::mrYes;  // overwrite
+        int restored = 0;
+        back->OnRestoreOne = [&](const QString &, int, int) { ++restored; };
+        try {
+            back->RestoreAllChunks();
+            ADD_FAILURE() << "no error";
+        } catch (const EFileStuffError &e) {
+            EXPECT_EQ(e.message(), QString::fromLatin1(c.message) + bad);
+        }
+        EXPECT_EQ(restored, 2);  // stopped at the third chunk
+        EXPECT_EQ(filetest::readWholeFile(older), QByteArray("the file that was there before"));
+        for (int i = 1; i <= k; ++i)
+            EXPECT_TRUE(QFile::exists(chunk(i, k))) << i;
+        EXPECT_EQ(filetest::readWholeFile(chunk(4, k)), fourth);
+        EXPECT_EQ(QDir(root + QStringLiteral("/out")).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("data.bin")});
+    }
+}
+
+TEST_F(Chunking, DamagedFirstChunkHeaders)
+{
+    auto chunker = split(randomBytes(5'000, 5), 1'000);
+    const int k = chunker->MakeChunkFiles();
+    const QByteArray good = filetest::readWholeFile(chunk(1, k));
+    const int n = quint8(good[0]);
+    const int countAt = 1 + n + 1 + 2 + 4 + 4 + 4;
+    const QString damaged = root + QStringLiteral("/chunks/damaged.tmp");
+    const struct { const char *what; int at; QByteArray bytes; } cases[] = {
+        {"cut short", -1, {}},
+        {"zero chunks", countAt, QByteArray("\0\0\0\0", 4)},
+        {"huge chunk count", countAt, QByteArray("\xFF\xFF\xFF\x7F", 4)},
+        {"negative chunk size", 1 + n + 3, QByteArray("\x00\x00\x00\x80", 4)},
+        {"tiny chunk size", 1 + n + 3, QByteArray("\x10\x00\x00\x00", 4)},
+        {"huge data size", countAt + 4, QByteArray("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 8)},
+        {"not chunk number 0", countAt + 16, QByteArray("\x01\x00\x00\x00", 4)},
+        {"zipped flag not 0 or 1", 1 + n, QByteArray("\x07", 1)},
+    };
+    for (const auto &c : cases) {
+        QByteArray bytes = good;
+        if (c.at < 0)
+            bytes.chop(bytes.size() / 2);
+        else
+            bytes.replace(c.at, c.bytes.size(), c.bytes);
+        filetest::writeWholeFile(damaged, bytes);
+        auto back = restorer(damaged);
+        EXPECT_THROW(back->RestoreAllChunks(), EFileStuffError) << c.what;
+    }
+    auto back = restorer(root + QStringLiteral("/chunks/missing.tmp"));
+    EXPECT_FALSE(back->RestoreAllChunks());
+}
+
+TEST_F(Chunking, StoredNameNeverLeavesTheRestoreFolder)
+{
+    auto chunker = split(QByteArray("small file"), 1'000);
+    ASSERT_EQ(chunker->MakeChunkFiles(), 1);
+    const QByteArray good = filetest::readWholeFile(chunk(1, 1));
+    const QByteArray rest = good.mid(1 + quint8(good[0]));
+    // Chunk 1 with another stored name; the chunk size grows with the name
+    // so that the header stays consistent with the file's size.
+    auto withName = [&](const QByteArray &name) {
+        QByteArray bytes = char(name.size()) + name + rest;
+        const qint32 newSize = 1'000 - quint8(good[0]) + qint32(name.size());
+        bytes.replace(name.size() + 4, 4, QByteArray(reinterpret_cast<const char *>(&newSize), 4));
+        return bytes;
+    };
+    const struct { const char *stored; const char *restoredAs; } cases[] = {
+        {"../../escape.txt", "escape.txt"},
+        {"C:\\docs\\win.txt", "win.txt"},
+        {"..", nullptr},
+        {"folder/", nullptr},
+        {".", nullptr},
+    };
+    for (const auto &c : cases) {
+        const QString crafted = root + QStringLiteral("/chunks/chunk 1 of 1.tmp");
+        filetest::writeWholeFile(crafted, withName(QByteArray(c.stored)));
+        auto back = restorer(crafted);
+        if (c.restoredAs) {
+            ASSERT_TRUE(back->RestoreAllChunks()) << c.stored;
+            EXPECT_EQ(back->RestoredName, root + QStringLiteral("/out/") + QString::fromLatin1(c.restoredAs));
+            EXPECT_EQ(filetest::readWholeFile(back->RestoredName), QByteArray("small file"));
+        } else {
+            EXPECT_THROW(back->RestoreAllChunks(), EFileStuffError) << c.stored;
+        }
+    }
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("/escape.txt")));
+
+    // A set whose stored name is one of its own chunks, restored beside them.
+    const QString crafted = root + QStringLiteral("/chunks/chunk 1 of 1.tmp");
+    const QByteArray bytes = withName("chunk 1 of 1.tmp");
+    filetest::writeWholeFile(crafted, bytes);
+    auto back = restorer(crafted);
+    back->DirRestoring = root + QStringLiteral("/chunks");
+    back->DeleteAfterRestore = true;
+    EXPECT_THROW(back->RestoreAllChunks(), EFileStuffError);
+    EXPECT_EQ(filetest::readWholeFile(crafted), bytes);
+}
+
+TEST_F(Chunking, MissingChunkAsksForTheDiskThenFails)
+{
+    auto chunker = split(randomBytes(3'000, 9), 1'000);
+    const int k = chunker->MakeChunkFiles();
+    ASSERT_EQ(k, 4);
+    QFile::remove(chunk(2, k));
+    auto back = restorer(chunk(1, k));
+    try {
+        back->RestoreAllChunks();
+        ADD_FAILURE() << "no error";
+    } catch (const EFileStuffError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Cannot open: ") + chunk(2, k));
+    }
+    EXPECT_EQ(prompts, QStringList{QStringLiteral("Change Disk|Insert disk 2 in ") + root + QStringLiteral("/chunks")});
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("/out/data.bin")));
+
+    // With the owner's event instead, no prompt is shown.
+    prompts.clear();
+    back->Sourcename = chunk(1, k);  // a restore sets it to the stored name
+    back->WaitForNewDisk = true;
+    QList<int> asked;
+    back->OnNewDiskNeeded = [&](int number) { asked << number; };
+    EXPECT_THROW(back->RestoreAllChunks(), EFileStuffError);
+    EXPECT_EQ(asked, (QList<int>{1, 2}));
+    EXPECT_TRUE(prompts.isEmpty());
+}
+
+TEST_F(Chunking, ExistingFileIsReplacedOnlyWhenTheUserAgrees)
+{
+    auto chunker = split(QByteArray("new contents"), 1'000);
+    ASSERT_EQ(chunker->MakeChunkFiles(), 1);
+    const QString target = root + QStringLiteral("/out/data.bin");
+    filetest::writeWholeFile(target, "old contents");
+    answer = Mykpsmall::mrNo;
+    EXPECT_FALSE(restorer(chunk(1, 1))->RestoreAllChunks());
+    EXPECT_EQ(filetest::readWholeFile(target), QByteArray("old contents"));
+    answer = Mykpsmall::mrYes;
+    EXPECT_TRUE(restorer(chunk(1, 1))->RestoreAllChunks());
+    EXPECT_EQ(filetest::readWholeFile(target), QByteArray("new contents"));
+    EXPECT_EQ(filetest::readWholeFile(target + QStringLiteral(".bak")), QByteArray("old contents"));
+}
+
+TEST_F(Chunking, DegenerateChunkSizesAndMissingSource)
+{
+    for (const int size : {0, -5, 10, 44}) {
+        auto chunker = split(QByteArray("some data"), size);
+        EXPECT_THROW(chunker->MakeChunkFiles(), EFileStuffError) << size;
+        EXPECT_TRUE(QDir(root + QStringLiteral("/chunks")).isEmpty());
+    }
+    auto chunker = split(QByteArray("x"), 1'000);
+    chunker->Sourcename = root + QStringLiteral("/src/none.bin");
+    EXPECT_EQ(chunker->MakeChunkFiles(), 0);
+}
+
+TEST_F(Chunking, StopBeforeTheNextChunkFailsTheSplit)
+{
+    auto chunker = split(randomBytes(5'000, 2), 1'000);
+    chunker->OnChunkMade = [&](const QString &, int number, int) {
+        if (number == 2)
+            chunker->Stop();
+    };
+    EXPECT_THROW(chunker->MakeChunkFiles(), EFileStuffError);
+    EXPECT_TRUE(chunker->ChunkerFilenames().isEmpty());
+}
+
+TEST_F(Chunking, ZippedFlagOnDataThatIsNoArchive)
+{
+    // The header is not covered by the checksums: a set whose flag says
+    // "zipped" over plain data must fail to unzip and leave nothing behind.
+    auto chunker = split(randomBytes(3'000, 4), 1'000);
+    const int k = chunker->MakeChunkFiles();
+    QByteArray first = filetest::readWholeFile(chunk(1, k));
+    first[1 + quint8(first[0])] = 1;
+    filetest::writeWholeFile(chunk(1, k), first);
+    auto back = restorer(chunk(1, k));
+    back->DeleteAfterRestore = true;
+    try {
+        back->RestoreAllChunks();
+        ADD_FAILURE() << "no error";
+    } catch (const EFileStuffError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Unzip operation failed: ") + root + QStringLiteral("/out/data.bin"));
+    }
+    EXPECT_TRUE(QDir(root + QStringLiteral("/out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    for (int i = 1; i <= k; ++i)
+        EXPECT_TRUE(QFile::exists(chunk(i, k)));
+}

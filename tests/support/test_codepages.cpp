@@ -1,0 +1,183 @@
+// Code-page conversions judged by glibc iconv, the ANSI code page setting,
+// locale code pages and the UTF-16 text test.
+
+#include "MyFileHandling.h"
+#include "Myfilestreamu.h"
+#include "qvcodepages.h"
+#include "qvtest.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace qvcodepages;
+
+namespace {
+
+// Runs iconv over the input; empty on failure.
+QByteArray iconvBytes(const QString &from, const QString &to, const QByteArray &input,
+                      bool dropInvalid = false)
+{
+    QProcess p;
+    QStringList args{QStringLiteral("-f"), from, QStringLiteral("-t"), to};
+    if (dropInvalid)
+        args << QStringLiteral("-c");
+    p.start(QStringLiteral("iconv"), args);
+    if (!p.waitForStarted())
+        return {};
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished();
+    return p.readAllStandardOutput();
+}
+
+}  // namespace
+
+TEST(CodePages, SingleBytePagesAgreeWithIconv)
+{
+    struct Page { int codePage; const char *iconvName; };
+    const Page pages[] = {{1250, "CP1250"}, {1251, "CP1251"}, {1252, "CP1252"}, {1253, "CP1253"},
+                          {1254, "CP1254"}, {1255, "CP1255"}, {1256, "CP1256"}, {1257, "CP1257"},
+                          {1258, "CP1258"}, {874, "CP874"},   {866, "CP866"},   {437, "CP437"},
+                          {20866, "KOI8-R"}, {28595, "ISO-8859-5"}, {708, "ASMO-708"}};
+    for (const Page &page : pages) {
+        SCOPED_TRACE(page.codePage);
+        ASSERT_TRUE(IsCodePageAvailable(page.codePage));
+        // One byte per line; iconv -c leaves the line of a byte it rejects empty.
+        QByteArray input;
+        for (int b = 0x20; b <= 0xFF; ++b)
+            input.append(char(b)).append('\n');
+        const QList<QByteArray> lines =
+            iconvBytes(QString::fromLatin1(page.iconvName), QStringLiteral("UTF-8"), input, true)
+                .split('\n');
+        ASSERT_GE(lines.size(), 0xE0);
+        int compared = 0;
+        for (int b = 0x20; b <= 0xFF; ++b) {
+            const QString expected = QString::fromUtf8(lines[b - 0x20]);
+            if (expected.isEmpty())
+                continue;
+            EXPECT_EQ(ToUnicode(QByteArray(1, char(b)), page.codePage), expected) << "byte " << b;
+            EXPECT_EQ(FromUnicode(expected, page.codePage), QByteArray(1, char(b))) << "byte " << b;
+            ++compared;
+        }
+        EXPECT_GT(compared, 100);
+    }
+}
+
+TEST(CodePages, MultiBytePagesAgreeWithIconv)
+{
+    struct Page { int codePage; const char *iconvName; const char *text; };
+    const Page pages[] = {
+        {932, "CP932", "日本語のテキスト、ｶﾀｶﾅ and ASCII"},
+        {936, "CP936", "简体中文文本，汉字"},
+        {949, "CP949", "한국어 텍스트 똠방각하"},
+        {950, "CP950", "繁體中文文字"},
+        {1361, "JOHAB", "한국어 조합형 텍스트"},
+        {54936, "GB18030", "中文 😀 text"},
+        {65001, "UTF-8", "ÆØÅ 😀"},
+    };
+    for (const Page &page : pages) {
+        SCOPED_TRACE(page.codePage);
+        const QString text = QString::fromUtf8(page.text);
+        const QByteArray encoded =
+            iconvBytes(QStringLiteral("UTF-8"), QString::fromLatin1(page.iconvName), text.toUtf8());
+        ASSERT_FALSE(encoded.isEmpty());
+        EXPECT_EQ(ToUnicode(encoded, page.codePage), text);
+        EXPECT_EQ(FromUnicode(text, page.codePage), encoded);
+    }
+}
+
+TEST(CodePages, BadInputNeverLosesTheRest)
+{
+    // A character the page lacks becomes '?', an invalid byte U+FFFD, and
+    // the text around them survives, through ICU and through iconv alike.
+    EXPECT_EQ(FromUnicode(QStringLiteral("a\u4E2Db"), 1252), QByteArray("a?b"));
+    EXPECT_EQ(FromUnicode(QStringLiteral("a\u4E2Db"), 708), QByteArray("a?b"));
+    EXPECT_EQ(ToUnicode(QByteArray("a\x81"), 932), QStringLiteral("a\uFFFD"));
+    EXPECT_EQ(ToUnicode(QByteArray("a\xFF" "b"), 1361), QStringLiteral("a\uFFFDb"));
+    EXPECT_EQ(ToUnicode(QByteArray("a\xC3", 2), 65001), QStringLiteral("a\uFFFD"));
+    EXPECT_TRUE(ToUnicode(QByteArray(), 1252).isEmpty());
+}
+
+TEST(CodePages, AnsiCodePageSetting)
+{
+    EXPECT_EQ(AnsiCodePage(), 1252);
+    EXPECT_EQ(ToUnicode(QByteArray("\x80")), QStringLiteral("\u20AC"));
+    EXPECT_FALSE(SetAnsiCodePage(12345));
+    EXPECT_FALSE(SetAnsiCodePage(CP_ACP));
+    EXPECT_EQ(AnsiCodePage(), 1252);
+    ASSERT_TRUE(SetAnsiCodePage(1251));
+    EXPECT_EQ(ToUnicode(QByteArray("\xC0")), QStringLiteral("\u0410"));
+    EXPECT_EQ(FromUnicode(QStringLiteral("\u0410")), QByteArray("\xC0"));
+    EXPECT_TRUE(SetAnsiCodePage(1252));
+}
+
+TEST(CodePages, OneSettingForEveryLibrary)
+{
+    // The setting reaches the conversions made inside the shared libraries.
+    ASSERT_TRUE(SetAnsiCodePage(1251));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    Myfilestreamu::WriteShortString(buffer, QStringLiteral("\u0410"));
+    EXPECT_EQ(buffer.data(), QByteArray("\x01\xC0"));
+    const QString path = QDir(qvtest::scratchDir()).filePath(QStringLiteral("ansi.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xC0");
+    }
+    ASSERT_TRUE(MyFileHandling::ConvertATextFileAnsiToUTF16(path, 0));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\xFF\xFE\x10\x04", 4));
+    SetAnsiCodePage(1252);
+}
+
+TEST(CodePages, AnsiCodePageOfLocale)
+{
+    const struct { std::uint32_t lcid; int codePage; } cases[] = {
+        {0x0409, 1252}, {0x0407, 1252}, {0x0419, 1251}, {0x0422, 1251}, {0x0405, 1250},
+        {0x041A, 1250}, {0x0C1A, 1251}, {0x0408, 1253}, {0x041F, 1254}, {0x040D, 1255},
+        {0x0401, 1256}, {0x0425, 1257}, {0x042A, 1258}, {0x041E, 874},  {0x0411, 932},
+        {0x0412, 949},  {0x0804, 936},  {0x0404, 950},  {0x0C04, 950},  {0x0439, 1252},
+        {0x0000, 1252}, {0x0400, 1252},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AnsiCodePageOfLocale(c.lcid), c.codePage) << std::hex << c.lcid;
+}
+
+TEST(CodePages, IsTextUnicodeRule)
+{
+    auto utf16le = [](const QString &s) {
+        return QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
+    };
+    auto utf16be = [&](const QString &s) {
+        QByteArray b = utf16le(s);
+        for (qsizetype i = 0; i + 1 < b.size(); i += 2)
+            std::swap(b[i], b[i + 1]);
+        return b;
+    };
+    const QString latin = QStringLiteral("Plain English text, with some words.\r\n");
+    const struct { const char *what; QByteArray bytes; bool expected; } cases[] = {
+        {"Latin text", utf16le(latin), true},
+        {"with a byte-order mark", QByteArray("\xFF\xFE", 2) + utf16le(QStringLiteral("\u4E2D\u6587")), true},
+        {"mixed Latin and Greek", utf16le(QStringLiteral("Greek: \u03B1\u03B2\u03B3 and more")), true},
+        {"trailing zero padding", utf16le(latin) + QByteArray(4, '\0'), true},
+        {"8-bit text", QByteArray("Plain English text in eight bits."), false},
+        {"8-bit text of even length", QByteArray("abcd"), false},
+        {"odd length", utf16le(latin) + QByteArray(1, 'x'), false},
+        {"big-endian", utf16be(latin), false},
+        {"big-endian mark", QByteArray("\xFE\xFF", 2) + utf16be(latin), false},
+        {"lone surrogate", utf16le(QStringLiteral("abc") + QChar(0xD800) + QStringLiteral("def")), false},
+        {"U+FFFF", utf16le(QStringLiteral("abc\uFFFFdef")), false},
+        {"CJK without a mark", utf16le(QStringLiteral("\u4E2D\u6587\u6587\u672C")), false},
+        {"all zero", QByteArray(8, '\0'), false},
+        {"empty", QByteArray(), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsTextUnicode(c.bytes.constData(), c.bytes.size()), c.expected) << c.what;
+    EXPECT_FALSE(IsTextUnicode(nullptr, 4));
+}

@@ -1,0 +1,88 @@
+// Comparing two files, judged by cmp.
+
+#include "Mykpsmall.h"
+#include "file_comparer.h"
+#include "helper_files.h"
+#include "qvtest.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace file_comparer;
+
+TEST(FileComparer, PercentagesAndFlagsAgreeWithCmp)
+{
+    const QByteArray lf("first line\nsecond line\nthird line\n");
+    QByteArray crlf = lf;
+    crlf.replace("\n", "\r\n");
+    const QByteArray big(250'000, 'q');  // several blocks
+    QByteArray bigLate = big;
+    bigLate[200'000] = 'r';
+    const struct {
+        const char *what; QByteArray one, two; bool ignoreLineEnds;
+        float percent; bool sizesMatch; bool lineEndPass;
+    } cases[] = {
+        {"equal", lf, lf, true, 100.0f, true, false},
+        {"LF against CR LF, line ends ignored", lf, crlf, true, 100.0f, false, true},
+        {"LF against CR LF", lf, crlf, false, 100.0f * 10 / lf.size(), false, false},
+        {"first byte differs", "abc", "xbc", false, 0.0f, true, false},
+        {"prefix of the longer", "abc", "abcdef", true, 100.0f, false, false},
+        {"differs in a later block", big, bigLate, false, 80.0f, true, false},
+        {"line ends only on one side, then a difference", "a\nb\nc", "a\r\nb\r\nX", true, 80.0f, false, true},
+        {"two empty files", "", "", true, 100.0f, true, false},
+        {"empty and non-empty", "", "abc", true, 0.0f, false, false},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        TFileComparer cmp;
+        cmp.SilentComparison = true;
+        cmp.File1 = filetest::scratchFile(QStringLiteral("one%1").arg(n), c.one);
+        cmp.File2 = filetest::scratchFile(QStringLiteral("two%1").arg(n++), c.two);
+        EXPECT_FLOAT_EQ(cmp.PercentMatching(c.ignoreLineEnds), c.percent) << c.what;
+        EXPECT_EQ(cmp.SizesMatch(), c.sizesMatch) << c.what;
+        EXPECT_EQ(cmp.CRLFs_were_ignored, c.lineEndPass) << c.what;
+        const bool cmpSays = qvtest::runProgram(QStringLiteral("cmp"), {"-s", cmp.File1, cmp.File2}) == 0;
+        EXPECT_EQ(cmp.ContentsMatch(), cmpSays) << c.what;
+    }
+}
+
+TEST(FileComparer, FlagsMessageAndProgress)
+{
+    QStringList shown;
+    Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &caption, unsigned flags) {
+        shown << QStringLiteral("%1|%2|%3").arg(caption, text).arg(flags, 0, 16);
+        return int(Mykpsmall::mrOK);
+    };
+    const QByteArray data(300'000, 'z');
+    TFileComparer cmp;
+    cmp.File1 = filetest::scratchFile(QStringLiteral("same1"), data);
+    cmp.File2 = filetest::scratchFile(QStringLiteral("same2"), data);
+    {
+        QFile f(cmp.File2);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(QFileInfo(cmp.File1).lastModified(), QFileDevice::FileModificationTime);
+    }
+    QList<int> progress;
+    cmp.OnCheckProgress = [&](int p) { progress << p; };
+    EXPECT_FLOAT_EQ(cmp.PercentMatching(), 100.0f);
+    EXPECT_TRUE(cmp.AttributesMatch() && cmp.DatesMatch() && cmp.SizesMatch() && cmp.ContentsMatch());
+    EXPECT_EQ(progress, (QList<int>{0, 34, 68}));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Comparison|") + cmp.File1 + " matches " + cmp.File2 + "|40"});
+
+    shown.clear();
+    cmp.File2 = filetest::scratchFile(QStringLiteral("other"), "different");
+    QFile::setPermissions(cmp.File2, QFileDevice::ReadOwner);
+    cmp.PercentMatching();
+    EXPECT_FALSE(cmp.AttributesMatch() || cmp.SizesMatch() || cmp.ContentsMatch());
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Comparison|") + cmp.File1 + " doesn't match " + cmp.File2 + "|30"});
+
+    // A missing file gives 0 without a message.
+    shown.clear();
+    cmp.File2 = QDir(qvtest::scratchDir()).filePath(QStringLiteral("missing"));
+    EXPECT_FLOAT_EQ(cmp.PercentMatching(), 0.0f);
+    EXPECT_FALSE(cmp.ContentsMatch());
+    EXPECT_TRUE(shown.isEmpty());
+    Mykpsmall::MsgDlgHook = nullptr;
+}

@@ -1,0 +1,177 @@
+// Content types of files, the UTF-8 checks and the conversion of 8-bit text
+// files to UTF-16.
+
+#include "MyFileHandling.h"
+#include "UTF8_UNit.h"
+#include "file_stuff_errors.h"
+#include "helper_files.h"
+#include "qvtest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace MyFileHandling;
+using namespace UTF8_UNit;
+
+namespace {
+
+QByteArray utf16le(const QString &s)
+{
+    return QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
+}
+
+}  // namespace
+
+TEST(Utf8Check, CheckedUTFTable)
+{
+    const struct { const char *what; QByteArray bytes; bool valid; bool allSingle; } cases[] = {
+        {"plain ASCII", "plain ASCII text", true, true},
+        {"empty", "", true, true},
+        {"e acute", "caf\xC3\xA9", true, false},
+        {"euro sign", "\xE2\x82\xAC", true, false},
+        {"four bytes", "x\xF0\x9F\x98\x80", true, false},
+        {"highest code point", "\xF4\x8F\xBF\xBF", true, false},
+        {"only the first sequence counts", "ab\xC3\xA9\xFF\xFF", true, false},
+        {"E0 80 80 overlong", "\xE0\x80\x80", false, true},
+        {"C0 AF overlong", "\xC0\xAF", false, true},
+        {"C1 lead", "\xC1\xBF", false, true},
+        {"F0 80 overlong", "\xF0\x80\x80\x80", false, true},
+        {"encoded surrogate", "\xED\xA0\x80", false, true},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", false, true},
+        {"F5 lead", "\xF5\x80\x80\x80", false, true},
+        {"five-byte lead", "\xF8\x88\x80\x80\x80", false, true},
+        {"stray continuation", "abc\x80", false, true},
+        {"cut off by the end", "abc\xE2\x82", false, true},
+        {"bad third byte", "\xE2\x82\x41", false, true},
+        {"ANSI e acute", "caf\xE9 ok", false, true},
+    };
+    for (const auto &c : cases) {
+        bool allSingle = false;
+        EXPECT_EQ(CheckedUTF(c.bytes, allSingle), c.valid) << c.what;
+        EXPECT_EQ(allSingle, c.allSingle) << c.what;
+    }
+    // A long ASCII run before the first multi-byte sequence is crossed.
+    QByteArray longText(5'000'001, 'a');
+    longText += "\xC3\xA9";
+    bool allSingle = true;
+    EXPECT_TRUE(CheckedUTF(longText, allSingle));
+    EXPECT_FALSE(allSingle);
+}
+
+TEST(Utf8Check, Signatures)
+{
+    EXPECT_EQ(UTF8SignatureAsUTF8String(), QByteArray("\xEF\xBB\xBF"));
+    EXPECT_TRUE(IsUTF8SignatureA("\xEF\xBB\xBFtext"));
+    EXPECT_FALSE(IsUTF8SignatureA("\xEF\xBB"));  // stops at the terminating zero
+    EXPECT_FALSE(IsUTF8SignatureA(static_cast<const char *>(nullptr)));
+    EXPECT_FALSE(IsUTF8SignatureA(QByteArray("\xEF\xBB")));
+    const char16_t widened[] = {0xEF, 0xBB, 0xBF, u'a', 0};
+    EXPECT_TRUE(IsUTF8SignatureW(widened));
+    EXPECT_FALSE(IsUTF8SignatureW(u"\uFEFFa"));
+    EXPECT_FALSE(IsUTF8SignatureW(nullptr));
+    EXPECT_TRUE(IsUTF8Signature(0xEF, 0xBB, 0xBF));
+    EXPECT_FALSE(IsUTF8Signature(0xEF, 0xBF, 0xBB));
+}
+
+TEST(ContentType, FilesInBothModes)
+{
+    const QString latinText = QStringLiteral("Some text of Latin letters only.");
+    const struct { const char *what; QByteArray bytes; TFileContentsSet quick; TFileContentsSet whole; } cases[] = {
+        {"three bytes", "abc", 0, 0},
+        {"zip", QByteArray("PK\x03\x04rest of it", 14), fcZip, fcZip},
+        {"compound file", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8), fcCompoundFile, fcCompoundFile},
+        {"Word 2", QByteArray("\xDB\xA5\x2D\x00more", 8), fcWord2, fcWord2},
+        {"ASCII", "abcd plain", fcAnsi, fcAnsi},
+        {"UTF-8 without signature", "abcd\xC3\xA9", fcAnsi, fcUTF8},
+        {"ANSI e acute", "abcd\xE9", fcAnsi, fcAnsi},
+        {"UTF-8 signature", "\xEF\xBB\xBF" "abc", fcUTF8 | fcAnsi, fcUTF8},
+        {"UTF-16 LE mark", QByteArray("\xFF\xFE", 2) + utf16le(latinText), fcUTF16LE, fcUTF16LE},
+        {"UTF-16 BE mark", QByteArray("\xFE\xFF\x00\x41", 4), fcUTF16BE, fcUTF16BE},
+        {"UTF-16 LE without mark", utf16le(latinText), fcAnsi, fcUTF16LE},
+        // A signature wins over the guess at byte-order-less UTF-16.
+        {"UTF-8 signature, zero bytes", QByteArray("\xEF\xBB\xBF\x00" "a\x00" "b\x00", 8), fcUTF8 | fcAnsi, fcUTF8},
+        {"invalid UTF-8 after a zero byte", QByteArray("abcd\x00\xFF\xFE", 7), fcAnsi, fcAnsi},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString path = filetest::scratchFile(QStringLiteral("content%1.txt").arg(n++), c.bytes);
+        EXPECT_EQ(FileContentsType(path, false), c.quick) << c.what;
+        EXPECT_EQ(FileContentsType(path, true), c.whole) << c.what;
+    }
+    EXPECT_THROW(FileContentsType(QDir(qvtest::scratchDir()).filePath("missing"), true), EFileStuffError);
+}
+
+TEST(ContentType, ComparisonAndPathHelpers)
+{
+    EXPECT_LT(FileContentsComparison(fcAnsi, fcUTF8), 0);
+    EXPECT_LT(FileContentsComparison(fcUTF8, fcUTF16LE), 0);
+    EXPECT_GT(FileContentsComparison(fcUTF16BE, fcZip), 0);
+    EXPECT_EQ(FileContentsComparison(0, 0), 0);
+    EXPECT_EQ(CompareIntegers(-5, 3), -1);
+    EXPECT_EQ(CompareIntegers(qint64(1) << 40, 3), 1);
+    EXPECT_EQ(CompareIntegers(7, 7), 0);
+
+    const struct { const char *path; int x; const char *upTo; int count; } cases[] = {
+        {"/a/b/c.txt", 2, "/a", 3},
+        {"/a/b/c.txt", 1, "", 3},
+        {"/a/b/c.txt", 3, "/a/b", 3},
+        {"/a/b/c.txt", 4, "", 3},
+        {"a/b", 0, "", 1},
+        {"name", 1, "", 0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(NameUpToXPathDelimiters(QString::fromUtf8(c.path), c.x), QString::fromUtf8(c.upTo))
+            << c.path << " " << c.x;
+        EXPECT_EQ(PathDelimiterCount(QString::fromUtf8(c.path)), c.count) << c.path;
+    }
+}
+
+TEST(ContentType, ConvertAnsiFileToUtf16AgreesWithIconv)
+{
+    // Russian in windows-1251, converted under a Russian locale id.
+    const QByteArray cp1251("\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0!\r\nline two\r\n");
+    const QString path = filetest::scratchFile(QStringLiteral("russian.txt"), cp1251);
+    ASSERT_TRUE(ConvertATextFileAnsiToUTF16(path, 0x0419));
+    QProcess iconv;
+    iconv.start(QStringLiteral("iconv"), {"-f", "CP1251", "-t", "UTF-16LE"});
+    ASSERT_TRUE(iconv.waitForStarted());
+    iconv.write(cp1251);
+    iconv.closeWriteChannel();
+    iconv.waitForFinished();
+    EXPECT_EQ(filetest::readWholeFile(path), QByteArray("\xFF\xFE", 2) + iconv.readAllStandardOutput());
+
+    // Converting again changes nothing; a UTF-8 file with its signature is
+    // decoded as UTF-8; an empty file gets only the mark; a missing file fails.
+    const QByteArray converted = filetest::readWholeFile(path);
+    EXPECT_TRUE(ConvertATextFileAnsiToUTF16(path, 0x0419));
+    EXPECT_EQ(filetest::readWholeFile(path), converted);
+    const QString utf8 = filetest::scratchFile(QStringLiteral("utf8.txt"), "\xEF\xBB\xBF\xC3\xA9t\xC3\xA9");
+    ASSERT_TRUE(ConvertATextFileAnsiToUTF16(utf8, 0x0409));
+    EXPECT_EQ(filetest::readWholeFile(utf8), QByteArray("\xFF\xFE", 2) + utf16le(QStringLiteral("\u00E9t\u00E9")));
+    const QString empty = filetest::scratchFile(QStringLiteral("empty.txt"), QByteArray());
+    ASSERT_TRUE(ConvertATextFileAnsiToUTF16(empty, 0x0409));
+    EXPECT_EQ(filetest::readWholeFile(empty), QByteArray("\xFF\xFE", 2));
+    EXPECT_FALSE(ConvertATextFileAnsiToUTF16(QDir(qvtest::scratchDir()).filePath("none.txt"), 0x0409));
+}
+
+TEST(ContentType, ConvertFailureKeepsTheFile)
+{
+    // In a folder where no temporary file can be made the original stays.
+    const QString dir = QDir(qvtest::scratchDir()).filePath(QStringLiteral("readonly"));
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/ansi.txt");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("caf\xE9");
+    }
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (QFileInfo(dir).isWritable())
+        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    EXPECT_FALSE(ConvertATextFileAnsiToUTF16(path, 0x0409));
+    EXPECT_EQ(filetest::readWholeFile(path), QByteArray("caf\xE9"));
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}

@@ -1,0 +1,321 @@
+// The folder and zip iterator, judged against find and unzip -Z1.
+
+#include "MyFileHandling.h"
+#include "My_types.h"
+#include "Mykpsmall.h"
+#include "file_stuff_errors.h"
+#include "helper_files.h"
+#include "qvtest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <stdexcept>
+
+using namespace MyFileHandling;
+
+namespace {
+
+void writeZip(const QString &path, const QStringList &members)
+{
+    int error = 0;
+    zip_t *za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(za, nullptr);
+    static const char data[] = "member text";
+    for (const QString &m : members) {
+        zip_source_t *src = zip_source_buffer(za, data, sizeof data - 1, 0);
+        ASSERT_GE(zip_file_add(za, m.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8), 0);
+    }
+    ASSERT_EQ(zip_close(za), 0);
+}
+
+QStringList lines(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// A tree with sub-folders in mixed case, hidden files and folders, a zip
+// archive, a damaged archive and a link back to the head folder.
+class IteratorTree : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        head = QDir(qvtest::scratchDir()).filePath(QStringLiteral("tree"));
+        QDir(head).removeRecursively();
+        for (const char *f : {"a.txt", "B.TXT", "notes.htm", ".hidden.txt", "beta/b1.txt",
+                              "Alpha/a1.txt", "Alpha/a2.doc", "gamma/deep/d1.txt",
+                              "gamma/deep/same.txt", "beta/same.txt", ".secret/s.txt", "noext"})
+            ASSERT_TRUE(filetest::writeWholeFile(head + u'/' + QString::fromLatin1(f), "text"));
+        writeZip(head + QStringLiteral("/beta/texts.zip"),
+                 {QStringLiteral("z1.txt"), QStringLiteral("sub/z2.txt"), QStringLiteral("pic.jpg"),
+                  QStringLiteral("folder/")});
+        filetest::writeWholeFile(head + QStringLiteral("/gamma/broken.zip"), "PK\x03\x04 this is no archive");
+        QFile::link(head, head + QStringLiteral("/gamma/deep/loop"));
+        QDir::setCurrent(qvtest::scratchDir());
+    }
+    void TearDown() override { QDir::setCurrent(qvtest::scratchDir()); }
+
+    QString head;
+};
+
+}  // namespace
+
+TEST(FileMasks, MatchAsOnWindows)
+{
+    const struct { const char *name; const char *masks; bool match; } cases[] = {
+        {"a.txt", "*.*", true},       {"noext", "*.*", true},       {"a.TXT", "*.txt", true},
+        {"a.txt", "*.htm;*.TXT", true}, {"a.txt.bak", "*.txt", false}, {"readme", "readme.*", true},
+        {"noext", "*.", true},        {"a.txt", "*.", false},       {"ab.txt", "?b.*", true},
+        {"b.txt", "?b.*", false},     {"chapter12.txt", "chap*1?.txt", true}, {"x", "", false},
+        {"Ünïcode.TXT", "ü*.txt", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FolderReader::MatchesMask(QString::fromUtf8(c.name), QString::fromUtf8(c.masks)), c.match)
+            << c.name << " " << c.masks;
+}
+
+TEST_F(IteratorTree, HeadFolderOnly)
+{
+    TFileAndDirIterator it;
+    it.HeadDir = head;
+    it.IterateFindingFiles();
+    EXPECT_EQ(it.DirCount, 1);
+    EXPECT_EQ(it.HeadDir, head + u'/');
+    EXPECT_EQ(it.TotalFiles, 4);  // a.txt, B.TXT, notes.htm, noext
+    EXPECT_EQ(it.HeadDirFiles, it.TotalFiles);
+    // Sorted by name without regard to case.
+    QStringList names;
+    for (qint64 i = 0; i < it.folders[0]->Count(); ++i)
+        names << it.folders[0]->File(i).Name;
+    EXPECT_EQ(names, (QStringList{"a.txt", "B.TXT", "noext", "notes.htm"}));
+}
+
+TEST_F(IteratorTree, WholeTreeAgreesWithFindAndUnzip)
+{
+    TFileAndDirIterator it;
+    it.HeadDir = head;
+    it.IncludeSubFolders = true;
+    QStringList problems;
+    it.OnZipProblem = [&](const QString &zip, const QString &) { problems << zip; };
+    qint64 zipsExamined = -1;
+    it.OnDoneFileIterating = [&](qint64 zips) { zipsExamined = zips; };
+    QStringList started;
+    it.OnZipStartReading = [&](const QString &zip) { started << zip; };
+    QList<qint64> membersRead;
+    it.OnZipReading = [&](const QString &, qint64 member, qint64 members) {
+        EXPECT_EQ(members, 4);
+        membersRead << member;
+    };
+    it.IterateFindingFiles();
+    started.sort();
+    EXPECT_EQ(started, (QStringList{head + "/beta/texts.zip", head + "/gamma/broken.zip"}));
+    EXPECT_EQ(membersRead, (QList<qint64>{1, 2, 3}));
+
+    // Each folder once (the link back to the head is not followed), sorted
+    // without regard to case; hidden folders left out.
+    EXPECT_EQ(it.Dirs, (QStringList{head + "/", head + "/Alpha/", head + "/beta/",
+                                    head + "/gamma/", head + "/gamma/deep/"}));
+    EXPECT_EQ(problems, QStringList{head + "/gamma/broken.zip"});
+    EXPECT_EQ(zipsExamined, 2);
+
+    it.BuildDetailedList();
+    QStringList plain, members;
+    for (const QString &name : it.DetailedListOfAllFiles)
+        (name.contains(QStringLiteral(".zip/")) ? members : plain) << name;
+    QStringList found = lines(QStringLiteral("find"),
+                              {head, "-type", "f", "-not", "-path", "*/.*", "-not", "-name", "*.zip"});
+    found.sort();
+    plain.sort();
+    EXPECT_EQ(plain, found);
+    QStringList listed;
+    for (const QString &m : lines(QStringLiteral("unzip"), {"-Z1", head + "/beta/texts.zip"}))
+        if (!m.endsWith(u'/'))
+            listed << head + "/beta/texts.zip/" + m;
+    listed.sort();
+    members.sort();
+    EXPECT_EQ(members, listed);
+
+    // The folders cover consecutive ranges of the overall file numbers.
+    qint64 next = 0;
+    for (qint64 i = 0; i < it.DirCount; ++i) {
+        const TFolderful *f = it.fGetOneFolderful(i);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->FolderNumber, i);
+        if (f->Count() == 0)
+            continue;
+        EXPECT_EQ(f->FirstIndex, next);
+        EXPECT_EQ(f->LastIndex, next + f->Count() - 1);
+        next = f->LastIndex + 1;
+    }
+    EXPECT_EQ(next, it.TotalFiles);
+    EXPECT_EQ(it.fGetOneFolderful(it.DirCount), nullptr);
+
+    // The earlier folder wins a name found twice.
+    EXPECT_EQ(it.FoundMatch(QStringLiteral("SAME.txt")), head + "/beta/same.txt");
+    EXPECT_EQ(it.FoundMatch(QStringLiteral("nothing.txt")), QString());
+    QStringList wild = it.FoundMatchesWildcarded(QStringLiteral("s*.txt"));
+    wild.sort();
+    EXPECT_EQ(wild, (QStringList{head + "/beta/same.txt", head + "/gamma/deep/same.txt"}));
+}
+
+TEST_F(IteratorTree, MasksAndFlagsChooseTheFiles)
+{
+    const struct {
+        const char *what; const char *fileMask; const char *zipMask; const char *excludedFolders;
+        const char *excludedExtensions; bool readZips; bool zipsAsFiles; bool hidden; qint64 total;
+    } cases[] = {
+        {"everything", "*.*", "*.*", "", "", true, false, false, 13},
+        {"text files", "*.TXT", "*.txt", "", "", true, false, false, 9},
+        {"no zips", "*.*", "*.*", "", "", false, false, false, 10},
+        {"zips as files", "*.*", "*.*", "", "", false, true, false, 12},
+        {"zips both ways", "*.*", "*.*", "", "", true, true, false, 15},
+        {"hidden too", "*.*", "*.*", "", "", true, false, true, 15},
+        {"folder left out", "*.*", "*.*", "gam*", "", true, false, false, 11},
+        {"extensions left out", "*.*", "*.*", "", ".doc, htm", true, false, false, 11},
+    };
+    for (const auto &c : cases) {
+        TFileAndDirIterator it;
+        it.HeadDir = head;
+        it.IncludeSubFolders = true;
+        it.FileMask = QString::fromLatin1(c.fileMask);
+        it.ZipMask = QString::fromLatin1(c.zipMask);
+        it.ExcludedFoldersMask = QString::fromLatin1(c.excludedFolders);
+        it.ExcludedExtensions = QString::fromLatin1(c.excludedExtensions);
+        it.ReadZipfiles = c.readZips;
+        it.TreatZipsLikeAnyOtherFile = c.zipsAsFiles;
+        it.AcceptHiddenFiles = c.hidden;
+        it.IterateFindingFiles();
+        EXPECT_EQ(it.TotalFiles, c.total) << c.what;
+    }
+}
+
+TEST_F(IteratorTree, StopDuringHandOutAndEvents)
+{
+    TFileAndDirIterator it;
+    it.HeadDir = head;
+    it.IncludeSubFolders = true;
+    it.IterateFindingFiles();
+    int folderEvents = 0, fileEvents = 0, lastPercent = -1;
+    it.OnProcessingAFolder = [&](const QString &, qint64, qint64, qint64) { ++folderEvents; };
+    it.OnFilesProgress = [&](int p) { lastPercent = p; };
+    it.OnProcessingAFile = [&](const QString &name, const TMySearchRec &rec) {
+        EXPECT_EQ(rec.ZipEntry > 0, name.contains(QStringLiteral(".zip/")));
+        if (++fileEvents == 3)
+            it.Stop();
+    };
+    it.ProcessAllFilesFound();
+    EXPECT_EQ(fileEvents, 3);
+    EXPECT_EQ(folderEvents, it.DirCount);
+    EXPECT_EQ(lastPercent, int(std::lround(300.0 / double(it.TotalFiles))));
+    // After a stop nothing more is handed out until the next walk.
+    it.ProcessAllFilesFound();
+    EXPECT_EQ(fileEvents, 3);
+    it.IterateFindingFiles();
+    fileEvents = 0;
+    it.OnProcessingAFile = [&](const QString &, const TMySearchRec &) { ++fileEvents; };
+    it.ProcessAllFilesFound();
+    EXPECT_EQ(fileEvents, it.TotalFiles);
+    EXPECT_EQ(lastPercent, 100);
+}
+
+TEST_F(IteratorTree, StopDuringTheWalkSkipsTheRestOfTheFolders)
+{
+    TFileAndDirIterator it;
+    it.HeadDir = head;
+    it.IncludeSubFolders = true;
+    it.OnDirExamining = [&](const QString &, qint64 n, qint64 outOf, qint64) {
+        EXPECT_EQ(outOf, 5);
+        if (n == 2)
+            it.Stop();
+    };
+    bool done = false;
+    it.OnDoneFileIterating = [&](qint64) { done = true; };
+    it.IterateFindingFiles();
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(it.ProcessingFiles());
+    EXPECT_EQ(it.DirCount, 5);
+    EXPECT_EQ(it.TotalFiles, 4 + 2);  // the head folder and Alpha
+    for (qint64 i = 2; i < it.DirCount; ++i)
+        EXPECT_EQ(it.fGetOneFolderful(i), nullptr);
+}
+
+TEST_F(IteratorTree, DoneEventFiresWhenTheWalkFails)
+{
+    TFileAndDirIterator it;
+    it.HeadDir = head;
+    it.IncludeSubFolders = true;
+    bool done = false;
+    it.OnDoneFileIterating = [&](qint64) { done = true; };
+    it.OnFoundDir = [](const QString &) { throw std::runtime_error("handler failed"); };
+    EXPECT_THROW(it.IterateFindingFiles(), std::runtime_error);
+    EXPECT_TRUE(done);
+}
+
+TEST_F(IteratorTree, FavouritesRoundTripAndRefusals)
+{
+    My_types::SetCurrentTool(My_types_mini::tt_glyphtally);
+    TFileAndDirIterator it;
+    it.HeadDir = head;
+    it.IncludeSubFolders = true;
+    it.FileMask = QStringLiteral("*.txt");
+    it.DirMask = QStringLiteral("*a*");
+    it.SortOrder = FolderReader::srsBySize;
+    it.Favourites = QDir(qvtest::scratchDir()).filePath(QStringLiteral("favourite files.txt"));
+    it.IterateFindingFiles();
+    it.FreeAFolderFul(1);  // a folder without a list is kept as an empty one
+    ASSERT_TRUE(it.SaveFavourites());
+
+    TFileAndDirIterator back;
+    back.Favourites = it.Favourites;
+    ASSERT_TRUE(back.ReadFavourites());
+    EXPECT_EQ(back.HeadDir, it.HeadDir);
+    EXPECT_EQ(back.FileMask, it.FileMask);
+    EXPECT_EQ(back.DirMask, it.DirMask);
+    EXPECT_EQ(back.SortOrder, it.SortOrder);
+    EXPECT_TRUE(back.IncludeSubFolders);
+    EXPECT_EQ(back.TotalFiles, it.TotalFiles);
+    EXPECT_EQ(back.Dirs, it.Dirs);
+    EXPECT_EQ(back.DirCount, it.DirCount);
+    back.BuildDetailedList();
+    it.BuildDetailedList();
+    EXPECT_EQ(back.DetailedListOfAllFiles, it.DetailedListOfAllFiles);
+
+    // Another tool's file is refused without an error.
+    My_types::SetCurrentTool(My_types_mini::tt_tallyset);
+    EXPECT_FALSE(back.ReadFavourites());
+    My_types::SetCurrentTool(My_types_mini::tt_glyphtally);
+
+    // Every cut-short copy and a count that claims too much raise an error
+    // naming the file.
+    QFile f(it.Favourites);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    f.close();
+    const QString damaged = QDir(qvtest::scratchDir()).filePath(QStringLiteral("damaged.txt"));
+    back.Favourites = damaged;
+    for (qsizetype cut = 4; cut < whole.size(); cut += 7) {
+        filetest::writeWholeFile(damaged, whole.left(cut));
+        try {
+            back.ReadFavourites();
+            ADD_FAILURE() << "no error for a file cut at " << cut;
+        } catch (const EFileStuffError &e) {
+            EXPECT_TRUE(e.message().endsWith(damaged));
+        }
+    }
+    QByteArray huge = whole;
+    huge[7] = char(0x7F);  // total files
+    huge.replace(11, 4, QByteArray("\xFF\xFF\xFF\x7F", 4));  // head folder's length
+    filetest::writeWholeFile(damaged, huge);
+    EXPECT_THROW(back.ReadFavourites(), EFileStuffError);
+    back.Favourites = QDir(qvtest::scratchDir()).filePath(QStringLiteral("missing.txt"));
+    EXPECT_THROW(back.ReadFavourites(), EFileStuffError);
+}
