@@ -134,6 +134,10 @@ QByteArray encode(int codePage, const char16_t *text, qint64 length)
     if (!c)
         return QString::fromUtf16(text, length).toLatin1();
     UErrorCode err = U_ZERO_ERROR;
+    // A character the code page lacks becomes "?", as the system's own
+    // conversion writes it (ICU's default would be a control byte).
+    ucnv_setSubstChars(c.get(), "?", 1, &err);
+    err = U_ZERO_ERROR;
     const int32_t need = ucnv_fromUChars(c.get(), nullptr, 0, reinterpret_cast<const UChar *>(text),
                                          int32_t(length), &err);
     if (err != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(err))

@@ -109,7 +109,7 @@ extern QChar ListSeparator;
 // the number of units written before the terminator.
 qint64 CodePageToWideBuffer(const QByteArray &text, char16_t *buffer, qint64 bufUnits);
 // UTF-16 text into byte text in the workbook code page (characters the code
-// page lacks become its substitute).
+// page lacks become "?").
 QByteArray WideToCodePage(const QString &text);
 QByteArray WideToCodePage(const char16_t *text, qint64 length);
 // Byte text in the workbook code page into a wide string.

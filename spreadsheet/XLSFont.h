@@ -57,6 +57,9 @@ class TVirtualFontTable : public XLSHash::TVirtualRecordTable<TFontData, PackFon
 public:
     // Holds the default font at index 0.
     TVirtualFontTable() { AddRecord(TFontData()); }
+    // FFontData refers to this table's own buffer: no copies.
+    TVirtualFontTable(const TVirtualFontTable &) = delete;
+    TVirtualFontTable &operator=(const TVirtualFontTable &) = delete;
 
     // Copies font i into the edit buffer and returns the buffer record to be
     // changed; an index outside the table gives the default font.

@@ -50,6 +50,9 @@ class TVirtualXFTable : public XLSHash::TVirtualRecordTable<TXFData, PackXFData,
 public:
     // Holds the default format at index 0.
     TVirtualXFTable();
+    // FXFData refers to this table's own buffer: no copies.
+    TVirtualXFTable(const TVirtualXFTable &) = delete;
+    TVirtualXFTable &operator=(const TVirtualXFTable &) = delete;
 
     // Copies format i into the edit buffer and returns the buffer record to
     // be changed; an index outside the table gives the default format.

@@ -136,6 +136,7 @@ void TRPNParser::Parse(const QString &AExpression, const QString &ASeparators, Q
     FStringQuote = AStringQuote;
     Tokenize();
     RewriteUserFunctions();
+    CheckOrder();
     ToPostfix();
     MeasureSubtrees();
 }
@@ -253,6 +254,55 @@ void TRPNParser::RewriteUserFunctions()
         ++i;
     }
     FInput = std::move(out);
+}
+
+void TRPNParser::CheckOrder() const
+{
+    // Operands and operators must alternate: an operand is due at the start
+    // and after "(", a separator, a prefix or a two-operand operator. The
+    // postfix conversion would otherwise take a misplaced operator for
+    // another (1+%2 for 1%+2).
+    bool operandDue = true;
+    for (size_t i = 0; i < FInput.size(); ++i) {
+        const TToken &t = FInput[i];
+        bool wantsOperandDue = true;  // what the token needs before it
+        bool after = operandDue;      // and leaves after it
+        switch (t.TokenType) {
+        case ttOperand:
+            after = false;
+            break;
+        case ttFunction:  // its "(" follows
+            break;
+        case ttArgSeparator:
+            wantsOperandDue = false;
+            after = true;
+            break;
+        case ttOperator:
+            if (t.Value == u"(") {
+                after = true;
+            } else if (t.Value == u")") {
+                // Only a call's own parentheses may hold nothing.
+                const bool emptyCall =
+                    i >= 2 && IsOperator(FInput[i - 1], "(") && FInput[i - 2].TokenType == ttFunction;
+                wantsOperandDue = emptyCall;
+                after = false;
+            } else if (t.TokenSubtype == tstPrefixOperator) {
+                after = true;
+            } else if (t.TokenSubtype == tstPostfixOperator) {
+                wantsOperandDue = false;
+                after = false;
+            } else {
+                wantsOperandDue = false;
+                after = true;
+            }
+            break;
+        }
+        if (operandDue != wantsOperandDue)
+            BadFormula();
+        operandDue = after;
+    }
+    if (operandDue && !FInput.empty())
+        BadFormula();
 }
 
 void TRPNParser::ToPostfix()

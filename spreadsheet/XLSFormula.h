@@ -131,8 +131,9 @@ using TTokenProc = std::function<void(TToken &token, const TToken *previous)>;
 class TRPNParser {
 public:
     // Tokenizes AExpression at the characters of ASeparators (outside
-    // string constants and quoted names), rewrites user-function calls and
-    // reorders the tokens to postfix. Syntax errors raise EXLS_BADFORMULA.
+    // string constants and quoted names), rewrites user-function calls,
+    // checks that operands and operators alternate and reorders the tokens
+    // to postfix. Syntax errors raise EXLS_BADFORMULA.
     void Parse(const QString &AExpression, const QString &ASeparators, QChar AStringQuote);
     void Clear();
     qint64 OutTokensCount() const { return qint64(FOutput.size()); }
@@ -149,6 +150,7 @@ private:
     void Tokenize();
     void Emit(QString text);
     void RewriteUserFunctions();
+    void CheckOrder() const;
     void ToPostfix();
     void MeasureSubtrees();
 

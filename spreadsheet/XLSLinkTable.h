@@ -189,8 +189,8 @@ public:
     qint64 ItemsCount() const { return FLinkTableItems.size(); }
     // Document i, or nullptr when out of range.
     TXLSLinkDocument *GetDocument(qint64 index) const;
-    // Item i; check the index against ItemsCount first.
-    TXLSLinkTableItem GetItem(qint64 index) const { return FLinkTableItems.at(index); }
+    // Item i; an all-zero item outside the list.
+    TXLSLinkTableItem GetItem(qint64 index) const { return FLinkTableItems.value(index); }
 
     // The index of the equal item; when missing it is appended when add is
     // true, else 0xFFFF is returned.

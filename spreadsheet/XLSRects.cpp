@@ -241,7 +241,7 @@ bool ParseRangeList(const QString &text, TRangeRects &list, QChar separator)
 void RangeListFromText(const QString &text, TRangeRects &list)
 {
     if (!ParseRangeList(text, list))
-        throw XLSBase::EXLSError(XLSBase::EXLS_BADROWCOL);
+        throw XLSBase::EXLSError::CreateWithText(XLSBase::EXLS_BADROWCOL, text);
 }
 
 // ------------------------------------------------------------ moves

@@ -93,7 +93,8 @@ bool ParseAreaRef(const QString &text, TRangeRect &rect);
 // positions are appended to list, on failure list is left as it was.
 bool ParseRangeList(const QString &text, TRangeRects &list);
 bool ParseRangeList(const QString &text, TRangeRects &list, QChar separator);
-// ParseRangeList, raising EXLSError EXLS_BADROWCOL on failure.
+// ParseRangeList, raising EXLSError EXLS_BADROWCOL naming the text on
+// failure.
 void RangeListFromText(const QString &text, TRangeRects &list);
 
 // Rows first..last move to start at row dest (insertions and deletions are

@@ -201,6 +201,12 @@ TEST(XLSBaseText, CodePageConversions)
     EXPECT_EQ(AnsiToFlaggedChars(QByteArray("\x80")), QByteArray("\x01\xac\x20", 3));
     EXPECT_EQ(AnsiToFlaggedChars(QByteArray("ab\xe9")), QByteArray("\x00" "ab\xe9", 4));
     EXPECT_EQ(WideToCodePage(QString::fromUtf8("\u20ac")), QByteArray("\x80"));
+    // Characters the code page lacks become "?", in single- and double-byte
+    // code pages alike.
+    EXPECT_EQ(WideToCodePage(QString::fromUtf8("a\u0416b")), QByteArray("a?b"));
+    WorkbookCodePage = 932;
+    EXPECT_EQ(WideToCodePage(QString::fromUtf8("\u0416\u00e9")), QByteArray("\x84\x47?"));
+    WorkbookCodePage = 1252;
 
     WorkbookCodePage = 1251;
     EXPECT_EQ(CodePageToWide(QByteArray("\xc6")), QString::fromUtf8("\u0416"));

@@ -108,6 +108,9 @@ TEST(FormulaCompiler, RefusesWhatItCannotCompile)
         QStringLiteral("1)"),     QStringLiteral("*1"),   QStringLiteral("\"abc"),
         QStringLiteral("SUM"),    QStringLiteral("A1,B1"), QStringLiteral("'My Sheet!A1"),
         QStringLiteral("1e999"),  longString,
+        // Misplaced operators, which postfix order alone would accept as
+        // another formula (1%+2, 1+(2)*3).
+        QStringLiteral("1+%2"),   QStringLiteral("1(2)+*3"), QStringLiteral("()"),
     };
     for (const QString &formula : cases) {
         Workbook w;

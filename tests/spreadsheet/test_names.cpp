@@ -106,6 +106,7 @@ TEST(LinkTable, ExternsheetAndExternname)
     r.AddExternsheet(externsheet);
     ASSERT_EQ(r.ItemsCount(), 3);
     EXPECT_EQ(r.GetItem(2), (TXLSLinkTableItem{0, 0, 1}));
+    EXPECT_EQ(r.GetItem(3), TXLSLinkTableItem());  // outside the list
     r.AddExternsheet(Hex("00"));    // too short to hold a count: ignored
     r.AddExternsheet(Hex("0000"));  // no items
     EXPECT_EQ(r.ItemsCount(), 3);

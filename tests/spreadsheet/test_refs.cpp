@@ -118,7 +118,7 @@ TEST(XLSRefs, RangeLists)
         ADD_FAILURE() << "no error";
     } catch (const XLSBase::EXLSError &e) {
         EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_BADROWCOL);
-        EXPECT_EQ(e.Message(), "Invalid row or column number.");
+        EXPECT_EQ(e.Message(), "Invalid row or column number. A1,ZZ9");
     }
     EXPECT_EQ(l2.RectsCount(), 2);
     XLSBase::ListSeparator = saved;

@@ -98,8 +98,9 @@ TEST(Validation, RulesReadBackAsWritten)
         const TCellValidation &v = *s.rules.Item(i);
         const TCellValidation r = s.ReadBack(v);
         EXPECT_EQ(r.ValidationType(), v.ValidationType()) << i;
-        if (v.ValidationOperation() != cvoNone)
+        if (v.ValidationOperation() != cvoNone) {
             EXPECT_EQ(r.ValidationOperation(), v.ValidationOperation()) << i;
+        }
         EXPECT_EQ(r.ErrorStyle(), v.ErrorStyle()) << i;
         EXPECT_EQ(r.AllowBlank(), v.AllowBlank()) << i;
         EXPECT_EQ(r.InCellDropdown(), v.InCellDropdown()) << i;
