@@ -1,8 +1,8 @@
 #include "XLSBase.h"
 
-#include <QLocale>
+#include "qvcodepages.h"
 
-#include <unicode/ucnv.h>
+#include <QLocale>
 
 #include <array>
 #include <memory>
@@ -75,81 +75,30 @@ QChar ListSeparator = defaultListSeparator();
 
 namespace {
 
-struct ConverterCloser {
-    void operator()(UConverter *c) const { ucnv_close(c); }
-};
-using Converter = std::unique_ptr<UConverter, ConverterCloser>;
-
-// An ICU converter for a Windows code page number; windows-1252 when ICU
-// knows none of its names.
-Converter openCodePage(int codePage)
-{
-    std::vector<QByteArray> names;
-    switch (codePage) {
-    case 65001: names.push_back("UTF-8"); break;
-    case 1200: names.push_back("UTF-16LE"); break;
-    case 1201: names.push_back("UTF-16BE"); break;
-    case 20127: names.push_back("US-ASCII"); break;
-    case 28591: names.push_back("ISO-8859-1"); break;
-    default: break;
-    }
-    names.push_back("windows-" + QByteArray::number(codePage));
-    names.push_back("cp" + QByteArray::number(codePage));
-    names.push_back("ibm-" + QByteArray::number(codePage));
-    names.push_back("windows-1252");
-    for (const QByteArray &name : names) {
-        UErrorCode err = U_ZERO_ERROR;
-        UConverter *c = ucnv_open(name.constData(), &err);
-        if (U_SUCCESS(err) && c)
-            return Converter(c);
-        if (c)
-            ucnv_close(c);
-    }
-    return nullptr;
-}
-
 QString decode(int codePage, const QByteArray &text)
 {
-    if (text.isEmpty())
-        return {};
-    Converter c = openCodePage(codePage);
-    if (!c)
-        return QString::fromLatin1(text);
-    QString out(text.size() * 2 + 2, Qt::Uninitialized);
-    UErrorCode err = U_ZERO_ERROR;
-    const int32_t n = ucnv_toUChars(c.get(), reinterpret_cast<UChar *>(out.data()),
-                                    int32_t(out.size()), text.constData(), int32_t(text.size()),
-                                    &err);
-    if (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING)
-        return {};
-    out.truncate(n);
-    return out;
+    return qvcodepages::ToUnicode(text, codePage);
 }
 
 QByteArray encode(int codePage, const char16_t *text, qint64 length)
 {
     if (length <= 0)
         return {};
-    Converter c = openCodePage(codePage);
-    if (!c)
-        return QString::fromUtf16(text, length).toLatin1();
-    UErrorCode err = U_ZERO_ERROR;
     // A character the code page lacks becomes "?", as the system's own
-    // conversion writes it (ICU's default would be a control byte).
-    ucnv_setSubstChars(c.get(), "?", 1, &err);
-    err = U_ZERO_ERROR;
-    const int32_t need = ucnv_fromUChars(c.get(), nullptr, 0, reinterpret_cast<const UChar *>(text),
-                                         int32_t(length), &err);
-    if (err != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(err))
-        return {};
-    QByteArray out(need, Qt::Uninitialized);
-    err = U_ZERO_ERROR;
-    ucnv_reset(c.get());
-    ucnv_fromUChars(c.get(), out.data(), need, reinterpret_cast<const UChar *>(text),
-                    int32_t(length), &err);
-    if (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING)
-        return {};
-    return out;
+    // conversion writes it.
+    return qvcodepages::FromUnicode(QString::fromUtf16(text, length), codePage);
+}
+
+// Code pages in which one character may take more than one byte.
+bool isMultiByteCodePage(int codePage)
+{
+    switch (codePage) {
+    case 932: case 936: case 949: case 950: case 1361: case 54936:
+    case 1200: case 1201: case 65001:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Upper and lower case of each byte value by the ANSI rule of a single-byte
@@ -188,11 +137,8 @@ const CaseTables &ansiCaseTables()
     static int cachedFor = -1;
     static CaseTables tables;
     int cp = WorkbookCodePage;
-    {
-        Converter c = openCodePage(cp);
-        if (!c || ucnv_getMaxCharSize(c.get()) != 1)
-            cp = 1252;
-    }
+    if (isMultiByteCodePage(cp) || !qvcodepages::IsCodePageAvailable(cp))
+        cp = 1252;
     if (cachedFor != cp) {
         tables = buildCaseTables(cp);
         cachedFor = cp;
