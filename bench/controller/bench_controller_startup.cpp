@@ -1,0 +1,103 @@
+// Time from starting the controller process until the shared state says it
+// is initialised, offscreen, with the user folder already filled by an
+// earlier run. Runs in a private run-time and home folder of its own.
+
+#include "Mykpsmall.h"
+#include "VEDRIX5.h"
+#include "qvane_minimal.h"
+#include "qvmessages.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+QString controllerProgram;
+
+// Starts the controller; returns the milliseconds until it is ready, or -1.
+double startOnce(bool close = true)
+{
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    p.start(controllerProgram, {});
+    if (!p.waitForStarted(10000))
+        return -1;
+    double ms = -1;
+    while (clock.elapsed() < 30000) {
+        const qvplatform::HWND shell = VEDRIX5::GetShellWnd();
+        if (shell && VEDRIX5::WindowProcess(shell) == p.processId() && VEDRIX5::GetQShellInitialised()) {
+            ms = clock.nsecsElapsed() / 1e6;
+            break;
+        }
+        if (p.state() == QProcess::NotRunning)
+            break;
+        Mykpsmall::MyWaitProcess(1);
+    }
+    if (close && p.state() == QProcess::Running) {
+        qvplatform::PostMessage(VEDRIX5::GetShellWnd(), qvane_minimal::WM_TOOL_COMMAND,
+                                (13 << 16) | qvane_minimal::cmdClose, 0);
+        if (!p.waitForFinished(10000))
+            p.kill();
+    }
+    p.waitForFinished(5000);
+    return ms;
+}
+
+void BM_ControllerStartup(benchmark::State &state)
+{
+    std::vector<double> times;
+    for (auto _ : state) {
+        const double ms = startOnce();
+        if (ms < 0) {
+            state.SkipWithError("the controller did not become ready");
+            return;
+        }
+        times.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ControllerStartup)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir scratch;
+    const QString root = scratch.path();
+    for (const char *sub : {"home/Documents", "runtime", "config", "data"})
+        QDir().mkpath(root + u'/' + QLatin1String(sub));
+    QFile::setPermissions(root + QStringLiteral("/runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setenv("HOME", qPrintable(root + QStringLiteral("/home")), 1);
+    setenv("XDG_RUNTIME_DIR", qPrintable(root + QStringLiteral("/runtime")), 1);
+    setenv("XDG_CONFIG_HOME", qPrintable(root + QStringLiteral("/config")), 1);
+    setenv("XDG_DATA_HOME", qPrintable(root + QStringLiteral("/data")), 1);
+    setenv("XDG_DOCUMENTS_DIR", qPrintable(root + QStringLiteral("/home/Documents")), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    QCoreApplication app(argc, argv);
+    controllerProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/quorvane");
+    if (!VEDRIX5::SetupVedrixSharing(13) || !qvplatform::OpenEndpoint())
+        return 2;
+    startOnce();  // the first run fills the user folder
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

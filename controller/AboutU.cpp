@@ -1,0 +1,124 @@
+#include "AboutU.h"
+
+#include "Int64Memory.h"
+#include "Mykpsmall.h"
+#include "myVersionInfo.h"
+#include "qvane_minimal.h"
+
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <csignal>
+
+namespace AboutU {
+
+TAboutBox *AboutBox = nullptr;
+
+namespace {
+QString runningVersion;
+}
+
+QString FileVersion() { return myVersionInfo::VersionString(); }
+
+QString RunningVersion()
+{
+    return runningVersion.isEmpty() ? FileVersion() : runningVersion;
+}
+
+QDate CompilationDate()
+{
+    return QLocale::c().toDate(QString::fromLatin1(__DATE__).simplified(), QStringLiteral("MMM d yyyy"));
+}
+
+QString PcUserName() { return qvane_minimal::WindowsUserName(); }
+
+bool BuildTooOld(qint64 daysSinceBuild) { return daysSinceBuild > 60; }
+
+TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(QStringLiteral("Version & Memory"));
+    auto *layout = new QVBoxLayout(this);
+    auto label = [&](QLabel *&l, const char *name) {
+        l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        layout->addWidget(l);
+    };
+    label(ElLabel1, "ElLabel1");
+    label(Version, "Version");
+    label(LabelOS, "LabelOS");
+    label(LabelUserValue, "LabelUserValue");
+    label(LabelRamValue, "LabelRamValue");
+    label(LabelFreeValue, "LabelFreeValue");
+    label(LabelUsedValue, "LabelUsedValue");
+    label(CreditLabel, "CreditLabel");
+    CreditLabel->setText(QStringLiteral("<a href=\"https://www.qt.io/\">Built with Qt</a>"));
+    CreditLabel->setOpenExternalLinks(true);
+    ElPopupButtonOK = new QPushButton(QStringLiteral("OK"), this);
+    ElPopupButtonOK->setObjectName(QStringLiteral("ElPopupButtonOK"));
+    layout->addWidget(ElPopupButtonOK);
+    connect(ElPopupButtonOK, &QPushButton::clicked, this, &TAboutBox::ButtonOKClick);
+    PopupMenu1 = new QMenu(this);
+    crashQuorvane1 = PopupMenu1->addAction(QStringLiteral("crash Quorvane"));
+    crashQuorvane1->setObjectName(QStringLiteral("crashQuorvane1"));
+    connect(crashQuorvane1, &QAction::triggered, this, &TAboutBox::crashQuorvane1Click);
+
+    // FormCreate
+    ElLabel1->setText(QStringLiteral("Quorvane Tools ") + FileVersion());
+    compile_date = QLocale::c().toString(CompilationDate(), QStringLiteral("d MMMM yyyy"));
+    runningVersion = FileVersion();
+    LabelUserValue->setText(QStringLiteral("PC User: ") + PcUserName());
+}
+
+void TAboutBox::FormShow()
+{
+    const qint64 days = CompilationDate().daysTo(today);
+    if (BuildTooOld(days))
+        Mykpsmall::MyPMsgDlg(
+            QStringLiteral("This version was built %1 days ago. Please consider updating it.").arg(days),
+            QStringLiteral("Quorvane Tools"), Mykpsmall::MB_ICONINFORMATION);
+}
+
+void TAboutBox::FormActivate()
+{
+    Version->setText(QStringLiteral("Version %1, compiled %2").arg(RunningVersion(), compile_date));
+    LabelOS->setText(QStringLiteral("for Linux"));
+    Int64Memory::TMemoryStatusEx status;
+    if (Int64Memory::GetMemoryStatus64(status)) {
+        LabelRamValue->setText(QStringLiteral("RAM: ") + Int64Memory::ValueToByteStr(status.ullTotalPhys));
+        LabelFreeValue->setText(QStringLiteral("Free: ") + Int64Memory::ValueToByteStr(status.ullAvailPhys));
+        LabelUsedValue->setText(QStringLiteral("Used: ") + QString::number(status.dwMemoryLoad) + u'%');
+    }
+    ElPopupButtonOK->setFocus();
+}
+
+void TAboutBox::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    FormShow();
+    FormActivate();
+}
+
+bool TAboutBox::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QDialog::event(e);
+}
+
+void TAboutBox::contextMenuEvent(QContextMenuEvent *e)
+{
+    PopupMenu1->popup(e->globalPos());
+}
+
+void TAboutBox::crashQuorvane1Click()
+{
+    // Lets the crash reporter and its log lines be tried.
+    std::raise(SIGSEGV);
+}
+
+}  // namespace AboutU

@@ -1,0 +1,698 @@
+#include "ShellMainNewest.h"
+
+#include "AboutU.h"
+#include "Logging_utilities.h"
+#include "My_types.h"
+#include "Mykpsmall.h"
+#include "Qvane_error_dlgs.h"
+#include "Shellvar.h"
+#include "VEDRIX5.h"
+#include "controller_close.h"
+#include "media_downloads.h"
+#include "qvane_Splash.h"
+#include "qvane_minimal.h"
+#include "tool_data_module.h"
+#include "unicode_name_ranges.h"
+#include "user_folder_utils.h"
+#include "version_check.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace ShellMainNewest {
+
+TFormMain *FormMain = nullptr;
+
+using namespace qvane_minimal;
+
+namespace {
+
+void logLine(const QString &text, bool withTime = false)
+{
+    if (Logging_utilities::keeping_log)
+        Logging_utilities::AddToLogFile(text, withTime);
+}
+
+// Menu items disabled when a tool's program is missing.
+struct MissingToolItems {
+    int tool;
+    const char *items[2];
+};
+const MissingToolItems kMissingToolItems[] = {
+    {0, {"HelponTallyset1", nullptr}},
+    {1, {"HelponSiftline1", nullptr}},
+    {2, {"HelponProminor1", nullptr}},
+    {5, {"MITextConverter", "HelponTextConverter1"}},
+    {6, {"ElMenuItemLinkgram", "HelponQVLinkgram1"}},
+    {9, {"MILanguagesChooser", nullptr}},
+    {10, {"MIDataConverter", nullptr}},
+    {11, {"MIViewer", "HelponViewer1"}},
+    {12, {"MINetfetcher", nullptr}},
+    {15, {"FileUtilities1", "HelponFileUtilities1"}},
+    {17, {"ElMenuItemFileViewer", "ElMenuItemFileViewerHelp"}},
+};
+
+// Menu items that start a tool.
+struct ToolItem {
+    const char *name;
+    const char *caption;
+    int tool;
+};
+const ToolItem kToolItems[] = {
+    {"GlyphTally1", "Glyph Tally", 13},       {"Scathefindfinder1", "Scathefind finder", 18},
+    {"MIDataConverter", "Data Converter", 10}, {"FileUtilities1", "File Utilities", 15},
+    {"ElMenuItemFileViewer", "File Viewer", 17}, {"MILanguagesChooser", "Languages Chooser", 9},
+    {"Twinspell1", "Twinspell", 14},           {"MITextConverter", "Text Converter", 5},
+    {"MIViewer", "Viewer && Aligner", 11},     {"MINetfetcher", "Netfetcher", 12},
+    {"ElMenuItemLinkgram", "QVLinkgram", 6},
+};
+
+const char *const kHelpItems[] = {"HelponTallyset1",      "HelponSiftline1",   "HelponProminor1",
+                                  "HelponTextConverter1", "HelponQVLinkgram1", "HelponViewer1",
+                                  "HelponFileUtilities1", "ElMenuItemFileViewerHelp"};
+
+QString quoted(const QString &file) { return u'"' + file + u'"'; }
+
+QRect workArea()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+int pixelsPerInch()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? int(screen->logicalDotsPerInch()) : 96;
+}
+
+// The program's data module (made before the main window).
+tool_data_module::TDataModule2 *dataModule()
+{
+    return QCoreApplication::instance()->findChild<tool_data_module::TDataModule2 *>();
+}
+
+}  // namespace
+
+QString CommandLineFileName(const QStringList &args)
+{
+    QString name = args.value(0);
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &p = args[i];
+        if (p.isEmpty())
+            continue;
+        if (p.size() > 1 && (p[0] == u'-' || p[0] == u'/' || p[0] == u'\\') &&
+            !p.startsWith(QStringLiteral("//")) && !p.startsWith(QStringLiteral("\\\\")))
+            break;
+        name += u' ' + p;
+    }
+    return name;
+}
+
+TFormMain::TFormMain()
+{
+    FormMain = this;
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(QStringLiteral("Quorvane Tools"));
+    BuildControls();
+    BuildMenu();
+    FormCreate();
+}
+
+TFormMain::~TFormMain()
+{
+    FormDestroy();
+    if (FormMain == this)
+        FormMain = nullptr;
+}
+
+QAction *TFormMain::MenuItem(const QString &name) const
+{
+    return menuBar()->findChild<QAction *>(name);
+}
+
+void TFormMain::BuildControls()
+{
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    setCentralWidget(PageControl1);
+    auto page = [&](QWidget *&w, const char *name, const char *caption) {
+        w = new QWidget;
+        w->setObjectName(QString::fromLatin1(name));
+        PageControl1->addTab(w, QString::fromLatin1(caption));
+    };
+    page(TabSheetMain, "TabSheetMain", "Main");
+    page(TabSheetProgress, "TabSheetProgress", "Progress");
+    page(TabSheetMedia, "TabSheetMedia", "Media");
+    page(TabSheetAccents, "TabSheetAccents", "Characters");
+    page(TabSheetHistory, "TabSheetHistory", "Previous lists");
+
+    auto *main = new QVBoxLayout(TabSheetMain);
+    auto *buttons = new QHBoxLayout;
+    auto button = [&](QPushButton *&b, const char *name, int tool) {
+        b = new QPushButton(My_types::Tool_Name(quint8(tool)), TabSheetMain);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setProperty("Tag", tool);
+        buttons->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, b] {
+            const int tool = b->property("Tag").toInt();
+            if (tool < 0 || tool > 2)
+                return;
+            logLine(QStringLiteral("starting ") + My_types::GetShortToolFilename(quint8(tool)));
+            auto &list = Shellvar::program_tool_windows[size_t(tool)];
+            if (const HWND empty = list ? list->GetAnEmptyWindow() : 0)
+                PostToolCommand(empty, cmdReuseEmptyWindow);
+            else
+                LaunchTool(quint8(tool), QString(), false);
+            RefreshToolButtonCaptions();
+        });
+    };
+    button(ElGraphicButtonTallyset, "ElGraphicButtonTallyset", 0);
+    button(ElGraphicButtonSiftline, "ElGraphicButtonSiftline", 1);
+    button(ElGraphicButtonProminor, "ElGraphicButtonProminor", 2);
+    main->addLayout(buttons);
+    auto label = [&](QLabel *&l, const char *name, QWidget *parent, QLayout *layout) {
+        l = new QLabel(parent);
+        l->setObjectName(QString::fromLatin1(name));
+        layout->addWidget(l);
+    };
+    label(PanelTabSheetMain, "PanelTabSheetMain", TabSheetMain, main);
+    label(UnicodeLabelUserName, "UnicodeLabelUserName", TabSheetMain, main);
+    label(ElLabelSayings, "ElLabelSayings", TabSheetMain, main);
+    ElLabelSayings->setWordWrap(true);
+    auto bar = [&](QProgressBar *&b, const char *name, QWidget *parent, QLayout *layout) {
+        b = new QProgressBar(parent);
+        b->setObjectName(QString::fromLatin1(name));
+        layout->addWidget(b);
+    };
+    bar(ProgressBarDownload, "ProgressBarDownload", TabSheetMain, main);
+    ProgressBarDownload->hide();
+    label(LabelRam, "LabelRam", TabSheetMain, main);
+    bar(ProgressBarRam, "ProgressBarRam", TabSheetMain, main);
+
+    auto *progress = new QVBoxLayout(TabSheetProgress);
+    bar(ProgressBarThis, "ProgressBarThis", TabSheetProgress, progress);
+    bar(ProgressBarOverall, "ProgressBarOverall", TabSheetProgress, progress);
+
+    PanelMedia = new QWidget(TabSheetMedia);
+    PanelMedia->setObjectName(QStringLiteral("PanelMedia"));
+    (new QVBoxLayout(TabSheetMedia))->addWidget(PanelMedia);
+
+    auto *accents = new QVBoxLayout(TabSheetAccents);
+    ComboBoxUnicodeBlocks = new QComboBox(TabSheetAccents);
+    ComboBoxUnicodeBlocks->setObjectName(QStringLiteral("ComboBoxUnicodeBlocks"));
+    accents->addWidget(ComboBoxUnicodeBlocks);
+    RadioButtonAlphabetical = new QRadioButton(QStringLiteral("alphabetical"), TabSheetAccents);
+    RadioButtonAlphabetical->setObjectName(QStringLiteral("RadioButtonAlphabetical"));
+    accents->addWidget(RadioButtonAlphabetical);
+
+    ElPageControlHistory = new QTabWidget(TabSheetHistory);
+    ElPageControlHistory->setObjectName(QStringLiteral("ElPageControlHistory"));
+    (new QVBoxLayout(TabSheetHistory))->addWidget(ElPageControlHistory);
+    const char *names[][2] = {{"ListBoxHistoryC", "Siftline results"},
+                              {"ListBoxHistoryK", "Prominor results"},
+                              {"ListBoxHistoryW", "Tallyset results"},
+                              {"ListBoxHistoryO", "other"}};
+    for (int i = 0; i < history_list::HistoryKindCount; ++i) {
+        HistoryLists[size_t(i)] = new history_page::THistoryListBox;
+        HistoryLists[size_t(i)]->setObjectName(QString::fromLatin1(names[i][0]));
+        HistoryLists[size_t(i)]->OnOpenFile = [this](const QString &file) {
+            LaunchWithFile(file);
+            PageControl1->setCurrentWidget(TabSheetHistory);
+        };
+        ElPageControlHistory->addTab(HistoryLists[size_t(i)], QString::fromLatin1(names[i][1]));
+    }
+}
+
+void TFormMain::BuildMenu()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    auto item = [](QMenu *menu, const char *name, const QString &caption) {
+        QAction *a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    QMenu *file = bar->addMenu(QStringLiteral("&File"));
+    MIExit = item(file, "MIExit", QStringLiteral("E&xit"));
+    connect(MIExit, &QAction::triggered, this, &QWidget::close);
+    QMenu *tools = bar->addMenu(QStringLiteral("&Tools"));
+    for (const ToolItem &t : kToolItems) {
+        QAction *a = item(tools, t.name, QString::fromLatin1(t.caption));
+        const int tool = t.tool;
+        connect(a, &QAction::triggered, this, [tool] {
+            logLine(tool == 15 ? QStringLiteral("starting file utilities")
+                               : QStringLiteral("starting ") + My_types::GetShortToolFilename(quint8(tool)));
+            LaunchTool(quint8(tool), QString(), false);
+        });
+    }
+    QMenu *settings = bar->addMenu(QStringLiteral("&Settings"));
+    Interface1 = settings->addMenu(QStringLiteral("Interface language"))->menuAction();
+    Interface1->setObjectName(QStringLiteral("Interface1"));
+    QMenu *help = bar->addMenu(QStringLiteral("&Help"));
+    for (const char *name : kHelpItems)
+        item(help, name, QString::fromLatin1(name).remove(QStringLiteral("1")));
+    CheckforUpdates1 = item(help, "CheckforUpdates1", QStringLiteral("Web version check"));
+    connect(CheckforUpdates1, &QAction::triggered, this, &TFormMain::CheckforUpdates1Click);
+    MIAbout = item(help, "MIAbout", QStringLiteral("&About"));
+    connect(MIAbout, &QAction::triggered, this, [] {
+        if (AboutU::AboutBox)
+            AboutU::AboutBox->show();
+    });
+}
+
+void TFormMain::FormCreate()
+{
+    VEDRIX5::SetAllDefaults();
+    last_history_file.clear();
+    last_overall_progress_pos = -1;
+    own_main_window = qvplatform::RegisterWindow(this, [this](TMessage &m) { OnMessage(m); });
+    // Until the main window is first activated, activating the program
+    // refreshes the tool buttons' captions.
+    captionRefresh = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+                             [this](Qt::ApplicationState state) {
+                                 if (state == Qt::ApplicationActive)
+                                     RefreshToolButtonCaptions();
+                             });
+
+    // Proxy of the browser settings into the shared state.
+    {
+        QString server, port;
+        version_check::GetBrowserProxy(server, port);
+        Wdef::proxy_settings_rec proxy = VEDRIX5::GetProxySettings();
+        const auto put = [](char16_t *field, int capacity, const QString &text) {
+            const QString t = text.left(capacity);
+            std::fill(field, field + capacity + 1, u'\0');
+            std::copy(t.utf16(), t.utf16() + t.size(), field);
+        };
+        put(proxy.server, 260, server);
+        put(proxy.port, 30, port);
+        VEDRIX5::SetProxySettings(proxy);
+    }
+    VEDRIX5::SetTempZipDirectory(VEDRIX5::GetTempZipDirectory());
+
+    // The rest of start-up waits for the first idle moment of the event loop.
+    QTimer::singleShot(0, this, &TFormMain::FirstIdleStep);
+
+    ComboBoxUnicodeBlocks->addItems(unicode_name_ranges::UnicodeBlockList().Keys());
+    ComboBoxUnicodeBlocks->setCurrentIndex(0);
+
+    VEDRIX5::SetShellWnd(own_main_window);
+
+    current_saying_num = 0;
+    ElLabelSayings->setText(QString::fromUtf16(
+        VEDRIX5::GetTextSettings()->current_language.language_name).left(51));
+
+    Shellvar::settings_ini_name = Shellvar::SettingsIniFileName();
+    VEDRIX5::SetUserReadWriteDir(QFileInfo(Shellvar::settings_ini_name).absolutePath());
+    if (!QFileInfo::exists(Shellvar::settings_ini_name)) {
+        CopySettingsFiles(ProgramSettingsFolder(), user_folder_utils::DefaultUserFolder());
+        VEDRIX5::SetUserReadWriteDir(user_folder_utils::DefaultUserFolder());
+    }
+    qvane_Splash::SplashLine(QStringLiteral("Reading ini file"));
+    VEDRIX5::SetLogging(Logging_utilities::keeping_log);
+    if (!Logging_utilities::GetLogFilename().isEmpty())
+        VEDRIX5::SetLogFileName(Logging_utilities::GetLogFilename());
+
+    const QString userFolder = VEDRIX5::GetUserReadWriteDir();
+    RefreshSettingsFiles(userFolder);
+    logLine(QStringLiteral("Default folder for saving = ") + userFolder);
+
+    if (tool_data_module::TDataModule2 *dm = dataModule())
+        dm->CheckLocalisation(InterfacesFolder(), NativeLanguageFileName(), [] {});
+    Interface1->setVisible(tool_data_module::localizer_present);
+
+    // Download list in the download media folder.
+    if (VEDRIX5::GetDownloadMediaFolder().isEmpty())
+        VEDRIX5::SetDownloadMediaFolder(userFolder);
+    media_downloads::TDownLoadsList &downloads = media_downloads::DownLoadsList();
+    downloads.SaveFolder = QDir::cleanPath(VEDRIX5::GetDownloadMediaFolder());
+    downloads.LoadFromFile(QDir(downloads.SaveFolder).filePath(downloads.SaveFilename));
+
+    LoadSayings();
+
+    ProgressBarThis->setValue(0);
+    ProgressBarOverall->setValue(0);
+    ProgressShowRam();
+
+    ElGraphicButtonTallyset->setProperty("Tag", 0);
+    ElGraphicButtonSiftline->setProperty("Tag", 1);
+    ElGraphicButtonProminor->setProperty("Tag", 2);
+    DisableMissingTools();
+
+    const QRect work = workArea();
+    const int dpi = pixelsPerInch();
+    resize(std::min(4 * dpi, work.width() / 2), std::min(6 * dpi, work.height() / 2));
+    minutes_counter = 0;
+    LoadHistoryList();
+    PlaceAtWorkArea();
+
+    RadioButtonAlphabetical->setChecked(unicode_name_ranges::UnicodeBlockList().Sorted());
+    PageControl1->setCurrentWidget(TabSheetMain);
+    ApplyCustomShortcuts();
+    setAcceptDrops(true);
+}
+
+void TFormMain::ProgressShowRam()
+{
+    mem_status = Int64Memory::TMemoryStatusEx{};
+    Int64Memory::GetMemoryStatus64(mem_status);
+    ProgressBarRam->setMaximum(std::max<int>(int(mem_status.ullTotalPhys >> 20), 1));
+    ProgressBarRam->setValue(int((mem_status.ullTotalPhys - mem_status.ullAvailPhys) >> 20));
+    LabelRam->setText(Int64Memory::ValueToByteStr(mem_status.ullTotalPhys));
+}
+
+void TFormMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow())
+        return;
+    disconnect(captionRefresh);
+    ProgressShowRam();
+}
+
+void TFormMain::LoadSayings()
+{
+    sayings.clear();
+    const QString file = QDir(VEDRIX5::GetUserReadWriteDir()).filePath(QStringLiteral("SAYINGS.TXT"));
+    if (!QFileInfo::exists(file))
+        return;
+    if (!standard_stringlists::LoadTextLines(file, sayings)) {
+        current_saying_num = 0;
+        Qvane_error_dlgs::FailedToRead(file);
+        return;
+    }
+    const int count = int(sayings.size());
+    if (count == 1)
+        current_saying_num = 1;
+    else if (count > 1)
+        current_saying_num = quint16(QRandomGenerator::global()->bounded(count - 1) + 1);
+    if (current_saying_num > 0)
+        ElLabelSayings->setText(sayings.value(current_saying_num - 1));
+}
+
+void TFormMain::DisableMissingTools()
+{
+    QPushButton *buttons[] = {ElGraphicButtonTallyset, ElGraphicButtonSiftline, ElGraphicButtonProminor};
+    for (int tool = 0; tool < Shellvar::ToolListCount; ++tool) {
+        if (QFileInfo::exists(My_types::GetFullToolFilename(quint8(tool)))) {
+            VEDRIX5::SetLastOpenedDir(quint8(tool), VEDRIX5::GetDefaultDir(quint8(tool)));
+            continue;
+        }
+        if (tool <= 2) {
+            buttons[tool]->setProperty("Tag", -1);
+            buttons[tool]->setEnabled(false);
+        }
+        for (const MissingToolItems &m : kMissingToolItems)
+            if (m.tool == tool)
+                for (const char *name : m.items)
+                    if (name)
+                        if (QAction *a = MenuItem(QString::fromLatin1(name)))
+                            a->setEnabled(false);
+    }
+}
+
+void TFormMain::ApplyCustomShortcuts()
+{
+    tool_data_module::TDataModule2 *dm = dataModule();
+    if (!dm)
+        return;
+    Wdef::custom_menu_entries stored;
+    VEDRIX5::GetCustomMainMenuTagsAndShortCuts(stored);
+    std::vector<tool_data_module::TCustomShortCutEntry> entries;
+    for (const Wdef::custom_menu_entry_rec &e : stored)
+        entries.push_back({QString::fromUtf16(e.shortcut), e.tag});
+    dm->UpdatefromCustomMenuShortcutAndTags(entries);
+    for (int i = 0; i < Wdef::CustomMenuActionCount; ++i) {
+        QString action = VEDRIX5::GetCustomMenuAction(i);
+        if (action.isEmpty())
+            continue;
+        dm->CheckMenuCompatibility(action);
+        VEDRIX5::SetCustomMenuAction(i, action);
+    }
+}
+
+void TFormMain::LoadHistoryList()
+{
+    const history_list::THistoryData data =
+        history_list::LoadHistoryList(VEDRIX5::GetUserReadWriteDir(), workArea().size(), pixelsPerInch());
+    if (data.placement) {
+        move(data.placement->left, data.placement->top);
+        resize(data.placement->width.value_or(width()), data.placement->height.value_or(height()));
+    }
+    for (int i = 0; i < history_list::HistoryKindCount; ++i)
+        HistoryLists[size_t(i)]->SetFiles(data.lists[size_t(i)]);
+}
+
+std::array<QStringList, history_list::HistoryKindCount> TFormMain::HistoryEntries() const
+{
+    std::array<QStringList, history_list::HistoryKindCount> out;
+    for (int i = 0; i < history_list::HistoryKindCount; ++i)
+        out[size_t(i)] = HistoryLists[size_t(i)]->Files();
+    return out;
+}
+
+void TFormMain::PlaceAtWorkArea()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect work = screen->availableGeometry();
+    QRect r = frameGeometry();
+    r.moveRight(std::min(r.right(), work.right()));
+    r.moveBottom(std::min(r.bottom(), work.bottom()));
+    r.moveLeft(std::max(r.left(), work.left()));
+    r.moveTop(std::max(r.top(), work.top()));
+    move(r.topLeft());
+}
+
+void TFormMain::RefreshToolButtonCaptions()
+{
+    QPushButton *buttons[] = {ElGraphicButtonTallyset, ElGraphicButtonSiftline, ElGraphicButtonProminor};
+    for (quint8 tool = 0; tool < 3; ++tool) {
+        QString caption = My_types::GetShortToolFilename(tool);
+        const auto &list = Shellvar::program_tool_windows[tool];
+        if (list && list->Count() > 0)
+            caption += QStringLiteral(" (%1)").arg(list->Count());
+        buttons[tool]->setText(caption);
+    }
+}
+
+void TFormMain::FirstIdleStep()
+{
+    RefreshToolButtonCaptions();
+    VEDRIX5::SetQShellInitialised(true);
+    VEDRIX5::SetModified(false);
+    ScheduleVersionCheck();
+}
+
+void TFormMain::ScheduleVersionCheck()
+{
+    if (version_check::VersionCheckDone())
+        return;
+    if (!version_check::AutomaticCheckDue(VEDRIX5::GetUpdateCheckFrequency(), WindowsUserName(),
+                                          QDate::currentDate()))
+        return;
+    QString version;
+    version_check::CheckForNewerVersion(version, [this] { CheckforUpdates1Click(); });
+}
+
+void TFormMain::CheckforUpdates1Click()
+{
+    if (version_check::VersionsPageAddress().isEmpty()) {
+        Mykpsmall::MyPMsgDlg(QStringLiteral("No address is set for the versions page, so there is "
+                                            "nothing to compare this version with."),
+                             QStringLiteral("Quorvane Tools"), Mykpsmall::MB_ICONINFORMATION);
+        return;
+    }
+    logLine(QStringLiteral("starting version checker"));
+    version_check::OpenVersionsPage();
+}
+
+void TFormMain::PlayOrDownloadMedia()
+{
+    QString name = VEDRIX5::GetTempURL();
+    if (name.isEmpty())
+        return;
+    const Wdef::temp_double_int64_rec stretch = VEDRIX5::GetTempDoubleInt64();
+    QString file;
+    const QString downloaded = QDir(VEDRIX5::GetDownloadMediaFolder()).filePath(name);
+    const QString markersFolder = QString::fromUtf16(VEDRIX5::GetMediaMarkers().media_folder);
+    if (QFileInfo(name).isFile())
+        file = name;
+    else if (!VEDRIX5::GetDownloadMediaFolder().isEmpty() && QFileInfo(downloaded).isFile())
+        file = downloaded;
+    else if (!markersFolder.isEmpty() && QFileInfo(QDir(markersFolder).filePath(name)).isFile())
+        file = QDir(markersFolder).filePath(name);
+    else
+        file = media_downloads::DownLoadsList().AlreadyDownloaded(name);
+    if (file.isEmpty()) {
+        if (!name.contains(QStringLiteral("www.")) && !name.contains(QStringLiteral("http:")) &&
+            !name.contains(u'/'))
+            return;
+        PageControl1->setCurrentWidget(TabSheetMain);
+        media_downloads::TDownloadProgress bar{
+            [this](qint64 pos, qint64 max) {
+                ProgressBarDownload->show();
+                ProgressBarDownload->setMaximum(int(std::min<qint64>(max, INT_MAX)));
+                ProgressBarDownload->setValue(int(std::min<qint64>(pos, INT_MAX)));
+            },
+            [this] { ProgressBarDownload->hide(); }};
+        if (!media_downloads::DownloadURL(file, name, bar))
+            return;
+    }
+    if (!player)
+        player = media_player::MakeQtMediaPlayer();
+    PageControl1->setCurrentWidget(TabSheetMedia);
+    media_player::PlayMediaFile(file, *player, PanelMedia, true, stretch.first, stretch.second);
+}
+
+void TFormMain::OnMessage(TMessage &m)
+{
+    const quint8 tool = quint8(m.WParam & 0xFF);
+    switch (m.Msg) {
+    case WM_TOOL_COMMAND: WMToolCommand(m); break;
+    case WM_TOOL_ACTIVATED:
+        if (tool < Shellvar::ToolListCount) {
+            active_tool = tool;
+            if (HWND(m.LParam) != own_main_window && Shellvar::program_tool_windows[tool])
+                Shellvar::program_tool_windows[tool]->Activate(HWND(m.LParam));
+        }
+        break;
+    case WM_TOOL_WINDOW_OPENED:
+        if (tool < Shellvar::ToolListCount && Shellvar::program_tool_windows[tool]) {
+            logLine(QStringLiteral("Starting %1").arg(My_types::Tool_Name(tool)));
+            Shellvar::program_tool_windows[tool]->AddAWindow(HWND(m.LParam));
+            ToolWindowOpened(tool);
+            RefreshToolButtonCaptions();
+        }
+        break;
+    case WM_TOOL_WINDOW_CLOSED:
+        if (tool < Shellvar::ToolListCount && Shellvar::program_tool_windows[tool]) {
+            logLine(QStringLiteral("Closed %1").arg(My_types::Tool_Name(tool)));
+            auto &list = *Shellvar::program_tool_windows[tool];
+            const int at = m.LParam ? list.IndexOf(HWND(m.LParam)) : -1;
+            if (at >= 0)
+                list.Delete(at);
+            RefreshToolButtonCaptions();
+        }
+        break;
+    case WM_SECOND_INSTANCE: WMSecondInstance(); break;
+    default: break;
+    }
+}
+
+void TFormMain::WMToolCommand(TMessage &m)
+{
+    TToolCommand command;
+    if (!DecodeToolCommand(m, command))
+        return;
+    switch (command.code) {
+    case cmdAddToHistory:
+        last_history_file = VEDRIX5::GetTempFilename();
+        if (!last_history_file.isEmpty())
+            HistoryLists[size_t(history_list::HistoryKindFor(
+                             u'.' + QFileInfo(last_history_file).suffix()))]
+                ->AddFile(last_history_file);
+        break;
+    case cmdShowAbout:
+        if (AboutU::AboutBox)
+            AboutU::AboutBox->show();
+        break;
+    // Ends the event loop without closing the windows (and asking) first.
+    case cmdTerminateController: QCoreApplication::exit(0); break;
+    case cmdClose: close(); break;
+    case cmdPlayMedia: PlayOrDownloadMedia(); break;
+    default: break;
+    }
+}
+
+void TFormMain::LaunchWithFile(const QString &file)
+{
+    const int tool = history_list::ToolTypeFromFileExt(u'.' + QFileInfo(file).suffix());
+    if (tool != My_types_mini::tt_none)
+        LaunchTool(quint8(tool), quoted(file), false);
+}
+
+void TFormMain::OpenCommandLineFile(const QStringList &args)
+{
+    const QString file = CommandLineFileName(args);
+    if (file.isEmpty())
+        return;
+    logLine(QStringLiteral("FormShow request: ") + file);
+    if (QFileInfo(file).suffix().compare(u"txt", Qt::CaseInsensitive) == 0)
+        LaunchTool(My_types_mini::tt_viewer_aligner, quoted(file), false);
+    else
+        LaunchWithFile(file);
+}
+
+void TFormMain::WMSecondInstance()
+{
+    VEDRIX5::SetShellWnd(own_main_window);
+    VEDRIX5::SetActiveMainToolWindow(3, own_main_window);
+    VEDRIX5::SetQShellInitialised(true);
+    // The other start asked for this window: it comes forward itself.
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    const QString file = VEDRIX5::GetTempFilename();
+    VEDRIX5::SetTempFilename(QString());
+    if (file.isEmpty())
+        return;
+    logLine(QStringLiteral("External request: ") + file);
+    LaunchWithFile(file);
+}
+
+void TFormMain::SaveHistoryOnce()
+{
+    if (historySaved)
+        return;
+    historySaved = true;
+    history_list::SaveHistoryList(VEDRIX5::GetUserReadWriteDir(), HistoryEntries(), geometry(),
+                                  std::nullopt);
+}
+
+void TFormMain::closeEvent(QCloseEvent *event)
+{
+    const bool canClose = controller_close::CloseToolsBeforeExit([this](int seconds) {
+        UnicodeLabelUserName->setText(QStringLiteral("Closing"));
+        PanelTabSheetMain->setText(QStringLiteral("%1/2").arg(seconds));
+    });
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    SaveHistoryOnce();
+    event->accept();
+    QCoreApplication::exit(0);
+}
+
+void TFormMain::FormDestroy()
+{
+    // A controller ended by a tool's request has not saved its history yet.
+    SaveHistoryOnce();
+    disconnect(captionRefresh);
+    sayings.clear();
+    Shellvar::BroadcastToolCommand(cmdClose);
+    VEDRIX5::SetShellWnd(0);
+    logLine(QStringLiteral("Unloading ") + QCoreApplication::applicationName());
+    logLine(QString(10, u'*') + QStringLiteral(" Unloading ") + windowTitle());
+}
+
+}  // namespace ShellMainNewest

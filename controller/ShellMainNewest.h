@@ -1,0 +1,115 @@
+#pragma once
+// The controller's main window: start-up of its state (what the shared state,
+// the user folder and the history file give it), the tool-window messages,
+// the first idle moment that declares the controller ready to the tools, and
+// closing with tools open.
+
+#include "Int64Memory.h"
+#include "history_list.h"
+#include "history_page.h"
+#include "media_player.h"
+#include "qvmessages.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+
+namespace ShellMainNewest {
+
+using qvplatform::HWND;
+using qvplatform::TMessage;
+
+class TFormMain : public QMainWindow {
+    Q_OBJECT
+public:
+    TFormMain();
+    ~TFormMain() override;
+
+    // ---- controls named by the rest of the system --------------------------
+    QPushButton *ElGraphicButtonTallyset = nullptr, *ElGraphicButtonSiftline = nullptr,
+                *ElGraphicButtonProminor = nullptr;
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *TabSheetMain = nullptr, *TabSheetProgress = nullptr, *TabSheetMedia = nullptr,
+            *TabSheetAccents = nullptr, *TabSheetHistory = nullptr;
+    QLabel *PanelTabSheetMain = nullptr, *UnicodeLabelUserName = nullptr, *ElLabelSayings = nullptr,
+           *LabelRam = nullptr;
+    QProgressBar *ProgressBarThis = nullptr, *ProgressBarOverall = nullptr, *ProgressBarRam = nullptr,
+                 *ProgressBarDownload = nullptr;
+    QWidget *PanelMedia = nullptr;
+    QComboBox *ComboBoxUnicodeBlocks = nullptr;
+    QRadioButton *RadioButtonAlphabetical = nullptr;
+    QTabWidget *ElPageControlHistory = nullptr;
+    std::array<history_page::THistoryListBox *, history_list::HistoryKindCount> HistoryLists{};
+    QAction *Interface1 = nullptr, *CheckforUpdates1 = nullptr, *MIAbout = nullptr,
+            *MIExit = nullptr;
+
+    // ---- state ---------------------------------------------------------------
+    QString last_history_file;
+    int last_overall_progress_pos = -1;
+    Int64Memory::TMemoryStatusEx mem_status;
+    quint16 minutes_counter = 0;
+    quint16 current_saying_num = 0;
+    bool form_already_shown = false;
+    QStringList sayings;
+
+    // The menu item of that object name (nullptr when none).
+    QAction *MenuItem(const QString &name) const;
+    // The previous-results lists as the history file holds them.
+    std::array<QStringList, history_list::HistoryKindCount> HistoryEntries() const;
+    void RefreshToolButtonCaptions();
+    void PlaceAtWorkArea();
+    void FirstIdleStep();
+    void ScheduleVersionCheck();
+    void CheckforUpdates1Click();
+    void PlayOrDownloadMedia();
+    void WMSecondInstance();
+    // Saves the history file at most once per run.
+    void SaveHistoryOnce();
+    // Opens the file named on the command line with the tool of its kind.
+    void OpenCommandLineFile(const QStringList &args);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void BuildControls();
+    void BuildMenu();
+    void FormCreate();
+    void FormDestroy();
+    void LoadHistoryList();
+    void LoadSayings();
+    void DisableMissingTools();
+    void ApplyCustomShortcuts();
+    void OnMessage(TMessage &m);
+    void WMToolCommand(TMessage &m);
+    void LaunchWithFile(const QString &file);
+
+    // Refreshes the RAM figures of the Main tab.
+    void ProgressShowRam();
+
+    std::unique_ptr<media_player::TMediaPlayerIntf> player;
+    QMetaObject::Connection captionRefresh;
+    bool historySaved = false;
+};
+
+// The file named on the command line: the first argument, then further ones
+// joined with a blank (an unquoted name with blanks arrives split) until one
+// that begins with "-", "/" or "\" (but not "//" or "\\").
+QString CommandLineFileName(const QStringList &args);
+
+// The main window of the running controller, nullptr when none.
+extern TFormMain *FormMain;
+
+}  // namespace ShellMainNewest

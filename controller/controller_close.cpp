@@ -1,0 +1,53 @@
+#include "controller_close.h"
+
+#include "Logging_utilities.h"
+#include "My_types.h"
+#include "Mykpsmall.h"
+#include "Shellvar.h"
+#include "qvane_minimal.h"
+
+#include <QElapsedTimer>
+
+namespace controller_close {
+
+QString ToolsOpenText(int count, int firstOpenTool)
+{
+    if (count == 1)
+        return QStringLiteral("%1 is still open.").arg(My_types::Tool_Name(quint8(firstOpenTool)));
+    return QStringLiteral("%1 Tools are still open.").arg(count);
+}
+
+int FirstOpenToolIndex()
+{
+    for (int tool = 0; tool < Shellvar::ToolListCount; ++tool)
+        if (Shellvar::IsCountedTool(tool) && Shellvar::program_tool_windows[size_t(tool)] &&
+            Shellvar::program_tool_windows[size_t(tool)]->Count() > 0)
+            return tool;
+    return 3;
+}
+
+bool CloseToolsBeforeExit(const std::function<void(int)> &showWait)
+{
+    const int n = Shellvar::OpenToolWindowCount();
+    if (n == 0)
+        return true;
+    const QString text = ToolsOpenText(n, FirstOpenToolIndex());
+    if (Logging_utilities::keeping_log)
+        Logging_utilities::AddToLogFile(text, false);
+    const int answer = Mykpsmall::MyPMsgDlg(
+        text + u'\r' + QStringLiteral("Close Quorvane Tools and all its Tools?"),
+        QStringLiteral("Quorvane Tools"), Mykpsmall::MB_YESNO | Mykpsmall::MB_ICONQUESTION);
+    if (answer != Mykpsmall::mrYes)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    Shellvar::BroadcastToolCommand(qvane_minimal::cmdClose);
+    while (Shellvar::OpenToolWindowCount() > 0 && clock.elapsed() < CloseWaitSeconds * 1000) {
+        if (showWait)
+            showWait(int(clock.elapsed() / 1000));
+        Mykpsmall::MyWaitProcess();
+    }
+    return true;
+}
+
+}  // namespace controller_close

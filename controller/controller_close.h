@@ -1,0 +1,25 @@
+#pragma once
+// Closing the controller while tool windows are open: the user is asked,
+// the tools are told to close (command 1350) and given up to 3 seconds.
+
+#include <QString>
+
+#include <functional>
+
+namespace controller_close {
+
+// Seconds the controller waits for the tools to close.
+constexpr int CloseWaitSeconds = 3;
+
+// The question shown when count tool windows are open (one: names the tool).
+QString ToolsOpenText(int count, int firstOpenTool);
+
+// The lowest counted tool index with an open window; 3 when none is open.
+int FirstOpenToolIndex();
+
+// True when the controller may close. With tool windows open the user is
+// asked; on Yes the tools are told to close and the event loop runs until
+// they have, or for at most 3 seconds; showWait gets the whole seconds spent.
+bool CloseToolsBeforeExit(const std::function<void(int seconds)> &showWait = {});
+
+}  // namespace controller_close

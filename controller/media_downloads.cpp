@@ -1,0 +1,181 @@
+#include "media_downloads.h"
+
+#include "qv_http.h"
+#include "version_check.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace media_downloads {
+
+namespace {
+const QString kArrow = QStringLiteral(" -> ");
+constexpr int kMaxNameBytes = 255;
+}  // namespace
+
+TDownLoadsList::TDownLoadsList()
+{
+    SaveFilename = QStringLiteral("downloaded_media_files.txt");
+    Header = QStringLiteral("; DOWNLOADED MEDIA FILES\r\n; syntax is filename -> URL\r\n") +
+             StandardSyntaxAdvice() + QStringLiteral("\r\n");
+}
+
+QString TDownLoadsList::URLFromFile(const QString &line)
+{
+    const qsizetype p = line.indexOf(kArrow);
+    return p < 0 ? QString() : line.mid(p + kArrow.size()).trimmed();
+}
+
+QString TDownLoadsList::FileFromURL(const QString &line)
+{
+    const qsizetype p = line.indexOf(kArrow);
+    return p < 0 ? QString() : line.left(p).trimmed();
+}
+
+void TDownLoadsList::Add(const QString &file, const QString &url)
+{
+    // File names keep their case: the file system tells them apart.
+    append(file + kArrow + url);
+    Modified = true;
+}
+
+QString TDownLoadsList::AlreadyDownloaded(const QString &url) const
+{
+    if (url.isEmpty())
+        return {};
+    for (const QString &line : *this)
+        if (URLFromFile(line) == url)
+            return FileFromURL(line);
+    return {};
+}
+
+void TDownLoadsList::RemoveFilelessURL(const QString &url)
+{
+    for (qsizetype i = 0; i < size(); ++i) {
+        if (URLFromFile(at(i)) == url) {
+            if (FileFromURL(at(i)).isEmpty()) {
+                removeAt(i);
+                Modified = true;
+            }
+            return;
+        }
+    }
+}
+
+void TDownLoadsList::LoadFromFile(const QString &fileName)
+{
+    if (!QFileInfo::exists(fileName))
+        return;
+    TStandardStringlist::LoadFromFile(fileName);
+    for (qsizetype i = 0; i < size();) {
+        const QString file = FileFromURL(at(i));
+        if (file.isEmpty() || QFileInfo::exists(file)) {
+            ++i;
+            continue;
+        }
+        const QString url = URLFromFile(at(i));
+        if (url.isEmpty()) {
+            removeAt(i);
+        } else {
+            (*this)[i] = kArrow + url;
+            ++i;
+        }
+    }
+}
+
+bool TDownLoadsList::SaveIfModified()
+{
+    if (!Modified)
+        return true;
+    if (!SaveToFile(QDir(SaveFolder).filePath(SaveFilename)))
+        return false;
+    Modified = false;
+    return true;
+}
+
+TDownLoadsList &DownLoadsList()
+{
+    static TDownLoadsList list;
+    return list;
+}
+
+QString SafeFileNameText(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        const QChar u = c.toUpper();
+        const bool keep = u == u'%' || u == u'-' || u == u'_' || (u >= u'0' && u <= u'9') ||
+                          (u >= u'A' && u <= u'Z');
+        if (!keep)
+            c = c == u'.' ? u'-' : c == u'/' ? u'%' : u'_';
+    }
+    return out;
+}
+
+QString URLExtension(const QString &url)
+{
+    if (url.endsWith(u'/'))
+        return {};
+    const qsizetype p = std::max(url.lastIndexOf(u'.'), url.lastIndexOf(u'/'));
+    if (p <= 0 || url[p] != u'.')
+        return {};
+    return u'.' + SafeFileNameText(url.mid(p + 1));
+}
+
+QString LocalFileNameForURL(const QString &url)
+{
+    QString ext = URLExtension(url);
+    QString stem = url;
+    if (stem.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive))
+        stem = stem.mid(7);
+    stem.chop(ext.size());
+    stem = SafeFileNameText(stem);
+    if (ext.isEmpty())
+        ext = QStringLiteral(".htm");
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha256).toHex().left(10));
+    // Every character is ASCII now, so characters count bytes.
+    const qsizetype room = kMaxNameBytes - ext.size() - hash.size() - 1;
+    if (ext.size() > 32)
+        ext = ext.left(32);
+    return stem.left(std::max<qsizetype>(room, 0)) + u'~' + hash + ext;
+}
+
+bool DownloadURL(QString &local, const QString &url, const TDownloadProgress &bar, int timeoutMs)
+{
+    TDownLoadsList &list = DownLoadsList();
+    local = list.AlreadyDownloaded(url);
+    if (!local.isEmpty())
+        return true;
+    QUrl address = QUrl::fromUserInput(url);
+    if (!qv_http::IsWebUrl(address))
+        return false;
+    const QString target = QDir(list.SaveFolder).filePath(LocalFileNameForURL(url));
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    qv_http::THttpOptions options;
+    version_check::GetBrowserProxy(options.proxyServer, options.proxyPort);
+    options.timeoutMs = timeoutMs;
+    if (bar.show) {
+        bar.show(0, 0);
+        options.onProgress = [&](qint64 received, qint64 total) {
+            bar.show(received, total > 0 ? total : 0);
+        };
+    }
+    const qv_http::THttpResult r = qv_http::Get(address, file, options);
+    if (bar.hide)
+        bar.hide();
+    if (!r.ok || !file.commit()) {
+        file.cancelWriting();
+        return false;
+    }
+    local = target;
+    list.RemoveFilelessURL(url);
+    list.Add(local, url);
+    return true;
+}
+
+}  // namespace media_downloads

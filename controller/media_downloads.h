@@ -1,0 +1,57 @@
+#pragma once
+// Media files fetched over HTTP, remembered in "downloaded_media_files.txt"
+// so that an address is fetched only once.
+//
+// A download goes to a temporary file that takes its final name only when a
+// 2xx answer delivered the whole body; a failure leaves no file and records
+// nothing. The local name carries a short hash of the address, so two
+// addresses never share a file, and stays within 255 bytes.
+
+#include "standard_stringlists.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace media_downloads {
+
+class TDownLoadsList : public standard_stringlists::TStandardStringlist {
+public:
+    TDownLoadsList();
+
+    // Appends "file -> URL"; marks the list modified.
+    void Add(const QString &file, const QString &url);
+    // The local file of the first line for exactly this URL, or empty.
+    QString AlreadyDownloaded(const QString &url) const;
+    // Deletes the first line for this URL when it has no file part.
+    void RemoveFilelessURL(const QString &url);
+    // Loads the list; lines whose file is gone keep only their URL.
+    void LoadFromFile(const QString &fileName) override;
+    // Writes the list into SaveFolder when it was modified.
+    bool SaveIfModified();
+
+    static QString FileFromURL(const QString &line);
+    static QString URLFromFile(const QString &line);
+};
+
+// The program's download list.
+TDownLoadsList &DownLoadsList();
+
+QString SafeFileNameText(const QString &text);
+QString URLExtension(const QString &url);
+// The local name of a URL: its text without "http://" made safe for a file
+// name, a short hash of the whole URL, then its extension (".htm" when none).
+QString LocalFileNameForURL(const QString &url);
+
+// The bar that shows a download: reset, range, position, hide.
+struct TDownloadProgress {
+    std::function<void(qint64 position, qint64 maximum)> show;
+    std::function<void()> hide;
+};
+
+// Fetches url into the list's folder (or finds it in the list); true with
+// local set to the file on success. timeoutMs bounds the whole transfer.
+bool DownloadURL(QString &local, const QString &url, const TDownloadProgress &bar = {},
+                 int timeoutMs = 120000);
+
+}  // namespace media_downloads

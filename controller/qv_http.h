@@ -1,0 +1,41 @@
+#pragma once
+// One HTTP GET on the GUI thread: http and https only (redirects too, at most
+// five, never to another scheme), a time-out and a size cap. The wait runs
+// the event loop through the suite's yield and ends early on a stop request.
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QIODevice;
+
+namespace qv_http {
+
+struct THttpOptions {
+    QString proxyServer;  // empty: no proxy
+    QString proxyPort;
+    int timeoutMs = 40000;
+    qint64 maxBytes = 256LL * 1024 * 1024;
+    // Bytes received so far and the announced length (-1 when unknown).
+    std::function<void(qint64 received, qint64 total)> onProgress;
+};
+
+struct THttpResult {
+    bool ok = false;       // a 2xx answer whose whole body arrived
+    int status = 0;        // HTTP status, 0 when none came
+    QString error;         // why it failed, for messages and logs
+    qint64 bytes = 0;      // body bytes received
+};
+
+// True for http and https URLs with a host.
+bool IsWebUrl(const QUrl &url);
+
+// GETs url and writes the body into sink (opened for writing).
+THttpResult Get(const QUrl &url, QIODevice &sink, const THttpOptions &options);
+
+// GETs url into memory (bounded by maxBytes).
+THttpResult GetText(const QUrl &url, QByteArray &body, const THttpOptions &options);
+
+}  // namespace qv_http

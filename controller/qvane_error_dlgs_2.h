@@ -1,0 +1,23 @@
+#pragma once
+// Message dialogs of the controller: the newer-version question and the
+// questions and warnings of the list and file-type settings.
+
+#include <QString>
+
+namespace qvane_error_dlgs_2 {
+
+// True when the user wants the newer version.
+bool AskAboutNewerVersion(const QString &newVersion, const QString &runningVersion);
+// Warns that a continuous stop list is slow; true when the user goes on.
+// False at once while the warning is already open, and when the user asked
+// not to be told again.
+bool WarnContinuousStopListSlow();
+// Whether the user asked not to be warned about slow stop lists again.
+bool StopListSlowSilenced();
+void SetStopListSlowSilenced(bool silenced);
+bool ZScoreNotForDatabase();
+bool FailedToAlterRegistry();
+bool ConfirmRegisterFileTypes(const QString &list);
+bool ConfirmUnregisterFileTypes(const QString &list);
+
+}  // namespace qvane_error_dlgs_2

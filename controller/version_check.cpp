@@ -1,0 +1,187 @@
+#include "version_check.h"
+
+#include "AboutU.h"
+#include "Mykpsmall.h"
+#include "qv_http.h"
+#include "qvane_error_dlgs_2.h"
+
+#include <QDesktopServices>
+#include <QNetworkInterface>
+#include <QNetworkProxyFactory>
+#include <QUrl>
+
+namespace version_check {
+
+namespace {
+QString versionsPage;
+QString lastPage;
+bool checkDone = false;
+}  // namespace
+
+void ParseProxyEntry(const QString &entry, QString &server, QString &port)
+{
+    server.clear();
+    port.clear();
+    QString s = entry.trimmed();
+    if (s.isEmpty())
+        return;
+    // "http=host:port;https=..." lists one entry per protocol.
+    const qsizetype http = s.indexOf(QStringLiteral("http="), 0, Qt::CaseInsensitive);
+    if (http >= 0) {
+        s = s.mid(http + 5);
+        const qsizetype semi = s.indexOf(u';');
+        if (semi >= 0)
+            s = s.left(semi);
+    }
+    qsizetype digits = 0;
+    while (digits < s.size() && s[s.size() - 1 - digits].isDigit())
+        ++digits;
+    const qsizetype colon = s.size() - digits - 1;
+    if (digits > 0 && colon > 0 && s[colon] == u':') {
+        port = s.mid(colon + 1).trimmed();
+        server = s.left(colon).trimmed();
+    }
+}
+
+void GetBrowserProxy(QString &server, QString &port)
+{
+    server.clear();
+    port.clear();
+    for (const char *var : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY"}) {
+        const QString value = qEnvironmentVariable(var).trimmed();
+        if (value.isEmpty())
+            continue;
+        const QUrl url = QUrl::fromUserInput(value);
+        if (url.host().isEmpty())
+            continue;
+        // Credentials in the variable are not taken: they would travel and be
+        // shown in the settings in the clear.
+        server = url.host();
+        port = url.port() > 0 ? QString::number(url.port())
+                              : (url.scheme() == u"https" ? QStringLiteral("443")
+                                                          : QStringLiteral("80"));
+        return;
+    }
+    const QList<QNetworkProxy> proxies = QNetworkProxyFactory::systemProxyForQuery(
+        QNetworkProxyQuery(QUrl(QStringLiteral("http://www.example.com/"))));
+    for (const QNetworkProxy &p : proxies) {
+        if (p.type() == QNetworkProxy::HttpProxy && !p.hostName().isEmpty()) {
+            server = p.hostName();
+            port = QString::number(p.port());
+            return;
+        }
+    }
+}
+
+int RasConnectionCount() { return 0; }
+
+int InternetConnectionKind()
+{
+    QString server, port;
+    GetBrowserProxy(server, port);
+    if (!server.isEmpty())
+        return 1;
+    return RasConnectionCount() > 0 ? 2 : 0;
+}
+
+bool CanAttemptConnect()
+{
+    for (const QNetworkInterface &i : QNetworkInterface::allInterfaces())
+        if (i.flags().testFlag(QNetworkInterface::IsUp) &&
+            i.flags().testFlag(QNetworkInterface::IsRunning))
+            return true;
+    return false;
+}
+
+bool CanConnect()
+{
+    if (InternetConnectionKind() != 0 || CanAttemptConnect())
+        return true;
+    Mykpsmall::MyPMsgDlg(QStringLiteral("Couldn't connect to internet"),
+                         QStringLiteral("Quorvane Tools"), Mykpsmall::MB_ICONHAND);
+    return false;
+}
+
+QString VersionsPageAddress() { return versionsPage; }
+void SetVersionsPageAddress(const QString &address) { versionsPage = address.trimmed(); }
+
+QString VersionFromPage(const QString &page)
+{
+    static const QString open = QStringLiteral("<H2>Version ");
+    const qsizetype a = page.indexOf(open);
+    if (a < 0)
+        return {};
+    const qsizetype from = a + open.size();
+    const qsizetype b = page.indexOf(QStringLiteral("</H2>"), from);
+    return b < 0 ? QString() : page.mid(from, b - from);
+}
+
+bool GetVersionPage(const QString &proxy, const QString &port, int timeoutMs)
+{
+    lastPage.clear();
+    if (!proxy.isEmpty() && port.isEmpty()) {
+        Mykpsmall::MyPMsgDlg(QStringLiteral("Both proxy server and port are needed"),
+                             QStringLiteral("Quorvane Tools"), Mykpsmall::MB_OK);
+        return false;
+    }
+    const QUrl url(versionsPage);
+    if (!qv_http::IsWebUrl(url))
+        return false;
+    qv_http::THttpOptions options;
+    options.proxyServer = proxy;
+    options.proxyPort = port;
+    options.timeoutMs = timeoutMs;
+    options.maxBytes = 1024 * 1024;
+    QByteArray body;
+    const qv_http::THttpResult r = qv_http::GetText(url, body, options);
+    if (!r.ok)
+        return false;
+    lastPage = QString::fromUtf8(body);
+    return !lastPage.isEmpty();
+}
+
+QString LastVersionPage() { return lastPage; }
+
+void FetchVersionFromWeb(const QString &proxy, const QString &port, QString &version,
+                         int timeoutMs)
+{
+    version.clear();
+    if (versionsPage.isEmpty())
+        return;
+    if (CanConnect() && GetVersionPage(proxy, port, timeoutMs))
+        version = VersionFromPage(lastPage);
+}
+
+bool VersionCheckDone() { return checkDone; }
+void ResetVersionCheckDone() { checkDone = false; }
+
+void CheckForNewerVersion(QString &version, const std::function<void()> &action)
+{
+    checkDone = true;
+    QString server, port;
+    GetBrowserProxy(server, port);
+    FetchVersionFromWeb(server, port, version);
+    // Versions are compared for equality only: any other version is offered.
+    if (!version.isEmpty() && version != AboutU::RunningVersion() && action &&
+        qvane_error_dlgs_2::AskAboutNewerVersion(version, AboutU::RunningVersion()))
+        action();
+}
+
+bool AutomaticCheckDue(int frequency, const QString &userName, const QDate &today)
+{
+    const int key = userName.isEmpty() ? 1 : userName.at(0).unicode();
+    switch (frequency) {
+    case 1: return today.dayOfWeek() == key % 7 + 1;
+    case 2: return today.day() == key % 28 + 1;
+    default: return false;
+    }
+}
+
+void OpenVersionsPage()
+{
+    const QUrl url(versionsPage);
+    if (qv_http::IsWebUrl(url))
+        QDesktopServices::openUrl(url);
+}
+
+}  // namespace version_check

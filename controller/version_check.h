@@ -1,0 +1,66 @@
+#pragma once
+// Connection test, proxy and the check for a newer version of the suite.
+//
+// The versions page is an address the user sets (none by default); its
+// version is the text between "<H2>Version " and the next "</H2>". A newer
+// version is announced and its page opened in the browser: nothing that is
+// downloaded is ever run.
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+namespace version_check {
+
+// Reads "host:port" (optionally after "http=") as the proxy rule of the
+// browser settings: both empty unless the entry ends in ":" and digits.
+void ParseProxyEntry(const QString &entry, QString &server, QString &port);
+
+// The proxy from http_proxy/https_proxy, else Qt's system proxy
+// configuration; both empty when there is none.
+void GetBrowserProxy(QString &server, QString &port);
+
+// 1 when a proxy is configured, 0 otherwise (dial-up does not exist here).
+int InternetConnectionKind();
+int RasConnectionCount();
+// True when a network interface is up.
+bool CanAttemptConnect();
+// InternetConnectionKind != 0 or CanAttemptConnect; says "Couldn't connect
+// to internet" when false.
+bool CanConnect();
+
+// The versions page address (a setting; empty means no check is possible).
+QString VersionsPageAddress();
+void SetVersionsPageAddress(const QString &address);
+
+// The text between "<H2>Version " and the next "</H2>"; empty when missing.
+QString VersionFromPage(const QString &page);
+
+// Fetches the versions page (at most timeoutMs, 1 MB); the text is kept in
+// LastVersionPage(). False when no page came.
+bool GetVersionPage(const QString &proxy, const QString &port, int timeoutMs = 40000);
+QString LastVersionPage();
+
+// version := the version named by the page, empty when none could be had.
+void FetchVersionFromWeb(const QString &proxy, const QString &port, QString &version,
+                         int timeoutMs = 40000);
+
+// Whether CheckForNewerVersion ran during this run of the program.
+bool VersionCheckDone();
+void ResetVersionCheckDone();
+
+// Fetches the version; when it differs from the running one and action is
+// given, asks the user and runs action on Yes.
+void CheckForNewerVersion(QString &version, const std::function<void()> &action);
+
+// Whether the automatic check runs today: weekly (1) on the day of the week
+// (Monday 1) equal to key mod 7 + 1, monthly (2) on the day key mod 28 + 1,
+// key being the code of the user name's first character (1 when empty).
+bool AutomaticCheckDue(int frequency, const QString &userName, const QDate &today);
+
+// What the menu item "Web version check" does once the user agrees: opens
+// the versions page in the browser.
+void OpenVersionsPage();
+
+}  // namespace version_check

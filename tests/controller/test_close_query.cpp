@@ -1,0 +1,69 @@
+#include "Mykpsmall.h"
+#include "Shellvar.h"
+#include "controller_close.h"
+#include "qvane_minimal.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+using namespace controller_close;
+
+TEST(CloseQuery, QuestionNamesOneToolOrCountsThem)
+{
+    EXPECT_EQ(ToolsOpenText(1, 1), QStringLiteral("Siftline is still open."));
+    EXPECT_EQ(ToolsOpenText(3, 0), QStringLiteral("3 Tools are still open."));
+}
+
+TEST(CloseQuery, AnswerDecidesAndToolsAreWaitedFor)
+{
+    Shellvar::CreateToolWindowLists();
+    const struct { int answer; bool toolResponds, closes, told; } cases[] = {
+        {Mykpsmall::mrYes, true, true, true},
+        {Mykpsmall::mrNo, true, false, false},
+        {Mykpsmall::mrYes, false, true, true},  // a tool that does not react: 3 s, then go
+    };
+    for (const auto &c : cases) {
+        QObject window;
+        int told = 0;
+        qvplatform::HWND hwnd = 0;
+        hwnd = qvplatform::RegisterWindow(&window, [&](qvplatform::TMessage &m) {
+            if (m.Msg != qvane_minimal::WM_TOOL_COMMAND || (m.WParam & 0xFFFF) != qvane_minimal::cmdClose)
+                return;
+            ++told;
+            auto &list = *Shellvar::program_tool_windows[13];
+            if (c.toolResponds && list.IndexOf(hwnd) >= 0)
+                list.Delete(list.IndexOf(hwnd));
+        });
+        Shellvar::program_tool_windows[13]->AddAWindow(hwnd);
+        Shellvar::program_tool_windows[19]->AddAWindow(0x7FFFFFF0);  // never counted
+        QString question;
+        Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &, unsigned) {
+            question = text;
+            return c.answer;
+        };
+        int lastSecond = -1;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(CloseToolsBeforeExit([&](int s) { lastSecond = s; }), c.closes);
+        const qint64 spent = clock.elapsed();
+        Mykpsmall::MsgDlgHook = nullptr;
+        EXPECT_TRUE(question.startsWith(QStringLiteral("GlyphTally is still open.\r"))) << question.toStdString();
+        EXPECT_EQ(told > 0, c.told);
+        if (c.told && !c.toolResponds) {
+            EXPECT_GE(spent, CloseWaitSeconds * 1000);
+            EXPECT_EQ(lastSecond, CloseWaitSeconds - 1);
+        }
+        for (auto &list : Shellvar::program_tool_windows)
+            list->Clear();
+    }
+    // Nothing open: no question at all.
+    Mykpsmall::MsgDlgHook = [](const QString &, const QString &, unsigned) -> int {
+        ADD_FAILURE() << "asked although no tool is open";
+        return Mykpsmall::mrNo;
+    };
+    EXPECT_TRUE(CloseToolsBeforeExit());
+    Mykpsmall::MsgDlgHook = nullptr;
+    Shellvar::FreeToolWindowLists();
+}

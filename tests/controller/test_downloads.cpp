@@ -1,0 +1,134 @@
+#include "helper_http_server.h"
+#include "media_downloads.h"
+#include "qvtest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace media_downloads;
+
+TEST(DownloadNames, SafeTextAndExtension)
+{
+    EXPECT_EQ(SafeFileNameText(QStringLiteral("www.a-b.org/x y_%9")), QStringLiteral("www-a-b-org%x_y_%9"));
+    const struct { const char *url, *ext; } cases[] = {
+        {"http://x.org/talk.wav", ".wav"},
+        {"http://x.org/dir/", ""},
+        {"http://x.org/dir.v2/file", ""},
+        {"http://x.org/a.m p3", ".m_p3"},
+        {".wav", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(URLExtension(QString::fromLatin1(c.url)), QString::fromLatin1(c.ext)) << c.url;
+}
+
+TEST(DownloadNames, LocalNamesAreDistinctAndBounded)
+{
+    const QString a = LocalFileNameForURL(QStringLiteral("http://www.x.org/audio/talk.one.wav"));
+    EXPECT_TRUE(a.startsWith(QStringLiteral("www-x-org%audio%talk-one~"))) << a.toStdString();
+    EXPECT_TRUE(a.endsWith(QStringLiteral(".wav")));
+    EXPECT_TRUE(LocalFileNameForURL(QStringLiteral("http://x.org/")).endsWith(QStringLiteral(".htm")));
+    // Addresses that read alike once made safe still get their own files.
+    EXPECT_NE(LocalFileNameForURL(QStringLiteral("http://x.org/c.d.wav")),
+              LocalFileNameForURL(QStringLiteral("http://x.org/c-d.wav")));
+    const QString longName = LocalFileNameForURL(QStringLiteral("http://x.org/") + QString(600, u'a') +
+                                                 QStringLiteral(".wav"));
+    EXPECT_LE(longName.toUtf8().size(), 255);
+    EXPECT_TRUE(longName.endsWith(QStringLiteral(".wav")));
+}
+
+TEST(DownloadList, LinesLookupAndReload)
+{
+    const QString folder = qvtest::scratchDir() + QStringLiteral("/list");
+    QDir().mkpath(folder);
+    const QString kept = folder + QStringLiteral("/kept.wav");
+    QFile(kept).open(QIODevice::WriteOnly);
+
+    TDownLoadsList list;
+    list.SaveFolder = folder;
+    list.Add(kept, QStringLiteral("http://x.org/kept.wav"));
+    list.Add(folder + QStringLiteral("/gone.wav"), QStringLiteral("http://x.org/gone.wav"));
+    list.append(QStringLiteral(" -> http://x.org/fileless.wav"));
+    list.append(QStringLiteral("no arrow here"));
+    EXPECT_TRUE(list.Modified);
+    EXPECT_EQ(list.AlreadyDownloaded(QStringLiteral("http://x.org/kept.wav")), kept);
+    EXPECT_EQ(list.AlreadyDownloaded(QString()), QString());
+    list.RemoveFilelessURL(QStringLiteral("http://x.org/kept.wav"));  // has a file: stays
+    EXPECT_EQ(list.size(), 4);
+    ASSERT_TRUE(list.SaveIfModified());
+    EXPECT_FALSE(list.Modified);
+
+    TDownLoadsList again;
+    again.LoadFromFile(folder + QStringLiteral("/downloaded_media_files.txt"));
+    // The file that is gone keeps only its address, to be fetched again.
+    EXPECT_EQ(again, QStringList({kept + QStringLiteral(" -> http://x.org/kept.wav"),
+                                  QStringLiteral(" -> http://x.org/gone.wav"),
+                                  QStringLiteral(" -> http://x.org/fileless.wav"),
+                                  QStringLiteral("no arrow here")}));
+    again.RemoveFilelessURL(QStringLiteral("http://x.org/gone.wav"));
+    EXPECT_EQ(again.size(), 3);
+}
+
+class DownloadFromServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = qvtest::scratchDir() + QStringLiteral("/media-") +
+                 QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        QDir().mkpath(folder);
+        DownLoadsList().clear();
+        DownLoadsList().SaveFolder = folder;
+        server.Route(QStringLiteral("/talk.wav"), 200, QByteArray(5000, 'w'));
+        server.Route(QStringLiteral("/gone.wav"), 404, "not here");
+        server.Hang(QStringLiteral("/slow.wav"));
+        server.Route(QStringLiteral("/tofile.wav"), 302, {}, "Location: file:///etc/passwd\r\n");
+        server.Route(QStringLiteral("/moved.wav"), 301, {},
+                     "Location: " + server.Url(QStringLiteral("/talk.wav")).toLatin1() + "\r\n");
+    }
+    QStringList filesInFolder() const { return QDir(folder).entryList(QDir::Files); }
+
+    TestHttpServer server;
+    QString folder;
+};
+
+TEST_F(DownloadFromServer, SuccessIsRecordedAndFetchedOnce)
+{
+    QString local;
+    qint64 shownMax = -1;
+    bool hidden = false;
+    TDownloadProgress bar{[&](qint64, qint64 max) { shownMax = std::max(shownMax, max); },
+                          [&] { hidden = true; }};
+    ASSERT_TRUE(DownloadURL(local, server.Url(QStringLiteral("/talk.wav")), bar, 10000));
+    EXPECT_EQ(QFileInfo(local).size(), 5000);
+    EXPECT_EQ(shownMax, 5000);
+    EXPECT_TRUE(hidden);
+    EXPECT_EQ(filesInFolder().size(), 1);
+    const int requests = server.Requests();
+    QString second;
+    ASSERT_TRUE(DownloadURL(second, server.Url(QStringLiteral("/talk.wav")), {}, 10000));
+    EXPECT_EQ(second, local);
+    EXPECT_EQ(server.Requests(), requests);
+}
+
+TEST_F(DownloadFromServer, FailuresLeaveNoFileAndRecordNothing)
+{
+    const char *paths[] = {"/gone.wav", "/slow.wav", "/tofile.wav"};
+    for (const char *p : paths) {
+        QString local;
+        EXPECT_FALSE(DownloadURL(local, server.Url(QString::fromLatin1(p)), {}, 1500)) << p;
+        EXPECT_TRUE(local.isEmpty()) << p;
+    }
+    EXPECT_TRUE(filesInFolder().isEmpty()) << filesInFolder().join(u',').toStdString();
+    EXPECT_TRUE(DownLoadsList().isEmpty());
+    QString local;
+    EXPECT_FALSE(DownloadURL(local, QStringLiteral("file:///etc/passwd"), {}, 1500));
+}
+
+TEST_F(DownloadFromServer, RedirectToAnotherPageIsFollowed)
+{
+    QString local;
+    ASSERT_TRUE(DownloadURL(local, server.Url(QStringLiteral("/moved.wav")), {}, 10000));
+    EXPECT_EQ(QFileInfo(local).size(), 5000);
+}
