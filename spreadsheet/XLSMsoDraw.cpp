@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -92,6 +93,32 @@ bool jpegSize(const QByteArray &d, int &width, int &height)
     return false;
 }
 
+// Where the pixel bits of a device-independent bitmap behind a 14-byte file
+// header begin: after the info header, its colour masks and its colour table.
+quint32 dibBitsOffset(const QByteArray &d)
+{
+    constexpr qint64 fileHeader = 14;
+    if (d.size() < fileHeader + 16)
+        return 54;
+    const quint32 infoSize = le32(d, fileHeader);
+    if (infoSize == 12) {  // the old core header: 3-byte colour entries
+        const int bits = quint8(d[fileHeader + 10]) | (quint8(d[fileHeader + 11]) << 8);
+        return quint32(fileHeader + 12 + (bits <= 8 ? 3 << bits : 0));
+    }
+    if (infoSize < 40 || d.size() < fileHeader + 40)
+        return 54;
+    const int bits = quint8(d[fileHeader + 14]) | (quint8(d[fileHeader + 15]) << 8);
+    const quint32 compression = le32(d, fileHeader + 16);
+    const quint32 used = le32(d, fileHeader + 32);
+    const quint32 colours = used != 0 ? std::min<quint32>(used, 256) : (bits <= 8 ? 1u << bits : 0);
+    quint32 masks = 0;
+    if (infoSize == 40 && compression == 3)
+        masks = 12;
+    else if (infoSize == 40 && compression == 6)
+        masks = 16;
+    return quint32(fileHeader) + infoSize + masks + 4 * colours;
+}
+
 // The content length of a comment's shape container: shape, properties,
 // anchor, client data, and the text box record that follows in its own
 // MSODRAWING record.
@@ -158,12 +185,15 @@ void SaveBLIPDataToFile(const QByteArray &data, const QString &fileName, quint8 
             out.append("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x0B", 10);
         out.append(data.mid(52));
     } else if (kind == msoblipDIB) {
+        // The file header: the file size, and where the bits begin (54 only
+        // for a plain info header without a colour table).
         out = data;
         if (out.size() >= 14) {
             const quint32 size = quint32(out.size());
+            const quint32 bits = dibBitsOffset(out);
             for (int i = 0; i < 4; ++i) {
                 out[2 + i] = char((size >> (8 * i)) & 0xFF);
-                out[10 + i] = char(i == 0 ? 54 : 0);
+                out[10 + i] = char((bits >> (8 * i)) & 0xFF);
             }
         }
     } else {

@@ -326,8 +326,10 @@ public:
     // Raises EXLSError EXLS_BADCELLVALUE for an unsupported type or a text
     // over 65535 characters; the cell then keeps its old value.
     void SetValue(const QVariant &V);
-    QByteArray Formula() const;
-    void SetFormula(const QByteArray &value);
+    // Formula text as the user types it, without "=". Held as UTF-16LE bytes
+    // in its packed part, so no character is lost to the code page.
+    QString Formula() const;
+    void SetFormula(const QString &value);
     QString Hyperlink() const;
     void SetHyperlink(const QString &value);
     TCellHyperlinkType HyperlinkType() const;
@@ -368,6 +370,8 @@ public:
     // The stored cell or nullptr.
     TCell *FindCell(quint16 ARow, quint16 ACol) const;
     TCell *Item(qint64 index) const { return static_cast<TCell *>(ItemAt(index)); }
+    // Removes a stored cell of this list (a handle may keep it alive).
+    void DeleteCell(TCell *ACell);
 
     static QByteArray CellKey(quint16 ARow, quint16 ACol);
     void GetItemKey(const TCustomXLSItem *item, QByteArray &key) const override;
@@ -398,8 +402,9 @@ private:
     using TRowCells = std::vector<std::pair<quint8, TCell *>>;
     std::vector<TRowCells> FRowIndex;
     void ChangeCellPosition(TCell *cell, int row, int col);
-    void ShiftMergedRanges(int ATopRow, int ABottomRow, int ALeftColumn, int ARightColumn,
-                           int ADestTopRow, int ADestLeftColumn, bool AMove);
+    // ShiftCells, then the merged rectangles inside the block follow.
+    void ShiftBlock(int ATopRow, int ABottomRow, int ALeftColumn, int ARightColumn,
+                    int ADestTopRow, int ADestLeftColumn, bool AMove);
 };
 
 // ---------------------------------------------------- rows and columns
@@ -620,7 +625,7 @@ public:
     void SetLocked(bool v);
     // A merged range gives these to its top-left cell only.
     void SetValue(const QVariant &v);
-    void SetFormula(const QByteArray &v);
+    void SetFormula(const QString &v);
     void SetHyperlink(const QString &v);
     void SetHyperlinkType(TCellHyperlinkType v);
 
@@ -654,6 +659,11 @@ public:
     explicit TRanges(TSheet *ASheet) : FSheet(ASheet) {}
     TSheet *Sheet() const { return FSheet; }
     TRange *Add();
+    // Runs shift (which moves cells and rectangles) with the merged ranges
+    // unmerged, and merges them again afterwards: flags are cleared where
+    // the areas were before anything moves, so one area's move never clears
+    // the flags of another that lands there. shift gets the merged ranges.
+    void ShiftWithMergedFlagsLifted(const std::function<void(const std::vector<TRange *> &)> &shift);
     // Raises EXLSError EXLS_BADROWCOL (and adds nothing) for a bad text.
     TRange *AddFromA1Ref(const QString &ARangeA1Ref);
     TRange *GetItem(int index) const { return FItems.at(size_t(index)).get(); }

@@ -145,18 +145,18 @@ void TCell::SetPart(const QByteArray &key, const QByteArray &value)
     XLSBase::SetCellDataPart(FData.StringData, key, value);
 }
 
-QByteArray TCell::Formula() const
+QString TCell::Formula() const
 {
     if (FData.StringData.isEmpty())
-        return QByteArray();
-    return XLSBase::GetCellDataPart(FData.StringData, PartFormula);
+        return QString();
+    return XLSBase::BytesToWide(XLSBase::GetCellDataPart(FData.StringData, PartFormula));
 }
 
-void TCell::SetFormula(const QByteArray &value)
+void TCell::SetFormula(const QString &value)
 {
     if (value == Formula())
         return;
-    SetPart(PartFormula, value);
+    SetPart(PartFormula, XLSBase::WideToBytes(value));
     Notify();
 }
 
@@ -231,7 +231,7 @@ void TCell::Assign(const TCell &source)
 void TCell::Clear()
 {
     if (FStored && FOwner)
-        static_cast<TCells *>(FOwner)->Remove(this);
+        static_cast<TCells *>(FOwner)->DeleteCell(this);
 }
 
 // ------------------------------------------------------------------- TCells
@@ -256,6 +256,12 @@ quint32 TCells::KeyOf(const TCustomXLSItem *item) const
 {
     auto cell = static_cast<const TCell *>(item);
     return Key(cell->Row(), cell->Col());
+}
+
+void TCells::DeleteCell(TCell *ACell)
+{
+    if (ACell && ACell->FStored && ACell->FOwner == this)
+        Remove(ACell);
 }
 
 TCellRef TCells::GetCell(quint16 ARow, quint16 ACol)
@@ -430,37 +436,52 @@ void TCells::ShiftCells(int ATopRow, int ABottomRow, int ALeftColumn, int ARight
     }
 }
 
-void TCells::ShiftMergedRanges(int ATopRow, int ABottomRow, int ALeftColumn, int ARightColumn,
-                               int ADestTopRow, int ADestLeftColumn, bool AMove)
+void TCells::ShiftBlock(int ATopRow, int ABottomRow, int ALeftColumn, int ARightColumn,
+                        int ADestTopRow, int ADestLeftColumn, bool AMove)
 {
     TRanges *ranges = FOwner ? FOwner->Ranges() : nullptr;
-    if (!ranges)
+    if (!ranges) {
+        ShiftCells(ATopRow, ABottomRow, ALeftColumn, ARightColumn, ADestTopRow, ADestLeftColumn,
+                   AMove);
         return;
-    for (int i = 0; i < ranges->RangesCount(); ++i) {
-        TRange *range = ranges->GetItem(i);
-        if (!range->Merged())
-            continue;
-        range->SetMergedFlags(false);
-        range->InternalShift(ATopRow, ABottomRow, ALeftColumn, ARightColumn, ADestTopRow,
-                             ADestLeftColumn, AMove);
-        range->SetMergedFlags(true);
     }
+    const bool shifts = ABottomRow >= ATopRow && ARightColumn >= ALeftColumn &&
+                        (ADestTopRow != ATopRow || ADestLeftColumn != ALeftColumn);
+    ranges->ShiftWithMergedFlagsLifted([&](const std::vector<TRange *> &merged) {
+        ShiftCells(ATopRow, ABottomRow, ALeftColumn, ARightColumn, ADestTopRow, ADestLeftColumn,
+                   AMove);
+        if (!shifts)
+            return;
+        // Merged areas the block lands on give way, as the cells there do;
+        // kept, they would overlap the areas the block brings along.
+        const int destBottom = ADestTopRow + ABottomRow - ATopRow;
+        const int destRight = ADestLeftColumn + ARightColumn - ALeftColumn;
+        for (TRange *range : merged) {
+            for (qint64 k = range->RectsCount() - 1; k >= 0; --k) {
+                const TRangeRect r = range->GetRect(k);
+                const bool inSource = r.RowFrom >= ATopRow && r.RowTo <= ABottomRow &&
+                                      r.ColumnFrom >= ALeftColumn && r.ColumnTo <= ARightColumn;
+                const bool underDest = r.RowFrom <= destBottom && r.RowTo >= ADestTopRow &&
+                                       r.ColumnFrom <= destRight && r.ColumnTo >= ADestLeftColumn;
+                if (!inSource && underDest)
+                    range->DeleteRect(k);
+            }
+            range->InternalShift(ATopRow, ABottomRow, ALeftColumn, ARightColumn, ADestTopRow,
+                                 ADestLeftColumn, AMove);
+        }
+    });
 }
 
 void TCells::MoveCellsRange(quint16 ATopRow, quint16 ABottomRow, quint16 ALeftColumn,
                             quint16 ARightColumn, quint16 ADestTopRow, quint16 ADestLeftColumn)
 {
-    ShiftCells(ATopRow, ABottomRow, ALeftColumn, ARightColumn, ADestTopRow, ADestLeftColumn, true);
-    ShiftMergedRanges(ATopRow, ABottomRow, ALeftColumn, ARightColumn, ADestTopRow, ADestLeftColumn,
-                      true);
+    ShiftBlock(ATopRow, ABottomRow, ALeftColumn, ARightColumn, ADestTopRow, ADestLeftColumn, true);
 }
 
 void TCells::CopyCellsRange(quint16 ATopRow, quint16 ABottomRow, quint16 ALeftColumn,
                             quint16 ARightColumn, quint16 ADestTopRow, quint16 ADestLeftColumn)
 {
-    ShiftCells(ATopRow, ABottomRow, ALeftColumn, ARightColumn, ADestTopRow, ADestLeftColumn, false);
-    ShiftMergedRanges(ATopRow, ABottomRow, ALeftColumn, ARightColumn, ADestTopRow, ADestLeftColumn,
-                      false);
+    ShiftBlock(ATopRow, ABottomRow, ALeftColumn, ARightColumn, ADestTopRow, ADestLeftColumn, false);
 }
 
 }  // namespace XLSWorkbook

@@ -83,7 +83,7 @@ void TRange::SetValue(const QVariant &v)
     FirstCell([&](TCell &c) { c.SetValue(v); });
 }
 
-void TRange::SetFormula(const QByteArray &v)
+void TRange::SetFormula(const QString &v)
 {
     FirstCell([&](TCell &c) { c.SetFormula(v); });
 }
@@ -222,6 +222,20 @@ TRange *TRanges::Add()
 {
     FItems.push_back(std::make_unique<TRange>(FSheet));
     return FItems.back().get();
+}
+
+void TRanges::ShiftWithMergedFlagsLifted(
+    const std::function<void(const std::vector<TRange *> &)> &shift)
+{
+    std::vector<TRange *> merged;
+    for (const auto &range : FItems)
+        if (range->Merged()) {
+            merged.push_back(range.get());
+            range->SetMergedFlags(false);
+        }
+    shift(merged);
+    for (TRange *range : merged)
+        range->SetMergedFlags(true);
 }
 
 TRange *TRanges::AddFromA1Ref(const QString &ARangeA1Ref)

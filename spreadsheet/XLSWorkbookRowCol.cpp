@@ -279,27 +279,30 @@ void TCustomRowCols::ShiftCellsAndRanges(int AFirst, int ALast, int ADest, bool 
     if (!sheet)
         return;
     const bool rows = IsRows();
-    if (rows)
-        sheet->Cells()->ShiftCells(AFirst, ALast, 0, XLSBase::MaxColumn, ADest, 0, AMove);
-    else
-        sheet->Cells()->ShiftCells(0, XLSBase::MaxRow, AFirst, ALast, 0, ADest, AMove);
     TRanges *ranges = sheet->Ranges();
-    for (int i = 0; i < ranges->RangesCount(); ++i) {
-        TRange *range = ranges->GetItem(i);
-        const bool merged = range->Merged();
-        if (merged)
-            range->SetMergedFlags(false);
-        if (AMove && rows)
-            XLSRects::MoveRowsInRects(*range, AFirst, ALast, ADest);
-        else if (AMove)
-            XLSRects::MoveColumnsInRects(*range, AFirst, ALast, ADest);
-        else if (merged && rows)
-            range->InternalShift(AFirst, ALast, 0, XLSBase::MaxColumn, ADest, 0, false);
-        else if (merged)
-            range->InternalShift(0, XLSBase::MaxRow, AFirst, ALast, 0, ADest, false);
-        if (merged)
-            range->SetMergedFlags(true);
-    }
+    ranges->ShiftWithMergedFlagsLifted([&](const std::vector<TRange *> &merged) {
+        if (rows)
+            sheet->Cells()->ShiftCells(AFirst, ALast, 0, XLSBase::MaxColumn, ADest, 0, AMove);
+        else
+            sheet->Cells()->ShiftCells(0, XLSBase::MaxRow, AFirst, ALast, 0, ADest, AMove);
+        if (AMove) {
+            // A move takes every range along, merged or not.
+            for (int i = 0; i < ranges->RangesCount(); ++i) {
+                if (rows)
+                    XLSRects::MoveRowsInRects(*ranges->GetItem(i), AFirst, ALast, ADest);
+                else
+                    XLSRects::MoveColumnsInRects(*ranges->GetItem(i), AFirst, ALast, ADest);
+            }
+            return;
+        }
+        // A copy repeats the merged areas inside the block at the destination.
+        for (TRange *range : merged) {
+            if (rows)
+                range->InternalShift(AFirst, ALast, 0, XLSBase::MaxColumn, ADest, 0, false);
+            else
+                range->InternalShift(0, XLSBase::MaxRow, AFirst, ALast, 0, ADest, false);
+        }
+    });
 }
 
 void TCustomRowCols::ShiftItems(int AFirst, int ALast, int ADest, bool AMove)

@@ -317,9 +317,9 @@ void TXLSWriter::PrepareLinkTable()
         const TSheet *sheet = sheets->GetSheet(i);
         const TCells *cells = sheet->Cells();
         for (qint64 k = 0; k < cells->Count(); ++k) {
-            const QByteArray formula = cells->Item(k)->Formula();
+            const QString formula = cells->Item(k)->Formula();
             if (!formula.isEmpty())
-                FFormulaParser->Parse(XLSBase::CodePageToWide(formula));
+                FFormulaParser->Parse(formula);
         }
         const auto *validations = sheet->CellValidations();
         for (qint64 k = 0; k < validations->Count(); ++k)
@@ -862,14 +862,25 @@ void TXLSWriter::WriteSheet(TRecordBuffer &out, int index)
 
 void TXLSWriter::WritePageSetup(TRecordBuffer &out, const TSheet &sheet)
 {
-    // Page breaks, each entry one break of each kind.
+    // Page breaks per direction: an entry breaks above its row and left of
+    // its column, where that is not the first. The format wants each list
+    // ascending, without repeats, and at most 1026 row and 255 column breaks.
     const XLSRects::TCellCoords &breaks = sheet.PageBreaks();
     for (bool horizontal : {true, false}) {
-        TRecordBuffer b;
-        b.Word(quint16(breaks.ItemsCount()));
+        std::vector<quint16> at;
         for (qint64 i = 0; i < breaks.ItemsCount(); ++i) {
             const XLSRects::TCellCoord c = breaks.Coord(i);
-            b.Word(horizontal ? c.Row : c.Column);
+            const quint16 v = horizontal ? c.Row : c.Column;
+            if (v != 0)
+                at.push_back(v);
+        }
+        std::sort(at.begin(), at.end());
+        at.erase(std::unique(at.begin(), at.end()), at.end());
+        at.resize(std::min<size_t>(at.size(), horizontal ? 1026 : 255));
+        TRecordBuffer b;
+        b.Word(quint16(at.size()));
+        for (quint16 v : at) {
+            b.Word(v);
             b.Word(0);
             b.Word(horizontal ? 255 : 65535);
         }
@@ -1111,7 +1122,7 @@ void TXLSWriter::WriteCell(TRecordBuffer &out, const TCell &cell, quint32 sstInd
 
 void TXLSWriter::WriteFormulaCell(TRecordBuffer &out, const TCell &cell, quint16 xf)
 {
-    const QByteArray tokens = FFormulaParser->Parse(XLSBase::CodePageToWide(cell.Formula()));
+    const QByteArray tokens = FFormulaParser->Parse(cell.Formula());
     const QVariant &v = cell.Value();
     QByteArray result(8, '\0');
     QString text;

@@ -3,6 +3,7 @@
 
 #include "XLSBase.h"
 #include "XLSMsoDraw.h"
+#include "XLSWorkbook.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,46 @@ TEST(DrawingTest, SheetRecordsReadBack)
     QByteArray orphan(12, '\0');
     orphan[6] = 99;  // object identifier of no comment
     EXPECT_THROW(read.AddCommentData(0, orphan), XLSBase::EXLSError);
+}
+
+TEST(DrawingTest, PicturesSaveAsFilesOfTheirKind)
+{
+    // A colour table moves the bits behind it: the saved file header must
+    // say where they begin.
+    QImage indexed(7, 5, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 255)});
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            indexed.setPixel(x, y, (x + y) % 2);
+    QImage plain(6, 4, QImage::Format_RGB32);
+    plain.fill(Qt::darkGreen);
+    plain.setPixel(1, 2, qRgb(9, 8, 7));
+    const struct {
+        QImage image;
+        const char *format;
+        const char *extension;
+    } cases[] = {{indexed, "BMP", ".bmp"}, {plain, "BMP", ".bmp"}, {plain, "PNG", ".png"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.extension);
+        QByteArray bytes;
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(c.image.save(&buf, c.format));
+        XLSWorkbook::TXLSImage picture(std::make_unique<TEasyStream>(bytes), 0, 0, -1, -1);
+        const QString base = QDir(qvtest::scratchDir()).filePath(QStringLiteral("saved"));
+        picture.SaveAs(base, true);
+        QFile saved(base + QLatin1String(c.extension));
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), bytes) << "a whole picture file is saved as it came";
+        const QImage back(saved.fileName());
+        ASSERT_FALSE(back.isNull());
+        EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32),
+                  c.image.convertToFormat(QImage::Format_RGB32));
+    }
+    EXPECT_THROW(SaveBLIPDataToFile(QByteArray(51, '\0'),
+                                    QDir(qvtest::scratchDir()).filePath(QStringLiteral("m.wmf")),
+                                    msoblipWMF),
+                 XLSBase::EXLSError);
 }
 
 TEST(DrawingTest, AnchorOffsetsRound)

@@ -169,7 +169,7 @@ TEST_F(ModelTest, HyperlinksAndExtraData)
     c->SetRichFormat("1-2(style:b;);");
     EXPECT_EQ(c->Hyperlink(), QStringLiteral("https://example.org/é"));
     EXPECT_EQ(c->HyperlinkType(), XLSHyperlink::hltURL);
-    EXPECT_EQ(c->Formula(), QByteArray("A2+1"));
+    EXPECT_EQ(c->Formula(), QStringLiteral("A2+1"));
     EXPECT_EQ(c->RichFormat(), QByteArray("1-2(style:b;);"));
 }
 

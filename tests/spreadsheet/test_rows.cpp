@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace XLSWorkbook;
 
 namespace {
@@ -182,4 +184,67 @@ TEST_F(RowsTest, AutoFitMeasuresOnlyPlainCells)
     columns->AutoFit(0, 0, 100);
     XLSFont::TextMeasurer = saved;
     EXPECT_EQ(columns->FindColumn(0)->WidthPx(), 100);
+}
+
+TEST_F(RowsTest, BlockMovesKeepEveryMergedAreaMerged)
+{
+    // The lower area is listed first: clearing its flags where it was after
+    // the cells moved would clear those of the upper area landing there.
+    const struct {
+        const char *what;
+        std::function<void(TSheet *)> move;
+    } moves[] = {
+        {"DeleteRows", [](TSheet *s) { s->Rows()->DeleteRows(2, 3); }},
+        {"MoveCellsRange", [](TSheet *s) { s->Cells()->MoveCellsRange(8, 12, 0, 1, 6, 0); }},
+    };
+    for (const auto &m : moves) {
+        SCOPED_TRACE(m.what);
+        TWorkbook book(1);
+        TSheet *s = book.Sheets()->GetSheet(0);
+        TRange *lower = s->Ranges()->AddFromA1Ref(QStringLiteral("A13:B13"));
+        TRange *upper = s->Ranges()->AddFromA1Ref(QStringLiteral("A11:B11"));
+        lower->MergeCells();
+        upper->MergeCells();
+        m.move(s);
+        EXPECT_EQ(upper->GetRect(0).RowFrom, 8);
+        EXPECT_EQ(lower->GetRect(0).RowFrom, 10);
+        for (int row : {8, 10})
+            for (int col : {0, 1}) {
+                const TCell *c = s->Cells()->FindCell(quint16(row), quint16(col));
+                EXPECT_TRUE(c && c->Merged()) << row << "," << col;
+            }
+        for (int row : {11, 12})
+            EXPECT_FALSE(s->Cells()->FindCell(quint16(row), 0) &&
+                         s->Cells()->FindCell(quint16(row), 0)->Merged())
+                << row;
+    }
+}
+
+TEST_F(RowsTest, BlocksReplaceMergedAreasTheyLandOn)
+{
+    for (bool move : {true, false}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        TWorkbook book(1);
+        TSheet *s = book.Sheets()->GetSheet(0);
+        TRange *carried = s->Ranges()->AddFromA1Ref(QStringLiteral("A1:B1"));
+        TRange *under = s->Ranges()->AddFromA1Ref(QStringLiteral("C5:D6"));
+        TRange *aside = s->Ranges()->AddFromA1Ref(QStringLiteral("F5:G5"));
+        for (TRange *r : {carried, under, aside})
+            r->MergeCells();
+        if (move)
+            s->Cells()->MoveCellsRange(0, 0, 0, 1, 4, 1);  // onto B5:C5
+        else
+            s->Cells()->CopyCellsRange(0, 0, 0, 1, 4, 1);
+        EXPECT_EQ(under->RectsCount(), 0) << "the area under the block gives way";
+        EXPECT_EQ(aside->RectsCount(), 1);
+        ASSERT_EQ(carried->RectsCount(), move ? 1 : 2);
+        const TRangeRect landed = carried->GetRect(carried->RectsCount() - 1);
+        EXPECT_EQ(landed, (TRangeRect{4, 4, 1, 2, 0}));
+        for (auto [row, col] : {std::pair{4, 1}, {4, 2}})
+            EXPECT_TRUE(s->Cells()->FindCell(quint16(row), quint16(col))->Merged());
+        for (auto [row, col] : {std::pair{4, 3}, {5, 2}, {5, 3}}) {
+            const TCell *c = s->Cells()->FindCell(quint16(row), quint16(col));
+            EXPECT_FALSE(c && c->Merged()) << row << "," << col;
+        }
+    }
 }

@@ -3,6 +3,7 @@
 // formatting) and container checker (olefile, defects fatal) judging it.
 
 #include "XLSFile.h"
+#include "XLSProtect.h"
 #include "XLSWorkbook.h"
 #include "XLSWriter.h"
 
@@ -106,8 +107,9 @@ TEST(WriterTest, CellAndSheetRecords)
     c->GetCell(0, 1)->SetValue(std::numeric_limits<double>::quiet_NaN());
     c->GetCell(0, 2)->SetValue(-std::numeric_limits<double>::infinity());
     TCellRef withText = c->GetCell(1, 0);
-    withText->SetFormula("\"x\"");
-    withText->SetValue(QStringLiteral("x"));
+    // A string constant outside the ANSI code page keeps its character.
+    withText->SetFormula(QStringLiteral("\"\u0416\""));
+    withText->SetValue(QStringLiteral("\u0416"));
     c->GetCell(1, 1)->SetFormula("1+1");
     TCellRef longText = c->GetCell(1, 2);
     longText->SetFormula("A1");
@@ -115,7 +117,10 @@ TEST(WriterTest, CellAndSheetRecords)
     for (int i = 0; i < 1500; ++i)
         s->Ranges()->AddFromA1Ref(QStringLiteral("A%1:B%1").arg(i + 10))->MergeCells();
     s->WindowOptions.ZoomPercent = 150;
-    s->PageBreaks().Add(20, 3);
+    // Breaks per direction: sorted, once each, none before the first row
+    // or column.
+    for (auto [row, col] : {std::pair{20, 7}, {5, 0}, {20, 3}, {0, 2}})
+        s->PageBreaks().Add(quint16(row), quint8(col));
     s->Freeze(1, 0);
 
     const auto recs = recordsOf(f);
@@ -150,6 +155,8 @@ TEST(WriterTest, CellAndSheetRecords)
             ++strings;
             if (col == 0) {
                 EXPECT_EQ(xlstest::Word(next.Body, 0), 1);
+                // tStr, one unit, wide flag, U+0416
+                EXPECT_TRUE(recs[i].Body.contains(QByteArray("\x17\x01\x01\x16\x04", 5)));
             } else {
                 EXPECT_EQ(xlstest::Word(next.Body, 0), 6000);
                 ASSERT_EQ(recs[i + 2].Num, rnCONTINUE);
@@ -166,16 +173,60 @@ TEST(WriterTest, CellAndSheetRecords)
     EXPECT_EQ(xlstest::Word(merged[1].Body, 0), 476);
     ASSERT_EQ(only(recs, rnSCL).size(), 1u);
     EXPECT_EQ(xlstest::Word(only(recs, rnSCL)[0].Body, 0), 150);
-    const auto hBreaks = only(recs, rnHPAGEBREAKS);
-    const auto vBreaks = only(recs, rnVPAGEBREAKS);
-    ASSERT_EQ(hBreaks.size(), 1u);
-    EXPECT_EQ(xlstest::Word(hBreaks[0].Body, 2), 20);
-    EXPECT_EQ(xlstest::Word(vBreaks[0].Body, 2), 3);
+    auto breaksOf = [&](quint16 num) {
+        const auto found = only(recs, num);
+        std::vector<int> at;
+        if (found.size() != 1)
+            return at;
+        const QByteArray &b = found[0].Body;
+        for (int i = 0; i < xlstest::Word(b, 0); ++i)
+            at.push_back(xlstest::Word(b, 2 + 6 * i));
+        EXPECT_EQ(b.size(), 2 + 6 * qsizetype(at.size()));
+        return at;
+    };
+    EXPECT_EQ(breaksOf(rnHPAGEBREAKS), (std::vector<int>{5, 20}));
+    EXPECT_EQ(breaksOf(rnVPAGEBREAKS), (std::vector<int>{2, 3, 7}));
     ASSERT_EQ(only(recs, rnPANE).size(), 1u);
     EXPECT_EQ(xlstest::Word(only(recs, rnPANE)[0].Body, 8), 2);
 
     s->WindowOptions.ZoomPercent = 100;
     EXPECT_TRUE(only(recordsOf(f), rnSCL).empty());
+}
+
+TEST(WriterTest, ProtectionRecords)
+{
+    enum : quint16 { rnPROTECT = 0x0012, rnPASSWORD = 0x0013, rnWINDOWPROTECT = 0x0019,
+                     rnFEATHEADR = 0x0867 };
+    auto numbers = [](const std::vector<TRecord> &recs, qsizetype from, qsizetype to) {
+        std::vector<quint16> out;
+        for (qsizetype i = from; i < to; ++i)
+            if (recs[i].Num == rnPROTECT || recs[i].Num == rnPASSWORD ||
+                recs[i].Num == rnWINDOWPROTECT || recs[i].Num == rnFEATHEADR)
+                out.push_back(recs[i].Num);
+        return out;
+    };
+    XLSFile::TXLSFile f;
+    auto recs = recordsOf(f);
+    const qsizetype sheetStart = std::find_if(recs.begin() + 1, recs.end(), [](const TRecord &r) {
+        return r.Num == rnBOF;
+    }) - recs.begin();
+    EXPECT_EQ(numbers(recs, 0, sheetStart), (std::vector<quint16>{rnWINDOWPROTECT, rnPROTECT}));
+    EXPECT_EQ(xlstest::Word(only(recs, rnPROTECT)[0].Body, 0), 0);
+    EXPECT_TRUE(numbers(recs, sheetStart, qsizetype(recs.size())).empty());
+
+    f.Workbook()->Protect("book");
+    firstSheet(f)->ProtectWithMode("sheet", 0x1234);
+    recs = recordsOf(f);
+    const auto passwords = only(recs, rnPASSWORD);
+    ASSERT_EQ(passwords.size(), 2u);
+    EXPECT_EQ(xlstest::Word(passwords[0].Body, 0), XLSProtect::LegacyPasswordVerifier("book"));
+    EXPECT_EQ(xlstest::Word(passwords[1].Body, 0), XLSProtect::LegacyPasswordVerifier("sheet"));
+    EXPECT_EQ(xlstest::Word(only(recs, rnPROTECT)[0].Body, 0), 1);
+    const auto feature = only(recs, rnFEATHEADR);
+    ASSERT_EQ(feature.size(), 1u);
+    ASSERT_EQ(feature[0].Body.size(), 23);
+    EXPECT_EQ(xlstest::Word(feature[0].Body, 19), 0x1234) << "the protection mode";
+    EXPECT_TRUE(only(recs, rnFILEPASS).empty()) << "a stream is never encrypted by default";
 }
 
 TEST(WriterTest, PictureAnchorsFollowRowAndColumnSizes)
@@ -301,6 +352,10 @@ TEST(WriterTest, XlrdReadsValuesAndFormats)
     styled->SetFormatStringIndex(int(wb->FormatStrings()->AddFormat(QStringLiteral("0.000"))));
     s->Columns()->GetColumn(0)->SetWidth(20);
     s->Rows()->GetRow(4)->SetHidden(true);
+    s->GroupColumns(2, 2);
+    s->Columns()->GetColumn(3)->SetHidden(true);
+    s->GroupRows(7, 8);
+    s->Rows()->GetRow(8)->SetHeight(30);
     s->Ranges()->AddFromA1Ref(QStringLiteral("D1:E2"))->MergeCells();
     s->Ranges()->AddFromA1Ref(QStringLiteral("B1:B3"))->SetName(QStringLiteral("Numbers"));
     c->GetCell(6, 0)->SetHyperlink(QStringLiteral("https://example.org/ä"));
@@ -334,6 +389,8 @@ print(json.dumps({
   'link': fmt(6, 0)['colour'],
   'width': sh.colinfo_map[0].width,
   'hidden': bool(sh.rowinfo_map[4].hidden),
+  'columns': [[c.outline_level, c.hidden] for c in (sh.colinfo_map[2], sh.colinfo_map[3])],
+  'rows': [[r.outline_level, r.height, r.height_mismatch] for r in (sh.rowinfo_map[7], sh.rowinfo_map[8])],
   'merged': [list(m) for m in sh.merged_cells],
   'names': [n.name for n in b.name_obj_list],
   'hyperlinks': [[h.frowx, h.fcolx, h.url_or_path] for h in sh.hyperlink_list],
@@ -364,6 +421,9 @@ print(json.dumps({
     EXPECT_EQ(o["link"].toInt(), 5 + 7);
     EXPECT_EQ(o["width"].toInt(), XLSFormat::ColumnWidthToBIFF(20));
     EXPECT_TRUE(o["hidden"].toBool());
+    EXPECT_EQ(o["columns"].toArray(), (QJsonArray{QJsonArray{1, 0}, QJsonArray{0, 1}}));
+    EXPECT_EQ(o["rows"].toArray(), (QJsonArray{QJsonArray{1, 255, 0}, QJsonArray{1, 600, 1}}))
+        << "outline levels, heights in twips, explicit height";
     EXPECT_EQ(o["merged"].toArray(), (QJsonArray{QJsonArray{0, 2, 3, 5}}));
     EXPECT_EQ(o["names"].toArray(), (QJsonArray{QStringLiteral("Numbers")}));
     EXPECT_EQ(o["hyperlinks"].toArray(),

@@ -184,6 +184,16 @@ TEST(XLSFileTest, LibreOfficeReadsWhatWasWritten)
         QStringLiteral("10"), true, true, true, XLSCellValidation::cveStop, QString(), QString(),
         QString(), QString(), 0, 4, 4, 4);
     s->Freeze(1, 0);
+    TPageSetup *ps = s->PageSetup();
+    ps->Orientation = XLSFormat::xlLandscape;
+    ps->LeftMargin = 1.5;
+    ps->HeaderTextLeft = QStringLiteral("Links");
+    ps->HeaderText = QStringLiteral("Mitte");
+    ps->FooterTextRight = QStringLiteral("Rechts");
+    ps->PrintArea().AddRect(0, 9, 0, 3);
+    ps->PrintTitleRows(0, 0);
+    s->PageBreaks().Add(5, 0);
+    s->PageBreaks().Add(0, 2);
     s->Protect("sheet");
     s->Rows()->GetRow(6)->SetHidden(true);
     c->GetCell(6, 0)->SetValue(QStringLiteral("hidden"));
@@ -229,6 +239,9 @@ for c in sheet.iter('{%s}c' % ns['m']):
     value = None if v is None else (shared[int(v.text)] if c.get('t') == 's' else v.text)
     cells[c.get('r')] = [None if f is None else f.text, value]
 pane = sheet.find('.//m:pane', ns)
+setup = sheet.find('m:pageSetup', ns)
+header = sheet.find('m:headerFooter', ns)
+book = ET.fromstring(z.read('xl/workbook.xml'))
 print(json.dumps({
   'cells': cells,
   'merges': [m.get('ref') for m in sheet.iter('{%s}mergeCell' % ns['m'])],
@@ -238,6 +251,12 @@ print(json.dumps({
   'pane': None if pane is None else [pane.get('ySplit'), pane.get('state')],
   'hidden': [r.get('r') for r in sheet.iter('{%s}row' % ns['m']) if r.get('hidden') in ('1', 'true')],
   'protected': sheet.find('m:sheetProtection', ns) is not None,
+  'orientation': setup.get('orientation'),
+  'left': float(sheet.find('m:pageMargins', ns).get('left')),
+  'header': [header.find('m:oddHeader', ns).text, header.find('m:oddFooter', ns).text],
+  'names': sorted([n.get('name'), n.text] for n in book.iter('{%s}definedName' % ns['m'])),
+  'breaks': [[b.get('id') for b in sheet.findall(kind + '/m:brk', ns)]
+             for kind in ('m:rowBreaks', 'm:colBreaks')],
   'media': [n for n in z.namelist() if n.startswith('xl/media/')],
   'anchor': re.findall(r'<xdr:from><xdr:col>(\d+)</xdr:col><xdr:colOff>\d+</xdr:colOff><xdr:row>(\d+)</xdr:row>',
                        z.read('xl/drawings/drawing1.xml').decode())[:1],
@@ -262,6 +281,19 @@ print(json.dumps({
     EXPECT_EQ(o["pane"].toArray(), (QJsonArray{QStringLiteral("1"), QStringLiteral("frozen")}));
     EXPECT_EQ(o["hidden"].toArray(), (QJsonArray{QStringLiteral("7")}));
     EXPECT_TRUE(o["protected"].toBool());
+    EXPECT_EQ(o["orientation"].toString(), QStringLiteral("landscape"));
+    EXPECT_DOUBLE_EQ(o["left"].toDouble(), 1.5);
+    const QJsonArray header = o["header"].toArray();
+    EXPECT_TRUE(header[0].toString().contains(QStringLiteral("&LLinks")) &&
+                header[0].toString().contains(QStringLiteral("&CMitte")))
+        << header[0].toString().toStdString();
+    EXPECT_TRUE(header[1].toString().contains(QStringLiteral("&RRechts")))
+        << header[1].toString().toStdString();
+    EXPECT_EQ(o["names"].toArray(),
+              (QJsonArray{QJsonArray{QStringLiteral("_xlnm.Print_Area"), QStringLiteral("Sheet1!$A$1:$D$10")},
+                          QJsonArray{QStringLiteral("_xlnm.Print_Titles"), QStringLiteral("Sheet1!$1:$1")}}));
+    EXPECT_EQ(o["breaks"].toArray(), (QJsonArray{QJsonArray{QStringLiteral("5")},
+                                                 QJsonArray{QStringLiteral("2")}}));
     EXPECT_EQ(o["media"].toArray().size(), 1);
     EXPECT_EQ(o["anchor"].toArray(), (QJsonArray{QJsonArray{QStringLiteral("2"), QStringLiteral("4")}}));
     EXPECT_EQ(o["comments"].toArray(), (QJsonArray{note}));
