@@ -1,7 +1,9 @@
 #include "AboutU.h"
 
 #include "Int64Memory.h"
-#include "Mykpsmall.h"
+#include "My_string_functions.h"
+#include "Qvane_error_dlgs.h"
+#include "Wdef.h"
 #include "myVersionInfo.h"
 #include "qvane_minimal.h"
 
@@ -11,8 +13,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <csignal>
 
 namespace AboutU {
 
@@ -78,9 +78,7 @@ void TAboutBox::FormShow()
 {
     const qint64 days = CompilationDate().daysTo(today);
     if (BuildTooOld(days))
-        Mykpsmall::MyPMsgDlg(
-            QStringLiteral("This version was built %1 days ago. Please consider updating it.").arg(days),
-            QStringLiteral("Quorvane Tools"), Mykpsmall::MB_ICONINFORMATION);
+        Qvane_error_dlgs::SuggestYouUpdateYourVersion(days);
 }
 
 void TAboutBox::FormActivate()
@@ -89,8 +87,8 @@ void TAboutBox::FormActivate()
     LabelOS->setText(QStringLiteral("for Linux"));
     Int64Memory::TMemoryStatusEx status;
     if (Int64Memory::GetMemoryStatus64(status)) {
-        LabelRamValue->setText(QStringLiteral("RAM: ") + Int64Memory::ValueToByteStr(status.ullTotalPhys));
-        LabelFreeValue->setText(QStringLiteral("Free: ") + Int64Memory::ValueToByteStr(status.ullAvailPhys));
+        LabelRamValue->setText(QStringLiteral("RAM: ") + My_string_functions::ValueToByteStr(status.ullTotalPhys));
+        LabelFreeValue->setText(QStringLiteral("Free: ") + My_string_functions::ValueToByteStr(status.ullAvailPhys));
         LabelUsedValue->setText(QStringLiteral("Used: ") + QString::number(status.dwMemoryLoad) + u'%');
     }
     ElPopupButtonOK->setFocus();
@@ -118,7 +116,7 @@ void TAboutBox::contextMenuEvent(QContextMenuEvent *e)
 void TAboutBox::crashQuorvane1Click()
 {
     // Lets the crash reporter and its log lines be tried.
-    std::raise(SIGSEGV);
+    Wdef::CauseAPointerCrash();
 }
 
 }  // namespace AboutU

@@ -21,7 +21,4 @@ struct TMemoryStatusEx {
 // or the system cannot tell.
 bool GetMemoryStatus64(TMemoryStatusEx &status);
 
-// A byte count for people: "512 bytes", "1.5 KB", "7.8 GB".
-QString ValueToByteStr(quint64 bytes);
-
 }  // namespace Int64Memory

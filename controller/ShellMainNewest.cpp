@@ -2,11 +2,13 @@
 
 #include "AboutU.h"
 #include "Logging_utilities.h"
+#include "My_string_functions.h"
 #include "My_types.h"
 #include "Mykpsmall.h"
 #include "Qvane_error_dlgs.h"
 #include "Shellvar.h"
 #include "VEDRIX5.h"
+#include "Wdef.h"
 #include "controller_close.h"
 #include "media_downloads.h"
 #include "qvane_Splash.h"
@@ -237,6 +239,22 @@ void TFormMain::BuildControls()
         };
         ElPageControlHistory->addTab(HistoryLists[size_t(i)], QString::fromLatin1(names[i][1]));
     }
+    connect(ElPageControlHistory, &QTabWidget::currentChanged, this,
+            &TFormMain::ElPageControlHistoryChange);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (PageControl1->currentWidget() == TabSheetHistory && !CurrentListboxHistory)
+            ElPageControlHistoryChange();
+    });
+}
+
+history_page::THistoryListBox *TFormMain::HistoryListBoxFor(const QString &extension) const
+{
+    return HistoryLists[size_t(history_list::HistoryKindFor(extension))];
+}
+
+void TFormMain::ElPageControlHistoryChange()
+{
+    CurrentListboxHistory = qobject_cast<history_page::THistoryListBox *>(ElPageControlHistory->currentWidget());
 }
 
 void TFormMain::BuildMenu()
@@ -374,14 +392,18 @@ void TFormMain::ProgressShowRam()
     Int64Memory::GetMemoryStatus64(mem_status);
     ProgressBarRam->setMaximum(std::max<int>(int(mem_status.ullTotalPhys >> 20), 1));
     ProgressBarRam->setValue(int((mem_status.ullTotalPhys - mem_status.ullAvailPhys) >> 20));
-    LabelRam->setText(Int64Memory::ValueToByteStr(mem_status.ullTotalPhys));
+    LabelRam->setText(My_string_functions::ValueToByteStr(mem_status.ullTotalPhys));
 }
 
 void TFormMain::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || !isActiveWindow())
-        return;
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TFormMain::FormActivate()
+{
     disconnect(captionRefresh);
     ProgressShowRam();
 }
@@ -496,6 +518,12 @@ void TFormMain::RefreshToolButtonCaptions()
 void TFormMain::FirstIdleStep()
 {
     RefreshToolButtonCaptions();
+    // The active tool's window comes to the front; its owner raises it.
+    HWND front = VEDRIX5::GetActiveChildToolWindow(active_tool);
+    if (!front && active_tool < Shellvar::ToolListCount && Shellvar::program_tool_windows[active_tool])
+        front = Shellvar::program_tool_windows[active_tool]->ActiveWindow();
+    if (front)
+        qvplatform::PostMessage(front, qvplatform::WM_BRING_TO_FRONT, 0, 0);
     VEDRIX5::SetQShellInitialised(true);
     VEDRIX5::SetModified(false);
     ScheduleVersionCheck();
@@ -524,6 +552,22 @@ void TFormMain::CheckforUpdates1Click()
     version_check::OpenVersionsPage();
 }
 
+bool FindInMediaFolders(QString &name)
+{
+    const QString folders[] = {VEDRIX5::GetDownloadMediaFolder(),
+                               QString::fromUtf16(VEDRIX5::GetMediaMarkers().media_folder)};
+    for (const QString &folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        const QString file = QDir(folder).filePath(name);
+        if (QFileInfo(file).isFile()) {
+            name = file;
+            return true;
+        }
+    }
+    return false;
+}
+
 void TFormMain::PlayOrDownloadMedia()
 {
     QString name = VEDRIX5::GetTempURL();
@@ -531,14 +575,10 @@ void TFormMain::PlayOrDownloadMedia()
         return;
     const Wdef::temp_double_int64_rec stretch = VEDRIX5::GetTempDoubleInt64();
     QString file;
-    const QString downloaded = QDir(VEDRIX5::GetDownloadMediaFolder()).filePath(name);
-    const QString markersFolder = QString::fromUtf16(VEDRIX5::GetMediaMarkers().media_folder);
     if (QFileInfo(name).isFile())
         file = name;
-    else if (!VEDRIX5::GetDownloadMediaFolder().isEmpty() && QFileInfo(downloaded).isFile())
-        file = downloaded;
-    else if (!markersFolder.isEmpty() && QFileInfo(QDir(markersFolder).filePath(name)).isFile())
-        file = QDir(markersFolder).filePath(name);
+    else if (QString found = name; FindInMediaFolders(found))
+        file = found;
     else
         file = media_downloads::DownLoadsList().AlreadyDownloaded(name);
     if (file.isEmpty()) {
@@ -606,9 +646,7 @@ void TFormMain::WMToolCommand(TMessage &m)
     case cmdAddToHistory:
         last_history_file = VEDRIX5::GetTempFilename();
         if (!last_history_file.isEmpty())
-            HistoryLists[size_t(history_list::HistoryKindFor(
-                             u'.' + QFileInfo(last_history_file).suffix()))]
-                ->AddFile(last_history_file);
+            HistoryListBoxFor(u'.' + QFileInfo(last_history_file).suffix())->AddFile(last_history_file);
         break;
     case cmdShowAbout:
         if (AboutU::AboutBox)
@@ -624,7 +662,7 @@ void TFormMain::WMToolCommand(TMessage &m)
 
 void TFormMain::LaunchWithFile(const QString &file)
 {
-    const int tool = history_list::ToolTypeFromFileExt(u'.' + QFileInfo(file).suffix());
+    const int tool = Wdef::ToolTypeFromFileExt(u'.' + QFileInfo(file).suffix());
     if (tool != My_types_mini::tt_none)
         LaunchTool(quint8(tool), quoted(file), false);
 }
@@ -646,11 +684,7 @@ void TFormMain::WMSecondInstance()
     VEDRIX5::SetShellWnd(own_main_window);
     VEDRIX5::SetActiveMainToolWindow(3, own_main_window);
     VEDRIX5::SetQShellInitialised(true);
-    // The other start asked for this window: it comes forward itself.
-    if (isMinimized())
-        showNormal();
-    raise();
-    activateWindow();
+    // The other start has already asked this window to come forward.
     const QString file = VEDRIX5::GetTempFilename();
     VEDRIX5::SetTempFilename(QString());
     if (file.isEmpty())
@@ -668,17 +702,23 @@ void TFormMain::SaveHistoryOnce()
                                   std::nullopt);
 }
 
-void TFormMain::closeEvent(QCloseEvent *event)
+bool TFormMain::FormCloseQuery()
 {
     const bool canClose = controller_close::CloseToolsBeforeExit([this](int seconds) {
         UnicodeLabelUserName->setText(QStringLiteral("Closing"));
         PanelTabSheetMain->setText(QStringLiteral("%1/2").arg(seconds));
     });
-    if (!canClose) {
+    if (canClose)
+        SaveHistoryOnce();
+    return canClose;
+}
+
+void TFormMain::closeEvent(QCloseEvent *event)
+{
+    if (!FormCloseQuery()) {
         event->ignore();
         return;
     }
-    SaveHistoryOnce();
     event->accept();
     QCoreApplication::exit(0);
 }

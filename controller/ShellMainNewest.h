@@ -10,6 +10,7 @@
 #include "media_player.h"
 #include "qvmessages.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -51,6 +52,9 @@ public:
     QRadioButton *RadioButtonAlphabetical = nullptr;
     QTabWidget *ElPageControlHistory = nullptr;
     std::array<history_page::THistoryListBox *, history_list::HistoryKindCount> HistoryLists{};
+    // The list of the visible history tab; nullptr until the Previous lists
+    // tab is first shown.
+    history_page::THistoryListBox *CurrentListboxHistory = nullptr;
     QAction *Interface1 = nullptr, *CheckforUpdates1 = nullptr, *MIAbout = nullptr,
             *MIExit = nullptr;
 
@@ -61,8 +65,14 @@ public:
     quint16 minutes_counter = 0;
     quint16 current_saying_num = 0;
     bool form_already_shown = false;
+    bool BusyWithProgress = false;
+    QDateTime start_time;  // when the last progress began
     QStringList sayings;
 
+    // The previous-results list for files of that extension.
+    history_page::THistoryListBox *HistoryListBoxFor(const QString &extension) const;
+    // Makes the visible history tab's list current.
+    void ElPageControlHistoryChange();
     // The menu item of that object name (nullptr when none).
     QAction *MenuItem(const QString &name) const;
     // The previous-results lists as the history file holds them.
@@ -87,6 +97,12 @@ private:
     void BuildControls();
     void BuildMenu();
     void FormCreate();
+    // The first activation ends the caption refresh on activating the
+    // program, then shows the memory figures.
+    void FormActivate();
+    // Asks before closing while tools are open and tells them to close;
+    // saves the history when the window may close.
+    bool FormCloseQuery();
     void FormDestroy();
     void LoadHistoryList();
     void LoadSayings();
@@ -108,6 +124,11 @@ private:
 // joined with a blank (an unquoted name with blanks arrives split) until one
 // that begins with "-", "/" or "\" (but not "//" or "\\").
 QString CommandLineFileName(const QStringList &args);
+
+// A media file by its name in the download media folder, else in the media
+// folder of the shared media markers: true with name made the full path, or
+// false.
+bool FindInMediaFolders(QString &name);
 
 // The main window of the running controller, nullptr when none.
 extern TFormMain *FormMain;

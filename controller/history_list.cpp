@@ -1,7 +1,8 @@
 #include "history_list.h"
 
-#include "Mykpsmall.h"
+#include "Qvane_error_dlgs.h"
 #include "VEDRIX5.h"
+#include "Wdef.h"
 #include "standard_stringlists.h"
 
 #include <QDateTime>
@@ -17,31 +18,9 @@ const QString kPosition = QStringLiteral("POSITION=");
 const QString kViewStyle = QStringLiteral("FILE CHOOSE VIEW STYLE=");
 }  // namespace
 
-int ListTypeFromFileExt(const QString &extension)
-{
-    const QString e = extension.toLower();
-    if (e == u".lst")
-        return 0;
-    if (e == u".kws")
-        return 1;
-    if (e == u".cnc")
-        return 10;
-    return -1;
-}
-
-int ToolTypeFromFileExt(const QString &extension)
-{
-    switch (ListTypeFromFileExt(extension)) {
-    case 0: return 0;   // Tallyset
-    case 1: return 2;   // Prominor
-    case 10: return 1;  // Siftline
-    default: return 20;
-    }
-}
-
 THistoryKind HistoryKindFor(const QString &extension)
 {
-    switch (ListTypeFromFileExt(extension)) {
+    switch (Wdef::ListTypeFromFileExt(extension)) {
     case 0: return hkTallyset;
     case 1: return hkProminor;
     case 10: return hkSiftline;
@@ -135,7 +114,7 @@ THistoryData LoadHistoryList(const QString &userFolder, const QSize &workArea, i
     // The first file of each tool's kind seeds that tool's last file.
     for (const QStringList &list : data.lists) {
         for (const QString &file : list) {
-            const int tool = ToolTypeFromFileExt(u'.' + QFileInfo(file).suffix());
+            const int tool = Wdef::ToolTypeFromFileExt(u'.' + QFileInfo(file).suffix());
             if (tool < 20 && VEDRIX5::GetLastFileName(quint8(tool)).isEmpty())
                 VEDRIX5::SetLastFileName(quint8(tool), file);
         }
@@ -156,10 +135,7 @@ bool SaveHistoryList(const QString &userFolder,
         return true;
     if (standard_stringlists::SaveTextLines(HistoryFileName(userFolder), lines))
         return true;
-    Mykpsmall::MyPMsgDlg(QStringLiteral("The folder %1 seems to be read-only: the history of "
-                                        "previous lists could not be saved.")
-                             .arg(QDir::toNativeSeparators(userFolder)),
-                         QStringLiteral("Quorvane Tools"), Mykpsmall::MB_ICONEXCLAMATION);
+    Qvane_error_dlgs::FolderIsReadOnly(userFolder);
     return false;
 }
 

@@ -17,10 +17,6 @@ namespace history_list {
 enum THistoryKind { hkSiftline = 0, hkProminor = 1, hkTallyset = 2, hkOther = 3 };
 constexpr int HistoryKindCount = 4;
 
-// List type of a results file by extension (".lst" 0, ".kws" 1, ".cnc" 10;
-// -1 for anything else) and the tool that opens it (20 when none).
-int ListTypeFromFileExt(const QString &extension);
-int ToolTypeFromFileExt(const QString &extension);
 // Which list a file of that extension goes to.
 THistoryKind HistoryKindFor(const QString &extension);
 

@@ -34,7 +34,15 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Quorvane Tools");
-const QString kSuiteMutexName = QStringLiteral("Quorvane Tools mutex");
+const QString SuiteMutexName = QStringLiteral("Quorvane Tools mutex");
+
+// Asks the running controller to bring its main window forward (restored
+// when minimised); it does so itself.
+void ActivateRunningInstance(qvplatform::HWND shell)
+{
+    if (shell)
+        qvplatform::PostMessage(shell, qvplatform::WM_BRING_TO_FRONT, 0, 0);
+}
 
 // A second start: the file goes to the running controller, which is asked
 // to come forward; this process ends within a second.
@@ -47,6 +55,7 @@ int handOver(const QStringList &args)
     while (VEDRIX5::GetShellWnd() == 0 && clock.elapsed() < 900)
         QThread::msleep(20);
     const qvplatform::HWND shell = VEDRIX5::GetShellWnd();
+    ActivateRunningInstance(shell);
     if (shell)
         qvplatform::PostMessage(shell, qvane_minimal::WM_SECOND_INSTANCE, -1, -1);
     return 0;
@@ -86,7 +95,7 @@ int main(int argc, char **argv)
     if (!controllerRunning)
         Shellvar::CreateToolWindowLists();
 
-    qvplatform::NamedMutex suiteMutex(kSuiteMutexName);
+    qvplatform::NamedMutex suiteMutex(SuiteMutexName);
     if (!suiteMutex.Create())
         return handOver(args);
     if (controllerRunning)

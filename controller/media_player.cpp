@@ -28,11 +28,6 @@ TStretch ComputeStretch(qint64 start, qint64 length, qint64 mediaLength)
 
 namespace {
 
-void say(const QString &text)
-{
-    Mykpsmall::MyPMsgDlg(text, QStringLiteral("Quorvane Tools"), Mykpsmall::MB_ICONEXCLAMATION);
-}
-
 class TQtMediaPlayer : public TMediaPlayerIntf {
 public:
     TQtMediaPlayer()
@@ -111,7 +106,7 @@ bool PlayMediaFile(const QString &file, TMediaPlayerIntf &player, QWidget *panel
         player.Close();
         player.SetVisible(show);
         if (!player.Open(file) || player.HasError()) {
-            say(QStringLiteral("Can't play ") + file);
+            Qvane_error_dlgs::CantPlayMedia(file);
             return false;
         }
         player.SetDisplay(show ? panel : nullptr);
@@ -119,7 +114,7 @@ bool PlayMediaFile(const QString &file, TMediaPlayerIntf &player, QWidget *panel
         player.SetPosition(start > 0 ? s.From : 0);
         player.SetStretch(s.From, s.To);
         if (player.HasError()) {
-            say(QStringLiteral("Can't play ") + file);
+            Qvane_error_dlgs::CantPlayMedia(file);
             return false;
         }
         if (Logging_utilities::keeping_log)
@@ -130,7 +125,7 @@ bool PlayMediaFile(const QString &file, TMediaPlayerIntf &player, QWidget *panel
         player.Play();
         return true;
     } catch (...) {
-        say(QStringLiteral("Can't play ") + file);
+        Qvane_error_dlgs::CantPlayMedia(file);
         return false;
     }
 }

@@ -1,5 +1,7 @@
 #include "tool_data_module.h"
 
+#include "Wdef.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -10,7 +12,6 @@
 
 namespace tool_data_module {
 
-bool no_check_exit = false;
 bool localizer_present = false;
 
 using namespace customise_menuU;
@@ -240,13 +241,13 @@ int TDataModule2::TagFromPlainMenuCaption(const QString &caption) const
 
 void TDataModule2::Exit1Click()
 {
-    no_check_exit = false;
+    Wdef::no_check_exit = false;
     QCoreApplication::quit();
 }
 
 void TDataModule2::FastExit1Click()
 {
-    no_check_exit = true;
+    Wdef::no_check_exit = true;
     QCoreApplication::quit();
 }
 

@@ -17,8 +17,6 @@ class QMenuBar;
 
 namespace tool_data_module {
 
-// Read by the tools when they close: true skips their closing questions.
-extern bool no_check_exit;
 // Whether a localizer with more than one language is present.
 extern bool localizer_present;
 

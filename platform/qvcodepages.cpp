@@ -4,7 +4,9 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -339,50 +341,133 @@ bool IsTextUnicode(const char *bytes, qint64 length)
 {
     if (!bytes || length < 2 || length % 2 != 0)
         return false;
-    const auto *b = reinterpret_cast<const unsigned char *>(bytes);
-    if (b[0] == 0xFF && b[1] == 0xFE)
-        return true;
-    if (b[0] == 0xFE && (b[1] == 0xFF || b[1] == 0xFE))
-        return false;
+    TextUnicodeTest test;
+    test.add(bytes, length);
+    return test.accepts();
+}
 
-    const qint64 units = length / 2;
-    // Drop trailing U+0000 padding before judging.
-    qint64 n = units;
-    while (n > 0 && b[2 * n - 2] == 0 && b[2 * n - 1] == 0)
-        --n;
-    if (n == 0)
-        return false;
-
-    // 8-bit text has no zero bytes at all: refused at memchr's speed.
-    if (!std::memchr(b, 0, size_t(2 * n)))
-        return false;
-
-    // Statistics next: one cheap pass with no branches in the loop body.
-    qint64 latin = 0, reversed = 0;
-    for (qint64 i = 0; i < n; ++i) {
-        const unsigned lo = b[2 * i], hi = b[2 * i + 1];
-        latin += (hi == 0) & (lo != 0);
-        reversed += (lo == 0) & (hi != 0);
+// One unit, in order. U+0000 is allowed only as trailing padding, so a zero
+// unit followed by any other one is malformed; a high surrogate must be
+// followed at once by a low one (padding does not complete it).
+void TextUnicodeTest::addUnit(char16_t u)
+{
+    const unsigned lo = u & 0xFF, hi = u >> 8;
+    ++units_;
+    if (u == 0) {
+        zeroPending_ = true;
+        malformed_ |= highPending_;
+        highPending_ = false;
+        return;
     }
-    if (latin * 4 < n || reversed * 8 > n)
-        return false;
+    malformed_ |= zeroPending_;
+    zeroPending_ = false;
+    nonZeroEnd_ = units_;
+    latin_ += (hi == 0) & (lo != 0);
+    reversed_ += (lo == 0) & (hi != 0);
+    const bool high = u >= 0xD800 && u <= 0xDBFF;
+    const bool low = u >= 0xDC00 && u <= 0xDFFF;
+    if (highPending_) {
+        malformed_ |= !low;
+        highPending_ = false;
+    } else {
+        malformed_ |= low || u >= 0xFFFE;
+        highPending_ = high;
+    }
+}
 
-    for (qint64 i = 0; i < n; ++i) {
-        const char16_t u = char16_t(b[2 * i] | (b[2 * i + 1] << 8));
-        if (u == 0 || u == 0xFFFE || u == 0xFFFF)
-            return false;
-        if (u >= 0xD800 && u <= 0xDBFF) {
-            if (i + 1 >= n)
-                return false;
-            const char16_t next = char16_t(b[2 * i + 2] | (b[2 * i + 3] << 8));
-            if (next < 0xDC00 || next > 0xDFFF)
-                return false;
-            ++i;
-        } else if (u >= 0xDC00 && u <= 0xDFFF) {
-            return false;
+// Whole units in slices. 8-bit text, the common case, has no zero byte and
+// no unit out of the ordinary: a pass over 64-bit words shows that and the
+// slice only adds to the length. Otherwise a branch-free pass counts and
+// looks for anything out of the ordinary (U+0000, a surrogate, U+FFFE or
+// U+FFFF); only a slice that has one, or that follows an open surrogate or
+// padding, goes unit by unit.
+void TextUnicodeTest::addUnits(const unsigned char *b, qint64 units)
+{
+    constexpr qint64 kSlice = 4096;
+    constexpr quint64 k01 = 0x0101010101010101ULL, k80 = 0x8080808080808080ULL;
+    constexpr quint64 k7F = 0x7F7F7F7F7F7F7F7FULL, k28 = 0x2828282828282828ULL;
+    constexpr quint64 kHighBytes = 0x8000800080008000ULL;  // the high byte of each unit
+    static_assert(std::endian::native == std::endian::little, "units are read as little-endian words");
+    for (qint64 start = 0; start < units; start += kSlice) {
+        const qint64 count = std::min(kSlice, units - start);
+        const unsigned char *p = b + 2 * start;
+        if (count % 4 == 0 && !zeroPending_ && !highPending_) {
+            quint64 zeroByte = 0, highByteD8 = 0;
+            for (qint64 w = 0; w < count / 4; ++w) {
+                quint64 x;
+                std::memcpy(&x, p + 8 * w, 8);
+                zeroByte |= (x - k01) & ~x & k80;
+                // High bytes of D8 or more: the surrogates, U+FFFE, U+FFFF.
+                highByteD8 |= ((x & k7F) + k28) & x & kHighBytes;
+            }
+            if (!zeroByte && !highByteD8) {
+                units_ += count;
+                nonZeroEnd_ = units_;
+                continue;
+            }
         }
+        qint64 latin = 0, reversed = 0;
+        unsigned special = 0;
+        for (qint64 i = 0; i < count; ++i) {
+            const unsigned lo = p[2 * i], hi = p[2 * i + 1];
+            latin += (hi == 0) & (lo != 0);
+            reversed += (lo == 0) & (hi != 0);
+            special |= unsigned((lo | hi) == 0) | unsigned((hi & 0xF8) == 0xD8)
+                       | unsigned(hi == 0xFF && lo >= 0xFE);
+        }
+        if (special || zeroPending_ || highPending_) {
+            for (qint64 i = 0; i < count; ++i)
+                addUnit(char16_t(p[2 * i] | (p[2 * i + 1] << 8)));
+            continue;
+        }
+        units_ += count;
+        nonZeroEnd_ = units_;
+        latin_ += latin;
+        reversed_ += reversed;
     }
-    return true;
+}
+
+void TextUnicodeTest::add(const char *bytes, qint64 length)
+{
+    if (!bytes || length <= 0)
+        return;
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes);
+    for (qint64 i = 0; i < length && length_ + i < 2; ++i)
+        first_[length_ + i] = b[i];
+    length_ += length;
+    if (carry_ >= 0) {
+        addUnit(char16_t(carry_ | (b[0] << 8)));
+        carry_ = -1;
+        ++b;
+        --length;
+    }
+    addUnits(b, length / 2);
+    if (length % 2)
+        carry_ = b[length - 1];
+}
+
+bool TextUnicodeTest::refused() const
+{
+    if (length_ < 2 || (first_[0] == 0xFF && first_[1] == 0xFE))
+        return false;
+    return (first_[0] == 0xFE && (first_[1] == 0xFF || first_[1] == 0xFE)) || malformed_;
+}
+
+bool TextUnicodeTest::accepts() const
+{
+    if (length_ < 2 || length_ % 2 != 0)
+        return false;
+    // A leading FF FE (the byte-order mark) accepts; FE FE or FE FF refuses.
+    if (first_[0] == 0xFF && first_[1] == 0xFE)
+        return true;
+    if (first_[0] == 0xFE && (first_[1] == 0xFF || first_[1] == 0xFE))
+        return false;
+    // Trailing U+0000 padding is left out of the judgement. Text with no zero
+    // byte at all has no Latin units and fails the first count.
+    const qint64 n = nonZeroEnd_;
+    if (n == 0 || latin_ * 4 < n || reversed_ * 8 > n)
+        return false;
+    return !malformed_ && !highPending_;
 }
 
 }  // namespace qvcodepages

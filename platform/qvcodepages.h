@@ -65,4 +65,30 @@ int AnsiCodePageOfLocale(std::uint32_t lcid);
 // only with a byte-order mark.
 bool IsTextUnicode(const char *bytes, qint64 length);
 
+// The same test fed piece by piece, for a file read in blocks: after the
+// last piece, accepts() answers what IsTextUnicode answers for all the bytes
+// at once. Pieces may be of any length (a unit may straddle two).
+class TextUnicodeTest {
+public:
+    void add(const char *bytes, qint64 length);
+    bool accepts() const;
+    // True once no further bytes can make the test accept.
+    bool refused() const;
+
+private:
+    void addUnit(char16_t u);
+    void addUnits(const unsigned char *b, qint64 units);
+
+    qint64 length_ = 0;      // bytes so far
+    qint64 units_ = 0;       // whole units so far
+    qint64 nonZeroEnd_ = 0;  // units up to the last one that is not U+0000
+    qint64 latin_ = 0;       // units with a zero high byte and a non-zero low byte
+    qint64 reversed_ = 0;    // units with a zero low byte and a non-zero high byte
+    unsigned char first_[2] = {0, 0};
+    int carry_ = -1;             // the low byte of a unit still missing its high byte
+    bool zeroPending_ = false;   // U+0000 met after the last other unit
+    bool highPending_ = false;   // the last other unit was a high surrogate
+    bool malformed_ = false;     // a unit that no padding can excuse
+};
+
 }  // namespace qvcodepages

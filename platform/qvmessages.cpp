@@ -5,9 +5,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QWindow>
 
 #include <cerrno>
 #include <cstring>
@@ -105,10 +107,58 @@ Window *findWindow(HWND hwnd)
     return &*it;
 }
 
+// True when the focus object of window is widget or lies inside it.
+bool shows(const QWindow *window, const QObject *widget)
+{
+    for (const QObject *o = window->focusObject(); o; o = o->parent())
+        if (o == widget)
+            return true;
+    return false;
+}
+
+// The native window showing widget, nullptr when it has none. This library
+// has no widget classes, so the window is found by its focus object; a
+// dialog owned by the widget shows it too, but is transient for the
+// widget's own window, which is the one taken.
+QWindow *nativeWindowOf(const QObject *widget)
+{
+    QWindow *found = nullptr;
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        if (shows(window, widget)) {
+            found = window;
+            break;
+        }
+    while (found && found->transientParent() && shows(found->transientParent(), widget))
+        found = found->transientParent();
+    return found;
+}
+
+// Shows a widget window (a minimised one restored to its normal or maximised
+// size), raises and activates it.
+void bringToFront(QObject *owner)
+{
+    if (!owner || !owner->isWidgetType() || !qGuiApp)
+        return;
+    if (owner->property("minimized").toBool())
+        QMetaObject::invokeMethod(owner, owner->property("maximized").toBool() ? "showMaximized"
+                                                                                : "showNormal");
+    else if (!owner->property("visible").toBool())
+        QMetaObject::invokeMethod(owner, "show");
+    QMetaObject::invokeMethod(owner, "raise");
+    if (QWindow *window = nativeWindowOf(owner))
+        window->requestActivate();
+}
+
 qint64 deliver(HWND hwnd, quint32 msg, qint64 wParam, qint64 lParam)
 {
     Window *w = findWindow(hwnd);
-    if (!w || !w->handler)
+    if (!w)
+        return 0;
+    if (msg == WM_BRING_TO_FRONT) {
+        bringToFront(w->owner);
+        return 0;
+    }
+    if (!w->handler)
         return 0;
     TMessage m{msg, wParam, lParam, 0};
     // Copy: the handler may unregister its own window.

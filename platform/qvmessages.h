@@ -32,6 +32,15 @@ struct TMessage {
 constexpr quint32 WM_USER = 1024;
 constexpr HWND FirstWindowHandle = 0x10000;
 
+// Messages private to the suite, above every code the programs define.
+constexpr quint32 WM_APP = 0x8000;
+// Asks the owner of a window to bring it forward: a widget window is shown
+// (restored to its normal or maximised size when minimised), raised and
+// activated. The endpoint of
+// the owning process does this itself; the window's handler never sees it.
+// Another program's window is moved only this way.
+constexpr quint32 WM_BRING_TO_FRONT = WM_APP + 1;
+
 using MessageHandler = std::function<void(TMessage &)>;
 
 // Where handles come from and which process owns one. The shared state

@@ -56,7 +56,7 @@ static void BM_IterateTree(benchmark::State &state)
         MyFileHandling::TFileAndDirIterator it;
         it.HeadDir = tree.dir.path();
         it.IncludeSubFolders = true;
-        it.SortOrder = FolderReader::srsUnsorted;
+        it.SortOrder = Perusedir::srsUnsorted;
         it.IterateFindingFiles();
         ours += double(t.nsecsElapsed()) / 1e9;
         if (it.TotalFiles != tree.files)

@@ -85,7 +85,7 @@ void searchAll(benchmark::State &state, const std::u16string &wanted)
     const qint64 total = qint64(c.text.size()) - 1;
     qint64 hits = 0;
     for (auto _ : state) {
-        bare_assemb3::TSearchStatsRec stats;
+        Wdef::TSearchStatsRec stats;
         bool inside = false;
         hits = 0;
         for (qint64 from = 0; from < total;) {

@@ -18,22 +18,29 @@ bool fits(QIODevice &stream, qint64 bytes)
     return stream.isSequential() || stream.bytesAvailable() >= bytes;
 }
 
-}  // namespace
-
-bool WriteInt32(QIODevice &stream, qint32 value)
+template <typename T>
+bool writeLittleEndian(QIODevice &stream, T value)
 {
-    const qint32 le = qToLittleEndian(value);
-    return stream.write(reinterpret_cast<const char *>(&le), 4) == 4;
+    const T le = qToLittleEndian(value);
+    return stream.write(reinterpret_cast<const char *>(&le), sizeof(T)) == qint64(sizeof(T));
 }
 
-bool ReadInt32(QIODevice &stream, qint32 &value)
+template <typename T>
+bool readLittleEndian(QIODevice &stream, T &value)
 {
-    qint32 le = 0;
-    if (!readExactly(stream, reinterpret_cast<char *>(&le), 4))
+    T le = 0;
+    if (!readExactly(stream, reinterpret_cast<char *>(&le), sizeof(T)))
         return false;
     value = qFromLittleEndian(le);
     return true;
 }
+
+}  // namespace
+
+bool WriteInt32(QIODevice &stream, qint32 value) { return writeLittleEndian(stream, value); }
+bool ReadInt32(QIODevice &stream, qint32 &value) { return readLittleEndian(stream, value); }
+bool WriteInt64(QIODevice &stream, qint64 value) { return writeLittleEndian(stream, value); }
+bool ReadInt64(QIODevice &stream, qint64 &value) { return readLittleEndian(stream, value); }
 
 bool WriteWideString(QIODevice &stream, const QString &text)
 {

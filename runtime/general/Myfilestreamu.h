@@ -12,6 +12,9 @@
 
 namespace Myfilestreamu {
 
+// The suite's value for "nothing" in a 32-bit field.
+constexpr qint32 nowt = -1;
+
 bool WriteWideString(QIODevice &stream, const QString &text);
 bool ReadWideString(QIODevice &stream, QString &text);
 
@@ -21,5 +24,7 @@ bool ReadShortString(QIODevice &stream, QString &text);
 
 bool WriteInt32(QIODevice &stream, qint32 value);
 bool ReadInt32(QIODevice &stream, qint32 &value);
+bool WriteInt64(QIODevice &stream, qint64 value);
+bool ReadInt64(QIODevice &stream, qint64 &value);
 
 }  // namespace Myfilestreamu

@@ -2,6 +2,8 @@
 
 #include "Mykpsmall.h"
 
+#include <QDir>
+
 namespace Qvane_error_dlgs {
 
 using namespace Mykpsmall;
@@ -53,6 +55,25 @@ bool AreYouSureYouWantTo(const QString &what)
 {
     return MyPMsgDlg(QStringLiteral("Are you sure you want to %1?").arg(what), caption,
                      MB_YESNO | MB_ICONQUESTION) == mrYes;
+}
+
+void CantPlayMedia(const QString &fileName)
+{
+    MyPMsgDlg(QStringLiteral("Can't play ") + fileName, caption, MB_ICONEXCLAMATION);
+}
+
+void FolderIsReadOnly(const QString &folder)
+{
+    MyPMsgDlg(QStringLiteral("Cannot write to the folder\r%1\rIt seems to be read-only.")
+                  .arg(QDir::toNativeSeparators(folder)),
+              caption, MB_ICONEXCLAMATION);
+}
+
+void SuggestYouUpdateYourVersion(qint64 days)
+{
+    MyPMsgDlg(QStringLiteral("This version was built %1 days ago. Please consider updating it.")
+                  .arg(days),
+              caption, MB_ICONINFORMATION);
 }
 
 }  // namespace Qvane_error_dlgs

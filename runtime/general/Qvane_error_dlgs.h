@@ -19,5 +19,11 @@ int OKtoReplaceWithNewVersion(const QString &fileName);
 int OKtoReplaceWithNewVersionWithBackup(const QString &fileName);
 // True when the user agrees to go on.
 bool AreYouSureYouWantTo(const QString &what);
+// A media file that cannot be opened or played.
+void CantPlayMedia(const QString &fileName);
+// A folder where a file could not be created.
+void FolderIsReadOnly(const QString &folder);
+// The running build is `days` days old.
+void SuggestYouUpdateYourVersion(qint64 days);
 
 }  // namespace Qvane_error_dlgs

@@ -1,5 +1,10 @@
 #include "Wdef.h"
 
+#include "My_types_mini.h"
+
+#include <csignal>
+#include <cstdlib>
+
 namespace Wdef {
 
 namespace {
@@ -23,6 +28,38 @@ constexpr Notation notations[] = {
 };
 
 }  // namespace
+
+bool no_check_exit = false;
+
+int ListTypeFromFileExt(const QString &extension)
+{
+    const QString e = extension.toLower();
+    if (e == u".lst")
+        return 0;
+    if (e == u".kws")
+        return 1;
+    if (e == u".cnc")
+        return 10;
+    return -1;
+}
+
+int ToolTypeFromFileExt(const QString &extension)
+{
+    switch (ListTypeFromFileExt(extension)) {
+    case 0: return My_types_mini::tt_tallyset;
+    case 1: return My_types_mini::tt_prominor;
+    case 10: return My_types_mini::tt_siftline;
+    default: return My_types_mini::tt_none;
+    }
+}
+
+void CauseAPointerCrash()
+{
+    // A real invalid access would be undefined behaviour the compiler may
+    // drop; the signal it raises is what the crash reporter sees.
+    std::raise(SIGSEGV);
+    std::abort();
+}
 
 QString EncodedCRLFTAB(const QString &readable)
 {

@@ -2,7 +2,9 @@
 // Shared records of the suite that travel whole between the programs through
 // the shared state. Their layouts are fixed byte for byte (packed, with the
 // offsets the programs rely on checked at compile time). Fields not named
-// here are reserved: kept as they are, never interpreted.
+// here are reserved: kept as they are, never interpreted. Below them, the
+// suite's small shared types and routines: word-scanner counters, text
+// statistics, keyness procedures, results-file types and the exit flag.
 
 #include <QString>
 
@@ -123,6 +125,45 @@ struct temp_double_int64_rec {
 };
 
 #pragma pack(pop)
+
+// The counters a tool carries from call to call of the word scanner
+// (fifteen 32-bit fields). The scanner reads and writes fields 0 to 4 and
+// 6 to 9, copies 6 to 9 into 11 to 14 on return, and leaves 5 and 10 alone.
+struct TSearchStatsRec {
+    enum Field {
+        Words = 0, Sentence = 1, Paragraph = 2, Heading = 3, Section = 4,
+        SentenceWords = 6, ParagraphWords = 7, HeadingWords = 8, SectionWords = 9,
+        LastSentenceWords = 11,  // 11 to 14: copies of 6 to 9
+    };
+    qint32 field[15] = {};
+};
+static_assert(sizeof(TSearchStatsRec) == 60);
+
+// A count of texts with the mean and spread of a figure over them.
+struct text_stats_rec {
+    qint32 count = 0;
+    float mean = 0;
+    float spread = 0;
+};
+static_assert(sizeof(text_stats_rec) == 12);
+
+// Keyness procedures; other values compute nothing.
+using keyness_procedure_type = quint8;
+constexpr keyness_procedure_type kpChiSquare = 0;
+constexpr keyness_procedure_type kpLogLikelihood = 1;
+
+// Read by the tools when they close: true skips their closing questions.
+extern bool no_check_exit;
+
+// List type of a results file by its extension, any letter case (".lst" 0,
+// ".kws" 1, ".cnc" 10; -1 for anything else), and the tool that opens it
+// (tt_none, 20, when none does).
+int ListTypeFromFileExt(const QString &extension);
+int ToolTypeFromFileExt(const QString &extension);
+
+// Makes the program fail with an invalid memory access, so that the crash
+// reporter and its log lines can be tried.
+[[noreturn]] void CauseAPointerCrash();
 
 // Marker texts: the readable notation ("<Enter>", "<CR>", "<LF>", "<Tab>",
 // any letter case, and real line breaks and tabs) to the stored form, where

@@ -8,6 +8,8 @@
 
 namespace Wingenok {
 
+const QString WideNumbersStr = QStringLiteral("0123456789");
+
 qint64 FreeDiskSpace(const QString &path)
 {
     QString existing = QFileInfo(path).absoluteFilePath();

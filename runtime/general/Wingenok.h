@@ -1,9 +1,12 @@
 #pragma once
-// General helpers: disk space.
+// General helpers: the suite's digit string, disk space.
 
 #include <QString>
 
 namespace Wingenok {
+
+// The digits the suite reads in numbers it finds in text.
+extern const QString WideNumbersStr;
 
 // Free bytes on the file system holding path (or its nearest existing
 // parent), -1 when unknown.

@@ -3,21 +3,100 @@
 #include "MyFileStuffConst.h"
 #include "UTF8_UNit.h"
 #include "file_stuff_errors.h"
+#include "Mykpsmall.h"
 #include "qvcodepages.h"
 
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstring>
 
 namespace MyFileHandling {
 
 namespace {
 
-bool startsWith(const unsigned char *b, const unsigned char (&sig)[4])
+// The compound-file, Word 2 and zip signatures of the first four bytes.
+TFileContentsSet binaryKind(const unsigned char *b)
 {
-    return std::memcmp(b, sig, 4) == 0;
+    static const unsigned char compound[4] = {0xD0, 0xCF, 0x11, 0xE0};
+    static const unsigned char word2[4] = {0xDB, 0xA5, 0x2D, 0x00};
+    static const unsigned char zip[4] = {0x50, 0x4B, 0x03, 0x04};
+    if (std::memcmp(b, compound, 4) == 0)
+        return fcCompoundFile;
+    if (std::memcmp(b, word2, 4) == 0)
+        return fcWord2;
+    if (std::memcmp(b, zip, 4) == 0)
+        return fcZip;
+    return 0;
 }
+
+// Whole-file judgement fed block by block, so a file is read in pieces (no
+// mapping that a file cut short under us would turn into a crash) and
+// reading stops as soon as the answer is known.
+class WholeTextGuess {
+public:
+    void add(const char *bytes, qint64 length)
+    {
+        for (qint64 i = 0; i < length && headLength_ < 4; ++i)
+            head_[headLength_++] = bytes[i];
+        utf16_.add(bytes, length);
+        if (!textEnded_ && !utf8_.decided()) {
+            // The UTF-8 check reads the text up to its first zero byte.
+            const void *zero = std::memchr(bytes, 0, size_t(length));
+            const qint64 textLength = zero ? static_cast<const char *>(zero) - bytes : length;
+            utf8_.add(bytes, textLength);
+            if (zero) {
+                textEnded_ = true;
+                utf8_.finish();
+            }
+        }
+    }
+
+    // True when more bytes cannot change the answer.
+    bool known() const
+    {
+        return signature() != 0 || (utf16_.refused() && (textEnded_ || utf8_.decided()));
+    }
+
+    TFileContentsSet result()
+    {
+        if (headLength_ < 4)
+            return 0;
+        if (const TFileContentsSet kind = signature())
+            return kind;
+        if (utf16_.accepts())
+            return fcUTF16LE;
+        utf8_.finish();
+        if (utf8_.valid() && !utf8_.allSingle())
+            return fcUTF8;
+        return utf8_.allSingle() ? fcAnsi : 0;
+    }
+
+private:
+    // What the first bytes alone decide: the signatures of the binary
+    // formats, then the byte-order marks and the UTF-8 signature, which are
+    // trusted before any guess at byte-order-less UTF-16.
+    TFileContentsSet signature() const
+    {
+        if (headLength_ < 4)
+            return 0;
+        const auto *b = reinterpret_cast<const unsigned char *>(head_);
+        if (const TFileContentsSet kind = binaryKind(b))
+            return kind;
+        if (b[0] == 0xFE && b[1] == 0xFF)
+            return fcUTF16BE;
+        if (b[0] == 0xFF && b[1] == 0xFE)
+            return fcUTF16LE;
+        return UTF8_UNit::IsUTF8SignatureA(head_) ? fcUTF8 : 0;
+    }
+
+    char head_[4] = {0, 0, 0, 0};
+    int headLength_ = 0;
+    qvcodepages::TextUnicodeTest utf16_;
+    UTF8_UNit::TUTF8Check utf8_;
+    bool textEnded_ = false;  // a zero byte ended the text the UTF-8 check reads
+};
 
 }  // namespace
 
@@ -25,45 +104,22 @@ TFileContentsSet ContentsTypeOfBytes(const char *bytes, qint64 n, bool wholeFile
 {
     if (!bytes || n < 4)
         return 0;
-    static const unsigned char compound[4] = {0xD0, 0xCF, 0x11, 0xE0};
-    static const unsigned char word2[4] = {0xDB, 0xA5, 0x2D, 0x00};
-    static const unsigned char zip[4] = {0x50, 0x4B, 0x03, 0x04};
-    const auto *b = reinterpret_cast<const unsigned char *>(bytes);
-    if (startsWith(b, compound))
-        return fcCompoundFile;
-    if (startsWith(b, word2))
-        return fcWord2;
-    if (startsWith(b, zip))
-        return fcZip;
-
-    const bool utf8Signature = UTF8_UNit::IsUTF8SignatureA(bytes);
-    if (!wholeFile) {
-        TFileContentsSet result = utf8Signature ? fcUTF8 : 0;
-        if (b[0] == 0xFE && b[1] == 0xFF)
-            result |= fcUTF16BE;
-        else if (b[0] == 0xFF && b[1] == 0xFE)
-            result |= fcUTF16LE;
-        else
-            result |= fcAnsi;
-        return result;
+    if (wholeFile) {
+        WholeTextGuess guess;
+        guess.add(bytes, n);
+        return guess.result();
     }
-
-    // Signatures are trusted before any guess at byte-order-less UTF-16.
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes);
+    if (const TFileContentsSet kind = binaryKind(b))
+        return kind;
+    TFileContentsSet result = UTF8_UNit::IsUTF8SignatureA(bytes) ? fcUTF8 : 0;
     if (b[0] == 0xFE && b[1] == 0xFF)
-        return fcUTF16BE;
-    if (b[0] == 0xFF && b[1] == 0xFE)
-        return fcUTF16LE;
-    if (utf8Signature)
-        return fcUTF8;
-    if (qvcodepages::IsTextUnicode(bytes, n))
-        return fcUTF16LE;
-    const void *zero = std::memchr(bytes, 0, size_t(n));
-    const qint64 textLength = zero ? static_cast<const char *>(zero) - bytes : n;
-    bool allSingle = true;
-    const bool valid = UTF8_UNit::CheckedUTF(bytes, textLength, allSingle);
-    if (valid && !allSingle)
-        return fcUTF8;
-    return allSingle ? fcAnsi : 0;
+        result |= fcUTF16BE;
+    else if (b[0] == 0xFF && b[1] == 0xFE)
+        result |= fcUTF16LE;
+    else
+        result |= fcAnsi;
+    return result;
 }
 
 TFileContentsSet FileContentsType(const QString &fileName, bool wholeFile)
@@ -72,8 +128,7 @@ TFileContentsSet FileContentsType(const QString &fileName, bool wholeFile)
     if (!file.open(QIODevice::ReadOnly))
         throw EFileStuffError(QString::fromLatin1(MyFileStuffConst::sCannotOpen) + fileName);
     const qint64 size = file.size();
-    const qint64 n = wholeFile ? size : 4;
-    if (n < 4 || size < 4)
+    if (size < 4)
         return 0;
     if (!wholeFile) {
         char head[4];
@@ -81,17 +136,21 @@ TFileContentsSet FileContentsType(const QString &fileName, bool wholeFile)
             return 0;
         return ContentsTypeOfBytes(head, 4, false);
     }
-    // Map the file where we can, so a large corpus file is not copied.
-    if (uchar *mapped = file.map(0, size)) {
-        const TFileContentsSet result =
-            ContentsTypeOfBytes(reinterpret_cast<const char *>(mapped), size, true);
-        file.unmap(mapped);
-        return result;
+    // Large blocks: a file cut short while we read it is a read failure, the
+    // rest is judged as it arrives.
+    constexpr qint64 kBlock = qint64(1) << 20;
+    QByteArray block(int(std::min(kBlock, size)), Qt::Uninitialized);
+    WholeTextGuess guess;
+    qint64 done = 0;
+    while (done < size && !guess.known()) {
+        const qint64 got = file.read(block.data(), std::min<qint64>(block.size(), size - done));
+        if (got <= 0)
+            return 0;
+        guess.add(block.constData(), got);
+        done += got;
+        Mykpsmall::MyYieldProcess();
     }
-    const QByteArray all = file.readAll();
-    if (all.size() != size)
-        return 0;
-    return ContentsTypeOfBytes(all.constData(), all.size(), true);
+    return guess.result();
 }
 
 int CompareIntegers(qint64 a, qint64 b) { return a < b ? -1 : (a > b ? 1 : 0); }

@@ -23,9 +23,10 @@ enum TFileContentsTypes : std::uint8_t {
 using TFileContentsSet = std::uint8_t;
 
 // What a file holds. Quick mode reads the first four bytes; whole-file mode
-// reads the whole file and also recognises UTF-8 and UTF-16 without a
-// signature. A file shorter than four bytes gives the empty set; a file that
-// cannot be opened raises EFileStuffError; a failed read gives the empty set.
+// reads the file in blocks until the answer is known and also recognises
+// UTF-8 and UTF-16 without a signature. A file shorter than four bytes gives
+// the empty set; a file that cannot be opened raises EFileStuffError; a
+// failed read (a file cut short while read, too) gives the empty set.
 TFileContentsSet FileContentsType(const QString &fileName, bool wholeFile);
 // The same judgement on bytes already in memory (the file's first bytes in
 // quick mode, all of them in whole-file mode).

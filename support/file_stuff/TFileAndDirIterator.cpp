@@ -74,7 +74,7 @@ void TFileAndDirIterator::Stop()
 void TFileAndDirIterator::IterateFindingFiles()
 {
     fProcessingFiles = true;
-    FolderReader::TPeruseDir reader(FileMask, DirMask, ZipMask, ExcludedFoldersMask,
+    Perusedir::TPeruseDir reader(FileMask, DirMask, ZipMask, ExcludedFoldersMask,
                                     ExcludedExtensions, ReadZipfiles, TreatZipsLikeAnyOtherFile,
                                     AcceptSystemFiles, AcceptHiddenFiles);
     reader.OnFoundDir = [this](const QString &name) { AddADir(name); };
@@ -98,7 +98,7 @@ void TFileAndDirIterator::IterateFindingFiles()
 
 void TFileAndDirIterator::walkFolders()
 {
-    FolderReader::TPeruseDir &reader = *reader_;
+    Perusedir::TPeruseDir &reader = *reader_;
     Clear();
     HeadDir = File_utils::IncludeTrailingPathDelimiter(HeadDir);
     HeadDirFiles = 0;
@@ -199,7 +199,7 @@ QStringList TFileAndDirIterator::FoundMatchesWildcarded(const QString &aShortFil
             Mykpsmall::MyYieldProcess();
             if (!fProcessingFiles)
                 break;
-            if (FolderReader::MatchesMask(name, aShortFilename))
+            if (Perusedir::MatchesMask(name, aShortFilename))
                 found << folder->FolderName() + name;
         }
     }
@@ -280,7 +280,7 @@ bool TFileAndDirIterator::ReadFavourites()
     const std::int32_t folderCount = r.i32();
     // Each folder takes at least its name's count and a block header.
     constexpr qint64 kSmallestFolder = 4 + 28;
-    if (!r.ok() || total < 0 || sort > FolderReader::srsByExtension || folderCount < 0 ||
+    if (!r.ok() || total < 0 || sort > Perusedir::srsByExtension || folderCount < 0 ||
         qint64(folderCount) * kSmallestFolder > r.remaining())
         throw EFileStuffError(cannotRead);
     std::vector<std::unique_ptr<TFolderful>> read;

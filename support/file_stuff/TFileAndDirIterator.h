@@ -4,7 +4,7 @@
 // hands every file to its owner through events. What it found can be saved
 // to and read back from a favourites file.
 
-#include "FolderReader.h"
+#include "Perusedir.h"
 
 #include <QObject>
 #include <QString>
@@ -17,18 +17,18 @@
 
 namespace MyFileHandling {
 
-using FolderReader::TFolderful;
-using FolderReader::TMySearchRec;
-using FolderReader::TMySearchRecSort;
+using Perusedir::TFolderful;
+using Perusedir::TMySearchRec;
+using Perusedir::TMySearchRecSort;
 
-using TFoundDirEvent = FolderReader::TFoundDirEvent;
+using TFoundDirEvent = Perusedir::TFoundDirEvent;
 using TProcessingAFolderEvent =
     std::function<void(const QString &DirName, qint64 n, qint64 out_of, qint64 valid_files_within)>;
 using TMyDirProgressEvent = std::function<void(qint64 folderNumber)>;
 using TOnDoneSubFoldersEvent = std::function<void(qint64 folders)>;
 using TOnDoneFileIteratingEvent = std::function<void(qint64 zips_examined)>;
 using TProcessingAFileEvent = std::function<void(const QString &fullName, const TMySearchRec &rec)>;
-using TAllFilesProgressEvent = std::function<void(int percent)>;
+using Perusedir::TAllFilesProgressEvent;
 
 class TFileAndDirIterator : public QObject
 {
@@ -48,7 +48,7 @@ public:
     bool TreatZipsLikeAnyOtherFile = false;
     bool AcceptHiddenFiles = false;
     bool AcceptSystemFiles = false;
-    TMySearchRecSort SortOrder = FolderReader::srsByName;
+    TMySearchRecSort SortOrder = Perusedir::srsByName;
     QString Favourites;
     bool ProcessingFiles() const { return fProcessingFiles; }
 
@@ -66,9 +66,9 @@ public:
     TMyDirProgressEvent OnDirProgress;
     TOnDoneSubFoldersEvent OnDoneSubFolders;
     TOnDoneFileIteratingEvent OnDoneFileIterating;
-    FolderReader::TZipStartReadingEvent OnZipStartReading;
-    FolderReader::TZipReadingEvent OnZipReading;
-    FolderReader::TIncompleteZip OnZipProblem;
+    Perusedir::TZipStartReadingEvent OnZipStartReading;
+    Perusedir::TZipReadingEvent OnZipReading;
+    Perusedir::TIncompleteZip OnZipProblem;
     TProcessingAFolderEvent OnProcessingAFolder;
     TProcessingAFileEvent OnProcessingAFile;
     TAllFilesProgressEvent OnFilesProgress;
@@ -105,7 +105,7 @@ private:
     void walkFolders();
 
     bool fProcessingFiles = false;
-    FolderReader::TPeruseDir *reader_ = nullptr;  // only during a walk
+    Perusedir::TPeruseDir *reader_ = nullptr;  // only during a walk
 };
 
 }  // namespace MyFileHandling

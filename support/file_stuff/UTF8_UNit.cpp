@@ -53,31 +53,35 @@ qint64 asciiRun(const unsigned char *s, qint64 length)
     return i;
 }
 
+// Bytes of the sequence a lead byte starts: 2 to 4, or 0 when no valid
+// sequence starts with it.
+int sequenceLength(unsigned char b)
+{
+    if (b >= 0xC2 && b <= 0xDF)
+        return 2;
+    if (b >= 0xE0 && b <= 0xEF)
+        return 3;
+    if (b >= 0xF0 && b <= 0xF4)
+        return 4;
+    return 0;
+}
+
 // Number of bytes of a valid sequence starting at s[0] (a byte >= 0x80), or
 // 0 when the sequence is not valid UTF-8 or does not fit.
 int validSequence(const unsigned char *s, qint64 rest)
 {
     const unsigned char b = s[0];
-    int len;
+    const int len = sequenceLength(b);  // 0: continuation byte, C0, C1, F5 and above
     unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-        len = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        len = 3;
-        if (b == 0xE0)
-            lo = 0xA0;  // overlong
-        else if (b == 0xED)
-            hi = 0x9F;  // encoded surrogate
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        len = 4;
-        if (b == 0xF0)
-            lo = 0x90;  // overlong
-        else if (b == 0xF4)
-            hi = 0x8F;  // above U+10FFFF
-    } else {
-        return 0;  // continuation byte, C0, C1 or F5 and above
-    }
-    if (rest < len || s[1] < lo || s[1] > hi)
+    if (b == 0xE0)
+        lo = 0xA0;  // overlong
+    else if (b == 0xED)
+        hi = 0x9F;  // encoded surrogate
+    else if (b == 0xF0)
+        lo = 0x90;  // overlong
+    else if (b == 0xF4)
+        hi = 0x8F;  // above U+10FFFF
+    if (len == 0 || rest < len || s[1] < lo || s[1] > hi)
         return 0;
     for (int k = 2; k < len; ++k)
         if (s[k] < 0x80 || s[k] > 0xBF)
@@ -87,12 +91,28 @@ int validSequence(const unsigned char *s, qint64 rest)
 
 }  // namespace
 
-bool CheckedUTF(const char *s, qint64 length, bool &allSingle)
+void TUTF8Check::decide(bool valid)
 {
-    allSingle = true;
-    if (!s || length <= 0)
-        return true;
+    decided_ = true;
+    valid_ = valid;
+    allSingle_ = !valid;  // a valid multi-byte sequence was met, or none
+}
+
+void TUTF8Check::add(const char *s, qint64 length)
+{
+    if (decided_ || !s || length <= 0)
+        return;
     const auto *p = reinterpret_cast<const unsigned char *>(s);
+    if (pendingLength_ > 0) {
+        // Complete the sequence begun in an earlier piece.
+        const int need = sequenceLength(pending_[0]);
+        const qint64 take = std::min<qint64>(need - pendingLength_, length);
+        std::memcpy(pending_ + pendingLength_, p, size_t(take));
+        pendingLength_ += int(take);
+        if (pendingLength_ == need)
+            decide(validSequence(pending_, need) != 0);
+        return;
+    }
     // Scan in slices so the message loop gets its turn on long texts.
     constexpr qint64 kSlice = qint64(1) << 22;
     qint64 pos = 0;
@@ -100,14 +120,32 @@ bool CheckedUTF(const char *s, qint64 length, bool &allSingle)
         const qint64 sliceEnd = std::min(length, pos + kSlice);
         pos += asciiRun(p + pos, sliceEnd - pos);
         if (pos < sliceEnd) {
-            if (validSequence(p + pos, length - pos) == 0)
-                return false;
-            allSingle = false;
-            return true;
+            const int need = sequenceLength(p[pos]);
+            if (need == 0 || length - pos >= need) {
+                decide(validSequence(p + pos, length - pos) != 0);
+            } else {
+                pendingLength_ = int(length - pos);
+                std::memcpy(pending_, p + pos, size_t(pendingLength_));
+            }
+            return;
         }
         Mykpsmall::MyYieldProcess();
     }
-    return true;
+}
+
+void TUTF8Check::finish()
+{
+    if (!decided_ && pendingLength_ > 0)
+        decide(false);  // cut off by the end
+}
+
+bool CheckedUTF(const char *s, qint64 length, bool &allSingle)
+{
+    TUTF8Check check;
+    check.add(s, length);
+    check.finish();
+    allSingle = check.allSingle();
+    return check.valid();
 }
 
 bool CheckedUTF(const QByteArray &s, bool &allSingle)

@@ -30,4 +30,26 @@ bool IsUTF8Signature(unsigned char b0, unsigned char b1, unsigned char b2);
 bool CheckedUTF(const char *s, qint64 length, bool &allSingle);
 bool CheckedUTF(const QByteArray &s, bool &allSingle);
 
+// The same check fed piece by piece, for a file read in blocks; a sequence
+// may straddle two pieces. Once decided() the rest of the text is ignored;
+// finish() marks the end of the text (a sequence still open there is cut
+// off). valid() and allSingle() then answer as CheckedUTF does.
+class TUTF8Check {
+public:
+    void add(const char *s, qint64 length);
+    void finish();
+    bool decided() const { return decided_; }
+    bool valid() const { return valid_; }
+    bool allSingle() const { return allSingle_; }
+
+private:
+    void decide(bool valid);
+
+    unsigned char pending_[4] = {0, 0, 0, 0};  // an open multi-byte sequence
+    int pendingLength_ = 0;
+    bool decided_ = false;
+    bool valid_ = true;
+    bool allSingle_ = true;
+};
+
 }  // namespace UTF8_UNit

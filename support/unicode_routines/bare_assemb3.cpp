@@ -10,6 +10,8 @@
 
 namespace bare_assemb3 {
 
+using Wdef::TSearchStatsRec;
+
 namespace {
 void nothing(qint32, qint32) {}
 }  // namespace

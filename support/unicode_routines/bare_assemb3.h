@@ -3,6 +3,8 @@
 // one character, and the word scanner that the analysis tools run over a
 // text and its parallel array of character-class words.
 
+#include "Wdef.h"
+
 #include <QString>
 
 #include <functional>
@@ -58,18 +60,6 @@ enum MarkerCode : quint16 {
     mcHeadingStart = 18, mcHeadingEnd = 19, mcSectionStart = 20, mcSectionEnd = 21,
 };
 
-// The counters a tool carries from call to call. The scanner reads and
-// writes fields 0 to 4 and 6 to 9, copies 6 to 9 into 11 to 14 on return,
-// and leaves 5 and 10 alone.
-struct TSearchStatsRec {
-    enum Field {
-        Words = 0, Sentence = 1, Paragraph = 2, Heading = 3, Section = 4,
-        SentenceWords = 6, ParagraphWords = 7, HeadingWords = 8, SectionWords = 9,
-        LastSentenceWords = 11,  // 11 to 14: copies of 6 to 9
-    };
-    qint32 field[15] = {};
-};
-
 // Called at the end of a sentence, paragraph, heading or section with its
 // number and its word counter. All four do nothing until a tool binds them.
 using THandleTextSectionProc = std::function<void(qint32 aNumber, qint32 aEnds_at)>;
@@ -97,7 +87,7 @@ const void *NewFindWantedInBuffer(const void *buffer, qint64 N, const quint16 *t
                                   bool caseSensitive, bool wholeWordStart, bool wholeWordEnd,
                                   bool wideText, bool blanksAndPunctuation, bool unused,
                                   qint32 &matchLength, qint32 &matchedUnits,
-                                  TSearchStatsRec &stats, bool &insideHeading,
+                                  Wdef::TSearchStatsRec &stats, bool &insideHeading,
                                   bool sentenceStartsIgnored, bool paragraphStartsIgnored,
                                   bool headingStartsOnlyOpen, bool sectionStartsIgnored);
 

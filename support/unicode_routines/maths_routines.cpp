@@ -1,5 +1,6 @@
 #include "maths_routines.h"
 
+#include "Myfilestreamu.h"
 #include "Mykpsmall.h"
 
 #include <algorithm>
@@ -8,6 +9,12 @@
 #include <limits>
 
 namespace maths_routines {
+
+using Myfilestreamu::nowt;
+using Wdef::keyness_procedure_type;
+using Wdef::kpChiSquare;
+using Wdef::kpLogLikelihood;
+using Wdef::text_stats_rec;
 
 namespace {
 

@@ -9,6 +9,8 @@
 // float before the next step, so results agree with the suite's stored
 // figures to the last bit.
 
+#include "Wdef.h"
+
 #include <QList>
 
 #include <array>
@@ -20,18 +22,10 @@ namespace maths_routines {
 
 using TArrayOfDouble = std::vector<double>;
 
-// The suite's value for "nothing" in the unused fields of a keyness result.
-constexpr qint32 nowt = -1;
-
-// Keyness procedures.
-using keyness_procedure_type = quint8;
-constexpr keyness_procedure_type kpChiSquare = 0;
-constexpr keyness_procedure_type kpLogLikelihood = 1;
-
 // The keyness of one word: the two observed frequencies (the first negated
 // when the chi-square is below 0.1), the statistic (negative when the word
 // is relatively rarer in the first corpus), nine zero fields and three
-// fields of nowt: fifteen 32-bit fields in all.
+// fields of Myfilestreamu::nowt: fifteen 32-bit fields in all.
 struct TKeynessResult {
     qint32 freq1 = 0;
     qint32 freq2 = 0;
@@ -40,14 +34,6 @@ struct TKeynessResult {
     qint32 unused[3] = {};
 };
 static_assert(sizeof(TKeynessResult) == 60);
-
-// A count of texts with the mean and spread of a figure over them.
-struct text_stats_rec {
-    qint32 count = 0;
-    float mean = 0;
-    float spread = 0;
-};
-static_assert(sizeof(text_stats_rec) == 12);
 
 // A pair of 32-bit integers (x, then y).
 struct TXYPair {
@@ -69,7 +55,7 @@ float Log_Likelihood_SameCorpus_Oakes(qint32 a, qint32 b, qint32 c, qint32 N);
 float Log_Likelihood_Lancaster(qint32 a, qint32 b, qint32 c, qint32 d);
 float Log_LikelihoodSameCorpusOld(qint32 a, qint32 b, qint32 c);
 TKeynessResult CalcX2(qint32 observed1, qint32 observed2, qint32 size1, qint32 size2,
-                      keyness_procedure_type procedure);
+                      Wdef::keyness_procedure_type procedure);
 // Upper-tail probability of a chi-square value with one degree of freedom.
 double Norberto(float chiSquare);
 // ln Γ(x) for x > 0 (meant for whole and half-whole x); 0 otherwise.
@@ -81,7 +67,8 @@ float Dice_Coefficient(const QList<quint32> &first, const QList<quint32> &second
 float Overlap_Coefficient(qint32 shared, qint32 first, qint32 second);
 float Overlap_Coefficient(const QList<quint32> &first, const QList<quint32> &second);
 double DispersionValue(const TArrayOfDouble &values);
-text_stats_rec MergedTextStats(const text_stats_rec &first, const text_stats_rec &second);
+Wdef::text_stats_rec MergedTextStats(const Wdef::text_stats_rec &first,
+                                     const Wdef::text_stats_rec &second);
 
 // Triangular arrays of the pairs (y, x), y < x, of n items, stored in the
 // order (0,1), (0,2) ... (0,n-1), (1,2) ... (n-2,n-1). Pairs with equal,

@@ -2,6 +2,7 @@
 
 #include "Logging_utilities.h"
 #include "Mykpsmall.h"
+#include "Wingenok.h"
 #include "int_conversion.h"
 #include "qvchartypes.h"
 #include "qvcodepages.h"
@@ -25,9 +26,6 @@ const std::array<QString, 3> tag_parameters = {
 };
 
 namespace {
-
-// The digits the hash form of a character reference reads.
-const QString WideNumbersStr = QStringLiteral("0123456789");
 
 // Type words of each byte value of an 8-bit code page, built once per page.
 const std::array<quint16, 256> &byteTypes(int codePage, quint32 flags)
@@ -252,7 +250,7 @@ int MyFormatValidNumberStr(QString &s)
         if (hash < 0)
             break;
         qsizetype end = hash + 1;
-        while (end < s.size() && WideNumbersStr.contains(s[end]))
+        while (end < s.size() && Wingenok::WideNumbersStr.contains(s[end]))
             ++end;
         qint32 n = 0;
         if (end > hash + 1

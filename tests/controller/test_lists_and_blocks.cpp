@@ -1,4 +1,5 @@
 #include "Int64Memory.h"
+#include "My_string_functions.h"
 #include "standard_stringlists.h"
 #include "qvtest.h"
 #include "unicode_name_ranges.h"
@@ -69,7 +70,7 @@ TEST(MemoryStatus, FiguresAreSane)
     Int64Memory::TMemoryStatusEx small;
     small.dwLength = 32;
     EXPECT_FALSE(Int64Memory::GetMemoryStatus64(small));
-    EXPECT_EQ(Int64Memory::ValueToByteStr(512), QStringLiteral("512 bytes"));
-    EXPECT_EQ(Int64Memory::ValueToByteStr(1536), QStringLiteral("1.5 KB"));
-    EXPECT_EQ(Int64Memory::ValueToByteStr(3ULL << 30), QStringLiteral("3.0 GB"));
+    EXPECT_EQ(My_string_functions::ValueToByteStr(512), QStringLiteral("512 bytes"));
+    EXPECT_EQ(My_string_functions::ValueToByteStr(1536), QStringLiteral("1.5 KB"));
+    EXPECT_EQ(My_string_functions::ValueToByteStr(3ULL << 30), QStringLiteral("3.0 GB"));
 }

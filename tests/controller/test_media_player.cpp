@@ -1,9 +1,15 @@
 #include "Mykpsmall.h"
+#include "ShellMainNewest.h"
+#include "VEDRIX5.h"
 #include "media_player.h"
 #include "qvtest.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -84,4 +90,36 @@ TEST(MediaPlay, QtPlayerLoadsARealWav)
     EXPECT_NEAR(double(player->Length()), 2000.0, 100.0);
     EXPECT_FALSE(player->HasError());
     EXPECT_FALSE(player->Open(qvtest::scratchDir() + QStringLiteral("/missing.wav")));
+}
+
+// A media name is looked up in the download folder first, then in the media
+// markers' folder; the name becomes the full path only when found.
+TEST(MediaFolders, DownloadFolderThenMarkersFolder)
+{
+    ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(13)) << VEDRIX5::LastError().toStdString();
+    const QString downloads = qvtest::scratchDir() + QStringLiteral("/downloads");
+    const QString markers = qvtest::scratchDir() + QStringLiteral("/marked media");
+    const QString files[] = {downloads + QStringLiteral("/both.wav"), markers + QStringLiteral("/both.wav"),
+                             markers + QStringLiteral("/only marked.wav")};
+    for (const QString &f : files) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(f).path()));
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << f.toStdString();
+    }
+    VEDRIX5::SetDownloadMediaFolder(downloads);
+    Wdef::media_markers_rec rec = VEDRIX5::GetMediaMarkers();
+    std::fill(std::begin(rec.media_folder), std::end(rec.media_folder), u'\0');
+    std::copy(markers.utf16(), markers.utf16() + markers.size(), rec.media_folder);
+    VEDRIX5::SetMediaMarkers(rec);
+
+    const struct { const char *name; bool found; QString path; } cases[] = {
+        {"both.wav", true, downloads + QStringLiteral("/both.wav")},
+        {"only marked.wav", true, markers + QStringLiteral("/only marked.wav")},
+        {"nowhere.wav", false, QStringLiteral("nowhere.wav")},
+    };
+    for (const auto &c : cases) {
+        QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(ShellMainNewest::FindInMediaFolders(name), c.found) << c.name;
+        EXPECT_EQ(name, c.path) << c.name;
+    }
 }

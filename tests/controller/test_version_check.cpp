@@ -3,6 +3,8 @@
 #include "helper_http_server.h"
 #include "version_check.h"
 
+#include <QDate>
+
 #include <gtest/gtest.h>
 
 using namespace version_check;
@@ -34,6 +36,24 @@ TEST(VersionCheck, ProxyFromEnvironmentDropsCredentials)
     qunsetenv("http_proxy");
     EXPECT_EQ(server, QStringLiteral("cache.local"));
     EXPECT_EQ(port, QStringLiteral("3128"));
+}
+
+TEST(VersionCheck, AutomaticCheckDay)
+{
+    // 2026-12-01 is a Tuesday.
+    const struct { int frequency; const char *user; QDate today; bool due; } cases[] = {
+        {1, "", QDate(2026, 12, 1), true},    // no name: key 1, Tuesdays
+        {1, "", QDate(2026, 12, 2), false},
+        {1, "A", QDate(2026, 12, 2), true},   // 65 mod 7 + 1 = 3: Wednesdays
+        {1, "A", QDate(2026, 12, 1), false},
+        {2, "A", QDate(2026, 12, 10), true},  // 65 mod 28 + 1 = 10th of the month
+        {2, "A", QDate(2026, 12, 11), false},
+        {0, "", QDate(2026, 12, 1), false},   // never
+        {3, "A", QDate(2026, 12, 10), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AutomaticCheckDue(c.frequency, QString::fromLatin1(c.user), c.today), c.due)
+            << c.frequency << " '" << c.user << "' " << c.today.toString(Qt::ISODate).toStdString();
 }
 
 TEST(VersionCheck, VersionMarks)
@@ -100,7 +120,9 @@ TEST_F(VersionFromServer, NoPageNoVersion)
     EXPECT_TRUE(version.isEmpty());
 
     server.Hang(QStringLiteral("/slow.htm"));
-    const char *paths[] = {"/missing.htm", "/slow.htm"};
+    // A redirect away from the web is not followed.
+    server.Route(QStringLiteral("/tofile.htm"), 302, {}, "Location: file:///etc/hostname\r\n");
+    const char *paths[] = {"/missing.htm", "/slow.htm", "/tofile.htm"};
     for (const char *p : paths) {
         SetVersionsPageAddress(server.Url(QString::fromLatin1(p)));
         version = QStringLiteral("old");

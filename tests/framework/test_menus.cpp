@@ -1,4 +1,5 @@
 #include "customise_menuU.h"
+#include "Wdef.h"
 #include "tool_data_module.h"
 
 #include <QAction>
@@ -99,7 +100,7 @@ TEST(CustomiseMenu, ExitItemsSetTheNoCheckFlag)
 {
     TDataModule2 dm;
     dm.FastExit1Click();
-    EXPECT_TRUE(tool_data_module::no_check_exit);
+    EXPECT_TRUE(Wdef::no_check_exit);
     dm.Exit1Click();
-    EXPECT_FALSE(tool_data_module::no_check_exit);
+    EXPECT_FALSE(Wdef::no_check_exit);
 }

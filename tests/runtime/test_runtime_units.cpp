@@ -1,4 +1,4 @@
-// Stream encodings, marker notation, tool names and the log.
+// Stream encodings, marker notation, file types, tool names and the log.
 
 #include "Logging_utilities.h"
 #include "My_types.h"
@@ -13,6 +13,10 @@
 #include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 using namespace Myfilestreamu;
 
@@ -58,6 +62,59 @@ TEST(Streams, DamagedCountsAreRefused)
     b.open(QIODevice::ReadOnly);
     QString s;
     EXPECT_FALSE(ReadShortString(b, s));
+}
+
+TEST(Streams, IntegersAreLittleEndianAndTruncationFails)
+{
+    QBuffer b;
+    b.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(WriteInt32(b, -2));
+    ASSERT_TRUE(WriteInt64(b, 0x0102030405060708LL));
+    ASSERT_TRUE(WriteInt64(b, -1));
+    EXPECT_EQ(b.data(), QByteArray("\xfe\xff\xff\xff\x08\x07\x06\x05\x04\x03\x02\x01"
+                                   "\xff\xff\xff\xff\xff\xff\xff\xff", 20));
+    b.seek(0);
+    qint32 small = 0;
+    qint64 big = 0, minusOne = 0, past = 0;
+    ASSERT_TRUE(ReadInt32(b, small));
+    ASSERT_TRUE(ReadInt64(b, big));
+    ASSERT_TRUE(ReadInt64(b, minusOne));
+    EXPECT_EQ(small, -2);
+    EXPECT_EQ(big, 0x0102030405060708LL);
+    EXPECT_EQ(minusOne, -1);
+    EXPECT_FALSE(ReadInt64(b, past));
+    b.seek(13);
+    EXPECT_FALSE(ReadInt64(b, past));  // seven bytes left
+}
+
+TEST(FileTypes, ResultsFilesGoToTheirListsAndTools)
+{
+    struct Case {
+        const char *extension;
+        int listType;
+        int tool;
+    };
+    const Case cases[] = {
+        {".lst", 0, My_types_mini::tt_tallyset},  {".KWS", 1, My_types_mini::tt_prominor},
+        {".Cnc", 10, My_types_mini::tt_siftline}, {".txt", -1, My_types_mini::tt_none},
+        {"", -1, My_types_mini::tt_none},         {"lst", -1, My_types_mini::tt_none},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Wdef::ListTypeFromFileExt(QString::fromLatin1(c.extension)), c.listType) << c.extension;
+        EXPECT_EQ(Wdef::ToolTypeFromFileExt(QString::fromLatin1(c.extension)), c.tool) << c.extension;
+    }
+}
+
+TEST(Crash, PointerCrashEndsTheProgramWithAnInvalidAccess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // No core file from the child.
+    const auto crash = [] {
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_CORE, &none);
+        Wdef::CauseAPointerCrash();
+    };
+    EXPECT_EXIT(crash(), testing::KilledBySignal(SIGSEGV), "");
 }
 
 TEST(Markers, ReadableNotationRoundTrips)

@@ -177,7 +177,46 @@ TEST(CodePages, IsTextUnicodeRule)
         {"all zero", QByteArray(8, '\0'), false},
         {"empty", QByteArray(), false},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(IsTextUnicode(c.bytes.constData(), c.bytes.size()), c.expected) << c.what;
+        // Fed in pieces of any size (units split between pieces), the same answer.
+        for (qsizetype piece : {1, 3, 8}) {
+            TextUnicodeTest test;
+            for (qsizetype at = 0; at < c.bytes.size(); at += piece)
+                test.add(c.bytes.constData() + at, std::min(piece, c.bytes.size() - at));
+            EXPECT_EQ(test.accepts(), c.expected) << c.what << " in pieces of " << piece;
+            if (test.refused()) {
+                EXPECT_FALSE(c.expected) << c.what;
+            }
+        }
+    }
     EXPECT_FALSE(IsTextUnicode(nullptr, 4));
+
+    // Long texts cross the internal slices; an anomaly deep inside still counts.
+    const QByteArray longLatin = utf16le(latin.repeated(400));
+    EXPECT_TRUE(IsTextUnicode(longLatin.constData(), longLatin.size()));
+    for (const auto &[offset, unit] : {std::pair{9001, 0xDC00}, {12000, 0xFFFE}, {5000, 0x0000}}) {
+        QByteArray spoilt = longLatin;
+        spoilt[2 * offset] = char(unit & 0xFF);
+        spoilt[2 * offset + 1] = char(unit >> 8);
+        EXPECT_FALSE(IsTextUnicode(spoilt.constData(), spoilt.size())) << std::hex << unit;
+    }
+
+    // A long run without zero bytes between Latin text (units such as U+6161
+    // are fine) is checked for surrogates and U+FFFE/U+FFFF all the same.
+    const QByteArray half = utf16le(latin.repeated(300));
+    const QByteArray mixed = half + QByteArray(16384, 'a') + half;
+    const struct { const char *what; QByteArray pair; bool expected; } inRun[] = {
+        {"plain run", "aa", true},
+        {"lone low surrogate", "a\xDC", false},
+        {"lone high surrogate", "a\xD8", false},
+        {"U+FFFF", "\xFF\xFF", false},
+        {"U+FFFE", "\xFE\xFF", false},
+        {"surrogate pair", "a\xD8" "a\xDC", true},
+    };
+    for (const auto &c : inRun) {
+        QByteArray bytes = mixed;
+        bytes.replace(half.size() + 9000, c.pair.size(), c.pair);
+        EXPECT_EQ(IsTextUnicode(bytes.constData(), bytes.size()), c.expected) << c.what;
+    }
 }

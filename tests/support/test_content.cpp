@@ -2,6 +2,7 @@
 // files to UTF-16.
 
 #include "MyFileHandling.h"
+#include "Mykpsmall.h"
 #include "UTF8_UNit.h"
 #include "file_stuff_errors.h"
 #include "helper_files.h"
@@ -52,6 +53,13 @@ TEST(Utf8Check, CheckedUTFTable)
         bool allSingle = false;
         EXPECT_EQ(CheckedUTF(c.bytes, allSingle), c.valid) << c.what;
         EXPECT_EQ(allSingle, c.allSingle) << c.what;
+        // Byte by byte (every sequence split between pieces), the same answer.
+        TUTF8Check check;
+        for (char b : c.bytes)
+            check.add(&b, 1);
+        check.finish();
+        EXPECT_EQ(check.valid(), c.valid) << c.what << " byte by byte";
+        EXPECT_EQ(check.allSingle(), c.allSingle) << c.what << " byte by byte";
     }
     // A long ASCII run before the first multi-byte sequence is crossed.
     QByteArray longText(5'000'001, 'a');
@@ -102,6 +110,41 @@ TEST(ContentType, FilesInBothModes)
         EXPECT_EQ(FileContentsType(path, true), c.whole) << c.what;
     }
     EXPECT_THROW(FileContentsType(QDir(qvtest::scratchDir()).filePath("missing"), true), EFileStuffError);
+
+    // Files read in several blocks: what decides comes after the first block.
+    const QByteArray ascii(3'000'001, 'a');
+    const struct { const char *what; QByteArray bytes; TFileContentsSet whole; } large[] = {
+        {"long ASCII", ascii, fcAnsi},
+        {"UTF-8 far in", ascii + "\xC3\xA9", fcUTF8},
+        {"ANSI far in", ascii + "\xE9", fcAnsi},
+        {"UTF-8 cut off at the end", ascii + "\xE2\x82", fcAnsi},
+        {"long UTF-16 without mark", utf16le(latinText.repeated(50'000)), fcUTF16LE},
+        {"long UTF-16, lone surrogate far in", utf16le(latinText.repeated(50'000) + QChar(0xD800) + latinText), fcAnsi},
+        {"long UTF-16, odd length", utf16le(latinText.repeated(50'000)) + "x", fcAnsi},
+    };
+    for (const auto &c : large) {
+        const QString path = filetest::scratchFile(QStringLiteral("content%1.txt").arg(n++), c.bytes);
+        EXPECT_EQ(FileContentsType(path, true), c.whole) << c.what;
+        EXPECT_EQ(ContentsTypeOfBytes(c.bytes.constData(), c.bytes.size(), true), c.whole) << c.what;
+    }
+}
+
+TEST(ContentType, FileCutShortWhileReadIsAReadFailure)
+{
+    // The file shrinks under us after the first block: no crash, the empty set.
+    const QString path = filetest::scratchFile(QStringLiteral("shrinking.txt"),
+                                               QByteArray(3'000'000, 'a') + "\xC3\xA9");
+    const Mykpsmall::TYieldProc saved = Mykpsmall::AYieldProcessProc;
+    bool cut = false;
+    Mykpsmall::AYieldProcessProc = [&] {
+        if (!cut)
+            cut = QFile::resize(path, 10);
+    };
+    Mykpsmall::ResetYieldThrottle();
+    const TFileContentsSet kind = FileContentsType(path, true);
+    Mykpsmall::AYieldProcessProc = saved;
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(kind, 0);
 }
 
 TEST(ContentType, ComparisonAndPathHelpers)

@@ -79,7 +79,7 @@ TEST(FileMasks, MatchAsOnWindows)
         {"Ünïcode.TXT", "ü*.txt", true},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(FolderReader::MatchesMask(QString::fromUtf8(c.name), QString::fromUtf8(c.masks)), c.match)
+        EXPECT_EQ(Perusedir::MatchesMask(QString::fromUtf8(c.name), QString::fromUtf8(c.masks)), c.match)
             << c.name << " " << c.masks;
 }
 
@@ -268,7 +268,7 @@ TEST_F(IteratorTree, FavouritesRoundTripAndRefusals)
     it.IncludeSubFolders = true;
     it.FileMask = QStringLiteral("*.txt");
     it.DirMask = QStringLiteral("*a*");
-    it.SortOrder = FolderReader::srsBySize;
+    it.SortOrder = Perusedir::srsBySize;
     it.Favourites = QDir(qvtest::scratchDir()).filePath(QStringLiteral("favourite files.txt"));
     it.IterateFindingFiles();
     it.FreeAFolderFul(1);  // a folder without a list is kept as an empty one

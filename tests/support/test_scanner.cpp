@@ -15,6 +15,7 @@
 #include <memory>
 
 using namespace bare_assemb3;
+using Wdef::TSearchStatsRec;
 
 namespace {
 

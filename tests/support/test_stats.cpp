@@ -3,6 +3,7 @@
 // association measures, similarity, dispersion, merging, pair indices and
 // the shuffle.
 
+#include "Myfilestreamu.h"
 #include "maths_routines.h"
 #include "qvtest.h"
 
@@ -15,6 +16,10 @@
 #include <set>
 
 using namespace maths_routines;
+using Myfilestreamu::nowt;
+using Wdef::kpChiSquare;
+using Wdef::kpLogLikelihood;
+using Wdef::text_stats_rec;
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <set>
 #include <utility>
 
-namespace FolderReader {
+namespace Perusedir {
 
 // Order of the files within a folder.
 enum TMySearchRecSort : std::uint8_t {
@@ -49,6 +49,8 @@ using TZipStartReadingEvent = std::function<void(const QString &zipName)>;
 using TZipReadingEvent = std::function<void(const QString &zipName, qint64 member, qint64 members)>;
 // An archive that cannot be read (wholly or in part), and why.
 using TIncompleteZip = std::function<void(const QString &zipName, const QString &problem)>;
+// The share of all files handed out so far, in percent.
+using TAllFilesProgressEvent = std::function<void(int percent)>;
 
 // True when the name matches one of the ';'-separated masks.
 bool MatchesMask(const QString &name, const QString &masks);
@@ -123,4 +125,4 @@ private:
     QList<TMySearchRec> files_;
 };
 
-}  // namespace FolderReader
+}  // namespace Perusedir

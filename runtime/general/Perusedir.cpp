@@ -1,8 +1,8 @@
-#include "FolderReader.h"
+#include "Perusedir.h"
 
 #include "File_utils.h"
+#include "Myfilestreamu.h"
 #include "Mykpsmall.h"
-#include "le_stream.h"
 
 #include <QFile>
 
@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace FolderReader {
+namespace Perusedir {
 
 namespace {
 
@@ -322,47 +322,46 @@ void TFolderful::Sort(TMySearchRecSort order)
 // and archive name.
 bool TFolderful::SaveToStream(QIODevice &device) const
 {
-    LeWriter w(device);
-    w.i64(FirstIndex);
-    w.i64(LastIndex);
-    w.i64(FolderNumber);
-    w.i32(std::int32_t(files_.size()));
+    using namespace Myfilestreamu;
+    bool ok = WriteInt64(device, FirstIndex) && WriteInt64(device, LastIndex) &&
+              WriteInt64(device, FolderNumber) && WriteInt32(device, qint32(files_.size()));
     for (const TMySearchRec &rec : files_) {
-        w.wideString(rec.Name);
-        w.i64(rec.Size);
-        w.i64(rec.Time);
-        w.u32(rec.Attr);
-        w.i32(rec.ZipEntry);
-        w.wideString(rec.ZipFileName);
+        if (!ok)
+            break;
+        ok = WriteWideString(device, rec.Name) && WriteInt64(device, rec.Size) &&
+             WriteInt64(device, rec.Time) && WriteInt32(device, qint32(rec.Attr)) &&
+             WriteInt32(device, rec.ZipEntry) && WriteWideString(device, rec.ZipFileName);
     }
-    return w.ok();
+    return ok;
 }
 
 bool TFolderful::ReadFromStream(QIODevice &device)
 {
-    LeReader r(device);
+    using namespace Myfilestreamu;
     files_.clear();
-    FirstIndex = r.i64();
-    LastIndex = r.i64();
-    FolderNumber = r.i64();
-    const std::int32_t count = r.i32();
-    constexpr qint64 kSmallestRecord = 4 + 8 + 8 + 4 + 4 + 4;
-    if (!r.ok() || count < 0 || qint64(count) * kSmallestRecord > r.remaining())
+    qint32 count = 0;
+    if (!ReadInt64(device, FirstIndex) || !ReadInt64(device, LastIndex) ||
+        !ReadInt64(device, FolderNumber) || !ReadInt32(device, count) || count < 0)
         return false;
-    files_.reserve(count);
-    for (std::int32_t i = 0; i < count && r.ok(); ++i) {
+    // A count the bytes left cannot hold is refused before anything is
+    // allocated for it.
+    constexpr qint64 kSmallestRecord = 4 + 8 + 8 + 4 + 4 + 4;
+    if (!device.isSequential() && qint64(count) * kSmallestRecord > device.bytesAvailable())
+        return false;
+    bool ok = true;
+    for (qint32 i = 0; i < count && ok; ++i) {
         TMySearchRec rec;
-        rec.Name = r.wideString();
-        rec.Size = r.i64();
-        rec.Time = r.i64();
-        rec.Attr = r.u32();
-        rec.ZipEntry = r.i32();
-        rec.ZipFileName = r.wideString();
-        files_ << rec;
+        qint32 attr = 0;
+        ok = ReadWideString(device, rec.Name) && ReadInt64(device, rec.Size) &&
+             ReadInt64(device, rec.Time) && ReadInt32(device, attr) &&
+             ReadInt32(device, rec.ZipEntry) && ReadWideString(device, rec.ZipFileName);
+        rec.Attr = std::uint32_t(attr);
+        if (ok)
+            files_ << rec;
     }
-    if (!r.ok())
+    if (!ok)
         files_.clear();
-    return r.ok();
+    return ok;
 }
 
-}  // namespace FolderReader
+}  // namespace Perusedir
