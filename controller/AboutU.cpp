@@ -18,16 +18,9 @@ namespace AboutU {
 
 TAboutBox *AboutBox = nullptr;
 
-namespace {
-QString runningVersion;
-}
-
 QString FileVersion() { return myVersionInfo::VersionString(); }
 
-QString RunningVersion()
-{
-    return runningVersion.isEmpty() ? FileVersion() : runningVersion;
-}
+QString RunningVersion() { return FileVersion(); }
 
 QDate CompilationDate()
 {
@@ -70,7 +63,6 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     // FormCreate
     ElLabel1->setText(QStringLiteral("Quorvane Tools ") + FileVersion());
     compile_date = QLocale::c().toString(CompilationDate(), QStringLiteral("d MMMM yyyy"));
-    runningVersion = FileVersion();
     LabelUserValue->setText(QStringLiteral("PC User: ") + PcUserName());
 }
 

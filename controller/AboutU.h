@@ -12,7 +12,7 @@ class QPushButton;
 
 namespace AboutU {
 
-// The running version, set when the about box is made.
+// The version of the running program (the one built into it).
 QString RunningVersion();
 // The version built into the program ("5.0.0").
 QString FileVersion();

@@ -10,6 +10,7 @@
 #include "VEDRIX5.h"
 #include "Wdef.h"
 #include "controller_close.h"
+#include "fixed_text.h"
 #include "media_downloads.h"
 #include "qvane_Splash.h"
 #include "qvane_minimal.h"
@@ -43,13 +44,9 @@ TFormMain *FormMain = nullptr;
 
 using namespace qvane_minimal;
 
-namespace {
+using Logging_utilities::LogIfKeeping;
 
-void logLine(const QString &text, bool withTime = false)
-{
-    if (Logging_utilities::keeping_log)
-        Logging_utilities::AddToLogFile(text, withTime);
-}
+namespace {
 
 // Menu items disabled when a tool's program is missing.
 struct MissingToolItems {
@@ -175,7 +172,7 @@ void TFormMain::BuildControls()
             const int tool = b->property("Tag").toInt();
             if (tool < 0 || tool > 2)
                 return;
-            logLine(QStringLiteral("starting ") + My_types::GetShortToolFilename(quint8(tool)));
+            LogIfKeeping(QStringLiteral("starting ") + My_types::GetShortToolFilename(quint8(tool)));
             auto &list = Shellvar::program_tool_windows[size_t(tool)];
             if (const HWND empty = list ? list->GetAnEmptyWindow() : 0)
                 PostToolCommand(empty, cmdReuseEmptyWindow);
@@ -274,8 +271,9 @@ void TFormMain::BuildMenu()
         QAction *a = item(tools, t.name, QString::fromLatin1(t.caption));
         const int tool = t.tool;
         connect(a, &QAction::triggered, this, [tool] {
-            logLine(tool == 15 ? QStringLiteral("starting file utilities")
-                               : QStringLiteral("starting ") + My_types::GetShortToolFilename(quint8(tool)));
+            LogIfKeeping(tool == 15 ? QStringLiteral("starting file utilities")
+                                    : QStringLiteral("starting ") +
+                                          My_types::GetShortToolFilename(quint8(tool)));
             LaunchTool(quint8(tool), QString(), false);
         });
     }
@@ -313,13 +311,8 @@ void TFormMain::FormCreate()
         QString server, port;
         version_check::GetBrowserProxy(server, port);
         Wdef::proxy_settings_rec proxy = VEDRIX5::GetProxySettings();
-        const auto put = [](char16_t *field, int capacity, const QString &text) {
-            const QString t = text.left(capacity);
-            std::fill(field, field + capacity + 1, u'\0');
-            std::copy(t.utf16(), t.utf16() + t.size(), field);
-        };
-        put(proxy.server, 260, server);
-        put(proxy.port, 30, port);
+        fixed_text::Write(proxy.server, int(std::size(proxy.server)), server);
+        fixed_text::Write(proxy.port, int(std::size(proxy.port)), port);
         VEDRIX5::SetProxySettings(proxy);
     }
     VEDRIX5::SetTempZipDirectory(VEDRIX5::GetTempZipDirectory());
@@ -333,8 +326,9 @@ void TFormMain::FormCreate()
     VEDRIX5::SetShellWnd(own_main_window);
 
     current_saying_num = 0;
-    ElLabelSayings->setText(QString::fromUtf16(
-        VEDRIX5::GetTextSettings()->current_language.language_name).left(51));
+    const auto &language = VEDRIX5::GetTextSettings()->current_language;
+    ElLabelSayings->setText(
+        fixed_text::Read(language.language_name, int(std::size(language.language_name))));
 
     Shellvar::settings_ini_name = Shellvar::SettingsIniFileName();
     VEDRIX5::SetUserReadWriteDir(QFileInfo(Shellvar::settings_ini_name).absolutePath());
@@ -349,7 +343,7 @@ void TFormMain::FormCreate()
 
     const QString userFolder = VEDRIX5::GetUserReadWriteDir();
     RefreshSettingsFiles(userFolder);
-    logLine(QStringLiteral("Default folder for saving = ") + userFolder);
+    LogIfKeeping(QStringLiteral("Default folder for saving = ") + userFolder);
 
     if (tool_data_module::TDataModule2 *dm = dataModule())
         dm->CheckLocalisation(InterfacesFolder(), NativeLanguageFileName(), [] {});
@@ -368,9 +362,6 @@ void TFormMain::FormCreate()
     ProgressBarOverall->setValue(0);
     ProgressShowRam();
 
-    ElGraphicButtonTallyset->setProperty("Tag", 0);
-    ElGraphicButtonSiftline->setProperty("Tag", 1);
-    ElGraphicButtonProminor->setProperty("Tag", 2);
     DisableMissingTools();
 
     const QRect work = workArea();
@@ -458,7 +449,7 @@ void TFormMain::ApplyCustomShortcuts()
     VEDRIX5::GetCustomMainMenuTagsAndShortCuts(stored);
     std::vector<tool_data_module::TCustomShortCutEntry> entries;
     for (const Wdef::custom_menu_entry_rec &e : stored)
-        entries.push_back({QString::fromUtf16(e.shortcut), e.tag});
+        entries.push_back({fixed_text::Read(e.shortcut, int(std::size(e.shortcut))), e.tag});
     dm->UpdatefromCustomMenuShortcutAndTags(entries);
     for (int i = 0; i < Wdef::CustomMenuActionCount; ++i) {
         QString action = VEDRIX5::GetCustomMenuAction(i);
@@ -548,14 +539,16 @@ void TFormMain::CheckforUpdates1Click()
                              QStringLiteral("Quorvane Tools"), Mykpsmall::MB_ICONINFORMATION);
         return;
     }
-    logLine(QStringLiteral("starting version checker"));
+    LogIfKeeping(QStringLiteral("starting version checker"));
     version_check::OpenVersionsPage();
 }
 
 bool FindInMediaFolders(QString &name)
 {
-    const QString folders[] = {VEDRIX5::GetDownloadMediaFolder(),
-                               QString::fromUtf16(VEDRIX5::GetMediaMarkers().media_folder)};
+    const Wdef::media_markers_rec markers = VEDRIX5::GetMediaMarkers();
+    const QString folders[] = {
+        VEDRIX5::GetDownloadMediaFolder(),
+        fixed_text::Read(markers.media_folder, int(std::size(markers.media_folder)))};
     for (const QString &folder : folders) {
         if (folder.isEmpty())
             continue;
@@ -616,7 +609,7 @@ void TFormMain::OnMessage(TMessage &m)
         break;
     case WM_TOOL_WINDOW_OPENED:
         if (tool < Shellvar::ToolListCount && Shellvar::program_tool_windows[tool]) {
-            logLine(QStringLiteral("Starting %1").arg(My_types::Tool_Name(tool)));
+            LogIfKeeping(QStringLiteral("Starting %1").arg(My_types::Tool_Name(tool)));
             Shellvar::program_tool_windows[tool]->AddAWindow(HWND(m.LParam));
             ToolWindowOpened(tool);
             RefreshToolButtonCaptions();
@@ -624,7 +617,7 @@ void TFormMain::OnMessage(TMessage &m)
         break;
     case WM_TOOL_WINDOW_CLOSED:
         if (tool < Shellvar::ToolListCount && Shellvar::program_tool_windows[tool]) {
-            logLine(QStringLiteral("Closed %1").arg(My_types::Tool_Name(tool)));
+            LogIfKeeping(QStringLiteral("Closed %1").arg(My_types::Tool_Name(tool)));
             auto &list = *Shellvar::program_tool_windows[tool];
             const int at = m.LParam ? list.IndexOf(HWND(m.LParam)) : -1;
             if (at >= 0)
@@ -672,7 +665,7 @@ void TFormMain::OpenCommandLineFile(const QStringList &args)
     const QString file = CommandLineFileName(args);
     if (file.isEmpty())
         return;
-    logLine(QStringLiteral("FormShow request: ") + file);
+    LogIfKeeping(QStringLiteral("FormShow request: ") + file);
     if (QFileInfo(file).suffix().compare(u"txt", Qt::CaseInsensitive) == 0)
         LaunchTool(My_types_mini::tt_viewer_aligner, quoted(file), false);
     else
@@ -689,7 +682,7 @@ void TFormMain::WMSecondInstance()
     VEDRIX5::SetTempFilename(QString());
     if (file.isEmpty())
         return;
-    logLine(QStringLiteral("External request: ") + file);
+    LogIfKeeping(QStringLiteral("External request: ") + file);
     LaunchWithFile(file);
 }
 
@@ -731,8 +724,8 @@ void TFormMain::FormDestroy()
     sayings.clear();
     Shellvar::BroadcastToolCommand(cmdClose);
     VEDRIX5::SetShellWnd(0);
-    logLine(QStringLiteral("Unloading ") + QCoreApplication::applicationName());
-    logLine(QString(10, u'*') + QStringLiteral(" Unloading ") + windowTitle());
+    LogIfKeeping(QStringLiteral("Unloading ") + QCoreApplication::applicationName());
+    LogIfKeeping(QString(10, u'*') + QStringLiteral(" Unloading ") + windowTitle());
 }
 
 }  // namespace ShellMainNewest

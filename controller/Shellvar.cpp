@@ -104,8 +104,7 @@ void CreateToolWindowLists()
 
 void FreeToolWindowLists()
 {
-    if (Logging_utilities::keeping_log)
-        Logging_utilities::AddToLogFile(QStringLiteral("quit shellvar, "), false);
+    Logging_utilities::LogIfKeeping(QStringLiteral("quit shellvar, "));
     for (auto &list : program_tool_windows)
         list.reset();
 }
@@ -169,9 +168,8 @@ bool WriteSettingsFolderFile(const QString &folder)
     const QString pointerFolder = QFileInfo(pointerFile).absolutePath();
     if (!File_utils::ForceDirectories(pointerFolder))
         Qvane_error_dlgs::FailedToCreateFileOrFolder(pointerFolder);
-    if (Logging_utilities::keeping_log)
-        Logging_utilities::AddToLogFile(
-            QStringLiteral("writing ini_folder info in %1 as %2").arg(pointerFile, folder), false);
+    Logging_utilities::LogIfKeeping(
+        QStringLiteral("writing ini_folder info in %1 as %2").arg(pointerFile, folder));
     if (!File_utils::ForceDirectories(folder))
         Qvane_error_dlgs::FailedToCreateFileOrFolder(folder);
     QSettings ini(pointerFile, QSettings::IniFormat);

@@ -32,8 +32,7 @@ bool CloseToolsBeforeExit(const std::function<void(int)> &showWait)
     if (n == 0)
         return true;
     const QString text = ToolsOpenText(n, FirstOpenToolIndex());
-    if (Logging_utilities::keeping_log)
-        Logging_utilities::AddToLogFile(text, false);
+    Logging_utilities::LogIfKeeping(text);
     const int answer = Mykpsmall::MyPMsgDlg(
         text + u'\r' + QStringLiteral("Close Quorvane Tools and all its Tools?"),
         QStringLiteral("Quorvane Tools"), Mykpsmall::MB_YESNO | Mykpsmall::MB_ICONQUESTION);

@@ -31,6 +31,8 @@
 #include <memory>
 #include <stdexcept>
 
+using Logging_utilities::LogIfKeeping;
+
 namespace {
 
 const QString kTitle = QStringLiteral("Quorvane Tools");
@@ -59,12 +61,6 @@ int handOver(const QStringList &args)
     if (shell)
         qvplatform::PostMessage(shell, qvane_minimal::WM_SECOND_INSTANCE, -1, -1);
     return 0;
-}
-
-void log(const QString &text, bool withTime)
-{
-    if (Logging_utilities::keeping_log)
-        Logging_utilities::AddToLogFile(text, withTime);
 }
 
 }  // namespace
@@ -143,17 +139,18 @@ int main(int argc, char **argv)
     form.reset();  // tells the tools to close and unregisters the controller
     AboutU::AboutBox = nullptr;
     suiteMutex.Release();
-    log(QStringLiteral("Closing Quorvane Tools"), true);
+    LogIfKeeping(QStringLiteral("Closing Quorvane Tools"), true);
 
     // What the program keeps until its end, in reverse order of making.
     if (!media_downloads::DownLoadsList().SaveIfModified())
         Qvane_error_dlgs::FailedToSave(QDir(media_downloads::DownLoadsList().SaveFolder)
                                            .filePath(media_downloads::DownLoadsList().SaveFilename));
     Shellvar::FreeToolWindowLists();
-    log(QStringLiteral("unsetting quorvane main window %1").arg(qvane_minimal::own_main_window), false);
+    LogIfKeeping(
+        QStringLiteral("unsetting quorvane main window %1").arg(qvane_minimal::own_main_window));
     qvane_minimal::own_main_window = 0;
-    log(QStringLiteral("quit qvane_minimal, "), false);
-    log(QStringLiteral("quit TEXTBUF"), false);
+    LogIfKeeping(QStringLiteral("quit qvane_minimal, "));
+    LogIfKeeping(QStringLiteral("quit TEXTBUF"));
     exception_handling_unit::LogCrashReporterQuit();
     return result;
 }

@@ -105,9 +105,10 @@ QString SafeFileNameText(const QString &text)
 {
     QString out = text;
     for (QChar &c : out) {
-        const QChar u = c.toUpper();
+        // ASCII letters of either case only: no other character's upper case counts.
+        const char16_t u = c.unicode();
         const bool keep = u == u'%' || u == u'-' || u == u'_' || (u >= u'0' && u <= u'9') ||
-                          (u >= u'A' && u <= u'Z');
+                          (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
         if (!keep)
             c = c == u'.' ? u'-' : c == u'/' ? u'%' : u'_';
     }
@@ -136,7 +137,7 @@ QString LocalFileNameForURL(const QString &url)
         ext = QStringLiteral(".htm");
     const QString hash = QString::fromLatin1(
         QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha256).toHex().left(10));
-    // Every character is ASCII now, so characters count bytes.
+    // SafeFileNameText leaves only ASCII, so characters count bytes.
     const qsizetype room = kMaxNameBytes - ext.size() - hash.size() - 1;
     if (ext.size() > 32)
         ext = ext.left(32);

@@ -117,11 +117,8 @@ bool PlayMediaFile(const QString &file, TMediaPlayerIntf &player, QWidget *panel
             Qvane_error_dlgs::CantPlayMedia(file);
             return false;
         }
-        if (Logging_utilities::keeping_log)
-            Logging_utilities::AddToLogFile(QStringLiteral("playing (time: start=%1 end=%2)")
-                                                .arg(s.From)
-                                                .arg(s.To),
-                                            false);
+        Logging_utilities::LogIfKeeping(
+            QStringLiteral("playing (time: start=%1 end=%2)").arg(s.From).arg(s.To));
         player.Play();
         return true;
     } catch (...) {

@@ -19,6 +19,8 @@
 
 namespace exception_handling_unit {
 
+using Logging_utilities::LogIfKeeping;
+
 namespace {
 
 // Kept as bytes so that the signal handler needs no allocation to open it.
@@ -34,12 +36,6 @@ void storeReportPath()
 {
     const QByteArray p = QFile::encodeName(ReportFileName());
     std::strncpy(reportPath, p.constData(), sizeof reportPath - 1);
-}
-
-void log(const QString &line, bool withTime)
-{
-    if (Logging_utilities::keeping_log)
-        Logging_utilities::AddToLogFile(line, withTime);
 }
 
 int collectModule(dl_phdr_info *info, size_t, void *data)
@@ -156,7 +152,7 @@ QString ReportFileName()
 
 void OnExceptionNoticed(const TCrashReport &, bool &handled)
 {
-    log(QStringLiteral("Quorvane Error noticed"), true);
+    LogIfKeeping(QStringLiteral("Quorvane Error noticed"), true);
     handled = true;
 }
 
@@ -166,26 +162,26 @@ void OnReportAction(const TCrashReport &report, int action, bool &execute)
     switch (action) {
     case atShowingException:
         for (int i = 0; i < report.modules.size(); ++i)
-            log(QStringLiteral("Module %1: %2").arg(i + 1).arg(report.modules[i]), false);
-        log(QStringLiteral("Showing error"), false);
+            LogIfKeeping(QStringLiteral("Module %1: %2").arg(i + 1).arg(report.modules[i]));
+        LogIfKeeping(QStringLiteral("Showing error"));
         break;
-    case atShowedException: log(QStringLiteral("finished showing"), false); break;
+    case atShowedException: LogIfKeeping(QStringLiteral("finished showing")); break;
     case atSavingBugReport:
-        log(QStringLiteral("Saving error in ") + QDir(report.outputPath).absolutePath() + u'/' +
-                QFileInfo(report.moduleFile).completeBaseName() + QStringLiteral(".elf"),
-            false);
+        LogIfKeeping(QStringLiteral("Saving error in ") + QDir(report.outputPath).absolutePath() +
+                     u'/' + QFileInfo(report.moduleFile).completeBaseName() +
+                     QStringLiteral(".elf"));
         break;
-    case atSavedBugReport: log(QStringLiteral("Saved"), false); break;
-    case atSendingBugReport: log(QStringLiteral("Sending email"), false); break;
-    case atSentBugReport: log(QStringLiteral("Sent email"), false); break;
-    case atTerminating: log(QStringLiteral("Quitting"), false); break;
+    case atSavedBugReport: LogIfKeeping(QStringLiteral("Saved")); break;
+    case atSendingBugReport: LogIfKeeping(QStringLiteral("Sending email")); break;
+    case atSentBugReport: LogIfKeeping(QStringLiteral("Sent email")); break;
+    case atTerminating: LogIfKeeping(QStringLiteral("Quitting")); break;
     default: break;
     }
 }
 
 void OnReportActionFailed(const TCrashReport &, int action)
 {
-    log(QStringLiteral("***"), false);
+    LogIfKeeping(QStringLiteral("***"));
     const char *text = nullptr;
     switch (action) {
     case atShowingException: text = "Failed to show"; break;
@@ -198,12 +194,12 @@ void OnReportActionFailed(const TCrashReport &, int action)
     default: break;
     }
     if (text)
-        log(QString::fromLatin1(text), false);
+        LogIfKeeping(QString::fromLatin1(text));
 }
 
 void LogCrashReporterQuit()
 {
-    log(QStringLiteral("quitting exception_handling_unit\r\n") + QString(50, u'*'), false);
+    LogIfKeeping(QStringLiteral("quitting exception_handling_unit\r\n") + QString(50, u'*'));
 }
 
 }  // namespace exception_handling_unit

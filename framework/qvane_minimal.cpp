@@ -7,6 +7,7 @@
 #include "Qvane_error_dlgs.h"
 #include "VEDRIX5.h"
 #include "Wingenok.h"
+#include "fixed_text.h"
 #include "myVersionInfo.h"
 #include "qvpaths.h"
 #include "qvprocess.h"
@@ -33,6 +34,8 @@ HWND own_main_window = 0;
 quint8 active_tool = My_types_mini::tt_controller;
 bool tool_started_flag = false;
 
+using Logging_utilities::LogIfKeeping;
+
 namespace {
 
 // The tool LaunchTool is waiting for, -1 when none.
@@ -46,12 +49,6 @@ QString programFileName()
     if (name.isEmpty())
         name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     return name;
-}
-
-void log(const QString &text)
-{
-    if (Logging_utilities::keeping_log)
-        Logging_utilities::AddToLogFile(text, false);
 }
 
 }  // namespace
@@ -199,8 +196,9 @@ void SetTextMarker(bool automatic, int slot, const QString &text)
     entry.automatic = automatic ? 1 : 0;
     if (automatic || text.isEmpty())
         return;
-    const QString encoded = Wdef::EncodedCRLFTAB(text).left(99);
-    std::memcpy(entry.text, encoded.utf16(), sizeof(char16_t) * size_t(encoded.size()));
+    const int capacity = int(std::size(entry.text));
+    const QString encoded = Wdef::EncodedCRLFTAB(text).left(capacity - 1);
+    fixed_text::Write(entry.text, capacity, encoded);
     entry.has_controls = encoded.contains(QChar(29)) || encoded.contains(QChar(27)) ||
                          encoded.contains(QChar(28));
 }
@@ -291,9 +289,9 @@ quint16 CopyOneSettingsFile(const QString &source, const QString &target, bool b
 
 bool CopySettingsFiles(const QString &from, const QString &to)
 {
-    log(QStringLiteral("copying settings from ") + from + QStringLiteral(" to ") + to);
+    LogIfKeeping(QStringLiteral("copying settings from ") + from + QStringLiteral(" to ") + to);
     if (sameFolder(from, to)) {
-        log(QStringLiteral("they match, so quit this"));
+        LogIfKeeping(QStringLiteral("they match, so quit this"));
         return false;
     }
     const QStringList names = myVersionInfo::ListSettingsFiles(from);

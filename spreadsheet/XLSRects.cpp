@@ -288,34 +288,36 @@ bool moveSpan(int &from, int &to, int first, int last, int dest, int maxValue)
     return to >= from;
 }
 
+// Moves one axis of every rectangle (the fields from and to of each), drops
+// the rectangles that no longer cover anything.
+template <typename T>
+void moveAxisInRects(QList<TRangeRect> &rects, T TRangeRect::*fromField, T TRangeRect::*toField,
+                     int first, int last, int dest, int maxValue)
+{
+    for (qint64 i = rects.size() - 1; i >= 0; --i) {
+        TRangeRect &r = rects[i];
+        int from = r.*fromField, to = r.*toField;
+        if (!moveSpan(from, to, first, last, dest, maxValue)) {
+            rects.removeAt(i);
+            continue;
+        }
+        r.*fromField = T(from);
+        r.*toField = T(to);
+    }
+}
+
 }  // namespace
 
 void MoveRowsInRects(TRangeRects &rects, int first, int last, int dest)
 {
-    for (qint64 i = rects.FRects.size() - 1; i >= 0; --i) {
-        TRangeRect &r = rects.FRects[i];
-        int from = r.RowFrom, to = r.RowTo;
-        if (!moveSpan(from, to, first, last, dest, XLSBase::MaxRow)) {
-            rects.FRects.removeAt(i);
-            continue;
-        }
-        r.RowFrom = quint16(from);
-        r.RowTo = quint16(to);
-    }
+    moveAxisInRects(rects.FRects, &TRangeRect::RowFrom, &TRangeRect::RowTo, first, last, dest,
+                    XLSBase::MaxRow);
 }
 
 void MoveColumnsInRects(TRangeRects &rects, int first, int last, int dest)
 {
-    for (qint64 i = rects.FRects.size() - 1; i >= 0; --i) {
-        TRangeRect &r = rects.FRects[i];
-        int from = r.ColumnFrom, to = r.ColumnTo;
-        if (!moveSpan(from, to, first, last, dest, XLSBase::MaxColumn)) {
-            rects.FRects.removeAt(i);
-            continue;
-        }
-        r.ColumnFrom = quint8(from);
-        r.ColumnTo = quint8(to);
-    }
+    moveAxisInRects(rects.FRects, &TRangeRect::ColumnFrom, &TRangeRect::ColumnTo, first, last, dest,
+                    XLSBase::MaxColumn);
 }
 
 }  // namespace XLSRects

@@ -109,16 +109,6 @@ void TCustomXLSItem::SetXFTableIndex(int value)
     Notify();
 }
 
-void TCustomXLSItem::SetFontTableIndex(int value)
-{
-    TXFData xf = XF();
-    if (xf.FontIndex == value)
-        return;
-    xf.FontIndex = quint16(value);
-    if (StoreXF(xf) && value != 0)
-        Notify();
-}
-
 // One XF field: unchanged values return at once; notify tells whether the
 // new value makes the item worth storing.
 #define XLS_XF_SETTER(Method, Type, Field, NotifyWhen)                                           \
@@ -141,6 +131,8 @@ XLS_XF_SETTER(SetMerged, bool, Merge, value)
 XLS_XF_SETTER(SetWrap, bool, Wrap, value)
 XLS_XF_SETTER(SetRotation, quint8, Rotation, value != 0)
 XLS_XF_SETTER(SetLocked, bool, Locked, !value)
+XLS_XF_SETTER(SetFontTableIndex, int, FontIndex, value != 0)
+XLS_XF_SETTER(SetFormatStringIndex, int, FormatIndex, true)
 #undef XLS_XF_SETTER
 
 void TCustomXLSItem::SetFillPatternBGColorRGB(qint32 value)
@@ -183,16 +175,6 @@ void TCustomXLSItem::SetBorderStyle(TCellBorderIndex edge, TXLBorderStyle value)
     TXFData xf = XF();
     for (TCellBorderIndex e : edgesOf(edge))
         borderStyle(xf, e) = value;
-    if (StoreXF(xf))
-        Notify();
-}
-
-void TCustomXLSItem::SetFormatStringIndex(int value)
-{
-    TXFData xf = XF();
-    if (xf.FormatIndex == value)
-        return;
-    xf.FormatIndex = quint16(value);
     if (StoreXF(xf))
         Notify();
 }

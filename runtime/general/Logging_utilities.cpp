@@ -30,6 +30,12 @@ void AddToLogFile(const QString &text, bool withTime)
     append((line + u'\n').toUtf8());
 }
 
+void LogIfKeeping(const QString &text, bool withTime)
+{
+    if (keeping_log)
+        AddToLogFile(text, withTime);
+}
+
 void SetLogFilename(const QString &fileName) { logFile = fileName; }
 
 QString GetLogFilename() { return logFile; }

@@ -13,6 +13,8 @@ extern bool keeping_log;
 // Does nothing when no log file is set; a file that cannot be written is
 // skipped silently (logging never stops the work).
 void AddToLogFile(const QString &text, bool withTime = false);
+// AddToLogFile while keeping_log is set; nothing otherwise.
+void LogIfKeeping(const QString &text, bool withTime = false);
 void SetLogFilename(const QString &fileName);
 QString GetLogFilename();
 // A blank line and a dated heading naming the program.

@@ -57,9 +57,14 @@ int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags)
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return mrCancel;
 
+    // The messages break their lines with CR (or CR LF); a Qt label breaks
+    // only at LF.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(u'\r', u'\n');
     QMessageBox box;
     box.setTextFormat(Qt::PlainText);
-    box.setText(text);
+    box.setText(shown);
     box.setWindowTitle(caption);
     switch (flags & 0xF0) {
     case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;

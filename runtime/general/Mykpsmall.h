@@ -49,6 +49,7 @@ enum MsgFlags : unsigned { MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNOCANCEL = 0x3,
                            MB_ICONINFORMATION = 0x40 };
 
 // Shows a modal message box and returns the button pressed (MsgResult).
+// Lines of the text are broken by CR, LF or CR LF.
 int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags);
 
 // Replaces the message box (tests, or a program with no windows). When set,

@@ -70,26 +70,39 @@ bool isZipName(const QString &name) { return extensionOf(name) == u"zip"; }
 
 qint64 msecsOf(const struct timespec &t) { return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000; }
 
+// The ';'-separated masks, case-folded and trimmed, without empty ones.
+QStringList splitMasks(const QString &masks)
+{
+    QStringList out;
+    for (QStringView mask : QStringView(masks).split(u';', Qt::SkipEmptyParts)) {
+        mask = mask.trimmed();
+        if (!mask.isEmpty())
+            out << mask.toString().toCaseFolded();
+    }
+    return out;
+}
+
+bool matchesAny(const QString &name, const QStringList &foldedMasks)
+{
+    const QString folded = name.toCaseFolded();
+    return std::any_of(foldedMasks.begin(), foldedMasks.end(),
+                       [&](const QString &mask) { return matchesOneMask(folded, mask); });
+}
+
 }  // namespace
 
 bool MatchesMask(const QString &name, const QString &masks)
 {
-    const QString folded = name.toCaseFolded();
-    const QString foldedMasks = masks.toCaseFolded();
-    for (QStringView mask : QStringView(foldedMasks).split(u';', Qt::SkipEmptyParts)) {
-        mask = mask.trimmed();
-        if (!mask.isEmpty() && matchesOneMask(folded, mask))
-            return true;
-    }
-    return false;
+    return matchesAny(name, splitMasks(masks));
 }
 
 TPeruseDir::TPeruseDir(const QString &fileMask, const QString &dirMask, const QString &zipMask,
                        const QString &excludedFoldersMask, const QString &excludedExtensions,
                        bool readZipfiles, bool treatZipsLikeAnyOtherFile, bool acceptSystemFiles,
                        bool acceptHiddenFiles)
-    : fileMask_(fileMask), dirMask_(dirMask), zipMask_(zipMask),
-      excludedFolders_(excludedFoldersMask), readZips_(readZipfiles),
+    : fileMasks_(splitMasks(fileMask)), dirMasks_(splitMasks(dirMask)),
+      zipMasks_(splitMasks(zipMask)), excludedFolders_(splitMasks(excludedFoldersMask)),
+      readZips_(readZipfiles),
       zipsAsFiles_(treatZipsLikeAnyOtherFile), acceptHidden_(acceptHiddenFiles)
 {
     // Extensions may be given as "bak;tmp", ".bak, .tmp" or "*.bak *.tmp".
@@ -103,22 +116,24 @@ TPeruseDir::TPeruseDir(const QString &fileMask, const QString &dirMask, const QS
     }
 }
 
-bool TPeruseDir::takesFile(const QString &name) const
+bool TPeruseDir::takes(const QString &name, const QStringList &masks) const
 {
     if (!acceptHidden_ && isHidden(name))
         return false;
     if (!excludedExtensions_.isEmpty() && excludedExtensions_.contains(extensionOf(name)))
         return false;
-    return MatchesMask(name, fileMask_);
+    return matchesAny(name, masks);
 }
+
+bool TPeruseDir::takesFile(const QString &name) const { return takes(name, fileMasks_); }
 
 bool TPeruseDir::entersFolder(const QString &name) const
 {
     if (!acceptHidden_ && isHidden(name))
         return false;
-    if (!excludedFolders_.isEmpty() && MatchesMask(name, excludedFolders_))
+    if (!excludedFolders_.isEmpty() && matchesAny(name, excludedFolders_))
         return false;
-    return MatchesMask(name, dirMask_);
+    return matchesAny(name, dirMasks_);
 }
 
 void TPeruseDir::WalkSubFolders(const QString &head)
@@ -249,9 +264,7 @@ void TPeruseDir::readZip(const QString &zipName, QList<TMySearchRec> &out)
         if (path.isEmpty() || path.endsWith(u'/'))
             continue;  // a folder entry
         const QString shortName = path.mid(path.lastIndexOf(u'/') + 1);
-        if ((!acceptHidden_ && isHidden(shortName)) ||
-            (!excludedExtensions_.isEmpty() && excludedExtensions_.contains(extensionOf(shortName))) ||
-            !MatchesMask(shortName, zipMask_))
+        if (!takes(shortName, zipMasks_))
             continue;
         TMySearchRec rec;
         rec.Name = path;

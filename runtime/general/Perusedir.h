@@ -80,12 +80,15 @@ public:
     qint64 ZipsExamined() const { return zipsExamined_; }
 
 private:
+    // Not hidden (unless accepted), no excluded extension, and one of the
+    // case-folded masks matches.
+    bool takes(const QString &name, const QStringList &masks) const;
     bool takesFile(const QString &name) const;
     bool entersFolder(const QString &name) const;
     void readZip(const QString &zipName, QList<TMySearchRec> &out);
     void walk(const QString &folder, std::set<std::pair<std::uint64_t, std::uint64_t>> &seen);
 
-    QString fileMask_, dirMask_, zipMask_, excludedFolders_;
+    QStringList fileMasks_, dirMasks_, zipMasks_, excludedFolders_;  // case-folded
     QStringList excludedExtensions_;
     bool readZips_, zipsAsFiles_, acceptHidden_;
     bool goOn_ = true;

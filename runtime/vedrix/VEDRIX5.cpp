@@ -333,8 +333,9 @@ void setDefaultsLocked(State &s)
     lang.windows_codepage = 1252;
     lang.dos_codepage = 850;
     lang.font.size = 10;
-    fixed_text::Write(lang.font.name, 101, QStringLiteral("Arial"));
-    fixed_text::Write(lang.language_name, 51, QStringLiteral("English"));
+    fixed_text::Write(lang.font.name, int(std::size(lang.font.name)), QStringLiteral("Arial"));
+    fixed_text::Write(lang.language_name, int(std::size(lang.language_name)),
+                      QStringLiteral("English"));
 
     Printer_units::print_settings_rec &print = s.GetPrinterSettings_v;
     print.header_wanted = 1;

@@ -142,8 +142,7 @@ struct UnitEnd {
     {
         MyGetStringTypeEx = nullptr;
         MyGetTextExtentExPointW = nullptr;
-        if (Logging_utilities::keeping_log)
-            Logging_utilities::AddToLogFile(QStringLiteral("quit myUnicodeNew, "));
+        Logging_utilities::LogIfKeeping(QStringLiteral("quit myUnicodeNew, "));
     }
 } unitEnd;
 }  // namespace
