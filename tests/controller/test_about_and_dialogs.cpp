@@ -2,7 +2,6 @@
 #include "Mykpsmall.h"
 #include "qvane_Splash.h"
 #include "qvane_error_dlgs_2.h"
-#include "version_check.h"
 
 #include <QLabel>
 
@@ -48,22 +47,6 @@ TEST(ControllerDialogs, SlowStopListWarningIsNotReentered)
     Mykpsmall::MsgDlgHook = [](const QString &, const QString &, unsigned) { return int(Mykpsmall::mrNo); };
     EXPECT_FALSE(qvane_error_dlgs_2::AskAboutNewerVersion(QStringLiteral("6"), QStringLiteral("5")));
     Mykpsmall::MsgDlgHook = nullptr;
-}
-
-TEST(ControllerDialogs, AutomaticVersionCheckDays)
-{
-    const QDate saturday(2026, 12, 12);
-    const struct { int frequency; const char *user; QDate day; bool due; } cases[] = {
-        {1, "", saturday.addDays(3), true},    // empty name: key 1, Tuesdays
-        {1, "", saturday.addDays(4), false},
-        {1, "a", saturday.addDays(1), true},   // 'a' = 97: 97 mod 7 + 1 = 7, Sundays
-        {2, "a", QDate(2026, 12, 14), true},   // 97 mod 28 + 1 = 14
-        {2, "a", QDate(2026, 12, 15), false},
-        {0, "", saturday.addDays(3), false},   // never
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(version_check::AutomaticCheckDue(c.frequency, QString::fromLatin1(c.user), c.day), c.due)
-            << c.frequency << c.user << c.day.toString().toStdString();
 }
 
 TEST(Splash, LinesAreNumbered)

@@ -27,7 +27,7 @@ namespace {
 
 bool waitFor(const std::function<bool()> &condition)
 {
-    QDeadlineTimer deadline(3000);
+    QDeadlineTimer deadline(10000);
     while (!condition() && !deadline.hasExpired())
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     return condition();

@@ -8,6 +8,7 @@
 #include "qvprocess.h"
 #include "qvtest.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -43,6 +44,12 @@ protected:
                 p->waitForFinished(5000);
             }
             delete p;
+        }
+        // Tools a controller started outlive it: none is left running.
+        for (int tool = 0; tool < VEDRIX5::ToolCount; ++tool) {
+            const qint64 pid = VEDRIX5::WindowProcess(VEDRIX5::GetActiveMainToolWindow(quint8(tool)));
+            if (pid > 0 && pid != QCoreApplication::applicationPid() && qvplatform::ProcessAlive(pid))
+                ::kill(pid_t(pid), SIGKILL);
         }
     }
 

@@ -37,6 +37,12 @@ TEST(DownloadNames, LocalNamesAreDistinctAndBounded)
                                                  QStringLiteral(".wav"));
     EXPECT_LE(longName.toUtf8().size(), 255);
     EXPECT_TRUE(longName.endsWith(QStringLiteral(".wav")));
+    // Letters whose upper case is ASCII (dotless i, long s) are not ASCII:
+    // they are replaced, so a long name of them still fits in 255 bytes.
+    EXPECT_EQ(SafeFileNameText(QStringLiteral("\u0131\u017Fa")), QStringLiteral("__a"));
+    const QString wide = LocalFileNameForURL(QStringLiteral("http://x.org/") +
+                                             QString(300, QChar(0x0131)) + QStringLiteral(".wav"));
+    EXPECT_LE(wide.toUtf8().size(), 255);
 }
 
 TEST(DownloadList, LinesLookupAndReload)

@@ -40,15 +40,21 @@ TEST(VersionCheck, ProxyFromEnvironmentDropsCredentials)
 
 TEST(VersionCheck, AutomaticCheckDay)
 {
-    // 2026-12-01 is a Tuesday.
+    // 2026-12-01 and 2026-12-15 are Tuesdays.
     const struct { int frequency; const char *user; QDate today; bool due; } cases[] = {
         {1, "", QDate(2026, 12, 1), true},    // no name: key 1, Tuesdays
         {1, "", QDate(2026, 12, 2), false},
+        {1, "", QDate(2026, 12, 15), true},
+        {1, "", QDate(2026, 12, 16), false},
+        {1, "a", QDate(2026, 12, 13), true},  // 'a' = 97: 97 mod 7 + 1 = 7, Sundays
+        {2, "a", QDate(2026, 12, 14), true},  // 97 mod 28 + 1 = 14th of the month
+        {2, "a", QDate(2026, 12, 15), false},
         {1, "A", QDate(2026, 12, 2), true},   // 65 mod 7 + 1 = 3: Wednesdays
         {1, "A", QDate(2026, 12, 1), false},
         {2, "A", QDate(2026, 12, 10), true},  // 65 mod 28 + 1 = 10th of the month
         {2, "A", QDate(2026, 12, 11), false},
         {0, "", QDate(2026, 12, 1), false},   // never
+        {0, "", QDate(2026, 12, 15), false},
         {3, "A", QDate(2026, 12, 10), false},
     };
     for (const auto &c : cases)

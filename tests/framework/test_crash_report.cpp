@@ -10,6 +10,8 @@
 #include <csignal>
 #include <stdexcept>
 
+#include <sys/resource.h>
+
 using namespace exception_handling_unit;
 
 namespace {
@@ -21,6 +23,9 @@ QByteArray readFile(const QString &name)
 
 void crashWithLog(const QString &folder, const QString &log, bool throwIt)
 {
+    // No core file from the child in the working folder.
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
     InstallCrashReportHooks();
     SetReportFolder(folder);
     Logging_utilities::SetLogFilename(log);

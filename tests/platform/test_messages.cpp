@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 
 using namespace qvplatform;
 
@@ -28,6 +29,16 @@ void pump(int ms)
     t.start();
     while (t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Runs the event loop until done() holds, for at most ten seconds.
+bool pumpUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
 }
 
 // Sends raw bytes to this process's endpoint, as another program would.
@@ -63,7 +74,7 @@ TEST(Messages, HandlesAreNeverBelowTheFirstHandleAndPostsToOwnWindowsAreQueued)
     EXPECT_TRUE(IsOwnWindow(r.hwnd));
     EXPECT_TRUE(PostMessage(r.hwnd, WM_USER + 1, 7, 8));
     EXPECT_TRUE(r.got.isEmpty()) << "a post is not a direct call";
-    pump(50);
+    ASSERT_TRUE(pumpUntil([&] { return !r.got.isEmpty(); }));
     ASSERT_EQ(r.got.size(), 1);
     EXPECT_EQ(r.got[0].Msg, WM_USER + 1);
     EXPECT_EQ(SendMessage(r.hwnd, WM_USER + 2, 3, 4), 7);
@@ -97,7 +108,13 @@ TEST(Messages, SocketDropsWrongSizedFramesAndUnknownTargets)
     foreign[0] = 'X';                                   // not our frame
     sendRaw(foreign);
     sendRaw(good);
-    pump(100);
+    // Frames arrive in order: once the good one is in, so are the others.
+    ASSERT_TRUE(pumpUntil([&] {
+        const EndpointStats now = GetEndpointStats();
+        return !r.got.isEmpty() && now.received > before.received &&
+               now.dropped - before.dropped >= 4;
+    }));
+    pump(20);  // nothing more may follow
 
     ASSERT_EQ(r.got.size(), 1);
     EXPECT_EQ(r.got[0].Msg, WM_USER + 5);
@@ -136,7 +153,8 @@ TEST(Messages, FramesFromAnotherUserAreDropped)
     ::waitpid(child, &status, 0);
     ::close(fd);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    pump(100);
+    EXPECT_TRUE(pumpUntil([&] { return GetEndpointStats().dropped > before.dropped; }));
+    pump(20);
     EXPECT_TRUE(r.got.isEmpty());
     EXPECT_EQ(GetEndpointStats().dropped - before.dropped, 1u);
 }

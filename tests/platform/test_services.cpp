@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <sys/stat.h>
 
 using namespace qvplatform;
@@ -25,6 +27,16 @@ mode_t modeOf(const QString &path)
     struct stat st{};
     ::lstat(QFile::encodeName(path).constData(), &st);
     return st.st_mode & 0777;
+}
+
+// Polls until done() holds, for at most ten seconds.
+bool waitUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 10000)
+        QThread::msleep(10);
+    return done();
 }
 
 }  // namespace
@@ -70,14 +82,10 @@ TEST(NamedMutex, HeldUntilReleasedAndFreedWhenItsHolderDies)
                  {QStringLiteral("-c"), QStringLiteral("exec 9>>\"$1\" && flock -x 9 && exec sleep 60"),
                   QStringLiteral("sh"), NamedMutex::LockFilePath(name)});
     ASSERT_TRUE(holder.waitForStarted());
-    for (int i = 0; i < 200 && !NamedMutex::Exists(name); ++i)
-        QThread::msleep(10);
-    EXPECT_TRUE(NamedMutex::Exists(name));
+    EXPECT_TRUE(waitUntil([&] { return NamedMutex::Exists(name); }));
     ::kill(pid_t(holder.processId()), SIGKILL);
     holder.waitForFinished();
-    for (int i = 0; i < 200 && NamedMutex::Exists(name); ++i)
-        QThread::msleep(10);
-    EXPECT_FALSE(NamedMutex::Exists(name));
+    EXPECT_TRUE(waitUntil([&] { return !NamedMutex::Exists(name); }));
     NamedMutex again(name);
     EXPECT_TRUE(again.Create());
 }
@@ -113,7 +121,5 @@ TEST(Process, ExecutableFilesAndLiveProcesses)
 
     qint64 pid = 0;
     ASSERT_TRUE(StartProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")}, &pid));
-    for (int i = 0; i < 500 && ProcessAlive(pid); ++i)
-        QThread::msleep(10);
-    EXPECT_FALSE(ProcessAlive(pid));
+    EXPECT_TRUE(waitUntil([&] { return !ProcessAlive(pid); }));
 }

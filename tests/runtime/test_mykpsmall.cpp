@@ -1,6 +1,11 @@
 #include "Mykpsmall.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -12,10 +17,18 @@ TEST(Mykpsmall, YieldIsThrottledButRunsAfterReset)
     const TYieldProc saved = AYieldProcessProc;
     AYieldProcessProc = [&] { ++passes; };
     ResetYieldThrottle();
+    QElapsedTimer clock;
+    clock.start();
     MyYieldProcess();
     for (int i = 0; i < 1000; ++i)
-        MyYieldProcess(); // within the same 20 ms: no further pass
-    EXPECT_EQ(passes, 1);
+        MyYieldProcess();
+    const qint64 spent = clock.elapsed();
+    // Within the same 20 ms no further pass runs; a test process that was
+    // descheduled for longer may see one more pass per 20 ms gone by.
+    if (spent < 20)
+        EXPECT_EQ(passes, 1);
+    else
+        EXPECT_LE(passes, 1 + spent / 20);
     ResetYieldThrottle();
     MyYieldProcess();
     EXPECT_EQ(passes, 2);
@@ -50,4 +63,21 @@ TEST(Mykpsmall, WaitStepHandlesWhatArrivesAndRunsAPass)
     MyWaitProcess(1);  // nothing arrives: returns after the time is up
     EXPECT_EQ(passes, 2);
     AYieldProcessProc = saved;
+}
+
+TEST(Mykpsmall, MessageBoxBreaksLinesAtCarriageReturns)
+{
+    // The suite's texts break lines with CR or CR LF; the box shows them as
+    // line breaks.
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                shown = box->text();
+                box->accept();
+            }
+        }
+    });
+    MyPMsgDlg(QStringLiteral("Failed to save\rone\r\ntwo"), QStringLiteral("x"), MB_OK);
+    EXPECT_EQ(shown, QStringLiteral("Failed to save\none\ntwo"));
 }

@@ -218,9 +218,11 @@ TEST(XLSFileTest, LibreOfficeReadsWhatWasWritten)
     f.Workbook()->Protect("book");
     f.SaveAs(protectedPath);
     QString out;
+    // timeout ends the office's whole process group should it hang.
     const int rc = qvtest::runProgram(
-        soffice,
-        {QStringLiteral("-env:UserInstallation=file://") + QDir(dir).filePath(QStringLiteral("profile")),
+        QStringLiteral("timeout"),
+        {QStringLiteral("-k"), QStringLiteral("10"), QStringLiteral("160"), soffice,
+         QStringLiteral("-env:UserInstallation=file://") + QDir(dir).filePath(QStringLiteral("profile")),
          QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
          QStringLiteral("--outdir"), dir, path, protectedPath},
         &out, 180000);

@@ -21,6 +21,8 @@
 
 #include <functional>
 
+#include <csignal>
+
 namespace testtool {
 
 using qvplatform::HWND;
@@ -50,12 +52,18 @@ public:
             if (VEDRIX5::WindowAlive(w))
                 qvplatform::PostMessage(w, qvane_minimal::WM_TOOL_COMMAND,
                                         (3 << 16) | qvane_minimal::cmdClose, 3);
-        WaitFor([this] {
+        const bool allClosed = WaitFor([this] {
             for (HWND w : launched)
                 if (VEDRIX5::WindowAlive(w))
                     return false;
             return true;
         });
+        // A stand-in that did not obey is not left running past the test.
+        if (!allClosed)
+            for (HWND w : launched)
+                if (const qint64 pid = VEDRIX5::WindowProcess(w);
+                    pid > 0 && VEDRIX5::WindowAlive(w) && qvplatform::ProcessAlive(pid))
+                    ::kill(pid_t(pid), SIGKILL);
         VEDRIX5::SetShellWnd(0);
         qvane_minimal::own_main_window = 0;
         qunsetenv("QUORVANE_PROGRAM_DIR");
