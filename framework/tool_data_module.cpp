@@ -1,5 +1,7 @@
 #include "tool_data_module.h"
 
+#include "qvlocalizer.h"
+
 #include "Wdef.h"
 
 #include <QAction>
@@ -207,8 +209,16 @@ void TDataModule2::CheckLocalisation(const QString &interfacesFolder,
     if (!QFileInfo(interfacesFolder).isDir() || !QFileInfo::exists(nativeLanguageFile))
         return;
     fOnInterfaceLangHasSwitched = std::move(callback);
-    // Only English is built in until language files are read.
-    localizer_present = false;
+    qvlocalizer::TKLocalizerOnFly &localizer = qvlocalizer::Localizer();
+    // The native file is "<program>.ntv.lng": the program's name is its start.
+    const QString program = QFileInfo(nativeLanguageFile).fileName().chopped(8);
+    localizer.Init(interfacesFolder, program);
+    localizer.OnLangSwitch = [this] {
+        if (fOnInterfaceLangHasSwitched)
+            fOnInterfaceLangHasSwitched();
+    };
+    localizer.TranslatePackages = true;
+    localizer_present = localizer.LanguageCount() > 1;
 }
 
 void TDataModule2::CheckMenuCompatibility(QString &entry)

@@ -2,7 +2,11 @@
 #include "Wdef.h"
 #include "tool_data_module.h"
 
+#include "qvtest.h"
+
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -103,4 +107,34 @@ TEST(CustomiseMenu, ExitItemsSetTheNoCheckFlag)
     EXPECT_TRUE(Wdef::no_check_exit);
     dm.Exit1Click();
     EXPECT_FALSE(Wdef::no_check_exit);
+}
+
+TEST(DataModule, InterfaceLanguagesOfferedByTheLanguageFiles)
+{
+    // Files present in the interfaces folder, and whether the program then
+    // offers a choice of interface language.
+    const struct {
+        QStringList files;
+        bool present;
+    } cases[] = {
+        {{}, false},                                               // no native file
+        {{"glyphtally.fra.lng"}, false},                           // still no native file
+        {{"quorvane.ntv.lng"}, false},                             // English only
+        {{"quorvane.ntv.lng", "glyphtally.fra.lng"}, false},       // another program's
+        {{"quorvane.ntv.lng", "quorvane.fra.lng"}, true},
+        {{"quorvane.ntv.lng", "quorvane.por.lng", "quorvane.fra.lng"}, true},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString folder = qvtest::scratchDir() + QStringLiteral("/interfaces%1").arg(n++);
+        QDir().mkpath(folder);
+        for (const QString &f : c.files) {
+            QFile file(folder + u'/' + f);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        tool_data_module::localizer_present = false;
+        TDataModule2 dm;
+        dm.CheckLocalisation(folder, folder + QStringLiteral("/quorvane.ntv.lng"), [] {});
+        EXPECT_EQ(tool_data_module::localizer_present, c.present) << c.files.join(u' ').toStdString();
+    }
 }
