@@ -1,5 +1,7 @@
 #include "XLSMsoDraw.h"
 
+#include "XLSRecordNumbers.h"
+
 #include "XLSBase.h"
 
 #include <QFile>
@@ -16,11 +18,7 @@ using XLSBase::EXLSError;
 namespace {
 
 // Record numbers of the sheet stream.
-constexpr quint16 rnMSODRAWING = 0x00EC;
-constexpr quint16 rnOBJ = 0x005D;
-constexpr quint16 rnTXO = 0x01B6;
-constexpr quint16 rnCONTINUE = 0x003C;
-constexpr quint16 rnNOTE = 0x001C;
+using namespace XLSRecordNumbers;
 // The longest record body.
 constexpr int MaxRecordBody = 8224;
 
@@ -39,6 +37,17 @@ void writeProp(TEasyStream &s, quint16 id, quint32 value)
 {
     s.WriteWord(id);
     s.WriteDWord(value);
+}
+
+// The common part (ftCmo) that starts every OBJ record body.
+void writeObjectHeader(TEasyStream &s, quint16 objectType, quint16 objectId, quint16 options)
+{
+    s.WriteWord(0x15);
+    s.WriteWord(18);
+    s.WriteWord(objectType);
+    s.WriteWord(objectId);
+    s.WriteWord(options);
+    s.WriteBytes(QByteArray(12, '\0'));
 }
 
 void writeRecord(TEasyStream &s, quint16 number, const QByteArray &body)
@@ -494,12 +503,7 @@ void TMSOData::WriteMSODataSheet(TEasyStream &AStream, int ASheetIndex) const
             writeRecord(AStream, rnMSODRAWING, d.Data());
 
             TEasyStream obj;
-            obj.WriteWord(0x15);
-            obj.WriteWord(18);
-            obj.WriteWord(8);
-            obj.WriteWord(quint16(shape->ObjectID));
-            obj.WriteWord(0x6011);
-            obj.WriteBytes(QByteArray(12, '\0'));
+            writeObjectHeader(obj, 8, quint16(shape->ObjectID), 0x6011);
             obj.WriteWord(0x07);
             obj.WriteWord(2);
             obj.WriteWord(0xFFFF);
@@ -530,12 +534,7 @@ void TMSOData::WriteMSODataSheet(TEasyStream &AStream, int ASheetIndex) const
         writeRecord(AStream, rnMSODRAWING, d.Data());
 
         TEasyStream obj;
-        obj.WriteWord(0x15);
-        obj.WriteWord(18);
-        obj.WriteWord(25);
-        obj.WriteWord(quint16(shape->ObjectID));
-        obj.WriteWord(0x4011);
-        obj.WriteBytes(QByteArray(12, '\0'));
+        writeObjectHeader(obj, 25, quint16(shape->ObjectID), 0x4011);
         obj.WriteWord(0x0D);
         obj.WriteWord(22);
         obj.WriteBytes(NoteGuid, 16);
