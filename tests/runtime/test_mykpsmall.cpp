@@ -7,6 +7,9 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <functional>
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 using namespace Mykpsmall;
@@ -80,4 +83,33 @@ TEST(Mykpsmall, MessageBoxBreaksLinesAtCarriageReturns)
     });
     MyPMsgDlg(QStringLiteral("Failed to save\rone\r\ntwo"), QStringLiteral("x"), MB_OK);
     EXPECT_EQ(shown, QStringLiteral("Failed to save\none\ntwo"));
+}
+
+TEST(Mykpsmall, ReentryGuardTurnsAwayASecondEntryAndReleasesOnAnyExit)
+{
+    TReentryFlag flag;
+    int ran = 0;
+    std::function<void(int)> handler = [&](int depth) {
+        TReentryGuard guard(flag);
+        if (!guard.entered())
+            return;
+        ++ran;
+        if (depth < 3)
+            handler(depth + 1); // what a yield inside the handler may cause
+    };
+    handler(0);
+    EXPECT_EQ(ran, 1);
+    EXPECT_FALSE(flag.busy());
+
+    EXPECT_THROW(
+        {
+            TReentryGuard guard(flag);
+            EXPECT_TRUE(guard.entered());
+            EXPECT_TRUE(flag.busy());
+            throw std::runtime_error("fails half-way");
+        },
+        std::runtime_error);
+    EXPECT_FALSE(flag.busy());
+    handler(0);
+    EXPECT_EQ(ran, 2);
 }
