@@ -14,6 +14,7 @@
 #include "media_downloads.h"
 #include "qvane_Splash.h"
 #include "qvane_minimal.h"
+#include "second_instance.h"
 #include "tool_data_module.h"
 #include "unicode_name_ranges.h"
 #include "user_folder_utils.h"
@@ -324,6 +325,8 @@ void TFormMain::FormCreate()
     ComboBoxUnicodeBlocks->setCurrentIndex(0);
 
     VEDRIX5::SetShellWnd(own_main_window);
+    // Second starts that came while this window was being made.
+    second_instance::AcceptHandOvers();
 
     current_saying_num = 0;
     const auto &language = VEDRIX5::GetTextSettings()->current_language;
@@ -517,6 +520,9 @@ void TFormMain::FirstIdleStep()
         qvplatform::PostMessage(front, qvplatform::WM_BRING_TO_FRONT, 0, 0);
     VEDRIX5::SetQShellInitialised(true);
     VEDRIX5::SetModified(false);
+    ready = true;
+    second_instance::AcceptHandOvers();
+    OpenHandedOverFiles();
     ScheduleVersionCheck();
 }
 
@@ -674,16 +680,27 @@ void TFormMain::OpenCommandLineFile(const QStringList &args)
 
 void TFormMain::WMSecondInstance()
 {
-    VEDRIX5::SetShellWnd(own_main_window);
-    VEDRIX5::SetActiveMainToolWindow(3, own_main_window);
-    VEDRIX5::SetQShellInitialised(true);
-    // The other start has already asked this window to come forward.
-    const QString file = VEDRIX5::GetTempFilename();
-    VEDRIX5::SetTempFilename(QString());
-    if (file.isEmpty())
+    // Taken (and so acknowledged) at once; opened once the controller is
+    // ready. The other start has already asked this window to come forward.
+    second_instance::AcceptHandOvers();
+    if (ready)
+        OpenHandedOverFiles();
+}
+
+void TFormMain::OpenHandedOverFiles()
+{
+    // Opening a file waits for its tool, and more hand-overs may arrive
+    // meanwhile: the loop that runs already takes them too.
+    static Mykpsmall::TReentryFlag busy;
+    Mykpsmall::TReentryGuard guard(busy);
+    if (!guard.entered())
         return;
-    LogIfKeeping(QStringLiteral("External request: ") + file);
-    LaunchWithFile(file);
+    for (QStringList files; !(files = second_instance::TakeAcceptedFiles()).isEmpty();) {
+        for (const QString &file : files) {
+            LogIfKeeping(QStringLiteral("External request: ") + file);
+            LaunchWithFile(file);
+        }
+    }
 }
 
 void TFormMain::SaveHistoryOnce()

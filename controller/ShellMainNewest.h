@@ -83,7 +83,11 @@ public:
     void ScheduleVersionCheck();
     void CheckforUpdates1Click();
     void PlayOrDownloadMedia();
+    // A second start has left a file to open: taken at once, opened once
+    // the controller is ready.
     void WMSecondInstance();
+    // Opens the files that second starts handed over, with their tools.
+    void OpenHandedOverFiles();
     // Saves the history file at most once per run.
     void SaveHistoryOnce();
     // Opens the file named on the command line with the tool of its kind.
@@ -118,6 +122,8 @@ private:
     std::unique_ptr<media_player::TMediaPlayerIntf> player;
     QMetaObject::Connection captionRefresh;
     bool historySaved = false;
+    // Set at the first idle moment: handed-over files are opened from then.
+    bool ready = false;
 };
 
 // The file named on the command line: the first argument, then further ones

@@ -133,7 +133,10 @@ bool SaveHistoryList(const QString &userFolder,
     const QStringList lines = HistoryFileLines(lists, where, viewStyle);
     if (lines.isEmpty())
         return true;
-    if (standard_stringlists::SaveTextLines(HistoryFileName(userFolder), lines))
+    // Our own file: UTF-8 keeps every path whole. Files written in the
+    // system code page by earlier versions are still read (no signature).
+    if (standard_stringlists::SaveTextLines(HistoryFileName(userFolder), lines,
+                                            standard_stringlists::TTextEncoding::Utf8WithSignature))
         return true;
     Qvane_error_dlgs::FolderIsReadOnly(userFolder);
     return false;

@@ -1,5 +1,6 @@
-// The controller program: one instance per user. A second start hands its
-// file to the running controller and ends; the first attaches to the shared
+// The controller program: one instance per user, decided by the suite's
+// lock alone. A second start hands its file to the running controller and
+// ends once the controller has taken it; the first attaches to the shared
 // state, fixes the user folder, makes its forms behind the splash and runs
 // the event loop until it is closed.
 
@@ -12,22 +13,21 @@
 #include "Shellvar.h"
 #include "VEDRIX5.h"
 #include "Wdef_mini.h"
+#include "controller_startup.h"
 #include "exception_handling_unit.h"
 #include "media_downloads.h"
 #include "qvane_Splash.h"
 #include "qvane_minimal.h"
 #include "qvnamedmutex.h"
 #include "qvruntimedir.h"
+#include "second_instance.h"
 #include "tool_data_module.h"
 #include "user_folder_utils.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPushButton>
-#include <QThread>
 
-#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
@@ -36,31 +36,18 @@ using Logging_utilities::LogIfKeeping;
 namespace {
 
 const QString kTitle = QStringLiteral("Quorvane Tools");
-const QString SuiteMutexName = QStringLiteral("Quorvane Tools mutex");
-
-// Asks the running controller to bring its main window forward (restored
-// when minimised); it does so itself.
-void ActivateRunningInstance(qvplatform::HWND shell)
-{
-    if (shell)
-        qvplatform::PostMessage(shell, qvplatform::WM_BRING_TO_FRONT, 0, 0);
-}
 
 // A second start: the file goes to the running controller, which is asked
-// to come forward; this process ends within a second.
+// to come forward; this process ends with success once the controller has
+// taken the file, and says so when it did not.
 int handOver(const QStringList &args)
 {
-    VEDRIX5::SetTempFilename(ShellMainNewest::CommandLineFileName(args));
-    QElapsedTimer clock;
-    clock.start();
-    // The running controller may still be making its main window.
-    while (VEDRIX5::GetShellWnd() == 0 && clock.elapsed() < 900)
-        QThread::msleep(20);
-    const qvplatform::HWND shell = VEDRIX5::GetShellWnd();
-    ActivateRunningInstance(shell);
-    if (shell)
-        qvplatform::PostMessage(shell, qvane_minimal::WM_SECOND_INSTANCE, -1, -1);
-    return 0;
+    QString error;
+    if (second_instance::HandOverFile(ShellMainNewest::CommandLineFileName(args),
+                                      second_instance::HandOverWaitMs, &error))
+        return 0;
+    controller_startup::ReportStartupProblem(error, Mykpsmall::MB_ICONEXCLAMATION);
+    return 1;
 }
 
 }  // namespace
@@ -77,25 +64,28 @@ int main(int argc, char **argv)
 
     exception_handling_unit::InstallCrashReportHooks();
     My_types::SetCurrentTool(My_types_mini::tt_controller);
-    if (!VEDRIX5::SetupVedrixSharing(My_types_mini::tt_controller)) {
-        std::fprintf(stderr, "quorvane: %s\n", qPrintable(VEDRIX5::LastError()));
+    if (!controller_startup::AttachSharedState())
         return 1;
-    }
     Logging_utilities::SetLogFilename(VEDRIX5::GetLogFilename());
     Wdef_mini::colours_and_typefaces = VEDRIX5::GetDefaultColoursAndTypefaces();
     qvane_minimal::own_main_window = 0;
     qvane_minimal::active_tool = My_types_mini::tt_controller;
-    // A live controller registered in the shared state: this start only hands
-    // over. A registration whose process is gone reads as none.
-    const bool controllerRunning = VEDRIX5::GetShellWnd() != 0;
-    if (!controllerRunning)
-        Shellvar::CreateToolWindowLists();
-
-    qvplatform::NamedMutex suiteMutex(SuiteMutexName);
-    if (!suiteMutex.Create())
+    // Another controller runs exactly when it holds the suite's lock; a lock
+    // file that cannot be used is a problem of its own.
+    qvplatform::NamedMutex suiteMutex(qvplatform::SuiteMutexName);
+    if (!suiteMutex.Create()) {
+        if (!suiteMutex.Error().isEmpty()) {
+            controller_startup::ReportStartupProblem(suiteMutex.Error(), Mykpsmall::MB_ICONHAND);
+            return 1;
+        }
         return handOver(args);
-    if (controllerRunning)
-        return 0;
+    }
+    // The lock is ours: a controller the state still names is gone, whatever
+    // process now has its id.
+    VEDRIX5::SetShellWnd(0);
+    VEDRIX5::SetQShellInitialised(false);
+    second_instance::AcceptHandOvers();
+    Shellvar::CreateToolWindowLists();
 
     if (args.value(0) == u"/log") {
         Logging_utilities::SetLogFilename(qvplatform::SwapDir() + QStringLiteral("/QVlog.txt"));

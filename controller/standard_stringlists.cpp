@@ -31,7 +31,7 @@ bool LoadTextLines(const QString &fileName, QStringList &lines)
     return true;
 }
 
-bool SaveTextLines(const QString &fileName, const QStringList &lines)
+bool SaveTextLines(const QString &fileName, const QStringList &lines, TTextEncoding encoding)
 {
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
@@ -39,7 +39,8 @@ bool SaveTextLines(const QString &fileName, const QStringList &lines)
     QString text;
     for (const QString &l : lines)
         text += l + QStringLiteral("\r\n");
-    f.write(qvcodepages::FromUnicode(text));
+    f.write(encoding == TTextEncoding::Utf8WithSignature ? "\xEF\xBB\xBF" + text.toUtf8()
+                                                         : qvcodepages::FromUnicode(text));
     return f.commit();
 }
 

@@ -10,9 +10,13 @@ namespace standard_stringlists {
 // Lines of a text file in the system code page (a byte-order mark is
 // honoured); false when the file cannot be read.
 bool LoadTextLines(const QString &fileName, QStringList &lines);
-// Writes lines (CR LF) in the system code page through a temporary file
-// renamed over the target; false, leaving any old file, when that fails.
-bool SaveTextLines(const QString &fileName, const QStringList &lines);
+// How SaveTextLines encodes the text.
+enum class TTextEncoding { SystemCodePage, Utf8WithSignature };
+// Writes lines (CR LF) through a temporary file renamed over the target;
+// false, leaving any old file, when that fails. Text that only the suite
+// reads back goes in UTF-8 with a signature, so that no name is lost.
+bool SaveTextLines(const QString &fileName, const QStringList &lines,
+                   TTextEncoding encoding = TTextEncoding::SystemCodePage);
 
 class TStandardStringlist : public QStringList {
 public:

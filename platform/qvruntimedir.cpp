@@ -25,7 +25,7 @@ bool EnsurePrivateFolder(const QString &path, QString *error)
     }
     struct stat st{};
     if (::lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        *error = QStringLiteral("%1 is not a folder.").arg(path);
+        *error = QStringLiteral("%1 is not a folder (it is a link or a file).").arg(path);
         return false;
     }
     if (st.st_uid != ::getuid()) {

@@ -1,6 +1,7 @@
 #include "VEDRIX5.h"
 
 #include "fixed_text.h"
+#include "qvnamedmutex.h"
 #include "qvprocess.h"
 #include "qvruntimedir.h"
 
@@ -8,7 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 #include <fcntl.h>
@@ -24,8 +27,10 @@ namespace {
 
 constexpr char StateMagic[8] = {'Q', 'V', 'S', 'T', 'A', 'T', 'E', '5'};
 // Raise whenever the layout of State changes.
-constexpr quint32 LayoutVersion = 2;
-constexpr int MaxAttached = 256;
+constexpr quint32 LayoutVersion = 3;
+// How long a program waits for the state's lock (and for another program to
+// finish attaching) before it counts the state as damaged.
+constexpr int LockWaitMs = 3000;
 
 template <int N>
 struct FixedString {
@@ -58,7 +63,6 @@ struct Header {
 
 struct State {
     Header header;
-    qint32 attached[MaxAttached];
     HWND nextHandle;
     WindowEntry windows[MaxWindows];
     HWND shellWnd;
@@ -89,6 +93,13 @@ struct Session {
     bool shared = false;
     quint8 tool = 3;
     QString error;
+    QString notice;
+    // The state file, open (and share-locked) while attached: a program that
+    // holds it is a running program of the suite.
+    int fd = -1;
+    // The state's lock once did not come free in time: from then on it is
+    // only tried, and the work goes on without it when it is taken.
+    bool lockBroken = false;
     std::unique_ptr<State> local;
 };
 
@@ -129,21 +140,63 @@ State &state()
     return *ss.state;
 }
 
-// Holds the state's mutex; a holder that died leaves it consistent again
-// (every change is a plain store, so nothing is half-done beyond one field).
+// Takes a mutex of the state, waiting at most waitMs; a holder that died
+// leaves it consistent again (every change is a plain store, so nothing is
+// half-done beyond one field). 0, or the error (ETIMEDOUT, EBUSY, ...).
+int lockMutex(pthread_mutex_t *m, int waitMs)
+{
+    int r;
+    if (waitMs <= 0) {
+        r = pthread_mutex_trylock(m);
+    } else {
+        timespec until{};
+        clock_gettime(CLOCK_REALTIME, &until);
+        until.tv_sec += waitMs / 1000;
+        until.tv_nsec += long(waitMs % 1000) * 1000000L;
+        if (until.tv_nsec >= 1000000000L) {
+            ++until.tv_sec;
+            until.tv_nsec -= 1000000000L;
+        }
+        r = pthread_mutex_timedlock(m, &until);
+    }
+    if (r == EOWNERDEAD)
+        r = pthread_mutex_consistent(m);
+    return r;
+}
+
+// Holds the state's mutex for one call. A lock that does not come free in
+// time (a program stopped while holding it, or a damaged lock word) is
+// reported once; the program then goes on without hanging.
 class Locked {
 public:
     Locked() : s_(state())
     {
-        if (pthread_mutex_lock(&s_.header.mutex) == EOWNERDEAD)
-            pthread_mutex_consistent(&s_.header.mutex);
+        Session &ss = session();
+        if (!ss.shared) {
+            locked_ = pthread_mutex_lock(&s_.header.mutex) == 0;
+            return;
+        }
+        locked_ = lockMutex(&s_.header.mutex, ss.lockBroken ? 0 : LockWaitMs) == 0;
+        if (!locked_ && !ss.lockBroken) {
+            ss.lockBroken = true;
+            ss.error = QStringLiteral("The lock of the shared state %1 did not come free within "
+                                      "%2 seconds: the state may be damaged.")
+                           .arg(StateFilePath())
+                           .arg(LockWaitMs / 1000);
+            std::fprintf(stderr, "%s\n", qPrintable(ss.error));
+        }
     }
-    ~Locked() { pthread_mutex_unlock(&s_.header.mutex); }
+    ~Locked()
+    {
+        if (locked_)
+            pthread_mutex_unlock(&s_.header.mutex);
+    }
     State *operator->() const { return &s_; }
     State &operator*() const { return s_; }
 
 private:
     State &s_;
+    bool locked_ = false;
 };
 
 bool validTool(quint8 tool) { return tool < ToolCount; }
@@ -218,87 +271,148 @@ Session &session()
     return s;
 }
 
-QString damaged(const QString &path, const QString &why)
+// Maps a state file of the right size; nullptr when it cannot be mapped.
+State *mapFile(int fd)
 {
-    return QStringLiteral("The shared state file %1 cannot be used: %2. Close every program of "
-                          "the suite and remove the file, then start again.")
-        .arg(path, why);
+    void *p = ::mmap(nullptr, sizeof(State), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<State *>(p);
 }
 
-// Maps the state file. Runs under the attach lock.
-State *mapState(const QString &path, QString *error)
+QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// Makes a fresh state: written in full under another name, then renamed
+// into place, so that no program ever sees a half-made one. Returns the open
+// file (-1 on failure, the reason in *error) and its mapping in *mapped.
+int createState(const QString &path, State **mapped, QString *error)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        *error = damaged(path, QString::fromLocal8Bit(std::strerror(errno)));
-        return nullptr;
+    const QString temp = path + QStringLiteral(".new");
+    const QByteArray tempName = QFile::encodeName(temp);
+    ::unlink(tempName.constData());
+    const int fd = ::open(tempName.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                          0600);
+    State *s = nullptr;
+    if (fd >= 0 && ::ftruncate(fd, sizeof(State)) == 0)
+        s = mapFile(fd);
+    if (s) {
+        initState(*s, true);
+        if (::rename(tempName.constData(), QFile::encodeName(path).constData()) == 0) {
+            *mapped = s;
+            return fd;
+        }
     }
+    *error = QStringLiteral("The shared state file %1 cannot be made: %2.").arg(path, systemError());
+    if (s)
+        ::munmap(s, sizeof(State));
+    if (fd >= 0)
+        ::close(fd);
+    ::unlink(tempName.constData());
+    return -1;
+}
+
+// Why the open state file fd cannot be used as it is (empty when it can);
+// when it can, it is mapped in *mapped with its mutex held. A program that
+// is alone with the state only tries the mutex: nobody can hold it then.
+QString checkState(int fd, bool alone, State **mapped)
+{
     struct stat st{};
     ::fstat(fd, &st);
-    if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
-        ::close(fd);
-        *error = damaged(path, QStringLiteral("it is not a private file of this user"));
-        return nullptr;
-    }
-    const bool fresh = st.st_size == 0;
-    if (fresh && ::ftruncate(fd, sizeof(State)) != 0) {
-        ::close(fd);
-        *error = damaged(path, QString::fromLocal8Bit(std::strerror(errno)));
-        return nullptr;
-    }
-    if (!fresh && st.st_size != off_t(sizeof(State))) {
-        ::close(fd);
-        *error = damaged(path, QStringLiteral("its size (%1 bytes) is not that of this version "
-                                              "(%2 bytes)")
-                                   .arg(st.st_size)
-                                   .arg(sizeof(State)));
-        return nullptr;
-    }
-    void *p = ::mmap(nullptr, sizeof(State), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    ::close(fd);
-    if (p == MAP_FAILED) {
-        *error = damaged(path, QString::fromLocal8Bit(std::strerror(errno)));
-        return nullptr;
-    }
-    auto *s = static_cast<State *>(p);
-    if (fresh) {
-        initState(*s, true);
-        return s;
-    }
+    if (st.st_size != off_t(sizeof(State)))
+        return QStringLiteral("its size (%1 bytes) is not that of this version (%2 bytes)")
+            .arg(st.st_size)
+            .arg(sizeof(State));
+    State *s = mapFile(fd);
+    if (!s)
+        return systemError();
+    QString why;
     if (std::memcmp(s->header.magic, StateMagic, sizeof(StateMagic)) != 0 ||
-        s->header.version != LayoutVersion || s->header.size != sizeof(State)) {
-        ::munmap(p, sizeof(State));
-        *error = damaged(path, QStringLiteral("it is damaged or belongs to another version"));
-        return nullptr;
+        s->header.version != LayoutVersion || s->header.size != sizeof(State))
+        why = QStringLiteral("it is damaged or belongs to another version");
+    else if (lockMutex(&s->header.mutex, alone ? 0 : LockWaitMs) != 0)
+        why = QStringLiteral("its lock did not come free within %1 seconds").arg(LockWaitMs / 1000);
+    if (!why.isEmpty()) {
+        ::munmap(s, sizeof(State));
+        return why;
     }
-    return s;
+    *mapped = s;
+    return {};
 }
 
-// Records this process among those attached. When every earlier program has
-// gone, the state starts afresh, as it does for the first program.
-void joinState(State &s)
+// Opens, checks and maps the state file, making it when missing. A damaged
+// file that no running program holds is moved aside to "state.damaged" and
+// a fresh one is made (said in *notice); one that a running program holds
+// is refused. Runs under the attach lock. Returns the open file, share-locked
+// for as long as this program stays attached, with the mutex held.
+int openState(const QString &path, State **mapped, bool *alone, QString *error, QString *notice)
 {
-    bool anyAlive = false;
-    for (auto &pid : s.attached) {
-        if (pid != 0 && !qvplatform::ProcessAlive(pid))
-            pid = 0;
-        anyAlive = anyAlive || pid != 0;
+    const QByteArray name = QFile::encodeName(path);
+    bool created = false;
+    int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0 && errno == ENOENT) {
+        created = true;
+        fd = createState(path, mapped, error);
+    } else if (fd < 0) {
+        *error = QStringLiteral("The shared state file %1 cannot be used: %2.")
+                     .arg(path, errno == ELOOP ? QStringLiteral("it is a link") : systemError());
+        return -1;
+    } else {
+        struct stat st{};
+        ::fstat(fd, &st);
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
+            ::close(fd);
+            *error = QStringLiteral("The shared state file %1 cannot be used: it is not a private "
+                                    "file of this user.")
+                         .arg(path);
+            return -1;
+        }
+        // Every attached program holds a shared lock on the file.
+        *alone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        const QString why = checkState(fd, *alone, mapped);
+        if (!why.isEmpty()) {
+            ::close(fd);
+            if (!*alone) {
+                *error = QStringLiteral("The shared state file %1 is damaged: %2. Another program "
+                                        "of the suite is still using it: close every program of "
+                                        "the suite, then start again.")
+                             .arg(path, why);
+                return -1;
+            }
+            const QString aside = path + QStringLiteral(".damaged");
+            if (::rename(name.constData(), QFile::encodeName(aside).constData()) != 0) {
+                *error = QStringLiteral("The shared state file %1 is damaged (%2) and cannot be "
+                                        "moved aside: %3.")
+                             .arg(path, why, systemError());
+                return -1;
+            }
+            created = true;
+            fd = createState(path, mapped, error);
+            if (fd >= 0)
+                *notice = QStringLiteral("The shared state file %1 was damaged (%2). It was moved "
+                                         "to %3 and a fresh one was made: the settings shared "
+                                         "between the programs are back to their defaults.")
+                              .arg(path, why, aside);
+        }
     }
-    if (!anyAlive) {
-        std::memset(s.windows, 0, sizeof(s.windows));
-        s.shellWnd = 0;
-        std::memset(s.activeMain, 0, sizeof(s.activeMain));
-        std::memset(s.activeChild, 0, sizeof(s.activeChild));
-        setDefaultsLocked(s);
+    if (created)
+        *alone = true;
+    // A state just made is seen by nobody else yet: its mutex is free.
+    if (fd >= 0 && created && lockMutex(&(*mapped)->header.mutex, 0) != 0) {
+        *error = QStringLiteral("The shared state file %1 cannot be locked.").arg(path);
+        ::munmap(*mapped, sizeof(State));
+        ::close(fd);
+        return -1;
     }
-    pruneDeadWindows(s);
-    const qint32 me = qint32(::getpid());
-    if (std::find(std::begin(s.attached), std::end(s.attached), me) != std::end(s.attached))
-        return;
-    auto free = std::find(std::begin(s.attached), std::end(s.attached), 0);
-    if (free != std::end(s.attached))
-        *free = me;
+    return fd;
+}
+
+// Resets what only running programs give the state (windows, the
+// controller, settings) when this program is the only one attached.
+void startAfresh(State &s)
+{
+    std::memset(s.windows, 0, sizeof(s.windows));
+    s.shellWnd = 0;
+    std::memset(s.activeMain, 0, sizeof(s.activeMain));
+    std::memset(s.activeChild, 0, sizeof(s.activeChild));
+    setDefaultsLocked(s);
 }
 
 void setDefaultsLocked(State &s)
@@ -390,33 +504,46 @@ bool SetupVedrixSharing(quint8 tool)
         ss.error = qvplatform::RuntimeDirError();
         return false;
     }
-    // One program at a time creates, checks and joins the state.
-    const QString lockPath = dir + QStringLiteral("/state.lock");
-    const int lockFd = ::open(QFile::encodeName(lockPath).constData(),
-                              O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lockFd < 0 || ::flock(lockFd, LOCK_EX) != 0) {
-        ss.error = QStringLiteral("Cannot lock %1: %2")
-                       .arg(lockPath, QString::fromLocal8Bit(std::strerror(errno)));
-        if (lockFd >= 0)
-            ::close(lockFd);
+    if (qvplatform::SwapDir().isEmpty()) {
+        ss.error = qvplatform::RuntimeDirError();
         return false;
     }
-    State *s = mapState(StateFilePath(), &ss.error);
-    if (s) {
-        if (pthread_mutex_lock(&s->header.mutex) == EOWNERDEAD)
-            pthread_mutex_consistent(&s->header.mutex);
-        joinState(*s);
-        pthread_mutex_unlock(&s->header.mutex);
-        ss.state = s;
-        ss.shared = true;
-        qvplatform::SetWindowDirectory(&sharedDirectory);
+    ss.error.clear();
+    ss.notice.clear();
+    // One program at a time creates, checks and joins the state.
+    qvplatform::NamedMutex attachLock(QStringLiteral("state"));
+    if (!attachLock.Create(LockWaitMs)) {
+        ss.error = !attachLock.Error().isEmpty()
+                       ? attachLock.Error()
+                       : QStringLiteral("Another program of the suite has been starting for more "
+                                        "than %1 seconds and holds %2: it may have stopped "
+                                        "answering.")
+                             .arg(LockWaitMs / 1000)
+                             .arg(qvplatform::NamedMutex::LockFilePath(QStringLiteral("state")));
+        return false;
     }
-    ::flock(lockFd, LOCK_UN);
-    ::close(lockFd);
-    return s != nullptr;
+    State *s = nullptr;
+    bool alone = false;
+    const int fd = openState(StateFilePath(), &s, &alone, &ss.error, &ss.notice);
+    if (fd < 0)
+        return false;
+    if (alone)
+        startAfresh(*s);
+    else
+        pruneDeadWindows(*s);
+    pthread_mutex_unlock(&s->header.mutex);
+    ::flock(fd, LOCK_SH);
+    ss.fd = fd;
+    ss.state = s;
+    ss.shared = true;
+    ss.lockBroken = false;
+    qvplatform::SetWindowDirectory(&sharedDirectory);
+    return true;
 }
 
 QString LastError() { return session().error; }
+
+QString LastNotice() { return session().notice; }
 
 bool IsAttached() { return session().shared; }
 
@@ -428,15 +555,14 @@ void CloseVedrixSharing()
     {
         Locked s;
         const qint32 me = qint32(::getpid());
-        for (auto &pid : s->attached)
-            if (pid == me)
-                pid = 0;
         for (auto &w : s->windows)
             if (w.pid == me)
                 w = WindowEntry{};
     }
     qvplatform::SetWindowDirectory(nullptr);
     ::munmap(ss.state, sizeof(State));
+    ::close(ss.fd);  // lets go of the share lock
+    ss.fd = -1;
     ss.state = nullptr;
     ss.shared = false;
 }

@@ -5,8 +5,10 @@
 // program of the suite; the first program creates it (mode 0600) and sets
 // every default. A header (magic, layout version, size) is checked before
 // the mapping is used, and every change happens under a process-shared
-// robust mutex kept in the mapping. When the last program attached to the
-// state has gone, the next one to attach starts from the defaults again.
+// robust mutex kept in the mapping. Every attached program holds a shared
+// lock on the file, so when the last one has gone (whatever became of its
+// process id) the next one to attach knows it is alone and starts from the
+// defaults again.
 //
 // Every setting has one getter and one setter. Scalars and texts are listed
 // in the tables below; to add one, add a line to a table (and a default in
@@ -41,10 +43,20 @@ constexpr int MaxWindows = 512;       // windows open at once in the suite
 
 // Attaches this program (tool index) to the shared state, creating it when
 // needed, and installs the shared window directory. False when the state
-// cannot be had (damaged or foreign file, run-time folder not ours): the
-// reason is in LastError(). Calling it again is harmless.
+// cannot be had (run-time or swap folder not ours, a foreign file, a damaged
+// file that another running program still holds): the reason is in
+// LastError(). A damaged file that no running program holds is moved aside
+// to "state.damaged" and a fresh one made; LastNotice() then says so.
+// Calling it again is harmless.
+//
+// The state's lock is taken with a time-out: a lock that does not come free
+// marks the state as damaged at attaching; later, the program reports it
+// once (LastError) and goes on without the lock rather than hang.
 bool SetupVedrixSharing(quint8 tool);
 QString LastError();
+// What the last SetupVedrixSharing has to tell the user although it
+// succeeded (the state was damaged and made afresh); empty when nothing.
+QString LastNotice();
 // True once SetupVedrixSharing has succeeded in this process.
 bool IsAttached();
 // Detaches (at program end, and in tests).

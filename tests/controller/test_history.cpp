@@ -89,6 +89,33 @@ TEST(HistoryFile, RoundTripThroughSharedState)
     VEDRIX5::SetRememberQVPosition(true);
 }
 
+TEST(HistoryFile, NonLatinNamesKeptAndOldCodePageFilesStillRead)
+{
+    ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(3)) << VEDRIX5::LastError().toStdString();
+    VEDRIX5::SetRememberQVPosition(false);
+    const QString folder = qvtest::scratchDir() + QStringLiteral("/names");
+    QDir().mkpath(folder);
+    std::array<QStringList, HistoryKindCount> lists;
+    lists[hkSiftline] = {touch(QStringLiteral("Ελληνικά.cnc")), touch(QStringLiteral("日本語.cnc"))};
+    lists[hkOther] = {touch(QStringLiteral("café.txt"))};
+    ASSERT_TRUE(SaveHistoryList(folder, lists, QRect(), std::nullopt));
+    QFile f(HistoryFileName(folder));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("\xEF\xBB\xBF")) << "UTF-8 with a signature";
+    f.close();
+    const THistoryData d = ReadHistoryFile(HistoryFileName(folder), false, kWork, kDpi);
+    EXPECT_EQ(d.lists[hkSiftline], lists[hkSiftline]);
+    EXPECT_EQ(d.lists[hkOther], lists[hkOther]);
+
+    // A file of an earlier version: windows-1252, no signature.
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(lists[hkOther].first().toLatin1() + "\r\n");
+    f.close();
+    EXPECT_EQ(ReadHistoryFile(HistoryFileName(folder), false, kWork, kDpi).lists[hkOther],
+              lists[hkOther]);
+    VEDRIX5::SetRememberQVPosition(true);
+}
+
 TEST(HistoryFile, FailedSaveSaysSo)
 {
     // A folder in the file's place makes the save fail whoever runs the test.

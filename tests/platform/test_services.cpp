@@ -90,6 +90,45 @@ TEST(NamedMutex, HeldUntilReleasedAndFreedWhenItsHolderDies)
     EXPECT_TRUE(again.Create());
 }
 
+TEST(NamedMutex, UnusableLockFileIsAnErrorNotAHolder)
+{
+    const QString name = QStringLiteral("planted");
+    const QString path = NamedMutex::LockFilePath(name);
+    const QString elsewhere = qvtest::scratchDir() + QStringLiteral("/elsewhere.lock");
+    QFile(elsewhere).open(QIODevice::WriteOnly);
+    const struct {
+        const char *what;
+        std::function<bool()> plant;
+    } cases[] = {
+        {"folder", [&] { return QDir().mkdir(path); }},
+        {"link", [&] { return QFile::link(elsewhere, path); }},
+        {"pipe", [&] { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(c.plant()) << c.what;
+        NamedMutex m(name);
+        EXPECT_FALSE(m.Create()) << c.what;
+        EXPECT_TRUE(m.Error().contains(path)) << c.what << ": " << qPrintable(m.Error());
+        EXPECT_FALSE(NamedMutex::Exists(name)) << c.what;
+        QDir().rmdir(path);
+        QFile::remove(path);
+    }
+
+    // Held by another process: no error, and a wait that ends when the
+    // holder lets go.
+    QProcess holder;
+    holder.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), QStringLiteral("exec 9>>\"$1\" && flock -x 9 && exec sleep 1"),
+                  QStringLiteral("sh"), path});
+    ASSERT_TRUE(holder.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return NamedMutex::Exists(name); }));
+    NamedMutex m(name);
+    EXPECT_FALSE(m.Create(50));
+    EXPECT_TRUE(m.Error().isEmpty());
+    EXPECT_TRUE(m.Create(8000));
+    holder.waitForFinished();
+}
+
 TEST(Process, SplitsParametersLikeACommandLineWithoutAShell)
 {
     struct Case {

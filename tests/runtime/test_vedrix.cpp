@@ -7,11 +7,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 
 namespace {
@@ -38,9 +41,33 @@ private:
     QTemporaryDir dir_;
 };
 
+// The lock word of the state's mutex: the first field of the mutex, which
+// follows the 16-byte header start (magic, version, size).
+constexpr qint64 LockWordOffset = 16;
+// A lock word that names an owner no process can have.
+const QByteArray OrphanLockWord("\xF0\xFF\xFF\x3F", 4);
+
+QByteArray goodStateBytes()
+{
+    FreshRuntime rt;
+    EXPECT_TRUE(VEDRIX5::SetupVedrixSharing(3)) << qPrintable(VEDRIX5::LastError());
+    QFile f(VEDRIX5::StateFilePath());
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+void writePrivateFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
 }  // namespace
 
-TEST(SharedState, DamagedOrForeignFilesAreRefused)
+TEST(SharedState, DamagedFileIsMadeAfreshWhenNobodyHoldsItAndRefusedOtherwise)
 {
     struct Case {
         const char *what;
@@ -52,31 +79,91 @@ TEST(SharedState, DamagedOrForeignFilesAreRefused)
         {"wrong size", [](QByteArray &b) { b.chop(1); }},
         {"larger", [](QByteArray &b) { b.append(16, '\0'); }},
         {"text", [](QByteArray &b) { b = "hello"; }},
+        {"empty", [](QByteArray &b) { b.clear(); }},
+        // Left by a crash while the file was being made.
+        {"zero-filled", [](QByteArray &b) { b.fill('\0'); }},
+        {"lock word set with no owner",
+         [](QByteArray &b) { b.replace(LockWordOffset, 4, OrphanLockWord); }},
     };
-    QByteArray good;
-    {
-        FreshRuntime rt;
-        ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(3)) << qPrintable(VEDRIX5::LastError());
-        QFile f(VEDRIX5::StateFilePath());
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        good = f.readAll();
-    }
+    const QByteArray good = goodStateBytes();
     for (const Case &c : cases) {
-        FreshRuntime rt;
         QByteArray bytes = good;
         c.spoil(bytes);
-        const QString path = VEDRIX5::StateFilePath();
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        for (const bool held : {true, false}) {
+            FreshRuntime rt;
+            const QString path = VEDRIX5::StateFilePath();
+            writePrivateFile(path, bytes);
+            // A running program of the suite holds the file as every
+            // attached program does.
+            QFile holder(path);
+            if (held) {
+                ASSERT_TRUE(holder.open(QIODevice::ReadOnly));
+                ASSERT_EQ(::flock(holder.handle(), LOCK_SH), 0);
+            }
+            const bool attached = VEDRIX5::SetupVedrixSharing(3);
+            QFile state(path), aside(path + QStringLiteral(".damaged"));
+            if (held) {
+                EXPECT_FALSE(attached) << c.what;
+                EXPECT_TRUE(VEDRIX5::LastError().contains(path)) << qPrintable(VEDRIX5::LastError());
+                ASSERT_TRUE(state.open(QIODevice::ReadOnly));
+                // Nothing changed, but for the waiters' mark of the lock word.
+                QByteArray now = state.readAll();
+                if (now.size() == good.size())
+                    now.replace(LockWordOffset, 4, bytes.mid(LockWordOffset, 4));
+                EXPECT_EQ(now, bytes) << c.what << ": nothing changed";
+                EXPECT_FALSE(aside.exists()) << c.what;
+                continue;
+            }
+            ASSERT_TRUE(attached) << c.what << ": " << qPrintable(VEDRIX5::LastError());
+            EXPECT_TRUE(VEDRIX5::LastNotice().contains(aside.fileName()))
+                << qPrintable(VEDRIX5::LastNotice());
+            ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+            EXPECT_EQ(aside.readAll(), bytes) << c.what << ": kept for a look";
+            EXPECT_EQ(QFileInfo(path).size(), good.size()) << c.what;
+            VEDRIX5::SetModified(true);
+            EXPECT_TRUE(VEDRIX5::GetModified());
+        }
+    }
+}
+
+TEST(SharedState, StateLockThatNeverComesFreeDoesNotHang)
+{
+    FreshRuntime rt;
+    ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(3));
+    EXPECT_TRUE(VEDRIX5::LastNotice().isEmpty());
+    QFile f(VEDRIX5::StateFilePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(LockWordOffset));
+    f.write(OrphanLockWord);
+    f.flush();
+    QElapsedTimer clock;
+    clock.start();
+    VEDRIX5::SetModified(true);  // waits for the lock once, then goes on
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_TRUE(VEDRIX5::LastError().contains(QStringLiteral("lock"))) << qPrintable(VEDRIX5::LastError());
+    clock.restart();
+    EXPECT_TRUE(VEDRIX5::GetModified());
+    EXPECT_LT(clock.elapsed(), 1000) << "tried, not waited for, from then on";
+}
+
+TEST(SharedState, SwapFolderThatIsNotOursIsRefused)
+{
+    const struct {
+        const char *what;
+        std::function<bool(const QString &)> plant;
+    } cases[] = {
+        {"link", [](const QString &swap) { return QFile::link(QDir::tempPath(), swap); }},
+        {"file", [](const QString &swap) { return QFile(swap).open(QIODevice::WriteOnly); }},
+    };
+    for (const auto &c : cases) {
+        FreshRuntime rt;
+        const QString swap = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) +
+                             QStringLiteral("/quorvane/swap");
+        QDir().mkpath(QFileInfo(swap).absolutePath());
+        ::chmod(QFile::encodeName(QFileInfo(swap).absolutePath()).constData(), 0700);
+        ASSERT_TRUE(c.plant(swap)) << c.what;
         EXPECT_FALSE(VEDRIX5::SetupVedrixSharing(3)) << c.what;
-        EXPECT_TRUE(VEDRIX5::LastError().contains(path)) << qPrintable(VEDRIX5::LastError());
-        EXPECT_FALSE(VEDRIX5::IsAttached());
-        // Nothing was changed in the refused file.
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), bytes) << c.what;
+        EXPECT_TRUE(VEDRIX5::LastError().contains(swap)) << qPrintable(VEDRIX5::LastError());
     }
 }
 

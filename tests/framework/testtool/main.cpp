@@ -9,7 +9,8 @@
 //   - each numeric argument N (other than 1720) is posted to the controller
 //     as command N once the window is registered.
 // When QV_TESTTOOL_ARGS_FILE is set, its arguments are written there, one per
-// line, before anything else.
+// line, before anything else; when QV_TESTTOOL_ARGS_DIR is set, to the file
+// "<pid>.args" in that folder (so that several tools keep theirs apart).
 
 #include "My_types.h"
 #include "VEDRIX5.h"
@@ -27,7 +28,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (const QString out = qEnvironmentVariable("QV_TESTTOOL_ARGS_FILE"); !out.isEmpty()) {
+    QString out = qEnvironmentVariable("QV_TESTTOOL_ARGS_FILE");
+    if (const QString dir = qEnvironmentVariable("QV_TESTTOOL_ARGS_DIR"); !dir.isEmpty())
+        out = dir + QStringLiteral("/%1.args").arg(QCoreApplication::applicationPid());
+    if (!out.isEmpty()) {
         QFile f(out);
         if (f.open(QIODevice::WriteOnly))
             f.write((args.join(u'\n') + u'\n').toUtf8());

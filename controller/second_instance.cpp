@@ -1,0 +1,148 @@
+#include "second_instance.h"
+
+#include "VEDRIX5.h"
+#include "qvane_minimal.h"
+#include "qvruntimedir.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace second_instance {
+
+namespace {
+
+const QString kSuffix = QStringLiteral(".handover");
+// A file name is far below this; anything larger is not ours.
+constexpr qint64 MaxExchangeSize = 64 * 1024;
+// How often a waiting second start repeats its request.
+constexpr int RepeatMs = 500;
+
+QStringList accepted;
+
+bool removeFile(const QString &path) { return ::unlink(QFile::encodeName(path).constData()) == 0; }
+
+// The contents of an exchange file when it is a regular file of this user
+// of a sensible size, written no longer ago than a second start waits;
+// nullopt otherwise.
+std::optional<QByteArray> readExchangeFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st{};
+    QByteArray bytes;
+    const time_t oldest = ::time(nullptr) - (HandOverWaitMs / 1000 + 2);
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
+              st.st_size <= MaxExchangeSize && st.st_mtime >= oldest;
+    if (ok) {
+        bytes.resize(qsizetype(st.st_size));
+        ok = ::read(fd, bytes.data(), size_t(bytes.size())) == ssize_t(bytes.size());
+    }
+    ::close(fd);
+    return ok ? std::optional<QByteArray>(bytes) : std::nullopt;
+}
+
+}  // namespace
+
+bool ActivateRunningInstance(qvplatform::HWND shell)
+{
+    return shell && qvplatform::PostMessage(shell, qvplatform::WM_BRING_TO_FRONT, 0, 0);
+}
+
+bool HandOverFile(const QString &file, int waitMs, QString *error)
+{
+    const QString swap = qvplatform::SwapDir();
+    if (swap.isEmpty()) {
+        *error = qvplatform::RuntimeDirError();
+        return false;
+    }
+    const QString exchange =
+        swap + u'/' + QString::number(QCoreApplication::applicationPid()) + kSuffix;
+    // Written under a temporary name and renamed: the controller never reads
+    // half of it.
+    QSaveFile out(exchange);
+    if (!out.open(QIODevice::WriteOnly) || out.write(file.toUtf8()) < 0 || !out.commit()) {
+        *error = QStringLiteral("Cannot write %1: %2").arg(exchange, out.errorString());
+        return false;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastRequest = -RepeatMs;
+    bool broughtForward = false;
+    while (QFileInfo::exists(exchange)) {
+        if (clock.elapsed() >= waitMs) {
+            // Withdrawn, unless the controller took it at this very moment.
+            if (!removeFile(exchange) && errno == ENOENT)
+                return true;
+            *error = file.isEmpty()
+                         ? QStringLiteral("Quorvane Tools is running but did not answer within "
+                                          "%1 seconds.")
+                               .arg(waitMs / 1000)
+                         : QStringLiteral("Quorvane Tools is running but did not answer within "
+                                          "%1 seconds, so %2 was not opened.")
+                               .arg(waitMs / 1000)
+                               .arg(file);
+            return false;
+        }
+        // The controller may still be making its main window, or be busy:
+        // the request is repeated until the exchange file is taken.
+        if (clock.elapsed() - lastRequest >= RepeatMs) {
+            if (const qvplatform::HWND shell = VEDRIX5::GetShellWnd()) {
+                lastRequest = clock.elapsed();
+                if (!broughtForward)
+                    broughtForward = ActivateRunningInstance(shell);
+                qvplatform::PostMessage(shell, qvane_minimal::WM_SECOND_INSTANCE, -1, -1);
+            }
+        }
+        ::usleep(20000);
+    }
+    return true;
+}
+
+void AcceptHandOvers()
+{
+    const QString swap = qvplatform::SwapDir();
+    if (swap.isEmpty())
+        return;
+    QFileInfoList pending = QDir(swap).entryInfoList({u'*' + kSuffix}, QDir::Files | QDir::System |
+                                                                          QDir::Hidden);
+    std::sort(pending.begin(), pending.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        return a.lastModified() < b.lastModified();
+    });
+    for (const QFileInfo &fi : pending) {
+        const QString path = fi.absoluteFilePath();
+        const std::optional<QByteArray> bytes = readExchangeFile(path);
+        // Removing the file is the acknowledgement; when the second start
+        // withdrew it first, its file is not opened.
+        if (!removeFile(path) || !bytes)
+            continue;
+        accepted << QString::fromUtf8(*bytes);
+    }
+}
+
+QStringList TakeAcceptedFiles()
+{
+    QStringList files;
+    for (const QString &f : std::as_const(accepted))
+        if (!f.isEmpty())
+            files << f;
+    accepted.clear();
+    return files;
+}
+
+}  // namespace second_instance

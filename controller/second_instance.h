@@ -1,0 +1,42 @@
+#pragma once
+// Hand-over of a second start to the running controller.
+//
+// A second start writes the file it was given into an exchange file of its
+// own in the swap folder ("<pid>.handover"), asks the controller to come
+// forward and to look, and waits for the acknowledgement: the controller
+// takes the exchange file away. The controller takes exchange files from
+// the moment it holds its lock, and opens what they name once it is ready.
+// Whichever side removes an exchange file first decides: a second start
+// that gives up withdraws its own, and then the file is never opened.
+
+#include "qvmessages.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace second_instance {
+
+// How long a second start waits for the acknowledgement.
+constexpr int HandOverWaitMs = 10000;
+
+// Asks the running controller (its main window shell) to bring that window
+// forward, restored when minimised; it does so itself. False when nothing
+// could be posted.
+bool ActivateRunningInstance(qvplatform::HWND shell);
+
+// The second start's side: hands file (empty: none, the controller only
+// comes forward) to the running controller. True once the controller has
+// taken it; false, with the reason in *error, when it did not within waitMs
+// (the hand-over is withdrawn) or the exchange file could not be written.
+bool HandOverFile(const QString &file, int waitMs, QString *error);
+
+// The controller's side: takes every waiting exchange file (the
+// acknowledgement) and keeps the file names until TakeAcceptedFiles.
+// Exchange files older than a second start can wait are left over from a
+// start that was killed: they are removed and not opened.
+void AcceptHandOvers();
+// The files accepted so far, oldest first (empty names left out); the list
+// is cleared.
+QStringList TakeAcceptedFiles();
+
+}  // namespace second_instance
