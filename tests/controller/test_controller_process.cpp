@@ -12,11 +12,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+
+#include <sys/stat.h>
 
 using namespace qvane_minimal;
 
@@ -38,6 +43,13 @@ protected:
 
     void TearDown() override
     {
+        // A controller left stopped by a failed test goes on, to be ended.
+        for (QProcess *p : started)
+            if (p->state() != QProcess::NotRunning)
+                ::kill(pid_t(p->processId()), SIGCONT);
+        for (const qint64 pid : toolPids())
+            if (qvplatform::ProcessAlive(pid))
+                ::kill(pid_t(pid), SIGKILL);
         for (QProcess *p : started) {
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
@@ -53,7 +65,10 @@ protected:
         }
     }
 
-    QProcess *start(const QStringList &args)
+    // Starts the controller. With runtimeDir, in that run-time folder (away
+    // from this test's shared state) and with its standard error kept for
+    // errorText.
+    QProcess *start(const QStringList &args, const QString &runtimeDir = QString())
     {
         auto *p = new QProcess;
         started << p;
@@ -61,13 +76,69 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("QUORVANE_PROGRAM_DIR"), toolDir);
         env.insert(QStringLiteral("QV_TESTTOOL_ARGS_FILE"), argsFile());
+        if (!argsDir.isEmpty())
+            env.insert(QStringLiteral("QV_TESTTOOL_ARGS_DIR"), argsDir);
+        if (!runtimeDir.isEmpty())
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
         p->setProcessEnvironment(env);
         // Tools the controller starts inherit its output: keep it off our own.
         p->setStandardOutputFile(QProcess::nullDevice());
-        p->setStandardErrorFile(QProcess::nullDevice());
+        if (runtimeDir.isEmpty())
+            p->setStandardErrorFile(QProcess::nullDevice());
         p->start(qvtest::binDir() + QStringLiteral("/quorvane"), args);
         EXPECT_TRUE(p->waitForStarted(10000));
         return p;
+    }
+
+    // Waits until the standard error of p says text; what it said.
+    static QString waitForError(QProcess *p, const QString &text, int ms)
+    {
+        QString said;
+        waitFor([&] {
+            said += QString::fromLocal8Bit(p->readAllStandardError());
+            return said.contains(text);
+        }, ms);
+        return said;
+    }
+
+    // Each tool the controller starts records its arguments in argsDir.
+    void recordToolsApart()
+    {
+        argsDir = qvtest::scratchDir() + QStringLiteral("/opened-") +
+                  QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        QDir().mkpath(argsDir);
+    }
+    // The files the tools were started with, sorted.
+    QStringList openedFiles() const
+    {
+        QStringList files;
+        for (const QFileInfo &fi : QDir(argsDir).entryInfoList({QStringLiteral("*.args")})) {
+            QFile f(fi.absoluteFilePath());
+            if (f.open(QIODevice::ReadOnly))
+                files << QString::fromUtf8(f.readAll()).trimmed();
+        }
+        files.sort();
+        return files;
+    }
+    QList<qint64> toolPids() const
+    {
+        QList<qint64> pids;
+        if (!argsDir.isEmpty())
+            for (const QString &name : QDir(argsDir).entryList({QStringLiteral("*.args")}))
+                pids << QFileInfo(name).completeBaseName().toLongLong();
+        return pids;
+    }
+    static QString results(const QString &name)
+    {
+        const QString file = qvtest::scratchDir() + u'/' + name;
+        QFile(file).open(QIODevice::WriteOnly);
+        return file;
+    }
+    // Ends the controller p as a tool asks it to.
+    void endController(QProcess *p)
+    {
+        tell(cmdTerminateController);
+        EXPECT_TRUE(p->waitForFinished(5000));
     }
 
     // Waits until the controller of process p has declared itself ready.
@@ -110,6 +181,7 @@ protected:
 
     static inline QString toolDir;
     QList<QProcess *> started;
+    QString argsDir;
 };
 
 TEST_F(ControllerProcess, SecondStartHandsOverItsFileThenClosingEndsTheTools)
@@ -186,6 +258,166 @@ TEST_F(ControllerProcess, KilledControllerIsReplacedCleanly)
     tell(cmdClose);
     EXPECT_TRUE(second->waitForFinished(5000));
     EXPECT_EQ(second->exitCode(), 0);
+}
+
+TEST_F(ControllerProcess, TenSimultaneousStartsOpenAllTenFiles)
+{
+    recordToolsApart();
+    QStringList files;
+    QList<QProcess *> starts;
+    for (int i = 0; i < 10; ++i) {
+        files << results(QStringLiteral("file %1.cnc").arg(i));
+        starts << start({files.last()});
+    }
+    files.sort();
+    // One becomes the controller; the nine others end once their file is taken.
+    QProcess *controller = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        return std::count_if(starts.begin(), starts.end(), [](QProcess *p) {
+                   return p->state() == QProcess::NotRunning;
+               }) == 9;
+    }, 30000));
+    for (QProcess *p : starts) {
+        if (p->state() != QProcess::NotRunning)
+            controller = p;
+        else
+            EXPECT_EQ(p->exitCode(), 0);
+    }
+    ASSERT_TRUE(controller);
+    EXPECT_TRUE(waitFor([&] { return openedFiles() == files; }, 30000))
+        << openedFiles().join(u'|').toStdString();
+    endController(controller);
+}
+
+TEST_F(ControllerProcess, StoppedControllerOpensBothFilesWhenItGoesOnAndAStartThatWaitsInVainFails)
+{
+    recordToolsApart();
+    QProcess *controller = start({});
+    ASSERT_TRUE(waitReady(controller));
+    const pid_t pid = pid_t(controller->processId());
+
+    // Stopped for a moment: both starts wait, and both files open.
+    ::kill(pid, SIGSTOP);
+    const QString a = results(QStringLiteral("a.cnc")), b = results(QStringLiteral("b.cnc"));
+    QProcess *startA = start({a});
+    QProcess *startB = start({b});
+    QThread::msleep(1500);
+    EXPECT_EQ(startA->state(), QProcess::Running) << "ended before its file was taken";
+    EXPECT_EQ(startB->state(), QProcess::Running) << "ended before its file was taken";
+    ::kill(pid, SIGCONT);
+    for (QProcess *p : {startA, startB}) {
+        ASSERT_TRUE(p->waitForFinished(10000));
+        EXPECT_EQ(p->exitCode(), 0);
+    }
+    EXPECT_TRUE(waitFor([&] { return openedFiles() == QStringList({a, b}); }, 10000))
+        << openedFiles().join(u'|').toStdString();
+
+    // Stopped for longer than a start waits: it says so, and its file is
+    // not opened afterwards.
+    ::kill(pid, SIGSTOP);
+    const QString c = results(QStringLiteral("c.cnc"));
+    QProcess *startC = start({c}, qgetenv("XDG_RUNTIME_DIR"));
+    const QString said = waitForError(startC, QStringLiteral("did not answer"), 15000);
+    EXPECT_TRUE(said.contains(c)) << said.toStdString();
+    ::kill(pid, SIGCONT);
+    // Its message box is up; the test ends it.
+    startC->kill();
+    startC->waitForFinished(5000);
+    tell(cmdShowAbout);  // a round trip: the controller has looked at its messages
+    Mykpsmall::MyWaitProcess(1000);
+    EXPECT_EQ(openedFiles(), QStringList({a, b}));
+    endController(controller);
+}
+
+TEST_F(ControllerProcess, ControllerIdOfAnotherLiveProcessDoesNotBlockTheStart)
+{
+    // The state names a controller window whose process id now belongs to
+    // a live process that is no controller (this test).
+    QObject stranger;
+    const qvplatform::HWND planted = qvplatform::RegisterWindow(&stranger, [](TMessage &) {});
+    VEDRIX5::SetShellWnd(planted);
+    ASSERT_EQ(VEDRIX5::GetShellWnd(), planted);
+
+    QProcess *controller = start({});
+    EXPECT_TRUE(waitReady(controller)) << "the start ended without a window";
+    if (controller->state() == QProcess::Running)
+        endController(controller);
+    qvplatform::UnregisterWindow(planted);
+}
+
+// Starts a controller in a run-time folder of its own, planted first.
+class PlantedRuntime : public ControllerProcess {
+protected:
+    void SetUp() override
+    {
+        runtime = qvtest::scratchDir() + QStringLiteral("/planted-") +
+                  QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        QDir().mkpath(runtime + QStringLiteral("/quorvane"));
+        ::chmod(QFile::encodeName(runtime).constData(), 0700);
+        ::chmod(QFile::encodeName(runtime + QStringLiteral("/quorvane")).constData(), 0700);
+    }
+    QString path(const char *name) const
+    {
+        return runtime + QStringLiteral("/quorvane/") + QString::fromUtf8(name);
+    }
+    QString runtime;
+};
+
+TEST_F(PlantedRuntime, LockWordWithNoOwnerIsReportedAndTheStateMadeAfresh)
+{
+    // A controller makes the state; it is killed, then its lock word spoiled.
+    QProcess *first = start({}, runtime);
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(path("swap")).isDir() &&
+                                     QFileInfo(path("state")).size() > 0; }, 10000));
+    QThread::msleep(300);
+    first->kill();
+    first->waitForFinished(5000);
+    QFile state(path("state"));
+    ASSERT_TRUE(state.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(state.seek(16));  // the mutex's lock word, after magic, version and size
+    state.write(QByteArray("\xF0\xFF\xFF\x3F", 4));
+    state.close();
+
+    QProcess *second = start({}, runtime);
+    const QString said = waitForError(second, QStringLiteral("state.damaged"), 15000);
+    EXPECT_TRUE(said.contains(QStringLiteral("state.damaged"))) << said.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path("state.damaged")));
+    // Its message box is up; the test ends it.
+    EXPECT_EQ(second->state(), QProcess::Running);
+    second->kill();
+    second->waitForFinished(5000);
+}
+
+TEST_F(PlantedRuntime, SwapOrLockFileThatIsNotOursIsReported)
+{
+    const struct {
+        const char *what;
+        const char *name;
+        std::function<bool(const QString &)> plant;
+    } cases[] = {
+        {"swap is a link", "swap", [](const QString &p) { return QFile::link(QDir::tempPath(), p); }},
+        {"swap is a file", "swap", [](const QString &p) { return QFile(p).open(QIODevice::WriteOnly); }},
+        {"lock file is a folder", "Quorvane Tools mutex.lock",
+         [](const QString &p) { return QDir().mkdir(p); }},
+        {"lock file is a link", "Quorvane Tools mutex.lock",
+         [](const QString &p) { return QFile::link(QDir::tempPath() + QStringLiteral("/x"), p); }},
+    };
+    const bool rootLogBefore = QFileInfo::exists(QStringLiteral("/QVlog.txt"));
+    for (const auto &c : cases) {
+        const QString planted = path(c.name);
+        ASSERT_TRUE(c.plant(planted)) << c.what;
+        QProcess *p = start({QStringLiteral("/log")}, runtime);
+        const QString said = waitForError(p, planted, 15000);
+        EXPECT_TRUE(said.contains(planted)) << c.what << ": " << said.toStdString();
+        // Its message box is up (a silent end would have been the fault).
+        EXPECT_EQ(p->state(), QProcess::Running) << c.what;
+        p->kill();
+        p->waitForFinished(5000);
+        if (!rootLogBefore)
+            EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/QVlog.txt"))) << c.what;
+        QDir().rmdir(planted);
+        QFile::remove(planted);
+    }
 }
 
 }  // namespace
