@@ -683,8 +683,12 @@ void TFormMain::WMSecondInstance()
     // Taken (and so acknowledged) at once; opened once the controller is
     // ready. The other start has already asked this window to come forward.
     second_instance::AcceptHandOvers();
-    if (ready)
-        OpenHandedOverFiles();
+    if (!ready)
+        return;
+    VEDRIX5::SetShellWnd(own_main_window);
+    VEDRIX5::SetActiveMainToolWindow(3, own_main_window);
+    VEDRIX5::SetQShellInitialised(true);
+    OpenHandedOverFiles();
 }
 
 void TFormMain::OpenHandedOverFiles()
