@@ -323,8 +323,8 @@ TEST_F(ControllerProcess, StoppedControllerOpensBothFilesWhenItGoesOnAndAStartTh
     // Its message box is up; the test ends it.
     startC->kill();
     startC->waitForFinished(5000);
-    tell(cmdShowAbout);  // a round trip: the controller has looked at its messages
-    Mykpsmall::MyWaitProcess(1000);
+    // The controller goes on and reads what was posted to it meanwhile.
+    QThread::msleep(1000);
     EXPECT_EQ(openedFiles(), QStringList({a, b}));
     endController(controller);
 }
