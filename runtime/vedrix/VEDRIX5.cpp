@@ -97,8 +97,8 @@ struct Session {
     // The state file, open (and share-locked) while attached: a program that
     // holds it is a running program of the suite.
     int fd = -1;
-    // The state's lock once did not come free in time: from then on it is
-    // only tried, and the work goes on without it when it is taken.
+    // The state's lock did not come free in time: until it is had again it
+    // is only tried, and the work goes on without it when it is taken.
     bool lockBroken = false;
     std::unique_ptr<State> local;
 };
@@ -150,14 +150,14 @@ int lockMutex(pthread_mutex_t *m, int waitMs)
         r = pthread_mutex_trylock(m);
     } else {
         timespec until{};
-        clock_gettime(CLOCK_REALTIME, &until);
+        clock_gettime(CLOCK_MONOTONIC, &until);
         until.tv_sec += waitMs / 1000;
         until.tv_nsec += long(waitMs % 1000) * 1000000L;
         if (until.tv_nsec >= 1000000000L) {
             ++until.tv_sec;
             until.tv_nsec -= 1000000000L;
         }
-        r = pthread_mutex_timedlock(m, &until);
+        r = pthread_mutex_clocklock(m, CLOCK_MONOTONIC, &until);
     }
     if (r == EOWNERDEAD)
         r = pthread_mutex_consistent(m);
@@ -177,7 +177,9 @@ public:
             return;
         }
         locked_ = lockMutex(&s_.header.mutex, ss.lockBroken ? 0 : LockWaitMs) == 0;
-        if (!locked_ && !ss.lockBroken) {
+        if (locked_) {
+            ss.lockBroken = false;
+        } else if (!ss.lockBroken) {
             ss.lockBroken = true;
             ss.error = QStringLiteral("The lock of the shared state %1 did not come free within "
                                       "%2 seconds: the state may be damaged.")
