@@ -97,7 +97,8 @@ int main(int argc, char **argv)
     try {
         userFolder = user_folder_utils::EstablishUserFolder();
     } catch (const std::runtime_error &e) {
-        Mykpsmall::MyPMsgDlg(QString::fromUtf8(e.what()), kTitle, Mykpsmall::MB_ICONHAND);
+        controller_startup::ReportStartupProblem(QString::fromUtf8(e.what()),
+                                                 Mykpsmall::MB_ICONHAND);
         return 1;
     }
     exception_handling_unit::SetReportFolder(userFolder);
