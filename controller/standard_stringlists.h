@@ -2,21 +2,17 @@
 // A string list whose file has a fixed first line, a header and comment
 // lines: comments and blank lines are dropped on reading.
 
+#include "File_utils.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace standard_stringlists {
 
-// Lines of a text file in the system code page (a byte-order mark is
-// honoured); false when the file cannot be read.
-bool LoadTextLines(const QString &fileName, QStringList &lines);
-// How SaveTextLines encodes the text.
-enum class TTextEncoding { SystemCodePage, Utf8WithSignature };
-// Writes lines (CR LF) through a temporary file renamed over the target;
-// false, leaving any old file, when that fails. Text that only the suite
-// reads back goes in UTF-8 with a signature, so that no name is lost.
-bool SaveTextLines(const QString &fileName, const QStringList &lines,
-                   TTextEncoding encoding = TTextEncoding::SystemCodePage);
+// The text-line files of the runtime units.
+using File_utils::LoadTextLines;
+using File_utils::SaveTextLines;
+using File_utils::TTextEncoding;
 
 class TStandardStringlist : public QStringList {
 public:
