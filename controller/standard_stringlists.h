@@ -2,17 +2,16 @@
 // A string list whose file has a fixed first line, a header and comment
 // lines: comments and blank lines are dropped on reading.
 
+#include "File_utils.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace standard_stringlists {
 
-// Lines of a text file in the system code page (a byte-order mark is
-// honoured); false when the file cannot be read.
-bool LoadTextLines(const QString &fileName, QStringList &lines);
-// Writes lines (CR LF) in the system code page through a temporary file
-// renamed over the target; false, leaving any old file, when that fails.
-bool SaveTextLines(const QString &fileName, const QStringList &lines);
+// The text-line files of the runtime units.
+using File_utils::LoadTextLines;
+using File_utils::SaveTextLines;
 
 class TStandardStringlist : public QStringList {
 public:

@@ -1,5 +1,6 @@
 #include "XLSFormatStr.h"
 
+#include "Day_count.h"
 #include "XLSBase.h"
 
 #include <QDate>
@@ -728,7 +729,7 @@ QString dateTokens(double value, const QString &pattern)
     fractionDigits = std::min(fractionDigits, 3);
     const qint64 unit = qint64(std::pow(10, 3 - fractionDigits));
     const qint64 totalMs = std::llround(value * 86400000.0 / unit) * unit;
-    const QDate date = QDate(1899, 12, 30).addDays(totalMs / 86400000);
+    const QDate date = Day_count::DayCountToDateTime(double(totalMs / 86400000)).date();
     const qint64 msOfDay = totalMs % 86400000;
     const int hour = int(msOfDay / 3600000), minute = int(msOfDay / 60000 % 60);
     const int second = int(msOfDay / 1000 % 60), ms = int(msOfDay % 1000);
@@ -849,7 +850,7 @@ QString FormatDateValue(double value, const QString &pattern)
     p.replace(QLatin1String(":mm"), QLatin1String(":nn"), Qt::CaseInsensitive);
 
     const qint64 totalSeconds = std::llround(value * 86400.0);
-    const QDate date = QDate(1899, 12, 30).addDays(qint64(std::floor(value)));
+    const QDate date = Day_count::DayCountToDateTime(std::floor(value)).date();
     const auto quoted = [](const QString &s) -> QString { return QLatin1Char('"') + s + QLatin1Char('"'); };
     p.replace(QLatin1String("mmmmm"), quoted(FormatSettings.LongMonthNames.value(date.month() - 1)), Qt::CaseInsensitive);
     p.replace(QLatin1String("[h]"), quoted(QString::number(totalSeconds / 3600)), Qt::CaseInsensitive);
@@ -876,7 +877,7 @@ QString FormatValueAsText(const QVariant &value, int ifmt, const QString &format
     bool isDate = false;
     if (type == QMetaType::QDate || type == QMetaType::QDateTime) {
         const QDateTime dt = type == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0)) : value.toDateTime();
-        number = double(QDate(1899, 12, 30).daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0;
+        number = Day_count::DateTimeToDayCount(dt);
         isDate = true;
     } else {
         bool ok = false;

@@ -1,6 +1,7 @@
 #include "XLSWriter.h"
 
 #include "BiffStream.h"
+#include "Day_count.h"
 #include "CFile.h"
 #include "XLSCellComment.h"
 #include "XLSCellValidation.h"
@@ -236,12 +237,11 @@ void TRecordBuffer::PatchDWord(qint64 at, quint32 v)
 double DateToSerial(const QVariant &value)
 {
     const bool dateOnly = value.typeId() == QMetaType::QDate;
-    const QDate date = dateOnly ? value.toDate() : value.toDateTime().date();
-    const int msecs = dateOnly ? 0 : value.toDateTime().time().msecsSinceStartOfDay();
-    double serial = double(QDate(1899, 12, 31).daysTo(date));  // 1900-01-01 is day 1
-    if (date >= QDate(1900, 3, 1))
-        serial += 1;  // the format counts a 29 February 1900
-    return serial + msecs / 86400000.0;
+    const QDateTime dateTime = dateOnly ? QDateTime(value.toDate(), QTime(0, 0)) : value.toDateTime();
+    // The format counts a 29 February 1900 that never was: before March
+    // 1900 its serial is one less than the day count (1900-01-01 is day 1).
+    const double days = Day_count::DateTimeToDayCount(dateTime);
+    return dateTime.date() < QDate(1900, 3, 1) ? days - 1 : days;
 }
 
 // ---------------------------------------------------------------- TXLSWriter

@@ -6,7 +6,13 @@
 // suite's small shared types and routines: word-scanner counters, text
 // statistics, keyness procedures, results-file types and the exit flag.
 
+#include "Useful_classes.h"
+
+#include <QByteArray>
 #include <QString>
+
+#include <array>
+#include <memory>
 
 #include <cstddef>
 #include <cstdint>
@@ -170,5 +176,57 @@ int ToolTypeFromFileExt(const QString &extension);
 // CR, LF and tab are the characters 27, 28 and 29; and back.
 QString EncodedCRLFTAB(const QString &readable);
 QString EncodedCRLFTABToReadableStr(const QString &encoded);
+
+// ---------------------------------------------------------------- chosen texts
+
+// Whether a tool found a chosen text: 0 undetermined, 1 found and wanted,
+// 2 not found.
+using TFileWantedType = quint8;
+constexpr TFileWantedType fw_undetermined = 0;
+constexpr TFileWantedType fw_wanted = 1;
+constexpr TFileWantedType fw_not_found = 2;
+
+// Content kinds of a text as bits (MyFileHandling's content set); 0 = not
+// yet examined.
+using TFileContentsSet = quint8;
+
+// One sort direction wish per sort stage.
+using TSortWantedType = std::array<bool, 3>;
+
+// One chosen text. Sizes are 64-bit; `date` is the day count of the file's
+// last change (Day_count). The fields up to record_version are the stored
+// block of the chosen-texts file.
+struct TChosenFile_BaseRec {
+    qint32 folder_index = -1;  // index into the model's folders; -1 not yet placed
+    qint32 zip_entry = 0;      // 0 a plain file; n >= 1 member n of folder/short_name
+    double date = 0;
+    qint64 size = 0;
+    qint32 words = -1;         // -1 not counted
+    bool encrypted = false;    // extension ".QVencrypted"
+    TFileWantedType wanted = fw_undetermined;
+    TFileContentsSet kinds = 0;
+    qint32 record_version = 0;
+    std::shared_ptr<Useful_classes::TQVLongintList> jumps;  // owned by the entry's holder
+    QString short_name;
+};
+
+// A chosen text with its folder.
+struct TChosenFileDetailsFullRec : TChosenFile_BaseRec {
+    QString folder;
+};
+
+// The extra statistics of a chosen-texts list (stored whole, 40 bytes).
+struct TFileInfoExtraStatsRec {
+    qint64 total_bytes = 0;
+    qint32 zips_added = 0;
+    qint32 format_version = 0;  // 0: an old file with single-byte folder names
+    quint8 reserved[24] = {};
+};
+
+// The header of the suite's record files (57 bytes, kept as read).
+struct TCheckSignature {
+    static constexpr int Size = 57;
+    QByteArray bytes = QByteArray(Size, '\0');
+};
 
 }  // namespace Wdef

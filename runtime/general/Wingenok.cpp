@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStorageInfo>
 
 namespace Wingenok {
@@ -35,6 +36,42 @@ bool ProceedIfLittleDiskSpace(const QString &path, qint64 needed)
                    .arg(free),
                QStringLiteral("Quorvane Tools"),
                Mykpsmall::MB_YESNO | Mykpsmall::MB_ICONEXCLAMATION) == Mykpsmall::mrYes;
+}
+
+}  // namespace Wingenok
+
+namespace Wingenok {
+
+TFormatSettings &Myformatsettings()
+{
+    static TFormatSettings settings = [] {
+        TFormatSettings s;
+        const QLocale locale = QLocale::system();
+        if (!locale.groupSeparator().isEmpty())
+            s.ThousandSeparator = locale.groupSeparator().at(0);
+        if (!locale.decimalPoint().isEmpty())
+            s.DecimalSeparator = locale.decimalPoint().at(0);
+        return s;
+    }();
+    return settings;
+}
+
+QString IntToDecStr(qint64 value, const TFormatSettings &settings)
+{
+    // Through the unsigned magnitude, so the smallest 64-bit value works too.
+    const bool negative = value < 0;
+    const quint64 magnitude = negative ? 0 - quint64(value) : quint64(value);
+    const QString digits = QString::number(magnitude);
+    QString out;
+    out.reserve(digits.size() + digits.size() / 3 + 1);
+    if (negative)
+        out += u'-';
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0 && !settings.ThousandSeparator.isNull())
+            out += settings.ThousandSeparator;
+        out += digits.at(i);
+    }
+    return out;
 }
 
 }  // namespace Wingenok

@@ -1,5 +1,5 @@
 #pragma once
-// General helpers: the suite's digit string, disk space.
+// General helpers: the suite's digit string, disk space, number texts.
 
 #include <QString>
 
@@ -14,5 +14,21 @@ qint64 FreeDiskSpace(const QString &path);
 // True when at least `needed` bytes are free at path, or when the user
 // chooses to go on although they are not.
 bool ProceedIfLittleDiskSpace(const QString &path, qint64 needed);
+
+}  // namespace Wingenok
+
+namespace Wingenok {
+
+// The suite's number format: the separators of the user's locale.
+struct TFormatSettings {
+    QChar ThousandSeparator = u',';
+    QChar DecimalSeparator = u'.';
+};
+// Taken from the system locale at first use; programs and tests may change it.
+TFormatSettings &Myformatsettings();
+
+// Decimal text with a thousands separator between groups of three digits
+// ("-1,234,567").
+QString IntToDecStr(qint64 value, const TFormatSettings &settings = Myformatsettings());
 
 }  // namespace Wingenok

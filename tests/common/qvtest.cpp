@@ -1,6 +1,13 @@
 #include "qvtest.h"
 
+#include <QFile>
 #include <QProcess>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace qvtest {
 
@@ -25,6 +32,32 @@ int runProgram(const QString &program, const QStringList &args, QString *out, in
     if (out)
         *out = QString::fromLocal8Bit(p.readAll());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+bool writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &members)
+{
+    int error = 0;
+    zip_t *za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!za)
+        return false;
+    for (const auto &[name, bytes] : members) {
+        // libzip frees the copy when the archive is closed.
+        void *copy = std::malloc(size_t(std::max<qsizetype>(bytes.size(), 1)));
+        std::memcpy(copy, bytes.constData(), size_t(bytes.size()));
+        zip_source_t *src = zip_source_buffer(za, copy, zip_uint64_t(bytes.size()), 1);
+        const bool folder = name.endsWith(u'/');
+        const zip_int64_t at = folder ? zip_dir_add(za, name.toUtf8().constData(), ZIP_FL_ENC_UTF_8)
+                                      : zip_file_add(za, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
+        if (folder)
+            zip_source_free(src);
+        if (at < 0) {
+            if (!folder)
+                zip_source_free(src);
+            zip_discard(za);
+            return false;
+        }
+    }
+    return zip_close(za) == 0;
 }
 
 }  // namespace qvtest

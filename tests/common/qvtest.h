@@ -2,6 +2,9 @@
 // Helpers for the test programs: where the test data is, where the built
 // programs are, and a private scratch folder for this test process.
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -25,5 +28,9 @@ int runProgram(const QString &program, const QStringList &args, QString *out = n
 
 // /usr/bin/python3 (Debian's, which sees python3-xlrd and friends).
 QString systemPython();
+
+// Writes a zip archive holding the members in order (names as given, "/"
+// separating folders, no directory entries unless named); false on failure.
+bool writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &members);
 
 }  // namespace qvtest

@@ -1,0 +1,50 @@
+#pragma once
+// The suite's shared English resource strings. Placeholders are %1, %2 ...
+// filled with QString::arg. Units that need more add them here.
+
+#include <QString>
+
+namespace Generalruntime2const {
+
+// Chosen texts: lists, printing, notes.
+inline const QString _QVToolTextFiles = QStringLiteral("%1 text files");
+inline const QString _QVFilename = QStringLiteral("Filename");
+inline const QString _QVFolder = QStringLiteral("Folder");
+inline const QString _QVSize = QStringLiteral("Size");
+inline const QString _QVWords = QStringLiteral("Words");
+inline const QString _QVUnicode = QStringLiteral("Unicode");
+inline const QString _QVWanted = QStringLiteral("Wanted");
+inline const QString _QVNManyTextFilesLoadedFrom = QStringLiteral("%1 text files loaded from %2");
+inline const QString _QVAutomaticallyLoaded =
+    QStringLiteral("%1 was loaded automatically as a sample text.");
+inline const QString _QVToChooseTheRightLanguage =
+    QStringLiteral("To choose the right language for your texts,");
+inline const QString _QVSettingsTextAndLanguages =
+    QStringLiteral("see Settings | Language and Text.");
+
+// The Choose Texts window.
+inline const QString _QVSelectFolder = QStringLiteral("Select a folder");
+inline const QString _QVDesktop = QStringLiteral("Desktop");
+inline const QString _QV1Text = QStringLiteral("1 file");
+inline const QString _QVNmanyFiles = QStringLiteral("%1 files");
+inline const QString _QV1Folder = QStringLiteral("1 folder");
+inline const QString _QVSpaceFolders = QStringLiteral(" folders");
+inline const QString _QVSpaceFilesIn = QStringLiteral(" files in ");
+inline const QString _QVStoreAllDir = QStringLiteral("Store all the files in %1");
+inline const QString _QVStoreDir = QStringLiteral("Store the %1 files in %2");
+inline const QString _QVAndSubFolders = QStringLiteral("and in their sub-folders");
+inline const QString _QVAndZipFiles = QStringLiteral("and inside .zip files");
+inline const QString _QVIncludeDocs =
+    QStringLiteral("include word-processor or PDF documents, which are not plain text");
+inline const QString _QVTookNSeconds = QStringLiteral("took %1 seconds");
+inline const QString _QVRandomSelection = QStringLiteral("Random selection");
+inline const QString _QVHowMany = QStringLiteral("How many?");
+inline const QString _QVNRandomlySortedFiles = QStringLiteral("%1 files randomly selected");
+inline const QString _QVHighLighted = QStringLiteral("highlighted");
+inline const QString _QVStoredNmanyFilesInDFolders =
+    QStringLiteral("%1 files stored in %2 folders");
+inline const QString _QVBytes = QStringLiteral("%1 bytes");
+inline const QString _QVKBytes = QStringLiteral("%1 Kbytes");
+inline const QString _QVNoTextsChosen = QStringLiteral("no texts chosen");
+
+}  // namespace Generalruntime2const

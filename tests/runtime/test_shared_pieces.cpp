@@ -1,0 +1,127 @@
+// Long-int lists, comparisons, number texts, the day count and zip members.
+
+#include "Day_count.h"
+#include "Myfilestreamu.h"
+#include "Useful_classes.h"
+#include "Wingenok.h"
+#include "qvruntimedir.h"
+#include "qvtest.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace Useful_classes;
+
+TEST(LongintList, StreamsAsCountThenValuesAndRefusesShortData)
+{
+    TQVLongintList list;
+    for (qint32 v : {5, -1, 70000})
+        list.Add(v);
+    QBuffer b;
+    b.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(list.SaveToStream(b));
+    EXPECT_EQ(b.data(), QByteArray("\x03\0\0\0\x05\0\0\0\xff\xff\xff\xff\x70\x11\x01\0", 16));
+
+    b.seek(0);
+    TQVLongintList back;
+    ASSERT_TRUE(back.ReadFromStream(b));
+    EXPECT_EQ(back.Values(), list.Values());
+    SortLongints(back);
+    EXPECT_EQ(back.Values(), (QList<qint32>{-1, 5, 70000}));
+
+    for (const QByteArray &bad : {QByteArray("\x02\0\0\0\x01\0\0\0", 8), QByteArray("\xff\xff\xff\x7f", 4),
+                                  QByteArray("\xfe\xff\xff\xff", 4), QByteArray("\x01\0", 2)}) {
+        QByteArray copy = bad;
+        QBuffer in(&copy);
+        in.open(QIODevice::ReadOnly);
+        back.Add(9);
+        EXPECT_FALSE(back.ReadFromStream(in)) << bad.toHex().constData();
+        EXPECT_EQ(back.Count(), 0);
+    }
+}
+
+TEST(Comparisons, GiveMinusOneZeroOne)
+{
+    EXPECT_EQ(CompareInt64s(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()), -1);
+    EXPECT_EQ(CompareInt64s(5'000'000'000, 5'000'000'000), 0);
+    EXPECT_EQ(CompareInt64s(3, -3), 1);
+    EXPECT_EQ(CompareWidestrings(QStringLiteral("abc"), QStringLiteral("abd")), -1);
+    EXPECT_EQ(CompareWidestrings(QStringLiteral("x"), QStringLiteral("x")), 0);
+    EXPECT_EQ(CompareWidestrings(QStringLiteral("b"), QStringLiteral("a")), 1);
+}
+
+TEST(NumberText, ThousandsSeparators)
+{
+    const Wingenok::TFormatSettings comma;
+    Wingenok::TFormatSettings dot;
+    dot.ThousandSeparator = u'.';
+    const struct { qint64 value; const char *withComma; } cases[] = {
+        {0, "0"}, {999, "999"}, {1000, "1,000"}, {-1234567, "-1,234,567"},
+        {2'147'483'648, "2,147,483,648"},
+        {std::numeric_limits<qint64>::min(), "-9,223,372,036,854,775,808"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Wingenok::IntToDecStr(c.value, comma), QString::fromLatin1(c.withComma)) << c.value;
+    EXPECT_EQ(Wingenok::IntToDecStr(1234567, dot), QStringLiteral("1.234.567"));
+}
+
+TEST(DayCount, RoundTripsAndMatchesKnownDays)
+{
+    using namespace Day_count;
+    EXPECT_DOUBLE_EQ(DateTimeToDayCount(QDateTime(QDate(1899, 12, 30), QTime(0, 0))), 0.0);
+    EXPECT_DOUBLE_EQ(DateTimeToDayCount(QDateTime(QDate(1900, 1, 1), QTime(12, 0))), 2.5);
+    EXPECT_DOUBLE_EQ(DateTimeToDayCount(QDateTime(QDate(2007, 12, 1), QTime(6, 0))), 39417.25);
+    // Before day zero the whole days go back and the fraction still runs forward.
+    EXPECT_EQ(DayCountToDateTime(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+    EXPECT_EQ(DayCountToDateTime(39417.25), QDateTime(QDate(2007, 12, 1), QTime(6, 0)));
+    EXPECT_FALSE(DayCountToDateTime(std::numeric_limits<double>::infinity()).isValid());
+
+    const QString file = qvtest::scratchDir() + QStringLiteral("/dated.txt");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    const QDateTime stamp(QDate(2020, 2, 29), QTime(13, 30));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+    f.close();
+    EXPECT_NEAR(FileAgeAsDayCount(file), DateTimeToDayCount(stamp), 1e-6);
+    EXPECT_NEAR(FileTimeToDayCount(stamp.toMSecsSinceEpoch()), DateTimeToDayCount(stamp), 1e-6);
+    EXPECT_EQ(FileAgeAsDayCount(file + u'x'), 0.0);
+}
+
+TEST(ZipMembers, ReadWithCapAndUnpackUnderGeneratedNames)
+{
+    const QString zip = qvtest::scratchDir() + QStringLiteral("/members.zip");
+    ASSERT_TRUE(qvtest::writeZip(zip, {{QStringLiteral("a/first.txt"), "hello"},
+                                       {QStringLiteral("../escape.sh"), "#!/bin/sh\necho hi\n"},
+                                       {QStringLiteral("big.txt"), QByteArray(5000, 'b')}}));
+    QByteArray data;
+    QString error;
+    ASSERT_TRUE(Myfilestreamu::ZipMemberToStream(zip, 1, data));
+    EXPECT_EQ(data, "hello");
+    EXPECT_FALSE(Myfilestreamu::ZipMemberToStream(zip, 3, data, 4999, &error));
+    EXPECT_TRUE(data.isEmpty());
+    EXPECT_TRUE(error.contains(QStringLiteral("too large"))) << error.toStdString();
+    for (qint32 missing : {0, 4, -1})
+        EXPECT_FALSE(Myfilestreamu::ZipMemberToStream(zip, missing, data)) << missing;
+    EXPECT_FALSE(Myfilestreamu::ZipMemberToStream(zip + u'x', 1, data));
+
+    QString temp;
+    ASSERT_TRUE(Myfilestreamu::OpenedAZipFileToTempDir(zip, 2, temp, Myfilestreamu::kZipMemberCap, &error))
+        << error.toStdString();
+    const QFileInfo info(temp);
+    EXPECT_EQ(info.absolutePath(), QFileInfo(qvplatform::SwapDir()).absoluteFilePath());
+    EXPECT_TRUE(info.fileName().endsWith(QStringLiteral(".sh")));
+    EXPECT_FALSE(info.fileName().contains(QStringLiteral("escape")));
+    EXPECT_FALSE(info.isExecutable());
+    EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    QFile f(temp);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "#!/bin/sh\necho hi\n");
+}
