@@ -307,9 +307,9 @@ QImage TMultiOutputGrid::RenderToImage()
     QPainter painter(&image);
     painter.setFont(font());
     data_didnt_fit = false;
-    fCurrentCanvas = &painter;
+    QPainter *outer = std::exchange(fCurrentCanvas, &painter);
     PaintCells(&painter, image.rect());
-    fCurrentCanvas = nullptr;
+    fCurrentCanvas = outer;
     return image;
 }
 
@@ -319,9 +319,11 @@ void TMultiOutputGrid::paintEvent(QPaintEvent *event)
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), palette().color(QPalette::Base));
     painter.setFont(font());
-    fCurrentCanvas = &painter;
+    // A paint may come while heights are measured (the loop yields): the
+    // measuring canvas is put back afterwards.
+    QPainter *outer = std::exchange(fCurrentCanvas, &painter);
     PaintCells(&painter, viewport()->rect());
-    fCurrentCanvas = nullptr;
+    fCurrentCanvas = outer;
     Q_UNUSED(event);
 }
 

@@ -97,6 +97,9 @@ public:
 
     // ---- published properties
     Talphabetical_sort AlphabeticalSort = 0;
+    // Numbers with thousands separators (on in a new grid).
+    bool SeparateThousands() const { return fSeparateThousands; }
+    void SetSeparateThousands(bool v) { fSeparateThousands = v; }
     QString _DecimalFormat() const { return fDecimalFormat; }
     void Set_DecimalFormat(const QString &f) { fDecimalFormat = f; }
     int _InterlinearSpacing() const { return f_InterlinearSpacing; }

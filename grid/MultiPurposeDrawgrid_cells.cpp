@@ -59,8 +59,6 @@ struct TMeasuring {
 void TMultiOutputGrid::DrawCell(int ACol, int ARow, const QRect &rect, TGridDrawState state)
 {
     Q_UNUSED(state);
-    if (!fCurrentCanvas)
-        fCurrentCanvas = Canvas();
     DoDrawCell(ACol, ARow, rect);
 }
 
@@ -308,6 +306,8 @@ bool TMultiOutputGrid::ReComputeWidthsAndHeights()
     // The heading row keeps its own height.
     SetRowHeights(0, int(std::round(1.1 * (h + GridLineWidth()))));
     fRedoingAllHeights = false;
+    if (fRecalculateHeightBottom < fRecalculateHeightTop)
+        ComputeRecalculateHeights();
     ReComputeHeights();
     Invalidate();
     return true;
@@ -362,6 +362,7 @@ void TMultiOutputGrid::ReComputeHeights()
         SetRowHeights(r, std::min(cap, std::max(measured, DefaultRowHeight())));
     }
     fCurrentCanvas = outer;
+    Invalidate();  // a paint that came while measuring drew nothing
 }
 
 QRect TMultiOutputGrid::RectJustMeasuringConcLine(const QRect &rect, int ACol, int ARow)
