@@ -233,6 +233,8 @@ protected:
 
 private:
     void FetchCell(int ACol, int ARow);
+    void DeleteOrRestoreOne(bool deleting);
+    void DeleteOrRestoreDown(bool deleting);
     void CellColours(int ACol, int ARow, const QRect &rect, bool &selected);
     void DrawPlot(const QRect &rect);
     void CMFontChanged();

@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QToolBar>
+#include <QValidator>
 
 #include <cmath>
 
@@ -31,6 +32,21 @@ bool HasNoTotals(grid_alternatives kind)
     return std::find(std::begin(KindsWithoutTotals), std::end(KindsWithoutTotals), kind) !=
            std::end(KindsWithoutTotals);
 }
+
+// The character case of the type-in box: what is typed becomes upper or
+// lower case.
+class TCaseValidator : public QValidator {
+public:
+    TCaseValidator(bool upper, QObject *parent) : QValidator(parent), upper(upper) {}
+    State validate(QString &input, int &) const override
+    {
+        input = upper ? input.toUpper() : input.toLower();
+        return Acceptable;
+    }
+
+private:
+    bool upper;
+};
 
 // The cursor shows work in progress until the scope ends.
 struct THourglass {
@@ -58,41 +74,28 @@ void TMultiOutputGrid::DoOnSort(int index)
 
 // ---------------------------------------------------------------- delete, restore
 
-void TMultiOutputGrid::DeleteOne()
+void TMultiOutputGrid::DeleteOrRestoreOne(bool deleting)
 {
     if (OnDeleteRow)
-        OnDeleteRow(this, true);
+        OnDeleteRow(this, deleting);
     if (Row() < RowCount() - 1)
         SetRow(Row() + 1);
     Invalidate();
 }
 
-void TMultiOutputGrid::RestoreOne()
-{
-    if (OnDeleteRow)
-        OnDeleteRow(this, false);
-    if (Row() < RowCount() - 1)
-        SetRow(Row() + 1);
-    Invalidate();
-}
-
-void TMultiOutputGrid::DeleteDown()
+void TMultiOutputGrid::DeleteOrRestoreDown(bool deleting)
 {
     if (OnDeleteOrRestoreToEnd) {
         THourglass hourglass;
-        OnDeleteOrRestoreToEnd(this, DataRowOf(Row()), true);
+        OnDeleteOrRestoreToEnd(this, DataRowOf(Row()), deleting);
     }
     Invalidate();
 }
 
-void TMultiOutputGrid::RestoreDown()
-{
-    if (OnDeleteOrRestoreToEnd) {
-        THourglass hourglass;
-        OnDeleteOrRestoreToEnd(this, DataRowOf(Row()), false);
-    }
-    Invalidate();
-}
+void TMultiOutputGrid::DeleteOne() { DeleteOrRestoreOne(true); }
+void TMultiOutputGrid::RestoreOne() { DeleteOrRestoreOne(false); }
+void TMultiOutputGrid::DeleteDown() { DeleteOrRestoreDown(true); }
+void TMultiOutputGrid::RestoreDown() { DeleteOrRestoreDown(false); }
 
 // ---------------------------------------------------------------- marking
 
@@ -159,9 +162,9 @@ bool TMultiOutputGrid::StartANewEditSequence(const QString &key)
     const int k = h[c].owner_column;
     const quint8 caseKind = k >= 0 && k < h.size() ? h[k].case_kind : 3;
     if (QLineEdit *edit = UnicodeTypeInEdit->lineEdit()) {
-        // A line edit has no character case of its own: a validator-free
-        // mask keeps what is typed, the case is applied when the text is set.
-        edit->setProperty("CharCase", caseKind == 0 ? 1 : caseKind == 2 ? 2 : 0);
+        delete edit->validator();
+        edit->setValidator(caseKind == 0 || caseKind == 2 ? new TCaseValidator(caseKind == 0, edit)
+                                                          : nullptr);
     }
     FetchCell(c, Row());
     QString text = fData.text;

@@ -9,6 +9,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace unicode_conc_display {
 
@@ -30,6 +31,18 @@ const QString TabAsBlanks(8, u' ');
 // One laid-out line: runs first .. last and their width.
 struct TLine {
     int first, last, width;
+};
+
+// Clips painting to a text's rectangle for the scope, and puts the
+// painter's clip and font back afterwards.
+struct TClip {
+    QPainter *dc;
+    TClip(QPainter *p, const QRect &r) : dc(p)
+    {
+        dc->save();
+        dc->setClipRect(r, Qt::IntersectClip);
+    }
+    ~TClip() { dc->restore(); }
 };
 }  // namespace
 
@@ -53,6 +66,10 @@ void TWordChunkList::LoadFrom(const QString &text, int &searchWordRun, bool padd
     fSWPosition = searchWordPosition;
     fSWLength = searchWordLength;
     fSWRun = -1;
+    std::optional<QFontMetricsF> metrics;
+    if (dc)
+        metrics.emplace(dc->font(), dc->device());
+    fMetrics = metrics ? &*metrics : nullptr;
 
     const int n = int(text.size());
     QList<quint16> classes;
@@ -91,6 +108,7 @@ void TWordChunkList::LoadFrom(const QString &text, int &searchWordRun, bool padd
     if (fSWRun < 0 && fSWPosition > 0 && !FItems.isEmpty())
         fSWRun = int(FItems.size()) - 1;
     searchWordRun = fSWRun;
+    fMetrics = nullptr;
 }
 
 void TWordChunkList::AddRun(const QString &text, int start, int length, qint16 direction)
@@ -124,8 +142,7 @@ void TWordChunkList::AddRun(const QString &text, int start, int length, qint16 d
             entry = fExtra->IndexOfStartAndEnd(p, swEnd);
     }
     k.colourAndFont = entry >= 0 ? fExtra->GetAFontFrec(entry) : fdefault_ColoursAndFont;
-    k.pixel_width = fdc ? qRound(QFontMetricsF(fdc->font(), fdc->device()).horizontalAdvance(k.w))
-                        : 0;
+    k.pixel_width = fMetrics ? qRound(fMetrics->horizontalAdvance(k.w)) : 0;
     FItems.append(std::move(h));
 }
 
@@ -180,22 +197,31 @@ void TDrawTextForGrid::SetupBasicColours(QPainter *dc, const QRect &rect, bool f
 
 void TDrawTextForGrid::SetColourAndFont(QPainter *dc, const Wdef::TExtraFontRec &rec)
 {
-    const quint8 t = rec.typeface;
-    QFont f = LogRec;
-    f.setWeight(t & Wdef::tf_bold ? QFont::Bold : QFont::Weight(BaseFontWeight));
-    f.setItalic(t & Wdef::tf_italic);
-    f.setUnderline(t & Wdef::tf_underline);
-    f.setStrikeOut(t & Wdef::tf_strikeout);
-    dc->setFont(f);
+    const quint8 t = rec.typeface & (Wdef::tf_bold | Wdef::tf_italic | Wdef::tf_underline |
+                                     Wdef::tf_strikeout);
+    if (t != fAppliedTypeface) {
+        QFont f = LogRec;
+        f.setWeight(t & Wdef::tf_bold ? QFont::Bold : QFont::Weight(BaseFontWeight));
+        f.setItalic(t & Wdef::tf_italic);
+        f.setUnderline(t & Wdef::tf_underline);
+        f.setStrikeOut(t & Wdef::tf_strikeout);
+        dc->setFont(f);
+        fAppliedTypeface = t;
+    }
     dc->setPen(QColourOf(fhighlighted ? rec.highlighted_text_colour : rec.text_colour));
 }
 
-void TDrawTextForGrid::ResetFont(QPainter *dc) { dc->setFont(LogRec); }
+void TDrawTextForGrid::ResetFont(QPainter *dc)
+{
+    dc->setFont(LogRec);
+    fAppliedTypeface = 0;
+    fAscent = QFontMetricsF(LogRec, dc->device()).ascent();
+}
 
 namespace {
 // A run in its own direction: right-to-left runs are shaped and ordered by
 // a text layout, left-to-right ones drawn directly.
-void DrawRun(QPainter *dc, const TWordChunk &k, int x, int top)
+void DrawRun(QPainter *dc, const TWordChunk &k, int x, int top, qreal ascent)
 {
     if (k.direction == dirRTL) {
         QTextLayout layout(k.w, dc->font(), dc->device());
@@ -210,7 +236,7 @@ void DrawRun(QPainter *dc, const TWordChunk &k, int x, int top)
         // The line is right-aligned in its width: its natural width starts at x.
         layout.draw(dc, QPointF(x + k.pixel_width - line.naturalTextWidth() - line.x(), top));
     } else {
-        dc->drawText(QPointF(x, top + QFontMetricsF(dc->font(), dc->device()).ascent()), k.w);
+        dc->drawText(QPointF(x, top + ascent), k.w);
     }
 }
 }  // namespace
@@ -218,16 +244,14 @@ void DrawRun(QPainter *dc, const TWordChunk &k, int x, int top)
 void TDrawTextForGrid::PaintLTR(QPainter *dc, const TWordChunk &chunk, int &x, int y,
                                 const QRect &clip)
 {
+    // The clip is the text's rectangle, set once per text by TClip.
+    Q_UNUSED(clip);
     SetColourAndFont(dc, chunk.colourAndFont);
-    dc->save();
-    dc->setClipRect(clip, Qt::IntersectClip);
     const Wdef::TExtraFontRec &c = chunk.colourAndFont;
     if (!fhighlighted && c.background_colour != fdefault_ColoursAndFont.background_colour)
         dc->fillRect(QRect(x, y, chunk.pixel_width, LineHeight(dc)), QColourOf(c.background_colour));
-    DrawRun(dc, chunk, x, y + interline_spacing / 2);
-    dc->restore();
+    DrawRun(dc, chunk, x, y + interline_spacing / 2, fAscent);
     x += chunk.pixel_width + Interword_spacing;
-    ResetFont(dc);
 }
 
 void TDrawTextForGrid::PaintRTL(QPainter *dc, const TWordChunk &chunk, int &x, int y,
@@ -325,6 +349,7 @@ void TDrawTextForGrid::DrawPlainText(const QString &all_lines, QPainter *dc, con
         return;
 
     const QRect clip(L, T, R - L, B - T);
+    TClip clipping(dc, rect);
     for (int c = 0; c < lines.size(); ++c) {
         const TLine &line = lines[c];
         const int y = T + c * h;
@@ -431,6 +456,7 @@ QRect TDrawTextForGrid::DrawConcText(const QString &all_lines, int midpoint, int
         return result();
 
     const QRect clip = rect;
+    TClip clipping(dc, rect);
     auto paintLine = [&](const TLine &line, int uAt, int y) {
         for (int i = line.first; i <= line.last; ++i) {
             const int w = fRuns.Items(i).pixel_width;

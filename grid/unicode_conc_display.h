@@ -9,6 +9,7 @@
 #include "Wdef_grid.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -68,6 +69,7 @@ private:
     QList<TWordChunkHolder> FItems;
     // The state of the LoadFrom in progress.
     QPainter *fdc = nullptr;
+    const QFontMetricsF *fMetrics = nullptr;
     const Wdef::TExtraFontList *fExtra = nullptr;
     bool fPadding = false;
     int fSWPosition = 0, fSWLength = 0, fSWRun = -1;
@@ -164,6 +166,8 @@ private:
     int fdirection;
     int fColourAndTypeFace = 0;
     TWordChunkList fRuns;  // reused from text to text
+    int fAppliedTypeface = 0;  // typeface bits of the painter's font now
+    qreal fAscent = 0;
 };
 
 }  // namespace unicode_conc_display

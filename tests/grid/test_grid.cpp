@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -220,6 +221,7 @@ TEST(Grid, EditingRefusedColumnListsTheEditableOnes)
     TSyntheticOwner owner(grid, 10);
     owner.headers[2].editable = true;
     owner.headers[4].editable = true;
+    owner.headers[1].case_kind = 0;  // upper case in the box
     QToolBar toolbar;
     QComboBox box;
     box.setEditable(true);
@@ -238,8 +240,10 @@ TEST(Grid, EditingRefusedColumnListsTheEditableOnes)
     EXPECT_TRUE(message.contains(QStringLiteral("3,5"))) << message.toStdString();
     grid.FocusCell(1, 3);
     EXPECT_TRUE(grid.StartANewEditSequence(QStringLiteral("x")));
-    EXPECT_EQ(box.currentText(), QStringLiteral("word3")) << "the cell's text goes into the box";
-    EXPECT_EQ(box.itemText(0), QStringLiteral("word3"));
+    EXPECT_EQ(box.currentText(), QStringLiteral("WORD3")) << "the cell's text, in the column's case";
+    EXPECT_EQ(box.itemText(0), QStringLiteral("WORD3"));
+    QTest::keyClicks(box.lineEdit(), QStringLiteral("x"));
+    EXPECT_EQ(box.currentText(), QStringLiteral("WORD3X"));
     Mykpsmall::MsgDlgHook = nullptr;
 }
 
