@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QKeyEvent>
 #include <QSignalSpy>
@@ -391,4 +393,37 @@ TEST(Grid, HeightsAreComputedOnlyAroundTheTopRow)
     EXPECT_EQ(highest, 1000000) << "never a row past the last one";
     EXPECT_EQ(grid.TopVisibleRowPos(), grid.RowsExtent(1, grid.TopRow()));
     EXPECT_LE(owner.asked.size(), 300);
+}
+
+TEST(Grid, StatusBarAndHints)
+{
+    TMultiOutputGrid grid;
+    TSyntheticOwner owner(grid, 1234567);
+    QStatusBar bar;
+    QList<QLabel *> panels;
+    for (int i = 0; i < 3; ++i) {
+        panels.append(new QLabel(&bar));
+        bar.addWidget(panels.last());
+    }
+    grid.Statusbar = &bar;
+    grid.GridFormatSettings.ThousandSeparator = u',';
+    owner.headers[2].hint = QStringLiteral("how often");
+    owner.headers[2].help_context = 77;
+    owner.headers[1].owner_column = 2;  // display column 1 shows the frequency
+    owner.headers[2].owner_column = 1;
+    ShowGrid(grid);
+    grid.SetHasData(true);
+    EXPECT_EQ(panels[0]->text(), QStringLiteral("1,234,567")) << "data rows with separators";
+
+    grid.FocusCell(1, 4);
+    EXPECT_EQ(panels[2]->text(), QStringLiteral("4,001")) << "the selected cell's text";
+
+    int help = 0;
+    // The heading of display column 1 shows the hint of heading owner_column.
+    EXPECT_EQ(grid.HintString(CentreOf(grid, 1, 0), &help), owner.headers[2].hint);
+    EXPECT_EQ(help, 77);
+    EXPECT_EQ(grid.HintString(CentreOf(grid, 0, 3)), QString()) << "rows cannot be sized";
+    grid.SetOptions(grid.Options() | TCustomGridU::goRowSizing);
+    EXPECT_FALSE(grid.HintString(CentreOf(grid, 0, 3), &help).isEmpty());
+    EXPECT_EQ(help, 2040);
 }
