@@ -1,44 +1,26 @@
 #include "qvane_error_dlgs_3.h"
 
+#include "Generalruntime2const.h"
 #include "Mykpsmall.h"
+#include "qvdocuments.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPointer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace qvane_error_dlgs_3 {
 
 using namespace Mykpsmall;
+using namespace Generalruntime2const;
 
 bool dont_tell_network_slow_again = false;
 
 namespace {
 
 const QString caption = QStringLiteral("Quorvane Tools");
-
-// Texts of the boxes (the interface language file may replace them).
-const QString _QVToSeeLinkgramDetailsGetWordsIntoListbox = QStringLiteral(
-    "To see Linkgram details, first get the words into the list box.");
-const QString _QVIgnorePunctuationInWordClusters =
-    QStringLiteral("Ignore punctuation in word clusters?");
-const QString _QVIncludeThisFileQuery = QStringLiteral("Include this file?\r%1");
-const QString _QVNoSentencesFound = QStringLiteral("No sentences were found.");
-const QString _QVSentenceMarkersNotFound =
-    QStringLiteral("The sentence markers \"%1\" and \"%2\" were not found in the text.");
-const QString _QVNetwork = QStringLiteral("Network");
-const QString _QVBeAwareNetworkIsSlow = QStringLiteral(
-    "Be aware that working over a network is slow: texts and results travel over it.");
-const QString _QVREferenceTextTooShortOrProblematic =
-    QStringLiteral("The reference text\r%1\ris too short or has a problem.");
-const QString _QVSavedOK = QStringLiteral("saved OK.");
-const QString _QVOpenIndexNow = QStringLiteral("Open the index now?");
-const QString _QVViewFileNow = QStringLiteral("View the file now?");
-const QString _QVDontTellMeAgain = QStringLiteral("Don't tell me again");
 
 // A reminder with a tick box that stops it for the rest of the program.
 class TDontTellMeAgainDlg : public QDialog {
@@ -132,7 +114,7 @@ bool SavedOKViewNow(const QString &fileName, const QString &extra)
 void SavedOKOpenNow(const QString &fileName, const QString &extra)
 {
     if (SavedOKViewNow(fileName, extra))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+        qvplatform::OpenDocument(fileName);
 }
 
 }  // namespace qvane_error_dlgs_3

@@ -47,4 +47,30 @@ inline const QString _QVBytes = QStringLiteral("%1 bytes");
 inline const QString _QVKBytes = QStringLiteral("%1 Kbytes");
 inline const QString _QVNoTextsChosen = QStringLiteral("no texts chosen");
 
+// The data grid: status bar, hints, cells and its message boxes.
+inline const QString _QVExpandThisLine = QStringLiteral("Drag the line below to make this row taller.");
+inline const QString _QVEachRulerDivisionIsNmanyWords = QStringLiteral("Each ruler division is %1 words");
+inline const QString _QVWholePlotHighlightedIsNmanyWords =
+    QStringLiteral("The whole plot highlighted is %1 words");
+inline const QString _QVPLotData = QStringLiteral("plot data");
+inline const QString _QVToSeeLinkgramDetailsGetWordsIntoListbox =
+    QStringLiteral("To see Linkgram details, first get the words into the list box.");
+inline const QString _QVIgnorePunctuationInWordClusters =
+    QStringLiteral("Ignore punctuation in word clusters?");
+inline const QString _QVIncludeThisFileQuery = QStringLiteral("Include this file?\r%1");
+inline const QString _QVNoSentencesFound = QStringLiteral("No sentences were found.");
+inline const QString _QVSentenceMarkersNotFound =
+    QStringLiteral("The sentence markers \"%1\" and \"%2\" were not found in the text.");
+inline const QString _QVNetwork = QStringLiteral("Network");
+inline const QString _QVBeAwareNetworkIsSlow = QStringLiteral(
+    "Be aware that working over a network is slow: texts and results travel over it.");
+inline const QString _QVREferenceTextTooShortOrProblematic =
+    QStringLiteral("The reference text\r%1\ris too short or has a problem.");
+inline const QString _QVSavedOK = QStringLiteral("saved OK.");
+inline const QString _QVOpenIndexNow = QStringLiteral("Open the index now?");
+inline const QString _QVViewFileNow = QStringLiteral("View the file now?");
+inline const QString _QVDontTellMeAgain = QStringLiteral("Don't tell me again");
+inline const QString _QVCantEditThisColumn =
+    QStringLiteral("Column %1 cannot be edited. Columns you can edit: %2");
+
 }  // namespace Generalruntime2const

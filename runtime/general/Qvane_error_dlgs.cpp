@@ -1,5 +1,6 @@
 #include "Qvane_error_dlgs.h"
 
+#include "Generalruntime2const.h"
 #include "Mykpsmall.h"
 
 #include <QDir>
@@ -74,6 +75,12 @@ void SuggestYouUpdateYourVersion(qint64 days)
     MyPMsgDlg(QStringLiteral("This version was built %1 days ago. Please consider updating it.")
                   .arg(days),
               caption, MB_ICONINFORMATION);
+}
+
+void CantEditThisColumnOfData(int column, const QString &editableColumns)
+{
+    MyPMsgDlg(Generalruntime2const::_QVCantEditThisColumn.arg(column).arg(editableColumns), caption,
+              MB_ICONEXCLAMATION);
 }
 
 }  // namespace Qvane_error_dlgs

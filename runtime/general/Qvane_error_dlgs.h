@@ -25,5 +25,8 @@ void CantPlayMedia(const QString &fileName);
 void FolderIsReadOnly(const QString &folder);
 // The running build is `days` days old.
 void SuggestYouUpdateYourVersion(qint64 days);
+// A grid column that cannot be edited (1-based number) and the columns
+// that can ("2,5").
+void CantEditThisColumnOfData(int column, const QString &editableColumns);
 
 }  // namespace Qvane_error_dlgs

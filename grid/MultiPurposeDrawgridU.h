@@ -1,0 +1,286 @@
+#pragma once
+// TMultiOutputGrid: the grid in which every tool shows its results. It holds
+// no data: whenever it draws, measures or outputs a cell it asks its owner
+// through OnData, and it takes its column layout from OnGridHeaders. One
+// cell painter serves every output target; cells are never cached.
+
+#include "TCustomGrid.h"
+#include "Useful_classes.h"
+#include "Wdef.h"
+#include "Wdef_grid.h"
+#include "Wingenok.h"
+#include "qvmessages.h"
+#include "unicode_conc_display.h"
+
+#include <QSet>
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QMenu;
+class QStatusBar;
+class QToolBar;
+
+namespace MultiPurposeDrawgridU {
+
+using namespace Wdef;
+using qvplatform::HWND;
+
+class TMultiOutputGrid;
+
+// Sort kinds the owner reads when it sorts.
+using Talphabetical_sort = quint8;
+// What kind of display the grid is (plots are 2 and 16).
+using grid_alternatives = qint32;
+
+// The application's main form, to which the grid reports that it has data
+// (WM_GRID_HAS_DATA); set by the program, 0 for none.
+extern HWND ApplicationMainWindow;
+
+// Events of the grid.
+using TDataEvent = std::function<void(TMultiOutputGrid *, int ACol, int ARow, drawgrid_data_rec &)>;
+using TGridHeadersEvent = std::function<TGrid_header_array(TMultiOutputGrid *)>;
+using TGridHeadersChangedEvent = std::function<void(TMultiOutputGrid *, const TGrid_header_array &)>;
+using TSourceFileNeededEvent = std::function<bool(TMultiOutputGrid *, int ACol, int ARow)>;
+using TGetPlotDataAsStringEvent = std::function<QString(const plotarray_type &)>;
+using TCutToSizeAndPaddedEvent = std::function<QString(const QString &w, int ACol)>;
+using TMultiOutputNotifyEvent = std::function<void(TMultiOutputGrid *)>;
+using TColSizedEvent = std::function<void(TMultiOutputGrid *, int ACol, int width)>;
+using TRowSizedEvent = std::function<void(TMultiOutputGrid *, int ARow)>;
+using TSortEvent = std::function<void(TMultiOutputGrid *, int ownerColumn)>;
+using TDeleteRowEvent = std::function<void(TMultiOutputGrid *, bool pos_or_neg)>;
+using TDeleteOrRestoreToEndEvent = std::function<void(TMultiOutputGrid *, int ARow, bool pos_or_neg)>;
+using TJoinRowEvent = std::function<void(TMultiOutputGrid *, int ARow, bool pos_or_neg)>;
+using TTypeModeChangedEvent = std::function<void(TMultiOutputGrid *, type_mode_type)>;
+using TCategoryChangedEvent = std::function<void(TMultiOutputGrid *, int ARow, const QString &key)>;
+using TTypedinKeyEvent = std::function<void(TMultiOutputGrid *, int ARow, int ACol, const QString &key)>;
+using TTryStartingNewEditEvent = std::function<bool(TMultiOutputGrid *, int ARow, int ACol)>;
+using TPlayMediaEvent = std::function<void(TMultiOutputGrid *, int ARow)>;
+using TShowGridColumnData = std::function<void(TMultiOutputGrid *, int code)>;
+using TComputeColumnTotalsEvent = std::function<bool(TMultiOutputGrid *)>;
+using TSelectCellEvent = std::function<bool(TMultiOutputGrid *, int ACol, int ARow)>;
+
+class TMultiOutputGrid : public TCustomGridU::TCustomGrid {
+public:
+    explicit TMultiOutputGrid(QWidget *parent = nullptr);
+    ~TMultiOutputGrid() override;
+
+    // ---- what the owner provides
+    TDataEvent OnData;
+    TGridHeadersEvent OnGridHeaders;
+    TGridHeadersChangedEvent OnGridHeadersChanged;
+    TSourceFileNeededEvent OnSourceFileNeeded;
+    TDataEvent OnSourceFileReread;
+    unicode_conc_display::TChangeColourOrFontEvent OnColourOrFontChanged;
+    TGetPlotDataAsStringEvent OnGetPlotDataAsString;
+    TCutToSizeAndPaddedEvent OnCutToSizeAndPadded;
+    TMultiOutputNotifyEvent OnTopLeftChanged;
+    TColSizedEvent OnColumnSized;
+    TRowSizedEvent OnRowSized;
+    TComputeColumnTotalsEvent OnComputeColumnTotals;
+    TSelectCellEvent OnSelectCell;
+    // Row operations.
+    TSortEvent OnSort;
+    TDeleteRowEvent OnDeleteRow;
+    TDeleteOrRestoreToEndEvent OnDeleteOrRestoreToEnd;
+    TJoinRowEvent OnMarkRow;
+    TMultiOutputNotifyEvent OnUnMarkAll;
+    TJoinRowEvent OnJoinRow;
+    TTypeModeChangedEvent OnTypeModeChanged;
+    TCategoryChangedEvent OnCategoryChanged;
+    TTypedinKeyEvent OnTypedInKey;
+    TTryStartingNewEditEvent OnTryStartingNewEdit;
+    TMultiOutputNotifyEvent OnEscapePressed;
+    TPlayMediaEvent OnCopyDataLine;
+    TShowGridColumnData OnShowGridColumnData;
+
+    // ---- published properties
+    Talphabetical_sort AlphabeticalSort = 0;
+    // Numbers with thousands separators (on in a new grid).
+    bool SeparateThousands() const { return fSeparateThousands; }
+    void SetSeparateThousands(bool v) { fSeparateThousands = v; }
+    QString _DecimalFormat() const { return fDecimalFormat; }
+    void Set_DecimalFormat(const QString &f) { fDecimalFormat = f; }
+    int _InterlinearSpacing() const { return f_InterlinearSpacing; }
+    void Set_InterlinearSpacing(int v);
+    grid_alternatives _KindOfDisplay = 0;
+    list_type _ListType() const { return f_ListType; }
+    void Set_ListType(list_type v);
+    int _MinimumColumn1Width = 0;
+    int _MaximumVisibleColumns = std::numeric_limits<qint32>::max();
+    bool _PaddingSearchWord = false;
+    int _PreferredLinesPerRow() const { return f_PreferredLinesPerRow; }
+    void Set_PreferredLinesPerRow(int v);
+    TRulerAndPlotColoursRec RulerAndPlotFeatures;
+    quint32 _SpecialTextColour = 0;
+    bool _SpecialColourWanted = false;
+    int _SubPageIndex = -1;
+    type_mode_type _TypeMode() const { return fTypeMode; }
+    void Set_TypeMode(type_mode_type v) { SetTypeMode(v); }
+    // Panels of the owner's status bar are its QLabel children, in order.
+    QStatusBar *Statusbar = nullptr;
+    QToolBar *Toolbar = nullptr;
+    QComboBox *UnicodeTypeInEdit = nullptr;
+
+    // ---- public properties
+    bool Busy() const { return fBusy; }
+    void SetBusy(bool v) { fBusy = v; }
+    QPainter *CurrentCanvas() const { return fCurrentCanvas; }
+    output_type Output() const { return foutputting; }
+    void SetOutput(output_type o) { foutputting = o; }
+    quint16 Codepage = 0;
+    const drawgrid_data_rec &data() const { return fData; }
+    bool DataIsInUnicode = true;
+    bool DataIsForStatusbar() const { return fDataIsForStatusbar; }
+    bool HasData() const { return fHasData; }
+    void SetHasData(bool v);
+    bool Handling_Message = false;
+    const fixed_lang_details_rec32 &Language() const { return fLanguage; }
+    void SetLanguage(const fixed_lang_details_rec32 &lang);
+    std::function<void(bool after_reading)> OnCheckDisplay;
+    bool Pronto() const { return fPronto; }
+    void SetPronto(bool v);
+    bool ColumnTotalsComputed() const { return fColumnTotalsComputed; }
+    void SetColumnTotalsComputed(bool v);
+    bool ColumnTotalsShowing() const { return fColumnTotalsShowing; }
+    void SetColumnTotalsShowing(bool v);
+    bool RedoingAllHeights() const { return fRedoingAllHeights; }
+    int SortColumn() const { return fSortColumn; }
+    bool SortColumnOn() const { return fSortColumnOn; }
+    qint64 TopVisibleRowPos() const { return fTopVisibleRowPos; }
+    // The grid's own window (registered on first use).
+    HWND Handle();
+
+    // ---- public fields
+    std::unique_ptr<unicode_conc_display::TDrawTextForGrid> DrawTextForGrid;
+    int ColumnTotalRows = 0;
+    int extra_data_lines = 0;
+    int gridnumber = 0;
+    int drag_row = -1, drag_col = -1;
+    Useful_classes::TQVLongintList SelectedRows;  // marked rows, in marking order
+    bool AutoHeight = false;
+    bool ignore_whether_data_fits = false;
+    bool Uniform_plot = false;
+    bool data_didnt_fit = false;
+    quint8 ClipboardFormat = 3;  // bit 0 text, bit 1 picture
+    Wingenok::TFormatSettings GridFormatSettings = Wingenok::Myformatsettings();
+
+    // ---- operations
+    bool ReComputeWidthsAndHeights();
+    void ReComputeHeights();
+    void SetRowHeightsToDefault();
+    void ComputeRecalculateHeights();
+    void ResetAllDefaults();
+    void SetFixedRows();
+    void SaveCurrentPositions();
+    void RestoreCurrentPositions();
+    int TopSelectedRow() const;
+    int BottomSelectedRow() const;
+    int SelectedRowCount() const { return int(SelectedRows.Count()); }
+    bool IsRowMarked(int row) const { return fMarked.contains(row); }
+    QString HintString(const QPoint &p, int *helpContext = nullptr);
+    void ChangeToSuitableFont();
+    void SetShellHWnd(HWND h) { fShellHWnd = h; }
+    bool DisplayHasAPlot() const { return _KindOfDisplay == 2 || _KindOfDisplay == 16; }
+    QRect RectJustMeasuringConcLine(const QRect &rect, int ACol, int ARow);
+    // Font callback of the drawing engine: the canvas font takes the
+    // typeface bits of rec; passed on to OnColourOrFontChanged.
+    void TheFontHasChanged(const TExtraFontRec &rec);
+    void UpdateStatusbar();
+    // The owner's column shown in display column ACol.
+    int ColumnFromOriginalColumns(int ACol) const;
+    void SetupHeaderOriginalColumns();
+    void ReSetTheColumnWidths();
+    void OutputTheWideString(const QRect &rect, bool highlighted, int ARow, int ACol);
+
+    // Row operations, sorting, marking, typing, number text.
+    void DoOnSort(int index);
+    void DeleteOne();
+    void RestoreOne();
+    void DeleteDown();
+    void RestoreDown();
+    void MArkARow(int row);
+    void UnMarkAllRows();
+    void AddToSelectedRows(int row);
+    void SetTypeMode(type_mode_type v);
+    bool StartANewEditSequence(const QString &key);
+    void Teclated(const QString &key);
+    QString DecimalFormatIt(const drawgrid_data_rec &aData, const grid_head_type32 &grid_head,
+                            int row, int col) const;
+    QString CutToSizeAndPadded(const QString &w, int ACol) const { Q_UNUSED(ACol); return w; }
+
+    // Paints the cells in view into an image of the viewport's size (the
+    // screen path, used for pictures and tests).
+    QImage RenderToImage();
+
+protected:
+    void DrawCell(int ACol, int ARow, const QRect &rect, TCustomGridU::TGridDrawState state) override;
+    bool SelectCell(int ACol, int ARow) override;
+    void TopLeftChanged() override;
+    void ColWidthsChanged() override;
+    void RowHeightsChanged() override;
+    void SizeChanged(int oldColCount, int oldRowCount) override;
+    void CalcSizingState(TCustomGridU::TGridState state, int index) override;
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void FetchCell(int ACol, int ARow);
+    void DeleteOrRestoreOne(bool deleting);
+    void DeleteOrRestoreDown(bool deleting);
+    void CellColours(int ACol, int ARow, const QRect &rect, bool &selected);
+    void DrawPlot(const QRect &rect);
+    void CMFontChanged();
+    void DoDrawCell(int ACol, int ARow, const QRect &rect);
+    int DataRowOf(int ARow) const { return ARow - FixedRows() + 1; }
+    TGrid_header_array Headers() { return OnGridHeaders ? OnGridHeaders(this) : TGrid_header_array(); }
+
+    bool fPronto = false, fHasData = false, fBusy = false;
+    int fSortColumn = -1;
+    bool fSortColumnOn = false;
+    type_mode_type fTypeMode = tm_type_in;
+    QString fDecimalFormat = QStringLiteral("###0,.");
+    bool fSeparateThousands = true;
+    bool fExcel = false;
+    output_type foutputting = ot_screen;
+    QPainter *fCurrentCanvas = nullptr;
+    fixed_lang_details_rec32 fLanguage{};
+    HWND fShellHWnd = 0, fHandle = 0;
+    QMenu *fPopupMenu = nullptr;
+    QList<int> original_columns;
+    int fRecalculateHeightTop = 1, fRecalculateHeightBottom = 0;
+    int standard_line_height = 0;
+    int fMouseRow = -1;
+    int fspace_width = 0;
+    QRect fLeftFixedRect;
+    qint64 fTopVisibleRowPos = 0;
+    int last_screen_rect_height = 0;
+    bool fRedoingAllWidths = false, fRedoingAllHeights = false;
+    bool fDataIsForStatusbar = false;
+    bool fcontrol_pressed = false;
+    bool fColumnTotalsComputed = false, fColumnTotalsShowing = false;
+    int f_InterlinearSpacing = 0;
+    list_type f_ListType = 0;
+    int f_PreferredLinesPerRow = 1;
+    drawgrid_data_rec fData;
+    QSet<int> fMarked;  // the rows of SelectedRows, for lookup while drawing
+    // Key-word-in-context cells already reread once (row << 32 | column):
+    // not reread again until the rows change.
+    QSet<quint64> fReread;
+    QPoint fDragStart;
+    // Saved by SaveCurrentPositions.
+    struct {
+        bool valid = false;
+        int col = 0, row = 0, top = 0, left = 0;
+        QList<int> widths;
+    } fSaved;
+};
+
+}  // namespace MultiPurposeDrawgridU

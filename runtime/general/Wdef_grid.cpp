@@ -1,0 +1,78 @@
+#include "Wdef_grid.h"
+
+#include "Mykpsmall.h"
+#include "Wdef_mini.h"
+
+namespace Wdef {
+
+int TExtraFontList::IndexOfStartAndEnd(int start, int end) const
+{
+    for (int i = 0; i < FItems.size(); ++i)
+        if (FItems[i].start_pos <= end && start <= FItems[i].end_pos)
+            return i;
+    return -1;
+}
+
+void drawgrid_data_rec::Clear()
+{
+    head = grid_head_type32();
+    cell_kind = ck_text;
+    hit_length = hit_position = 0;
+    extra_fonts.Clear();
+    tag_highlight_1 = tag_highlight_2 = mark_3 = mark_2 = mark_1 = false;
+    plot.positions.clear();
+    plot.length = plot.uniform_length = 0;
+    prefix_text.clear();
+    suffix_text.clear();
+    text.clear();
+    value = 0;
+    main_word_column = percent = reread_wanted = show_prefix = show_suffix = false;
+}
+
+TExtraFontRec GetBaseandHighlightColours()
+{
+    const auto &c = Wdef_mini::colours_and_typefaces;
+    TExtraFontRec r;
+    r.text_colour = c.colours[0][0];
+    r.background_colour = c.colours[0][1];
+    r.highlighted_text_colour = c.colours[1][0];
+    r.highlighted_background_colour = c.colours[1][1];
+    r.typeface = c.typefaces[0];
+    return r;
+}
+
+int BiDiModeFromCharset(quint8 charset)
+{
+    constexpr quint8 HEBREW_CHARSET = 177, ARABIC_CHARSET = 178;
+    return charset == HEBREW_CHARSET || charset == ARABIC_CHARSET ? 1 : 0;
+}
+
+void Yikes() { Mykpsmall::MyYieldProcess(); }
+
+QString Type_Mode_Str(type_mode_type mode)
+{
+    switch (mode) {
+    case tm_type_in: return QStringLiteral("type-in");
+    case tm_set_categories: return QStringLiteral("set categories");
+    case tm_editing_data: return QStringLiteral("editing");
+    default: return QString();
+    }
+}
+
+QString TitleCasedString(const QString &s)
+{
+    QString r = s.toLower();
+    bool start = true;
+    for (qsizetype i = 0; i < r.size(); ++i) {
+        if (r[i].isLetter()) {
+            if (start)
+                r[i] = r[i].toUpper();
+            start = false;
+        } else {
+            start = !r[i].isMark() && !r[i].isDigit() && r[i] != u'\'';
+        }
+    }
+    return r;
+}
+
+}  // namespace Wdef
