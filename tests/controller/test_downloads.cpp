@@ -1,3 +1,4 @@
+#include "Mykpsmall.h"
 #include "helper_http_server.h"
 #include "media_downloads.h"
 #include "qvtest.h"
@@ -137,4 +138,26 @@ TEST_F(DownloadFromServer, RedirectToAnotherPageIsFollowed)
     QString local;
     ASSERT_TRUE(DownloadURL(local, server.Url(QStringLiteral("/moved.wav")), {}, 10000));
     EXPECT_EQ(QFileInfo(local).size(), 5000);
+}
+
+// A second download asked for while one runs (the transfer yields) is
+// turned away at once; the first one completes.
+TEST_F(DownloadFromServer, SecondDownloadWhileOneRunsIsTurnedAway)
+{
+    const auto yield = Mykpsmall::AYieldProcessProc;
+    int inner = -1;
+    Mykpsmall::AYieldProcessProc = [&] {
+        if (inner < 0) {
+            QString other;
+            inner = DownloadURL(other, server.Url(QStringLiteral("/moved.wav")), {}, 10000) ? 1 : 0;
+        }
+        yield();
+    };
+    QString local;
+    const bool fetched = DownloadURL(local, server.Url(QStringLiteral("/talk.wav")), {}, 10000);
+    Mykpsmall::AYieldProcessProc = yield;
+    EXPECT_TRUE(fetched);
+    EXPECT_EQ(inner, 0);
+    EXPECT_EQ(server.Requests(), 1);
+    EXPECT_EQ(DownLoadsList().size(), 1);
 }
