@@ -67,3 +67,33 @@ TEST(CloseQuery, AnswerDecidesAndToolsAreWaitedFor)
     Mykpsmall::MsgDlgHook = nullptr;
     Shellvar::FreeToolWindowLists();
 }
+
+// Closing asked for again while the first close asks or waits for the tools
+// is refused at once; the first one goes on and decides.
+TEST(CloseQuery, SecondCloseWhileWaitingIsRefused)
+{
+    Shellvar::CreateToolWindowLists();
+    QObject window;
+    const qvplatform::HWND hwnd = qvplatform::RegisterWindow(&window, [](qvplatform::TMessage &) {});
+    Shellvar::program_tool_windows[13]->AddAWindow(hwnd);
+    int asked = 0;
+    Mykpsmall::MsgDlgHook = [&](const QString &, const QString &, unsigned) {
+        ++asked;
+        return int(Mykpsmall::mrYes);
+    };
+    const auto yield = Mykpsmall::AYieldProcessProc;
+    int inner = -1;
+    Mykpsmall::AYieldProcessProc = [&] {
+        if (inner < 0)
+            inner = CloseToolsBeforeExit() ? 1 : 0;
+        // The tool closes once the second close has been tried.
+        Shellvar::program_tool_windows[13]->Clear();
+        yield();
+    };
+    EXPECT_TRUE(CloseToolsBeforeExit());
+    Mykpsmall::AYieldProcessProc = yield;
+    Mykpsmall::MsgDlgHook = nullptr;
+    EXPECT_EQ(inner, 0);
+    EXPECT_EQ(asked, 1);
+    Shellvar::FreeToolWindowLists();
+}

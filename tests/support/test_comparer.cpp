@@ -86,3 +86,22 @@ TEST(FileComparer, FlagsMessageAndProgress)
     EXPECT_TRUE(shown.isEmpty());
     Mykpsmall::MsgDlgHook = nullptr;
 }
+
+// A comparison asked for from the progress handler while one runs returns 0
+// at once and leaves the running one's result alone.
+TEST(FileComparer, ComparisonFromItsOwnHandlerIsTurnedAway)
+{
+    const QByteArray data(300'000, 'q');
+    TFileComparer cmp;
+    cmp.SilentComparison = true;
+    cmp.File1 = filetest::scratchFile(QStringLiteral("nested1"), data);
+    cmp.File2 = filetest::scratchFile(QStringLiteral("nested2"), data);
+    float nested = -1.0f;
+    cmp.OnCheckProgress = [&](int) {
+        if (nested < 0.0f)
+            nested = cmp.PercentMatching();
+    };
+    EXPECT_FLOAT_EQ(cmp.PercentMatching(), 100.0f);
+    EXPECT_FLOAT_EQ(nested, 0.0f);
+    EXPECT_TRUE(cmp.ContentsMatch());
+}

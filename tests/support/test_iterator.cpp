@@ -319,3 +319,41 @@ TEST_F(IteratorTree, FavouritesRoundTripAndRefusals)
     back.Favourites = QDir(qvtest::scratchDir()).filePath(QStringLiteral("missing.txt"));
     EXPECT_THROW(back.ReadFavourites(), EFileStuffError);
 }
+
+// A job asked for from an event handler while another job runs does nothing:
+// clearing during the hand-out frees nothing under it, a second walk during
+// the walk finds nothing twice; and the destructor frees without yielding.
+TEST_F(IteratorTree, ASecondJobFromAHandlerIsTurnedAway)
+{
+    auto it = std::make_unique<TFileAndDirIterator>();
+    it->HeadDir = head;
+    it->IncludeSubFolders = true;
+    int nestedWalks = 0;
+    it->OnDirExamining = [&](const QString &, qint64, qint64, qint64) {
+        ++nestedWalks;
+        it->IterateFindingFiles();  // turned away: the folder count stays
+    };
+    it->IterateFindingFiles();
+    EXPECT_EQ(nestedWalks, 5);
+    const qint64 total = it->TotalFiles;
+    ASSERT_GT(total, 0);
+
+    qint64 handedOut = 0;
+    it->OnProcessingAFile = [&](const QString &, const TMySearchRec &) {
+        ++handedOut;
+        it->Clear();
+        EXPECT_EQ(it->FoundMatch(QStringLiteral("a.txt")), QString());
+    };
+    it->ProcessAllFilesFound();
+    EXPECT_EQ(handedOut, total);
+    EXPECT_EQ(it->Dirs.size(), 5);
+    EXPECT_EQ(it->FoundMatch(QStringLiteral("A.TXT")), head + QStringLiteral("/a.txt"));
+
+    const auto yield = Mykpsmall::AYieldProcessProc;
+    int yields = 0;
+    Mykpsmall::AYieldProcessProc = [&] { ++yields; };
+    Mykpsmall::ResetYieldThrottle();
+    it.reset();
+    Mykpsmall::AYieldProcessProc = yield;
+    EXPECT_EQ(yields, 0);
+}
