@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace controller_close;
 
 TEST(CloseQuery, QuestionNamesOneToolOrCountsThem)
@@ -76,15 +78,16 @@ TEST(CloseQuery, SecondCloseWhileWaitingIsRefused)
     QObject window;
     const qvplatform::HWND hwnd = qvplatform::RegisterWindow(&window, [](qvplatform::TMessage &) {});
     Shellvar::program_tool_windows[13]->AddAWindow(hwnd);
-    int asked = 0;
+    int questions = 0;
     Mykpsmall::MsgDlgHook = [&](const QString &, const QString &, unsigned) {
-        ++asked;
+        ++questions;
         return int(Mykpsmall::mrYes);
     };
     const auto yield = Mykpsmall::AYieldProcessProc;
     int inner = -1;
+    bool asked = false;  // once: without the guard the call would recurse
     Mykpsmall::AYieldProcessProc = [&] {
-        if (inner < 0)
+        if (!std::exchange(asked, true))
             inner = CloseToolsBeforeExit() ? 1 : 0;
         // The tool closes once the second close has been tried.
         Shellvar::program_tool_windows[13]->Clear();
@@ -94,6 +97,6 @@ TEST(CloseQuery, SecondCloseWhileWaitingIsRefused)
     Mykpsmall::AYieldProcessProc = yield;
     Mykpsmall::MsgDlgHook = nullptr;
     EXPECT_EQ(inner, 0);
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(questions, 1);
     Shellvar::FreeToolWindowLists();
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace media_downloads;
 
 TEST(DownloadNames, SafeTextAndExtension)
@@ -146,8 +148,9 @@ TEST_F(DownloadFromServer, SecondDownloadWhileOneRunsIsTurnedAway)
 {
     const auto yield = Mykpsmall::AYieldProcessProc;
     int inner = -1;
+    bool asked = false;  // once: without the guard the call would recurse
     Mykpsmall::AYieldProcessProc = [&] {
-        if (inner < 0) {
+        if (!std::exchange(asked, true)) {
             QString other;
             inner = DownloadURL(other, server.Url(QStringLiteral("/moved.wav")), {}, 10000) ? 1 : 0;
         }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace media_player;
 
 namespace {
@@ -74,8 +76,9 @@ TEST(MediaPlay, SecondPlayWhileOpeningIsTurnedAway)
     QFile(file).open(QIODevice::WriteOnly);
     FakePlayer player;
     int inner = -1;
+    bool asked = false;  // once: without the guard the call would recurse
     player.onOpen = [&](const QString &) {
-        if (inner < 0)
+        if (!std::exchange(asked, true))
             inner = PlayMediaFile(file, player, nullptr, true, 0, 0) ? 1 : 0;
     };
     EXPECT_TRUE(PlayMediaFile(file, player, nullptr, true, 0, 0));

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace version_check;
 
 TEST(VersionCheck, ProxyEntries)
@@ -140,8 +142,9 @@ TEST_F(VersionFromServer, CheckDuringAFetchIsRefused)
     SetVersionsPageAddress(server.Url(QStringLiteral("/v.htm")));
     const auto yield = Mykpsmall::AYieldProcessProc;
     int inner = -1;
+    bool asked = false;  // once: without the guard the call would recurse
     Mykpsmall::AYieldProcessProc = [&] {
-        if (inner < 0)
+        if (!std::exchange(asked, true))
             inner = GetVersionPage(QString(), QString(), 1500) ? 1 : 0;
         yield();
     };

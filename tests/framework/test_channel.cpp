@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <csignal>
+#include <utility>
 
 using namespace qvane_minimal;
 using testtool::Harness;
@@ -116,8 +117,9 @@ TEST(Channel, LaunchWhileAnotherWaitsIsTurnedAway)
     h.LinkTool(My_types_mini::tt_tallyset);
     const auto yield = Mykpsmall::AYieldProcessProc;
     int inner = -1;
+    bool asked = false;  // once: without the guard the call would recurse
     Mykpsmall::AYieldProcessProc = [&] {
-        if (inner < 0)
+        if (!std::exchange(asked, true))
             inner = LaunchTool(My_types_mini::tt_tallyset, {}, false) ? 1 : 0;
         yield();
     };

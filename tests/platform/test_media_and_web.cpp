@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace qvmediaplayer;
 
 TEST(MediaStretch, FromAndTo)
@@ -41,8 +43,9 @@ TEST(MediaPlayer, QtPlayerLoadsARealWavAndRefusesASecondOpenMeanwhile)
     auto player = MakeQtMediaPlayer();
     const auto step = qvhooks::WaitStep;
     int inner = -1;
+    bool asked = false;  // once: without the guard the call would recurse
     qvhooks::WaitStep = [&] {
-        if (inner < 0)
+        if (!std::exchange(asked, true))
             inner = player->Open(wav) ? 1 : 0;
         step();
     };

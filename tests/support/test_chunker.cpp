@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace file_chunker;
 
 namespace {
@@ -380,8 +382,9 @@ TEST_F(Chunking, ASecondJobFromAHandlerIsTurnedAway)
     auto chunker = split(randomBytes(5'000, 3), 1'000);
     int nested = -1;
     bool restored = true;
+    bool asked = false;  // once: without the guard the calls would recurse
     chunker->OnChunkMade = [&](const QString &, int number, int) {
-        if (number != 2)
+        if (number != 2 || std::exchange(asked, true))
             return;
         nested = chunker->MakeChunkFiles();
         restored = chunker->RestoreAllChunks();

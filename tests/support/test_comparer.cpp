@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace file_comparer;
 
 TEST(FileComparer, PercentagesAndFlagsAgreeWithCmp)
@@ -97,8 +99,9 @@ TEST(FileComparer, ComparisonFromItsOwnHandlerIsTurnedAway)
     cmp.File1 = filetest::scratchFile(QStringLiteral("nested1"), data);
     cmp.File2 = filetest::scratchFile(QStringLiteral("nested2"), data);
     float nested = -1.0f;
+    bool asked = false;  // once: without the guard the call would recurse
     cmp.OnCheckProgress = [&](int) {
-        if (nested < 0.0f)
+        if (!std::exchange(asked, true))
             nested = cmp.PercentMatching();
     };
     EXPECT_FLOAT_EQ(cmp.PercentMatching(), 100.0f);

@@ -16,6 +16,7 @@
 #include <zip.h>
 
 #include <stdexcept>
+#include <utility>
 
 using namespace MyFileHandling;
 
@@ -328,13 +329,15 @@ TEST_F(IteratorTree, ASecondJobFromAHandlerIsTurnedAway)
     auto it = std::make_unique<TFileAndDirIterator>();
     it->HeadDir = head;
     it->IncludeSubFolders = true;
-    int nestedWalks = 0;
+    int examined = 0;
+    bool asked = false;  // once: without the guard the call would recurse
     it->OnDirExamining = [&](const QString &, qint64, qint64, qint64) {
-        ++nestedWalks;
-        it->IterateFindingFiles();  // turned away: the folder count stays
+        ++examined;
+        if (!std::exchange(asked, true))
+            it->IterateFindingFiles();  // turned away: no folder is examined twice
     };
     it->IterateFindingFiles();
-    EXPECT_EQ(nestedWalks, 5);
+    EXPECT_EQ(examined, 5);
     const qint64 total = it->TotalFiles;
     ASSERT_GT(total, 0);
 
