@@ -360,3 +360,27 @@ TEST_F(IteratorTree, ASecondJobFromAHandlerIsTurnedAway)
     Mykpsmall::AYieldProcessProc = yield;
     EXPECT_EQ(yields, 0);
 }
+
+// The folder reader, asked again from its own event while it walks, turns
+// the call away: every folder is found once.
+TEST_F(IteratorTree, ReaderCalledFromItsOwnEventIsTurnedAway)
+{
+    Perusedir::TPeruseDir reader(QStringLiteral("*.*"), QStringLiteral("*.*"), QStringLiteral("*.*"),
+                                 QString(), QString(), true, false, false, false);
+    QStringList found;
+    bool asked = false;  // once: without the guard the calls would recurse
+    qsizetype nestedFiles = -1;
+    reader.OnFoundDir = [&](const QString &dir) {
+        found << dir;
+        if (!std::exchange(asked, true)) {
+            reader.WalkSubFolders(head);
+            nestedFiles = reader.ReadFolder(head).size();
+        }
+    };
+    reader.WalkSubFolders(head);
+    found.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(found, (QStringList{head + "/Alpha/", head + "/beta/", head + "/gamma/",
+                                  head + "/gamma/deep/"}));
+    EXPECT_EQ(nestedFiles, 0);
+    EXPECT_FALSE(reader.ReadFolder(head).isEmpty());
+}
