@@ -1,5 +1,5 @@
 #include "Mykpsmall.h"
-#include "helper_http_server.h"
+#include "qvtest_http_server.h"
 #include "media_downloads.h"
 #include "qvtest.h"
 

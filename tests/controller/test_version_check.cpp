@@ -1,6 +1,6 @@
 #include "AboutU.h"
 #include "Mykpsmall.h"
-#include "helper_http_server.h"
+#include "qvtest_http_server.h"
 #include "version_check.h"
 
 #include <QDate>
