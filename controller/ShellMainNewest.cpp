@@ -596,7 +596,7 @@ void TFormMain::PlayOrDownloadMedia()
             return;
     }
     if (!player)
-        player = media_player::MakeQtMediaPlayer();
+        player = qvmediaplayer::MakeQtMediaPlayer();
     PageControl1->setCurrentWidget(TabSheetMedia);
     media_player::PlayMediaFile(file, *player, PanelMedia, true, stretch.first, stretch.second);
 }

@@ -121,7 +121,9 @@ bool IsCountedTool(int tool)
            tool != 21;
 }
 
-void BroadcastToolCommand(quint32 code)
+namespace {
+
+void broadcastOnce(quint32 code)
 {
     std::vector<TToolWindowHolder> snapshot;
     for (int tool = 0; tool < ToolListCount; ++tool) {
@@ -142,6 +144,27 @@ void BroadcastToolCommand(quint32 code)
         for (auto &list : program_tool_windows)
             if (list)
                 list->PruneClosed();
+}
+
+}  // namespace
+
+void BroadcastToolCommand(quint32 code)
+{
+    // Posting yields between windows; a broadcast asked for meanwhile goes
+    // out after this one, so that every window gets the commands in order.
+    static Mykpsmall::TReentryFlag broadcasting;
+    static QList<quint32> queued;
+    queued.append(code);
+    Mykpsmall::TReentryGuard guard(broadcasting);
+    if (!guard.entered())
+        return;
+    try {
+        while (!queued.isEmpty())
+            broadcastOnce(queued.takeFirst());
+    } catch (...) {
+        queued.clear();
+        throw;
+    }
 }
 
 quint16 OpenToolWindowCount()

@@ -77,7 +77,8 @@ bool IsCountedTool(int tool);
 // Posts the command to every window of every counted tool, yielding after
 // each. The windows are taken before the first post, so a window closing
 // meanwhile does not make another miss the command; windows whose program
-// has ended are dropped from the lists afterwards.
+// has ended are dropped from the lists afterwards. A broadcast asked for
+// while one runs is sent when it ends.
 void BroadcastToolCommand(quint32 code);
 // The number of open windows of the counted tools.
 quint16 OpenToolWindowCount();

@@ -28,6 +28,12 @@ int FirstOpenToolIndex()
 
 bool CloseToolsBeforeExit(const std::function<void(int)> &showWait)
 {
+    // The wait for the tools runs the event loop: a second close asked for
+    // meanwhile is refused, the first one decides.
+    static Mykpsmall::TReentryFlag closing;
+    Mykpsmall::TReentryGuard guard(closing);
+    if (!guard.entered())
+        return false;
     const int n = Shellvar::OpenToolWindowCount();
     if (n == 0)
         return true;

@@ -20,6 +20,7 @@ int FirstOpenToolIndex();
 // True when the controller may close. With tool windows open the user is
 // asked; on Yes the tools are told to close and the event loop runs until
 // they have, or for at most 3 seconds; showWait gets the whole seconds spent.
+// False at once when called again while that question or wait runs.
 bool CloseToolsBeforeExit(const std::function<void(int seconds)> &showWait = {});
 
 }  // namespace controller_close

@@ -1,7 +1,8 @@
 #include "media_downloads.h"
 
-#include "qv_http.h"
-#include "version_check.h"
+#include "Mykpsmall.h"
+#include "qvhttp.h"
+#include "qvproxy.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -146,19 +147,25 @@ QString LocalFileNameForURL(const QString &url)
 
 bool DownloadURL(QString &local, const QString &url, const TDownloadProgress &bar, int timeoutMs)
 {
+    // The transfer runs the event loop: a second download (a second play
+    // command) meanwhile is turned away rather than sharing the list and bar.
+    static Mykpsmall::TReentryFlag downloading;
+    Mykpsmall::TReentryGuard guard(downloading);
+    if (!guard.entered())
+        return false;
     TDownLoadsList &list = DownLoadsList();
     local = list.AlreadyDownloaded(url);
     if (!local.isEmpty())
         return true;
     QUrl address = QUrl::fromUserInput(url);
-    if (!qv_http::IsWebUrl(address))
+    if (!qvhttp::IsWebUrl(address))
         return false;
     const QString target = QDir(list.SaveFolder).filePath(LocalFileNameForURL(url));
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    qv_http::THttpOptions options;
-    version_check::GetBrowserProxy(options.proxyServer, options.proxyPort);
+    qvhttp::THttpOptions options;
+    qvproxy::BrowserProxy(options.proxyServer, options.proxyPort);
     options.timeoutMs = timeoutMs;
     if (bar.show) {
         bar.show(0, 0);
@@ -166,7 +173,7 @@ bool DownloadURL(QString &local, const QString &url, const TDownloadProgress &ba
             bar.show(received, total > 0 ? total : 0);
         };
     }
-    const qv_http::THttpResult r = qv_http::Get(address, file, options);
+    const qvhttp::THttpResult r = qvhttp::Get(address, file, options);
     if (bar.hide)
         bar.hide();
     if (!r.ok || !file.commit()) {

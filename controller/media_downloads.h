@@ -51,6 +51,7 @@ struct TDownloadProgress {
 
 // Fetches url into the list's folder (or finds it in the list); true with
 // local set to the file on success. timeoutMs bounds the whole transfer.
+// False at once when called while another download runs.
 bool DownloadURL(QString &local, const QString &url, const TDownloadProgress &bar = {},
                  int timeoutMs = 120000);
 

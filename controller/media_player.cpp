@@ -4,100 +4,40 @@
 #include "Mykpsmall.h"
 #include "Qvane_error_dlgs.h"
 
-#include <QAudioOutput>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QMediaPlayer>
-#include <QUrl>
-#include <QVideoWidget>
 #include <QVBoxLayout>
-
-#include <algorithm>
+#include <QVideoWidget>
 
 namespace media_player {
 
-TStretch ComputeStretch(qint64 start, qint64 length, qint64 mediaLength)
-{
-    TStretch s;
-    if (start > 0)
-        s.From = std::max<qint64>(std::min(start, mediaLength - length), 0);
-    if (length > 0)
-        s.To = std::min(s.From + length, mediaLength);
-    return s;
-}
-
 namespace {
 
-class TQtMediaPlayer : public TMediaPlayerIntf {
-public:
-    TQtMediaPlayer()
-    {
-        player.setAudioOutput(&audio);
-        QObject::connect(&player, &QMediaPlayer::positionChanged, &player, [this](qint64 pos) {
-            if (stopAt >= 0 && pos >= stopAt)
-                player.pause();
-        });
-    }
-    ~TQtMediaPlayer() override { delete video; }
-
-    void Close() override
-    {
-        player.stop();
-        player.setSource(QUrl());
-    }
-    void SetVisible(bool v) override
-    {
-        if (video)
-            video->setVisible(v);
-    }
-    bool Open(const QString &file) override
-    {
-        player.setSource(QUrl::fromLocalFile(file));
-        QElapsedTimer clock;
-        clock.start();
-        // Loading is asynchronous; wait a bounded while for it.
-        while (clock.elapsed() < 10000) {
-            const auto status = player.mediaStatus();
-            if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
-                return !HasError();
-            if (status == QMediaPlayer::InvalidMedia || player.error() != QMediaPlayer::NoError)
-                return false;
-            Mykpsmall::MyWaitProcess();
-        }
-        return false;
-    }
-    void SetDisplay(QWidget *panel) override
-    {
-        if (!panel) {
-            player.setVideoOutput(nullptr);
-            return;
-        }
-        if (!video) {
-            video = new QVideoWidget;
-            if (!panel->layout())
-                new QVBoxLayout(panel);
-            panel->layout()->addWidget(video);
-        }
-        player.setVideoOutput(video);
-    }
-    qint64 Length() const override { return player.duration(); }
-    void SetPosition(qint64 ms) override { player.setPosition(ms); }
-    void SetStretch(qint64, qint64 toMs) override { stopAt = toMs; }
-    bool HasError() const override { return player.error() != QMediaPlayer::NoError; }
-    void Play() override { player.play(); }
-
-private:
-    QMediaPlayer player;
-    QAudioOutput audio;
-    QVideoWidget *video = nullptr;
-    qint64 stopAt = -1;
-};
+// The panel's video widget, made the first time.
+QVideoWidget *videoWidgetIn(QWidget *panel)
+{
+    if (!panel)
+        return nullptr;
+    if (auto *video = panel->findChild<QVideoWidget *>())
+        return video;
+    auto *video = new QVideoWidget(panel);
+    if (!panel->layout())
+        new QVBoxLayout(panel);
+    panel->layout()->addWidget(video);
+    return video;
+}
 
 }  // namespace
 
 bool PlayMediaFile(const QString &file, TMediaPlayerIntf &player, QWidget *panel, bool show,
                    qint64 start, qint64 length)
 {
+    // Opening waits for the file to load while the event loop runs; a second
+    // play command meanwhile is turned away rather than closing the player
+    // under the first.
+    static Mykpsmall::TReentryFlag playing;
+    Mykpsmall::TReentryGuard guard(playing);
+    if (!guard.entered())
+        return false;
     if (!QFileInfo::exists(file)) {
         Qvane_error_dlgs::FailedToFind(file);
         return false;
@@ -109,8 +49,8 @@ bool PlayMediaFile(const QString &file, TMediaPlayerIntf &player, QWidget *panel
             Qvane_error_dlgs::CantPlayMedia(file);
             return false;
         }
-        player.SetDisplay(show ? panel : nullptr);
-        const TStretch s = ComputeStretch(start, length, player.Length());
+        player.SetDisplay(show ? videoWidgetIn(panel) : nullptr);
+        const qvmediaplayer::TStretch s = qvmediaplayer::ComputeStretch(start, length, player.Length());
         player.SetPosition(start > 0 ? s.From : 0);
         player.SetStretch(s.From, s.To);
         if (player.HasError()) {
@@ -125,11 +65,6 @@ bool PlayMediaFile(const QString &file, TMediaPlayerIntf &player, QWidget *panel
         Qvane_error_dlgs::CantPlayMedia(file);
         return false;
     }
-}
-
-std::unique_ptr<TMediaPlayerIntf> MakeQtMediaPlayer()
-{
-    return std::make_unique<TQtMediaPlayer>();
 }
 
 }  // namespace media_player

@@ -2,12 +2,12 @@
 
 #include "AboutU.h"
 #include "Mykpsmall.h"
-#include "qv_http.h"
+#include "qvhttp.h"
+#include "qvproxy.h"
 #include "qvane_error_dlgs_2.h"
 
 #include <QDesktopServices>
 #include <QNetworkInterface>
-#include <QNetworkProxyFactory>
 #include <QUrl>
 
 namespace version_check {
@@ -43,35 +43,7 @@ void ParseProxyEntry(const QString &entry, QString &server, QString &port)
     }
 }
 
-void GetBrowserProxy(QString &server, QString &port)
-{
-    server.clear();
-    port.clear();
-    for (const char *var : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY"}) {
-        const QString value = qEnvironmentVariable(var).trimmed();
-        if (value.isEmpty())
-            continue;
-        const QUrl url = QUrl::fromUserInput(value);
-        if (url.host().isEmpty())
-            continue;
-        // Credentials in the variable are not taken: they would travel and be
-        // shown in the settings in the clear.
-        server = url.host();
-        port = url.port() > 0 ? QString::number(url.port())
-                              : (url.scheme() == u"https" ? QStringLiteral("443")
-                                                          : QStringLiteral("80"));
-        return;
-    }
-    const QList<QNetworkProxy> proxies = QNetworkProxyFactory::systemProxyForQuery(
-        QNetworkProxyQuery(QUrl(QStringLiteral("http://www.example.com/"))));
-    for (const QNetworkProxy &p : proxies) {
-        if (p.type() == QNetworkProxy::HttpProxy && !p.hostName().isEmpty()) {
-            server = p.hostName();
-            port = QString::number(p.port());
-            return;
-        }
-    }
-}
+void GetBrowserProxy(QString &server, QString &port) { qvproxy::BrowserProxy(server, port); }
 
 int RasConnectionCount() { return 0; }
 
@@ -118,6 +90,12 @@ QString VersionFromPage(const QString &page)
 
 bool GetVersionPage(const QString &proxy, const QString &port, int timeoutMs)
 {
+    // The fetch runs the event loop; a check asked for meanwhile is refused
+    // rather than replacing the page the running one reads.
+    static Mykpsmall::TReentryFlag fetching;
+    Mykpsmall::TReentryGuard guard(fetching);
+    if (!guard.entered())
+        return false;
     lastPage.clear();
     if (!proxy.isEmpty() && port.isEmpty()) {
         Mykpsmall::MyPMsgDlg(QStringLiteral("Both proxy server and port are needed"),
@@ -125,15 +103,15 @@ bool GetVersionPage(const QString &proxy, const QString &port, int timeoutMs)
         return false;
     }
     const QUrl url(versionsPage);
-    if (!qv_http::IsWebUrl(url))
+    if (!qvhttp::IsWebUrl(url))
         return false;
-    qv_http::THttpOptions options;
+    qvhttp::THttpOptions options;
     options.proxyServer = proxy;
     options.proxyPort = port;
     options.timeoutMs = timeoutMs;
     options.maxBytes = 1024 * 1024;
     QByteArray body;
-    const qv_http::THttpResult r = qv_http::GetText(url, body, options);
+    const qvhttp::THttpResult r = qvhttp::GetText(url, body, options);
     if (!r.ok)
         return false;
     lastPage = QString::fromUtf8(body);
@@ -180,7 +158,7 @@ bool AutomaticCheckDue(int frequency, const QString &userName, const QDate &toda
 void OpenVersionsPage()
 {
     const QUrl url(versionsPage);
-    if (qv_http::IsWebUrl(url))
+    if (qvhttp::IsWebUrl(url))
         QDesktopServices::openUrl(url);
 }
 

@@ -17,8 +17,7 @@ namespace version_check {
 // browser settings: both empty unless the entry ends in ":" and digits.
 void ParseProxyEntry(const QString &entry, QString &server, QString &port);
 
-// The proxy from http_proxy/https_proxy, else Qt's system proxy
-// configuration; both empty when there is none.
+// The browser's proxy (qvproxy::BrowserProxy); both empty when there is none.
 void GetBrowserProxy(QString &server, QString &port);
 
 // 1 when a proxy is configured, 0 otherwise (dial-up does not exist here).
@@ -38,7 +37,8 @@ void SetVersionsPageAddress(const QString &address);
 QString VersionFromPage(const QString &page);
 
 // Fetches the versions page (at most timeoutMs, 1 MB); the text is kept in
-// LastVersionPage(). False when no page came.
+// LastVersionPage(). False when no page came, and at once when called while
+// another fetch of the page runs.
 bool GetVersionPage(const QString &proxy, const QString &port, int timeoutMs = 40000);
 QString LastVersionPage();
 

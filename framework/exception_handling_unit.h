@@ -1,7 +1,14 @@
 #pragma once
 // The crash reporter of every program: fatal signals and uncaught exceptions
 // write a text report "<program>.elf" with a backtrace into the report folder
-// and log each stage of the report through three hooks.
+// and log each stage of the report.
+//
+// A fatal signal may come from a corrupt heap or an overflowed stack, so its
+// handler runs on a stack of its own and does only async-signal-safe work:
+// the report's path and first lines are prepared beforehand (at installation
+// and whenever the folder changes). An uncaught exception leaves the program
+// sound enough for the three hooks below, which the signal path mirrors with
+// the same lines.
 
 #include <QString>
 #include <QStringList>
@@ -25,8 +32,9 @@ struct TCrashReport {
     QString moduleFile;   // the program file
 };
 
-// Installs the handlers of fatal signals and uncaught exceptions, the report
-// folder being the program's folder until SetReportFolder is called.
+// Installs the handlers of fatal signals (on an alternate stack of the
+// calling thread, the GUI thread) and uncaught exceptions, the report folder
+// being the program's folder until SetReportFolder is called.
 void InstallCrashReportHooks();
 // Where "<program>.elf" goes (the user folder, once it is known).
 void SetReportFolder(const QString &folder);

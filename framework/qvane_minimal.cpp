@@ -59,6 +59,12 @@ bool LaunchTool(quint8 tool, const QString &params, bool flag)
 {
     if (tool == My_types_mini::tt_controller && VEDRIX5::GetShellWnd() != 0)
         return true;
+    // The wait for the tool runs the event loop; a launch asked for meanwhile
+    // is turned away, since the report it waits for could answer either.
+    static Mykpsmall::TReentryFlag launching;
+    Mykpsmall::TReentryGuard guard(launching);
+    if (!guard.entered())
+        return false;
     const QString file = My_types::GetFullToolFilename(tool);
     if (file.isEmpty() || !qvplatform::IsExecutableFile(file))
         return false;
@@ -70,15 +76,11 @@ bool LaunchTool(quint8 tool, const QString &params, bool flag)
             parameters += u' ';
         parameters += QString::number(LaunchFlagParameter);
     }
-    // Cleared before the start, so that a report arriving at once counts;
-    // a nested launch keeps the outer one's wait intact.
-    const int outerAwaited = awaited_tool;
-    const bool outerFlag = tool_started_flag;
+    // Cleared before the start, so that a report arriving at once counts.
     awaited_tool = tool;
     tool_started_flag = false;
     if (!qvplatform::StartProgram(file, qvplatform::SplitParameters(parameters))) {
-        awaited_tool = outerAwaited;
-        tool_started_flag = outerFlag;
+        awaited_tool = -1;
         Mykpsmall::MyPMsgDlg(QStringLiteral("Can't start \r") + file, QStringLiteral("Fatal Error"),
                              Mykpsmall::MB_ICONEXCLAMATION);
         return false;
@@ -91,8 +93,7 @@ bool LaunchTool(quint8 tool, const QString &params, bool flag)
             break;
         Mykpsmall::MyWaitProcess();
     }
-    awaited_tool = outerAwaited;
-    tool_started_flag = outerFlag || tool_started_flag;
+    awaited_tool = -1;
     return done;
 }
 

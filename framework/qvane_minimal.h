@@ -44,7 +44,7 @@ struct TToolCommand {
 // until that tool reports a window (the controller: until the shared state
 // says it is initialised). False when the program file is missing or not
 // executable, could not be started ("Can't start" box) or did not report
-// within 30 seconds.
+// within 30 seconds, and at once while another launch is still waiting.
 bool LaunchTool(quint8 tool, const QString &params, bool flag);
 // The controller's WM_TOOL_WINDOW_OPENED handler calls this: when tool is
 // the one LaunchTool is waiting for, its wait ends.

@@ -1,5 +1,6 @@
 #include "qvmessages.h"
 
+#include "qvhooks.h"
 #include "qvruntimedir.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QWindow>
 
@@ -16,7 +18,6 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -65,6 +66,8 @@ struct Endpoint {
     EndpointStats stats;
     // Sending socket, shared by every post to another process.
     int sendFd = -1;
+    // Peers whose full queue has been logged since their last accepted frame.
+    QSet<qint64> lossLogged;
 
     ~Endpoint()
     {
@@ -307,21 +310,34 @@ bool PostMessage(HWND hwnd, quint32 msg, qint64 wParam, qint64 lParam)
     if (!fillAddress(EndpointPath(pid), &addr))
         return false;
     if (e.sendFd < 0) {
-        e.sendFd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        e.sendFd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (e.sendFd < 0)
             return false;
-        // A receiver that is busy for a moment has a full queue: wait a
-        // little for room rather than fail at once, but never hang.
-        const timeval limit{1, 0};
-        ::setsockopt(e.sendFd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
     }
+    // Never wait for room: a program that does not read its queue must not
+    // hold up this one's GUI thread. A full queue loses the frame.
     const QByteArray f = EncodeFrame(hwnd, msg, wParam, lParam);
     ssize_t n;
     do {
-        n = ::sendto(e.sendFd, f.constData(), size_t(f.size()), 0, reinterpret_cast<sockaddr *>(&addr),
-                     sizeof(addr));
+        n = ::sendto(e.sendFd, f.constData(), size_t(f.size()), MSG_DONTWAIT,
+                     reinterpret_cast<sockaddr *>(&addr), sizeof(addr));
     } while (n < 0 && errno == EINTR);
-    return n == FrameSize;
+    if (n == FrameSize) {
+        e.lossLogged.remove(pid);
+        return true;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        ++e.stats.lost;
+        // Once per peer until it takes a frame again, not once per frame.
+        if (!e.lossLogged.contains(pid)) {
+            e.lossLogged.insert(pid);
+            qvhooks::Log(QStringLiteral("Message %1 to window %2 lost: the queue of process %3 is full")
+                             .arg(msg)
+                             .arg(hwnd)
+                             .arg(pid));
+        }
+    }
+    return false;
 }
 
 qint64 SendMessage(HWND hwnd, quint32 msg, qint64 wParam, qint64 lParam)

@@ -71,8 +71,10 @@ void UnregisterWindow(HWND hwnd);
 bool IsOwnWindow(HWND hwnd);
 
 // Queues a message for hwnd: a queued call for this process's windows, a
-// frame to the owner's endpoint otherwise. False when the handle is 0 or
-// unknown, or its owner has gone (no endpoint, or the send failed).
+// frame to the owner's endpoint otherwise, sent without waiting. False when
+// the handle is 0 or unknown, its owner has gone (no endpoint, or the send
+// failed), or the owner's queue is full: that frame is lost, counted and
+// logged (once per owner until it takes a frame again).
 bool PostMessage(HWND hwnd, quint32 msg, qint64 wParam, qint64 lParam);
 // In this process: calls the handler at once and returns its result.
 // For another process's window: posts and returns 0.
@@ -98,6 +100,7 @@ QByteArray EncodeFrame(HWND hwnd, quint32 msg, qint64 wParam, qint64 lParam);
 struct EndpointStats {
     quint64 received = 0;        // frames dispatched
     quint64 dropped = 0;         // wrong size, wrong user, unknown target
+    quint64 lost = 0;            // posts lost to a receiver's full queue
 };
 EndpointStats GetEndpointStats();
 

@@ -1,9 +1,13 @@
 #include "Logging_utilities.h"
 
+#include "qvhooks.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstring>
 
 namespace Logging_utilities {
 
@@ -11,6 +15,15 @@ bool keeping_log = false;
 
 namespace {
 QString logFile;
+// The same name in the file system's encoding, for a crash handler that may
+// not allocate.
+char nativeLogFile[4096] = {0};
+
+// The stand-ins of the platform library log through this unit.
+const bool platformLogInstalled = [] {
+    qvhooks::Log = [](const QString &line) { LogIfKeeping(line); };
+    return true;
+}();
 
 void append(const QByteArray &bytes)
 {
@@ -36,7 +49,16 @@ void LogIfKeeping(const QString &text, bool withTime)
         AddToLogFile(text, withTime);
 }
 
-void SetLogFilename(const QString &fileName) { logFile = fileName; }
+void SetLogFilename(const QString &fileName)
+{
+    logFile = fileName;
+    const QByteArray native = QFile::encodeName(fileName);
+    const bool fits = size_t(native.size()) < sizeof nativeLogFile;
+    std::memcpy(nativeLogFile, native.constData(), fits ? size_t(native.size()) : 0);
+    nativeLogFile[fits ? native.size() : 0] = '\0';
+}
+
+const char *NativeLogFilename() { return nativeLogFile; }
 
 QString GetLogFilename() { return logFile; }
 

@@ -17,6 +17,10 @@ void AddToLogFile(const QString &text, bool withTime = false);
 void LogIfKeeping(const QString &text, bool withTime = false);
 void SetLogFilename(const QString &fileName);
 QString GetLogFilename();
+// The log file's name in the file system's encoding, kept in a fixed buffer
+// so that a crash handler can append to the log without allocating; empty
+// when no log is set (or its name is too long for the buffer).
+const char *NativeLogFilename();
 // A blank line and a dated heading naming the program.
 void StartNewLogSection();
 // Empties the log file.

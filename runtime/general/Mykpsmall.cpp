@@ -1,5 +1,7 @@
 #include "Mykpsmall.h"
 
+#include "qvhooks.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -24,6 +26,15 @@ Clock::time_point lastYield;
 }  // namespace
 
 void ResetYieldThrottle() { lastYield = {}; }
+
+namespace {
+// The stand-ins of the platform library wait and stop the way the suite does.
+const bool platformHooksInstalled = [] {
+    qvhooks::WaitStep = [] { MyWaitProcess(); };
+    qvhooks::StopRequested = [] { return panic_mode >= pmStopAsap; };
+    return true;
+}();
+}  // namespace
 
 void MyYieldProcess()
 {

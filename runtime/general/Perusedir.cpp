@@ -138,6 +138,9 @@ bool TPeruseDir::entersFolder(const QString &name) const
 
 void TPeruseDir::WalkSubFolders(const QString &head)
 {
+    Mykpsmall::TReentryGuard guard(busy_);
+    if (!guard.entered())
+        return;
     std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
     struct stat st;
     if (::stat(QFile::encodeName(head).constData(), &st) == 0)
@@ -187,6 +190,9 @@ void TPeruseDir::walk(const QString &folder,
 
 QList<TMySearchRec> TPeruseDir::ReadFolder(const QString &folderName)
 {
+    Mykpsmall::TReentryGuard guard(busy_);
+    if (!guard.entered())
+        return {};
     QList<TMySearchRec> out;
     const QString folder = File_utils::IncludeTrailingPathDelimiter(folderName);
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());

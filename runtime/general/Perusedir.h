@@ -9,6 +9,8 @@
 // with '.'; Linux has no system files, so that flag changes nothing. A
 // directory link is followed only to a folder not met before in the walk.
 
+#include "Mykpsmall.h"
+
 #include <QIODevice>
 #include <QList>
 #include <QString>
@@ -73,6 +75,8 @@ public:
     void WalkSubFolders(const QString &head);
     // The matching files of one folder, zip members included.
     QList<TMySearchRec> ReadFolder(const QString &folder);
+    // Both yield to the event loop; called on this reader while either runs
+    // (from an event handler), they return at once having found nothing.
 
     void Stop() { goOn_ = false; }
     bool GoOn() const { return goOn_; }
@@ -94,6 +98,7 @@ private:
     bool goOn_ = true;
     qint64 foldersExamined_ = 0;
     qint64 zipsExamined_ = 0;
+    Mykpsmall::TReentryFlag busy_;
 };
 
 // The files found in one folder.

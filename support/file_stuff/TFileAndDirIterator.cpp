@@ -32,9 +32,19 @@ TFileAndDirIterator::TFileAndDirIterator(QObject *owner)
 {
 }
 
-TFileAndDirIterator::~TFileAndDirIterator() { Clear(); }
+// Frees what was found without yielding: the event loop must not run while
+// the object is half destroyed.
+TFileAndDirIterator::~TFileAndDirIterator() { folders.clear(); }
 
 void TFileAndDirIterator::Clear()
+{
+    Mykpsmall::TReentryGuard guard(busy_);
+    if (!guard.entered())
+        return;
+    clearFolders();
+}
+
+void TFileAndDirIterator::clearFolders()
 {
     Dirs.clear();
     TotalFiles = 0;
@@ -73,6 +83,9 @@ void TFileAndDirIterator::Stop()
 
 void TFileAndDirIterator::IterateFindingFiles()
 {
+    Mykpsmall::TReentryGuard guard(busy_);
+    if (!guard.entered())
+        return;
     fProcessingFiles = true;
     Perusedir::TPeruseDir reader(FileMask, DirMask, ZipMask, ExcludedFoldersMask,
                                     ExcludedExtensions, ReadZipfiles, TreatZipsLikeAnyOtherFile,
@@ -99,7 +112,7 @@ void TFileAndDirIterator::IterateFindingFiles()
 void TFileAndDirIterator::walkFolders()
 {
     Perusedir::TPeruseDir &reader = *reader_;
-    Clear();
+    clearFolders();
     HeadDir = File_utils::IncludeTrailingPathDelimiter(HeadDir);
     HeadDirFiles = 0;
     AddADir(HeadDir);
@@ -145,6 +158,9 @@ void TFileAndDirIterator::walkFolders()
 
 void TFileAndDirIterator::ProcessAllFilesFound()
 {
+    Mykpsmall::TReentryGuard guard(busy_);
+    if (!guard.entered())
+        return;
     if (TotalFiles == 0)
         return;
     qint64 handedOut = 0;
@@ -169,6 +185,9 @@ void TFileAndDirIterator::ProcessAllFilesFound()
 
 QString TFileAndDirIterator::FoundMatch(const QString &aShortFilename) const
 {
+    Mykpsmall::TReentryGuard guard(busy_);
+    if (!guard.entered())
+        return {};
     for (const auto &folder : folders) {
         Mykpsmall::MyYieldProcess();
         if (!folder)
@@ -184,6 +203,9 @@ QString TFileAndDirIterator::FoundMatch(const QString &aShortFilename) const
 
 QStringList TFileAndDirIterator::FoundMatchesWildcarded(const QString &aShortFilename) const
 {
+    Mykpsmall::TReentryGuard guard(busy_);
+    if (!guard.entered())
+        return {};
     QStringList found;
     if (TotalFiles == 0)
         return found;
@@ -208,6 +230,9 @@ QStringList TFileAndDirIterator::FoundMatchesWildcarded(const QString &aShortFil
 
 void TFileAndDirIterator::BuildDetailedList()
 {
+    Mykpsmall::TReentryGuard guard(busy_);
+    if (!guard.entered())
+        return;
     DetailedListOfAllFiles.clear();
     if (TotalFiles <= 0)
         return;
@@ -258,7 +283,10 @@ bool TFileAndDirIterator::SaveFavourites()
 
 bool TFileAndDirIterator::ReadFavourites()
 {
-    Clear();
+    Mykpsmall::TReentryGuard guard(busy_);
+    if (!guard.entered())
+        return false;
+    clearFolders();
     const QString cannotRead = QString::fromLatin1(MyFileStuffConst::sCannotRead) + Favourites;
     QFile file(Favourites);
     if (!file.open(QIODevice::ReadOnly))

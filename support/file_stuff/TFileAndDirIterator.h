@@ -3,7 +3,14 @@
 // zip archives in them, collects the matching files folder by folder, and
 // hands every file to its owner through events. What it found can be saved
 // to and read back from a favourites file.
+//
+// Walking, handing out and looking up yield to the event loop. An iterator
+// does one of these jobs at a time: a call made meanwhile (from an event
+// handler) returns at once, having done nothing and found nothing, so that
+// nothing is freed under the running job. Stop is the exception: it is made
+// to be called while a job runs.
 
+#include "Mykpsmall.h"
 #include "Perusedir.h"
 
 #include <QObject>
@@ -103,9 +110,11 @@ public:
 
 private:
     void walkFolders();
+    void clearFolders();
 
     bool fProcessingFiles = false;
     Perusedir::TPeruseDir *reader_ = nullptr;  // only during a walk
+    mutable Mykpsmall::TReentryFlag busy_;    // a job that yields is running
 };
 
 }  // namespace MyFileHandling

@@ -240,6 +240,9 @@ bool TFileChunker::askForDisk(int number, qint64 bytesNeeded, bool checkRoom, co
 
 int TFileChunker::MakeChunkFiles()
 {
+    Mykpsmall::TReentryGuard guard(busy_);
+    if (!guard.entered())
+        return 0;
     running_ = true;
     DirCreating = withoutTrailingSlash(DirCreating);
     DirRestoring = withoutTrailingSlash(DirRestoring);
@@ -458,6 +461,9 @@ void TFileChunker::unzipInto(const QString &archive, QIODevice &out)
 
 bool TFileChunker::RestoreAllChunks()
 {
+    Mykpsmall::TReentryGuard guard(busy_);
+    if (!guard.entered())
+        return false;
     running_ = true;
     DirCreating = withoutTrailingSlash(DirCreating);
     DirRestoring = withoutTrailingSlash(DirRestoring);

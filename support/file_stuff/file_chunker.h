@@ -15,6 +15,8 @@
 //     file's.
 // The overhead of chunk 1 is 44 bytes plus the name, of the others 24.
 
+#include "Mykpsmall.h"
+
 #include <QFile>
 #include <QObject>
 #include <QString>
@@ -77,6 +79,8 @@ public:
     // EFileStuffError naming it. Nothing is overwritten and no chunk is
     // deleted unless the whole file was restored and checked.
     bool RestoreAllChunks();
+    // Both return at once (0, false) when called while either runs; Stop is
+    // what may be called meanwhile.
     void Stop();
 
 private:
@@ -90,6 +94,8 @@ private:
     std::uint16_t fPackLevel = 9;
     QStringList fChunkerFilenames;
     bool running_ = false;
+    // Making or restoring runs the event loop; one job at a time.
+    Mykpsmall::TReentryFlag busy_;
 };
 
 }  // namespace file_chunker

@@ -65,6 +65,11 @@ float percentOf(qint64 part, qint64 whole)
 
 float TFileComparer::PercentMatching(bool ignoreLineEnds)
 {
+    // The comparison yields; one asked for meanwhile would overwrite the
+    // running one's results.
+    Mykpsmall::TReentryGuard guard(comparing_);
+    if (!guard.entered())
+        return 0.0f;
     const float percent = compare(ignoreLineEnds);
     if (!SilentComparison && QFileInfo::exists(File1) && QFileInfo::exists(File2)) {
         if (fContentsMatch)

@@ -3,6 +3,8 @@
 // and contents match, and what percentage of the shorter file matches from
 // the start, optionally ignoring line ends.
 
+#include "Mykpsmall.h"
+
 #include <QObject>
 #include <QString>
 
@@ -32,7 +34,8 @@ public:
     // the start; with ignoreLineEnds, bytes 0x00, 0x0A and 0x0D are skipped
     // on both sides when the plain comparison falls short. Two empty files
     // match (100); an empty and a non-empty file give 0. A missing file gives
-    // 0 without a message. Read failures raise EFileStuffError.
+    // 0 without a message, and so does a call made while a comparison of
+    // this comparer runs. Read failures raise EFileStuffError.
     float PercentMatching(bool ignoreLineEnds);
     float PercentMatching() { return PercentMatching(true); }
 
@@ -41,6 +44,7 @@ private:
 
     bool fAttributesMatch = false, fDatesMatch = false, fSizesMatch = false,
          fContentsMatch = false;
+    Mykpsmall::TReentryFlag comparing_;
 };
 
 }  // namespace file_comparer

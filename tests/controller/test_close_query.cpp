@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace controller_close;
 
 TEST(CloseQuery, QuestionNamesOneToolOrCountsThem)
@@ -65,5 +67,36 @@ TEST(CloseQuery, AnswerDecidesAndToolsAreWaitedFor)
     };
     EXPECT_TRUE(CloseToolsBeforeExit());
     Mykpsmall::MsgDlgHook = nullptr;
+    Shellvar::FreeToolWindowLists();
+}
+
+// Closing asked for again while the first close asks or waits for the tools
+// is refused at once; the first one goes on and decides.
+TEST(CloseQuery, SecondCloseWhileWaitingIsRefused)
+{
+    Shellvar::CreateToolWindowLists();
+    QObject window;
+    const qvplatform::HWND hwnd = qvplatform::RegisterWindow(&window, [](qvplatform::TMessage &) {});
+    Shellvar::program_tool_windows[13]->AddAWindow(hwnd);
+    int questions = 0;
+    Mykpsmall::MsgDlgHook = [&](const QString &, const QString &, unsigned) {
+        ++questions;
+        return int(Mykpsmall::mrYes);
+    };
+    const auto yield = Mykpsmall::AYieldProcessProc;
+    int inner = -1;
+    bool asked = false;  // once: without the guard the call would recurse
+    Mykpsmall::AYieldProcessProc = [&] {
+        if (!std::exchange(asked, true))
+            inner = CloseToolsBeforeExit() ? 1 : 0;
+        // The tool closes once the second close has been tried.
+        Shellvar::program_tool_windows[13]->Clear();
+        yield();
+    };
+    EXPECT_TRUE(CloseToolsBeforeExit());
+    Mykpsmall::AYieldProcessProc = yield;
+    Mykpsmall::MsgDlgHook = nullptr;
+    EXPECT_EQ(inner, 0);
+    EXPECT_EQ(questions, 1);
     Shellvar::FreeToolWindowLists();
 }

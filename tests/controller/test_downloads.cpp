@@ -1,4 +1,5 @@
-#include "helper_http_server.h"
+#include "Mykpsmall.h"
+#include "qvtest_http_server.h"
 #include "media_downloads.h"
 #include "qvtest.h"
 
@@ -7,6 +8,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace media_downloads;
 
@@ -137,4 +140,27 @@ TEST_F(DownloadFromServer, RedirectToAnotherPageIsFollowed)
     QString local;
     ASSERT_TRUE(DownloadURL(local, server.Url(QStringLiteral("/moved.wav")), {}, 10000));
     EXPECT_EQ(QFileInfo(local).size(), 5000);
+}
+
+// A second download asked for while one runs (the transfer yields) is
+// turned away at once; the first one completes.
+TEST_F(DownloadFromServer, SecondDownloadWhileOneRunsIsTurnedAway)
+{
+    const auto yield = Mykpsmall::AYieldProcessProc;
+    int inner = -1;
+    bool asked = false;  // once: without the guard the call would recurse
+    Mykpsmall::AYieldProcessProc = [&] {
+        if (!std::exchange(asked, true)) {
+            QString other;
+            inner = DownloadURL(other, server.Url(QStringLiteral("/moved.wav")), {}, 10000) ? 1 : 0;
+        }
+        yield();
+    };
+    QString local;
+    const bool fetched = DownloadURL(local, server.Url(QStringLiteral("/talk.wav")), {}, 10000);
+    Mykpsmall::AYieldProcessProc = yield;
+    EXPECT_TRUE(fetched);
+    EXPECT_EQ(inner, 0);
+    EXPECT_EQ(server.Requests(), 1);
+    EXPECT_EQ(DownLoadsList().size(), 1);
 }

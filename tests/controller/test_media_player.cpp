@@ -10,35 +10,26 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
-using namespace media_player;
+#include <utility>
 
-TEST(MediaStretch, FromAndTo)
-{
-    const struct { qint64 start, length, media, from, to; } cases[] = {
-        {0, 0, 10000, 0, -1},          // whole file
-        {2000, 3000, 10000, 2000, 5000},
-        {9000, 3000, 10000, 7000, 10000},  // too near the end: moved back
-        {20000, 30000, 10000, 0, 10000},   // longer than the media: from the start
-        {0, 4000, 10000, 0, 4000},
-        {-5, 4000, 10000, 0, 4000},
-    };
-    for (const auto &c : cases) {
-        const TStretch s = ComputeStretch(c.start, c.length, c.media);
-        EXPECT_EQ(s.From, c.from) << c.start << "+" << c.length;
-        EXPECT_EQ(s.To, c.to) << c.start << "+" << c.length;
-    }
-}
+using namespace media_player;
 
 namespace {
 class FakePlayer : public TMediaPlayerIntf {
 public:
     void Close() override { calls << QStringLiteral("close"); }
     void SetVisible(bool v) override { visible = v; }
-    bool Open(const QString &) override { return !failOpen; }
-    void SetDisplay(QWidget *p) override { panel = p; }
+    bool Open(const QString &file) override
+    {
+        if (onOpen)
+            onOpen(file);
+        return !failOpen;
+    }
+    void SetDisplay(QObject *p) override { display = p; }
     qint64 Length() const override { return 10000; }
     void SetPosition(qint64 ms) override { position = ms; }
     void SetStretch(qint64 f, qint64 t) override { from = f, to = t; }
@@ -47,7 +38,8 @@ public:
 
     QStringList calls;
     bool failOpen = false, visible = false;
-    QWidget *panel = nullptr;
+    QObject *display = nullptr;
+    std::function<void(const QString &)> onOpen;
     qint64 position = -1, from = -1, to = -1;
 };
 }  // namespace
@@ -76,20 +68,24 @@ TEST(MediaPlay, PlaysTheStretchOrSaysWhy)
     Mykpsmall::MsgDlgHook = nullptr;
 }
 
-TEST(MediaPlay, QtPlayerLoadsARealWav)
+// A second play command while the first still opens its file (the wait runs
+// the event loop) is turned away and leaves the first one playing.
+TEST(MediaPlay, SecondPlayWhileOpeningIsTurnedAway)
 {
-    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    const QString wav = qvtest::scratchDir() + QStringLiteral("/tone.wav");
-    ASSERT_EQ(qvtest::runProgram(QStringLiteral("sox"),
-                                 {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("8000"),
-                                  wav, QStringLiteral("synth"), QStringLiteral("2"),
-                                  QStringLiteral("sine"), QStringLiteral("440")}),
-              0);
-    auto player = MakeQtMediaPlayer();
-    ASSERT_TRUE(player->Open(wav));
-    EXPECT_NEAR(double(player->Length()), 2000.0, 100.0);
-    EXPECT_FALSE(player->HasError());
-    EXPECT_FALSE(player->Open(qvtest::scratchDir() + QStringLiteral("/missing.wav")));
+    const QString file = qvtest::scratchDir() + QStringLiteral("/first.wav");
+    QFile(file).open(QIODevice::WriteOnly);
+    FakePlayer player;
+    int inner = -1;
+    bool asked = false;  // once: without the guard the call would recurse
+    player.onOpen = [&](const QString &) {
+        if (!std::exchange(asked, true))
+            inner = PlayMediaFile(file, player, nullptr, true, 0, 0) ? 1 : 0;
+    };
+    EXPECT_TRUE(PlayMediaFile(file, player, nullptr, true, 0, 0));
+    EXPECT_EQ(inner, 0);
+    EXPECT_EQ(player.calls, QStringList({QStringLiteral("close"), QStringLiteral("play")}));
+    // Released afterwards: the next command plays.
+    EXPECT_TRUE(PlayMediaFile(file, player, nullptr, true, 0, 0));
 }
 
 // A media name is looked up in the download folder first, then in the media

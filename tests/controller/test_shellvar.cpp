@@ -111,3 +111,35 @@ TEST(Broadcast, ReachesEveryToolWindowButNotTheControllerAndPrunesKilledTools)
     EXPECT_TRUE(VEDRIX5::WindowAlive(windows[3]));
     FreeToolWindowLists();
 }
+
+// A broadcast asked for while one is posting (posting yields) goes out after
+// it: every window gets the commands in the order they were asked for.
+TEST(Broadcast, ABroadcastDuringABroadcastFollowsIt)
+{
+    CreateToolWindowLists();
+    QObject first, second;
+    QList<QPair<HWND, int>> got;
+    HWND a = 0, b = 0;
+    a = qvplatform::RegisterWindow(&first, [&](qvplatform::TMessage &m) { got.append({a, int(m.WParam & 0xFFFF)}); });
+    b = qvplatform::RegisterWindow(&second, [&](qvplatform::TMessage &m) { got.append({b, int(m.WParam & 0xFFFF)}); });
+    ASSERT_NE(a, 0u);
+    program_tool_windows[0]->AddAWindow(a);
+    program_tool_windows[13]->AddAWindow(b);
+    const auto yield = Mykpsmall::AYieldProcessProc;
+    bool nested = false;
+    Mykpsmall::AYieldProcessProc = [&] {
+        if (!nested) {
+            nested = true;
+            BroadcastToolCommand(qvane_minimal::cmdClose);
+        }
+        yield();
+    };
+    Mykpsmall::ResetYieldThrottle();
+    BroadcastToolCommand(qvane_minimal::cmdReloadLogging);
+    Mykpsmall::AYieldProcessProc = yield;
+    EXPECT_TRUE(nested);
+    ASSERT_TRUE(Harness::WaitFor([&] { return got.size() >= 4; }));
+    const int reload = qvane_minimal::cmdReloadLogging, close = qvane_minimal::cmdClose;
+    EXPECT_EQ(got, (QList<QPair<HWND, int>>{{a, reload}, {b, reload}, {a, close}, {b, close}}));
+    FreeToolWindowLists();
+}

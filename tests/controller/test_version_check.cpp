@@ -1,11 +1,13 @@
 #include "AboutU.h"
 #include "Mykpsmall.h"
-#include "helper_http_server.h"
+#include "qvtest_http_server.h"
 #include "version_check.h"
 
 #include <QDate>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace version_check;
 
@@ -26,16 +28,6 @@ TEST(VersionCheck, ProxyEntries)
         EXPECT_EQ(server, QString::fromLatin1(c.server)) << c.entry;
         EXPECT_EQ(port, QString::fromLatin1(c.port)) << c.entry;
     }
-}
-
-TEST(VersionCheck, ProxyFromEnvironmentDropsCredentials)
-{
-    qputenv("http_proxy", "http://user:secret@cache.local:3128/");
-    QString server, port;
-    GetBrowserProxy(server, port);
-    qunsetenv("http_proxy");
-    EXPECT_EQ(server, QStringLiteral("cache.local"));
-    EXPECT_EQ(port, QStringLiteral("3128"));
 }
 
 TEST(VersionCheck, AutomaticCheckDay)
@@ -140,4 +132,26 @@ TEST_F(VersionFromServer, NoPageNoVersion)
     EXPECT_FALSE(GetVersionPage(QStringLiteral("proxy"), QString(), 1500));
     EXPECT_EQ(asked.value(0), QStringLiteral("Both proxy server and port are needed"));
     EXPECT_EQ(server.Requests(), before);
+}
+
+// A check asked for while the page is being fetched (the fetch yields) is
+// refused; the running one reads its own page.
+TEST_F(VersionFromServer, CheckDuringAFetchIsRefused)
+{
+    server.Route(QStringLiteral("/v.htm"), 200, "<H2>Version 9.9.9</H2>");
+    SetVersionsPageAddress(server.Url(QStringLiteral("/v.htm")));
+    const auto yield = Mykpsmall::AYieldProcessProc;
+    int inner = -1;
+    bool asked = false;  // once: without the guard the call would recurse
+    Mykpsmall::AYieldProcessProc = [&] {
+        if (!std::exchange(asked, true))
+            inner = GetVersionPage(QString(), QString(), 1500) ? 1 : 0;
+        yield();
+    };
+    QString version;
+    FetchVersionFromWeb(QString(), QString(), version, 10000);
+    Mykpsmall::AYieldProcessProc = yield;
+    EXPECT_EQ(inner, 0);
+    EXPECT_EQ(version, QStringLiteral("9.9.9"));
+    EXPECT_EQ(server.Requests(), 1);
 }

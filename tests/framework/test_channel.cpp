@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <csignal>
+#include <utility>
 
 using namespace qvane_minimal;
 using testtool::Harness;
@@ -106,6 +107,27 @@ TEST(Channel, LaunchRefusesWhatIsNotAProgram)
     // The controller runs already: nothing is started.
     EXPECT_TRUE(LaunchTool(My_types_mini::tt_controller, {}, false));
     EXPECT_TRUE(h.OpenedWindows().isEmpty());
+}
+
+// A launch asked for while another one waits for its tool is turned away;
+// the first one still sees its own tool report.
+TEST(Channel, LaunchWhileAnotherWaitsIsTurnedAway)
+{
+    Harness h;
+    h.LinkTool(My_types_mini::tt_tallyset);
+    const auto yield = Mykpsmall::AYieldProcessProc;
+    int inner = -1;
+    bool asked = false;  // once: without the guard the call would recurse
+    Mykpsmall::AYieldProcessProc = [&] {
+        if (!std::exchange(asked, true))
+            inner = LaunchTool(My_types_mini::tt_tallyset, {}, false) ? 1 : 0;
+        yield();
+    };
+    const HWND tool = h.Launch(My_types_mini::tt_siftline);
+    Mykpsmall::AYieldProcessProc = yield;
+    EXPECT_NE(tool, 0u);
+    EXPECT_EQ(inner, 0);
+    EXPECT_EQ(h.OpenedWindows().size(), 1);
 }
 
 TEST(Channel, KilledToolCountsAsClosed)

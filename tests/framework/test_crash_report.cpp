@@ -2,12 +2,14 @@
 #include "exception_handling_unit.h"
 #include "qvtest.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <stdexcept>
 
 #include <sys/resource.h>
@@ -21,7 +23,21 @@ QByteArray readFile(const QString &name)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void crashWithLog(const QString &folder, const QString &log, bool throwIt)
+enum class Fault { NullWrite, StackOverflow, Abort, UncaughtException };
+
+volatile int recursionLimit = 1 << 30;
+
+// Deep enough to overflow any stack; not a tail call, so it stays recursive.
+int recurse(int depth)
+{
+    volatile char pad[1024];
+    pad[0] = char(depth);
+    if (depth >= recursionLimit)
+        return 0;
+    return recurse(depth + 1) + pad[0];
+}
+
+void crashWithLog(const QString &folder, const QString &log, Fault fault)
 {
     // No core file from the child in the working folder.
     const rlimit none{0, 0};
@@ -30,40 +46,62 @@ void crashWithLog(const QString &folder, const QString &log, bool throwIt)
     SetReportFolder(folder);
     Logging_utilities::SetLogFilename(log);
     Logging_utilities::keeping_log = true;
+    switch (fault) {
+    case Fault::NullWrite: {
+        volatile int *volatile nowhere = nullptr;
+        *nowhere = 1;
+        break;
+    }
+    case Fault::StackOverflow: recurse(0); break;
+    case Fault::Abort: std::abort();
+    case Fault::UncaughtException:
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wterminate"
-    if (throwIt)  // escapes a noexcept function: straight to std::terminate
+        // Escapes a noexcept function: straight to std::terminate.
         [] () noexcept { throw std::runtime_error("no more lists"); }();
 #pragma GCC diagnostic pop
-    std::raise(SIGSEGV);
+        break;
+    }
 }
 }  // namespace
 
-TEST(CrashReport, FatalSignalWritesReportAndLogsStages)
+// Each fault, in a child process, leaves its report naming what happened and
+// the log lines of each stage; a stack overflow too, its handler running on
+// a stack of its own.
+TEST(CrashReport, FaultsLeaveTheirReportAndLogLines)
 {
     // The child must see this process's scratch folder: fork, do not re-run.
     GTEST_FLAG_SET(death_test_style, "fast");
-    const QString folder = qvtest::scratchDir();
-    const QString log = folder + QStringLiteral("/crash-log.txt");
-    EXPECT_EXIT(crashWithLog(folder, log, false), ::testing::KilledBySignal(SIGSEGV), "");
-    SetReportFolder(folder);
-    const QByteArray report = readFile(ReportFileName());
-    EXPECT_TRUE(report.contains("Segmentation fault")) << report.constData();
-    EXPECT_TRUE(report.contains("Backtrace:"));
-    const QByteArray lines = readFile(log);
-    for (const char *want : {"Quorvane Error noticed", "Saving error in ", ".elf", "Saved", "Quitting"})
-        EXPECT_TRUE(lines.contains(want)) << want << "\n" << lines.constData();
-}
-
-TEST(CrashReport, UncaughtExceptionIsReported)
-{
-    GTEST_FLAG_SET(death_test_style, "fast");
-    const QString folder = qvtest::scratchDir() + QStringLiteral("/exc");
-    QDir().mkpath(folder);
-    EXPECT_EXIT(crashWithLog(folder, folder + QStringLiteral("/log.txt"), true),
-                ::testing::KilledBySignal(SIGABRT), "");
-    SetReportFolder(folder);
-    EXPECT_TRUE(readFile(ReportFileName()).contains("uncaught exception: no more lists"));
+    const struct { const char *name; Fault fault; int signal; const char *error; } cases[] = {
+        {"null", Fault::NullWrite, SIGSEGV, "Error: Segmentation fault"},
+        {"overflow", Fault::StackOverflow, SIGSEGV, "Error: Segmentation fault"},
+        {"abort", Fault::Abort, SIGABRT, "Error: Aborted"},
+        {"exception", Fault::UncaughtException, SIGABRT, "Error: uncaught exception: no more lists"},
+    };
+    for (const auto &c : cases) {
+        const QString folder = qvtest::scratchDir() + QStringLiteral("/crash-") + QString::fromLatin1(c.name);
+        QDir().mkpath(folder);
+        const QString log = folder + QStringLiteral("/log.txt");
+        EXPECT_EXIT(crashWithLog(folder, log, c.fault), ::testing::KilledBySignal(c.signal), "")
+            << c.name;
+        SetReportFolder(folder);
+        const QByteArray report = readFile(ReportFileName());
+        EXPECT_TRUE(report.startsWith("Quorvane Tools error report\nProgram: ")) << report.constData();
+        EXPECT_TRUE(report.contains(c.error)) << c.name << "\n" << report.constData();
+        // The backtrace has frames, one per line.
+        const qsizetype trace = report.indexOf("Backtrace:\n");
+        EXPECT_GE(trace, 0) << c.name;
+        EXPECT_GE(report.mid(trace).count('\n'), 3) << c.name << "\n" << report.constData();
+        const QByteArray lines = readFile(log);
+        const QByteArray saving = "Saving error in " + QFile::encodeName(ReportFileName());
+        for (const QByteArray &want : {QByteArray("Quorvane Error noticed"), saving,
+                                       QByteArray("Saved"), QByteArray("Quitting")})
+            EXPECT_TRUE(lines.contains(want)) << c.name << ": " << want.constData() << "\n"
+                                              << lines.constData();
+        // The notice carries the date and time, as every timed log line does.
+        const QByteArray today = QDate::currentDate().toString(Qt::ISODate).toLatin1();
+        EXPECT_TRUE(lines.startsWith(today)) << c.name << "\n" << lines.constData();
+    }
 }
 
 TEST(CrashReport, HookLinesByAction)

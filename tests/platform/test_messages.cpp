@@ -1,6 +1,7 @@
 // The message endpoint of a process: local posts and sends, and what the
 // socket accepts from outside.
 
+#include "qvhooks.h"
 #include "qvmessages.h"
 #include "qvruntimedir.h"
 
@@ -164,4 +165,71 @@ TEST(Messages, EndpointIsPrivate)
     ASSERT_TRUE(OpenEndpoint());
     const QFile::Permissions p = QFile::permissions(EndpointPath(::getpid()));
     EXPECT_FALSE(p & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+}
+
+namespace {
+// A directory that says every handle above the first belongs to process pid.
+class ForeignDirectory final : public WindowDirectory {
+public:
+    explicit ForeignDirectory(qint64 pid) : pid(pid) {}
+    HWND AllocateHandle() override { return next++; }
+    void ReleaseHandle(HWND) override {}
+    qint64 OwnerProcess(HWND hwnd) override { return hwnd > FirstWindowHandle + 1000 ? pid : 0; }
+
+private:
+    qint64 pid;
+    HWND next = FirstWindowHandle;
+};
+}  // namespace
+
+// A program that never reads its queue: posting to it neither waits nor
+// blocks; what does not fit is lost, counted and logged once per burst.
+TEST(Messages, PostToAFullQueueReturnsAtOnceAndLogsTheLoss)
+{
+    ASSERT_TRUE(OpenEndpoint()) << qPrintable(LastEndpointError());
+    const qint64 peer = 0x7FFFFFF0;  // a process id no process has
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(EndpointPath(peer));
+    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
+    ForeignDirectory directory(peer);
+    SetWindowDirectory(&directory);
+    QStringList logged;
+    qvhooks::Log = [&](const QString &line) { logged << line; };
+    const HWND target = FirstWindowHandle + 2000;
+
+    auto flood = [&](int posts) {
+        int accepted = 0;
+        for (int i = 0; i < posts; ++i)
+            accepted += PostMessage(target, WM_USER + 3, i, 0) ? 1 : 0;
+        return accepted;
+    };
+    const EndpointStats before = GetEndpointStats();
+    QElapsedTimer clock;
+    clock.start();
+    const int accepted = flood(60);
+    // A send that waited for room would take a second per lost frame.
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_GT(accepted, 0);
+    EXPECT_LT(accepted, 60);
+    EXPECT_EQ(GetEndpointStats().lost - before.lost, quint64(60 - accepted));
+    ASSERT_EQ(logged.size(), 1) << qPrintable(logged.join(u'\n'));
+    EXPECT_TRUE(logged[0].contains(QString::number(peer))) << qPrintable(logged[0]);
+
+    // The peer reads its queue: the next post goes through, and the next
+    // burst of losses is logged again.
+    char buffer[FrameSize];
+    while (::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
+    }
+    EXPECT_TRUE(PostMessage(target, WM_USER + 4, 0, 0));
+    flood(60);
+    EXPECT_EQ(logged.size(), 2);
+
+    qvhooks::Log = [](const QString &) {};
+    SetWindowDirectory(nullptr);
+    ::close(fd);
+    ::unlink(path.constData());
 }

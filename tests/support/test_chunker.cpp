@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace file_chunker;
 
 namespace {
@@ -371,4 +373,25 @@ TEST_F(Chunking, ZippedFlagOnDataThatIsNoArchive)
     EXPECT_TRUE(QDir(root + QStringLiteral("/out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
     for (int i = 1; i <= k; ++i)
         EXPECT_TRUE(QFile::exists(chunk(i, k)));
+}
+
+// Making or restoring asked for from a handler while either runs returns at
+// once; the running job goes on undisturbed.
+TEST_F(Chunking, ASecondJobFromAHandlerIsTurnedAway)
+{
+    auto chunker = split(randomBytes(5'000, 3), 1'000);
+    int nested = -1;
+    bool restored = true;
+    bool asked = false;  // once: without the guard the calls would recurse
+    chunker->OnChunkMade = [&](const QString &, int number, int) {
+        if (number != 2 || std::exchange(asked, true))
+            return;
+        nested = chunker->MakeChunkFiles();
+        restored = chunker->RestoreAllChunks();
+    };
+    const int made = chunker->MakeChunkFiles();
+    EXPECT_GT(made, 2);
+    EXPECT_EQ(nested, 0);
+    EXPECT_FALSE(restored);
+    EXPECT_TRUE(QFileInfo::exists(chunk(made, made)));
 }

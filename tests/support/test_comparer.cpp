@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace file_comparer;
 
 TEST(FileComparer, PercentagesAndFlagsAgreeWithCmp)
@@ -85,4 +87,24 @@ TEST(FileComparer, FlagsMessageAndProgress)
     EXPECT_FALSE(cmp.ContentsMatch());
     EXPECT_TRUE(shown.isEmpty());
     Mykpsmall::MsgDlgHook = nullptr;
+}
+
+// A comparison asked for from the progress handler while one runs returns 0
+// at once and leaves the running one's result alone.
+TEST(FileComparer, ComparisonFromItsOwnHandlerIsTurnedAway)
+{
+    const QByteArray data(300'000, 'q');
+    TFileComparer cmp;
+    cmp.SilentComparison = true;
+    cmp.File1 = filetest::scratchFile(QStringLiteral("nested1"), data);
+    cmp.File2 = filetest::scratchFile(QStringLiteral("nested2"), data);
+    float nested = -1.0f;
+    bool asked = false;  // once: without the guard the call would recurse
+    cmp.OnCheckProgress = [&](int) {
+        if (!std::exchange(asked, true))
+            nested = cmp.PercentMatching();
+    };
+    EXPECT_FLOAT_EQ(cmp.PercentMatching(), 100.0f);
+    EXPECT_FLOAT_EQ(nested, 0.0f);
+    EXPECT_TRUE(cmp.ContentsMatch());
 }

@@ -16,6 +16,7 @@
 #include <zip.h>
 
 #include <stdexcept>
+#include <utility>
 
 using namespace MyFileHandling;
 
@@ -318,4 +319,68 @@ TEST_F(IteratorTree, FavouritesRoundTripAndRefusals)
     EXPECT_THROW(back.ReadFavourites(), EFileStuffError);
     back.Favourites = QDir(qvtest::scratchDir()).filePath(QStringLiteral("missing.txt"));
     EXPECT_THROW(back.ReadFavourites(), EFileStuffError);
+}
+
+// A job asked for from an event handler while another job runs does nothing:
+// clearing during the hand-out frees nothing under it, a second walk during
+// the walk finds nothing twice; and the destructor frees without yielding.
+TEST_F(IteratorTree, ASecondJobFromAHandlerIsTurnedAway)
+{
+    auto it = std::make_unique<TFileAndDirIterator>();
+    it->HeadDir = head;
+    it->IncludeSubFolders = true;
+    int examined = 0;
+    bool asked = false;  // once: without the guard the call would recurse
+    it->OnDirExamining = [&](const QString &, qint64, qint64, qint64) {
+        ++examined;
+        if (!std::exchange(asked, true))
+            it->IterateFindingFiles();  // turned away: no folder is examined twice
+    };
+    it->IterateFindingFiles();
+    EXPECT_EQ(examined, 5);
+    const qint64 total = it->TotalFiles;
+    ASSERT_GT(total, 0);
+
+    qint64 handedOut = 0;
+    it->OnProcessingAFile = [&](const QString &, const TMySearchRec &) {
+        ++handedOut;
+        it->Clear();
+        EXPECT_EQ(it->FoundMatch(QStringLiteral("a.txt")), QString());
+    };
+    it->ProcessAllFilesFound();
+    EXPECT_EQ(handedOut, total);
+    EXPECT_EQ(it->Dirs.size(), 5);
+    EXPECT_EQ(it->FoundMatch(QStringLiteral("A.TXT")), head + QStringLiteral("/a.txt"));
+
+    const auto yield = Mykpsmall::AYieldProcessProc;
+    int yields = 0;
+    Mykpsmall::AYieldProcessProc = [&] { ++yields; };
+    Mykpsmall::ResetYieldThrottle();
+    it.reset();
+    Mykpsmall::AYieldProcessProc = yield;
+    EXPECT_EQ(yields, 0);
+}
+
+// The folder reader, asked again from its own event while it walks, turns
+// the call away: every folder is found once.
+TEST_F(IteratorTree, ReaderCalledFromItsOwnEventIsTurnedAway)
+{
+    Perusedir::TPeruseDir reader(QStringLiteral("*.*"), QStringLiteral("*.*"), QStringLiteral("*.*"),
+                                 QString(), QString(), true, false, false, false);
+    QStringList found;
+    bool asked = false;  // once: without the guard the calls would recurse
+    qsizetype nestedFiles = -1;
+    reader.OnFoundDir = [&](const QString &dir) {
+        found << dir;
+        if (!std::exchange(asked, true)) {
+            reader.WalkSubFolders(head);
+            nestedFiles = reader.ReadFolder(head).size();
+        }
+    };
+    reader.WalkSubFolders(head);
+    found.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(found, (QStringList{head + "/Alpha/", head + "/beta/", head + "/gamma/",
+                                  head + "/gamma/deep/"}));
+    EXPECT_EQ(nestedFiles, 0);
+    EXPECT_FALSE(reader.ReadFolder(head).isEmpty());
 }

@@ -1,4 +1,4 @@
-#include "helper_http_server.h"
+#include "qvtest_http_server.h"
 
 #include <QTcpSocket>
 

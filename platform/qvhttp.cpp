@@ -1,6 +1,6 @@
-#include "qv_http.h"
+#include "qvhttp.h"
 
-#include "Mykpsmall.h"
+#include "qvhooks.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -10,7 +10,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-namespace qv_http {
+namespace qvhttp {
 
 bool IsWebUrl(const QUrl &url)
 {
@@ -86,7 +86,7 @@ THttpResult Get(const QUrl &url, QIODevice &sink, const THttpOptions &options)
     bool timedOut = false;
     bool stopped = false;
     while (!reply->isFinished()) {
-        Mykpsmall::MyWaitProcess();
+        qvhooks::WaitStep();
         if (reply->isFinished())
             break;
         if (clock.elapsed() > options.timeoutMs) {
@@ -94,7 +94,7 @@ THttpResult Get(const QUrl &url, QIODevice &sink, const THttpOptions &options)
             reply->abort();
             break;
         }
-        if (Mykpsmall::panic_mode >= Mykpsmall::pmStopAsap) {
+        if (qvhooks::StopRequested()) {
             stopped = true;
             reply->abort();
             break;
@@ -133,4 +133,4 @@ THttpResult GetText(const QUrl &url, QByteArray &body, const THttpOptions &optio
     return Get(url, buffer, options);
 }
 
-}  // namespace qv_http
+}  // namespace qvhttp

@@ -1,7 +1,8 @@
 #pragma once
 // One HTTP GET on the GUI thread: http and https only (redirects too, at most
 // five, never to another scheme), a time-out and a size cap. The wait runs
-// the event loop through the suite's yield and ends early on a stop request.
+// the event loop through the suite's wait step and ends early on a stop
+// request (qvhooks).
 
 #include <QByteArray>
 #include <QString>
@@ -11,7 +12,7 @@
 
 class QIODevice;
 
-namespace qv_http {
+namespace qvhttp {
 
 struct THttpOptions {
     QString proxyServer;  // empty: no proxy
@@ -38,4 +39,4 @@ THttpResult Get(const QUrl &url, QIODevice &sink, const THttpOptions &options);
 // GETs url into memory (bounded by maxBytes).
 THttpResult GetText(const QUrl &url, QByteArray &body, const THttpOptions &options);
 
-}  // namespace qv_http
+}  // namespace qvhttp
