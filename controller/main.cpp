@@ -36,7 +36,6 @@ using Logging_utilities::LogIfKeeping;
 namespace {
 
 const QString kTitle = QStringLiteral("Quorvane Tools");
-const QString SuiteMutexName = QStringLiteral("Quorvane Tools mutex");
 
 // Asks the running controller to bring its main window forward (restored
 // when minimised); it does so itself.
@@ -91,7 +90,7 @@ int main(int argc, char **argv)
     if (!controllerRunning)
         Shellvar::CreateToolWindowLists();
 
-    qvplatform::NamedMutex suiteMutex(SuiteMutexName);
+    qvplatform::NamedMutex suiteMutex(qvane_minimal::SuiteMutexName);
     if (!suiteMutex.Create())
         return handOver(args);
     if (controllerRunning)

@@ -87,6 +87,9 @@ enum ToolCommand : quint16 {
     cmdPanicStop = 6122,
 };
 
+// The named mutex the controller holds while it runs; tools only probe it.
+inline const QString SuiteMutexName = QStringLiteral("Quorvane Tools mutex");
+
 // The parameter a program is started with when LaunchTool's flag is set.
 constexpr int LaunchFlagParameter = 1720;
 // LaunchTool gives up when the program has not reported after this long.

@@ -91,9 +91,24 @@ public:
         return icu_ ? icuFromUnicode(text) : iconvFromUnicode(text);
     }
 
-private:
-    Converter() = default;
+    // Streamed decoding: the converter keeps a character split between
+    // pieces (ICU in its own state, iconv in pending_).
+    qint64 toUnicodeStream(const char *bytes, qint64 length, char16_t *out, qint64 room, bool last)
+    {
+        return icu_ ? icuStream(bytes, length, out, room, last)
+                    : iconvStream(bytes, length, out, room, last);
+    }
 
+    void resetStream()
+    {
+        if (icu_)
+            ucnv_resetToUnicode(icu_);
+        else
+            iconv(toU_, nullptr, nullptr, nullptr, nullptr);
+        pending_.clear();
+    }
+
+    // A converter of its own (not the cached one), for a stream's state.
     static std::unique_ptr<Converter> open(int codePage)
     {
         std::string icuName, iconvName;
@@ -131,6 +146,48 @@ private:
         if (c->openIcu(fallbackTries))
             return c;
         return nullptr;
+    }
+
+private:
+    Converter() = default;
+
+    qint64 icuStream(const char *bytes, qint64 length, char16_t *out, qint64 room, bool last)
+    {
+        UChar *target = reinterpret_cast<UChar *>(out);
+        UChar *const targetLimit = target + room;
+        const char *source = bytes;
+        UErrorCode err = U_ZERO_ERROR;
+        ucnv_toUnicode(icu_, &target, targetLimit, &source, bytes + length, nullptr, last, &err);
+        return target - reinterpret_cast<UChar *>(out);
+    }
+
+    qint64 iconvStream(const char *bytes, qint64 length, char16_t *out, qint64 room, bool last)
+    {
+        std::string input = pending_;
+        input.append(bytes, size_t(length));
+        pending_.clear();
+        char *in = input.data();
+        size_t inLeft = input.size();
+        char *outp = reinterpret_cast<char *>(out);
+        size_t outLeft = size_t(room) * 2;
+        while (inLeft > 0) {
+            if (iconv(toU_, &in, &inLeft, &outp, &outLeft) != size_t(-1))
+                break;
+            if (errno == EINVAL && !last) {
+                pending_.assign(in, inLeft);  // completed by the next piece
+                break;
+            }
+            if (errno == E2BIG || outLeft < 2)
+                break;
+            const char16_t bad = 0xFFFD;
+            std::memcpy(outp, &bad, 2);
+            outp += 2;
+            outLeft -= 2;
+            ++in;
+            --inLeft;
+            iconv(toU_, nullptr, nullptr, nullptr, nullptr);
+        }
+        return (outp - reinterpret_cast<char *>(out)) / 2;
     }
 
     // Opens the first ICU converter of the names; this or nullptr.
@@ -248,6 +305,7 @@ private:
     }
 
     UConverter *icu_ = nullptr;
+    std::string pending_;
     iconv_t toU_ = iconv_t(-1);
     iconv_t fromU_ = iconv_t(-1);
 };
@@ -258,6 +316,115 @@ Converter *converterFor(int codePage)
 }
 
 }  // namespace
+
+// ---- streamed decoding ----------------------------------------------------------
+
+struct StreamDecoder::Impl {
+    int codePage = 0;
+    std::unique_ptr<Converter> converter;  // null for UTF-16 and for Latin-1
+    int carry = -1;                        // UTF-16: a unit's first byte
+    bool utf8Held = false;                 // UTF-8: the converter may hold a sequence
+};
+
+StreamDecoder::StreamDecoder(int codePage) : d(std::make_unique<Impl>())
+{
+    d->codePage = codePage == CP_ACP ? AnsiCodePage() : codePage;
+    if (d->codePage != CP_UTF16LE && d->codePage != CP_UTF16BE)
+        d->converter = Converter::open(d->codePage);
+}
+
+StreamDecoder::~StreamDecoder() = default;
+
+int StreamDecoder::CodePage() const { return d->codePage; }
+
+void StreamDecoder::Reset()
+{
+    d->carry = -1;
+    d->utf8Held = false;
+    if (d->converter)
+        d->converter->resetStream();
+}
+
+qint64 StreamDecoder::Decode(const char *bytes, qint64 length, char16_t *out, bool last)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes);
+    if (d->codePage == CP_UTF16LE || d->codePage == CP_UTF16BE) {
+        const bool big = d->codePage == CP_UTF16BE;
+        qint64 n = 0, i = 0;
+        auto unit = [big](unsigned first, unsigned second) {
+            return char16_t(big ? (first << 8) | second : first | (second << 8));
+        };
+        if (d->carry >= 0 && length > 0) {
+            out[n++] = unit(unsigned(d->carry), b[0]);
+            d->carry = -1;
+            i = 1;
+        }
+        const qint64 units = (length - i) / 2;
+        if (!big) {
+            std::memcpy(out + n, b + i, size_t(units) * 2);
+        } else {
+            for (qint64 k = 0; k < units; ++k)
+                out[n + k] = unit(b[i + 2 * k], b[i + 2 * k + 1]);
+        }
+        n += units;
+        i += units * 2;
+        if (i < length)
+            d->carry = b[i];
+        if (last && d->carry >= 0) {
+            out[n++] = 0xFFFD;
+            d->carry = -1;
+        }
+        return n;
+    }
+    if (!d->converter) {
+        for (qint64 k = 0; k < length; ++k)
+            out[k] = b[k];
+        return length;
+    }
+    const qint64 room = MaxUnits(length);
+    if (d->codePage != CP_UTF8)
+        return d->converter->toUnicodeStream(bytes, length, out, room, last);
+    // UTF-8: runs of ASCII are widened here, the rest goes to the converter.
+    // A run of other bytes is handed over with the ASCII byte that ends it,
+    // so a sequence cut short becomes U+FFFD before that byte; a run that
+    // reaches the end of the piece may leave a sequence in the converter,
+    // and the next piece then starts there.
+    qint64 n = 0, i = 0;
+    while (i < length) {
+        if (!d->utf8Held) {
+            qint64 j = i;
+            while (j + 8 <= length) {
+                std::uint64_t word;
+                std::memcpy(&word, b + j, 8);
+                if (word & 0x8080808080808080ull)
+                    break;
+                j += 8;
+            }
+            while (j < length && b[j] < 0x80)
+                ++j;
+            for (qint64 k = i; k < j; ++k)
+                out[n + k - i] = b[k];
+            n += j - i;
+            i = j;
+            if (i == length)
+                break;
+        }
+        qint64 j = i;
+        while (j < length && b[j] >= 0x80)
+            ++j;
+        const bool endsInPiece = j < length;
+        if (endsInPiece)
+            ++j;
+        n += d->converter->toUnicodeStream(bytes + i, j - i, out + n, room - n, false);
+        d->utf8Held = !endsInPiece;
+        i = j;
+    }
+    if (last) {
+        n += d->converter->toUnicodeStream(bytes + length, 0, out + n, room - n, true);
+        d->utf8Held = false;
+    }
+    return n;
+}
 
 int AnsiCodePage() { return ansiCodePageSetting.load(); }
 
