@@ -50,7 +50,9 @@ void MyWaitProcess(int maxMs)
     MyYieldProcess();
 }
 
-int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags)
+THelpContextProc ShowHelpContextProc;
+
+int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int helpContext)
 {
     if (MsgDlgHook)
         return MsgDlgHook(text, caption, flags);
@@ -85,7 +87,13 @@ int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags)
         break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
     }
-    switch (box.exec()) {
+    if (flags & MB_HELP)
+        box.addButton(QMessageBox::Help);
+    int pressed = box.exec();
+    for (; pressed == QMessageBox::Help; pressed = box.exec())
+        if (ShowHelpContextProc)
+            ShowHelpContextProc(helpContext);
+    switch (pressed) {
     case QMessageBox::Ok: return mrOK;
     case QMessageBox::Yes: return mrYes;
     case QMessageBox::No: return mrNo;

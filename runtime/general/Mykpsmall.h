@@ -90,11 +90,17 @@ enum MsgResult : int { mrOK = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnor
 enum MsgFlags : unsigned { MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4,
                            MB_YESNOALL = 0x8,
                            MB_ICONHAND = 0x10, MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30,
-                           MB_ICONINFORMATION = 0x40 };
+                           MB_ICONINFORMATION = 0x40, MB_HELP = 0x4000 };
 
 // Shows a modal message box and returns the button pressed (MsgResult).
-// Lines of the text are broken by CR, LF or CR LF.
-int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags);
+// Lines of the text are broken by CR, LF or CR LF. With MB_HELP the box has
+// a Help button, which shows helpContext through ShowHelpContextProc and
+// leaves the box open.
+int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int helpContext = 0);
+
+// Shows one help context; assigned by a program that has a help system.
+using THelpContextProc = std::function<void(int helpContext)>;
+extern THelpContextProc ShowHelpContextProc;
 
 // Replaces the message box (tests, or a program with no windows). When set,
 // MyPMsgDlg calls it and shows nothing.

@@ -1,4 +1,0 @@
-// The data grid is built after the spreadsheet library.
-namespace MultiPurposeDrawgridU {
-int Placeholder() { return 0; }
-}

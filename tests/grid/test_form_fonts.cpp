@@ -1,0 +1,176 @@
+// Interface typeface on forms, dialogs beside the main window, wide text on
+// the clipboard and the grid's message boxes.
+
+#include "MyClipboardU.h"
+#include "Mykpsmall.h"
+#include "fixed_text.h"
+#include "minimal_form_stuff.h"
+#include "qvane_error_dlgs_3.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSpinBox>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace Mykpsmall;
+
+namespace {
+
+Wdef::fixed_character_format_rec32 Typeface(const QString &name, quint8 size)
+{
+    Wdef::fixed_character_format_rec32 r{};
+    r.size = size;
+    fixed_text::Write(r.name, int(std::size(r.name)), name);
+    return r;
+}
+
+}  // namespace
+
+TEST(FormFonts, ForceAllFontsReachesTheControlsItShould)
+{
+    auto form = std::make_unique<QWidget>();
+    auto *tagged = new QSpinBox(form.get());
+    tagged->setProperty("Tag", 1);
+    tagged->setValue(3);
+    auto *untagged = new QSpinBox(form.get());
+    untagged->setValue(3);
+    auto *ownFont = new QLabel(QStringLiteral("own"), form.get());
+    ownFont->setFont(QFont(QStringLiteral("Serif"), 10));
+    auto *parentFont = new QLabel(QStringLiteral("parent's"), form.get());
+    auto *combo = new QComboBox(form.get());
+    auto *memo = new QPlainTextEdit(form.get());
+    memo->setFont(QFont(QStringLiteral("Serif"), 12));
+
+    minimal_form_stuff::ForceAllFonts(Typeface(QStringLiteral("DejaVu Sans Mono"), 6));
+
+    EXPECT_EQ(tagged->value(), 6);
+    EXPECT_EQ(untagged->value(), 3);  // Tag 0 keeps its value
+    EXPECT_EQ(ownFont->font().family(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_NE(parentFont->font().family(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(combo->font().family(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(memo->font().family(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(memo->font().pointSize(), 8);  // never below 8
+}
+
+TEST(FormFonts, DialogGoesToTheSideWithMoreRoom)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const int right = area.x() + area.width(), bottom = area.y() + area.height();
+    struct Case {
+        const char *what;
+        QRect main;
+        QSize form;
+        std::function<QPoint(const QRect &main)> expected;  // from where main really is
+    };
+    const Case cases[] = {
+        {"main at the right edge: form to its left, same top",
+         QRect(right - 300, 100, 300, 200), QSize(200, 100),
+         [](const QRect &m) { return QPoint(m.x() - 200, m.y()); }},
+        {"main at the left edge: form to its right, same top",
+         QRect(0, 100, 300, 200), QSize(200, 100),
+         [](const QRect &m) { return QPoint(m.x() + m.width(), m.y()); }},
+        {"no room either side, more room below: below the main form",
+         QRect(0, 10, right - 50, 100), QSize(200, 100),
+         [right](const QRect &m) { return QPoint(right - 200, m.y() + m.height()); }},
+        {"no room either side, more room above: above the main form",
+         QRect(60, bottom - 200, right - 60, 150), QSize(100, 100),
+         [](const QRect &m) { return QPoint(0, m.y() - 100); }},
+    };
+    for (const Case &c : cases) {
+        QWidget main, form;
+        main.setGeometry(c.main);
+        main.show();
+        form.resize(c.form);
+        minimal_form_stuff::PositionNearMainForm(&form, &main);
+        EXPECT_EQ(form.pos(), c.expected(main.frameGeometry())) << c.what;
+    }
+    QWidget hidden, form;
+    form.move(7, 7);
+    minimal_form_stuff::PositionNearMainForm(&form, &hidden);
+    EXPECT_EQ(form.pos(), QPoint(7, 7)) << "a hidden main form places nothing";
+}
+
+TEST(Clipboard, WideTextGoesOnAndComesBackWhole)
+{
+    for (const QString &text : {QStringLiteral("plain"), QString::fromUtf8("مرحبا שלום 😀"),
+                                QString()}) {
+        MyClipboardU::CopyTextToClipboard(text);
+        EXPECT_EQ(MyClipboardU::Clipboard().GetAsWideText(), text);
+    }
+}
+
+TEST(GridMessageBoxes, TextsButtonsAndResults)
+{
+    QString shown;
+    unsigned shownFlags = 0;
+    int answer = mrOK;
+    MsgDlgHook = [&](const QString &text, const QString &, unsigned flags) {
+        shown = text;
+        shownFlags = flags;
+        return answer;
+    };
+    using namespace qvane_error_dlgs_3;
+    struct Case {
+        const char *what;
+        std::function<bool()> call;
+        int answer;
+        bool expected;
+        unsigned buttons;
+        bool help;
+        QString contains;
+    };
+    const Case cases[] = {
+        {"linkgram OK", [] { return ToSeeLinkgramDetailsGetWordsIntoListbox(); }, mrOK, true,
+         MB_OK, true, QStringLiteral("Linkgram")},
+        {"punctuation Yes", [] { return IgnorePunctuationInWordClusters(); }, mrYes, true, MB_YESNO,
+         true, QStringLiteral("punctuation")},
+        {"punctuation No", [] { return IgnorePunctuationInWordClusters(); }, mrNo, false, MB_YESNO,
+         true, QStringLiteral("punctuation")},
+        {"include Cancel", [] { return IncludeThisFilename(QStringLiteral("a.txt")) == mrCancel; },
+         mrCancel, true, MB_YESNOCANCEL, false, QStringLiteral("\ra.txt")},
+        {"sentences", [] { return SentenceInfoIsWrong(QStringLiteral("<s>"), QStringLiteral("</s>")) == mrOK; },
+         mrOK, true, MB_OK, true, QStringLiteral("found.\rThe sentence markers \"<s>\" and \"</s>\"")},
+        {"reference text", [] { return ReferenceTextTooShort(QStringLiteral("ref.txt")); }, mrOK,
+         true, MB_OK, true, QStringLiteral("ref.txt")},
+        {"index saved", [] { return SavedOKOpenIndexNow(QStringLiteral("x.idx"), QStringLiteral("3 files")); },
+         mrYes, true, MB_YESNO, false, QStringLiteral("x.idx\r3 files\rsaved OK.\rOpen the index now?")},
+        {"file saved, no", [] { return SavedOKViewNow(QStringLiteral("x.txt"), QStringLiteral(" (UTF-16)")); },
+         mrNo, false, MB_YESNO, false, QStringLiteral("x.txt (UTF-16)\rsaved OK.\rView the file now?")},
+    };
+    for (const Case &c : cases) {
+        answer = c.answer;
+        EXPECT_EQ(c.call(), c.expected) << c.what;
+        EXPECT_EQ(shownFlags & 0x0F, c.buttons) << c.what;
+        EXPECT_EQ(bool(shownFlags & MB_HELP), c.help) << c.what;
+        EXPECT_TRUE(shown.contains(c.contains)) << c.what << ": " << shown.toStdString();
+    }
+    MsgDlgHook = nullptr;
+}
+
+TEST(GridMessageBoxes, NetworkReminderOnceAtATimeUntilToldToStop)
+{
+    using namespace qvane_error_dlgs_3;
+    BeAwareNetworkIsSlow();
+    QWidget *first = OpenNetworkReminder();
+    ASSERT_NE(first, nullptr);
+    BeAwareNetworkIsSlow();
+    EXPECT_EQ(OpenNetworkReminder(), first) << "a second reminder while one is open";
+
+    first->findChild<QCheckBox *>(QStringLiteral("DontTellCheckBox"))->setChecked(true);
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(OpenNetworkReminder(), nullptr);
+    EXPECT_TRUE(dont_tell_network_slow_again);
+    BeAwareNetworkIsSlow();
+    EXPECT_EQ(OpenNetworkReminder(), nullptr);
+}
