@@ -1,17 +1,17 @@
 #include "GlyphTally.h"
 
+#include "MyClipboardU.h"
 #include "ReadAndSaveIni.h"
 #include "VEDRIX5.h"
 #include "Wingenok.h"
 #include "application_utilities.h"
-#include "fixed_text.h"
+#include "minimal_form_stuff.h"
 #include "qvane_minimal.h"
 #include "qvlocalizer.h"
 #include "tool_data_module.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -52,22 +52,6 @@ QString rs(const char *name, const char *builtIn)
 {
     return qvlocalizer::Localizer().ResourceString(QString::fromLatin1(name),
                                                    QString::fromUtf8(builtIn));
-}
-
-// The clipboard and the interface font of the shared text settings.
-void putOnClipboard(const QString &text) { QGuiApplication::clipboard()->setText(text); }
-
-void forceInterfaceFont(QWidget *form)
-{
-    const Wdef::fixed_character_format_rec32 &f = VEDRIX5::GetTextSettings()->current_language.font;
-    const QString name = fixed_text::Read(f.name, int(std::size(f.name)));
-    if (name.isEmpty())
-        return;
-    QFont font = form->font();
-    font.setFamily(name);
-    if (f.size > 0)
-        font.setPointSize(f.size);
-    form->setFont(font);
 }
 
 quint64 countOf(const QListWidgetItem *item) { return item->data(kCountRole).toULongLong(); }
@@ -290,7 +274,7 @@ void TForm1::FormCreate()
         qvplatform::RegisterWindow(this, [this](qvplatform::TMessage &m) { onMessage(m); });
     application_utilities::ToolStartupHookup(nullptr, [this] { LanguageSwitched(); }, this, {});
     application_utilities::SetPrintHeader();
-    forceInterfaceFont(this);
+    minimal_form_stuff::ForceAllFonts(VEDRIX5::GetTextSettings()->current_language.font);
     if (tool_data_module::TDataModule2 *dm = tool_data_module::DataModule2()) {
         setContextMenuPolicy(Qt::CustomContextMenu);
         connect(this, &QWidget::customContextMenuRequested, this,
@@ -691,7 +675,7 @@ void TForm1::ElPopupButtonCopyClick()
 {
     if (LMDListBox1->count() == 0)
         return;
-    putOnClipboard(CopyText());
+    MyClipboardU::CopyTextToClipboard(CopyText());
     Mykpsmall::MyPMsgDlg(rs("_QVClipboardHasText", "The list is on the clipboard."), windowTitle(),
                          Mykpsmall::MB_ICONINFORMATION);
 }
