@@ -34,7 +34,8 @@ void TCodeCounts::Add(const TCodeCounts &other)
 // ---- TUnitTally ----------------------------------------------------------------------
 
 struct TUnitTally::Tables {
-    std::uint32_t small[4][256];
+    static constexpr int Ways = 4;
+    std::uint32_t small[Ways][256];
     std::uint32_t big[65536];
     quint64 enters = 0;
     quint64 sinceFlush = 0;
@@ -61,8 +62,8 @@ void TUnitTally::flush(TCodeCounts *into)
 {
     if (into) {
         for (int c = 0; c < 256; ++c)
-            into->counts[size_t(c)] +=
-                quint64(t->small[0][c]) + t->small[1][c] + t->small[2][c] + t->small[3][c];
+            for (int w = 0; w < Tables::Ways; ++w)
+                into->counts[size_t(c)] += t->small[w][c];
         for (int c = 256; c < 65536; ++c)
             into->counts[size_t(c)] += t->big[c];
         into->enters += t->enters;
@@ -91,6 +92,8 @@ qint64 TUnitTally::Add(const char16_t *u, qint64 n, char16_t prev)
         const char16_t before = k ? u[k - 1] : prev;
         tb.enters += before == u'\r';
     };
+    // Four units at a time, each into a table of its own, so that equal
+    // units close together do not wait for each other's increments.
     while (i + 4 <= n) {
         const char16_t c0 = u[i], c1 = u[i + 1], c2 = u[i + 2], c3 = u[i + 3];
         if (!c0 || !c1 || !c2 || !c3)

@@ -310,6 +310,27 @@ private:
     iconv_t fromU_ = iconv_t(-1);
 };
 
+// The length of the well-formed UTF-8 sequence at p (2 to 4), or 0 when
+// the bytes there are ill-formed or run past the end.
+int Utf8SequenceLength(const unsigned char *p, qint64 available)
+{
+    const unsigned char b0 = p[0];
+    auto cont = [&](int k, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+        return k < available && p[k] >= lo && p[k] <= hi;
+    };
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        return cont(1) ? 2 : 0;
+    if (b0 >= 0xE0 && b0 <= 0xEF) {
+        const unsigned char lo = b0 == 0xE0 ? 0xA0 : 0x80, hi = b0 == 0xED ? 0x9F : 0xBF;
+        return cont(1, lo, hi) && cont(2) ? 3 : 0;
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4) {
+        const unsigned char lo = b0 == 0xF0 ? 0x90 : 0x80, hi = b0 == 0xF4 ? 0x8F : 0xBF;
+        return cont(1, lo, hi) && cont(2) && cont(3) ? 4 : 0;
+    }
+    return 0;
+}
+
 Converter *converterFor(int codePage)
 {
     return Converter::forPage(codePage == CP_ACP ? AnsiCodePage() : codePage);
@@ -384,40 +405,54 @@ qint64 StreamDecoder::Decode(const char *bytes, qint64 length, char16_t *out, bo
     const qint64 room = MaxUnits(length);
     if (d->codePage != CP_UTF8)
         return d->converter->toUnicodeStream(bytes, length, out, room, last);
-    // UTF-8: runs of ASCII are widened here, the rest goes to the converter.
-    // A run of other bytes is handed over with the ASCII byte that ends it,
-    // so a sequence cut short becomes U+FFFD before that byte; a run that
-    // reaches the end of the piece may leave a sequence in the converter,
-    // and the next piece then starts there.
+    // UTF-8: ASCII and well-formed sequences are decoded here; the converter
+    // sees only what is left: a sequence split between two pieces (it keeps
+    // the start for the next piece) and ill-formed bytes, which it turns into
+    // U+FFFD. Ill-formed bytes go with the ASCII byte that ends them, so a
+    // sequence cut short becomes U+FFFD before that byte.
     qint64 n = 0, i = 0;
     while (i < length) {
-        if (!d->utf8Held) {
+        if (d->utf8Held) {
             qint64 j = i;
-            while (j + 8 <= length) {
-                std::uint64_t word;
-                std::memcpy(&word, b + j, 8);
-                if (word & 0x8080808080808080ull)
-                    break;
-                j += 8;
-            }
-            while (j < length && b[j] < 0x80)
+            while (j < length && b[j] >= 0x80)
                 ++j;
-            for (qint64 k = i; k < j; ++k)
-                out[n + k - i] = b[k];
-            n += j - i;
+            const bool endsInPiece = j < length;
+            if (endsInPiece)
+                ++j;
+            n += d->converter->toUnicodeStream(bytes + i, j - i, out + n, room - n, false);
+            d->utf8Held = !endsInPiece;
             i = j;
-            if (i == length)
-                break;
+            continue;
         }
-        qint64 j = i;
-        while (j < length && b[j] >= 0x80)
-            ++j;
-        const bool endsInPiece = j < length;
-        if (endsInPiece)
-            ++j;
-        n += d->converter->toUnicodeStream(bytes + i, j - i, out + n, room - n, false);
-        d->utf8Held = !endsInPiece;
-        i = j;
+        while (i + 8 <= length) {
+            std::uint64_t word;
+            std::memcpy(&word, b + i, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            for (int k = 0; k < 8; ++k)
+                out[n + k] = b[i + k];
+            n += 8;
+            i += 8;
+        }
+        while (i < length && b[i] < 0x80)
+            out[n++] = b[i++];
+        if (i == length)
+            break;
+        const int length8 = Utf8SequenceLength(b + i, length - i);
+        if (length8 > 0) {
+            char32_t c = b[i] & (0x7F >> length8);
+            for (int k = 1; k < length8; ++k)
+                c = (c << 6) | (b[i + k] & 0x3F);
+            if (c >= 0x10000) {
+                out[n++] = char16_t(0xD7C0 + (c >> 10));
+                out[n++] = char16_t(0xDC00 | (c & 0x3FF));
+            } else {
+                out[n++] = char16_t(c);
+            }
+            i += length8;
+        } else {
+            d->utf8Held = true;  // the converter takes it from here
+        }
     }
     if (last) {
         n += d->converter->toUnicodeStream(bytes + length, 0, out + n, room - n, true);
