@@ -117,24 +117,16 @@ bool readWriteOne(QObject *c, TMyIniFile &ini, bool restore)
             ini.WriteMultiString(s, items);
             ini.WriteInteger(s, kItemIndex, cb->currentIndex());
         }
-    } else if (auto *m = qobject_cast<QPlainTextEdit *>(c)) {
+    } else if (qobject_cast<QPlainTextEdit *>(c) || qobject_cast<QTextEdit *>(c)) {
+        // A memo: its lines as a multi-string section.
         QStringList lines;
         if (restore) {
             ini.ReadMultiString(s, lines);
-            m->setPlainText(lines.join(u'\n'));
+            c->setProperty("plainText", lines.join(u'\n'));
         } else {
-            if (!m->toPlainText().isEmpty())
-                lines = m->toPlainText().split(u'\n');
-            ini.WriteMultiString(s, lines);
-        }
-    } else if (auto *t = qobject_cast<QTextEdit *>(c)) {
-        QStringList lines;
-        if (restore) {
-            ini.ReadMultiString(s, lines);
-            t->setPlainText(lines.join(u'\n'));
-        } else {
-            if (!t->toPlainText().isEmpty())
-                lines = t->toPlainText().split(u'\n');
+            const QString text = c->property("plainText").toString();
+            if (!text.isEmpty())
+                lines = text.split(u'\n');
             ini.WriteMultiString(s, lines);
         }
     } else if (auto *ds = qobject_cast<QDoubleSpinBox *>(c)) {

@@ -163,11 +163,16 @@ private:
 
     qint64 iconvStream(const char *bytes, qint64 length, char16_t *out, qint64 room, bool last)
     {
-        std::string input = pending_;
-        input.append(bytes, size_t(length));
-        pending_.clear();
-        char *in = input.data();
-        size_t inLeft = input.size();
+        // Bytes kept from the previous piece go first.
+        std::string joined;
+        char *in = const_cast<char *>(bytes);
+        size_t inLeft = size_t(length);
+        if (!pending_.empty()) {
+            joined = pending_ + std::string(bytes, size_t(length));
+            pending_.clear();
+            in = joined.data();
+            inLeft = joined.size();
+        }
         char *outp = reinterpret_cast<char *>(out);
         size_t outLeft = size_t(room) * 2;
         while (inLeft > 0) {
@@ -179,6 +184,7 @@ private:
             }
             if (errno == E2BIG || outLeft < 2)
                 break;
+            // An invalid or incomplete sequence: one U+FFFD, skip one byte.
             const char16_t bad = 0xFFFD;
             std::memcpy(outp, &bad, 2);
             outp += 2;
@@ -249,30 +255,10 @@ private:
 
     QString iconvToUnicode(const char *bytes, qint64 length)
     {
-        iconv(toU_, nullptr, nullptr, nullptr, nullptr);
+        resetStream();
         QString out;
-        out.resize(length * 2 + 2);
-        char *in = const_cast<char *>(bytes);
-        size_t inLeft = size_t(length);
-        char *outp = reinterpret_cast<char *>(out.data());
-        size_t outLeft = size_t(out.size()) * 2;
-        while (inLeft > 0) {
-            if (iconv(toU_, &in, &inLeft, &outp, &outLeft) != size_t(-1))
-                break;
-            if (errno == E2BIG)
-                break;  // cannot happen: two units per byte is the most
-            // An invalid or incomplete sequence: one U+FFFD, skip one byte.
-            if (outLeft < 2)
-                break;
-            const char16_t bad = 0xFFFD;
-            std::memcpy(outp, &bad, 2);
-            outp += 2;
-            outLeft -= 2;
-            ++in;
-            --inLeft;
-            iconv(toU_, nullptr, nullptr, nullptr, nullptr);
-        }
-        out.resize((outp - reinterpret_cast<char *>(out.data())) / 2);
+        out.resize(length * 2 + 2);  // two units per byte is the most
+        out.resize(iconvStream(bytes, length, reinterpret_cast<char16_t *>(out.data()), out.size(), true));
         return out;
     }
 

@@ -4,6 +4,8 @@
 #include "glyph_counter.h"
 #include "qvcodepages.h"
 
+#include "qvtest.h"
+
 #include <QByteArray>
 
 #include <gtest/gtest.h>
@@ -13,16 +15,6 @@
 using namespace glyph_counter;
 
 namespace {
-
-QByteArray utf16(const QString &text, bool big, bool mark = true)
-{
-    QByteArray out = mark ? QByteArray(big ? "\xFE\xFF" : "\xFF\xFE", 2) : QByteArray();
-    for (QChar c : text) {
-        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
-        out.append(big ? hi : lo).append(big ? lo : hi);
-    }
-    return out;
-}
 
 struct Result {
     TOutcome outcome;
@@ -78,11 +70,11 @@ TEST(Counting, DecodingRules)
     } cases[] = {
         {"UTF-8 signature counts as U+FEFF", "\xEF\xBB\xBF" + aeCrLf.toUtf8(), TOutcome::Counted,
          TTextKind::Utf8, u"\uFEFF" + aeCrLf, 1},
-        {"UTF-16LE mark not counted", utf16(aeCrLf, false), TOutcome::Counted, TTextKind::Utf16LE,
+        {"UTF-16LE mark not counted", qvtest::Utf16Bytes(aeCrLf, false), TOutcome::Counted, TTextKind::Utf16LE,
          aeCrLf, 1},
-        {"UTF-16BE Cyrillic", utf16(QStringLiteral("\u0416\u0436 A"), true), TOutcome::Counted,
+        {"UTF-16BE Cyrillic", qvtest::Utf16Bytes(QStringLiteral("\u0416\u0436 A"), true), TOutcome::Counted,
          TTextKind::Utf16BE, QStringLiteral("\u0416\u0436 A"), 0},
-        {"UTF-16BE starting below U+0100", utf16(QStringLiteral("AB"), true), TOutcome::Counted,
+        {"UTF-16BE starting below U+0100", qvtest::Utf16Bytes(QStringLiteral("AB"), true), TOutcome::Counted,
          TTextKind::Utf16BE, QStringLiteral("AB"), 0},
         {"8-bit in the ANSI code page", QByteArray("\x80\xE9 x\r\r\n"), TOutcome::Counted,
          TTextKind::Ansi, QStringLiteral("\u20AC\u00E9 x\r\r\n"), 1},
@@ -93,7 +85,7 @@ TEST(Counting, DecodingRules)
         {"two bytes", QByteArray("hi"), TOutcome::Counted, TTextKind::Ansi, QStringLiteral("hi"), 0},
         {"invalid UTF-8 is U+FFFD", QByteArray("\xEF\xBB\xBFx\xC3(\xFF"), TOutcome::Counted,
          TTextKind::Utf8, QStringLiteral("\uFEFFx\uFFFD(\uFFFD"), 0},
-        {"a lone surrogate is counted as it is", utf16(QString(QChar(0xD800)) + u'z', false),
+        {"a lone surrogate is counted as it is", qvtest::Utf16Bytes(QString(QChar(0xD800)) + u'z', false),
          TOutcome::Counted, TTextKind::Utf16LE, QString(QChar(0xD800)) + u'z', 0},
         {"empty", QByteArray(), TOutcome::Empty, TTextKind::Ansi, QString(), 0},
     };
@@ -112,13 +104,13 @@ TEST(Counting, HeaderCut)
 {
     const QString text = QStringLiteral("skip me <hdr> count\r\nthis <hdr>");
     for (const qint64 piece : {qint64(1) << 20, qint64(1), qint64(5)}) {
-        const Result cut = analyse(utf16(text, false), QStringLiteral("<hdr>"), piece);
+        const Result cut = analyse(qvtest::Utf16Bytes(text, false), QStringLiteral("<hdr>"), piece);
         // Nothing before the first occurrence and only its first character are left out.
         EXPECT_EQ(cut.counts, tally(QStringLiteral("hdr> count\r\nthis <hdr>"))) << piece;
         EXPECT_EQ(cut.enters, 1u);
         EXPECT_EQ(cut.shown, QStringLiteral("hdr> count\r\nthis <hdr>"));
     }
-    const Result whole = analyse(utf16(text, false), QStringLiteral("absent"), 4);
+    const Result whole = analyse(qvtest::Utf16Bytes(text, false), QStringLiteral("absent"), 4);
     EXPECT_EQ(whole.counts, tally(text));
     EXPECT_EQ(whole.shown, text);
 }
@@ -138,7 +130,7 @@ TEST(Counting, StreamedDecodingKeepsCharactersWhole)
         {932, sjis, QStringLiteral("\u65E5\u672C abc \u30C6")},
         {qvcodepages::CP_UTF8, text.toUtf8(), text},
         {qvcodepages::CP_UTF8, QByteArray("a\xE6\x97") + "b\xE6", QStringLiteral("a\uFFFDb\uFFFD")},
-        {qvcodepages::CP_UTF16BE, utf16(text, true, false), text},
+        {qvcodepages::CP_UTF16BE, qvtest::Utf16Bytes(text, true, false), text},
     };
     for (const Case &c : cases) {
         qvcodepages::StreamDecoder decoder(c.codePage);

@@ -34,16 +34,6 @@ namespace {
 
 using Tally = std::map<int, quint64>;
 
-QByteArray utf16(const QString &text, bool big)
-{
-    QByteArray out(big ? "\xFE\xFF" : "\xFF\xFE", 2);
-    for (QChar c : text) {
-        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
-        out.append(big ? hi : lo).append(big ? lo : hi);
-    }
-    return out;
-}
-
 void write(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -143,8 +133,8 @@ TEST_F(Form, CorpusCountsMatchIconvAndUnihist)
     const QString dir = qvtest::scratchDir() + QStringLiteral("/corpus");
     const QString mixed = QStringLiteral("Caf\u00E9 \u0416\u0438\u0437\u043D\u044C \"q\" #1\r\n\u65E5\u672C\t\u00BD\n");
     write(dir + QStringLiteral("/a_utf8.txt"), "\xEF\xBB\xBF" + mixed.toUtf8());
-    write(dir + QStringLiteral("/b_utf16le.txt"), utf16(mixed, false));
-    write(dir + QStringLiteral("/c_utf16be.txt"), utf16(QStringLiteral("A big-endian \u0391\u03B2\r\n"), true));
+    write(dir + QStringLiteral("/b_utf16le.txt"), qvtest::Utf16Bytes(mixed, false));
+    write(dir + QStringLiteral("/c_utf16be.txt"), qvtest::Utf16Bytes(QStringLiteral("A big-endian \u0391\u03B2\r\n"), true));
     write(dir + QStringLiteral("/d_cp1252.txt"), QByteArray("na\xEFve \x80 \x93quoted\x94\r\n"));
     write(dir + QStringLiteral("/e_empty.txt"), QByteArray());
     write(dir + QStringLiteral("/sub/f_sub.txt"), QByteArray("sub-folder text\r\n"));

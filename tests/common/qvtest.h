@@ -2,6 +2,7 @@
 // Helpers for the test programs: where the test data is, where the built
 // programs are, and a private scratch folder for this test process.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,9 @@ QString scratchDir();
 // when it could not start, crashed or timed out. Output goes to *out.
 int runProgram(const QString &program, const QStringList &args, QString *out = nullptr,
                int timeoutMs = 60000);
+
+// Text as UTF-16 bytes in either order, with or without the byte-order mark.
+QByteArray Utf16Bytes(const QString &text, bool bigEndian, bool mark = true);
 
 // /usr/bin/python3 (Debian's, which sees python3-xlrd and friends).
 QString systemPython();

@@ -12,16 +12,6 @@ using html_utils::TEntityRecList;
 
 namespace {
 
-QByteArray utf16(const QString &text, bool big)
-{
-    QByteArray out(big ? "\xFE\xFF" : "\xFF\xFE", 2);
-    for (QChar c : text) {
-        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
-        out.append(big ? hi : lo).append(big ? lo : hi);
-    }
-    return out;
-}
-
 struct Loaded {
     bool ok = false;
     QStringList entries;  // "p=n"
@@ -53,7 +43,7 @@ TEST(UserEntryFiles, EntitiesFromEveryEncoding)
                                   QStringLiteral("&gt;=62"),  QStringLiteral("&quot;=34"),
                                   QStringLiteral("&nbsp;=160")};
     for (const bool big : {false, true}) {
-        const Loaded r = load(utf16(text, big));
+        const Loaded r = load(qvtest::Utf16Bytes(text, big));
         EXPECT_TRUE(r.ok);
         EXPECT_EQ(r.entries, expected) << big;
     }
@@ -63,7 +53,7 @@ TEST(UserEntryFiles, EntitiesFromEveryEncoding)
     // Wide text also ends entries at VT and the Unicode line and paragraph
     // separators; 8-bit text does not.
     const QString separators = QStringLiteral("&a 1\v&b 2\u2028&c 3\u2029&d 4");
-    EXPECT_EQ(load(utf16(separators, false)).entries.size(), 4);
+    EXPECT_EQ(load(qvtest::Utf16Bytes(separators, false)).entries.size(), 4);
     EXPECT_EQ(load(QByteArray("&a 1\v&b 2")).entries, QStringList{QStringLiteral("&a=49")});
 }
 
