@@ -27,6 +27,7 @@ int main(int argc, char **argv)
         return 1;
     }
     application_utilities::EnsureControllerRunning();
+    exception_handling_unit::SetReportFolder(VEDRIX5::GetUserReadWriteDir());
     QApplication::setApplicationDisplayName(My_types::Tool_Name(kTool));
 
     auto form = std::make_unique<GlyphTally::TForm1>();

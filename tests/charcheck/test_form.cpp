@@ -225,6 +225,15 @@ TEST_F(Form, ListSortsAndCopies)
                              "83\tS\t0\r\n84\tT\t0\r\n85\tU\t0\r\n86\tV\t0\r\n87\tW\t0\r\n88\tX\t0\r\n"
                              "89\tY\t0\r\n90\tZ\t0\r\n"));
 
+    // A lone surrogate is listed by its code alone and copied without it.
+    write(file, qvtest::Utf16Bytes(QString(QChar(0xDC00)) + u'x', false));
+    analyse(form, file);
+    EXPECT_TRUE(rows(form).contains(QStringLiteral("56320 ")));
+    form.ElCheckBoxCopyCharactersOnly->setChecked(false);
+    form.ElPopupButtonCopyClick();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("\r\n56320\t1\r\n")));
+    EXPECT_FALSE(QGuiApplication::clipboard()->text().contains(QChar(0xDC00)));
+
     form.ElSpinEditFontSize->setValue(6);
     EXPECT_EQ(form.LMDListBox1->font().pointSize(), 8);
 }
