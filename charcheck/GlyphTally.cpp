@@ -404,9 +404,8 @@ void TForm1::ButtonStopClick()
 
 void TForm1::ButtonHelpClick()
 {
-    if (tool_data_module::TDataModule2 *dm = tool_data_module::DataModule2())
-        if (dm->OnShowHelpContext)
-            dm->OnShowHelpContext(HelpContext);
+    if (Mykpsmall::ShowHelpContextProc)
+        Mykpsmall::ShowHelpContextProc(HelpContext);
 }
 
 void TForm1::FileAndDirIterator1FoundDir(const QString &dirName)

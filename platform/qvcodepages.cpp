@@ -424,6 +424,12 @@ qint64 StreamDecoder::Decode(const char *bytes, qint64 length, char16_t *out, bo
             out[n++] = b[i++];
         if (i == length)
             break;
+        // Two-byte sequences (Latin, Greek, Cyrillic...) are the most common.
+        if (b[i] >= 0xC2 && b[i] <= 0xDF && i + 1 < length && (b[i + 1] & 0xC0) == 0x80) {
+            out[n++] = char16_t(((b[i] & 0x1F) << 6) | (b[i + 1] & 0x3F));
+            i += 2;
+            continue;
+        }
         const int length8 = Utf8SequenceLength(b + i, length - i);
         if (length8 > 0) {
             char32_t c = b[i] & (0x7F >> length8);
