@@ -1,7 +1,45 @@
-#include <cstdio>
+// The character checker glyphtally (tool 13): makes sure the controller
+// runs, attaches to the shared state and shows its main form.
 
-int main()
+#include "GlyphTally.h"
+#include "Logging_utilities.h"
+#include "My_types.h"
+#include "VEDRIX5.h"
+#include "application_utilities.h"
+#include "exception_handling_unit.h"
+#include "qvane_minimal.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char **argv)
 {
-    std::fputs("glyphtally is not built yet.\n", stderr);
-    return 1;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("glyphtally"));
+    constexpr quint8 kTool = My_types_mini::tt_glyphtally;
+    My_types::SetCurrentTool(kTool);
+    exception_handling_unit::InstallCrashReportHooks();
+    if (!VEDRIX5::SetupVedrixSharing(kTool)) {
+        std::fprintf(stderr, "glyphtally: %s\n", qPrintable(VEDRIX5::LastError()));
+        return 1;
+    }
+    application_utilities::EnsureControllerRunning();
+    exception_handling_unit::SetReportFolder(VEDRIX5::GetUserReadWriteDir());
+    QApplication::setApplicationDisplayName(My_types::Tool_Name(kTool));
+
+    auto form = std::make_unique<GlyphTally::TForm1>();
+    form->show();
+    const int result = app.exec();
+    const qvplatform::HWND window = qvane_minimal::own_main_window;
+    form.reset();
+    Logging_utilities::LogIfKeeping(QStringLiteral("unsetting ") +
+                                    QFileInfo(QCoreApplication::applicationFilePath()).fileName() +
+                                    QStringLiteral(" main window ") + QString::number(window));
+    Logging_utilities::LogIfKeeping(QStringLiteral("quit qvane_minimal, "));
+    VEDRIX5::UnSetWnd(kTool, window);
+    VEDRIX5::CloseVedrixSharing();
+    return result;
 }

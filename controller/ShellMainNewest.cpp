@@ -102,10 +102,7 @@ int pixelsPerInch()
 }
 
 // The program's data module (made before the main window).
-tool_data_module::TDataModule2 *dataModule()
-{
-    return QCoreApplication::instance()->findChild<tool_data_module::TDataModule2 *>();
-}
+tool_data_module::TDataModule2 *dataModule() { return tool_data_module::DataModule2(); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "Wdef.h"
 #include "qvane_messages.h"
 #include "qvmessages.h"
+#include "qvnamedmutex.h"
 
 #include <QString>
 
@@ -17,6 +18,9 @@ using qvplatform::WM_USER;
 
 // The window messages and command codes (qvane_messages.h) belong here too.
 using namespace qvane_messages;
+
+// The named mutex the controller holds while it runs; tools only probe it.
+using qvplatform::SuiteMutexName;
 
 // The parameter a program is started with when LaunchTool's flag is set.
 constexpr int LaunchFlagParameter = 1720;

@@ -261,6 +261,12 @@ void TDataModule2::FastExit1Click()
     QCoreApplication::quit();
 }
 
+TDataModule2 *DataModule2()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    return app ? app->findChild<TDataModule2 *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 int HelpContextOf(const QObject *control)
 {
     for (const QObject *o = control; o; o = o->parent()) {

@@ -70,6 +70,9 @@ private:
     int whatsThisContext = 0;
 };
 
+// The program's data module (made before its main form), or nullptr.
+TDataModule2 *DataModule2();
+
 // Help context of a control: its "HelpContext" property.
 int HelpContextOf(const QObject *control);
 

@@ -91,9 +91,24 @@ public:
         return icu_ ? icuFromUnicode(text) : iconvFromUnicode(text);
     }
 
-private:
-    Converter() = default;
+    // Streamed decoding: the converter keeps a character split between
+    // pieces (ICU in its own state, iconv in pending_).
+    qint64 toUnicodeStream(const char *bytes, qint64 length, char16_t *out, qint64 room, bool last)
+    {
+        return icu_ ? icuStream(bytes, length, out, room, last)
+                    : iconvStream(bytes, length, out, room, last);
+    }
 
+    void resetStream()
+    {
+        if (icu_)
+            ucnv_resetToUnicode(icu_);
+        else
+            iconv(toU_, nullptr, nullptr, nullptr, nullptr);
+        pending_.clear();
+    }
+
+    // A converter of its own (not the cached one), for a stream's state.
     static std::unique_ptr<Converter> open(int codePage)
     {
         std::string icuName, iconvName;
@@ -131,6 +146,54 @@ private:
         if (c->openIcu(fallbackTries))
             return c;
         return nullptr;
+    }
+
+private:
+    Converter() = default;
+
+    qint64 icuStream(const char *bytes, qint64 length, char16_t *out, qint64 room, bool last)
+    {
+        UChar *target = reinterpret_cast<UChar *>(out);
+        UChar *const targetLimit = target + room;
+        const char *source = bytes;
+        UErrorCode err = U_ZERO_ERROR;
+        ucnv_toUnicode(icu_, &target, targetLimit, &source, bytes + length, nullptr, last, &err);
+        return target - reinterpret_cast<UChar *>(out);
+    }
+
+    qint64 iconvStream(const char *bytes, qint64 length, char16_t *out, qint64 room, bool last)
+    {
+        // Bytes kept from the previous piece go first.
+        std::string joined;
+        char *in = const_cast<char *>(bytes);
+        size_t inLeft = size_t(length);
+        if (!pending_.empty()) {
+            joined = pending_ + std::string(bytes, size_t(length));
+            pending_.clear();
+            in = joined.data();
+            inLeft = joined.size();
+        }
+        char *outp = reinterpret_cast<char *>(out);
+        size_t outLeft = size_t(room) * 2;
+        while (inLeft > 0) {
+            if (iconv(toU_, &in, &inLeft, &outp, &outLeft) != size_t(-1))
+                break;
+            if (errno == EINVAL && !last) {
+                pending_.assign(in, inLeft);  // completed by the next piece
+                break;
+            }
+            if (errno == E2BIG || outLeft < 2)
+                break;
+            // An invalid or incomplete sequence: one U+FFFD, skip one byte.
+            const char16_t bad = 0xFFFD;
+            std::memcpy(outp, &bad, 2);
+            outp += 2;
+            outLeft -= 2;
+            ++in;
+            --inLeft;
+            iconv(toU_, nullptr, nullptr, nullptr, nullptr);
+        }
+        return (outp - reinterpret_cast<char *>(out)) / 2;
     }
 
     // Opens the first ICU converter of the names; this or nullptr.
@@ -192,30 +255,10 @@ private:
 
     QString iconvToUnicode(const char *bytes, qint64 length)
     {
-        iconv(toU_, nullptr, nullptr, nullptr, nullptr);
+        resetStream();
         QString out;
-        out.resize(length * 2 + 2);
-        char *in = const_cast<char *>(bytes);
-        size_t inLeft = size_t(length);
-        char *outp = reinterpret_cast<char *>(out.data());
-        size_t outLeft = size_t(out.size()) * 2;
-        while (inLeft > 0) {
-            if (iconv(toU_, &in, &inLeft, &outp, &outLeft) != size_t(-1))
-                break;
-            if (errno == E2BIG)
-                break;  // cannot happen: two units per byte is the most
-            // An invalid or incomplete sequence: one U+FFFD, skip one byte.
-            if (outLeft < 2)
-                break;
-            const char16_t bad = 0xFFFD;
-            std::memcpy(outp, &bad, 2);
-            outp += 2;
-            outLeft -= 2;
-            ++in;
-            --inLeft;
-            iconv(toU_, nullptr, nullptr, nullptr, nullptr);
-        }
-        out.resize((outp - reinterpret_cast<char *>(out.data())) / 2);
+        out.resize(length * 2 + 2);  // two units per byte is the most
+        out.resize(iconvStream(bytes, length, reinterpret_cast<char16_t *>(out.data()), out.size(), true));
         return out;
     }
 
@@ -248,9 +291,31 @@ private:
     }
 
     UConverter *icu_ = nullptr;
+    std::string pending_;
     iconv_t toU_ = iconv_t(-1);
     iconv_t fromU_ = iconv_t(-1);
 };
+
+// The length of the well-formed UTF-8 sequence at p (2 to 4), or 0 when
+// the bytes there are ill-formed or run past the end.
+int Utf8SequenceLength(const unsigned char *p, qint64 available)
+{
+    const unsigned char b0 = p[0];
+    auto cont = [&](int k, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+        return k < available && p[k] >= lo && p[k] <= hi;
+    };
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        return cont(1) ? 2 : 0;
+    if (b0 >= 0xE0 && b0 <= 0xEF) {
+        const unsigned char lo = b0 == 0xE0 ? 0xA0 : 0x80, hi = b0 == 0xED ? 0x9F : 0xBF;
+        return cont(1, lo, hi) && cont(2) ? 3 : 0;
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4) {
+        const unsigned char lo = b0 == 0xF0 ? 0x90 : 0x80, hi = b0 == 0xF4 ? 0x8F : 0xBF;
+        return cont(1, lo, hi) && cont(2) && cont(3) ? 4 : 0;
+    }
+    return 0;
+}
 
 Converter *converterFor(int codePage)
 {
@@ -258,6 +323,135 @@ Converter *converterFor(int codePage)
 }
 
 }  // namespace
+
+// ---- streamed decoding ----------------------------------------------------------
+
+struct StreamDecoder::Impl {
+    int codePage = 0;
+    std::unique_ptr<Converter> converter;  // null for UTF-16 and for Latin-1
+    int carry = -1;                        // UTF-16: a unit's first byte
+    bool utf8Held = false;                 // UTF-8: the converter may hold a sequence
+};
+
+StreamDecoder::StreamDecoder(int codePage) : d(std::make_unique<Impl>())
+{
+    d->codePage = codePage == CP_ACP ? AnsiCodePage() : codePage;
+    if (d->codePage != CP_UTF16LE && d->codePage != CP_UTF16BE)
+        d->converter = Converter::open(d->codePage);
+}
+
+StreamDecoder::~StreamDecoder() = default;
+
+int StreamDecoder::CodePage() const { return d->codePage; }
+
+void StreamDecoder::Reset()
+{
+    d->carry = -1;
+    d->utf8Held = false;
+    if (d->converter)
+        d->converter->resetStream();
+}
+
+qint64 StreamDecoder::Decode(const char *bytes, qint64 length, char16_t *out, bool last)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes);
+    if (d->codePage == CP_UTF16LE || d->codePage == CP_UTF16BE) {
+        const bool big = d->codePage == CP_UTF16BE;
+        qint64 n = 0, i = 0;
+        auto unit = [big](unsigned first, unsigned second) {
+            return char16_t(big ? (first << 8) | second : first | (second << 8));
+        };
+        if (d->carry >= 0 && length > 0) {
+            out[n++] = unit(unsigned(d->carry), b[0]);
+            d->carry = -1;
+            i = 1;
+        }
+        const qint64 units = (length - i) / 2;
+        if (!big) {
+            std::memcpy(out + n, b + i, size_t(units) * 2);
+        } else {
+            for (qint64 k = 0; k < units; ++k)
+                out[n + k] = unit(b[i + 2 * k], b[i + 2 * k + 1]);
+        }
+        n += units;
+        i += units * 2;
+        if (i < length)
+            d->carry = b[i];
+        if (last && d->carry >= 0) {
+            out[n++] = 0xFFFD;
+            d->carry = -1;
+        }
+        return n;
+    }
+    if (!d->converter) {
+        for (qint64 k = 0; k < length; ++k)
+            out[k] = b[k];
+        return length;
+    }
+    const qint64 room = MaxUnits(length);
+    if (d->codePage != CP_UTF8)
+        return d->converter->toUnicodeStream(bytes, length, out, room, last);
+    // UTF-8: ASCII and well-formed sequences are decoded here; the converter
+    // sees only what is left: a sequence split between two pieces (it keeps
+    // the start for the next piece) and ill-formed bytes, which it turns into
+    // U+FFFD. Ill-formed bytes go with the ASCII byte that ends them, so a
+    // sequence cut short becomes U+FFFD before that byte.
+    qint64 n = 0, i = 0;
+    while (i < length) {
+        if (d->utf8Held) {
+            qint64 j = i;
+            while (j < length && b[j] >= 0x80)
+                ++j;
+            const bool endsInPiece = j < length;
+            if (endsInPiece)
+                ++j;
+            n += d->converter->toUnicodeStream(bytes + i, j - i, out + n, room - n, false);
+            d->utf8Held = !endsInPiece;
+            i = j;
+            continue;
+        }
+        while (i + 8 <= length) {
+            std::uint64_t word;
+            std::memcpy(&word, b + i, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            for (int k = 0; k < 8; ++k)
+                out[n + k] = b[i + k];
+            n += 8;
+            i += 8;
+        }
+        while (i < length && b[i] < 0x80)
+            out[n++] = b[i++];
+        if (i == length)
+            break;
+        // Two-byte sequences (Latin, Greek, Cyrillic...) are the most common.
+        if (b[i] >= 0xC2 && b[i] <= 0xDF && i + 1 < length && (b[i + 1] & 0xC0) == 0x80) {
+            out[n++] = char16_t(((b[i] & 0x1F) << 6) | (b[i + 1] & 0x3F));
+            i += 2;
+            continue;
+        }
+        const int length8 = Utf8SequenceLength(b + i, length - i);
+        if (length8 > 0) {
+            char32_t c = b[i] & (0x7F >> length8);
+            for (int k = 1; k < length8; ++k)
+                c = (c << 6) | (b[i + k] & 0x3F);
+            if (c >= 0x10000) {
+                out[n++] = char16_t(0xD7C0 + (c >> 10));
+                out[n++] = char16_t(0xDC00 | (c & 0x3FF));
+            } else {
+                out[n++] = char16_t(c);
+            }
+            i += length8;
+        } else {
+            d->utf8Held = true;  // the converter takes it from here
+        }
+    }
+    if (last) {
+        n += d->converter->toUnicodeStream(bytes + length, 0, out + n, room - n, true);
+        d->utf8Held = false;
+    }
+    return n;
+}
 
 int AnsiCodePage() { return ansiCodePageSetting.load(); }
 

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 namespace qvcodepages {
 
@@ -41,6 +42,35 @@ QString ToUnicode(const char *bytes, qint64 length, int codePage = CP_ACP);
 // Characters the page cannot hold become '?'. A code page that cannot be
 // converted encodes as Latin-1 ('?' above U+00FF).
 QByteArray FromUnicode(const QString &text, int codePage = CP_ACP);
+
+// Decodes text that arrives in pieces (a file read in blocks): a character
+// whose bytes are split between two pieces comes out whole, whatever the
+// code page (double-byte pages, UTF-8, UTF-16). Bytes that are not valid
+// become U+FFFD, as in ToUnicode; an incomplete character at the very end
+// becomes U+FFFD when the last piece is marked. UTF-16 pages (1200, 1201)
+// pass every unit as it is, lone surrogates included.
+class StreamDecoder {
+public:
+    // CP_ACP: the ANSI code page as it is now. A page that cannot be
+    // converted decodes as Latin-1.
+    explicit StreamDecoder(int codePage = CP_ACP);
+    ~StreamDecoder();
+    StreamDecoder(const StreamDecoder &) = delete;
+    StreamDecoder &operator=(const StreamDecoder &) = delete;
+
+    // The room out must have for a piece of length bytes.
+    static qint64 MaxUnits(qint64 length) { return 2 * length + 8; }
+    // Decodes the next piece into out (room for MaxUnits(length) units);
+    // returns the number of units written.
+    qint64 Decode(const char *bytes, qint64 length, char16_t *out, bool last = false);
+    // Forgets a character begun in the previous piece.
+    void Reset();
+    int CodePage() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 // The ANSI code page Windows assigns to a locale id (by its primary
 // language, and for Chinese and Serbian its sub-language). Locales whose

@@ -1,22 +1,96 @@
 #include "qvlocalizer.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace qvlocalizer {
+
+namespace {
+
+struct LanguageCode {
+    const char *code;
+    int locale;
+};
+// Windows' three-letter abbreviations of the interface languages.
+constexpr LanguageCode kCodes[] = {
+    {"ntv", NativeLocale}, {"enu", 1033}, {"eng", 2057}, {"fra", 1036}, {"deu", 1031},
+    {"esp", 1034}, {"esn", 3082}, {"ita", 1040}, {"ptb", 1046}, {"ptg", 2070},
+    {"nld", 1043}, {"plk", 1045}, {"rus", 1049}, {"chs", 2052}, {"cht", 1028},
+    {"jpn", 1041}, {"kor", 1042}, {"ara", 1025}, {"trk", 1055}, {"ell", 1032},
+    {"csy", 1029}, {"sve", 1053}, {"fin", 1035}, {"dan", 1030}, {"nor", 1044},
+};
+
+}  // namespace
+
+int LocaleOfLanguageCode(const QString &code)
+{
+    for (const LanguageCode &c : kCodes)
+        if (code.compare(QLatin1String(c.code), Qt::CaseInsensitive) == 0)
+            return c.locale;
+    bool ok = false;
+    const int locale = code.toInt(&ok);
+    return ok && locale > 0 ? locale : 0;
+}
 
 void TKLocalizerOnFly::Init(const QString &folder, const QString &program)
 {
     FFolder = folder;
+    FProgram = program;
     FLanguages.clear();
+    FLocales.clear();
+    FTexts.clear();
+    FCurrentLocale = NativeLocale;
     const QString prefix = program + u'.';
     const QStringList files =
         QDir(folder).entryList({prefix + QStringLiteral("*.lng")}, QDir::Files, QDir::Name);
     for (const QString &file : files) {
         // "<program>.<language>.lng": the language is what lies between.
         const QString language = file.mid(prefix.size()).chopped(4);
-        if (!language.isEmpty() && !language.contains(u'.'))
+        if (!language.isEmpty() && !language.contains(u'.')) {
             FLanguages.append(language);
+            FLocales.append(LocaleOfLanguageCode(language));
+        }
     }
+}
+
+bool TKLocalizerOnFly::SwitchToLocale(int locale)
+{
+    const int index = IndexOfLocale(locale);
+    if (index < 0 || locale == 0)
+        return false;
+    QHash<QString, QHash<QString, QString>> texts;
+    if (locale != NativeLocale) {
+        QFile file(FFolder + u'/' + FProgram + u'.' + FLanguages[index] + QStringLiteral(".lng"));
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        QString section;
+        for (const QString &raw : QString::fromUtf8(file.readAll()).split(u'\n')) {
+            const QString line = raw.trimmed();
+            if (line.startsWith(u'[') && line.endsWith(u']') && !line.contains(u'=')) {
+                section = line.mid(1, line.size() - 2).toLower();
+                continue;
+            }
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq > 0 && !section.isEmpty())
+                texts[section].insert(line.left(eq).trimmed(), line.mid(eq + 1));
+        }
+    }
+    FTexts = std::move(texts);
+    FCurrentLocale = locale;
+    if (OnLangSwitch)
+        OnLangSwitch();
+    return true;
+}
+
+QString TKLocalizerOnFly::FormCaption(const QString &form, const QString &control) const
+{
+    return FTexts.value(form.toLower()).value(control);
+}
+
+QString TKLocalizerOnFly::ResourceString(const QString &name, const QString &builtIn) const
+{
+    const QString text = FTexts.value(QStringLiteral("resourcestrings")).value(name);
+    return text.isEmpty() ? builtIn : text;
 }
 
 TKLocalizerOnFly &Localizer()

@@ -3,9 +3,16 @@
 // "interfaces" folder of the user folder (UTF-8 text, one [section] per form
 // plus one for resource strings, name=text lines). English is built in.
 //
-// So far it knows which languages are on offer and which one is chosen;
-// translating forms comes with the language settings.
+// A program's language files are named "<program>.<language>.lng". The
+// language part is a Windows three-letter language abbreviation ("fra",
+// "deu", "chs"...) or a locale id in decimal; "ntv" is the native language,
+// English (United States, 1033), also built in.
+//
+// In a language file, "[<form object name>]" holds "<control object
+// name>=<caption>" lines; "[ResourceStrings]" holds the program's texts by
+// name.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -13,17 +20,42 @@
 
 namespace qvlocalizer {
 
+// The native language's locale.
+constexpr int NativeLocale = 1033;
+
+// The locale of a language part of a file name; 0 when unknown.
+int LocaleOfLanguageCode(const QString &code);
+// The primary language of a locale (its low ten bits).
+constexpr int PrimaryLanguage(int locale) { return locale & 0x3FF; }
+
 class TKLocalizerOnFly {
 public:
     // Reads the languages on offer to the program: its language files in
-    // folder are named "<program>.<language>.lng", the language "ntv" being
-    // the native one (English, also built in). A missing folder offers none.
+    // folder. A missing folder offers none. The current language becomes
+    // the native one.
     void Init(const QString &folder, const QString &program);
 
-    // The language codes on offer ("ntv", "fra", ...), in file-name order.
+    // The language codes on offer ("ntv", "fra", ...), in file-name order,
+    // and their locales.
     QStringList Languages() const { return FLanguages; }
+    QList<int> Locales() const { return FLocales; }
     int LanguageCount() const { return int(FLanguages.size()); }
     QString Folder() const { return FFolder; }
+    // The position of a locale among the languages on offer, or -1.
+    int IndexOfLocale(int locale) const { return int(FLocales.indexOf(locale)); }
+
+    // The locale of the current language.
+    int CurrentLocale() const { return FCurrentLocale; }
+    // Switches to a language on offer: reads its file and calls
+    // OnLangSwitch. False (and nothing changed) when the locale is not on
+    // offer or its file cannot be read.
+    bool SwitchToLocale(int locale);
+
+    // A caption of the current language: the control's text in the form's
+    // section; empty when the language has none.
+    QString FormCaption(const QString &form, const QString &control) const;
+    // A resource string of the current language, or the built-in text.
+    QString ResourceString(const QString &name, const QString &builtIn) const;
 
     // Whether forms of loaded packages are translated too.
     bool TranslatePackages = false;
@@ -32,8 +64,12 @@ public:
     std::function<void()> OnLangSwitch;
 
 private:
-    QString FFolder;
+    QString FFolder, FProgram;
     QStringList FLanguages;
+    QList<int> FLocales;
+    int FCurrentLocale = NativeLocale;
+    // section (lower case) -> name -> text
+    QHash<QString, QHash<QString, QString>> FTexts;
 };
 
 // The program's one localizer.

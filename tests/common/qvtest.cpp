@@ -60,4 +60,14 @@ bool writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &memb
     return zip_close(za) == 0;
 }
 
+QByteArray Utf16Bytes(const QString &text, bool bigEndian, bool mark)
+{
+    QByteArray out = mark ? QByteArray(bigEndian ? "\xFE\xFF" : "\xFF\xFE", 2) : QByteArray();
+    for (QChar c : text) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        out.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+    }
+    return out;
+}
+
 }  // namespace qvtest

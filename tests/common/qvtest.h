@@ -26,6 +26,9 @@ QString scratchDir();
 int runProgram(const QString &program, const QStringList &args, QString *out = nullptr,
                int timeoutMs = 60000);
 
+// Text as UTF-16 bytes in either order, with or without the byte-order mark.
+QByteArray Utf16Bytes(const QString &text, bool bigEndian, bool mark = true);
+
 // /usr/bin/python3 (Debian's, which sees python3-xlrd and friends).
 QString systemPython();
 

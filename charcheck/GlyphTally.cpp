@@ -1,0 +1,696 @@
+#include "GlyphTally.h"
+
+#include "MyClipboardU.h"
+#include "ReadAndSaveIni.h"
+#include "VEDRIX5.h"
+#include "Wingenok.h"
+#include "application_utilities.h"
+#include "minimal_form_stuff.h"
+#include "qvane_minimal.h"
+#include "qvlocalizer.h"
+#include "tool_data_module.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace GlyphTally {
+
+using glyph_counter::TOutcome;
+using glyph_counter::TTextKind;
+
+namespace {
+
+constexpr int kCountRole = Qt::UserRole;
+constexpr int kMinFontSize = 8;
+const QColor kRed(255, 0, 0), kBlue(0, 0, 255);
+
+// A text of the interface language.
+QString rs(const char *name, const char *builtIn)
+{
+    return qvlocalizer::Localizer().ResourceString(QString::fromLatin1(name),
+                                                   QString::fromUtf8(builtIn));
+}
+
+quint64 countOf(const QListWidgetItem *item) { return item->data(kCountRole).toULongLong(); }
+
+// A code row's text: the code and a blank padded to 4 characters, then
+// the character or its name. A lone surrogate shows its code only.
+QString rowText(int code)
+{
+    QString text = QString(QString::number(code) + u' ').rightJustified(4, u' ');
+    switch (code) {
+    case 9: return text + rs("_QVTab", "tab");
+    case 10: return text + rs("_QVLineFeed", "line feed");
+    case 13: return text + rs("_QVCarriageReturn", "carriage return");
+    case 32: return text + rs("_QVSpace", "space");
+    default:
+        if (QChar::isSurrogate(char32_t(code)))
+            return text;
+        return text + QChar(char16_t(code));
+    }
+}
+
+// A row split at the first blank after its leading blanks: code and text.
+void splitRow(const QString &text, QString &codePart, QString &charText)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == u' ')
+        ++i;
+    const qsizetype blank = text.indexOf(u' ', i);
+    codePart = blank < 0 ? text.mid(i) : text.mid(i, blank - i);
+    charText = blank < 0 ? QString() : text.mid(blank + 1).trimmed();
+}
+
+class RowDelegate : public QStyledItemDelegate {
+public:
+    explicit RowDelegate(const TForm1 *form) : QStyledItemDelegate(nullptr), form_(form) {}
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        form_->ListBox1DrawItem(*painter, option.rect, index.row(),
+                                option.state & QStyle::State_Selected);
+    }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return {100, form_->LMDListBox1MeasureItem()};
+    }
+
+private:
+    const TForm1 *form_;
+};
+
+}  // namespace
+
+TForm1::TForm1(QWidget *parent)
+    : QWidget(parent), counts_(std::make_unique<glyph_counter::TCodeCounts>())
+{
+    buildForm();
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    FormDestroy();
+    if (qvane_minimal::own_main_window)
+        qvplatform::UnregisterWindow(qvane_minimal::own_main_window);
+}
+
+void TForm1::buildForm()
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Glyph Tally"));
+    setProperty("HelpContext", HelpContext);
+    auto named = [this](auto *w, const char *name) {
+        w->setObjectName(QString::fromLatin1(name));
+        return w;
+    };
+    auto *top = new QVBoxLayout(this);
+
+    auto *nameRow = new QHBoxLayout;
+    LabelFiles = named(new QLabel(QStringLiteral("file(s)")), "LabelFiles");
+    ElFolderNameEdit1 = named(new QLineEdit, "ElFolderNameEdit1");
+    ElFolderNameEdit1->setProperty("EditKind", QStringLiteral("folder"));
+    ButtonBrowse = named(new QToolButton, "ButtonBrowse");
+    ButtonBrowse->setText(QStringLiteral("..."));
+    ButtonBrowse->setPopupMode(QToolButton::InstantPopup);
+    auto *browse = new QMenu(ButtonBrowse);
+    browse->addAction(QStringLiteral("File..."), this, [this] {
+        const QString f = QFileDialog::getOpenFileName(this, QString(), ElFolderNameEdit1->text());
+        if (!f.isEmpty())
+            ElFolderNameEdit1->setText(f);
+    });
+    browse->addAction(QStringLiteral("Folder..."), this, [this] {
+        const QString f = QFileDialog::getExistingDirectory(this, QString(), ElFolderNameEdit1->text());
+        if (!f.isEmpty())
+            ElFolderNameEdit1->setText(f);
+    });
+    ButtonBrowse->setMenu(browse);
+    nameRow->addWidget(LabelFiles);
+    nameRow->addWidget(ElFolderNameEdit1, 1);
+    nameRow->addWidget(ButtonBrowse);
+    top->addLayout(nameRow);
+
+    auto *actionRow = new QHBoxLayout;
+    ElComboBoxFileSpecs = named(new QComboBox, "ElComboBoxFileSpecs");
+    ElComboBoxFileSpecs->setEditable(true);
+    ElComboBoxFileSpecs->addItems({QStringLiteral("*.txt"), QStringLiteral("*.xml"),
+                                   QStringLiteral("*.htm"), QStringLiteral("*.*")});
+    CheckBoxZips = named(new QCheckBox(QStringLiteral(".zip files too")), "CheckBoxZips");
+    CheckBoxZips->setChecked(true);
+    CheckBoxFolders = named(new QCheckBox(QStringLiteral("sub-folders too")), "CheckBoxFolders");
+    ButtonAnalyse = named(new QPushButton(QStringLiteral("Analyse")), "ButtonAnalyse");
+    ButtonStop = named(new QPushButton(QStringLiteral("Stop")), "ButtonStop");
+    ElPopupButtonCopy = named(new QPushButton(QStringLiteral("Copy")), "ElPopupButtonCopy");
+    for (QWidget *w : std::initializer_list<QWidget *>{ElComboBoxFileSpecs, CheckBoxZips,
+                                                       CheckBoxFolders, ButtonAnalyse, ButtonStop,
+                                                       ElPopupButtonCopy})
+        actionRow->addWidget(w);
+    top->addLayout(actionRow);
+
+    LabelResults = named(new QLabel, "LabelResults");
+    LabelFileInfo = named(new QLabel, "LabelFileInfo");
+    PCProgressBar1 = named(new QProgressBar, "PCProgressBar1");
+    top->addWidget(LabelResults);
+    top->addWidget(LabelFileInfo);
+    top->addWidget(PCProgressBar1);
+
+    PageControl1 = named(new QTabWidget, "PageControl1");
+    TabSheetResults = named(new QWidget, "TabSheetResults");
+    TabSheetSettings = named(new QWidget, "TabSheetSettings");
+    TabSheetSource = named(new QWidget, "TabSheetSource");
+    PageControl1->addTab(TabSheetResults, QStringLiteral("Results"));
+    PageControl1->addTab(TabSheetSettings, QStringLiteral("Settings"));
+    PageControl1->addTab(TabSheetSource, QStringLiteral("Source Text"));
+    top->addWidget(PageControl1, 1);
+
+    // Results: a header over an owner-drawn list.
+    auto *results = new QVBoxLayout(TabSheetResults);
+    auto *headings = new QStandardItemModel(0, 5, this);
+    const struct { const char *text; int width; bool right; } sections[] = {
+        {"Code", 50, true}, {"Character", 100, false}, {"Type", 100, false},
+        {"%", 50, true},    {"freq.", 80, true},
+    };
+    for (int i = 0; i < 5; ++i) {
+        headings->setHorizontalHeaderItem(i, new QStandardItem(QString::fromUtf8(sections[i].text)));
+        headings->setHeaderData(i, Qt::Horizontal,
+                                int((sections[i].right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter),
+                                Qt::TextAlignmentRole);
+    }
+    LMDListBox1Header = named(new QHeaderView(Qt::Horizontal), "LMDListBox1Header");
+    LMDListBox1Header->setModel(headings);
+    LMDListBox1Header->setSectionsClickable(true);
+    LMDListBox1Header->setStretchLastSection(false);
+    for (int i = 0; i < 5; ++i)
+        LMDListBox1Header->resizeSection(i, sections[i].width);
+    LMDListBox1 = named(new QListWidget, "LMDListBox1");
+    LMDListBox1->setUniformItemSizes(true);
+    LMDListBox1->setItemDelegate(new RowDelegate(this));
+    LMDListBox1->itemDelegate()->setParent(LMDListBox1);
+    results->addWidget(LMDListBox1Header);
+    results->addWidget(LMDListBox1, 1);
+    connect(LMDListBox1Header, &QHeaderView::sectionClicked, this,
+            &TForm1::LMDListBox1HeaderSectionClick);
+    connect(LMDListBox1Header, &QHeaderView::sectionResized, LMDListBox1->viewport(),
+            qOverload<>(&QWidget::update));
+
+    auto *settings = new QVBoxLayout(TabSheetSettings);
+    ElFontComboBox1 = named(new QFontComboBox, "ElFontComboBox1");
+    ElSpinEditFontSize = named(new QSpinBox, "ElSpinEditFontSize");
+    ElSpinEditFontSize->setRange(1, 72);
+    ElSpinEditFontSize->setValue(10);
+    auto *headerRow = new QHBoxLayout;
+    LabelHeaderToCut = named(new QLabel(QStringLiteral("header to cut")), "LabelHeaderToCut");
+    ElEditHeaderToCut = named(new QLineEdit, "ElEditHeaderToCut");
+    headerRow->addWidget(LabelHeaderToCut);
+    headerRow->addWidget(ElEditHeaderToCut, 1);
+    ElCheckBoxCopyCharactersOnly =
+        named(new QCheckBox(QStringLiteral("copy letter characters only")),
+              "ElCheckBoxCopyCharactersOnly");
+    ButtonHelp = named(new QPushButton(QStringLiteral("Help")), "ButtonHelp");
+    ButtonHelp->setProperty("HelpContext", HelpContext);
+    settings->addWidget(ElFontComboBox1);
+    settings->addWidget(ElSpinEditFontSize);
+    settings->addLayout(headerRow);
+    settings->addWidget(ElCheckBoxCopyCharactersOnly);
+    settings->addWidget(ButtonHelp);
+    settings->addStretch(1);
+
+    auto *source = new QVBoxLayout(TabSheetSource);
+    Memo = named(new QPlainTextEdit, "Memo");
+    Memo->setReadOnly(true);
+    source->addWidget(Memo);
+
+    ElStatusBar1 = named(new QStatusBar, "ElStatusBar1");
+    top->addWidget(ElStatusBar1);
+
+    FileAndDirIterator1 = new MyFileHandling::TFileAndDirIterator(this);
+    FileAndDirIterator1->setObjectName(QStringLiteral("FileAndDirIterator1"));
+    FileAndDirIterator1->AcceptHiddenFiles = false;
+    FileAndDirIterator1->AcceptSystemFiles = false;
+    FileAndDirIterator1->SortOrder = Perusedir::srsByName;
+    FileAndDirIterator1->ReadZipfiles = true;
+    FileAndDirIterator1->IncludeSubFolders = true;
+    FileAndDirIterator1->TreatZipsLikeAnyOtherFile = false;
+    FileAndDirIterator1->OnFoundDir = [this](const QString &d) { FileAndDirIterator1FoundDir(d); };
+    FileAndDirIterator1->OnProcessingAFile = [this](const QString &n, const Perusedir::TMySearchRec &r) {
+        FileAndDirIterator1FoundFile(n, r);
+    };
+
+    connect(ButtonAnalyse, &QPushButton::clicked, this, &TForm1::ButtonAnalyseClick);
+    connect(ButtonStop, &QPushButton::clicked, this, &TForm1::ButtonStopClick);
+    connect(ButtonHelp, &QPushButton::clicked, this, &TForm1::ButtonHelpClick);
+    connect(ElPopupButtonCopy, &QPushButton::clicked, this, &TForm1::ElPopupButtonCopyClick);
+    connect(ElFontComboBox1, &QFontComboBox::currentFontChanged, this, &TForm1::FontComboBoxChange);
+    connect(ElSpinEditFontSize, &QSpinBox::valueChanged, this, &TForm1::FontComboBoxChange);
+    resize(560, 640);
+}
+
+void TForm1::FormCreate()
+{
+    qvane_minimal::own_main_window =
+        qvplatform::RegisterWindow(this, [this](qvplatform::TMessage &m) { onMessage(m); });
+    application_utilities::ToolStartupHookup(nullptr, [this] { LanguageSwitched(); }, this, {});
+    application_utilities::SetPrintHeader();
+    minimal_form_stuff::ForceAllFonts(VEDRIX5::GetTextSettings()->current_language.font);
+    if (tool_data_module::TDataModule2 *dm = tool_data_module::DataModule2()) {
+        setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(this, &QWidget::customContextMenuRequested, this,
+                [dm](const QPoint &) { dm->PopupActionBar1->popup(QCursor::pos()); });
+    }
+    ElComboBoxFileSpecs->setCurrentIndex(0);
+    ReadAndSaveIni::ReadFormState(this, qvane_minimal::ToolIniFileName());
+    FontComboBoxChange();
+    Mykpsmall::AYieldProcessProc = [] { QCoreApplication::processEvents(); };
+    LabelResults->clear();
+    LabelFileInfo->clear();
+    PageControl1->setCurrentWidget(TabSheetResults);
+}
+
+void TForm1::FormDestroy()
+{
+    ReadAndSaveIni::SaveFormState(this, qvane_minimal::ToolIniFileName(), {Memo->objectName()});
+    application_utilities::LogToolClosing();
+}
+
+void TForm1::onMessage(qvplatform::TMessage &message)
+{
+    if (message.Msg == qvplatform::WM_BRING_TO_FRONT) {
+        showNormal();
+        raise();
+        activateWindow();
+        return;
+    }
+    qvane_minimal::TToolCommand command;
+    if (message.Msg != qvane_minimal::WM_TOOL_COMMAND ||
+        !qvane_minimal::DecodeToolCommand(message, command))
+        return;
+    if (command.code == qvane_minimal::cmdInterfaceLanguageChanged) {
+        if (VEDRIX5::GetChosenLanguageInterface() != qvlocalizer::Localizer().CurrentLocale())
+            application_utilities::SwitchToChosenLanguage();
+    } else if (command.code == qvane_minimal::cmdClose) {
+        ButtonStopClick();
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    LMDListBox1->viewport()->update();
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    FontComboBoxChange();
+}
+
+void TForm1::LanguageSwitched()
+{
+    if (analysed_)
+        showResults();
+}
+
+// ---- analysis --------------------------------------------------------------------------
+
+bool TForm1::checkInput(QString &name, bool &isFolder)
+{
+    FileAndDirIterator1->ReadZipfiles = CheckBoxZips->isChecked();
+    FileAndDirIterator1->IncludeSubFolders = CheckBoxFolders->isChecked();
+    name = ElFolderNameEdit1->text().trimmed();
+    const QFileInfo info(name);
+    if (name.isEmpty() || !info.exists())
+        return false;
+    isFolder = info.isDir();
+    PageControl1->setCurrentWidget(TabSheetResults);
+    if (isFolder) {
+        FileAndDirIterator1->HeadDir = name;
+        FileAndDirIterator1->FileMask = ElComboBoxFileSpecs->currentText();
+    }
+    return true;
+}
+
+void TForm1::ButtonAnalyseClick()
+{
+    Mykpsmall::TReentryGuard guard(analysing_);
+    if (!guard.entered())
+        return;
+    QString name;
+    bool isFolder = false;
+    if (!checkInput(name, isFolder))
+        return;
+    counts_->Clear();
+    last_text.clear();
+    files_processed = UTF8_Texts = unicode_texts = unicode_reversed_texts = 0;
+    total_characters = 0;
+    empty_files.clear();
+    unreadable_files.clear();
+    skipped_files.clear();
+    stopRequested_ = false;
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    LabelResults->setText(QStringLiteral("..."));
+    repaint();
+    if (isFolder) {
+        FileAndDirIterator1->IterateFindingFiles();
+        const qint64 found = FileAndDirIterator1->TotalFiles;
+        LabelResults->setText(QLocale().toString(found));
+        PCProgressBar1->setMaximum(int(std::min<qint64>(found, INT_MAX)));
+        if (!stopRequested_)
+            FileAndDirIterator1->ProcessAllFilesFound();
+    } else {
+        // A file chosen alone is analysed alone, never taken as a mask.
+        LabelResults->setText(QLocale().toString(1));
+        PCProgressBar1->setMaximum(1);
+        Perusedir::TMySearchRec rec;
+        rec.Name = QFileInfo(name).fileName();
+        FileAndDirIterator1FoundFile(name, rec);
+    }
+    zip_.CloseAll();
+    PCProgressBar1->setValue(0);
+    showResults();
+    QApplication::restoreOverrideCursor();
+    reportProblems();
+}
+
+void TForm1::ButtonStopClick()
+{
+    stopRequested_ = true;
+    FileAndDirIterator1->Stop();
+}
+
+void TForm1::ButtonHelpClick()
+{
+    if (Mykpsmall::ShowHelpContextProc)
+        Mykpsmall::ShowHelpContextProc(HelpContext);
+}
+
+void TForm1::FileAndDirIterator1FoundDir(const QString &dirName)
+{
+    ElStatusBar1->showMessage(dirName);
+}
+
+bool TForm1::analyseText(const glyph_counter::TReadProc &read, QStringList *emptyList,
+                         QStringList *failedList, const QString &name)
+{
+    const TOutcome outcome = analyser_.Analyse(read, ElEditHeaderToCut->text(), *counts_, [this] {
+        Mykpsmall::MyYieldProcess();
+        return stopRequested_;
+    });
+    switch (outcome) {
+    case TOutcome::Empty:
+        if (emptyList)
+            *emptyList << name;
+        return false;
+    case TOutcome::Failed:
+        if (failedList)
+            *failedList << name;
+        return false;
+    case TOutcome::Skipped:
+        skipped_files << name;
+        return false;
+    case TOutcome::Counted:
+    case TOutcome::Stopped:
+        break;
+    }
+    switch (analyser_.Kind()) {
+    case TTextKind::Utf8: ++UTF8_Texts; break;
+    case TTextKind::Utf16BE: ++unicode_reversed_texts; [[fallthrough]];
+    case TTextKind::Utf16LE: ++unicode_texts; break;
+    case TTextKind::Ansi: break;
+    }
+    last_text = analyser_.Shown();
+    ++files_processed;
+    return true;
+}
+
+void TForm1::FileAndDirIterator1FoundFile(const QString &name, const Perusedir::TMySearchRec &rec)
+{
+    if (stopRequested_)
+        return;
+    if (rec.ZipEntry > 0) {
+        // A member that yields no data is passed over silently.
+        const QString shown = rec.ZipFileName + u'/' + rec.Name;
+        if (QFileInfo(rec.ZipFileName).isFile() && zip_.Open(rec.ZipFileName, rec.ZipEntry - 1))
+            analyseText([this](char *b, qint64 n) { return zip_.Read(b, n); }, nullptr, nullptr,
+                        shown);
+    } else if (QFileInfo(name).isFile()) {
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly))
+            unreadable_files << name;
+        else
+            analyseText([&file](char *b, qint64 n) { return file.read(b, n); }, &empty_files,
+                        &unreadable_files, name);
+    }
+    PCProgressBar1->setValue(int(std::min<quint64>(files_processed, INT_MAX)));
+    Mykpsmall::MyYieldProcess();
+}
+
+void TForm1::reportProblems() const
+{
+    QStringList parts;
+    auto add = [&parts](const QStringList &names, const QString &what) {
+        if (names.isEmpty())
+            return;
+        QString part = what.arg(names.size());
+        for (int i = 0; i < std::min<qsizetype>(names.size(), 10); ++i)
+            part += u'\r' + names[i];
+        if (names.size() > 10)
+            part += QStringLiteral("\r...");
+        parts << part;
+    };
+    add(empty_files, rs("_QVEmptyFiles", "%1 empty file(s), not counted:"));
+    add(unreadable_files, rs("_QVUnreadableFiles", "%1 file(s) could not be read:"));
+    add(skipped_files, rs("_QVSkippedFiles", "%1 file(s) skipped, not plain text:"));
+    if (!parts.isEmpty())
+        Mykpsmall::MyPMsgDlg(parts.join(QStringLiteral("\r\r")), windowTitle(),
+                             Mykpsmall::MB_ICONINFORMATION);
+}
+
+// ---- results -----------------------------------------------------------------------------
+
+void TForm1::showResults()
+{
+    analysed_ = true;
+    LMDListBox1->clear();
+    Memo->setPlainText(last_text);
+    total_characters = counts_->Total();
+
+    const QString ansi = rs("_QVAnsi", "Ansi"), unicode = rs("_QVUnicode", "Unicode"),
+                  bigEndian = rs("_QVUnicodeBigEndian", "Unicode big-endian"),
+                  utf8 = rs("_QVUTF8", "UTF-8");
+    if (files_processed == 1) {
+        QString info = ansi;
+        if (unicode_texts)
+            info = unicode;
+        if (unicode_reversed_texts)
+            info = bigEndian;
+        if (UTF8_Texts)
+            info = utf8;
+        LabelFileInfo->setText(info);
+        LabelResults->setText(ElFolderNameEdit1->text());
+    } else {
+        QStringList parts;
+        const quint64 ansiTexts = files_processed - unicode_texts - UTF8_Texts;
+        if (ansiTexts > 0)
+            parts << ansi + QStringLiteral(": ") + QLocale().toString(ansiTexts);
+        if (unicode_reversed_texts > 0)
+            parts << unicode + QStringLiteral(": ") +
+                         QLocale().toString(unicode_texts - unicode_reversed_texts)
+                  << bigEndian + QStringLiteral(": ") + QLocale().toString(unicode_reversed_texts);
+        else if (unicode_texts > 0)
+            parts << unicode + QStringLiteral(": ") + QLocale().toString(unicode_texts);
+        if (UTF8_Texts > 0)
+            parts << utf8 + QStringLiteral(": ") + QLocale().toString(UTF8_Texts);
+        LabelFileInfo->setText(parts.join(QStringLiteral("; ")));
+        LabelResults->setText(rs("_QVBasedOnNmanyFiles", "based on %1 files")
+                                  .arg(QLocale().toString(double(files_processed), 'f', 0)));
+    }
+
+    auto addRow = [this](const QString &text, quint64 count) {
+        auto *item = new QListWidgetItem(text);
+        item->setData(kCountRole, QVariant::fromValue<qulonglong>(count));
+        LMDListBox1->addItem(item);
+    };
+    LMDListBox1->setUpdatesEnabled(false);
+    for (int code = 0; code < 65536; ++code) {
+        const quint64 n = counts_->counts[size_t(code)];
+        const bool always = code == 13 || (code >= u'0' && code <= u'9') || (code >= u'A' && code <= u'Z');
+        if (n > 0 || always)
+            addRow(rowText(code), n);
+        if (code == 13)
+            addRow(rs("_QVEnter", "Enter"), counts_->enters);
+    }
+    addRow(rs("_QVTotal", "Total"), total_characters);
+    LMDListBox1->setUpdatesEnabled(true);
+}
+
+int TForm1::LMDListBox1MeasureItem() const
+{
+    return QFontMetrics(LMDListBox1->font()).boundingRect(QStringLiteral("&jK")).height() + 2;
+}
+
+void TForm1::ListBox1DrawItem(QPainter &painter, const QRect &rect, int row, bool selected) const
+{
+    const QListWidgetItem *item = LMDListBox1->item(row);
+    if (!item)
+        return;
+    const QPalette &pal = LMDListBox1->palette();
+    painter.save();
+    painter.setFont(LMDListBox1->font());
+    painter.fillRect(rect, selected ? pal.highlight() : pal.base());
+    const QString text = item->text();
+    const quint64 count = countOf(item);
+    QString codePart, charText;
+    splitRow(text, codePart, charText);
+    bool isCode = false;
+    const int code = codePart.toInt(&isCode);
+    const bool special = text == rs("_QVEnter", "Enter") || text == rs("_QVTotal", "Total");
+
+    QColor colour = pal.text().color();
+    if (selected)
+        colour = pal.highlightedText().color();
+    else if (count == 0)
+        colour = pal.color(QPalette::Disabled, QPalette::Text);
+    else if (special || (isCode && code < 32))
+        colour = kRed;
+    else if (isCode && code >= 128 && code <= 256)
+        colour = kBlue;
+    painter.setPen(colour);
+
+    const QHeaderView *h = LMDListBox1Header;
+    auto column = [&](int c) {
+        return QRect(rect.left() + h->sectionViewportPosition(c), rect.top(), h->sectionSize(c),
+                     rect.height());
+    };
+    const QRect charColumn = column(colCharacter);
+    const QRect freqColumn = column(colFreq);
+    const int middle = Qt::AlignVCenter;
+    if (isCode) {
+        painter.drawText(QRect(rect.left(), rect.top(), charColumn.left() - 20 - rect.left(),
+                               rect.height()),
+                         Qt::AlignRight | middle, codePart);
+    } else {
+        painter.drawText(column(colCode).adjusted(2, 0, 0, 0), Qt::AlignLeft | middle, text);
+    }
+    painter.drawText(charColumn.adjusted(2, 0, 0, 0), Qt::AlignLeft | middle, charText);
+    if (charText.size() == 1) {
+        const QChar c = charText[0];
+        QString type;
+        if (c.isLetter())
+            type = rs("_QVLetter", "letter");
+        else if (c.isDigit())
+            type = rs("_QVDigit", "digit");
+        else if (c.isPunct())
+            type = rs("_QVPunctuation", "punctuation");
+        painter.drawText(column(colType).adjusted(2, 0, 0, 0), Qt::AlignLeft | middle, type);
+    }
+    if (isCode && code >= 32 && total_characters > 0) {
+        const double share = double(count) * 100.0 / double(total_characters);
+        if (share >= 0.01)
+            painter.drawText(QRect(rect.left(), rect.top(), freqColumn.left() - 2 - rect.left(),
+                                   rect.height()),
+                             Qt::AlignRight | middle, QLocale().toString(share, 'f', 2) + u'%');
+    }
+    if (count > 0)
+        painter.drawText(freqColumn.adjusted(0, 0, -2, 0), Qt::AlignRight | middle,
+                         QLocale().toString(qulonglong(count)));
+    painter.restore();
+}
+
+void TForm1::LMDListBox1HeaderSectionClick(int section)
+{
+    struct Row {
+        QString text;
+        quint64 count;
+    };
+    std::vector<Row> rows;
+    rows.reserve(size_t(LMDListBox1->count()));
+    for (int i = 0; i < LMDListBox1->count(); ++i)
+        rows.push_back({LMDListBox1->item(i)->text(), countOf(LMDListBox1->item(i))});
+    if (section == colShare || section == colFreq)
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const Row &a, const Row &b) { return a.count > b.count; });
+    else
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const Row &a, const Row &b) { return a.text < b.text; });
+    for (int i = 0; i < LMDListBox1->count(); ++i) {
+        QListWidgetItem *item = LMDListBox1->item(i);
+        item->setText(rows[size_t(i)].text);
+        item->setData(kCountRole, QVariant::fromValue<qulonglong>(rows[size_t(i)].count));
+    }
+    LMDListBox1->scrollToTop();
+}
+
+QString TForm1::CopyText() const
+{
+    QString out;
+    const bool lettersOnly = ElCheckBoxCopyCharactersOnly->isChecked();
+    for (int i = 0; i < LMDListBox1->count(); ++i) {
+        const QListWidgetItem *item = LMDListBox1->item(i);
+        QString s = item->text().trimmed();
+        s.replace(QStringLiteral("  "), QStringLiteral(" "));
+        s.replace(u'"', QStringLiteral("quotes"));
+        s.remove(QStringLiteral("# "));
+        s.replace(u' ', u'\t');
+        if (s.isEmpty() || !Wingenok::WideNumbersStr.contains(s[0]))
+            continue;
+        qsizetype digits = 0;
+        while (digits < s.size() && Wingenok::WideNumbersStr.contains(s[digits]))
+            ++digits;
+        const int code = s.left(digits).toInt();
+        const QString charText = digits < s.size() && s[digits] == u'\t' ? s.mid(digits + 1) : QString();
+        if (lettersOnly && !(charText.size() == 1 && code > 32 && charText[0].isLetter()))
+            continue;
+        out += s + u'\t' + QString::number(countOf(item)) + QStringLiteral("\r\n");
+    }
+    return out;
+}
+
+void TForm1::ElPopupButtonCopyClick()
+{
+    if (LMDListBox1->count() == 0)
+        return;
+    MyClipboardU::CopyTextToClipboard(CopyText());
+    Mykpsmall::MyPMsgDlg(rs("_QVClipboardHasText", "The list is on the clipboard."), windowTitle(),
+                         Mykpsmall::MB_ICONINFORMATION);
+}
+
+void TForm1::FontComboBoxChange()
+{
+    QFont font = LMDListBox1->font();
+    font.setPointSize(std::max(kMinFontSize, ElSpinEditFontSize->value()));
+    font.setFamily(ElFontComboBox1->currentFont().family());
+    LMDListBox1->setFont(font);
+    if (analysed_) {
+        // Row heights follow the font.
+        LMDListBox1->setUniformItemSizes(false);
+        LMDListBox1->setUniformItemSizes(true);
+        LMDListBox1->viewport()->update();
+    }
+}
+
+}  // namespace GlyphTally

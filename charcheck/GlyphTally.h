@@ -1,0 +1,117 @@
+#pragma once
+// The character checker's main form: counts every UTF-16 code unit of a
+// text file, or of the matching files of a folder (optionally its
+// sub-folders and zip members), lists each code with its character, type,
+// share and frequency, sorts the list and copies it.
+
+#include "Mykpsmall.h"
+#include "TFileAndDirIterator.h"
+#include "glyph_counter.h"
+#include "qvmessages.h"
+#include "text_sources.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QFontComboBox;
+class QHeaderView;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPainter;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QStatusBar;
+class QTabWidget;
+class QToolButton;
+
+namespace GlyphTally {
+
+// Columns of the result list.
+enum TColumn { colCode, colCharacter, colType, colShare, colFreq };
+
+// The help context of the form.
+constexpr int HelpContext = 5410;
+
+class TForm1 : public QWidget {
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Controls, named as the form-state ini and the language files know them.
+    QLabel *LabelFiles = nullptr;
+    QLineEdit *ElFolderNameEdit1 = nullptr;
+    QToolButton *ButtonBrowse = nullptr;
+    QComboBox *ElComboBoxFileSpecs = nullptr;
+    QCheckBox *CheckBoxZips = nullptr, *CheckBoxFolders = nullptr;
+    QPushButton *ButtonAnalyse = nullptr, *ButtonStop = nullptr, *ElPopupButtonCopy = nullptr;
+    QLabel *LabelResults = nullptr, *LabelFileInfo = nullptr;
+    QProgressBar *PCProgressBar1 = nullptr;
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *TabSheetResults = nullptr, *TabSheetSettings = nullptr, *TabSheetSource = nullptr;
+    QHeaderView *LMDListBox1Header = nullptr;
+    QListWidget *LMDListBox1 = nullptr;
+    QFontComboBox *ElFontComboBox1 = nullptr;
+    QSpinBox *ElSpinEditFontSize = nullptr;
+    QLabel *LabelHeaderToCut = nullptr;
+    QLineEdit *ElEditHeaderToCut = nullptr;
+    QCheckBox *ElCheckBoxCopyCharactersOnly = nullptr;
+    QPushButton *ButtonHelp = nullptr;
+    QPlainTextEdit *Memo = nullptr;
+    QStatusBar *ElStatusBar1 = nullptr;
+    MyFileHandling::TFileAndDirIterator *FileAndDirIterator1 = nullptr;
+
+    // Handlers.
+    void ButtonAnalyseClick();
+    void ButtonStopClick();
+    void ButtonHelpClick();
+    void FileAndDirIterator1FoundDir(const QString &dirName);
+    void FileAndDirIterator1FoundFile(const QString &name, const Perusedir::TMySearchRec &rec);
+    void ListBox1DrawItem(QPainter &painter, const QRect &rect, int row, bool selected) const;
+    int LMDListBox1MeasureItem() const;
+    void LMDListBox1HeaderSectionClick(int section);
+    void ElPopupButtonCopyClick();
+    void FontComboBoxChange();
+    void LanguageSwitched();
+
+    // What the copy puts on the clipboard.
+    QString CopyText() const;
+
+    // Results of the last analysis.
+    const glyph_counter::TCodeCounts &Counts() const { return *counts_; }
+    quint64 files_processed = 0, UTF8_Texts = 0, unicode_texts = 0, unicode_reversed_texts = 0;
+    quint64 total_characters = 0;
+    QString last_text;
+    // Texts not counted, by reason (empty, unreadable, not text).
+    QStringList empty_files, unreadable_files, skipped_files;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildForm();
+    void FormCreate();
+    void FormDestroy();
+    void onMessage(qvplatform::TMessage &message);
+    bool analyseText(const glyph_counter::TReadProc &read, QStringList *emptyList,
+                     QStringList *failedList, const QString &name);
+    void showResults();
+    void reportProblems() const;
+    bool checkInput(QString &name, bool &isFolder);
+
+    std::unique_ptr<glyph_counter::TCodeCounts> counts_;
+    glyph_counter::TTextAnalyser analyser_;
+    text_sources::TZipMemberReader zip_;
+    bool stopRequested_ = false;
+    bool analysed_ = false;
+    Mykpsmall::TReentryFlag analysing_;
+};
+
+}  // namespace GlyphTally

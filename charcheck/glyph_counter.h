@@ -1,0 +1,99 @@
+#pragma once
+// The counting engine of the character checker: decodes one text (a file or
+// a zip member) as it streams in, block by block, and tallies every UTF-16
+// code unit. Memory stays flat whatever the size of the text; the caller
+// may stop the count between any two blocks.
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace glyph_counter {
+
+// The 64-bit counts of every code unit, and of CR directly followed by LF.
+struct TCodeCounts {
+    std::array<quint64, 65536> counts{};
+    quint64 enters = 0;
+
+    void Clear();
+    // Units 32 to 65535 (control codes left out).
+    quint64 Total() const;
+    void Add(const TCodeCounts &other);
+};
+
+// A tally that adds units fast: small codes go to four interleaved 32-bit
+// tables, the rest to one; both are flushed into 64-bit counts before they
+// could overflow and on Flush.
+class TUnitTally {
+public:
+    TUnitTally();
+    ~TUnitTally();
+    // Counts units up to the first zero unit; returns how many were taken
+    // (n when there is no zero unit). prev is the unit before u[0] (0 at the
+    // start of a text), so a CR LF split between two calls counts once.
+    qint64 Add(const char16_t *u, qint64 n, char16_t prev);
+    // Adds the tables into counts and empties them.
+    void FlushInto(TCodeCounts &counts);
+    // Forgets what was added since the last flush.
+    void Discard();
+
+private:
+    void flush(TCodeCounts *into);
+    struct Tables;
+    std::unique_ptr<Tables> t;
+};
+
+enum class TTextKind { Ansi, Utf8, Utf16LE, Utf16BE };
+
+enum class TOutcome {
+    Counted,   // read to its end (or to a zero unit)
+    Stopped,   // the caller stopped it; what was read is counted
+    Skipped,   // 8-bit text with a zero byte among its first three bytes
+    Empty,     // no bytes
+    Failed,    // a read error
+};
+
+// Reads up to max bytes into buffer; 0 at the end, -1 on an error.
+using TReadProc = std::function<qint64(char *buffer, qint64 max)>;
+// Called after each block; true stops the count.
+using TBlockProc = std::function<bool()>;
+
+// Analyses one text:
+//   - a UTF-8 signature: UTF-8 from the first byte (the signature counts as
+//     U+FEFF); invalid bytes count as U+FFFD;
+//   - a UTF-16 byte-order mark: UTF-16 in that order from the unit after it;
+//   - otherwise 8-bit text in the ANSI code page, skipped when a zero byte
+//     stands among its first three bytes.
+// Decoding ends at the first zero unit or at the end. With a header text,
+// everything before its first occurrence and that occurrence's first
+// character are left uncounted; a text without it is counted whole.
+// shown gets the first maxShownUnits units of what is counted.
+class TTextAnalyser {
+public:
+    static constexpr qint64 BlockSize = 256 * 1024;
+    static constexpr qint64 MaxShownUnits = 512 * 1024;  // one megabyte
+
+    TTextAnalyser();
+    ~TTextAnalyser();
+
+    TOutcome Analyse(const TReadProc &read, const QString &header, TCodeCounts &counts,
+                     const TBlockProc &afterBlock = {});
+
+    TTextKind Kind() const { return kind_; }
+    QString Shown() const { return shown_; }
+
+private:
+    struct Cut;
+    // Counts decoded units; false once a zero unit ends the text.
+    bool take(const char16_t *u, qint64 n, Cut *cut);
+
+    TUnitTally tally_;
+    TTextKind kind_ = TTextKind::Ansi;
+    QString shown_;
+    char16_t prev_ = 0;
+};
+
+}  // namespace glyph_counter

@@ -1,0 +1,243 @@
+#include "application_utilities.h"
+
+#include "File_utils.h"
+#include "Logging_utilities.h"
+#include "My_types.h"
+#include "VEDRIX5.h"
+#include "customise_menuU.h"
+#include "fixed_text.h"
+#include "qvane_minimal.h"
+#include "qvlocalizer.h"
+#include "qvnamedmutex.h"
+#include "tool_data_module.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QSet>
+#include <QTabWidget>
+
+namespace application_utilities {
+
+QString user_read_write_folder;
+
+using Logging_utilities::LogIfKeeping;
+
+namespace {
+
+constexpr int kChinese = 4;
+QString print_header;
+QList<QPointer<QWidget>> translated_forms;
+const char *kBuiltInCaption = "qvBuiltInCaption";
+
+quint8 tool() { return My_types_mini::current_tool_var; }
+
+QString programName()
+{
+    const QString name = My_types::GetShortToolFilename(tool());
+    return name.isEmpty() ? QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
+                          : name;
+}
+
+QString captionOf(QWidget *w)
+{
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        return b->text();
+    if (auto *l = qobject_cast<QLabel *>(w))
+        return l->text();
+    if (auto *g = qobject_cast<QGroupBox *>(w))
+        return g->title();
+    return w->isWindow() ? w->windowTitle() : QString();
+}
+
+void setCaption(QWidget *w, const QString &text)
+{
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        b->setText(text);
+    else if (auto *l = qobject_cast<QLabel *>(w))
+        l->setText(text);
+    else if (auto *g = qobject_cast<QGroupBox *>(w))
+        g->setTitle(text);
+    else if (w->isWindow())
+        w->setWindowTitle(text);
+}
+
+// The caption for the current language, the built-in one kept on first use.
+QString captionFor(QWidget *form, QWidget *w, const QString &current)
+{
+    if (!w->property(kBuiltInCaption).isValid())
+        w->setProperty(kBuiltInCaption, current);
+    const QString text = qvlocalizer::Localizer().FormCaption(form->objectName(), w->objectName());
+    return text.isEmpty() ? w->property(kBuiltInCaption).toString() : text;
+}
+
+void translate(QWidget *form)
+{
+    // A page's caption stands in its tab.
+    QSet<QWidget *> pages;
+    for (QTabWidget *tabs : form->findChildren<QTabWidget *>())
+        for (int i = 0; i < tabs->count(); ++i)
+            if (QWidget *page = tabs->widget(i); !page->objectName().isEmpty()) {
+                pages.insert(page);
+                tabs->setTabText(i, captionFor(form, page, tabs->tabText(i)));
+            }
+    QList<QWidget *> controls = form->findChildren<QWidget *>();
+    controls.prepend(form);
+    for (QWidget *w : controls)
+        if (!w->objectName().isEmpty() && !pages.contains(w))
+            setCaption(w, captionFor(form, w, captionOf(w)));
+}
+
+}  // namespace
+
+int MainControllerRunning()
+{
+    return qvplatform::NamedMutex::Exists(qvane_minimal::SuiteMutexName) ? 1 : 0;
+}
+
+void EnsureControllerRunning()
+{
+    if (MainControllerRunning() == 0)
+        qvane_minimal::LaunchTool(My_types_mini::tt_controller, QString(), false);
+}
+
+void ToolStartupHookup(QMenuBar *menu, TLanguageSwitched callback, QWidget *form,
+                       TMenuClickHandler handler)
+{
+    ReadLoggingState();
+    qvane_minimal::RegisterToolWindow();
+    user_read_write_folder = VEDRIX5::GetUserReadWriteDir();
+    CheckToolLocalisation(std::move(callback), form);
+    if (handler && menu) {
+        if (tool_data_module::TDataModule2 *dm = tool_data_module::DataModule2())
+            customise_menuU::ApplyShortCutsToMenu(menu, *dm->CustomisableMenuItems);
+        ApplyMenuTagsToMenu(menu, handler);
+    }
+}
+
+void CheckToolLocalisation(TLanguageSwitched callback, QWidget *form)
+{
+    tool_data_module::TDataModule2 *dm = tool_data_module::DataModule2();
+    if (!dm)
+        dm = new tool_data_module::TDataModule2(QCoreApplication::instance());
+    dm->CheckLocalisation(qvane_minimal::InterfacesFolder(), qvane_minimal::NativeLanguageFileName(),
+                          std::move(callback));
+    if (form)
+        TranslateForm(form);
+    const qvlocalizer::TKLocalizerOnFly &localizer = qvlocalizer::Localizer();
+    const int chosen = VEDRIX5::GetChosenLanguageInterface();
+    if (localizer.LanguageCount() > 1 && chosen != 0 &&
+        qvlocalizer::PrimaryLanguage(localizer.CurrentLocale()) != qvlocalizer::PrimaryLanguage(chosen))
+        SwitchToChosenLanguage();
+}
+
+void SwitchToChosenLanguage()
+{
+    const int chosen = VEDRIX5::GetChosenLanguageInterface();
+    if (SwitchToLocale(chosen) < 0)
+        SwitchToLocale(qvlocalizer::PrimaryLanguage(chosen));
+}
+
+int SwitchToLocale(int locale)
+{
+    qvlocalizer::TKLocalizerOnFly &localizer = qvlocalizer::Localizer();
+    // A primary language alone stands for any locale of that language.
+    int index = localizer.IndexOfLocale(locale);
+    if (index < 0 && locale > 0 && locale == qvlocalizer::PrimaryLanguage(locale)) {
+        const QList<int> locales = localizer.Locales();
+        for (int i = 0; i < locales.size() && index < 0; ++i)
+            if (qvlocalizer::PrimaryLanguage(locales[i]) == locale)
+                index = i;
+    }
+    if (index >= 0) {
+        if (!localizer.SwitchToLocale(localizer.Locales()[index]))
+            return -1;
+        for (const QPointer<QWidget> &form : std::as_const(translated_forms))
+            if (form)
+                translate(form);
+        ApplyInterfaceTypefaceForLanguage();
+        SetHelpFileForLanguage(locale);
+    }
+    return index;
+}
+
+void SetHelpFileForLanguage(int locale)
+{
+    const QString own = QStringLiteral("%1/quorvane_%2.chm")
+                            .arg(qvane_minimal::InterfacesFolder())
+                            .arg(qvlocalizer::PrimaryLanguage(locale));
+    const QString help =
+        File_utils::DriveAndFileExist(own) ? own
+                       : File_utils::IncludeTrailingPathDelimiter(VEDRIX5::GetUserReadWriteDir()) +
+                             programName() + QStringLiteral(".chm");
+    VEDRIX5::SetHelpfilename(help);
+    qApp->setProperty("HelpFile", VEDRIX5::GetHelpfilename());
+    LogIfKeeping(qvlocalizer::Localizer()
+                     .ResourceString(QStringLiteral("_QVHelpFileIs"), QStringLiteral("help file is %1"))
+                     .arg(help));
+}
+
+void ApplyInterfaceTypefaceForLanguage()
+{
+    if (qvlocalizer::PrimaryLanguage(VEDRIX5::GetChosenLanguageInterface()) != kChinese)
+        return;
+    Wdef::fixed_character_format_rec32 &font = VEDRIX5::GetTextSettings()->current_language.font;
+    font.charset = 1;  // the platform's default charset
+    fixed_text::Write(font.name, int(std::size(font.name)), QStringLiteral("Tahoma"));
+}
+
+void ReadLoggingState()
+{
+    const QString file = VEDRIX5::GetLogFilename();
+    Logging_utilities::SetLogFilename(file);
+    Logging_utilities::keeping_log =
+        VEDRIX5::GetLogging() && !file.isEmpty() && File_utils::DriveAndFileExist(file);
+}
+
+void SetPrintHeader()
+{
+    print_header = My_types::Tool_Name(tool()) + QStringLiteral(" <date>");
+    qApp->setProperty("HelpFile", VEDRIX5::GetHelpfilename());
+}
+
+QString PrintHeader() { return print_header; }
+
+void LogToolClosing()
+{
+    LogIfKeeping(QStringLiteral("********** ") +
+                 qvlocalizer::Localizer()
+                     .ResourceString(QStringLiteral("_QVClosingATool"), QStringLiteral("closing %1"))
+                     .arg(My_types::Tool_Name(tool())));
+}
+
+void ApplyMenuTags(QAction *item, const TMenuClickHandler &handler)
+{
+    if (customise_menuU::MenuItemTag(item) >= 0 && !item->menu()) {
+        QObject::disconnect(item, &QAction::triggered, nullptr, nullptr);
+        QObject::connect(item, &QAction::triggered, item, [item, handler] { handler(item); });
+    }
+    if (QMenu *sub = item->menu())
+        for (QAction *child : sub->actions())
+            ApplyMenuTags(child, handler);
+}
+
+void ApplyMenuTagsToMenu(QMenuBar *menu, const TMenuClickHandler &handler)
+{
+    for (QAction *top : menu->actions())
+        ApplyMenuTags(top, handler);
+}
+
+void TranslateForm(QWidget *form)
+{
+    if (!translated_forms.contains(form))
+        translated_forms.append(form);
+    translate(form);
+}
+
+}  // namespace application_utilities

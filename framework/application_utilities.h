@@ -1,0 +1,72 @@
+#pragma once
+// How every tool program of the suite starts: make sure the controller runs,
+// register the main window, take logging, user folder, interface language
+// and help file from the shared state, and hook the menu up to the user's
+// shortcuts. Written for any tool index; glyphtally is the first user.
+
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QMenuBar;
+class QWidget;
+
+namespace application_utilities {
+
+// Non-zero when the controller runs: its mutex is held. The mutex is only
+// probed (taken and released at once), so a running tool never keeps a
+// restarted controller from taking it.
+int MainControllerRunning();
+
+// The program block's first step: when no controller runs, start it and
+// wait (running the event loop) until it is initialised or 30 seconds have
+// passed.
+void EnsureControllerRunning();
+
+using TLanguageSwitched = std::function<void()>;
+using TMenuClickHandler = std::function<void(QAction *)>;
+
+// From the main form's creation handler, after own_main_window is set:
+// logging state, window registration, user folder, localisation, and, with
+// a menu and a handler, the user's shortcuts and the menu tags.
+void ToolStartupHookup(QMenuBar *menu, TLanguageSwitched callback, QWidget *form,
+                       TMenuClickHandler handler);
+
+// Sets the data module's localizer up (creating the module when missing),
+// translates the form and switches to the chosen interface language when
+// its primary language differs from the current one.
+void CheckToolLocalisation(TLanguageSwitched callback, QWidget *form);
+// SwitchToLocale with the chosen interface language, else with its primary
+// language.
+void SwitchToChosenLanguage();
+// The position of locale among the languages on offer (negative when not
+// offered); when offered, the localizer switches to it, the interface
+// typeface and the help file follow.
+int SwitchToLocale(int locale);
+// "quorvane_<primary language>.chm" of the interfaces folder when present,
+// else the user folder + program name + ".chm".
+void SetHelpFileForLanguage(int locale);
+// A Chinese interface language shows its texts in "Tahoma".
+void ApplyInterfaceTypefaceForLanguage();
+// keeping_log: logging on in the shared state and the log file exists.
+void ReadLoggingState();
+// The print header: the tool's name and "<date>".
+void SetPrintHeader();
+QString PrintHeader();
+// "********** closing <tool>" when logging.
+void LogToolClosing();
+// Items with a Tag of 0 or more get the handler, depth first; items with a
+// negative Tag keep their own.
+void ApplyMenuTags(QAction *item, const TMenuClickHandler &handler);
+void ApplyMenuTagsToMenu(QMenuBar *menu, const TMenuClickHandler &handler);
+
+// Puts the current language's captions on the form's controls (by object
+// name); the built-in captions come back for the native language. Forms
+// translated once are translated again after each switch.
+void TranslateForm(QWidget *form);
+
+// The user folder as the tool read it at start-up.
+extern QString user_read_write_folder;
+
+}  // namespace application_utilities

@@ -1,0 +1,91 @@
+#include "simple_user_entry_fileU.h"
+
+#include "qvcodepages.h"
+
+#include <QFile>
+
+namespace simple_user_entry_fileU {
+
+namespace {
+
+const char *kStreamError = "TSimpleUserTextFileReader.LoadedFromStream";
+
+// Ends of a line: CR, LF, FF, and in wide text also VT, U+2028 and U+2029.
+bool endsLine(char16_t c, bool wide)
+{
+    return c == u'\r' || c == u'\n' || c == u'\f' ||
+           (wide && (c == u'\v' || c == 0x2028 || c == 0x2029));
+}
+
+}  // namespace
+
+bool TSimpleUserTextFileReader::LoadedFromFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.exists())
+        return false;
+    if (!file.open(QIODevice::ReadOnly))
+        throw ESimpleUserTextFileError(std::string(kStreamError) + ": " + fileName.toStdString());
+    try {
+        return LoadedFromStream(file);
+    } catch (const ESimpleUserTextFileError &e) {
+        throw ESimpleUserTextFileError(std::string(e.what()) + ": " + fileName.toStdString());
+    }
+}
+
+bool TSimpleUserTextFileReader::LoadedFromStream(QIODevice &stream)
+{
+    try {
+        const QByteArray bytes = stream.readAll();
+        if (bytes.isEmpty() && stream.size() > 1)
+            throw ESimpleUserTextFileError(kStreamError);
+        if (bytes.size() <= 1)
+            return false;
+        const bool little = bytes.startsWith("\xFF\xFE");
+        if (little || bytes.startsWith("\xFE\xFF")) {
+            const qsizetype units = (bytes.size() - 2) / 2;
+            QString text(units, Qt::Uninitialized);
+            const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData()) + 2;
+            for (qsizetype i = 0; i < units; ++i)
+                text[i] = little ? QChar(char16_t(b[2 * i] | (b[2 * i + 1] << 8)))
+                                 : QChar(char16_t((b[2 * i] << 8) | b[2 * i + 1]));
+            split(text, true);
+        } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+            split(QString::fromUtf8(bytes.mid(3)), true);
+        } else {
+            split(qvcodepages::ToUnicode(bytes), false);
+        }
+        return true;
+    } catch (const ESimpleUserTextFileError &) {
+        throw;
+    } catch (const std::exception &) {
+        throw ESimpleUserTextFileError(kStreamError);
+    }
+}
+
+void TSimpleUserTextFileReader::split(const QString &text, bool wide)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype start = i;
+        while (i < n && !endsLine(text[i].unicode(), wide) && text[i] != u',')
+            ++i;
+        const QString entry = text.mid(start, i - start).trimmed();
+        if (entry.startsWith(u';')) {
+            // A comment runs to the end of its line, commas included.
+            while (i < n && !endsLine(text[i].unicode(), wide))
+                ++i;
+        } else if (!entry.isEmpty()) {
+            AddIfFormatOK(entry);
+        }
+        if (i < n) {
+            // The terminator; CR LF counts as one.
+            if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+            ++i;
+        }
+    }
+}
+
+}  // namespace simple_user_entry_fileU

@@ -1,0 +1,73 @@
+#pragma once
+// The suite's memory ini file: the whole file is held as sections of
+// key=value lines, read and written in one piece. One dialect for every ini
+// file the suite writes: UTF-16 little-endian with a byte-order mark.
+//
+// A line is a section header when it starts with '[', ends with ']' and holds
+// no '=' (component names never do), so a value ending in ']' stays a value.
+// Keys are matched ignoring case, as the platform's ini files do. Lines
+// before the first section are kept apart and not read as keys.
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace Inifileu2 {
+
+class TMyMemIniFile {
+public:
+    // Loads the file when it exists (UTF-16LE with or without the mark; a
+    // file without one is read as UTF-8).
+    explicit TMyMemIniFile(const QString &fileName);
+    virtual ~TMyMemIniFile() = default;
+
+    QString FileName() const { return fFileName; }
+
+    QString ReadString(const QString &section, const QString &key, const QString &def) const;
+    void WriteString(const QString &section, const QString &key, const QString &value);
+    int ReadInteger(const QString &section, const QString &key, int def) const;
+    void WriteInteger(const QString &section, const QString &key, int value);
+    bool ReadBool(const QString &section, const QString &key, bool def) const;
+    void WriteBool(const QString &section, const QString &key, bool value);
+
+    bool SectionExists(const QString &section) const;
+    bool ValueExists(const QString &section, const QString &key) const;
+    void EraseSection(const QString &section);
+    void DeleteKey(const QString &section, const QString &key);
+    // The keys of a section, and its lines as "key=value", in file order.
+    QStringList ReadSection(const QString &section) const;
+    QStringList ReadSectionValues(const QString &section) const;
+    QStringList ReadSections() const;
+
+    // Every line of the memory file: the sections with their headers,
+    // an empty line after each section.
+    QStringList GetStrings() const;
+    // Replaces the content by these lines (lines before the first section
+    // are dropped).
+    void SetStrings(const QStringList &lines);
+
+    // Writes the file through a temporary file renamed over it, so a failed
+    // write leaves the old file whole. False when it could not be written.
+    virtual bool UpdateFile();
+
+protected:
+    // Writes lines as UTF-16LE with a byte-order mark, CR LF after each.
+    bool SaveLines(const QStringList &lines) const;
+
+private:
+    struct Entry {
+        QString key, value;
+    };
+    struct Section {
+        QString name;
+        std::vector<Entry> entries;
+    };
+    const Section *find(const QString &section) const;
+    Section &findOrAdd(const QString &section);
+
+    QString fFileName;
+    std::vector<Section> fSections;
+};
+
+}  // namespace Inifileu2

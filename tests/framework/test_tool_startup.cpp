@@ -1,0 +1,143 @@
+#include "application_utilities.h"
+
+#include "Logging_utilities.h"
+#include "My_types.h"
+#include "VEDRIX5.h"
+#include "customise_menuU.h"
+#include "fixed_text.h"
+#include "qvane_minimal.h"
+#include "qvlocalizer.h"
+#include "qvnamedmutex.h"
+
+#include "qvtest.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+using namespace application_utilities;
+
+namespace {
+
+class ToolStartup : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(13)) << VEDRIX5::LastError().toStdString();
+        My_types::SetCurrentTool(13);
+        VEDRIX5::SetUserReadWriteDir(qvtest::scratchDir() + QStringLiteral("/user"));
+        QDir().mkpath(qvane_minimal::InterfacesFolder());
+        writeLanguage("ntv", "");
+        writeLanguage("fra", "[Form1]\nButtonAnalyse=Analyser\nTabSheetResults=Résultats\n");
+        writeLanguage("chs", "[Form1]\nButtonAnalyse=分析\n");
+    }
+
+    static void writeLanguage(const char *code, const char *text)
+    {
+        QFile f(qvane_minimal::InterfacesFolder() + QStringLiteral("/glyphtally.") +
+                QLatin1String(code) + QStringLiteral(".lng"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+};
+
+QString typeface()
+{
+    const Wdef::fixed_character_format_rec32 &font = VEDRIX5::GetTextSettings()->current_language.font;
+    return fixed_text::Read(font.name, int(std::size(font.name)));
+}
+
+}  // namespace
+
+TEST_F(ToolStartup, ControllerMutexIsOnlyProbed)
+{
+    EXPECT_EQ(MainControllerRunning(), 0);
+    {
+        qvplatform::NamedMutex controller(qvane_minimal::SuiteMutexName);
+        ASSERT_TRUE(controller.Create());
+        EXPECT_NE(MainControllerRunning(), 0);
+        EXPECT_TRUE(controller.Held());
+    }
+    // Probing left nothing behind: a restarted controller takes the mutex.
+    qvplatform::NamedMutex restarted(qvane_minimal::SuiteMutexName);
+    EXPECT_TRUE(restarted.Create());
+}
+
+TEST_F(ToolStartup, SwitchesToTheChosenLanguageOrItsPrimaryLanguage)
+{
+    QWidget form;
+    form.setObjectName(QStringLiteral("Form1"));
+    auto *button = new QPushButton(QStringLiteral("Analyse"), &form);
+    button->setObjectName(QStringLiteral("ButtonAnalyse"));
+    auto *tabs = new QTabWidget(&form);
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("TabSheetResults"));
+    tabs->addTab(page, QStringLiteral("Results"));
+
+    int switched = 0;
+    std::fill(std::begin(VEDRIX5::GetTextSettings()->current_language.font.name),
+              std::end(VEDRIX5::GetTextSettings()->current_language.font.name), u'\0');
+    // French of Canada has no file; French has.
+    VEDRIX5::SetChosenLanguageInterface(3084);
+    CheckToolLocalisation([&] { ++switched; }, &form);
+    EXPECT_EQ(qvlocalizer::Localizer().CurrentLocale(), 1036);
+    EXPECT_EQ(button->text(), QStringLiteral("Analyser"));
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Résultats"));
+    EXPECT_EQ(switched, 1);
+    EXPECT_TRUE(typeface().isEmpty());
+
+    // Chinese: the interface typeface becomes Tahoma.
+    VEDRIX5::SetChosenLanguageInterface(2052);
+    SwitchToChosenLanguage();
+    EXPECT_EQ(button->text(), QStringLiteral("分析"));
+    EXPECT_EQ(typeface(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Results"));
+
+    // A language not on offer switches nothing.
+    EXPECT_LT(SwitchToLocale(1049), 0);
+    EXPECT_EQ(qvlocalizer::Localizer().CurrentLocale(), 2052);
+    EXPECT_GE(SwitchToLocale(1033), 0);
+    EXPECT_EQ(button->text(), QStringLiteral("Analyse"));
+    EXPECT_TRUE(VEDRIX5::GetHelpfilename().endsWith(QStringLiteral("/user/glyphtally.chm")));
+}
+
+TEST_F(ToolStartup, MenuTagsAndLogging)
+{
+    QMenuBar bar;
+    QMenu *menu = bar.addMenu(QStringLiteral("File"));
+    QAction *own = menu->addAction(QStringLiteral("Fast Exit"));
+    QAction *tagged = menu->addAction(QStringLiteral("Copy"));
+    QAction *nested = menu->addMenu(QStringLiteral("More"))->addAction(QStringLiteral("Zap"));
+    customise_menuU::SetMenuItemTag(own, -1);
+    customise_menuU::SetMenuItemTag(tagged, 22);
+    customise_menuU::SetMenuItemTag(nested, 11);
+    int ownClicks = 0;
+    QObject::connect(own, &QAction::triggered, [&] { ++ownClicks; });
+    QList<QAction *> handled;
+    ApplyMenuTagsToMenu(&bar, [&](QAction *a) { handled << a; });
+    own->trigger();
+    tagged->trigger();
+    nested->trigger();
+    EXPECT_EQ(ownClicks, 1);
+    EXPECT_EQ(handled, (QList<QAction *>{tagged, nested}));
+
+    const QString log = qvtest::scratchDir() + QStringLiteral("/log.txt");
+    VEDRIX5::SetLogging(true);
+    VEDRIX5::SetLogFileName(log);
+    ReadLoggingState();
+    EXPECT_FALSE(Logging_utilities::keeping_log);  // the file does not exist
+    QFile(log).open(QIODevice::WriteOnly);
+    ReadLoggingState();
+    EXPECT_TRUE(Logging_utilities::keeping_log);
+    LogToolClosing();
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("********** closing GlyphTally"));
+    Logging_utilities::keeping_log = false;
+}

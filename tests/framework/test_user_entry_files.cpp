@@ -1,0 +1,97 @@
+#include "batch_procs.h"
+#include "html_utils.h"
+
+#include "qvtest.h"
+
+#include <QBuffer>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using html_utils::TEntityRecList;
+
+namespace {
+
+struct Loaded {
+    bool ok = false;
+    QStringList entries;  // "p=n"
+};
+
+Loaded load(const QByteArray &bytes)
+{
+    TEntityRecList list;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    Loaded r;
+    r.ok = list.LoadedFromStream(buffer);
+    for (int i = 0; i < list.Count(); ++i) {
+        r.entries << list.Item(i).p + u'=' + QString::number(list.Item(i).n);
+        EXPECT_EQ(list.Item(i).len, list.Item(i).p.size());
+    }
+    return r;
+}
+
+}  // namespace
+
+TEST(UserEntryFiles, EntitiesFromEveryEncoding)
+{
+    const QString text = QStringLiteral(
+        "&amp;\t38\r\n&amp; &\n; a comment, with &lt; 60, commas\r\n"
+        "&gt; 62,&quot;\t\x22, noamp 5,&x,  \f&nbsp;\t$A0\r\r&e\t\r\n");
+    const QStringList expected = {QStringLiteral("&amp;=38"), QStringLiteral("&amp;=38"),
+                                  QStringLiteral("&gt;=62"),  QStringLiteral("&quot;=34"),
+                                  QStringLiteral("&nbsp;=160")};
+    for (const bool big : {false, true}) {
+        const Loaded r = load(qvtest::Utf16Bytes(text, big));
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.entries, expected) << big;
+    }
+    const Loaded ansi = load(text.toLatin1());
+    EXPECT_EQ(ansi.entries, expected);
+
+    // Wide text also ends entries at VT and the Unicode line and paragraph
+    // separators; 8-bit text does not.
+    const QString separators = QStringLiteral("&a 1\v&b 2\u2028&c 3\u2029&d 4");
+    EXPECT_EQ(load(qvtest::Utf16Bytes(separators, false)).entries.size(), 4);
+    EXPECT_EQ(load(QByteArray("&a 1\v&b 2")).entries, QStringList{QStringLiteral("&a=49")});
+}
+
+TEST(UserEntryFiles, ShortStreamsAndMissingFiles)
+{
+    const struct { QByteArray bytes; bool ok; int entries; } cases[] = {
+        {QByteArray(), false, 0},
+        {QByteArray("&"), false, 0},
+        {QByteArray("\xFF\xFE", 2), true, 0},
+        {QByteArray("xx"), true, 0},
+    };
+    for (const auto &c : cases) {
+        const Loaded r = load(c.bytes);
+        EXPECT_EQ(r.ok, c.ok) << c.bytes.toHex().constData();
+        EXPECT_EQ(r.entries.size(), c.entries);
+    }
+    TEntityRecList list;
+    EXPECT_FALSE(list.LoadedFromFile(qvtest::scratchDir() + QStringLiteral("/none.txt")));
+
+    // Loading a file replaces what the list held.
+    const QString file = qvtest::scratchDir() + QStringLiteral("/entities.txt");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("&lt;\t60\n&gt;\t62\n");
+    f.close();
+    EXPECT_TRUE(list.LoadedFromFile(file));
+    EXPECT_TRUE(list.LoadedFromFile(file));
+    EXPECT_EQ(list.Count(), 2);
+}
+
+TEST(UserEntryFiles, BatchCallbacksDoNothingUntilSet)
+{
+    batch_procs::TBatchProceduresRec &rec = batch_procs::BatchProcedures();
+    ASSERT_TRUE(rec.OnEndZip && rec.OnBatchFileNameAndMaxN && rec.OnProgressing);
+    rec.OnEndZip(QStringLiteral("a.zip"));
+    rec.OnBatchFileNameAndMaxN(QStringLiteral("b"), QStringLiteral("p"), 3);
+    qint64 seen = -1;
+    rec.OnProgressing = [&](qint64 n) { seen = n; };
+    rec.OnProgressing(7);
+    EXPECT_EQ(seen, 7);
+}
