@@ -73,12 +73,45 @@ void TFileWideStringList::Exchange(qsizetype a, qsizetype b)
     fItems.swapItemsAt(a, b);
 }
 
+namespace {
+
+// CompareFileItems with the name comparison given, so that a sort can fold
+// the names once instead of at every comparison.
+template <typename NameCompare>
+int compareItems(const TFileItem &a, const TFileItem &b, win_filesort_type how, bool descending,
+                 NameCompare names)
+{
+    if (a.ItemType == b.ItemType) {
+        if (isFolderType(a.ItemType))
+            return names();
+    } else if (isFolderType(a.ItemType) || isFolderType(b.ItemType)) {
+        return isFolderType(a.ItemType) ? -1 : 1;
+    }
+    int c = 0;
+    switch (how) {
+    case win_sort_nome: c = names(); break;
+    case win_sort_tamanho: c = sign(a.Size - b.Size); break;
+    case win_sort_tipo: c = sign(a.TypeName.compare(b.TypeName)); break;
+    case win_sort_date: c = sign(a.ModDate - b.ModDate); break;
+    case win_sort_atributos: c = sign(qint64(a.Attributes) - b.Attributes); break;
+    }
+    return descending ? -c : c;
+}
+
+}  // namespace
+
 void TFileWideStringList::ReSort(win_filesort_type how, bool descending)
 {
+    std::vector<QString> folded;
+    folded.reserve(size_t(fItems.size()));
+    for (const TFileItem &item : std::as_const(fItems))
+        folded.push_back(item.Shortname.toCaseFolded());
     std::vector<qsizetype> order(size_t(fItems.size()));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        return CompareFileItems(fItems.at(a), fItems.at(b), how, descending) < 0;
+        return compareItems(fItems.at(a), fItems.at(b), how, descending, [&] {
+                   return sign(folded[size_t(a)].compare(folded[size_t(b)]));
+               }) < 0;
     });
     QStringList names;
     QList<TFileItem> items;
@@ -94,21 +127,8 @@ void TFileWideStringList::ReSort(win_filesort_type how, bool descending)
 
 int CompareFileItems(const TFileItem &a, const TFileItem &b, win_filesort_type how, bool descending)
 {
-    if (a.ItemType == b.ItemType) {
-        if (isFolderType(a.ItemType))
-            return sign(a.Shortname.compare(b.Shortname, Qt::CaseInsensitive));
-    } else if (isFolderType(a.ItemType) || isFolderType(b.ItemType)) {
-        return isFolderType(a.ItemType) ? -1 : 1;
-    }
-    int c = 0;
-    switch (how) {
-    case win_sort_nome: c = sign(a.Shortname.compare(b.Shortname, Qt::CaseInsensitive)); break;
-    case win_sort_tamanho: c = sign(a.Size - b.Size); break;
-    case win_sort_tipo: c = sign(a.TypeName.compare(b.TypeName)); break;
-    case win_sort_date: c = sign(a.ModDate - b.ModDate); break;
-    case win_sort_atributos: c = sign(qint64(a.Attributes) - b.Attributes); break;
-    }
-    return descending ? -c : c;
+    return compareItems(a, b, how, descending,
+                        [&] { return sign(a.Shortname.compare(b.Shortname, Qt::CaseInsensitive)); });
 }
 
 void ClassifyFileItem(TFileItem &item)
@@ -133,6 +153,7 @@ void ListFolder(const QString &folderName, const QString &maskText, int flags, T
         return;
     const int fd = ::dirfd(dir);
     const bool allFiles = maskText.trimmed().isEmpty() || maskText.trimmed() == u"*.*";
+    const QStringList masks = allFiles ? QStringList() : Perusedir::PreparedMasks(maskText);
     while (const dirent *e = ::readdir(dir)) {
         const char *raw = e->d_name;
         if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
@@ -150,7 +171,7 @@ void ListFolder(const QString &folderName, const QString &maskText, int flags, T
             continue;
         TFileItem item;
         item.Shortname = QFile::decodeName(raw);
-        if (!isFolder && !allFiles && !Perusedir::MatchesMask(item.Shortname, maskText))
+        if (!isFolder && !allFiles && !Perusedir::MatchesPreparedMasks(item.Shortname, masks))
             continue;
         item.Attributes = (hidden ? fa_hidden : 0) | (isFolder ? fa_folder : fa_archive) |
                           ((st.st_mode & S_IWUSR) ? 0 : fa_readonly);

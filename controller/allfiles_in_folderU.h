@@ -54,6 +54,12 @@ struct TFileItem {
     qint64 ModDate = 0;  // last write, milliseconds since 1970 UTC; 0 unknown
 };
 
+}  // namespace allfiles_in_folderU
+
+Q_DECLARE_TYPEINFO(allfiles_in_folderU::TFileItem, Q_RELOCATABLE_TYPE);
+
+namespace allfiles_in_folderU {
+
 // Rows: each a full name (the file's path; for zip rows the archive's path,
 // '/' and the path inside it) and its item.
 class TFileWideStringList {

@@ -20,6 +20,12 @@ struct zipinfo_rec {
     QString path;
 };
 
+}  // namespace chosenfoldersbaseU
+
+Q_DECLARE_TYPEINFO(chosenfoldersbaseU::zipinfo_rec, Q_RELOCATABLE_TYPE);
+
+namespace chosenfoldersbaseU {
+
 struct TZipRow {
     QString name;         // path inside the archive (folders end in '/')
     zipinfo_rec info;

@@ -9,6 +9,7 @@
 #include "qvcodepages.h"
 #include "qvruntimedir.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -18,6 +19,10 @@
 namespace chosenfilesbaseU_new {
 
 namespace GR = Generalruntime2const;
+
+namespace {
+constexpr qint64 kLargestFile = qint64(1) << 30;
+}  // namespace
 
 TQVFileDetails::TQVFileDetails(bool ARestrictTo3LetterExtensions, quint8 ATool,
                                chosenfilesbase_private::TNotifyEvent AOnSorted,
@@ -37,7 +42,16 @@ TVLFileReadMode TQVFileDetails::ReadFromFile(const QString &fileName)
         fLastReadError = QStringLiteral("it cannot be opened");
         return tvl_failed;
     }
-    return ReadFromStream(file) ? tvl_dat : tvl_failed;
+    // Read whole and parsed in memory: a file's reads of a few bytes each
+    // would ask the system for its size every time.
+    if (file.size() > kLargestFile) {
+        fLastReadError = QStringLiteral("it is too large for a list of chosen texts");
+        return tvl_failed;
+    }
+    QByteArray bytes = file.readAll();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return ReadFromStream(buffer) ? tvl_dat : tvl_failed;
 }
 
 TVLFileReadMode TQVFileDetails::ReadFromPlainTextFile(const QString &fileName)
