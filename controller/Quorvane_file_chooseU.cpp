@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QPdfWriter>
@@ -36,6 +37,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeView>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -332,34 +334,32 @@ void TFormChooseTexts::BuildControls()
     myElButtonedSplitter1->SnapBottomRight = false;
     myElButtonedSplitter1->SetShowSnapButton(true);
     myElButtonedSplitter1->setHandleWidth(14);
-    ListView_Shell = new QTreeView(myElButtonedSplitter1);
-    ListView_Shell->setObjectName(QStringLiteral("ListView_Shell"));
+    // Both lists: flat, multi-select rows, a context menu.
+    const auto list = [](QWidget *parent, const char *name, QAbstractItemModel *model) {
+        auto *view = new QTreeView(parent);
+        view->setObjectName(QString::fromLatin1(name));
+        view->setModel(model);
+        view->setRootIsDecorated(false);
+        view->setUniformRowHeights(true);
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        view->header()->setSectionsClickable(true);
+        return view;
+    };
     fShellModel = new TShellListModel(this);
-    ListView_Shell->setModel(fShellModel);
-    ListView_Shell->setRootIsDecorated(false);
-    ListView_Shell->setUniformRowHeights(true);
-    ListView_Shell->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ListView_Shell->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView_Shell = list(myElButtonedSplitter1, "ListView_Shell", fShellModel);
     ListView_Shell->setDragEnabled(true);
     ListView_Shell->setDragDropMode(QAbstractItemView::DragOnly);
-    ListView_Shell->header()->setSectionsClickable(true);
-    ListView_Shell->setContextMenuPolicy(Qt::CustomContextMenu);
     myElButtonedSplitter1->addWidget(ListView_Shell);
 
     auto *right = new QSplitter(Qt::Vertical, myElButtonedSplitter1);
     right->setObjectName(QStringLiteral("Splitter2"));
     Splitter2 = right;
-    ListViewStored = new QTreeView(right);
-    ListViewStored->setObjectName(QStringLiteral("ListViewStored"));
     fStoredModel = new TStoredListModel(this);
-    ListViewStored->setModel(fStoredModel);
-    ListViewStored->setRootIsDecorated(false);
-    ListViewStored->setUniformRowHeights(true);
-    ListViewStored->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ListViewStored->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListViewStored = list(right, "ListViewStored", fStoredModel);
     ListViewStored->setAcceptDrops(true);
     ListViewStored->setDragDropMode(QAbstractItemView::DropOnly);
-    ListViewStored->setContextMenuPolicy(Qt::CustomContextMenu);
     MemoNotes = new QPlainTextEdit(right);
     MemoNotes->setObjectName(QStringLiteral("MemoNotes"));
     right->addWidget(ListViewStored);
@@ -367,6 +367,20 @@ void TFormChooseTexts::BuildControls()
     right->setStretchFactor(0, 4);
     myElButtonedSplitter1->addWidget(right);
     layout->addWidget(myElButtonedSplitter1, 1);
+
+    PanelOstrelMain = new QWidget(this);
+    PanelOstrelMain->setObjectName(QStringLiteral("PanelOstrelMain"));
+    auto *project = new QHBoxLayout(PanelOstrelMain);
+    ListBoxOstrel = new QListWidget(PanelOstrelMain);
+    ListBoxOstrel->setObjectName(QStringLiteral("ListBoxOstrel"));
+    LabelOstrel = new QLabel(QStringLiteral("Click in the list at the left to store texts."), PanelOstrelMain);
+    LabelOstrel->setObjectName(QStringLiteral("LabelOstrel"));
+    LabelOstrel->setWordWrap(true);
+    project->addWidget(ListBoxOstrel, 1);
+    project->addWidget(LabelOstrel, 1);
+    PanelOstrelMain->hide();
+    layout->addWidget(PanelOstrelMain, 1);
+    connect(ListBoxOstrel, &QListWidget::itemClicked, this, &TFormChooseTexts::ListBoxOstrelClick);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -1313,12 +1327,49 @@ void TFormChooseTexts::ToolButtonCloseClick()
     close();
 }
 
+void TFormChooseTexts::EnterProjectMode()
+{
+    QStringList lines;
+    const QString file = My_types::ProgramFolder() + QStringLiteral("/corpus-based_learning_about_language_textfiles.txt");
+    if (File_utils::DriveAndFileExist(file))
+        File_utils::LoadTextLines(file, lines);
+    lines.removeAll(QString());
+    VEDRIX5::SetOstrel_PROJECT(!lines.isEmpty());
+    if (lines.isEmpty())
+        return;
+    ListBoxOstrel->clear();
+    ListBoxOstrel->addItems(lines);
+    for (QWidget *w : {static_cast<QWidget *>(myElButtonedSplitter1), static_cast<QWidget *>(ToolBarAdvanced),
+                       static_cast<QWidget *>(FileSpecsComboBox1), static_cast<QWidget *>(LMDShellComboBox1)})
+        w->hide();
+    PanelOstrelMain->show();
+}
+
+void TFormChooseTexts::ListBoxOstrelClick()
+{
+    const QListWidgetItem *line = ListBoxOstrel->currentItem();
+    const qsizetype colon = line ? line->text().indexOf(u':') : -1;
+    if (colon < 0)
+        return;
+    ClearAllClick();
+    const QString head = line->text().mid(colon + 1).trimmed();
+    fStoredModel->beginResetModel();
+    CurrentModel()->AddedFolderContents(head, QStringLiteral("*.*"), true, false);
+    fStoredModel->endResetModel();
+    LabelOstrel->setText(QString::number(CurrentModel()->FileCount()) + GR::_QVSpaceFilesIn +
+                         QString::number(CurrentModel()->FolderCount()) + GR::_QVSpaceFolders);
+    RefreshStoredList();
+    ShowStatus();
+}
+
 void TFormChooseTexts::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!CurrentModel() || ComboBoxTool->currentIndex() < 0)
         SwitchToTool(texts_chosen_for);
     RefreshStoredList();
+    if (VEDRIX5::GetOstrel_PROJECT())
+        EnterProjectMode();
     LMDShellComboBox1->setFocus();
     const int style = VEDRIX5::GetFileChooseListStyle();
     if (style >= 1 && style <= 4)

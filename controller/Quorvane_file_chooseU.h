@@ -27,6 +27,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QListWidget;
 class QMenu;
 class QPlainTextEdit;
 class QStatusBar;
@@ -106,6 +107,11 @@ public:
     myElSplit3::TmyElButtonedSplitter *myElButtonedSplitter1 = nullptr;
     QWidget *Splitter2 = nullptr;
     QMenu *PopupMenuShell = nullptr, *PopupMenuStored = nullptr;
+    // Project mode: ready-made text sets ("name: folder" lines) instead of
+    // browsing.
+    QWidget *PanelOstrelMain = nullptr;
+    QListWidget *ListBoxOstrel = nullptr;
+    QLabel *LabelOstrel = nullptr;
     QAction *RandomSelection1 = nullptr;
 
     // ---- state ----------------------------------------------------------------
@@ -143,6 +149,10 @@ public:
     // chosen-texts file. False after telling the user.
     bool SaveFavouritesTo(const QString &fileName, bool asPlainText);
     void OfferSample();
+    // Shows the text sets of the project file instead of the browsing
+    // controls, when the shared project mode is on and the file has lines.
+    void EnterProjectMode();
+    void ListBoxOstrelClick();
 
     // Handlers.
     void BackClick();

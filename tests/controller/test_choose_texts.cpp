@@ -11,6 +11,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeView>
@@ -198,6 +200,31 @@ TEST(ChooseTexts, ToolsKeepTheirChoicesAndReloadAndCommandsWork)
     EXPECT_TRUE(testtool::Harness::WaitFor([&] { return form.isVisible(); }));
     qvane_minimal::active_tool = 3;
 
+    Mykpsmall::MsgDlgHook = nullptr;
+    Shellvar::FreeToolWindowLists();
+}
+
+TEST(ChooseTexts, ProjectModeStoresATextSetByItsLine)
+{
+    testtool::Harness harness;
+    Shellvar::CreateToolWindowLists();
+    Mykpsmall::MsgDlgHook = [](const QString &, const QString &, unsigned) { return int(Mykpsmall::mrOK); };
+    const QString root = makeCorpus();
+    QFile sets(harness.programDir.path() + QStringLiteral("/corpus-based_learning_about_language_textfiles.txt"));
+    ASSERT_TRUE(sets.open(QIODevice::WriteOnly));
+    sets.write(("Set A: " + root + "/sub\r\nno folder here\r\n").toUtf8());
+    sets.close();
+    VEDRIX5::SetOstrel_PROJECT(true);
+    TFormChooseTexts form;
+    form.show();
+    EXPECT_TRUE(form.PanelOstrelMain->isVisible());
+    EXPECT_FALSE(form.myElButtonedSplitter1->isVisible());
+    ASSERT_EQ(form.ListBoxOstrel->count(), 2);
+    form.ListBoxOstrel->setCurrentRow(0);
+    form.ListBoxOstrelClick();
+    EXPECT_EQ(form.CurrentModel()->FileCount(), 2);
+    EXPECT_EQ(form.LabelOstrel->text(), QStringLiteral("2 files in 2 folders"));
+    VEDRIX5::SetOstrel_PROJECT(false);
     Mykpsmall::MsgDlgHook = nullptr;
     Shellvar::FreeToolWindowLists();
 }
