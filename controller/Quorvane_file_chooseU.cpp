@@ -577,6 +577,8 @@ void TFormChooseTexts::NewModelForTool(quint8 t)
 
 void TFormChooseTexts::SwitchToTool(quint8 t)
 {
+    if (BusyFilling())
+        return;
     if (t >= ChosenTexts.size())
         return;
     const int item = ComboBoxTool->findData(int(t));
@@ -643,6 +645,8 @@ void TFormChooseTexts::OfferSample()
 
 void TFormChooseTexts::ReloadChosenFiles(quint8 aTool)
 {
+    if (BusyFilling())
+        return;
     if (aTool >= ChosenTexts.size() || !ChosenTexts[aTool])
         return;
     if (aTool == texts_chosen_for)
@@ -1016,6 +1020,8 @@ void TFormChooseTexts::ListViewStoredClick()
 
 void TFormChooseTexts::ListViewStoredColumnClick(int column)
 {
+    if (BusyFilling())
+        return;
     TQVFileDetails *m = CurrentModel();
     if (!m)
         return;
@@ -1054,6 +1060,8 @@ void TFormChooseTexts::ListViewStoredColumnClick(int column)
 
 void TFormChooseTexts::ClearPreviousClick()
 {
+    if (BusyFilling())
+        return;
     TQVFileDetails *m = CurrentModel();
     if (!m)
         return;
@@ -1075,6 +1083,8 @@ void TFormChooseTexts::ClearPreviousClick()
 
 void TFormChooseTexts::ClearAllClick()
 {
+    if (BusyFilling())
+        return;
     NewModelForTool(texts_chosen_for);
     MemoNotes->clear();
     ToolButtonClearAll->setEnabled(false);
@@ -1084,6 +1094,8 @@ void TFormChooseTexts::ClearAllClick()
 
 void TFormChooseTexts::RandomSelectionClick()
 {
+    if (BusyFilling())
+        return;
     TQVFileDetails *m = CurrentModel();
     if (!m || m->FileCount() == 0)
         return;
@@ -1105,6 +1117,8 @@ void TFormChooseTexts::RandomSelectionClick()
 
 void TFormChooseTexts::RandomClick()
 {
+    if (BusyFilling())
+        return;
     TQVFileDetails *m = CurrentModel();
     if (m) {
         fStoredModel->beginResetModel();
@@ -1225,6 +1239,8 @@ void TFormChooseTexts::ViewinNotepad1Click()
 
 TVLFileReadMode TFormChooseTexts::LoadChosenFile(const QString &fileName)
 {
+    if (BusyFilling())
+        return chosenfilesbaseU_new::tvl_failed;
     TQVFileDetails *m = CurrentModel();
     if (!m)
         return chosenfilesbaseU_new::tvl_failed;
@@ -1269,6 +1285,8 @@ void TFormChooseTexts::FavouritesGetClick()
 
 bool TFormChooseTexts::SaveFavouritesTo(const QString &fileName, bool asPlainText)
 {
+    if (BusyFilling())
+        return false;
     TQVFileDetails *m = CurrentModel();
     if (!m)
         return false;
@@ -1312,6 +1330,8 @@ void TFormChooseTexts::SaveFavouritesClick(bool asPlainText)
 
 void TFormChooseTexts::ToolButtonCloseClick()
 {
+    if (BusyFilling())
+        return;
     const quint8 tool = texts_chosen_for;
     VEDRIX5::SetChosenTextFiles(tool, QString(), 0);
     if (TQVFileDetails *m = CurrentModel()) {
@@ -1347,6 +1367,8 @@ void TFormChooseTexts::EnterProjectMode()
 
 void TFormChooseTexts::ListBoxOstrelClick()
 {
+    if (BusyFilling())
+        return;
     const QListWidgetItem *line = ListBoxOstrel->currentItem();
     const qsizetype colon = line ? line->text().indexOf(u':') : -1;
     if (colon < 0)

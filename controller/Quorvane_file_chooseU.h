@@ -203,6 +203,9 @@ private:
     QStringList FilesToView(int most, bool unpackZips);
     void StoreZipFolder(const allfiles_in_folderU::TFileItem &item);
     void SetBusy(bool busy);
+    // True while a list is being filled: nothing may then replace or
+    // reorder a list.
+    bool BusyFilling() const { return fBusy.busy(); }
 
     QString fShellFolder;
     TShellListModel *fShellModel = nullptr;
