@@ -131,13 +131,38 @@ int CompareFileItems(const TFileItem &a, const TFileItem &b, win_filesort_type h
                         [&] { return sign(a.Shortname.compare(b.Shortname, Qt::CaseInsensitive)); });
 }
 
-void ClassifyFileItem(TFileItem &item)
+namespace {
+
+// The first bytes of the file, for confirming a kind its extension claims.
+bool startsWithAny(const QString &path, std::initializer_list<QByteArrayView> signatures)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(8);
+    return std::any_of(signatures.begin(), signatures.end(),
+                       [&](QByteArrayView s) { return head.startsWith(s); });
+}
+
+}  // namespace
+
+void ClassifyFileItem(TFileItem &item, const QString &path)
 {
     const QString ext = extensionOf(item.Shortname);
     item.Encrypted = item.Shortname.endsWith(QStringLiteral(".QVencrypted"));
     item.WordDoc = ext == u".docx" || ext == u".doc" || ext == u".rtf";
     item.PDFDoc = ext == u".pdf";
-    if (ext == u".zip")
+    bool zip = ext == u".zip";
+    // A plain file is of the kind its name says only when its content agrees.
+    if (!path.isEmpty()) {
+        if (zip)
+            zip = startsWithAny(path, {"PK\x03\x04", "PK\x05\x06"});
+        if (item.WordDoc)
+            item.WordDoc = startsWithAny(path, {"PK\x03\x04", "\xD0\xCF\x11\xE0", "{\\rtf"});
+        if (item.PDFDoc)
+            item.PDFDoc = startsWithAny(path, {"%PDF"});
+    }
+    if (zip)
         item.ItemType = item.ItemType == tf_file_in_zip ? tf_zip_in_zip : tf_zip_file;
 }
 
@@ -182,7 +207,7 @@ void ListFolder(const QString &folderName, const QString &maskText, int flags, T
             ++list.folders;
         } else {
             item.Size = st.st_size;
-            ClassifyFileItem(item);
+            ClassifyFileItem(item, folder + item.Shortname);
         }
         list.Append(parsingNames ? folder + item.Shortname : item.Shortname, item);
     }

@@ -3,9 +3,8 @@
 // opened zip archive. The list keeps everything a row shows, so the view can
 // ask for rows on demand after one read of the folder.
 //
-// Kinds of file are decided by extension: word-processor documents
-// (.doc, .docx, .rtf), PDF files and zip archives (whose content is checked
-// when they are opened). Type names come from the MIME database, once per
+// Kinds of file are decided by extension and content: word-processor
+// documents (.doc, .docx, .rtf), PDF files and zip archives. Type names come from the MIME database, once per
 // extension.
 
 #include "chosenfoldersbaseU.h"
@@ -93,8 +92,10 @@ void ListFolder(const QString &folder, const QString &maskText, int flags, TFile
                 bool descending, win_filesort_type sortKey, bool parsingNames = true);
 // Fills the list with one level of an opened archive.
 void ListZipLevel(const zipinfo_rec &z, const chosenfoldersbaseU::TmyUnzip &unzip, TFileWideStringList &list);
-// Sets the kind flags of a file item from its name.
-void ClassifyFileItem(TFileItem &item);
+// Sets the kind flags of a file item from its name and, given the file's
+// path, confirms them by its first bytes (a ".zip" that is no archive is an
+// ordinary file).
+void ClassifyFileItem(TFileItem &item, const QString &path = QString());
 // -1, 0 or 1.
 int CompareFileItems(const TFileItem &a, const TFileItem &b, win_filesort_type how, bool descending);
 

@@ -24,10 +24,17 @@ QString makeFolder()
         {"small.txt", 1}, {"big.txt", 5000}, {"letter.doc", 50}, {"paper.pdf", 20},
         {"words.docx", 10}, {"corpus.zip", 0}, {".hidden.txt", 5}, {"Middle.TXT", 2000},
     };
+    // Documents start as their kind does.
+    const std::pair<const char *, QByteArray> signatures[] = {
+        {".doc", "\xD0\xCF\x11\xE0"}, {".docx", "PK\x03\x04"}, {".pdf", "%PDF"}};
     for (const auto &f : files) {
+        QByteArray bytes(f.size, 'x');
+        for (const auto &[ext, signature] : signatures)
+            if (QString::fromLatin1(f.name).endsWith(QString::fromLatin1(ext)))
+                bytes.replace(0, signature.size(), signature);
         QFile out(root + u'/' + QString::fromLatin1(f.name));
         out.open(QIODevice::WriteOnly);
-        out.write(QByteArray(f.size, 'x'));
+        out.write(bytes);
     }
     qvtest::writeZip(root + QStringLiteral("/corpus.zip"),
                      {{QStringLiteral("top.txt"), "t"}, {QStringLiteral("docs/b.txt"), "bb"},
@@ -75,6 +82,20 @@ TEST(FolderListing, FoldersFirstMasksAndSortKeys)
         EXPECT_EQ(item.PDFDoc, k.pdf) << k.name;
     }
     EXPECT_EQ(list.GetFileItem(99).Shortname, QString());
+
+    // A name alone does not make a kind: these hold plain text.
+    const QString fakes = root + QStringLiteral("/beta");
+    for (const char *name : {"fake.zip", "fake.pdf", "fake.docx"}) {
+        QFile out(fakes + u'/' + QString::fromLatin1(name));
+        out.open(QIODevice::WriteOnly);
+        out.write("plain words");
+    }
+    ListFolder(fakes, QStringLiteral("*.*"), 7, list, false, win_sort_nome);
+    ASSERT_EQ(list.Count(), 3);
+    for (qsizetype i = 0; i < list.Count(); ++i) {
+        EXPECT_EQ(list.Item(i).ItemType, tf_ordinary_file) << list.Item(i).Shortname.toStdString();
+        EXPECT_FALSE(list.Item(i).WordDoc || list.Item(i).PDFDoc) << list.Item(i).Shortname.toStdString();
+    }
 
     ListFolder(root + QStringLiteral("/none"), QStringLiteral("*.*"), 7, list, false, win_sort_nome);
     EXPECT_EQ(list.Count(), 0);
