@@ -5,6 +5,7 @@
 #include "My_string_functions.h"
 #include "My_types.h"
 #include "Mykpsmall.h"
+#include "Quorvane_file_chooseU.h"
 #include "Qvane_error_dlgs.h"
 #include "Shellvar.h"
 #include "VEDRIX5.h"
@@ -262,6 +263,13 @@ void TFormMain::BuildMenu()
         return a;
     };
     QMenu *file = bar->addMenu(QStringLiteral("&File"));
+    connect(item(file, "MIChooseTexts", QStringLiteral("Choose Texts")), &QAction::triggered, this, [] {
+        LogIfKeeping(QStringLiteral("choosing texts"));
+        Quorvane_file_chooseU::TFormChooseTexts *chooser = Quorvane_file_chooseU::Chooser();
+        chooser->show();
+        chooser->raise();
+        chooser->activateWindow();
+    });
     MIExit = item(file, "MIExit", QStringLiteral("E&xit"));
     connect(MIExit, &QAction::triggered, this, &QWidget::close);
     QMenu *tools = bar->addMenu(QStringLiteral("&Tools"));
@@ -652,6 +660,16 @@ void TFormMain::WMToolCommand(TMessage &m)
     case cmdTerminateController: QCoreApplication::exit(0); break;
     case cmdClose: close(); break;
     case cmdPlayMedia: PlayOrDownloadMedia(); break;
+    case cmdReloadChosenTexts:
+        if (Quorvane_file_chooseU::FormChooseTexts)
+            Quorvane_file_chooseU::FormChooseTexts->ReloadChosenFiles(command.sender_tool);
+        break;
+    case cmdChooseTexts:
+    case cmdTextsChosen:
+        raise();
+        activateWindow();
+        PostToolCommand(Quorvane_file_chooseU::Chooser()->Handle, cmdChooseTexts);
+        break;
     default: break;
     }
 }
@@ -738,6 +756,7 @@ void TFormMain::FormDestroy()
 {
     // A controller ended by a tool's request has not saved its history yet.
     SaveHistoryOnce();
+    Quorvane_file_chooseU::FreeChooser();
     disconnect(captionRefresh);
     sayings.clear();
     Shellvar::BroadcastToolCommand(cmdClose);

@@ -70,8 +70,9 @@ bool isZipName(const QString &name) { return extensionOf(name) == u"zip"; }
 
 qint64 msecsOf(const struct timespec &t) { return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000; }
 
-// The ';'-separated masks, case-folded and trimmed, without empty ones.
-QStringList splitMasks(const QString &masks)
+}  // namespace
+
+QStringList PreparedMasks(const QString &masks)
 {
     QStringList out;
     for (QStringView mask : QStringView(masks).split(u';', Qt::SkipEmptyParts)) {
@@ -82,26 +83,24 @@ QStringList splitMasks(const QString &masks)
     return out;
 }
 
-bool matchesAny(const QString &name, const QStringList &foldedMasks)
+bool MatchesPreparedMasks(const QString &name, const QStringList &prepared)
 {
     const QString folded = name.toCaseFolded();
-    return std::any_of(foldedMasks.begin(), foldedMasks.end(),
+    return std::any_of(prepared.begin(), prepared.end(),
                        [&](const QString &mask) { return matchesOneMask(folded, mask); });
 }
 
-}  // namespace
-
 bool MatchesMask(const QString &name, const QString &masks)
 {
-    return matchesAny(name, splitMasks(masks));
+    return MatchesPreparedMasks(name, PreparedMasks(masks));
 }
 
 TPeruseDir::TPeruseDir(const QString &fileMask, const QString &dirMask, const QString &zipMask,
                        const QString &excludedFoldersMask, const QString &excludedExtensions,
                        bool readZipfiles, bool treatZipsLikeAnyOtherFile, bool acceptSystemFiles,
                        bool acceptHiddenFiles)
-    : fileMasks_(splitMasks(fileMask)), dirMasks_(splitMasks(dirMask)),
-      zipMasks_(splitMasks(zipMask)), excludedFolders_(splitMasks(excludedFoldersMask)),
+    : fileMasks_(PreparedMasks(fileMask)), dirMasks_(PreparedMasks(dirMask)),
+      zipMasks_(PreparedMasks(zipMask)), excludedFolders_(PreparedMasks(excludedFoldersMask)),
       readZips_(readZipfiles),
       zipsAsFiles_(treatZipsLikeAnyOtherFile), acceptHidden_(acceptHiddenFiles)
 {
@@ -122,7 +121,7 @@ bool TPeruseDir::takes(const QString &name, const QStringList &masks) const
         return false;
     if (!excludedExtensions_.isEmpty() && excludedExtensions_.contains(extensionOf(name)))
         return false;
-    return matchesAny(name, masks);
+    return MatchesPreparedMasks(name, masks);
 }
 
 bool TPeruseDir::takesFile(const QString &name) const { return takes(name, fileMasks_); }
@@ -131,9 +130,9 @@ bool TPeruseDir::entersFolder(const QString &name) const
 {
     if (!acceptHidden_ && isHidden(name))
         return false;
-    if (!excludedFolders_.isEmpty() && matchesAny(name, excludedFolders_))
+    if (!excludedFolders_.isEmpty() && MatchesPreparedMasks(name, excludedFolders_))
         return false;
-    return matchesAny(name, dirMasks_);
+    return MatchesPreparedMasks(name, dirMasks_);
 }
 
 void TPeruseDir::WalkSubFolders(const QString &head)

@@ -56,6 +56,9 @@ using TAllFilesProgressEvent = std::function<void(int percent)>;
 
 // True when the name matches one of the ';'-separated masks.
 bool MatchesMask(const QString &name, const QString &masks);
+// The masks split, trimmed and case-folded once, for matching many names.
+QStringList PreparedMasks(const QString &masks);
+bool MatchesPreparedMasks(const QString &name, const QStringList &prepared);
 
 class TPeruseDir
 {

@@ -83,4 +83,58 @@ void CantEditThisColumnOfData(int column, const QString &editableColumns)
               MB_ICONEXCLAMATION);
 }
 
+int ChoosingTextFilesForOK(const QString &toolName)
+{
+    return MyPMsgDlg(QStringLiteral("No %1 window is open.\rChoose texts for %1 all the same?").arg(toolName),
+                     caption, MB_OKCANCEL | MB_ICONQUESTION);
+}
+
+void NoFilesSelected()
+{
+    MyPMsgDlg(QStringLiteral("No files selected."), caption, MB_ICONEXCLAMATION);
+}
+
+void NFilesLoaded(qint64 count)
+{
+    MyPMsgDlg(QStringLiteral("%1 files loaded.").arg(count), caption, MB_ICONINFORMATION);
+}
+
+void NFilesSaved(qint64 count, const QString &fileName)
+{
+    MyPMsgDlg(QStringLiteral("%1 files saved in\r%2").arg(count).arg(fileName), caption, MB_ICONINFORMATION);
+}
+
+void IsntACurrentQvaneFile(const QString &fileName, const QString &why)
+{
+    QString text = QStringLiteral("%1\ris not a current Quorvane Tools file of chosen texts").arg(fileName);
+    if (!why.isEmpty())
+        text += QStringLiteral(":\r") + why;
+    MyPMsgDlg(text + u'.', caption, MB_ICONEXCLAMATION);
+}
+
+void UsingTempFile(const QString &fileName)
+{
+    MyPMsgDlg(QStringLiteral("Showing a temporary copy:\r%1").arg(fileName), caption, MB_ICONINFORMATION);
+}
+
+void NFilesPresentOnDisk(qint64 present, qint64 before)
+{
+    MyPMsgDlg(QStringLiteral("%1 of %2 files are present on disk.").arg(present).arg(before), caption,
+              MB_ICONINFORMATION);
+}
+
+bool ConvertMixedFormatsToUNicode()
+{
+    return MyPMsgDlg(QStringLiteral("The texts are in mixed formats or in UTF-8.\rConvert them to Unicode "
+                                    "(UTF-16)?"),
+                     caption, MB_YESNO | MB_ICONQUESTION) == mrYes;
+}
+
+void FoldersNotStored(const QStringList &folders)
+{
+    MyPMsgDlg(QStringLiteral("These folders were not stored because their names hold a line break:\r%1")
+                  .arg(folders.join(u'\r')),
+              caption, MB_ICONEXCLAMATION);
+}
+
 }  // namespace Qvane_error_dlgs

@@ -4,6 +4,7 @@
 // there is a choice.
 
 #include <QString>
+#include <QStringList>
 
 namespace Qvane_error_dlgs {
 
@@ -28,5 +29,23 @@ void SuggestYouUpdateYourVersion(qint64 days);
 // A grid column that cannot be edited (1-based number) and the columns
 // that can ("2,5").
 void CantEditThisColumnOfData(int column, const QString &editableColumns);
+
+
+// Choosing texts.
+// Texts chosen while no window of the tool is open: OK (Mykpsmall::mrOK) or
+// Cancel.
+int ChoosingTextFilesForOK(const QString &toolName);
+void NoFilesSelected();
+void NFilesLoaded(qint64 count);
+void NFilesSaved(qint64 count, const QString &fileName);
+// A file that is not a chosen-texts file of this version, and why.
+void IsntACurrentQvaneFile(const QString &fileName, const QString &why = QString());
+// A zip member is shown from a temporary copy.
+void UsingTempFile(const QString &fileName);
+void NFilesPresentOnDisk(qint64 present, qint64 before);
+// True when the user wants mixed or UTF-8 texts rewritten as UTF-16.
+bool ConvertMixedFormatsToUNicode();
+// Folders that could not be stored (a line break in the name).
+void FoldersNotStored(const QStringList &folders);
 
 }  // namespace Qvane_error_dlgs
