@@ -87,7 +87,7 @@ struct State {
 struct Session {
     State *state = nullptr;
     bool shared = false;
-    quint8 tool = 3;
+    quint8 tool = My_types_mini::tt_controller;
     QString error;
     std::unique_ptr<State> local;
 };

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 namespace qvtest {
 
 // tests/data in the source tree.
@@ -25,5 +27,22 @@ int runProgram(const QString &program, const QStringList &args, QString *out = n
 
 // /usr/bin/python3 (Debian's, which sees python3-xlrd and friends).
 QString systemPython();
+
+// The independent programs and modules the tests check our output with.
+enum class Judge {
+    LibreOffice,     // soffice
+    LibreOfficeUno,  // soffice driven from python3-uno
+    PerlWriteExcel,  // perl with Spreadsheet::WriteExcel
+    PythonXlrd,
+    PythonOlefile,
+    PythonMsoffcrypto,
+    Sox,
+    Unzip,
+};
+// Success when the judge is installed; otherwise a failure whose message
+// names it and the command that installs it. A missing judge fails the
+// test, it never skips it:
+//     ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::LibreOffice));
+::testing::AssertionResult requireJudge(Judge judge);
 
 }  // namespace qvtest

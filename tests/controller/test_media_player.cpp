@@ -78,6 +78,7 @@ TEST(MediaPlay, PlaysTheStretchOrSaysWhy)
 
 TEST(MediaPlay, QtPlayerLoadsARealWav)
 {
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::Sox));
     qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     const QString wav = qvtest::scratchDir() + QStringLiteral("/tone.wav");
     ASSERT_EQ(qvtest::runProgram(QStringLiteral("sox"),

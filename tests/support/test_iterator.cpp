@@ -101,6 +101,7 @@ TEST_F(IteratorTree, HeadFolderOnly)
 
 TEST_F(IteratorTree, WholeTreeAgreesWithFindAndUnzip)
 {
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::Unzip));
     TFileAndDirIterator it;
     it.HeadDir = head;
     it.IncludeSubFolders = true;
