@@ -36,13 +36,14 @@ run: build
 test: test-deps build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# handle_segv=0: the crash-report tests raise SIGSEGV on purpose and expect
+# the signal itself; the sanitizers still catch invalid accesses first.
 sanitize: test-deps
 	@[ -f $(ASAN_BUILD)/build.ninja ] || \
 	  cmake -S . -B $(ASAN_BUILD) -G Ninja $(CMAKE_FLAGS) -DQV_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS) $(ASAN_LABELS:%=--target tests_%)
 	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen \
-	  ASAN_OPTIONS=detect_leaks=1 \
-	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
+	  ASAN_OPTIONS=detect_leaks=1:handle_segv=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) -L '$(subst $(eval) ,|,$(ASAN_LABELS))'
 
