@@ -1,16 +1,25 @@
 # The two everyday commands: `make run` and `make test` (and `make bench`).
 # Each installs what is missing, configures once and builds incrementally.
+# `make run` installs only what building and running needs; `make test` also
+# installs the independent programs the tests check our output with.
+# `make sanitize` builds the support, runtime and spreadsheet tests with the
+# address and undefined-behaviour sanitizers (in build-asan) and runs them.
 
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ASAN_BUILD ?= build-asan
+ASAN_LABELS = support runtime spreadsheet
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps test-deps configure build run test sanitize bench clean
 
 all: build
 
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh build
+
+test-deps:
+	@bash scripts/install-deps.sh test
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
@@ -24,12 +33,23 @@ run: build
 	@if [ -x $(BUILD)/bin/quorvane ]; then $(BUILD)/bin/quorvane $(ARGS); \
 	else echo "The controller is not built yet."; exit 1; fi
 
-test: build
+test: test-deps build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# handle_segv=0: the crash-report tests raise SIGSEGV on purpose and expect
+# the signal itself; the sanitizers still catch invalid accesses first.
+sanitize: test-deps
+	@[ -f $(ASAN_BUILD)/build.ninja ] || \
+	  cmake -S . -B $(ASAN_BUILD) -G Ninja $(CMAKE_FLAGS) -DQV_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS) $(ASAN_LABELS:%=--target tests_%)
+	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen \
+	  ASAN_OPTIONS=detect_leaks=1:handle_segv=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS) -L '$(subst $(eval) ,|,$(ASAN_LABELS))'
 
 bench: build
 	@set -e; for b in $(BUILD)/bin/bench_*; do \
 	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" --benchmark_counters_tabular=true; done
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -23,9 +23,11 @@ endfunction()
 
 # qv_test_folder(<label> LIBS <libs...>)
 # Every tests/<label>/test_*.cpp becomes one test program <label>_<name>,
-# run by CTest under the label of its folder.
+# run by CTest under the label of its folder. The target tests_<label>
+# builds only the test programs of that folder.
 function(qv_test_folder label)
   cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  add_custom_target(tests_${label})
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
   file(GLOB _helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/helper_*.cpp
                                        ${CMAKE_CURRENT_SOURCE_DIR}/helper_*.h)
@@ -37,6 +39,7 @@ function(qv_test_folder label)
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${exe} PRIVATE qvtest_main ${A_LIBS})
+    add_dependencies(tests_${label} ${exe})
     add_test(NAME ${exe} COMMAND ${exe})
     set_tests_properties(${exe} PROPERTIES LABELS ${label} TIMEOUT 300
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;QV_BIN_DIR=${CMAKE_BINARY_DIR}/bin;QV_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/tests")

@@ -45,6 +45,7 @@ namespace ShellMainNewest {
 TFormMain *FormMain = nullptr;
 
 using namespace qvane_minimal;
+using namespace My_types_mini;
 
 using Logging_utilities::LogIfKeeping;
 
@@ -56,17 +57,17 @@ struct MissingToolItems {
     const char *items[2];
 };
 const MissingToolItems kMissingToolItems[] = {
-    {0, {"HelponTallyset1", nullptr}},
-    {1, {"HelponSiftline1", nullptr}},
-    {2, {"HelponProminor1", nullptr}},
-    {5, {"MITextConverter", "HelponTextConverter1"}},
-    {6, {"ElMenuItemLinkgram", "HelponQVLinkgram1"}},
-    {9, {"MILanguagesChooser", nullptr}},
-    {10, {"MIDataConverter", nullptr}},
-    {11, {"MIViewer", "HelponViewer1"}},
-    {12, {"MINetfetcher", nullptr}},
-    {15, {"FileUtilities1", "HelponFileUtilities1"}},
-    {17, {"ElMenuItemFileViewer", "ElMenuItemFileViewerHelp"}},
+    {tt_tallyset, {"HelponTallyset1", nullptr}},
+    {tt_siftline, {"HelponSiftline1", nullptr}},
+    {tt_prominor, {"HelponProminor1", nullptr}},
+    {tt_text_converter, {"MITextConverter", "HelponTextConverter1"}},
+    {tt_linkgram, {"ElMenuItemLinkgram", "HelponQVLinkgram1"}},
+    {tt_languages_chooser, {"MILanguagesChooser", nullptr}},
+    {tt_data_converter, {"MIDataConverter", nullptr}},
+    {tt_viewer_aligner, {"MIViewer", "HelponViewer1"}},
+    {tt_netfetcher, {"MINetfetcher", nullptr}},
+    {tt_file_utilities, {"FileUtilities1", "HelponFileUtilities1"}},
+    {tt_file_viewer, {"ElMenuItemFileViewer", "ElMenuItemFileViewerHelp"}},
 };
 
 // Menu items that start a tool.
@@ -76,12 +77,17 @@ struct ToolItem {
     int tool;
 };
 const ToolItem kToolItems[] = {
-    {"GlyphTally1", "Glyph Tally", 13},       {"Scathefindfinder1", "Scathefind finder", 18},
-    {"MIDataConverter", "Data Converter", 10}, {"FileUtilities1", "File Utilities", 15},
-    {"ElMenuItemFileViewer", "File Viewer", 17}, {"MILanguagesChooser", "Languages Chooser", 9},
-    {"Twinspell1", "Twinspell", 14},           {"MITextConverter", "Text Converter", 5},
-    {"MIViewer", "Viewer && Aligner", 11},     {"MINetfetcher", "Netfetcher", 12},
-    {"ElMenuItemLinkgram", "QVLinkgram", 6},
+    {"GlyphTally1", "Glyph Tally", tt_glyphtally},
+    {"Scathefindfinder1", "Scathefind finder", tt_scathefind},
+    {"MIDataConverter", "Data Converter", tt_data_converter},
+    {"FileUtilities1", "File Utilities", tt_file_utilities},
+    {"ElMenuItemFileViewer", "File Viewer", tt_file_viewer},
+    {"MILanguagesChooser", "Languages Chooser", tt_languages_chooser},
+    {"Twinspell1", "Twinspell", tt_twinspell},
+    {"MITextConverter", "Text Converter", tt_text_converter},
+    {"MIViewer", "Viewer && Aligner", tt_viewer_aligner},
+    {"MINetfetcher", "Netfetcher", tt_netfetcher},
+    {"ElMenuItemLinkgram", "QVLinkgram", tt_linkgram},
 };
 
 const char *const kHelpItems[] = {"HelponTallyset1",      "HelponSiftline1",   "HelponProminor1",
@@ -169,7 +175,7 @@ void TFormMain::BuildControls()
         buttons->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, b] {
             const int tool = b->property("Tag").toInt();
-            if (tool < 0 || tool > 2)
+            if (tool < tt_tallyset || tool > tt_prominor)
                 return;
             LogIfKeeping(QStringLiteral("starting ") + My_types::GetShortToolFilename(quint8(tool)));
             auto &list = Shellvar::program_tool_windows[size_t(tool)];
@@ -180,9 +186,9 @@ void TFormMain::BuildControls()
             RefreshToolButtonCaptions();
         });
     };
-    button(ElGraphicButtonTallyset, "ElGraphicButtonTallyset", 0);
-    button(ElGraphicButtonSiftline, "ElGraphicButtonSiftline", 1);
-    button(ElGraphicButtonProminor, "ElGraphicButtonProminor", 2);
+    button(ElGraphicButtonTallyset, "ElGraphicButtonTallyset", tt_tallyset);
+    button(ElGraphicButtonSiftline, "ElGraphicButtonSiftline", tt_siftline);
+    button(ElGraphicButtonProminor, "ElGraphicButtonProminor", tt_prominor);
     main->addLayout(buttons);
     auto label = [&](QLabel *&l, const char *name, QWidget *parent, QLayout *layout) {
         l = new QLabel(parent);
@@ -277,7 +283,7 @@ void TFormMain::BuildMenu()
         QAction *a = item(tools, t.name, QString::fromLatin1(t.caption));
         const int tool = t.tool;
         connect(a, &QAction::triggered, this, [tool] {
-            LogIfKeeping(tool == 15 ? QStringLiteral("starting file utilities")
+            LogIfKeeping(tool == tt_file_utilities ? QStringLiteral("starting file utilities")
                                     : QStringLiteral("starting ") +
                                           My_types::GetShortToolFilename(quint8(tool)));
             LaunchTool(quint8(tool), QString(), false);
@@ -430,12 +436,12 @@ void TFormMain::LoadSayings()
 void TFormMain::DisableMissingTools()
 {
     QPushButton *buttons[] = {ElGraphicButtonTallyset, ElGraphicButtonSiftline, ElGraphicButtonProminor};
-    for (int tool = 0; tool < Shellvar::ToolListCount; ++tool) {
+    for (int tool = 0; tool < My_types_mini::ToolCount; ++tool) {
         if (QFileInfo::exists(My_types::GetFullToolFilename(quint8(tool)))) {
             VEDRIX5::SetLastOpenedDir(quint8(tool), VEDRIX5::GetDefaultDir(quint8(tool)));
             continue;
         }
-        if (tool <= 2) {
+        if (tool <= tt_prominor) {
             buttons[tool]->setProperty("Tag", -1);
             buttons[tool]->setEnabled(false);
         }
@@ -505,7 +511,7 @@ void TFormMain::PlaceAtWorkArea()
 void TFormMain::RefreshToolButtonCaptions()
 {
     QPushButton *buttons[] = {ElGraphicButtonTallyset, ElGraphicButtonSiftline, ElGraphicButtonProminor};
-    for (quint8 tool = 0; tool < 3; ++tool) {
+    for (quint8 tool = tt_tallyset; tool <= tt_prominor; ++tool) {
         QString caption = My_types::GetShortToolFilename(tool);
         const auto &list = Shellvar::program_tool_windows[tool];
         if (list && list->Count() > 0)
@@ -519,7 +525,7 @@ void TFormMain::FirstIdleStep()
     RefreshToolButtonCaptions();
     // The active tool's window comes to the front; its owner raises it.
     HWND front = VEDRIX5::GetActiveChildToolWindow(active_tool);
-    if (!front && active_tool < Shellvar::ToolListCount && Shellvar::program_tool_windows[active_tool])
+    if (!front && active_tool < My_types_mini::ToolCount && Shellvar::program_tool_windows[active_tool])
         front = Shellvar::program_tool_windows[active_tool]->ActiveWindow();
     if (front)
         qvplatform::PostMessage(front, qvplatform::WM_BRING_TO_FRONT, 0, 0);
@@ -612,14 +618,14 @@ void TFormMain::OnMessage(TMessage &m)
     switch (m.Msg) {
     case WM_TOOL_COMMAND: WMToolCommand(m); break;
     case WM_TOOL_ACTIVATED:
-        if (tool < Shellvar::ToolListCount) {
+        if (tool < My_types_mini::ToolCount) {
             active_tool = tool;
             if (HWND(m.LParam) != own_main_window && Shellvar::program_tool_windows[tool])
                 Shellvar::program_tool_windows[tool]->Activate(HWND(m.LParam));
         }
         break;
     case WM_TOOL_WINDOW_OPENED:
-        if (tool < Shellvar::ToolListCount && Shellvar::program_tool_windows[tool]) {
+        if (tool < My_types_mini::ToolCount && Shellvar::program_tool_windows[tool]) {
             LogIfKeeping(QStringLiteral("Starting %1").arg(My_types::Tool_Name(tool)));
             Shellvar::program_tool_windows[tool]->AddAWindow(HWND(m.LParam));
             ToolWindowOpened(tool);
@@ -627,7 +633,7 @@ void TFormMain::OnMessage(TMessage &m)
         }
         break;
     case WM_TOOL_WINDOW_CLOSED:
-        if (tool < Shellvar::ToolListCount && Shellvar::program_tool_windows[tool]) {
+        if (tool < My_types_mini::ToolCount && Shellvar::program_tool_windows[tool]) {
             LogIfKeeping(QStringLiteral("Closed %1").arg(My_types::Tool_Name(tool)));
             auto &list = *Shellvar::program_tool_windows[tool];
             const int at = m.LParam ? list.IndexOf(HWND(m.LParam)) : -1;
@@ -688,7 +694,7 @@ void TFormMain::OpenCommandLineFile(const QStringList &args)
         return;
     LogIfKeeping(QStringLiteral("FormShow request: ") + file);
     if (QFileInfo(file).suffix().compare(u"txt", Qt::CaseInsensitive) == 0)
-        LaunchTool(My_types_mini::tt_viewer_aligner, quoted(file), false);
+        LaunchTool(tt_viewer_aligner, quoted(file), false);
     else
         LaunchWithFile(file);
 }
@@ -701,7 +707,7 @@ void TFormMain::WMSecondInstance()
     if (!ready)
         return;
     VEDRIX5::SetShellWnd(own_main_window);
-    VEDRIX5::SetActiveMainToolWindow(3, own_main_window);
+    VEDRIX5::SetActiveMainToolWindow(tt_controller, own_main_window);
     VEDRIX5::SetQShellInitialised(true);
     OpenHandedOverFiles();
 }

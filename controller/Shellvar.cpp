@@ -16,13 +16,14 @@
 
 namespace Shellvar {
 
-std::array<std::unique_ptr<TToolWindowList>, ToolListCount> program_tool_windows;
+std::array<std::unique_ptr<TToolWindowList>, My_types_mini::ToolCount> program_tool_windows;
 QString settings_ini_name =
     My_types::GetShortToolFilename(My_types_mini::tt_controller) + QStringLiteral(".ini");
 QString chosen_texts_summary;
 
 namespace {
-constexpr quint8 controllerTool = My_types_mini::tt_controller;
+using namespace My_types_mini;
+constexpr quint8 controllerTool = tt_controller;
 }
 
 bool TToolWindowHolder::TellACommand(quint32 code) const
@@ -117,8 +118,8 @@ HWND ToolWindowAt(const TToolWindowList &list, int index)
 
 bool IsCountedTool(int tool)
 {
-    return tool >= 0 && tool < ToolListCount && tool != controllerTool && tool != 19 &&
-           tool != 21;
+    return tool >= 0 && tool < ToolCount && tool != tt_controller && tool != tt_tool19 &&
+           tool != tt_tool21;
 }
 
 namespace {
@@ -126,7 +127,7 @@ namespace {
 void broadcastOnce(quint32 code)
 {
     std::vector<TToolWindowHolder> snapshot;
-    for (int tool = 0; tool < ToolListCount; ++tool) {
+    for (int tool = 0; tool < ToolCount; ++tool) {
         if (!IsCountedTool(tool) || !program_tool_windows[size_t(tool)])
             continue;
         const TToolWindowList &list = *program_tool_windows[size_t(tool)];
@@ -170,7 +171,7 @@ void BroadcastToolCommand(quint32 code)
 quint16 OpenToolWindowCount()
 {
     int count = 0;
-    for (int tool = 0; tool < ToolListCount; ++tool)
+    for (int tool = 0; tool < ToolCount; ++tool)
         if (IsCountedTool(tool) && program_tool_windows[size_t(tool)])
             count += program_tool_windows[size_t(tool)]->Count();
     return quint16(count);

@@ -1,9 +1,10 @@
 #pragma once
-// The controller's knowledge of the open tool windows: for each of the 22
-// tool indices the list of that tool's windows, most recently activated
+// The controller's knowledge of the open tool windows: for each tool
+// index the list of that tool's windows, most recently activated
 // first, as learnt from the windows' opened and closed reports; the
 // broadcast of a command to every tool window; and the settings ini name.
 
+#include "My_types_mini.h"
 #include "qvmessages.h"
 
 #include <QString>
@@ -56,10 +57,8 @@ private:
     std::vector<std::unique_ptr<TToolWindowHolder>> items_;
 };
 
-constexpr int ToolListCount = 22;
-
 // One list per tool index; empty pointers until CreateToolWindowLists.
-extern std::array<std::unique_ptr<TToolWindowList>, ToolListCount> program_tool_windows;
+extern std::array<std::unique_ptr<TToolWindowList>, My_types_mini::ToolCount> program_tool_windows;
 // The settings ini (replaced at start-up by SettingsIniFileName).
 extern QString settings_ini_name;
 // The chosen-texts line shown on the main window.
@@ -72,7 +71,7 @@ void FreeToolWindowLists();
 // The window of entry index, 0 when out of range.
 HWND ToolWindowAt(const TToolWindowList &list, int index);
 // True for the tool indices that take part in broadcasts and counts (not
-// the controller 3, nor 19 and 21).
+// the controller, nor tools 19 and 21).
 bool IsCountedTool(int tool);
 // Posts the command to every window of every counted tool, yielding after
 // each. The windows are taken before the first post, so a window closing

@@ -19,7 +19,7 @@ QString ToolsOpenText(int count, int firstOpenTool)
 
 int FirstOpenToolIndex()
 {
-    for (int tool = 0; tool < Shellvar::ToolListCount; ++tool)
+    for (int tool = 0; tool < My_types_mini::ToolCount; ++tool)
         if (Shellvar::IsCountedTool(tool) && Shellvar::program_tool_windows[size_t(tool)] &&
             Shellvar::program_tool_windows[size_t(tool)]->Count() > 0)
             return tool;

@@ -115,7 +115,7 @@ THistoryData LoadHistoryList(const QString &userFolder, const QSize &workArea, i
     for (const QStringList &list : data.lists) {
         for (const QString &file : list) {
             const int tool = Wdef::ToolTypeFromFileExt(u'.' + QFileInfo(file).suffix());
-            if (tool < 20 && VEDRIX5::GetLastFileName(quint8(tool)).isEmpty())
+            if (tool != My_types_mini::tt_none && VEDRIX5::GetLastFileName(quint8(tool)).isEmpty())
                 VEDRIX5::SetLastFileName(quint8(tool), file);
         }
     }

@@ -1,24 +1,43 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need.
+# Installs the Debian packages the suite needs.
+#
+#   install-deps.sh build   what building and running the programs needs
+#                           (the default; `make run` uses it)
+#   install-deps.sh test    the above, plus the independent programs the
+#                           tests use to check our output (`make test`)
+#
 # Idempotent and quiet: when everything is present it prints nothing and
-# touches nothing.
+# touches nothing. Every name below is a real (not virtual) package, so that
+# dpkg-query can report it installed.
 set -euo pipefail
 
-packages=(
-  # build
+what=${1:-build}
+
+build_packages=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6svg6-dev
-  qt6-qpa-plugins libqt6opengl6-dev
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins
+  libqt6opengl6-dev
   libicu-dev libzip-dev zlib1g-dev
+  # Qt's ffmpeg media backend (in libqt6multimedia6) plays WAV headless
+  libqt6multimedia6 qt6-image-formats-plugins
+  # the test framework and the benchmark library are part of the build
   libgtest-dev libgmock-dev libbenchmark-dev
-  # independent programs the tests use to check our output
+)
+
+# Independent judges: programs and modules, not written by us, that read
+# what we write or write what we read.
+judge_packages=(
   python3 python3-xlrd python3-olefile python3-msoffcrypto-tool
   libspreadsheet-writeexcel-perl libole-storage-lite-perl
   libxml2-utils poppler-utils unzip zip sox icu-devtools
   libreoffice-calc-nogui python3-uno uniutils
-  # media: Qt's ffmpeg backend plays WAV headless
-  libqt6multimedia6 qt6-image-formats-plugins
 )
+
+case "$what" in
+  build) packages=("${build_packages[@]}") ;;
+  test) packages=("${build_packages[@]}" "${judge_packages[@]}") ;;
+  *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -60,6 +60,14 @@ bool matchesOneMask(const QString &foldedName, QStringView mask)
 
 bool isHidden(const QString &name) { return name.startsWith(u'.'); }
 
+// The name as Qt gives it; false when that name would not open the entry
+// again (bytes that are not valid UTF-8 come back as U+FFFD).
+bool decodeName(const char *raw, QString &name)
+{
+    name = QFile::decodeName(raw);
+    return QFile::encodeName(name) == QByteArrayView(raw);
+}
+
 QString extensionOf(const QString &name)
 {
     const qsizetype dot = name.lastIndexOf(u'.');
@@ -158,7 +166,7 @@ void TPeruseDir::walk(const QString &folder,
     if (!dir)
         return;
     const int fd = ::dirfd(dir);
-    QStringList subFolders;
+    QStringList subFolders, skipped;
     while (const dirent *e = ::readdir(dir)) {
         if (e->d_type != DT_DIR && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
             continue;
@@ -168,15 +176,22 @@ void TPeruseDir::walk(const QString &folder,
         struct stat st;
         if (::fstatat(fd, raw, &st, 0) != 0 || !S_ISDIR(st.st_mode))
             continue;  // a file, or a link to nothing or to a file
-        const QString name = QFile::decodeName(raw);
+        QString name;
+        const bool whole = decodeName(raw, name);
         if (!entersFolder(name))
             continue;
+        if (!whole) {
+            skipped << name;
+            continue;
+        }
         // A folder met before (through a link) is not entered again.
         if (!seen.insert({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)}).second)
             continue;
         subFolders << name;
     }
     ::closedir(dir);
+    if (!skipped.isEmpty() && OnNamesSkipped)
+        OnNamesSkipped(folder, skipped);
     for (const QString &name : subFolders) {
         if (!goOn_)
             return;
@@ -198,7 +213,7 @@ QList<TMySearchRec> TPeruseDir::ReadFolder(const QString &folderName)
     if (!dir)
         return out;
     const int fd = ::dirfd(dir);
-    QStringList zips;
+    QStringList zips, skipped;
     while (const dirent *e = ::readdir(dir)) {
         Mykpsmall::MyYieldProcess();
         if (e->d_type == DT_DIR)
@@ -206,7 +221,8 @@ QList<TMySearchRec> TPeruseDir::ReadFolder(const QString &folderName)
         const char *raw = e->d_name;
         if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
             continue;
-        const QString name = QFile::decodeName(raw);
+        QString name;
+        const bool whole = decodeName(raw, name);
         const bool zip = isZipName(name);
         const bool takeAsFile = zip ? zipsAsFiles_ && takesFile(name) : takesFile(name);
         const bool readAsZip = zip && readZips_ && (acceptHidden_ || !isHidden(name));
@@ -215,6 +231,10 @@ QList<TMySearchRec> TPeruseDir::ReadFolder(const QString &folderName)
         struct stat st;
         if (::fstatat(fd, raw, &st, 0) != 0 || !S_ISREG(st.st_mode))
             continue;  // folders, special files and links to nothing
+        if (!whole) {
+            skipped << name;
+            continue;
+        }
         if (takeAsFile) {
             TMySearchRec rec;
             rec.Name = name;
@@ -227,6 +247,8 @@ QList<TMySearchRec> TPeruseDir::ReadFolder(const QString &folderName)
             zips << folder + name;
     }
     ::closedir(dir);
+    if (!skipped.isEmpty() && OnNamesSkipped)
+        OnNamesSkipped(folder, skipped);
     for (const QString &zipName : zips) {
         if (!goOn_)
             break;

@@ -8,6 +8,9 @@
 // separated by ';'. Paths are case-sensitive. Hidden means a name starting
 // with '.'; Linux has no system files, so that flag changes nothing. A
 // directory link is followed only to a folder not met before in the walk.
+// A name on disk that is not valid UTF-8 has no file name that opens it
+// again; such a file or folder is left out and reported through
+// OnNamesSkipped, once, with its folder.
 
 #include "Mykpsmall.h"
 
@@ -51,6 +54,9 @@ using TZipStartReadingEvent = std::function<void(const QString &zipName)>;
 using TZipReadingEvent = std::function<void(const QString &zipName, qint64 member, qint64 members)>;
 // An archive that cannot be read (wholly or in part), and why.
 using TIncompleteZip = std::function<void(const QString &zipName, const QString &problem)>;
+// Names left out of a folder because they are not valid UTF-8: the folder
+// and the names as shown (invalid bytes as U+FFFD).
+using TNamesSkippedEvent = std::function<void(const QString &folder, const QStringList &names)>;
 // The share of all files handed out so far, in percent.
 using TAllFilesProgressEvent = std::function<void(int percent)>;
 
@@ -72,6 +78,7 @@ public:
     TZipStartReadingEvent OnZipStartReading;
     TZipReadingEvent OnZipReading;
     TIncompleteZip OnZipProblem;
+    TNamesSkippedEvent OnNamesSkipped;
 
     // Walks every sub-folder of head (not head itself), depth first, calling
     // OnFoundDir with each folder's name ending in '/'.

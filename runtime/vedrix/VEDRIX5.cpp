@@ -91,7 +91,7 @@ struct State {
 struct Session {
     State *state = nullptr;
     bool shared = false;
-    quint8 tool = 3;
+    quint8 tool = My_types_mini::tt_controller;
     QString error;
     QString notice;
     // The state file, open (and share-locked) while attached: a program that
@@ -438,9 +438,13 @@ void setDefaultsLocked(State &s)
     std::memset(s.chosenCount, 0, sizeof(s.chosenCount));
 
     // Black on white for every element, regular typeface.
-    for (auto &pair : s.GetDefaultColoursAndTypefaces_v.colours) {
-        pair[0] = 0x000000;
-        pair[1] = 0xFFFFFF;
+    // Indexed through the member: the record is packed, so a reference to
+    // one of its elements would be misaligned.
+    constexpr size_t pairs = sizeof(s.GetDefaultColoursAndTypefaces_v.colours) /
+                             sizeof(s.GetDefaultColoursAndTypefaces_v.colours[0]);
+    for (size_t i = 0; i < pairs; ++i) {
+        s.GetDefaultColoursAndTypefaces_v.colours[i][0] = 0x000000;
+        s.GetDefaultColoursAndTypefaces_v.colours[i][1] = 0xFFFFFF;
     }
 
     Wdef::fixed_lang_details_rec32 &lang = s.GetLangDetails_v;

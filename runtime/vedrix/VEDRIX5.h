@@ -20,6 +20,7 @@
 // SetNewWnd and UnSetWnd post WM_TOOL_WINDOW_OPENED / WM_TOOL_WINDOW_CLOSED
 // to GetShellWnd themselves.
 
+#include "My_types_mini.h"
 #include "Printer_units.h"
 #include "Wdef.h"
 #include "Wdef_mini.h"
@@ -36,7 +37,7 @@ using qvplatform::HWND;
 constexpr quint32 WindowOpenedMessage = qvplatform::WM_USER + 611;
 constexpr quint32 WindowClosedMessage = qvplatform::WM_USER + 612;
 
-constexpr int ToolCount = 22;         // tool indices 0 to 21
+using My_types_mini::ToolCount;       // tool indices
 constexpr int MaxWindows = 512;       // windows open at once in the suite
 
 // ---- start-up ---------------------------------------------------------------

@@ -12,6 +12,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace MyFileHandling {
 
 namespace {
@@ -124,9 +128,19 @@ TFileContentsSet ContentsTypeOfBytes(const char *bytes, qint64 n, bool wholeFile
 
 TFileContentsSet FileContentsType(const QString &fileName, bool wholeFile)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened without blocking and looked at before anything is read: a named
+    // pipe, a device or a folder has no content to judge (and opening a pipe
+    // for reading would wait for a writer).
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         throw EFileStuffError(QString::fromLatin1(MyFileStuffConst::sCannotOpen) + fileName);
+    struct stat st {};
+    QFile file;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return 0;
+    }
     const qint64 size = file.size();
     if (size < 4)
         return 0;

@@ -26,7 +26,9 @@ using TFileContentsSet = std::uint8_t;
 // reads the file in blocks until the answer is known and also recognises
 // UTF-8 and UTF-16 without a signature. A file shorter than four bytes gives
 // the empty set; a file that cannot be opened raises EFileStuffError; a
-// failed read (a file cut short while read, too) gives the empty set.
+// failed read (a file cut short while read, too) gives the empty set. Only
+// regular files are read: a named pipe, a device or a folder gives the
+// empty set without waiting.
 TFileContentsSet FileContentsType(const QString &fileName, bool wholeFile);
 // The same judgement on bytes already in memory (the file's first bytes in
 // quick mode, all of them in whole-file mode).

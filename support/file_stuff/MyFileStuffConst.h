@@ -16,6 +16,8 @@ inline constexpr const char *sNotAChunkFile = "Not a valid first chunk file: ";
 inline constexpr const char *sChunkFromAnotherSet = "This chunk belongs to another set: ";
 inline constexpr const char *sDamagedChunk = "This chunk is damaged: ";
 inline constexpr const char *sBadStoredName = "The chunk set holds no usable file name: ";
+inline constexpr const char *sChunkWouldOverwriteSource =
+    "A chunk file would take the place of the file being split: ";
 inline constexpr const char *sFileExists = " exists already. Overwrite it (the old file is kept with the ending .bak)?";
 inline constexpr const char *sOverwriteCaption = "Overwrite";
 inline constexpr const char *sCannotOpen = "Cannot open: ";

@@ -94,6 +94,12 @@ void TFileAndDirIterator::IterateFindingFiles()
     reader.OnZipStartReading = OnZipStartReading;
     reader.OnZipReading = OnZipReading;
     reader.OnZipProblem = OnZipProblem;
+    reader.OnNamesSkipped = [this](const QString &folder, const QStringList &names) {
+        for (const QString &name : names)
+            SkippedNames << folder + name;
+        if (OnNamesSkipped)
+            OnNamesSkipped(folder, names);
+    };
     reader_ = &reader;
     auto finish = [&] {
         if (OnDoneFileIterating)
@@ -113,6 +119,7 @@ void TFileAndDirIterator::walkFolders()
 {
     Perusedir::TPeruseDir &reader = *reader_;
     clearFolders();
+    SkippedNames.clear();
     HeadDir = File_utils::IncludeTrailingPathDelimiter(HeadDir);
     HeadDirFiles = 0;
     AddADir(HeadDir);

@@ -66,6 +66,11 @@ public:
     qint64 TotalFiles = 0;
     qint64 HeadDirFiles = 0;
     QStringList DetailedListOfAllFiles;
+    // Files and folders left out of the last walk because their names are
+    // not valid UTF-8 (no name would open them again): folder and name as
+    // shown, invalid bytes as U+FFFD. Each is also reported to
+    // OnNamesSkipped, once per folder.
+    QStringList SkippedNames;
 
     // Events.
     TFoundDirEvent OnFoundDir;
@@ -76,6 +81,7 @@ public:
     Perusedir::TZipStartReadingEvent OnZipStartReading;
     Perusedir::TZipReadingEvent OnZipReading;
     Perusedir::TIncompleteZip OnZipProblem;
+    Perusedir::TNamesSkippedEvent OnNamesSkipped;
     TProcessingAFolderEvent OnProcessingAFolder;
     TProcessingAFileEvent OnProcessingAFile;
     TAllFilesProgressEvent OnFilesProgress;

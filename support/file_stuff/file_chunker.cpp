@@ -35,6 +35,9 @@ namespace {
 constexpr qint64 kCopyBlock = qint64(1) << 20;
 constexpr int kFirstFixedOverhead = 44;  // chunk 1 without the name's bytes
 constexpr int kOtherOverhead = 24;
+// Bits of chunk 1's flags byte.
+constexpr std::uint8_t kFlagZipped = 0x01;
+constexpr std::uint8_t kFlagUtf8Name = 0x02;
 
 QString msg(const char *text, const QString &name) { return QString::fromLatin1(text) + name; }
 
@@ -103,7 +106,8 @@ qint64 chunkCount(qint64 setSize, qint64 chunkSize, qint64 nameLength)
         return -1;
     if (setSize <= cap1)
         return 1;
-    const qint64 count = 1 + (setSize - cap1 + capN - 1) / capN;
+    const qint64 rest = setSize - cap1;
+    const qint64 count = 1 + rest / capN + (rest % capN != 0 ? 1 : 0);
     return count > std::numeric_limits<std::int32_t>::max() ? -1 : count;
 }
 
@@ -149,6 +153,36 @@ QByteArray zipToMemory(const QString &path, int level)
     return out;
 }
 
+// The number i when the file name is "chunk <i> of <count>.tmp" with i from
+// 1 to count, else 0.
+qint64 chunkNumberOf(const QString &fileName, int count)
+{
+    const QStringList parts = fileName.split(u' ');
+    bool isNumber = false;
+    const qint64 number = parts.size() == 4 ? parts[1].toLongLong(&isNumber) : 0;
+    if (!isNumber || number < 1 || number > count ||
+        fileName != QStringLiteral("chunk %1 of %2.tmp").arg(number).arg(count))
+        return 0;
+    return number;
+}
+
+// The same file: same device and inode (links followed).
+bool sameFile(const struct stat &a, const QString &path)
+{
+    struct stat b {};
+    return ::stat(QFile::encodeName(path).constData(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+// The bits files get from the user's umask (a new file's mode is
+// requested & ~umask).
+mode_t currentUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
 bool okToOverwriteWithBackup(const QString &name)
 {
     return Mykpsmall::MyPMsgDlg(name + QString::fromLatin1(sFileExists),
@@ -180,7 +214,8 @@ bool commitReplacing(QTemporaryFile &file, const QString &target, bool durable)
 }  // namespace
 
 struct TFileChunker::Header {
-    QByteArray name;  // in the ANSI code page
+    QByteArray name;  // in UTF-8, or in the ANSI code page in older sets
+    bool utf8Name = false;
     bool zipped = false;
     std::uint16_t packLevel = 0;
     std::int32_t chunkSize = 0;
@@ -189,6 +224,11 @@ struct TFileChunker::Header {
     std::int32_t count = 0;
     qint64 setSize = 0;
     std::uint32_t setId = 0;
+
+    QString nameText() const
+    {
+        return utf8Name ? QString::fromUtf8(name) : qvcodepages::ToUnicode(name);
+    }
 };
 
 qint64 TMyFileStream::MyCopyFrom(QIODevice &source, qint64 count)
@@ -214,6 +254,20 @@ QString TFileChunker::chunkName(const QString &folder, int number, int outOf)
     if (number == 1)
         FirstFileInSet = name;
     return name;
+}
+
+void TFileChunker::refuseSourceAsChunk(int count) const
+{
+    struct stat source {};
+    if (::stat(QFile::encodeName(Sourcename).constData(), &source) != 0)
+        return;
+    // Only what is there can be the source: the folder is read once.
+    const QStringList present =
+        QDir(DirCreating).entryList({QStringLiteral("chunk * of %1.tmp").arg(count)},
+                                    QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString &name : present)
+        if (chunkNumberOf(name, count) > 0 && sameFile(source, DirCreating + u'/' + name))
+            throw EFileStuffError(msg(sChunkWouldOverwriteSource, Sourcename));
 }
 
 bool TFileChunker::askForDisk(int number, qint64 bytesNeeded, bool checkRoom, const QString &path)
@@ -276,14 +330,15 @@ int TFileChunker::MakeChunkFiles()
         throw EFileStuffError(msg(sCannotOpen, Sourcename));
     const qint64 setSize = source->size();
 
-    // The name is kept whole when it fits in a short string, else without
-    // its folders.
-    QByteArray storedName = qvcodepages::FromUnicode(Sourcename);
+    // The name, in UTF-8, is kept whole when it fits in a short string,
+    // else without its folders.
+    QByteArray storedName = Sourcename.toUtf8();
     if (storedName.size() > 255)
-        storedName = qvcodepages::FromUnicode(info.fileName());
+        storedName = info.fileName().toUtf8();
     const qint64 count = chunkCount(setSize, ChunkSize, storedName.size());
     if (storedName.size() > 255 || count < 1)
         throw EFileStuffError(msg(sChunkSizeTooSmall, Sourcename));
+    refuseSourceAsChunk(int(count));
 
     // Every chunk carries the set's size and a random number of the set.
     const std::uint32_t setId = QRandomGenerator::system()->generate();
@@ -312,7 +367,7 @@ int TFileChunker::MakeChunkFiles()
         if (i == 0) {
             w.u8(std::uint8_t(storedName.size()));
             w.raw(storedName.constData(), storedName.size());
-            w.u8(ZipToo ? 1 : 0);
+            w.u8(kFlagUtf8Name | (ZipToo ? kFlagZipped : 0));
             w.u16(fPackLevel);
             w.i32(ChunkSize);
             w.u32(attributes);
@@ -349,8 +404,9 @@ bool TFileChunker::readFirstHeader(QIODevice &file, Header &h) const
     const int nameLength = r.u8();
     h.name.resize(nameLength);
     r.raw(h.name.data(), nameLength);
-    const std::uint8_t zipped = r.u8();
-    h.zipped = zipped == 1;
+    const std::uint8_t flags = r.u8();
+    h.zipped = flags & kFlagZipped;
+    h.utf8Name = flags & kFlagUtf8Name;
     h.packLevel = r.u16();
     h.chunkSize = r.i32();
     h.attributes = r.u32();
@@ -359,7 +415,7 @@ bool TFileChunker::readFirstHeader(QIODevice &file, Header &h) const
     h.setSize = r.i64();
     h.setId = r.u32();
     const std::uint32_t number = r.u32();
-    if (!r.ok() || zipped > 1 || number != 0 || h.count < 1)
+    if (!r.ok() || (flags & ~(kFlagZipped | kFlagUtf8Name)) || number != 0 || h.count < 1)
         return false;
     // The sizes must agree with one another and with the chunk itself
     // before anything is built on them.
@@ -376,7 +432,8 @@ bool TFileChunker::restoreData(const Header &h, const QString &chunkFolder, QIOD
     const qint64 capN = h.chunkSize - kOtherOverhead;
     std::uint32_t runningCrc = 0;
     for (int i = 0; i < h.count; ++i) {
-        const QString name = fChunkerFilenames[i];
+        const QString name = chunkName(chunkFolder, i + 1, h.count);
+        fChunkerFilenames << name;
         if (OnNewDiskNeeded && WaitForNewDisk)
             OnNewDiskNeeded(i + 1);
         else
@@ -395,7 +452,7 @@ bool TFileChunker::restoreData(const Header &h, const QString &chunkFolder, QIOD
                 again.count != h.count || again.chunkSize != h.chunkSize ||
                 again.setSize != h.setSize || again.setId != h.setId)
                 throw EFileStuffError(msg(sChunkFromAnotherSet, name));
-            Sourcename = qvcodepages::ToUnicode(again.name);
+            Sourcename = again.nameText();
         } else {
             LeReader r(chunk);
             const qint64 setSize = r.i64();
@@ -477,7 +534,7 @@ bool TFileChunker::RestoreAllChunks()
     first.close();
 
     // The stored name, without any folder; it must name a file.
-    QString stored = qvcodepages::ToUnicode(h.name);
+    QString stored = h.nameText();
     stored = stored.mid(std::max(stored.lastIndexOf(u'/'), stored.lastIndexOf(u'\\')) + 1);
     if (stored.isEmpty() || stored == u"." || stored == u".." || stored.contains(QChar(0)))
         throw EFileStuffError(msg(sBadStoredName, Sourcename));
@@ -486,15 +543,13 @@ bool TFileChunker::RestoreAllChunks()
     fPackLevel = h.packLevel;
     ChunkSize = h.chunkSize;
 
+    // The restored file must not take the place of a chunk of its set. The
+    // chunk names are built one at a time as they are needed: a first chunk
+    // may declare a count as large as its sizes allow.
     const QString chunkFolder = QFileInfo(Sourcename).absolutePath();
     fChunkerFilenames.clear();
-    const QString restoredPath = QFileInfo(RestoredName).absoluteFilePath();
-    for (int i = 1; i <= h.count; ++i) {
-        fChunkerFilenames << chunkName(chunkFolder, i, h.count);
-        // The restored file must not take the place of a chunk of its set.
-        if (QFileInfo(fChunkerFilenames.last()).absoluteFilePath() == restoredPath)
-            throw EFileStuffError(msg(sBadStoredName, Sourcename));
-    }
+    if (QFileInfo(DirRestoring).absoluteFilePath() == chunkFolder && chunkNumberOf(stored, h.count) > 0)
+        throw EFileStuffError(msg(sBadStoredName, Sourcename));
 
     if (QFileInfo::exists(RestoredName) && !okToOverwriteWithBackup(RestoredName))
         return false;
@@ -525,7 +580,7 @@ bool TFileChunker::RestoreAllChunks()
             QFile::remove(name);
 
     const QByteArray path = QFile::encodeName(RestoredName);
-    if (::chmod(path.constData(), mode_t(h.attributes & 0777)) == 0) {
+    if (::chmod(path.constData(), mode_t(h.attributes & 0777) & ~currentUmask()) == 0) {
         const QDateTime when = fromDosDateTime(h.date);
         if (when.isValid()) {
             const qint64 secs = when.toSecsSinceEpoch();

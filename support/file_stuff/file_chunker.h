@@ -4,10 +4,11 @@
 // restores the file from such a set.
 //
 // Chunk file "chunk <i> of <k>.tmp", integers little-endian:
-//   chunk 1 only: source name (length byte, then that many bytes in the ANSI
-//     code page), zipped flag (1), pack level (2), chunk size (4), the file's
-//     permission bits (4), its date as a packed DOS date-time (4), number of
-//     chunks (4);
+//   chunk 1 only: source name (length byte, then that many bytes), flags
+//     (1: bit 0 zipped, bit 1 name in UTF-8; sets without bit 1 hold the
+//     name in the ANSI code page and are still read), pack level (2), chunk
+//     size (4), the file's permission bits (4), its date as a packed DOS
+//     date-time (4), number of chunks (4);
 //   every chunk: size of the whole data split (8) and a random number of the
 //     set (4), so a chunk of another set is refused; chunk number from 0
 //     (4); the data; CRC-32 of this chunk's data (4); CRC-32 of all data up
@@ -70,14 +71,16 @@ public:
 
     // Splits Sourcename into chunk files in DirCreating; returns the number
     // written (0 when the source does not exist). Raises EFileStuffError
-    // when zipping fails, the chunk size leaves no room for data, or not
-    // every chunk could be written.
+    // when zipping fails, the chunk size leaves no room for data, a chunk
+    // file would be the source itself (checked before anything is written),
+    // or not every chunk could be written.
     int MakeChunkFiles();
     // Restores the file from the set whose first chunk is Sourcename into
     // DirRestoring. False when a chunk is missing, the user declines, or the
     // operation was stopped; a damaged chunk or one of another set raises
     // EFileStuffError naming it. Nothing is overwritten and no chunk is
-    // deleted unless the whole file was restored and checked.
+    // deleted unless the whole file was restored and checked. The restored
+    // file gets the stored permission bits less the user's umask.
     bool RestoreAllChunks();
     // Both return at once (0, false) when called while either runs; Stop is
     // what may be called meanwhile.
@@ -89,6 +92,7 @@ private:
     bool askForDisk(int number, qint64 bytesNeeded, bool checkRoom, const QString &path);
     bool readFirstHeader(QIODevice &file, Header &h) const;
     bool restoreData(const Header &h, const QString &chunkFolder, QIODevice &out);
+    void refuseSourceAsChunk(int count) const;
     void unzipInto(const QString &archive, QIODevice &out);
 
     std::uint16_t fPackLevel = 9;

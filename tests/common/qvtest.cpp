@@ -1,7 +1,11 @@
 #include "qvtest.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
+
+#include <map>
 
 #include <zip.h>
 
@@ -68,6 +72,73 @@ QByteArray Utf16Bytes(const QString &text, bool bigEndian, bool mark)
         out.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
     }
     return out;
+}
+
+namespace {
+
+struct JudgeProbe {
+    const char *what;     // as the failure names it
+    const char *program;  // must be on the path (or this absolute file)
+    const char *python;   // module python3 must import, or nullptr
+    const char *perl;     // module perl must load, or nullptr
+    const char *package;  // the Debian package that brings it
+};
+
+JudgeProbe probeOf(Judge judge)
+{
+    switch (judge) {
+    case Judge::LibreOffice:
+        return {"LibreOffice (soffice)", "/usr/bin/soffice", nullptr, nullptr, "libreoffice-calc-nogui"};
+    case Judge::LibreOfficeUno:
+        return {"LibreOffice with python3-uno", "/usr/bin/soffice", "uno", nullptr,
+                "libreoffice-calc-nogui python3-uno"};
+    case Judge::PerlWriteExcel:
+        return {"perl with Spreadsheet::WriteExcel", "perl", nullptr, "Spreadsheet::WriteExcel",
+                "libspreadsheet-writeexcel-perl"};
+    case Judge::PythonXlrd: return {"python3 module xlrd", nullptr, "xlrd", nullptr, "python3-xlrd"};
+    case Judge::PythonOlefile:
+        return {"python3 module olefile", nullptr, "olefile", nullptr, "python3-olefile"};
+    case Judge::PythonMsoffcrypto:
+        return {"python3 module msoffcrypto", nullptr, "msoffcrypto", nullptr,
+                "python3-msoffcrypto-tool"};
+    case Judge::Sox: return {"sox", "sox", nullptr, nullptr, "sox"};
+    case Judge::Unzip: return {"unzip", "unzip", nullptr, nullptr, "unzip"};
+    }
+    return {"?", nullptr, nullptr, nullptr, "?"};
+}
+
+bool present(const JudgeProbe &p)
+{
+    if (p.program) {
+        const QString program = QString::fromLatin1(p.program);
+        const bool found = program.startsWith(u'/') ? QFileInfo(program).isExecutable()
+                                                    : !QStandardPaths::findExecutable(program).isEmpty();
+        if (!found)
+            return false;
+    }
+    if (p.python &&
+        runProgram(systemPython(), {QStringLiteral("-c"), QStringLiteral("import ") + QLatin1String(p.python)}) != 0)
+        return false;
+    if (p.perl &&
+        runProgram(QStringLiteral("perl"), {QStringLiteral("-M") + QLatin1String(p.perl), QStringLiteral("-e1")}) != 0)
+        return false;
+    return true;
+}
+
+}  // namespace
+
+::testing::AssertionResult requireJudge(Judge judge)
+{
+    static std::map<Judge, bool> known;
+    auto it = known.find(judge);
+    if (it == known.end())
+        it = known.emplace(judge, present(probeOf(judge))).first;
+    if (it->second)
+        return ::testing::AssertionSuccess();
+    const JudgeProbe p = probeOf(judge);
+    return ::testing::AssertionFailure()
+           << p.what << " is missing; this test needs it to check our output. Install it with: "
+           << "sudo apt-get install " << p.package << "  (or all judges: scripts/install-deps.sh test)";
 }
 
 }  // namespace qvtest

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 namespace qvtest {
 
 // tests/data in the source tree.
@@ -35,5 +37,21 @@ QString systemPython();
 // Writes a zip archive holding the members in order (names as given, "/"
 // separating folders, no directory entries unless named); false on failure.
 bool writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &members);
+// The independent programs and modules the tests check our output with.
+enum class Judge {
+    LibreOffice,     // soffice
+    LibreOfficeUno,  // soffice driven from python3-uno
+    PerlWriteExcel,  // perl with Spreadsheet::WriteExcel
+    PythonXlrd,
+    PythonOlefile,
+    PythonMsoffcrypto,
+    Sox,
+    Unzip,
+};
+// Success when the judge is installed; otherwise a failure whose message
+// names it and the command that installs it. A missing judge fails the
+// test, it never skips it:
+//     ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::LibreOffice));
+::testing::AssertionResult requireJudge(Judge judge);
 
 }  // namespace qvtest

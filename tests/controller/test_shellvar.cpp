@@ -51,9 +51,9 @@ TEST(ToolWindowList, FrontWindowEmptinessAndDeletion)
 TEST(ToolWindowList, CountSkipsTheControllerAnd19And21)
 {
     CreateToolWindowLists();
-    for (int tool = 0; tool < ToolListCount; ++tool)
+    for (int tool = 0; tool < My_types_mini::ToolCount; ++tool)
         program_tool_windows[size_t(tool)]->AddAWindow(0x20000 + tool);
-    EXPECT_EQ(OpenToolWindowCount(), ToolListCount - 3);
+    EXPECT_EQ(OpenToolWindowCount(), My_types_mini::ToolCount - 3);
     for (int tool : {3, 19, 21})
         EXPECT_FALSE(IsCountedTool(tool));
     EXPECT_TRUE(IsCountedTool(13));

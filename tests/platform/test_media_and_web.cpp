@@ -34,6 +34,7 @@ TEST(MediaPlayer, QtPlayerLoadsARealWavAndRefusesASecondOpenMeanwhile)
 {
     qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     const QString wav = qvtest::scratchDir() + QStringLiteral("/tone.wav");
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::Sox));
     ASSERT_EQ(qvtest::runProgram(QStringLiteral("sox"),
                                  {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("8000"),
                                   wav, QStringLiteral("synth"), QStringLiteral("2"),

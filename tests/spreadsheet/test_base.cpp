@@ -334,6 +334,7 @@ TEST(XLSBasePalette, NearestEntryAndFileIndices)
 // The default palette as an independent reader of the file format has it.
 TEST(XLSBasePalette, DefaultPaletteAgreesWithXlrd)
 {
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
     QString out;
     ASSERT_EQ(qvtest::runProgram(qvtest::systemPython(),
                                  {"-c", "import xlrd.formatting as f\n"

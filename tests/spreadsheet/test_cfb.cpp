@@ -67,6 +67,7 @@ TListing OurListing(const TCFile &file)
 // format's name order, which olefile does not check.
 TListing OleListing(const QString &path, bool checkTrees = false)
 {
+    EXPECT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonOlefile));
     const QString json = QDir(qvtest::scratchDir()).filePath(QStringLiteral("ole.json"));
     const QString script = QStringLiteral(
         "import sys, json, hashlib, olefile\n"
@@ -200,8 +201,7 @@ TEST(CFileContainer, MemoryRoundTripGivesTheSameStreams)
 
 TEST(CFileContainer, ReadsWhatLibreOfficeWrites)
 {
-    if (!QFile::exists(QStringLiteral("/usr/bin/soffice")))
-        GTEST_SKIP() << "LibreOffice is not installed";
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::LibreOffice));
     const QString dir = ScratchFile(QStringLiteral("lo"));
     QDir().mkpath(dir);
     const QString csv = QDir(dir).filePath(QStringLiteral("small.csv"));

@@ -80,7 +80,7 @@ TEST(DrawingTest, PictureKindsAndSizes)
         },
         std::runtime_error);
     // A JPEG whose frame header never comes.
-    const TEasyStream cut(QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00", 16));
+    const TEasyStream cut(QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00", 14));
     EXPECT_THROW(data.AddBLIPData(QString(), &cut, id, w, h), std::runtime_error);
 }
 

@@ -233,6 +233,7 @@ TEST(XLSNumberFormatList, Kinds)
 // file format classifies them (general, number, date, text).
 TEST(XLSNumberFormatList, BuiltInKindsAgreeWithXlrd)
 {
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
     QString out;
     ASSERT_EQ(qvtest::runProgram(qvtest::systemPython(),
                                  {"-c", "import xlrd.formatting as f\n"

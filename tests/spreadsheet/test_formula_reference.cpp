@@ -171,11 +171,9 @@ const Case Cases[] = {
 
 TEST(FormulaReference, TokenBytesMatchAnIndependentWriter)
 {
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PerlWriteExcel));
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonOlefile));
     const QString perl = QStandardPaths::findExecutable(QStringLiteral("perl"));
-    QString probe;
-    if (perl.isEmpty() ||
-        qvtest::runProgram(perl, {QStringLiteral("-MSpreadsheet::WriteExcel"), QStringLiteral("-e1")}, &probe) != 0)
-        GTEST_SKIP() << "perl with Spreadsheet::WriteExcel is not installed";
 
     const QDir dir(qvtest::scratchDir());
     auto writeFile = [&dir](const QString &name, const QByteArray &data) {

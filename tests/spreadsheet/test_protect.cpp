@@ -54,6 +54,7 @@ TEST(XLSProtect, RC4MatchesPublishedVectors)
 
 TEST(XLSProtect, FilePasswordOpensOnlyWithItsPassword)
 {
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonMsoffcrypto));
     const QString passwords[] = {QString(), QStringLiteral("café"), QStringLiteral("Ελληνικά"),
                                  QStringLiteral("123456789012345"), WriteProtectDefaultPassword};
     for (const QString &password : passwords) {

@@ -267,6 +267,8 @@ namespace {
 // A wrong password must be refused first.
 QByteArray PeerDecrypt(const QString &encrypted, const QString &password)
 {
+    EXPECT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonMsoffcrypto));
+    EXPECT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonOlefile));
     const QDir dir(qvtest::scratchDir());
     const QString decrypted = dir.filePath(QStringLiteral("peer.xls"));
     const QString stream = dir.filePath(QStringLiteral("peer.bin"));
@@ -331,10 +333,7 @@ TEST(BiffRecordStream, MsoffcryptoDecryptsOurEncryptedWorkbook)
 
 TEST(BiffRecordStream, DecryptsWhatLibreOfficeEncrypts)
 {
-    if (!QFile::exists(QStringLiteral("/usr/bin/soffice")) ||
-        qvtest::runProgram(qvtest::systemPython(),
-                           {QStringLiteral("-c"), QStringLiteral("import uno")}) != 0)
-        GTEST_SKIP() << "LibreOffice with python3-uno is not installed";
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::LibreOfficeUno));
     const QDir dir(qvtest::scratchDir());
     const QString csv = dir.filePath(QStringLiteral("book.csv"));
     const QString encrypted = dir.filePath(QStringLiteral("lo.xls"));

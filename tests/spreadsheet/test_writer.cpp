@@ -323,6 +323,8 @@ TEST(WriterTest, SharedStringsAreSharedAndCutAtCharacters)
 
 TEST(WriterTest, XlrdReadsValuesAndFormats)
 {
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonOlefile));
     XLSFile::TXLSFile f;
     TWorkbook *wb = f.Workbook();
     TSheet *s = firstSheet(f);
@@ -435,6 +437,8 @@ print(json.dumps({
 
 TEST(WriterTest, LargeWorkbookPassesTheContainerCheck)
 {
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonOlefile));
     // Over 7 MB: the container needs sector tables beyond its header.
     XLSFile::TXLSFile f;
     TCells *c = firstSheet(f)->Cells();

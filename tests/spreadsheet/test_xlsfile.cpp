@@ -40,6 +40,8 @@ QByteArray fileBytes(const QString &path)
 // with msoffcrypto first) as one JSON array of sheets of cell rows.
 QJsonDocument dump(const QString &path, const QString &password = QString(), QString *out = nullptr)
 {
+    EXPECT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
+    EXPECT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonMsoffcrypto));
     return xlstest::PythonJson(QStringLiteral(R"(
 import sys, io, json, os, xlrd, msoffcrypto
 path, password = sys.argv[1], sys.argv[2]
@@ -166,9 +168,8 @@ TEST(XLSFileTest, EncryptedWorkbooksDecryptToThePlainOne)
 
 TEST(XLSFileTest, LibreOfficeReadsWhatWasWritten)
 {
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::LibreOffice));
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
-        GTEST_SKIP() << "LibreOffice is not installed";
 
     XLSFile::TXLSFile f;
     TSheet *s = f.Workbook()->Sheets()->GetSheet(0);

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace file_chunker;
 
@@ -226,7 +228,7 @@ TEST_F(Chunking, DamagedFirstChunkHeaders)
         {"tiny chunk size", 1 + n + 3, QByteArray("\x10\x00\x00\x00", 4)},
         {"huge data size", countAt + 4, QByteArray("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 8)},
         {"not chunk number 0", countAt + 16, QByteArray("\x01\x00\x00\x00", 4)},
-        {"zipped flag not 0 or 1", 1 + n, QByteArray("\x07", 1)},
+        {"unknown flag bits", 1 + n, QByteArray("\x07", 1)},
     };
     for (const auto &c : cases) {
         QByteArray bytes = good;
@@ -394,4 +396,99 @@ TEST_F(Chunking, ASecondJobFromAHandlerIsTurnedAway)
     EXPECT_EQ(nested, 0);
     EXPECT_FALSE(restored);
     EXPECT_TRUE(QFileInfo::exists(chunk(made, made)));
+}
+
+TEST_F(Chunking, AChunkThatWouldBeTheSourceIsRefusedBeforeWriting)
+{
+    // 100,000 bytes in chunks of 30,000 make a set of four. The source is
+    // one of the set's own names in the output folder, or reached there
+    // under a chunk's name through a hard or a symbolic link.
+    const QByteArray bytes = randomBytes(100'000, 11);
+    const struct { const char *what; const char *sourceName; int linkAs; } cases[] = {
+        {"named like chunk 1", "chunk 1 of 4.tmp", 0},
+        {"hard link as chunk 3", "data.bin", 3},
+        {"symbolic link as chunk 4", "data.bin", -4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(root + QStringLiteral("/chunks")).removeRecursively();
+        QDir().mkpath(root + QStringLiteral("/chunks"));
+        const QString source = root + QStringLiteral("/chunks/") + QString::fromLatin1(c.sourceName);
+        ASSERT_TRUE(filetest::writeWholeFile(source, bytes));
+        if (c.linkAs > 0)
+            ASSERT_EQ(::link(QFile::encodeName(source).constData(),
+                             QFile::encodeName(chunk(c.linkAs, 4)).constData()), 0);
+        if (c.linkAs < 0)
+            ASSERT_TRUE(QFile::link(source, chunk(-c.linkAs, 4)));
+        TFileChunker chunker;
+        chunker.Sourcename = source;
+        chunker.ChunkSize = 30'000;
+        chunker.DirCreating = root + QStringLiteral("/chunks");
+        try {
+            chunker.MakeChunkFiles();
+            ADD_FAILURE() << "no error";
+        } catch (const EFileStuffError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("A chunk file would take the place of the file being split: ") + source);
+        }
+        EXPECT_EQ(filetest::readWholeFile(source), bytes);
+        const QStringList left = QDir(root + QStringLiteral("/chunks")).entryList(QDir::Files | QDir::System);
+        EXPECT_EQ(left.size(), c.linkAs ? 2 : 1) << left.join(u',').toStdString();
+    }
+}
+
+TEST_F(Chunking, AHugeDeclaredChunkCountCostsNoMemory)
+{
+    // 46 bytes whose sizes agree with 2^31-1 chunks of 46 bytes: the second
+    // chunk is missing, and that is all the restore may find out.
+    const QString first = qvtest::dataDir() + QStringLiteral("/support/chunks-huge-count/chunk 1 of 2147483647.tmp");
+    ASSERT_EQ(QFileInfo(first).size(), 46);
+    auto back = restorer(first);
+    const QString second = qvtest::dataDir() + QStringLiteral("/support/chunks-huge-count/chunk 2 of 2147483647.tmp");
+    try {
+        back->RestoreAllChunks();
+        ADD_FAILURE() << "no error";
+    } catch (const EFileStuffError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Cannot open: ") + second);
+    }
+    EXPECT_TRUE(QDir(root + QStringLiteral("/out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(Chunking, NamesAreKeptWhole)
+{
+    // Names beyond the ANSI code page survive a round trip; a set of the
+    // older kind, its name in the ANSI code page, still restores.
+    for (const QString name : {QStringLiteral("Ελληνικά.dat"), QStringLiteral("日本語.txt")}) {
+        auto chunker = split(QByteArray("text"), 1'000, false, name);
+        ASSERT_EQ(chunker->MakeChunkFiles(), 1);
+        auto back = restorer(chunk(1, 1));
+        ASSERT_TRUE(back->RestoreAllChunks());
+        EXPECT_EQ(back->RestoredName, root + QStringLiteral("/out/") + name);
+        EXPECT_EQ(filetest::readWholeFile(back->RestoredName), QByteArray("text"));
+    }
+    auto old = restorer(qvtest::dataDir() + QStringLiteral("/support/chunks-ansi-name/chunk 1 of 1.tmp"));
+    ASSERT_TRUE(old->RestoreAllChunks());
+    EXPECT_EQ(old->RestoredName, root + QStringLiteral("/out/café.txt"));
+    EXPECT_EQ(filetest::readWholeFile(old->RestoredName), QByteArray("old set\n"));
+}
+
+TEST_F(Chunking, RestoredModeHonoursTheUmask)
+{
+    const struct { mode_t stored, umask, restored; } cases[] = {
+        {0777, 022, 0755}, {0666, 077, 0600}, {0644, 0, 0644},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.umask);
+        auto chunker = split(QByteArray("mode"), 1'000);
+        ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), c.stored), 0);
+        ASSERT_EQ(chunker->MakeChunkFiles(), 1);
+        QFile::remove(root + QStringLiteral("/out/data.bin"));
+        const mode_t before = ::umask(c.umask);
+        auto back = restorer(chunk(1, 1));
+        const bool restored = back->RestoreAllChunks();
+        ::umask(before);
+        ASSERT_TRUE(restored);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(back->RestoredName).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.restored);
+    }
 }

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace MyFileHandling;
 using namespace UTF8_UNit;
 
@@ -217,4 +220,20 @@ TEST(ContentType, ConvertFailureKeepsTheFile)
     EXPECT_FALSE(ConvertATextFileAnsiToUTF16(path, 0x0409));
     EXPECT_EQ(filetest::readWholeFile(path), QByteArray("caf\xE9"));
     QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST(ContentType, OnlyRegularFilesAreRead)
+{
+    // A named pipe without a writer would block a reader for ever; a folder
+    // has no content. Both give the empty set at once. The alarm ends this
+    // test program should the check block.
+    const QString fifo = QDir(qvtest::scratchDir()).filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = QDir(qvtest::scratchDir()).filePath(QStringLiteral("a folder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ::alarm(20);
+    for (const QString &path : {fifo, folder})
+        for (const bool whole : {false, true})
+            EXPECT_EQ(FileContentsType(path, whole), 0) << path.toStdString();
+    ::alarm(0);
 }

@@ -18,6 +18,10 @@
 #include <stdexcept>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace MyFileHandling;
 
 namespace {
@@ -102,6 +106,7 @@ TEST_F(IteratorTree, HeadFolderOnly)
 
 TEST_F(IteratorTree, WholeTreeAgreesWithFindAndUnzip)
 {
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::Unzip));
     TFileAndDirIterator it;
     it.HeadDir = head;
     it.IncludeSubFolders = true;
@@ -383,4 +388,47 @@ TEST_F(IteratorTree, ReaderCalledFromItsOwnEventIsTurnedAway)
                                   head + "/gamma/deep/"}));
     EXPECT_EQ(nestedFiles, 0);
     EXPECT_FALSE(reader.ReadFolder(head).isEmpty());
+}
+
+TEST(IteratorNames, NamesThatAreNotUtf8AreReportedNotGarbled)
+{
+    // No name would open a file or folder whose name on disk is not UTF-8:
+    // each is left out and reported once with its folder; the rest of the
+    // walk hands out only names that open.
+    const QString head = QDir(qvtest::scratchDir()).filePath(QStringLiteral("badnames"));
+    ASSERT_TRUE(QDir().mkpath(head));
+    const QByteArray h = QFile::encodeName(head);
+    ASSERT_TRUE(filetest::writeWholeFile(head + QStringLiteral("/good.txt"), "text"));
+    ASSERT_TRUE(filetest::writeWholeFile(head + QStringLiteral("/sub/inner.txt"), "text"));
+    const int fd = ::open(QByteArray(h + "/bad\xFF\xFEname.txt").constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ASSERT_EQ(::mkdir(QByteArray(h + "/dir\xE9").constData(), 0755), 0);
+    const int inside = ::open(QByteArray(h + "/dir\xE9/inside.txt").constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(inside, 0);
+    ::close(inside);
+
+    TFileAndDirIterator it;
+    it.HeadDir = head;
+    it.IncludeSubFolders = true;
+    QStringList reports;
+    it.OnNamesSkipped = [&](const QString &folder, const QStringList &names) {
+        reports << folder + u'|' + names.join(u',');
+    };
+    it.IterateFindingFiles();
+    it.BuildDetailedList();
+    const QString shownHead = head + u'/';
+    EXPECT_EQ(it.DetailedListOfAllFiles,
+              QStringList({shownHead + QStringLiteral("good.txt"), shownHead + QStringLiteral("sub/inner.txt")}));
+    for (const QString &name : it.DetailedListOfAllFiles)
+        EXPECT_TRUE(QFile::exists(name)) << name.toStdString();
+    QStringList expected{shownHead + QStringLiteral("|bad\uFFFD\uFFFDname.txt"),
+                         shownHead + QStringLiteral("|dir\uFFFD")};
+    reports.sort();
+    expected.sort();
+    EXPECT_EQ(reports, expected);
+    QStringList skipped = it.SkippedNames;
+    skipped.sort();
+    EXPECT_EQ(skipped, QStringList({shownHead + QStringLiteral("bad\uFFFD\uFFFDname.txt"),
+                                    shownHead + QStringLiteral("dir\uFFFD")}));
 }
