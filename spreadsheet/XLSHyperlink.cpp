@@ -132,7 +132,7 @@ QByteArray BuildHyperlinkData(const QString &text, TCellHyperlinkType type)
     return s.Data();
 }
 
-THyperlinkRecord ParseHyperlinkData(const QByteArray &body)
+THyperlinkRecord ParseHyperlinkData(const QByteArray &body, int codePage)
 {
     if (body.size() < 32)
         invalid();
@@ -172,7 +172,7 @@ THyperlinkRecord ParseHyperlinkData(const QByteArray &body)
             const qsizetype z = ansi.indexOf('\0');
             if (z >= 0)
                 ansi.truncate(z);
-            const QString ansiPath = XLSBase::CodePageToWide(ansi);
+            const QString ansiPath = XLSBase::CodePageToWide(ansi, codePage);
             skip(s, 24);
             const quint32 size = readCount(s);
             r.Text = ansiPath;

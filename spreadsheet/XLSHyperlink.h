@@ -2,6 +2,8 @@
 // The data of a cell hyperlink's HLINK record (the part after the cell
 // range), built for the writer and parsed for the reader.
 
+#include "XLSBase.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -32,7 +34,7 @@ struct THyperlinkRecord {
 
 // Parses an HLINK record body (cell range first). A body that is too short,
 // names an unknown moniker or has a string running past its end raises
-// EXLSError EXLS_INVALIDHLINK.
-THyperlinkRecord ParseHyperlinkData(const QByteArray &body);
+// EXLSError EXLS_INVALIDHLINK. An 8-bit file path is read in codePage.
+THyperlinkRecord ParseHyperlinkData(const QByteArray &body, int codePage = XLSBase::DefaultCodePage);
 
 }  // namespace XLSHyperlink

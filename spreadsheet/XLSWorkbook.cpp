@@ -261,6 +261,7 @@ void TWorkbook::CreateTables()
     FCommonWorkbookCellData.FontTable = FFontTable.get();
     FCommonWorkbookCellData.XFTable = FXFTable.get();
     FCommonWorkbookCellData.FormatStringsTable = FFormatStrings.get();
+    FCommonWorkbookCellData.Settings = &FSettings;
     FSheets = std::make_unique<TSheets>(this);
 }
 

@@ -26,6 +26,7 @@
 #include "XLSCellValidation.h"
 #include "XLSLinkTable.h"
 #include "XLSRects.h"
+#include "XLSSettings.h"
 #include "XLSStream.h"
 
 #include <QByteArray>
@@ -67,6 +68,8 @@ struct TCommonWorkbookCellData {
     TVirtualXFTable *XFTable = nullptr;
     TFormatStrings *FormatStringsTable = nullptr;
     TXLSProcessingState ProcessingState = XLSBase::psNothing;
+    // The owning workbook's settings.
+    XLSSettings::TWorkbookSettings *Settings = nullptr;
 };
 using PCommonWorkbookCellData = TCommonWorkbookCellData *;
 
@@ -600,6 +603,8 @@ public:
     // A name with a blank raises EXLSError EXLS_INVALIDNAME.
     void SetName(const QString &value);
     TSheet *Sheet() const { return FSheet; }
+    // The palette of the range's workbook (the default one without a sheet).
+    const XLSFormat::TPalette &Palette() const;
 
     void SetFillPatternBGColorIndex(TXLColorIndex v);
     void SetFillPatternFGColorIndex(TXLColorIndex v);
@@ -939,6 +944,10 @@ public:
     TVirtualXFTable *XFTable() const { return FXFTable.get(); }
     XLSLinkTable::TXLSLinkTable *LinkTable() const { return FLinkTable.get(); }
     PCommonWorkbookCellData CommonCellData() { return &FCommonWorkbookCellData; }
+    // This workbook's own code page, list separator, palette, locale and
+    // text measurer.
+    XLSSettings::TWorkbookSettings &Settings() { return FSettings; }
+    const XLSSettings::TWorkbookSettings &Settings() const { return FSettings; }
 
     // Frees sheets and tables and starts with empty ones (no sheets).
     void Clear();
@@ -955,6 +964,7 @@ public:
 private:
     void CreateTables();
 
+    XLSSettings::TWorkbookSettings FSettings;
     std::unique_ptr<TSheets> FSheets;
     std::unique_ptr<TFormatStrings> FFormatStrings;
     std::unique_ptr<TVirtualFontTable> FFontTable;

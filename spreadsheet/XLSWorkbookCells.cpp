@@ -215,8 +215,10 @@ QString TCell::ValueAsString() const
         FCommonCellData->FormatStringsTable->GetFormat(FormatStringIndex());
     const bool useText = FCommonCellData->ProcessingState == XLSBase::psDataFromFile ||
                          XLSFormatStr::IsCustomFormatNumber(fmt.ifmt);
+    const XLSSettings::TWorkbookSettings &settings = *FCommonCellData->Settings;
     return XLSFormatStr::FormatValueAsText(FData.Value, fmt.ifmt,
-                                           useText ? fmt.FormatString : QString());
+                                           useText ? fmt.FormatString : QString(),
+                                           settings.Format, settings.CodePage);
 }
 
 void TCell::Assign(const TCell &source)

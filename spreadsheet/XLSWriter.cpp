@@ -449,7 +449,8 @@ void TXLSWriter::BuildSST()
             const QByteArray runs =
                 rich.isEmpty()
                     ? QByteArray()
-                    : XLSRichString::RichFormatToSSTRuns(rich, cell->FontTableIndex(), *fonts);
+                    : XLSRichString::RichFormatToSSTRuns(rich, cell->FontTableIndex(), *fonts,
+                                                         FWorkbook->Settings());
             QByteArray chars;
             quint8 flag = 1;
             qint64 count;
@@ -458,7 +459,7 @@ void TXLSWriter::BuildSST()
                 text = v.toString();
                 count = text.size();
             } else {
-                chars = XLSBase::AnsiToFlaggedChars(v.toByteArray());
+                chars = XLSBase::AnsiToFlaggedChars(v.toByteArray(), FWorkbook->Settings().CodePage);
                 flag = quint8(chars[0]);
                 chars.remove(0, 1);
                 count = chars.size() / (flag & 1 ? 2 : 1);
@@ -586,7 +587,8 @@ void TXLSWriter::BuildMSOData()
             QByteArray runs;
             if (!c->RichFormat().isEmpty())
                 runs = XLSRichString::RichFormatToTXORuns(c->RichFormat(), 0,
-                                                          *FWorkbook->FontTable());
+                                                          *FWorkbook->FontTable(),
+                                                          FWorkbook->Settings());
             if (!c->Text().isEmpty() && runs.size() > 7) {
                 TRecordBuffer closing;
                 closing.Word(quint16(c->Text().size()));
@@ -691,7 +693,7 @@ void TXLSWriter::WriteGlobals(TRecordBuffer &out, const QString &APassword)
         TRecordBuffer b;
         b.Word(56);
         for (int v = 1; v <= 56; ++v)
-            b.DWord(XLSFormat::XLSPalette[size_t(v - 1)] & 0x00FFFFFF);
+            b.DWord(FWorkbook->Settings().Palette[size_t(v - 1)] & 0x00FFFFFF);
         out.Record(rnPALETTE, b.Data());
     }
     FSheetsOffsets.clear();
@@ -1121,7 +1123,8 @@ void TXLSWriter::WriteFormulaCell(TRecordBuffer &out, const TCell &cell, quint16
         break;
     case TValueKind::String:
         text = v.typeId() == QMetaType::QString ? v.toString()
-                                                : XLSBase::CodePageToWide(v.toByteArray());
+                                                : XLSBase::CodePageToWide(v.toByteArray(),
+                                                                           FWorkbook->Settings().CodePage);
         if (text.isEmpty())
             special(3, 0);
         else
