@@ -94,6 +94,16 @@ quint32 HyperlinkFlags(const QString &text, TCellHyperlinkType type)
     }
 }
 
+qint64 MaxHyperlinkLength()
+{
+    constexpr qint64 maxBody = 8224;
+    constexpr qint64 cellRange = 8;
+    qint64 overhead = 0;
+    for (TCellHyperlinkType type : {hltFile, hltUNC, hltCurrentWorkbook, hltURL})
+        overhead = std::max<qint64>(overhead, BuildHyperlinkData(QString(), type).size());
+    return (maxBody - cellRange - overhead) / 2;
+}
+
 QByteArray BuildHyperlinkData(const QString &text, TCellHyperlinkType type)
 {
     if (type == hltAuto)

@@ -21,6 +21,9 @@ quint32 HyperlinkFlags(const QString &text, TCellHyperlinkType type);
 
 // The record data after the cell range for a link text of a type.
 QByteArray BuildHyperlinkData(const QString &text, TCellHyperlinkType type);
+// The longest link text whose HLINK record (cell range and data, of any
+// link type) fits in one record body.
+qint64 MaxHyperlinkLength();
 
 // A parsed HLINK record body.
 struct THyperlinkRecord {

@@ -244,8 +244,8 @@ public:
     TCustomXLSItems &operator=(const TCustomXLSItems &) = delete;
 
     qint64 Count() const { return qint64(FItems.size()); }
-    // Stored item i; outside 0..Count-1 raises std::out_of_range
-    // "List index (i) out of bounds".
+    // Stored item i; outside 0..Count-1 raises EXLSError EXLS_INDEXOUTOFRANGE
+    // ("item i of n").
     TCustomXLSItem *ItemAt(qint64 index) const;
 
     // Adds an unstored item to the list (nothing while storing is held off).
@@ -874,7 +874,7 @@ public:
     void SetProtectPasswordHash(quint16 value) { FProtectPasswordHash = value; }
     quint16 ProtectMode() const { return FProtectMode; }
     void SetProtectMode(quint16 value) { FProtectMode = value; }
-    // Passwords of more than 15 characters raise std::runtime_error.
+    // Passwords of more than 15 characters raise EXLSError EXLS_BADPASSWORD.
     void Protect(const QByteArray &APassword) { ProtectWithMode(APassword, 0x4400); }
     void ProtectWithMode(const QByteArray &APassword, quint16 AProtectMode);
     bool UnProtect(const QByteArray &APassword);
@@ -911,7 +911,7 @@ public:
 
     // Raises EXLSError with the code of CheckSheetName.
     TSheet *Add(const QString &ASheetName);
-    // Outside 0..Count-1 raises std::out_of_range
+    // Outside 0..Count-1 raises EXLSError EXLS_INDEXOUTOFRANGE
     // "List index (i) out of bounds !".
     TSheet *GetSheet(int index) const;
     int GetSheetsCount() const { return int(FSheets.size()); }
@@ -921,8 +921,12 @@ public:
     void DeleteByName(const QString &ASheetName);
     void Clear();
     TSheet *FindByName(const QString &AName) const;
-    // EXLS_BADSHEETNAMELENGTH, EXLS_BADSHEETNAME or 0.
+    // EXLS_BADSHEETNAMELENGTH, EXLS_BADSHEETNAME (one of [ ] : * ? / \ in
+    // it, an apostrophe first or last, blank, or the name of a sheet,
+    // compared without case) or 0.
     int CheckSheetName(const QString &AName) const;
+    // The same, raising EXLSError naming the sheet name.
+    void RequireSheetName(const QString &AName) const;
 
 private:
     void Renumber();

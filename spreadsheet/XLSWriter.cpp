@@ -83,11 +83,16 @@ QByteArray doubleBody(double v)
 }
 
 // Splits a body over a record and CONTINUE records of at most 8224 bytes.
-void writeContinued(TRecordBuffer &out, quint16 number, const QByteArray &body)
+// With a unit, the body is head bytes and then entries of unit bytes, and
+// no entry is cut in two.
+void writeContinued(TRecordBuffer &out, quint16 number, const QByteArray &body,
+                    qint64 head = 0, qint64 unit = 1)
 {
-    out.Record(number, body.left(MaxRecordBody));
-    for (qint64 at = MaxRecordBody; at < body.size(); at += MaxRecordBody)
-        out.Record(rnCONTINUE, body.mid(at, MaxRecordBody));
+    const qint64 first = head + (MaxRecordBody - head) / unit * unit;
+    const qint64 rest = MaxRecordBody / unit * unit;
+    out.Record(number, body.left(first));
+    for (qint64 at = first; at < body.size(); at += rest)
+        out.Record(rnCONTINUE, body.mid(at, rest));
 }
 
 // The pixel size of a row or column, as shown.
@@ -214,6 +219,14 @@ qint64 TRecordBuffer::BeginRecord(quint16 number)
 void TRecordBuffer::EndRecord(qint64 sizeAt)
 {
     const qint64 size = FData.size() - sizeAt - 2;
+    if (size > MaxRecordBody) {
+        const quint16 number = LeBytes::TLeReader(FData).U16At(sizeAt - 2);
+        throw EXLSError::CreateFmt(XLSBase::EXLS_VALUETOOLONG,
+                                   QStringLiteral("record 0x%1 of %2 bytes (at most %3)")
+                                       .arg(number, 4, 16, QLatin1Char('0'))
+                                       .arg(size)
+                                       .arg(MaxRecordBody));
+    }
     LeBytes::TLeWriter(FData).U16At(sizeAt, quint16(size));
 }
 
@@ -271,13 +284,14 @@ void TXLSWriter::PrepareLinkTable()
         const TPageSetup *ps = sheet->PageSetup();
         if (!ps->PrintArea().Empty())
             local->AddName(QString(), ps->PrintArea(), XLSLinkTable::binPrintArea, sheetIndex);
+        // Title columns come before title rows, as readers expect them.
         XLSRects::TRangeRects titles;
-        if (ps->PrintRowsOnEachPageFrom() >= 0 && ps->PrintRowsOnEachPageTo() >= 0)
-            titles.AddRect(quint16(ps->PrintRowsOnEachPageFrom()),
-                           quint16(ps->PrintRowsOnEachPageTo()), 0, XLSBase::MaxColumn);
         if (ps->PrintColumnsOnEachPageFrom() >= 0 && ps->PrintColumnsOnEachPageTo() >= 0)
             titles.AddRect(0, XLSBase::MaxRow, quint8(ps->PrintColumnsOnEachPageFrom()),
                            quint8(ps->PrintColumnsOnEachPageTo()));
+        if (ps->PrintRowsOnEachPageFrom() >= 0 && ps->PrintRowsOnEachPageTo() >= 0)
+            titles.AddRect(quint16(ps->PrintRowsOnEachPageFrom()),
+                           quint16(ps->PrintRowsOnEachPageTo()), 0, XLSBase::MaxColumn);
         if (titles.RectsCount() > 0)
             local->AddName(QString(), titles, XLSLinkTable::binPrintTitles, sheetIndex);
     }
@@ -517,6 +531,11 @@ void TXLSWriter::WriteSST(TRecordBuffer &out)
         while (at < charsEnd) {
             qint64 piece = std::min(charsEnd - at, MaxRecordBody - used);
             piece -= piece % charSize;
+            // A surrogate pair never splits across records: cut one unit
+            // earlier.
+            if (charSize == 2 && piece > 0 && at + piece < charsEnd &&
+                QChar::isHighSurrogate(LeBytes::TLeReader(e).U16At(at + piece - 2)))
+                piece -= 2;
             if (piece == 0) {
                 // Continued character data starts with its flag byte.
                 next();
@@ -730,7 +749,8 @@ void TXLSWriter::WriteGlobals(TRecordBuffer &out, const QString &APassword)
         for (qint64 n = 0; n < doc->NamesCount(); ++n)
             out.Record(rnEXTERNNAME, FLinkTable->GetExternalNameData(d, n));
     }
-    out.Record(rnEXTERNSHEET, FLinkTable->GetExternsheetData());
+    // A count, then 6 bytes per sheet reference, continued as needed.
+    writeContinued(out, rnEXTERNSHEET, FLinkTable->GetExternsheetData(), 2, 6);
     for (const QByteArray &n : names)
         out.Record(rnNAME, n);
 
