@@ -31,23 +31,6 @@ double TLeReader::F64()
     return v;
 }
 
-quint16 TLeReader::U16At(qint64 at)
-{
-    const qint64 keep = FPosition;
-    Seek(at);
-    const quint16 v = U16();
-    FPosition = keep;
-    return v;
-}
-
-quint32 TLeReader::U32At(qint64 at)
-{
-    const qint64 keep = FPosition;
-    Seek(at);
-    const quint32 v = U32();
-    FPosition = keep;
-    return v;
-}
 
 QByteArray TLeReader::Take(qint64 count)
 {
@@ -120,21 +103,6 @@ void TLeWriter::Utf16(QStringView text)
     FPosition += 2 * text.size();
 }
 
-void TLeWriter::U16At(qint64 at, quint16 v)
-{
-    const qint64 keep = FPosition;
-    FPosition = at;
-    U16(v);
-    FPosition = keep;
-}
-
-void TLeWriter::U32At(qint64 at, quint32 v)
-{
-    const qint64 keep = FPosition;
-    FPosition = at;
-    U32(v);
-    FPosition = keep;
-}
 
 // ------------------------------------------------------------ whole values
 

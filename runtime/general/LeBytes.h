@@ -45,8 +45,8 @@ public:
 
     // Reads at a fixed offset, leaving the position alone; checked like the
     // others.
-    quint16 U16At(qint64 at);
-    quint32 U32At(qint64 at);
+    quint16 U16At(qint64 at) { return GetAt<quint16>(at); }
+    quint32 U32At(qint64 at) { return GetAt<quint32>(at); }
 
     // count bytes into target: all of them or none.
     bool Bytes(void *target, qint64 count);
@@ -65,6 +65,15 @@ private:
         T v = 0;
         for (size_t i = sizeof(T); i-- > 0;)
             v = T((v << 8) | T(b[i]));
+        return v;
+    }
+    template <typename T>
+    T GetAt(qint64 at)
+    {
+        const qint64 keep = FPosition;
+        Seek(at);
+        const T v = Get<T>();
+        FPosition = keep;
         return v;
     }
     bool Fail();
@@ -100,8 +109,8 @@ public:
     void Utf16(QStringView text);
 
     // Writes at a fixed offset, leaving the position alone.
-    void U16At(qint64 at, quint16 v);
-    void U32At(qint64 at, quint32 v);
+    void U16At(qint64 at, quint16 v) { PutAt(at, v); }
+    void U32At(qint64 at, quint32 v) { PutAt(at, v); }
 
 private:
     template <typename T>
@@ -111,6 +120,14 @@ private:
         for (size_t i = 0; i < sizeof(T); ++i, v = T(v >> 8))
             b[i] = static_cast<unsigned char>(v & 0xFF);
         Bytes(b, sizeof(T));
+    }
+    template <typename T>
+    void PutAt(qint64 at, T v)
+    {
+        const qint64 keep = FPosition;
+        FPosition = at;
+        Put(v);
+        FPosition = keep;
     }
     char *Room(qint64 at, qint64 count);
 

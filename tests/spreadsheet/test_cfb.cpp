@@ -201,7 +201,7 @@ TEST(CFileContainer, MemoryRoundTripGivesTheSameStreams)
 TEST(CFileContainer, ReadsWhatLibreOfficeWrites)
 {
     if (!QFile::exists(QStringLiteral("/usr/bin/soffice")))
-        GTEST_SKIP() << "LibreOffice is not installed";
+        FAIL() << "LibreOffice is not installed: apt-get install libreoffice-calc-nogui";
     const QString dir = ScratchFile(QStringLiteral("lo"));
     QDir().mkpath(dir);
     const QString csv = QDir(dir).filePath(QStringLiteral("small.csv"));

@@ -175,7 +175,7 @@ TEST(FormulaReference, TokenBytesMatchAnIndependentWriter)
     QString probe;
     if (perl.isEmpty() ||
         qvtest::runProgram(perl, {QStringLiteral("-MSpreadsheet::WriteExcel"), QStringLiteral("-e1")}, &probe) != 0)
-        GTEST_SKIP() << "perl with Spreadsheet::WriteExcel is not installed";
+        FAIL() << "perl with Spreadsheet::WriteExcel is not installed: apt-get install libspreadsheet-writeexcel-perl";
 
     const QDir dir(qvtest::scratchDir());
     auto writeFile = [&dir](const QString &name, const QByteArray &data) {

@@ -334,7 +334,7 @@ TEST(BiffRecordStream, DecryptsWhatLibreOfficeEncrypts)
     if (!QFile::exists(QStringLiteral("/usr/bin/soffice")) ||
         qvtest::runProgram(qvtest::systemPython(),
                            {QStringLiteral("-c"), QStringLiteral("import uno")}) != 0)
-        GTEST_SKIP() << "LibreOffice with python3-uno is not installed";
+        FAIL() << "LibreOffice with python3-uno is not installed: apt-get install libreoffice-calc-nogui python3-uno";
     const QDir dir(qvtest::scratchDir());
     const QString csv = dir.filePath(QStringLiteral("book.csv"));
     const QString encrypted = dir.filePath(QStringLiteral("lo.xls"));

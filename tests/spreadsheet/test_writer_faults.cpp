@@ -205,7 +205,7 @@ TEST(WriterFaults, LibreOfficeComputesBuiltInFunctionsAndReadsPrintTitles)
          QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
          QStringLiteral("--outdir"), dir, path},
         &out, 180000);
-    ASSERT_EQ(rc, 0) << "LibreOffice is needed (apt-get install libreoffice-calc): "
+    ASSERT_EQ(rc, 0) << "LibreOffice is needed (apt-get install libreoffice-calc-nogui): "
                      << out.toStdString();
     const QJsonObject got = xlstest::PythonJson(QStringLiteral(R"(
 import sys, json, zipfile

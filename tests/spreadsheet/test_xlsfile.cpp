@@ -207,7 +207,7 @@ TEST(XLSFileTest, LibreOfficeReadsWhatWasWritten)
 {
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty())
-        GTEST_SKIP() << "LibreOffice is not installed";
+        FAIL() << "LibreOffice is not installed: apt-get install libreoffice-calc-nogui";
 
     XLSFile::TXLSFile f;
     TSheet *s = f.Workbook()->Sheets()->GetSheet(0);
