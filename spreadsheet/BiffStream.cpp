@@ -2,7 +2,7 @@
 
 #include "CFile.h"
 
-#include <QtEndian>
+#include "LeBytes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -111,8 +111,9 @@ bool TBIFFStream::ReadBIFFRecord()
     quint8 header[HeaderSize];
     if (!ReadFromBlocks(header, HeaderSize, HeaderSize))
         return false;
-    const int recNum = qFromLittleEndian<quint16>(header);
-    const int size = qFromLittleEndian<quint16>(header + 2);
+    LeBytes::TLeReader h(QByteArrayView(header, HeaderSize));
+    const int recNum = h.U16();
+    const int size = h.U16();
     if (recNum == 0)
         return false;
     FBIFFRecord.RecNum = recNum;
@@ -160,12 +161,17 @@ void TBIFFStream::WriteBIFFRecord()
 {
     const QByteArray &body = FBIFFRecord.Data().Data();
     if (body.size() > 0xFFFF)
-        throw std::length_error("BIFF record body longer than 65535 bytes");
+        throw XLSBase::EXLSError::CreateFmt(
+            XLSBase::EXLS_VALUETOOLONG,
+            QStringLiteral("record 0x%1 of %2 bytes (at most 65535)")
+                .arg(FBIFFRecord.RecNum, 4, 16, QLatin1Char('0'))
+                .arg(body.size()));
     const int size = int(body.size());
-    quint8 header[HeaderSize];
-    qToLittleEndian(quint16(FBIFFRecord.RecNum), header);
-    qToLittleEndian(quint16(size), header + 2);
-    PutIntoBlocks(header, HeaderSize, HeaderSize);
+    QByteArray header;
+    LeBytes::TLeWriter h(header);
+    h.U16(quint16(FBIFFRecord.RecNum));
+    h.U16(quint16(size));
+    PutIntoBlocks(reinterpret_cast<const quint8 *>(header.constData()), HeaderSize, HeaderSize);
     const int plain = FBIFF8Encryption ? PlainBodyBytes(FBIFFRecord.RecNum, size) : size;
     PutIntoBlocks(reinterpret_cast<const quint8 *>(body.constData()), size, plain);
 }

@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
-#include <QtEndian>
+#include "LeBytes.h"
 
 #include <sys/file.h>
 
@@ -55,7 +55,14 @@ QString CFileErrorMessage(TCFileErrorCode code)
 }
 
 ECFileError::ECFileError(TCFileErrorCode code)
-    : XLSBase::EXLSError(XLSBase::EXLS_NOERROR, CFileErrorMessage(code)), FErrorCode(code)
+    : XLSBase::EXLSError(XLSBase::EXLS_FILEIO, CFileErrorMessage(code)), FErrorCode(code)
+{
+}
+
+ECFileError::ECFileError(TCFileErrorCode code, const QString &path, const QString &reason)
+    : XLSBase::EXLSError(XLSBase::EXLS_FILEIO,
+                         QStringLiteral("%1 %2: %3").arg(CFileErrorMessage(code), path, reason)),
+      FErrorCode(code)
 {
 }
 
@@ -128,16 +135,16 @@ bool TCFileStream::WriteByte(quint8 value)
 
 bool TCFileStream::WriteWord(quint16 value)
 {
-    char bytes[2];
-    qToLittleEndian(value, bytes);
-    return Write(bytes, 2) == 2;
+    QByteArray bytes;
+    LeBytes::TLeWriter(bytes).U16(value);
+    return Write(bytes.constData(), 2) == 2;
 }
 
 bool TCFileStream::WriteDWord(quint32 value)
 {
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    return Write(bytes, 4) == 4;
+    QByteArray bytes;
+    LeBytes::TLeWriter(bytes).U32(value);
+    return Write(bytes.constData(), 4) == 4;
 }
 
 bool TCFileStream::WriteBytes(const void *buffer, qint64 size)
@@ -150,7 +157,7 @@ bool TCFileStream::ReadWord(quint16 &value)
     char bytes[2];
     if (Read(bytes, 2) != 2)
         return false;
-    value = qFromLittleEndian<quint16>(bytes);
+    value = LeBytes::TLeReader(QByteArrayView(bytes, 2)).U16();
     return true;
 }
 
@@ -159,7 +166,7 @@ bool TCFileStream::ReadDWord(quint32 &value)
     char bytes[4];
     if (Read(bytes, 4) != 4)
         return false;
-    value = qFromLittleEndian<quint32>(bytes);
+    value = LeBytes::TLeReader(QByteArrayView(bytes, 4)).U32();
     return true;
 }
 
@@ -260,22 +267,30 @@ TCFile::TCFile(TCFileCreateMode mode, const QString &fileName) : FName(fileName)
     case cfCreateNew: {
         // The target must not be a folder nor held by another open; the
         // temporary file beside it shows that the folder takes new files.
-        if (fileName.isEmpty() || QFileInfo(fileName).isDir())
-            throw ECFileError(ECFILE_CREATE_DOCFILE);
+        if (fileName.isEmpty())
+            throw ECFileError(ECFILE_CREATE_DOCFILE, fileName, QStringLiteral("no file name"));
+        if (QFileInfo(fileName).isDir())
+            throw ECFileError(ECFILE_CREATE_DOCFILE, fileName, QStringLiteral("it is a folder"));
         QFile existing(fileName);
         if (existing.exists() && existing.open(QIODevice::ReadOnly) && !LockExclusive(existing))
-            throw ECFileError(ECFILE_CREATE_DOCFILE);
+            throw ECFileError(ECFILE_CREATE_DOCFILE, fileName,
+                              QStringLiteral("it is open in another program"));
         QSaveFile probe(fileName);
         if (!probe.open(QIODevice::WriteOnly))
-            throw ECFileError(ECFILE_CREATE_DOCFILE);
+            throw ECFileError(ECFILE_CREATE_DOCFILE, fileName, probe.errorString());
         probe.cancelWriting();
         FDirty = true;
         break;
     }
     case cfCreateFromFile: {
         auto file = std::make_unique<QFile>(fileName);
-        if (fileName.isEmpty() || !file->open(QIODevice::ReadOnly) || !LockExclusive(*file))
-            throw ECFileError(ECFILE_OPEN_DOCFILE);
+        if (fileName.isEmpty())
+            throw ECFileError(ECFILE_OPEN_DOCFILE, fileName, QStringLiteral("no file name"));
+        if (!file->open(QIODevice::ReadOnly))
+            throw ECFileError(ECFILE_OPEN_DOCFILE, fileName, file->errorString());
+        if (!LockExclusive(*file))
+            throw ECFileError(ECFILE_OPEN_DOCFILE, fileName,
+                              QStringLiteral("it is open in another program"));
         const QByteArray bytes = file->readAll();
         FReadOnly = true;
         FLockedFile = std::move(file);
@@ -316,10 +331,9 @@ void TCFile::OpenBytes(const QByteArray &bytes, TCFileErrorCode failure)
     try {
         const CFileFormat::TCFBEntry root = CFileFormat::ParseCompoundFile(bytes);
         FRoot->FillFromIStorage(root);
-    } catch (const CFileFormat::ECFBFormatError &) {
-        throw ECFileError(failure);
-    } catch (const std::bad_alloc &) {
-        throw ECFileError(failure);
+    } catch (const CFileFormat::ECFBFormatError &e) {
+        throw ECFileError(failure, FName.isEmpty() ? QStringLiteral("the stream") : FName,
+                          e.Message());
     }
 }
 
@@ -335,7 +349,7 @@ void TCFile::CommitRoot()
     } else {
         QSaveFile file(FName);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw ECFileError(ECFILE_COMMIT_STORAGE);
+            throw ECFileError(ECFILE_COMMIT_STORAGE, FName, file.errorString());
     }
     FDirty = false;
 }
@@ -365,7 +379,8 @@ void TCFile::SaveLockBytesToStream(QIODevice *stream)
     for (qint64 offset = 0; offset < FLockBytes.size(); offset += ChunkSize) {
         const qint64 n = std::min(ChunkSize, FLockBytes.size() - offset);
         if (stream->write(FLockBytes.constData() + offset, n) != n)
-            throw ECFileError(ECFILE_COMMIT_STORAGE);
+            throw ECFileError(ECFILE_COMMIT_STORAGE, QStringLiteral("the stream"),
+                              stream->errorString());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "XLSBase.h"
 
+#include "LeBytes.h"
 #include "qvcodepages.h"
 
 #include <QLocale>
@@ -32,6 +33,13 @@ QString XLSErrorMessage(TXLSErrorCode code)
         "Invalid data. Error in link table.",
         "Invalid data. Error in drawing stream.",
         "Invalid data. Error in hyperlink.",
+        "%s",
+        "List index out of bounds: %s.",
+        "Invalid picture: %s.",
+        "Value too long for the file format: %s.",
+        "Invalid date or date before 1900-01-01: %s.",
+        "Protection password must have 0-15 characters.",
+        "Invalid argument: %s.",
     };
     const int i = static_cast<int>(code);
     if (i < 0 || i >= int(std::size(messages)))
@@ -62,14 +70,28 @@ EXLSError EXLSError::CreateWithText(TXLSErrorCode code, const QString &text)
 
 // ------------------------------------------------- library-wide settings
 
-int WorkbookCodePage = 1252;
+void RequireRow(qint64 row, const char *what)
+{
+    if (!IsValidRow(row))
+        throw EXLSError::CreateWithText(EXLS_BADROWCOL, QStringLiteral("%1 %2 (rows 0..%3)")
+                                                            .arg(QLatin1String(what))
+                                                            .arg(row)
+                                                            .arg(MaxRow));
+}
 
-static QChar defaultListSeparator()
+void RequireColumn(qint64 column, const char *what)
+{
+    if (!IsValidColumn(column))
+        throw EXLSError::CreateWithText(EXLS_BADROWCOL, QStringLiteral("%1 %2 (columns 0..%3)")
+                                                            .arg(QLatin1String(what))
+                                                            .arg(column)
+                                                            .arg(MaxColumn));
+}
+
+QChar DefaultListSeparator()
 {
     return QLocale().decimalPoint() == QLatin1String(",") ? QLatin1Char(';') : QLatin1Char(',');
 }
-
-QChar ListSeparator = defaultListSeparator();
 
 // ------------------------------------------------------ text conversions
 
@@ -130,13 +152,12 @@ CaseTables buildCaseTables(int codePage)
     return t;
 }
 
-// The case tables of the ANSI code page in force: the workbook code page
-// when it is a single-byte one, else windows-1252.
-const CaseTables &ansiCaseTables()
+// The case tables of a code page when it is a single-byte one, else of
+// windows-1252.
+const CaseTables &ansiCaseTables(int cp)
 {
     static int cachedFor = -1;
     static CaseTables tables;
-    int cp = WorkbookCodePage;
     if (isMultiByteCodePage(cp) || !qvcodepages::IsCodePageAvailable(cp))
         cp = 1252;
     if (cachedFor != cp) {
@@ -148,11 +169,11 @@ const CaseTables &ansiCaseTables()
 
 }  // namespace
 
-qint64 CodePageToWideBuffer(const QByteArray &text, char16_t *buffer, qint64 bufUnits)
+qint64 CodePageToWideBuffer(const QByteArray &text, char16_t *buffer, qint64 bufUnits, int codePage)
 {
     if (!buffer || bufUnits <= 0)
         return 0;
-    const QString w = CodePageToWide(text);
+    const QString w = CodePageToWide(text, codePage);
     const qint64 n = std::min<qint64>(w.size(), bufUnits - 1);
     for (qint64 i = 0; i < n; ++i)
         buffer[i] = w.at(i).unicode();
@@ -160,31 +181,31 @@ qint64 CodePageToWideBuffer(const QByteArray &text, char16_t *buffer, qint64 buf
     return n;
 }
 
-QByteArray WideToCodePage(const QString &text)
+QByteArray WideToCodePage(const QString &text, int codePage)
 {
-    return encode(WorkbookCodePage, reinterpret_cast<const char16_t *>(text.utf16()), text.size());
+    return encode(codePage, reinterpret_cast<const char16_t *>(text.utf16()), text.size());
 }
 
-QByteArray WideToCodePage(const char16_t *text, qint64 length)
+QByteArray WideToCodePage(const char16_t *text, qint64 length, int codePage)
 {
     if (!text)
         return {};
-    return encode(WorkbookCodePage, text, length);
+    return encode(codePage, text, length);
 }
 
-QString CodePageToWide(const QByteArray &text)
+QString CodePageToWide(const QByteArray &text, int codePage)
 {
-    return decode(WorkbookCodePage, text);
+    return decode(codePage, text);
 }
 
-QByteArray CodePageToWideBytes(const QByteArray &text)
+QByteArray CodePageToWideBytes(const QByteArray &text, int codePage)
 {
-    return WideToBytes(CodePageToWide(text));
+    return WideToBytes(CodePageToWide(text, codePage));
 }
 
-QByteArray WideBytesToCodePage(const QByteArray &bytes)
+QByteArray WideBytesToCodePage(const QByteArray &bytes, int codePage)
 {
-    return WideToCodePage(BytesToWide(bytes));
+    return WideToCodePage(BytesToWide(bytes), codePage);
 }
 
 QByteArray AnsiToWideBytes(const QByteArray &text)
@@ -197,23 +218,12 @@ QByteArray AnsiToWideBytes(const QByteArray &text)
 
 QByteArray WideToBytes(const QString &text)
 {
-    QByteArray out(text.size() * 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text.at(i).unicode();
-        out[2 * i] = char(u & 0xFF);
-        out[2 * i + 1] = char(u >> 8);
-    }
-    return out;
+    return LeBytes::Utf16Bytes(text);
 }
 
 QString BytesToWide(const QByteArray &bytes)
 {
-    const qsizetype n = bytes.size() / 2;
-    QString out(n, Qt::Uninitialized);
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
-    for (qsizetype i = 0; i < n; ++i)
-        out[i] = QChar(char16_t(p[2 * i] | (p[2 * i + 1] << 8)));
-    return out;
+    return LeBytes::Utf16Text(bytes);
 }
 
 bool IsSingleByteUTF16(const QByteArray &bytes)
@@ -248,9 +258,9 @@ QByteArray WideToFlaggedChars(const QString &text)
     return out;
 }
 
-QByteArray AnsiToFlaggedChars(const QByteArray &text)
+QByteArray AnsiToFlaggedChars(const QByteArray &text, int codePage)
 {
-    return WideToFlaggedChars(CodePageToWide(text));
+    return WideToFlaggedChars(CodePageToWide(text, codePage));
 }
 
 void FlaggedBytesToWide(const QByteArray &flagged, QString &target)
@@ -281,9 +291,9 @@ QString WideStringReplaceAll(const QString &text, const QString &pattern, const 
     return out;
 }
 
-QString WideLowerCase(const QString &text)
+QString WideLowerCase(const QString &text, int codePage)
 {
-    const CaseTables &t = ansiCaseTables();
+    const CaseTables &t = ansiCaseTables(codePage);
     QString out = text;
     for (qsizetype i = 0; i < out.size(); ++i) {
         const char16_t u = out.at(i).unicode();
@@ -293,9 +303,9 @@ QString WideLowerCase(const QString &text)
     return out;
 }
 
-QByteArray AnsiUpperCaseEach(const QByteArray &text)
+QByteArray AnsiUpperCaseEach(const QByteArray &text, int codePage)
 {
-    const CaseTables &t = ansiCaseTables();
+    const CaseTables &t = ansiCaseTables(codePage);
     QByteArray out = text;
     for (qsizetype i = 0; i < out.size(); ++i) {
         const auto b = static_cast<unsigned char>(out[i]);

@@ -14,27 +14,257 @@ using XLSStream::TEasyStream;
 
 namespace XLSFormula {
 
-const TXLSFunctionRec FunctionTable[78] = {
-    {"IF", 1, 3},           {"ISERROR", 3, 1},       {"AND", 36, -1},        {"OR", 37, -1},
-    {"NOT", 38, 1},         {"COUNT", 0, -1},        {"SUM", 4, -1},         {"AVERAGE", 5, -1},
-    {"MIN", 6, -1},         {"MAX", 7, -1},          {"ROW", 8, -1},         {"COLUMN", 9, -1},
-    {"NPV", 11, -1},        {"STDEV", 12, -1},       {"PRODUCT", 183, -1},   {"SUMPRODUCT", 228, -1},
-    {"FREQUENCY", 252, 2},  {"SUMSQ", 321, -1},      {"SUMX2MY2", 304, -1},  {"SUMX2PY2", 305, -1},
-    {"SUMXMY2", 303, -1},   {"SUMIF", 345, -1},      {"SIN", 15, 1},         {"COS", 16, 1},
-    {"TAN", 17, 1},         {"ATAN", 18, 1},         {"SQRT", 20, 1},        {"EXP", 21, 1},
-    {"LN", 22, 1},          {"LOG10", 23, 1},        {"ABS", 24, 1},         {"INT", 25, 1},
-    {"SIGN", 26, 1},        {"ROUND", 27, 2},        {"LOOKUP", 28, -1},     {"INDEX", 29, -1},
-    {"REPT", 30, 2},        {"MID", 31, 3},          {"LEN", 32, 1},         {"VALUE", 33, 1},
-    {"MOD", 39, 2},         {"DSUM", 41, 3},         {"VAR", 46, -1},        {"DATE", 65, 3},
-    {"TIME", 66, 3},        {"DAY", 67, 1},          {"MONTH", 68, 1},       {"YEAR", 69, 1},
-    {"WEEKDAY", 70, 1},     {"HOUR", 71, 1},         {"MINUTE", 72, 1},      {"SECOND", 73, 1},
-    {"NOW", 74, 0},         {"HLOOKUP", 101, 4},     {"VLOOKUP", 102, 4},    {"LOWER", 112, 1},
-    {"UPPER", 113, 1},      {"PROPER", 114, 1},      {"LEFT", 115, 2},       {"RIGHT", 116, 2},
-    {"TRIM", 118, 1},       {"REPLACE", 119, 4},     {"SUBSTITUTE", 120, 4}, {"ISERR", 126, 1},
-    {"ISTEXT", 127, 1},     {"ISNUMBER", 128, 1},    {"ISBLANK", 129, 1},    {"COUNTA", 169, -1},
-    {"TRUNC", 197, 1},      {"ROUNDUP", 212, 2},     {"ROUNDDOWN", 213, 2},  {"TODAY", 221, 0},
-    {"FLOOR", 285, 2},      {"CEILING", 288, 2},     {"CONCATENATE", 336, -1}, {"SUBTOTAL", 344, 2},
-    {"COUNTBLANK", 347, 1}, {"<UDF>", 255, -1},
+// Every built-in worksheet function of the file format.
+const TXLSFunctionRec FunctionTable[FunctionTableCount] = {
+    {"COUNT", 0, -1, 0, 30, 'V', "R"},
+    {"IF", 1, -1, 2, 3, 'R', "V R"},
+    {"ISNA", 2, 1, 1, 1, 'V', "V"},
+    {"ISERROR", 3, 1, 1, 1, 'V', "V"},
+    {"SUM", 4, -1, 0, 30, 'V', "R"},
+    {"AVERAGE", 5, -1, 1, 30, 'V', "R"},
+    {"MIN", 6, -1, 1, 30, 'V', "R"},
+    {"MAX", 7, -1, 1, 30, 'V', "R"},
+    {"ROW", 8, -1, 0, 1, 'V', "R"},
+    {"COLUMN", 9, -1, 0, 1, 'V', "R"},
+    {"NA", 10, 0, 0, 0, 'V', ""},
+    {"NPV", 11, -1, 2, 30, 'V', "V R"},
+    {"STDEV", 12, -1, 1, 30, 'V', "R"},
+    {"DOLLAR", 13, -1, 1, 2, 'V', "V"},
+    {"FIXED", 14, -1, 1, 3, 'V', "V"},
+    {"SIN", 15, 1, 1, 1, 'V', "V"},
+    {"COS", 16, 1, 1, 1, 'V', "V"},
+    {"TAN", 17, 1, 1, 1, 'V', "V"},
+    {"ATAN", 18, 1, 1, 1, 'V', "V"},
+    {"PI", 19, 0, 0, 0, 'V', ""},
+    {"SQRT", 20, 1, 1, 1, 'V', "V"},
+    {"EXP", 21, 1, 1, 1, 'V', "V"},
+    {"LN", 22, 1, 1, 1, 'V', "V"},
+    {"LOG10", 23, 1, 1, 1, 'V', "V"},
+    {"ABS", 24, 1, 1, 1, 'V', "V"},
+    {"INT", 25, 1, 1, 1, 'V', "V"},
+    {"SIGN", 26, 1, 1, 1, 'V', "V"},
+    {"ROUND", 27, 2, 2, 2, 'V', "V"},
+    {"LOOKUP", 28, -1, 2, 3, 'V', "V R"},
+    {"INDEX", 29, -1, 2, 4, 'R', "R V"},
+    {"REPT", 30, 2, 2, 2, 'V', "V"},
+    {"MID", 31, 3, 3, 3, 'V', "V"},
+    {"LEN", 32, 1, 1, 1, 'V', "V"},
+    {"VALUE", 33, 1, 1, 1, 'V', "V"},
+    {"TRUE", 34, 0, 0, 0, 'V', ""},
+    {"FALSE", 35, 0, 0, 0, 'V', ""},
+    {"AND", 36, -1, 1, 30, 'V', "R"},
+    {"OR", 37, -1, 1, 30, 'V', "R"},
+    {"NOT", 38, 1, 1, 1, 'V', "V"},
+    {"MOD", 39, 2, 2, 2, 'V', "V"},
+    {"DCOUNT", 40, 3, 3, 3, 'V', "R"},
+    {"DSUM", 41, 3, 3, 3, 'V', "R"},
+    {"DAVERAGE", 42, 3, 3, 3, 'V', "R"},
+    {"DMIN", 43, 3, 3, 3, 'V', "R"},
+    {"DMAX", 44, 3, 3, 3, 'V', "R"},
+    {"DSTDEV", 45, 3, 3, 3, 'V', "R"},
+    {"VAR", 46, -1, 1, 30, 'V', "R"},
+    {"DVAR", 47, 3, 3, 3, 'V', "R"},
+    {"TEXT", 48, 2, 2, 2, 'V', "V"},
+    {"LINEST", 49, -1, 1, 4, 'A', "R R V V"},
+    {"TREND", 50, -1, 1, 4, 'A', "R R R V"},
+    {"LOGEST", 51, -1, 1, 4, 'A', "R R V V"},
+    {"GROWTH", 52, -1, 1, 4, 'A', "R R R V"},
+    {"PV", 56, -1, 3, 5, 'V', "V"},
+    {"FV", 57, -1, 3, 5, 'V', "V"},
+    {"NPER", 58, -1, 3, 5, 'V', "V"},
+    {"PMT", 59, -1, 3, 5, 'V', "V"},
+    {"RATE", 60, -1, 3, 6, 'V', "V"},
+    {"MIRR", 61, 3, 3, 3, 'V', "R V"},
+    {"IRR", 62, -1, 1, 2, 'V', "R V"},
+    {"RAND", 63, 0, 0, 0, 'V', ""},
+    {"MATCH", 64, -1, 2, 3, 'V', "V R R"},
+    {"DATE", 65, 3, 3, 3, 'V', "V"},
+    {"TIME", 66, 3, 3, 3, 'V', "V"},
+    {"DAY", 67, 1, 1, 1, 'V', "V"},
+    {"MONTH", 68, 1, 1, 1, 'V', "V"},
+    {"YEAR", 69, 1, 1, 1, 'V', "V"},
+    {"WEEKDAY", 70, -1, 1, 2, 'V', "V"},
+    {"HOUR", 71, 1, 1, 1, 'V', "V"},
+    {"MINUTE", 72, 1, 1, 1, 'V', "V"},
+    {"SECOND", 73, 1, 1, 1, 'V', "V"},
+    {"NOW", 74, 0, 0, 0, 'V', ""},
+    {"AREAS", 75, 1, 1, 1, 'V', "R"},
+    {"ROWS", 76, 1, 1, 1, 'V', "R"},
+    {"COLUMNS", 77, 1, 1, 1, 'V', "R"},
+    {"OFFSET", 78, -1, 3, 5, 'R', "R V"},
+    {"SEARCH", 82, -1, 2, 3, 'V', "V"},
+    {"TRANSPOSE", 83, 1, 1, 1, 'A', "A"},
+    {"TYPE", 86, 1, 1, 1, 'V', "V"},
+    {"ATAN2", 97, 2, 2, 2, 'V', "V"},
+    {"ASIN", 98, 1, 1, 1, 'V', "V"},
+    {"ACOS", 99, 1, 1, 1, 'V', "V"},
+    {"CHOOSE", 100, -1, 2, 30, 'R', "V R"},
+    {"HLOOKUP", 101, -1, 3, 4, 'V', "V R R V"},
+    {"VLOOKUP", 102, -1, 3, 4, 'V', "V R R V"},
+    {"ISREF", 105, 1, 1, 1, 'V', "R"},
+    {"LOG", 109, -1, 1, 2, 'V', "V"},
+    {"CHAR", 111, 1, 1, 1, 'V', "V"},
+    {"LOWER", 112, 1, 1, 1, 'V', "V"},
+    {"UPPER", 113, 1, 1, 1, 'V', "V"},
+    {"PROPER", 114, 1, 1, 1, 'V', "V"},
+    {"LEFT", 115, -1, 1, 2, 'V', "V"},
+    {"RIGHT", 116, -1, 1, 2, 'V', "V"},
+    {"EXACT", 117, 2, 2, 2, 'V', "V"},
+    {"TRIM", 118, 1, 1, 1, 'V', "V"},
+    {"REPLACE", 119, 4, 4, 4, 'V', "V"},
+    {"SUBSTITUTE", 120, -1, 3, 4, 'V', "V"},
+    {"CODE", 121, 1, 1, 1, 'V', "V"},
+    {"FIND", 124, -1, 2, 3, 'V', "V"},
+    {"CELL", 125, -1, 1, 2, 'V', "V R"},
+    {"ISERR", 126, 1, 1, 1, 'V', "V"},
+    {"ISTEXT", 127, 1, 1, 1, 'V', "V"},
+    {"ISNUMBER", 128, 1, 1, 1, 'V', "V"},
+    {"ISBLANK", 129, 1, 1, 1, 'V', "V"},
+    {"T", 130, 1, 1, 1, 'V', "R"},
+    {"N", 131, 1, 1, 1, 'V', "R"},
+    {"DATEVALUE", 140, 1, 1, 1, 'V', "V"},
+    {"TIMEVALUE", 141, 1, 1, 1, 'V', "V"},
+    {"SLN", 142, 3, 3, 3, 'V', "V"},
+    {"SYD", 143, 4, 4, 4, 'V', "V"},
+    {"DDB", 144, -1, 4, 5, 'V', "V"},
+    {"INDIRECT", 148, -1, 1, 2, 'R', "V"},
+    {"CLEAN", 162, 1, 1, 1, 'V', "V"},
+    {"MDETERM", 163, 1, 1, 1, 'V', "A"},
+    {"MINVERSE", 164, 1, 1, 1, 'A', "A"},
+    {"MMULT", 165, 2, 2, 2, 'A', "A"},
+    {"IPMT", 167, -1, 4, 6, 'V', "V"},
+    {"PPMT", 168, -1, 4, 6, 'V', "V"},
+    {"COUNTA", 169, -1, 0, 30, 'V', "R"},
+    {"PRODUCT", 183, -1, 0, 30, 'V', "R"},
+    {"FACT", 184, 1, 1, 1, 'V', "V"},
+    {"DPRODUCT", 189, 3, 3, 3, 'V', "R"},
+    {"ISNONTEXT", 190, 1, 1, 1, 'V', "V"},
+    {"STDEVP", 193, -1, 1, 30, 'V', "R"},
+    {"VARP", 194, -1, 1, 30, 'V', "R"},
+    {"DSTDEVP", 195, 3, 3, 3, 'V', "R"},
+    {"DVARP", 196, 3, 3, 3, 'V', "R"},
+    {"TRUNC", 197, -1, 1, 2, 'V', "V"},
+    {"ISLOGICAL", 198, 1, 1, 1, 'V', "V"},
+    {"DCOUNTA", 199, 3, 3, 3, 'V', "R"},
+    {"USDOLLAR", 204, -1, 1, 2, 'V', "V"},
+    {"FINDB", 205, -1, 2, 3, 'V', "V"},
+    {"SEARCHB", 206, -1, 2, 3, 'V', "V"},
+    {"REPLACEB", 207, 4, 4, 4, 'V', "V"},
+    {"LEFTB", 208, -1, 1, 2, 'V', "V"},
+    {"RIGHTB", 209, -1, 1, 2, 'V', "V"},
+    {"MIDB", 210, 3, 3, 3, 'V', "V"},
+    {"LENB", 211, 1, 1, 1, 'V', "V"},
+    {"ROUNDUP", 212, 2, 2, 2, 'V', "V"},
+    {"ROUNDDOWN", 213, 2, 2, 2, 'V', "V"},
+    {"ASC", 214, 1, 1, 1, 'V', "V"},
+    {"DBCS", 215, 1, 1, 1, 'V', "V"},
+    {"RANK", 216, -1, 2, 3, 'V', "V R V"},
+    {"ADDRESS", 219, -1, 2, 5, 'V', "V"},
+    {"DAYS360", 220, -1, 2, 3, 'V', "V"},
+    {"TODAY", 221, 0, 0, 0, 'V', ""},
+    {"VDB", 222, -1, 5, 7, 'V', "V"},
+    {"MEDIAN", 227, -1, 1, 30, 'V', "R"},
+    {"SUMPRODUCT", 228, -1, 1, 30, 'V', "A"},
+    {"SINH", 229, 1, 1, 1, 'V', "V"},
+    {"COSH", 230, 1, 1, 1, 'V', "V"},
+    {"TANH", 231, 1, 1, 1, 'V', "V"},
+    {"ASINH", 232, 1, 1, 1, 'V', "V"},
+    {"ACOSH", 233, 1, 1, 1, 'V', "V"},
+    {"ATANH", 234, 1, 1, 1, 'V', "V"},
+    {"DGET", 235, 3, 3, 3, 'V', "R"},
+    {"INFO", 244, 1, 1, 1, 'V', "V"},
+    {"DB", 247, -1, 4, 5, 'V', "V"},
+    {"FREQUENCY", 252, 2, 2, 2, 'A', "R"},
+    {"ERROR.TYPE", 261, 1, 1, 1, 'V', "V"},
+    {"AVEDEV", 269, -1, 1, 30, 'V', "R"},
+    {"BETADIST", 270, -1, 3, 5, 'V', "V"},
+    {"GAMMALN", 271, 1, 1, 1, 'V', "V"},
+    {"BETAINV", 272, -1, 3, 5, 'V', "V"},
+    {"BINOMDIST", 273, 4, 4, 4, 'V', "V"},
+    {"CHIDIST", 274, 2, 2, 2, 'V', "V"},
+    {"CHIINV", 275, 2, 2, 2, 'V', "V"},
+    {"COMBIN", 276, 2, 2, 2, 'V', "V"},
+    {"CONFIDENCE", 277, 3, 3, 3, 'V', "V"},
+    {"CRITBINOM", 278, 3, 3, 3, 'V', "V"},
+    {"EVEN", 279, 1, 1, 1, 'V', "V"},
+    {"EXPONDIST", 280, 3, 3, 3, 'V', "V"},
+    {"FDIST", 281, 3, 3, 3, 'V', "V"},
+    {"FINV", 282, 3, 3, 3, 'V', "V"},
+    {"FISHER", 283, 1, 1, 1, 'V', "V"},
+    {"FISHERINV", 284, 1, 1, 1, 'V', "V"},
+    {"FLOOR", 285, 2, 2, 2, 'V', "V"},
+    {"GAMMADIST", 286, 4, 4, 4, 'V', "V"},
+    {"GAMMAINV", 287, 3, 3, 3, 'V', "V"},
+    {"CEILING", 288, 2, 2, 2, 'V', "V"},
+    {"HYPGEOMDIST", 289, 4, 4, 4, 'V', "V"},
+    {"LOGNORMDIST", 290, 3, 3, 3, 'V', "V"},
+    {"LOGINV", 291, 3, 3, 3, 'V', "V"},
+    {"NEGBINOMDIST", 292, 3, 3, 3, 'V', "V"},
+    {"NORMDIST", 293, 4, 4, 4, 'V', "V"},
+    {"NORMSDIST", 294, 1, 1, 1, 'V', "V"},
+    {"NORMINV", 295, 3, 3, 3, 'V', "V"},
+    {"NORMSINV", 296, 1, 1, 1, 'V', "V"},
+    {"STANDARDIZE", 297, 3, 3, 3, 'V', "V"},
+    {"ODD", 298, 1, 1, 1, 'V', "V"},
+    {"PERMUT", 299, 2, 2, 2, 'V', "V"},
+    {"POISSON", 300, 3, 3, 3, 'V', "V"},
+    {"TDIST", 301, 3, 3, 3, 'V', "V"},
+    {"WEIBULL", 302, 4, 4, 4, 'V', "V"},
+    {"SUMXMY2", 303, 2, 2, 2, 'V', "A"},
+    {"SUMX2MY2", 304, 2, 2, 2, 'V', "A"},
+    {"SUMX2PY2", 305, 2, 2, 2, 'V', "A"},
+    {"CHITEST", 306, 2, 2, 2, 'V', "A"},
+    {"CORREL", 307, 2, 2, 2, 'V', "A"},
+    {"COVAR", 308, 2, 2, 2, 'V', "A"},
+    {"FORECAST", 309, 3, 3, 3, 'V', "V A"},
+    {"FTEST", 310, 2, 2, 2, 'V', "A"},
+    {"INTERCEPT", 311, 2, 2, 2, 'V', "A"},
+    {"PEARSON", 312, 2, 2, 2, 'V', "A"},
+    {"RSQ", 313, 2, 2, 2, 'V', "A"},
+    {"STEYX", 314, 2, 2, 2, 'V', "A"},
+    {"SLOPE", 315, 2, 2, 2, 'V', "A"},
+    {"TTEST", 316, 4, 4, 4, 'V', "A A V"},
+    {"PROB", 317, -1, 3, 4, 'V', "A A V"},
+    {"DEVSQ", 318, -1, 1, 30, 'V', "R"},
+    {"GEOMEAN", 319, -1, 1, 30, 'V', "R"},
+    {"HARMEAN", 320, -1, 1, 30, 'V', "R"},
+    {"SUMSQ", 321, -1, 0, 30, 'V', "R"},
+    {"KURT", 322, -1, 1, 30, 'V', "R"},
+    {"SKEW", 323, -1, 1, 30, 'V', "R"},
+    {"ZTEST", 324, -1, 2, 3, 'V', "R V"},
+    {"LARGE", 325, 2, 2, 2, 'V', "R V"},
+    {"SMALL", 326, 2, 2, 2, 'V', "R V"},
+    {"QUARTILE", 327, 2, 2, 2, 'V', "R V"},
+    {"PERCENTILE", 328, 2, 2, 2, 'V', "R V"},
+    {"PERCENTRANK", 329, -1, 2, 3, 'V', "R V"},
+    {"MODE", 330, -1, 1, 30, 'V', "A"},
+    {"TRIMMEAN", 331, 2, 2, 2, 'V', "R V"},
+    {"TINV", 332, 2, 2, 2, 'V', "V"},
+    {"CONCATENATE", 336, -1, 0, 30, 'V', "V"},
+    {"POWER", 337, 2, 2, 2, 'V', "V"},
+    {"RADIANS", 342, 1, 1, 1, 'V', "V"},
+    {"DEGREES", 343, 1, 1, 1, 'V', "V"},
+    {"SUBTOTAL", 344, -1, 2, 30, 'V', "V R"},
+    {"SUMIF", 345, -1, 2, 3, 'V', "R V R"},
+    {"COUNTIF", 346, 2, 2, 2, 'V', "R V"},
+    {"COUNTBLANK", 347, 1, 1, 1, 'V', "R"},
+    {"ISPMT", 350, 4, 4, 4, 'V', "V"},
+    {"DATEDIF", 351, 3, 3, 3, 'V', "V"},
+    {"DATESTRING", 352, 1, 1, 1, 'V', "V"},
+    {"NUMBERSTRING", 353, 2, 2, 2, 'V', "V"},
+    {"ROMAN", 354, -1, 1, 2, 'V', "V"},
+    {"GETPIVOTDATA", 358, -1, 2, 30, 'V', "V R V"},
+    {"HYPERLINK", 359, -1, 1, 2, 'V', "V"},
+    {"PHONETIC", 360, 1, 1, 1, 'V', "R"},
+    {"AVERAGEA", 361, -1, 1, 30, 'V', "R"},
+    {"MAXA", 362, -1, 1, 30, 'V', "R"},
+    {"MINA", 363, -1, 1, 30, 'V', "R"},
+    {"STDEVPA", 364, -1, 1, 30, 'V', "R"},
+    {"VARPA", 365, -1, 1, 30, 'V', "R"},
+    {"STDEVA", 366, -1, 1, 30, 'V', "R"},
+    {"VARA", 367, -1, 1, 30, 'V', "R"},
+    {"BAHTTEXT", 368, 1, 1, 1, 'V', "V"},
+    {"<UDF>", 255, -1, 1, 31, 'R', "R V"},
 };
 
 const char *const UDFFunctionName = "<UDF>";
@@ -69,7 +299,7 @@ constexpr quint8 ptgBool = 0x1D;
 constexpr quint8 ptgNum = 0x1F;
 constexpr quint8 ptgMemFunc = 0x29;
 constexpr int MaxStringLength = 255;
-constexpr int MaxArguments = 255;
+constexpr int MaxArguments = 30;
 
 [[noreturn]] void BadFormula() { throw EXLSError(XLSBase::EXLS_BADFORMULA); }
 
@@ -449,9 +679,15 @@ QByteArray TXLSFormulaParser::CompileFormula(const QString &AFormula)
     FFormula = AFormula;
     try {
         return CompileTokens();
-    } catch (const std::exception &) {
+    } catch (const EXLSError &e) {
+        // Only the compiler's own refusals become "bad formula" (with the
+        // formula and what was refused); anything else, out-of-memory
+        // included, passes on unchanged.
         FRPNParser.Clear();
-        throw EXLSError::CreateWithText(XLSBase::EXLS_BADFORMULA, AFormula);
+        const QString what = e.ErrorCode() == XLSBase::EXLS_BADFORMULA
+                                 ? AFormula
+                                 : e.Message() + QLatin1Char(' ') + AFormula;
+        throw EXLSError::CreateWithText(XLSBase::EXLS_BADFORMULA, what);
     }
 }
 
@@ -545,10 +781,17 @@ void TXLSFormulaParser::ClassifyToken(TToken &token, const TToken *previous)
         token.TokenType = ttFunction;
         return;
     }
+    // Text shaped like a cell or area reference that did not parse as one
+    // lies past the sheet (A65537, IW1); it is no name.
+    static const QRegularExpression pastTheSheet(QStringLiteral(
+        "^(.*!)?\\$?[A-Za-z]{1,3}\\$?[0-9]+(:\\$?[A-Za-z]{1,3}\\$?[0-9]+)?$"));
     TXLSLinkParameters link;
     link.LinkText = v;
     if (!FLinkTable || !FLinkTable->ParseLinkText(link))
         BadFormula();
+    if ((link.LinkType == XLSLinkTable::tlName || link.LinkType == XLSLinkTable::tlExternalName) &&
+        pastTheSheet.match(v).hasMatch())
+        throw EXLSError::CreateWithText(XLSBase::EXLS_BADROWCOL, v);
     using namespace XLSLinkTable;
     switch (link.LinkType) {
     case tlLocalRef: token.TokenSubtype = tstCell; break;
@@ -575,12 +818,23 @@ QByteArray TXLSFormulaParser::TokenBytes(const TToken &token) const
         const qint64 index = FFunctionNames->IndexByKey(token.Value.toUpper().toLatin1());
         if (index < 0)
             throw EXLSError::CreateFmt(XLSBase::EXLS_BADFORMULAFUNCTION, token.Value);
+        const TXLSFunctionRec &f = FunctionTable[index];
         const int args = token.HaveArgs ? token.ArgCounter + 1 : 0;
-        if (args > MaxArguments)
-            BadFormula();
-        s.WriteByte(token.RefRequired ? 0x22 : 0x42);
-        s.WriteByte(quint8(args));
-        s.WriteWord(FunctionTable[index].Code);
+        // An add-in call carries its name as a first argument.
+        const int userArgs = f.Code == UDFFunctionCode ? args - 1 : args;
+        if (userArgs > MaxArguments || args < f.MinArgs || args > f.MaxArgs)
+            throw EXLSError::CreateFmt(
+                XLSBase::EXLS_BADFORMULAFUNCTION,
+                QStringLiteral("%1 with %2 arguments").arg(token.Value).arg(userArgs));
+        // A function of a fixed count is written without it.
+        const quint8 cls = token.RefRequired ? 0x20 : 0x40;
+        if (f.ArgsCount >= 0) {
+            s.WriteByte(cls | 0x01);
+        } else {
+            s.WriteByte(cls | 0x02);
+            s.WriteByte(quint8(args));
+        }
+        s.WriteWord(f.Code);
         return s.Data();
     }
     case ttOperator: {

@@ -4,6 +4,8 @@
 
 #include "XLSBase.h"
 
+#include "LeBytes.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -16,6 +18,12 @@ namespace XLSMsoDraw {
 using XLSBase::EXLSError;
 
 namespace {
+
+// How a picture is named in a message: its file, or "picture data".
+QString pictureName(const QString &fileName)
+{
+    return fileName.isEmpty() ? QStringLiteral("picture data") : fileName;
+}
 
 // Record numbers of the sheet stream.
 using namespace XLSRecordNumbers;
@@ -62,11 +70,6 @@ quint16 be16(const QByteArray &d, qint64 at)
     return quint16((quint8(d[at]) << 8) | quint8(d[at + 1]));
 }
 
-quint32 le32(const QByteArray &d, qint64 at)
-{
-    return quint32(quint8(d[at])) | (quint32(quint8(d[at + 1])) << 8) |
-           (quint32(quint8(d[at + 2])) << 16) | (quint32(quint8(d[at + 3])) << 24);
-}
 
 // Width and height of a JPEG from its first frame header, walking the marker
 // segments (markers inside segment data are never mistaken for one).
@@ -109,16 +112,17 @@ quint32 dibBitsOffset(const QByteArray &d)
     constexpr qint64 fileHeader = 14;
     if (d.size() < fileHeader + 16)
         return 54;
-    const quint32 infoSize = le32(d, fileHeader);
+    LeBytes::TLeReader r(d);
+    const quint32 infoSize = r.U32At(fileHeader);
     if (infoSize == 12) {  // the old core header: 3-byte colour entries
-        const int bits = quint8(d[fileHeader + 10]) | (quint8(d[fileHeader + 11]) << 8);
+        const int bits = r.U16At(fileHeader + 10);
         return quint32(fileHeader + 12 + (bits <= 8 ? 3 << bits : 0));
     }
     if (infoSize < 40 || d.size() < fileHeader + 40)
         return 54;
-    const int bits = quint8(d[fileHeader + 14]) | (quint8(d[fileHeader + 15]) << 8);
-    const quint32 compression = le32(d, fileHeader + 16);
-    const quint32 used = le32(d, fileHeader + 32);
+    const int bits = r.U16At(fileHeader + 14);
+    const quint32 compression = r.U32At(fileHeader + 16);
+    const quint32 used = r.U32At(fileHeader + 32);
     const quint32 colours = used != 0 ? std::min<quint32>(used, 256) : (bits <= 8 ? 1u << bits : 0);
     quint32 masks = 0;
     if (infoSize == 40 && compression == 3)
@@ -210,9 +214,9 @@ void SaveBLIPDataToFile(const QByteArray &data, const QString &fileName, quint8 
     }
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit())
-        throw std::runtime_error(QStringLiteral("Can not write the picture file %1")
-                                     .arg(fileName)
-                                     .toStdString());
+        throw XLSBase::EXLSError::CreateFmt(
+            XLSBase::EXLS_FILEIO,
+            QStringLiteral("Can not write the picture file %1: %2").arg(fileName, f.errorString()));
 }
 
 // -------------------------------------------------------------- shape map
@@ -271,15 +275,16 @@ void TMSOData::AddBLIPData(const QString &AFileName, const TEasyStream *AImageDa
     if (!AFileName.isEmpty()) {
         QFile f(AFileName);
         if (!f.open(QIODevice::ReadOnly))
-            throw std::runtime_error(
-                QStringLiteral("Can not open the picture file %1").arg(AFileName).toStdString());
+            throw XLSBase::EXLSError::CreateFmt(
+                XLSBase::EXLS_FILEIO,
+                QStringLiteral("Can not open the picture file %1: %2").arg(AFileName, f.errorString()));
         src = f.readAll();
     } else if (AImageData) {
         src = AImageData->Data();
     }
     const quint8 kind = DetectBLIPType(src.left(10));
     if (kind == msoblipERROR)
-        throw std::runtime_error("Unsupported image file format");
+        throw XLSBase::EXLSError::CreateFmt(XLSBase::EXLS_BADPICTURE, pictureName(AFileName));
 
     QByteArray data;
     int width = 1;
@@ -287,21 +292,21 @@ void TMSOData::AddBLIPData(const QString &AFileName, const TEasyStream *AImageDa
     switch (kind) {
     case msoblipPNG:
         if (src.size() < 24)
-            throw std::runtime_error("Unsupported image file format");
+            throw XLSBase::EXLSError::CreateFmt(XLSBase::EXLS_BADPICTURE, pictureName(AFileName));
         width = be16(src, 18);
         height = be16(src, 22);
         data = src;
         break;
     case msoblipDIB:
         if (src.size() < 26)
-            throw std::runtime_error("Unsupported image file format");
+            throw XLSBase::EXLSError::CreateFmt(XLSBase::EXLS_BADPICTURE, pictureName(AFileName));
         data = src.mid(14);
-        width = std::abs(qint32(le32(data, 4)));
-        height = std::abs(qint32(le32(data, 8)));
+        width = std::abs(qint32(LeBytes::TLeReader(data).U32At(4)));
+        height = std::abs(qint32(LeBytes::TLeReader(data).U32At(8)));
         break;
     case msoblipJPEG:
         if (!jpegSize(src, width, height))
-            throw std::runtime_error("Invalid JPEG file format");
+            throw XLSBase::EXLSError::CreateFmt(XLSBase::EXLS_BADPICTURE, pictureName(AFileName));
         data = src;
         break;
     default:  // metafiles keep their stored form

@@ -29,8 +29,7 @@ TSheet::~TSheet() = default;
 
 void TSheet::SetName(const QString &value)
 {
-    if (const int code = FWbk->Sheets()->CheckSheetName(value))
-        throw EXLSError(XLSBase::TXLSErrorCode(code));
+    FWbk->Sheets()->RequireSheetName(value);
     FName = value;
 }
 
@@ -42,26 +41,34 @@ void TSheet::RenumberIndex()
             FIndex = i;
 }
 
-void TSheet::GroupRows(quint16 ARowFrom, quint16 ARowTo)
+void TSheet::GroupRows(int ARowFrom, int ARowTo)
 {
+    XLSBase::RequireRow(ARowFrom);
+    XLSBase::RequireRow(ARowTo);
     for (int r = ARowFrom; r <= ARowTo; ++r)
         FRows->GetRow(quint16(r))->IncOutlineLevel();
 }
 
-void TSheet::UnGroupRows(quint16 ARowFrom, quint16 ARowTo)
+void TSheet::UnGroupRows(int ARowFrom, int ARowTo)
 {
+    XLSBase::RequireRow(ARowFrom);
+    XLSBase::RequireRow(ARowTo);
     for (int r = ARowFrom; r <= ARowTo; ++r)
         FRows->GetRow(quint16(r))->DecOutlineLevel();
 }
 
-void TSheet::GroupColumns(quint8 AColumnFrom, quint8 AColumnTo)
+void TSheet::GroupColumns(int AColumnFrom, int AColumnTo)
 {
+    XLSBase::RequireColumn(AColumnFrom);
+    XLSBase::RequireColumn(AColumnTo);
     for (int c = AColumnFrom; c <= AColumnTo; ++c)
         FColumns->GetColumn(quint16(c))->IncOutlineLevel();
 }
 
-void TSheet::UnGroupColumns(quint8 AColumnFrom, quint8 AColumnTo)
+void TSheet::UnGroupColumns(int AColumnFrom, int AColumnTo)
 {
+    XLSBase::RequireColumn(AColumnFrom);
+    XLSBase::RequireColumn(AColumnTo);
     for (int c = AColumnFrom; c <= AColumnTo; ++c)
         FColumns->GetColumn(quint16(c))->DecOutlineLevel();
 }
@@ -105,8 +112,10 @@ bool TSheet::GetUsedRect(TRangeRect &ARect) const
     return true;
 }
 
-void TSheet::Freeze(quint16 ARow, quint8 AColumn)
+void TSheet::Freeze(int ARow, int AColumn)
 {
+    XLSBase::RequireRow(ARow);
+    XLSBase::RequireColumn(AColumn);
     WindowOptions.FreezePoint.Row = ARow;
     WindowOptions.FreezePoint.Column = AColumn;
 }
@@ -161,9 +170,25 @@ int TSheets::CheckSheetName(const QString &AName) const
 {
     if (AName.isEmpty() || AName.size() >= 256)
         return XLSBase::EXLS_BADSHEETNAMELENGTH;
-    if (AName.trimmed().isEmpty() || FindByName(AName))
+    // Readers rename a sheet whose name holds one of these characters,
+    // starts or ends with an apostrophe, or equals another but for case.
+    static const QString forbidden = QStringLiteral("[]:*?/\\");
+    if (AName.trimmed().isEmpty() || AName.startsWith(u'\'') || AName.endsWith(u'\''))
         return XLSBase::EXLS_BADSHEETNAME;
+    for (QChar c : AName)
+        if (forbidden.contains(c))
+            return XLSBase::EXLS_BADSHEETNAME;
+    for (const auto &s : FSheets)
+        if (s->Name().compare(AName, Qt::CaseInsensitive) == 0)
+            return XLSBase::EXLS_BADSHEETNAME;
     return 0;
+}
+
+void TSheets::RequireSheetName(const QString &AName) const
+{
+    if (const int code = CheckSheetName(AName))
+        throw EXLSError::CreateWithText(XLSBase::TXLSErrorCode(code),
+                                        QStringLiteral("\"%1\"").arg(AName));
 }
 
 TSheet *TSheets::FindByName(const QString &AName) const
@@ -176,8 +201,7 @@ TSheet *TSheets::FindByName(const QString &AName) const
 
 TSheet *TSheets::Add(const QString &ASheetName)
 {
-    if (const int code = CheckSheetName(ASheetName))
-        throw EXLSError(XLSBase::TXLSErrorCode(code));
+    RequireSheetName(ASheetName);
     auto sheet = std::make_unique<TSheet>(FWbk);
     sheet->FName = ASheetName;
     sheet->FIndex = int(FSheets.size());
@@ -188,16 +212,15 @@ TSheet *TSheets::Add(const QString &ASheetName)
 TSheet *TSheets::GetSheet(int index) const
 {
     if (index < 0 || index >= Count())
-        throw std::out_of_range(
-            QStringLiteral("List index (%1) out of bounds !").arg(index).toStdString());
+        throw EXLSError::CreateFmt(XLSBase::EXLS_INDEXOUTOFRANGE,
+                                   QStringLiteral("sheet %1 of %2").arg(index).arg(Count()));
     return FSheets[size_t(index)].get();
 }
 
 TSheet *TSheets::Copy(int ASourceInd, int ADestInd, const QString &ANewSheetName)
 {
     const TSheet *source = GetSheet(ASourceInd);
-    if (const int code = CheckSheetName(ANewSheetName))
-        throw EXLSError(XLSBase::TXLSErrorCode(code));
+    RequireSheetName(ANewSheetName);
     auto sheet = std::make_unique<TSheet>(FWbk);
     sheet->FName = ANewSheetName;
     sheet->Assign(*source);
@@ -261,6 +284,7 @@ void TWorkbook::CreateTables()
     FCommonWorkbookCellData.FontTable = FFontTable.get();
     FCommonWorkbookCellData.XFTable = FXFTable.get();
     FCommonWorkbookCellData.FormatStringsTable = FFormatStrings.get();
+    FCommonWorkbookCellData.Settings = &FSettings;
     FSheets = std::make_unique<TSheets>(this);
 }
 

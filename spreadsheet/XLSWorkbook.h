@@ -26,6 +26,7 @@
 #include "XLSCellValidation.h"
 #include "XLSLinkTable.h"
 #include "XLSRects.h"
+#include "XLSSettings.h"
 #include "XLSStream.h"
 
 #include <QByteArray>
@@ -67,6 +68,8 @@ struct TCommonWorkbookCellData {
     TVirtualXFTable *XFTable = nullptr;
     TFormatStrings *FormatStringsTable = nullptr;
     TXLSProcessingState ProcessingState = XLSBase::psNothing;
+    // The owning workbook's settings.
+    XLSSettings::TWorkbookSettings *Settings = nullptr;
 };
 using PCommonWorkbookCellData = TCommonWorkbookCellData *;
 
@@ -241,8 +244,8 @@ public:
     TCustomXLSItems &operator=(const TCustomXLSItems &) = delete;
 
     qint64 Count() const { return qint64(FItems.size()); }
-    // Stored item i; outside 0..Count-1 raises std::out_of_range
-    // "List index (i) out of bounds".
+    // Stored item i; outside 0..Count-1 raises EXLSError EXLS_INDEXOUTOFRANGE
+    // ("item i of n").
     TCustomXLSItem *ItemAt(qint64 index) const;
 
     // Adds an unstored item to the list (nothing while storing is held off).
@@ -366,9 +369,9 @@ public:
 
     // The stored cell, else a handle to an unstored one. A column above 255
     // raises EXLSError EXLS_BADROWCOL.
-    TCellRef GetCell(quint16 ARow, quint16 ACol);
+    TCellRef GetCell(int ARow, int ACol);
     // The stored cell or nullptr.
-    TCell *FindCell(quint16 ARow, quint16 ACol) const;
+    TCell *FindCell(int ARow, int ACol) const;
     TCell *Item(qint64 index) const { return static_cast<TCell *>(ItemAt(index)); }
     // Removes a stored cell of this list (a handle may keep it alive).
     void DeleteCell(TCell *ACell);
@@ -548,8 +551,8 @@ class TColumns : public TCustomRowCols {
 public:
     using TCustomRowCols::TCustomRowCols;
 
-    TColumnRef GetColumn(quint16 Index);
-    TColumn *FindColumn(quint16 Index) const { return static_cast<TColumn *>(FindItem(Index)); }
+    TColumnRef GetColumn(int Index);
+    TColumn *FindColumn(int Index) const;
 
     void ClearColumns(quint8 ALeftColumn, quint8 ARightColumn);
     void DeleteColumns(quint8 ALeftColumn, quint8 ARightColumn);
@@ -570,8 +573,8 @@ class TRows : public TCustomRowCols {
 public:
     using TCustomRowCols::TCustomRowCols;
 
-    TRowRef GetRow(quint16 Index);
-    TRow *FindRow(quint16 Index) const { return static_cast<TRow *>(FindItem(Index)); }
+    TRowRef GetRow(int Index);
+    TRow *FindRow(int Index) const;
 
     void ClearRows(quint16 ATopRow, quint16 ABottomRow);
     void DeleteRows(quint16 ATopRow, quint16 ABottomRow);
@@ -600,6 +603,8 @@ public:
     // A name with a blank raises EXLSError EXLS_INVALIDNAME.
     void SetName(const QString &value);
     TSheet *Sheet() const { return FSheet; }
+    // The palette of the range's workbook (the default one without a sheet).
+    const XLSFormat::TPalette &Palette() const;
 
     void SetFillPatternBGColorIndex(TXLColorIndex v);
     void SetFillPatternFGColorIndex(TXLColorIndex v);
@@ -853,15 +858,15 @@ public:
 
     TSheetWindowOptions WindowOptions;
 
-    void GroupRows(quint16 ARowFrom, quint16 ARowTo);
-    void UnGroupRows(quint16 ARowFrom, quint16 ARowTo);
-    void GroupColumns(quint8 AColumnFrom, quint8 AColumnTo);
-    void UnGroupColumns(quint8 AColumnFrom, quint8 AColumnTo);
+    void GroupRows(int ARowFrom, int ARowTo);
+    void UnGroupRows(int ARowFrom, int ARowTo);
+    void GroupColumns(int AColumnFrom, int AColumnTo);
+    void UnGroupColumns(int AColumnFrom, int AColumnTo);
     bool FindMergedRectContainingCellCoord(int ARow, int AColumn, TRangeRect &ARect) const;
     bool FindMergedRectContainingCell(const TCell &ACell, TRangeRect &ARect) const;
     // The smallest rectangle holding every stored cell; false without one.
     bool GetUsedRect(TRangeRect &ARect) const;
-    void Freeze(quint16 ARow, quint8 AColumn);
+    void Freeze(int ARow, int AColumn);
     void UnFreeze() { Freeze(0, 0); }
 
     bool IsProtected() const { return FProtectPasswordHash != 0; }
@@ -869,7 +874,7 @@ public:
     void SetProtectPasswordHash(quint16 value) { FProtectPasswordHash = value; }
     quint16 ProtectMode() const { return FProtectMode; }
     void SetProtectMode(quint16 value) { FProtectMode = value; }
-    // Passwords of more than 15 characters raise std::runtime_error.
+    // Passwords of more than 15 characters raise EXLSError EXLS_BADPASSWORD.
     void Protect(const QByteArray &APassword) { ProtectWithMode(APassword, 0x4400); }
     void ProtectWithMode(const QByteArray &APassword, quint16 AProtectMode);
     bool UnProtect(const QByteArray &APassword);
@@ -906,7 +911,7 @@ public:
 
     // Raises EXLSError with the code of CheckSheetName.
     TSheet *Add(const QString &ASheetName);
-    // Outside 0..Count-1 raises std::out_of_range
+    // Outside 0..Count-1 raises EXLSError EXLS_INDEXOUTOFRANGE
     // "List index (i) out of bounds !".
     TSheet *GetSheet(int index) const;
     int GetSheetsCount() const { return int(FSheets.size()); }
@@ -916,8 +921,12 @@ public:
     void DeleteByName(const QString &ASheetName);
     void Clear();
     TSheet *FindByName(const QString &AName) const;
-    // EXLS_BADSHEETNAMELENGTH, EXLS_BADSHEETNAME or 0.
+    // EXLS_BADSHEETNAMELENGTH, EXLS_BADSHEETNAME (one of [ ] : * ? / \ in
+    // it, an apostrophe first or last, blank, or the name of a sheet,
+    // compared without case) or 0.
     int CheckSheetName(const QString &AName) const;
+    // The same, raising EXLSError naming the sheet name.
+    void RequireSheetName(const QString &AName) const;
 
 private:
     void Renumber();
@@ -939,6 +948,10 @@ public:
     TVirtualXFTable *XFTable() const { return FXFTable.get(); }
     XLSLinkTable::TXLSLinkTable *LinkTable() const { return FLinkTable.get(); }
     PCommonWorkbookCellData CommonCellData() { return &FCommonWorkbookCellData; }
+    // This workbook's own code page, list separator, palette, locale and
+    // text measurer.
+    XLSSettings::TWorkbookSettings &Settings() { return FSettings; }
+    const XLSSettings::TWorkbookSettings &Settings() const { return FSettings; }
 
     // Frees sheets and tables and starts with empty ones (no sheets).
     void Clear();
@@ -955,6 +968,7 @@ public:
 private:
     void CreateTables();
 
+    XLSSettings::TWorkbookSettings FSettings;
     std::unique_ptr<TSheets> FSheets;
     std::unique_ptr<TFormatStrings> FFormatStrings;
     std::unique_ptr<TVirtualFontTable> FFontTable;

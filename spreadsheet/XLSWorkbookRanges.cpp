@@ -16,7 +16,9 @@ TRange::TRange(TSheet *ASheet) : FSheet(ASheet) {}
 
 TRange::TRange(TSheet *ASheet, const QString &ARangeA1Ref) : FSheet(ASheet)
 {
-    XLSRects::RangeListFromText(ARangeA1Ref, *this);
+    XLSRects::RangeListFromText(ARangeA1Ref, *this,
+                                FSheet ? FSheet->Workbook()->Settings().ListSeparator
+                                       : XLSBase::DefaultListSeparator());
 }
 
 void TRange::SetName(const QString &value)
@@ -172,9 +174,14 @@ void TRange::BordersOutline(TXLColorIndex AColorIndex, TXLBorderStyle AStyle)
     }
 }
 
+const XLSFormat::TPalette &TRange::Palette() const
+{
+    return FSheet ? FSheet->Workbook()->Settings().Palette : XLSFormat::DefaultPalette();
+}
+
 void TRange::BordersOutlineRGB(qint32 AColorRGB, TXLBorderStyle AStyle)
 {
-    BordersOutline(XLSFormat::RGBToXLColorIndex(XLSFormat::TRGBValue(AColorRGB)), AStyle);
+    BordersOutline(XLSFormat::RGBToXLColorIndex(XLSFormat::TRGBValue(AColorRGB), Palette()), AStyle);
 }
 
 void TRange::BordersEdge(TXLColorIndex AColorIndex, TXLBorderStyle AStyle, TCellBorderIndex Edge)
@@ -206,7 +213,7 @@ void TRange::BordersEdge(TXLColorIndex AColorIndex, TXLBorderStyle AStyle, TCell
 
 void TRange::BordersEdgeRGB(qint32 AColorRGB, TXLBorderStyle AStyle, TCellBorderIndex Edge)
 {
-    BordersEdge(XLSFormat::RGBToXLColorIndex(XLSFormat::TRGBValue(AColorRGB)), AStyle, Edge);
+    BordersEdge(XLSFormat::RGBToXLColorIndex(XLSFormat::TRGBValue(AColorRGB), Palette()), AStyle, Edge);
 }
 
 void TRange::Assign(const TRange &source)
@@ -251,12 +258,16 @@ TPageSetup::TPageSetup(TSheet *ASheet) : FSheet(ASheet), FPrintArea(ASheet) {}
 
 void TPageSetup::PrintTitleRows(int RowFrom, int RowTo)
 {
+    XLSBase::RequireRow(RowFrom, "print title row");
+    XLSBase::RequireRow(RowTo, "print title row");
     FPrintRowsOnEachPageFrom = RowFrom;
     FPrintRowsOnEachPageTo = RowTo;
 }
 
 void TPageSetup::PrintTitleColumns(int ColumnFrom, int ColumnTo)
 {
+    XLSBase::RequireColumn(ColumnFrom, "print title column");
+    XLSBase::RequireColumn(ColumnTo, "print title column");
     FPrintColumnsOnEachPageFrom = ColumnFrom;
     FPrintColumnsOnEachPageTo = ColumnTo;
 }
@@ -347,8 +358,9 @@ QByteArray TXLSImage::Bytes() const
         return FImageData->Data();
     QFile f(FFileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Can not open the picture file %1").arg(FFileName).toStdString());
+        throw XLSBase::EXLSError::CreateFmt(XLSBase::EXLS_FILEIO,
+                                            QStringLiteral("Can not open the picture file %1: %2")
+                                                .arg(FFileName, f.errorString()));
     return f.readAll();
 }
 
@@ -391,6 +403,13 @@ void TXLSImage::SaveAs(const QString &AFileName, bool AutoExtension)
 
 TXLSImage *TXLSImages::AddItem(std::unique_ptr<TXLSImage> AImage)
 {
+    // A picture's anchor lies on the sheet; a stretch corner of -1 is none.
+    XLSBase::RequireColumn(AImage->LeftColumn(), "picture column");
+    XLSBase::RequireRow(AImage->TopRow(), "picture row");
+    if (AImage->RightColumn() != -1)
+        XLSBase::RequireColumn(AImage->RightColumn(), "picture column");
+    if (AImage->BottomRow() != -1)
+        XLSBase::RequireRow(AImage->BottomRow(), "picture row");
     FItems.push_back(std::move(AImage));
     return FItems.back().get();
 }

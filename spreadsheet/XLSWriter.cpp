@@ -15,7 +15,10 @@
 #include "XLSRichString.h"
 #include "XLSWorkbook.h"
 
+#include "LeBytes.h"
+
 #include <QDateTime>
+#include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
 
@@ -81,11 +84,16 @@ QByteArray doubleBody(double v)
 }
 
 // Splits a body over a record and CONTINUE records of at most 8224 bytes.
-void writeContinued(TRecordBuffer &out, quint16 number, const QByteArray &body)
+// With a unit, the body is head bytes and then entries of unit bytes, and
+// no entry is cut in two.
+void writeContinued(TRecordBuffer &out, quint16 number, const QByteArray &body,
+                    qint64 head = 0, qint64 unit = 1)
 {
-    out.Record(number, body.left(MaxRecordBody));
-    for (qint64 at = MaxRecordBody; at < body.size(); at += MaxRecordBody)
-        out.Record(rnCONTINUE, body.mid(at, MaxRecordBody));
+    const qint64 first = head + (MaxRecordBody - head) / unit * unit;
+    const qint64 rest = MaxRecordBody / unit * unit;
+    out.Record(number, body.left(first));
+    for (qint64 at = first; at < body.size(); at += rest)
+        out.Record(rnCONTINUE, body.mid(at, rest));
 }
 
 // The pixel size of a row or column, as shown.
@@ -157,81 +165,75 @@ bool isFiniteNumber(double v)
 
 // ------------------------------------------------------------- TRecordBuffer
 
-char *TRecordBuffer::Grow(qint64 n)
-{
-    if (FSize + n > FData.size())
-        FData.resize(std::max<qint64>({FData.size() * 2, FSize + n, 256}));
-    char *at = FData.data() + FSize;
-    FSize += n;
-    return at;
-}
+// Every byte goes through the shared writer, appending.
 
 QByteArray &TRecordBuffer::Data()
 {
-    FData.resize(FSize);
     return FData;
 }
 
 void TRecordBuffer::Reserve(qint64 size)
 {
-    if (size > FData.size())
-        FData.resize(size);
+    FData.reserve(size);
+}
+
+void TRecordBuffer::Byte(quint8 v)
+{
+    LeBytes::TLeWriter(FData).U8(v);
 }
 
 void TRecordBuffer::Word(quint16 v)
 {
-    char *p = Grow(2);
-    p[0] = char(v & 0xFF);
-    p[1] = char(v >> 8);
+    LeBytes::TLeWriter(FData).U16(v);
 }
 
 void TRecordBuffer::DWord(quint32 v)
 {
-    char *p = Grow(4);
-    for (int i = 0; i < 4; ++i)
-        p[i] = char((v >> (8 * i)) & 0xFF);
+    LeBytes::TLeWriter(FData).U32(v);
 }
 
 void TRecordBuffer::Double(double v)
 {
-    quint64 bits;
-    std::memcpy(&bits, &v, 8);
-    DWord(quint32(bits & 0xFFFFFFFFu));
-    DWord(quint32(bits >> 32));
+    LeBytes::TLeWriter(FData).F64(v);
 }
 
 void TRecordBuffer::Bytes(const QByteArray &b)
 {
-    if (!b.isEmpty())
-        std::memcpy(Grow(b.size()), b.constData(), size_t(b.size()));
+    LeBytes::TLeWriter(FData).Bytes(b);
 }
 
 void TRecordBuffer::Record(quint16 number, const QByteArray &body)
 {
-    Word(number);
-    Word(quint16(body.size()));
+    const qint64 sizeAt = BeginRecord(number);
     Bytes(body);
+    EndRecord(sizeAt);
 }
 
 qint64 TRecordBuffer::BeginRecord(quint16 number)
 {
     Word(number);
-    const qint64 at = FSize;
+    const qint64 at = FData.size();
     Word(0);
     return at;
 }
 
 void TRecordBuffer::EndRecord(qint64 sizeAt)
 {
-    const qint64 size = FSize - sizeAt - 2;
-    FData[sizeAt] = char(size & 0xFF);
-    FData[sizeAt + 1] = char((size >> 8) & 0xFF);
+    const qint64 size = FData.size() - sizeAt - 2;
+    if (size > MaxRecordBody) {
+        const quint16 number = LeBytes::TLeReader(FData).U16At(sizeAt - 2);
+        throw EXLSError::CreateFmt(XLSBase::EXLS_VALUETOOLONG,
+                                   QStringLiteral("record 0x%1 of %2 bytes (at most %3)")
+                                       .arg(number, 4, 16, QLatin1Char('0'))
+                                       .arg(size)
+                                       .arg(MaxRecordBody));
+    }
+    LeBytes::TLeWriter(FData).U16At(sizeAt, quint16(size));
 }
 
 void TRecordBuffer::PatchDWord(qint64 at, quint32 v)
 {
-    for (int i = 0; i < 4; ++i)
-        FData[at + i] = char((v >> (8 * i)) & 0xFF);
+    LeBytes::TLeWriter(FData).U32At(at, v);
 }
 
 double DateToSerial(const QVariant &value)
@@ -282,13 +284,14 @@ void TXLSWriter::PrepareLinkTable()
         const TPageSetup *ps = sheet->PageSetup();
         if (!ps->PrintArea().Empty())
             local->AddName(QString(), ps->PrintArea(), XLSLinkTable::binPrintArea, sheetIndex);
+        // Title columns come before title rows, as readers expect them.
         XLSRects::TRangeRects titles;
-        if (ps->PrintRowsOnEachPageFrom() >= 0 && ps->PrintRowsOnEachPageTo() >= 0)
-            titles.AddRect(quint16(ps->PrintRowsOnEachPageFrom()),
-                           quint16(ps->PrintRowsOnEachPageTo()), 0, XLSBase::MaxColumn);
         if (ps->PrintColumnsOnEachPageFrom() >= 0 && ps->PrintColumnsOnEachPageTo() >= 0)
             titles.AddRect(0, XLSBase::MaxRow, quint8(ps->PrintColumnsOnEachPageFrom()),
                            quint8(ps->PrintColumnsOnEachPageTo()));
+        if (ps->PrintRowsOnEachPageFrom() >= 0 && ps->PrintRowsOnEachPageTo() >= 0)
+            titles.AddRect(quint16(ps->PrintRowsOnEachPageFrom()),
+                           quint16(ps->PrintRowsOnEachPageTo()), 0, XLSBase::MaxColumn);
         if (titles.RectsCount() > 0)
             local->AddName(QString(), titles, XLSLinkTable::binPrintTitles, sheetIndex);
     }
@@ -330,9 +333,12 @@ void TXLSWriter::SaveAs(const QString &AFileName)
 void TXLSWriter::SaveAsProtected(const QString &AFileName, const QString &APassword)
 {
     const QByteArray file = BuildFile(APassword);
+    if (QFileInfo(AFileName).isDir())
+        throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE, AFileName,
+                                 QStringLiteral("it is a folder"));
     QSaveFile out(AFileName);
     if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size() || !out.commit())
-        throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE);
+        throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE, AFileName, out.errorString());
 }
 
 void TXLSWriter::SaveToStream(QIODevice *AStream)
@@ -344,7 +350,8 @@ void TXLSWriter::SaveToStreamProtected(QIODevice *AStream, const QString &APassw
 {
     const QByteArray file = BuildFile(APassword);
     if (AStream && AStream->write(file) != file.size())
-        throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE);
+        throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE, QStringLiteral("the stream"),
+                                 AStream->errorString());
 }
 
 QByteArray TXLSWriter::BuildFile(const QString &APassword)
@@ -456,7 +463,8 @@ void TXLSWriter::BuildSST()
             const QByteArray runs =
                 rich.isEmpty()
                     ? QByteArray()
-                    : XLSRichString::RichFormatToSSTRuns(rich, cell->FontTableIndex(), *fonts);
+                    : XLSRichString::RichFormatToSSTRuns(rich, cell->FontTableIndex(), *fonts,
+                                                         FWorkbook->Settings());
             QByteArray chars;
             quint8 flag = 1;
             qint64 count;
@@ -465,7 +473,7 @@ void TXLSWriter::BuildSST()
                 text = v.toString();
                 count = text.size();
             } else {
-                chars = XLSBase::AnsiToFlaggedChars(v.toByteArray());
+                chars = XLSBase::AnsiToFlaggedChars(v.toByteArray(), FWorkbook->Settings().CodePage);
                 flag = quint8(chars[0]);
                 chars.remove(0, 1);
                 count = chars.size() / (flag & 1 ? 2 : 1);
@@ -473,25 +481,18 @@ void TXLSWriter::BuildSST()
             // The entry: count, flags, [run count], characters, [runs].
             const qint64 header = runs.isEmpty() ? 3 : 5;
             const qint64 charBytes = text.isNull() ? chars.size() : 2 * count;
-            QByteArray entry(header + charBytes + runs.size(), Qt::Uninitialized);
-            char *p = entry.data();
-            p[0] = char(count & 0xFF);
-            p[1] = char((count >> 8) & 0xFF);
-            p[2] = char(runs.isEmpty() ? flag : flag | 0x08);
-            if (!runs.isEmpty()) {
-                p[3] = char((runs.size() / 4) & 0xFF);
-                p[4] = char(((runs.size() / 4) >> 8) & 0xFF);
-            }
-            p += header;
-            if (text.isNull()) {
-                std::memcpy(p, chars.constData(), size_t(chars.size()));
-            } else {
-                for (QChar ch : std::as_const(text)) {
-                    *p++ = char(ch.unicode() & 0xFF);
-                    *p++ = char(ch.unicode() >> 8);
-                }
-            }
-            std::memcpy(entry.data() + header + charBytes, runs.constData(), size_t(runs.size()));
+            QByteArray entry;
+            entry.reserve(header + charBytes + runs.size());
+            LeBytes::TLeWriter w(entry);
+            w.U16(quint16(count));
+            w.U8(runs.isEmpty() ? flag : flag | 0x08);
+            if (!runs.isEmpty())
+                w.U16(quint16(runs.size() / 4));
+            if (text.isNull())
+                w.Bytes(chars);
+            else
+                w.Utf16(text);
+            w.Bytes(runs);
             auto it = known.constFind(entry);
             if (it == known.constEnd()) {
                 it = known.insert(entry, quint32(FSST.size()));
@@ -518,7 +519,7 @@ void TXLSWriter::WriteSST(TRecordBuffer &out)
         const bool rich = flags & 0x08;
         const int charSize = (flags & 1) ? 2 : 1;
         const qint64 header = rich ? 5 : 3;
-        const qint64 runBytes = rich ? 4 * qint64(quint8(e[3]) | (quint8(e[4]) << 8)) : 0;
+        const qint64 runBytes = rich ? 4 * qint64(LeBytes::TLeReader(e).U16At(3)) : 0;
         const qint64 charBytes = e.size() - header - runBytes;
         // The header never splits and takes its first character along.
         if (MaxRecordBody - used < header + std::min<qint64>(charBytes, charSize))
@@ -530,6 +531,11 @@ void TXLSWriter::WriteSST(TRecordBuffer &out)
         while (at < charsEnd) {
             qint64 piece = std::min(charsEnd - at, MaxRecordBody - used);
             piece -= piece % charSize;
+            // A surrogate pair never splits across records: cut one unit
+            // earlier.
+            if (charSize == 2 && piece > 0 && at + piece < charsEnd &&
+                QChar::isHighSurrogate(LeBytes::TLeReader(e).U16At(at + piece - 2)))
+                piece -= 2;
             if (piece == 0) {
                 // Continued character data starts with its flag byte.
                 next();
@@ -600,7 +606,8 @@ void TXLSWriter::BuildMSOData()
             QByteArray runs;
             if (!c->RichFormat().isEmpty())
                 runs = XLSRichString::RichFormatToTXORuns(c->RichFormat(), 0,
-                                                          *FWorkbook->FontTable());
+                                                          *FWorkbook->FontTable(),
+                                                          FWorkbook->Settings());
             if (!c->Text().isEmpty() && runs.size() > 7) {
                 TRecordBuffer closing;
                 closing.Word(quint16(c->Text().size()));
@@ -705,7 +712,7 @@ void TXLSWriter::WriteGlobals(TRecordBuffer &out, const QString &APassword)
         TRecordBuffer b;
         b.Word(56);
         for (int v = 1; v <= 56; ++v)
-            b.DWord(XLSFormat::XLSPalette[size_t(v - 1)] & 0x00FFFFFF);
+            b.DWord(FWorkbook->Settings().Palette[size_t(v - 1)] & 0x00FFFFFF);
         out.Record(rnPALETTE, b.Data());
     }
     FSheetsOffsets.clear();
@@ -742,7 +749,8 @@ void TXLSWriter::WriteGlobals(TRecordBuffer &out, const QString &APassword)
         for (qint64 n = 0; n < doc->NamesCount(); ++n)
             out.Record(rnEXTERNNAME, FLinkTable->GetExternalNameData(d, n));
     }
-    out.Record(rnEXTERNSHEET, FLinkTable->GetExternsheetData());
+    // A count, then 6 bytes per sheet reference, continued as needed.
+    writeContinued(out, rnEXTERNSHEET, FLinkTable->GetExternsheetData(), 2, 6);
     for (const QByteArray &n : names)
         out.Record(rnNAME, n);
 
@@ -1135,7 +1143,8 @@ void TXLSWriter::WriteFormulaCell(TRecordBuffer &out, const TCell &cell, quint16
         break;
     case TValueKind::String:
         text = v.typeId() == QMetaType::QString ? v.toString()
-                                                : XLSBase::CodePageToWide(v.toByteArray());
+                                                : XLSBase::CodePageToWide(v.toByteArray(),
+                                                                           FWorkbook->Settings().CodePage);
         if (text.isEmpty())
             special(3, 0);
         else
