@@ -295,68 +295,76 @@ TCropRec TUnicodeDisplayer::CroppedLinePositions(QPainter *anHDC, qreal width_so
             return r;
     }
     // Only as many characters as could possibly fit are looked at: twice
-    // the box in average characters, and some more for narrow ones.
-    const qint64 reach = qint64(4 * available / fAveCharWidth) + 64;
-    const bool forwards = ftravelling == go_forwards;
-    const qint64 a = forwards ? start : std::max(start, end - reach);
-    const qint64 b = forwards ? std::min(end, start + reach) : end;
-    // Boundaries of the candidate span; going backwards the span must start
-    // at a boundary of the whole text, so look a little further back.
+    // the box in average characters, and a few more.
+    const qint64 reach = qint64(2 * std::max<qreal>(0, available) / fAveCharWidth) + 32;
+    if (ftravelling == go_forwards) {
+        // One layout: the line breaker finds the longest start that fits,
+        // at a cluster boundary (or at a word boundary when asked, a word
+        // wider than the box being broken at a cluster).
+        qreal width = 0;
+        r.finish = FitPrefix(anHDC, text, start, std::min(end, start + reach), available,
+                             at_words, width);
+        r.cropped_pixel_size.setWidth(width);
+        return r;
+    }
+    // Backwards: the part to drop is the longest start no wider than the
+    // whole less the room; what follows it, moved on a cluster while it is
+    // still too wide, is kept.
+    const qint64 a = std::max(start, end - reach);
     std::vector<qint64> cuts;
-    if (forwards) {
-        cuts = boundaries(text, a, b);
-    } else {
-        const qint64 from = std::max(start, a - 32);
-        for (qint64 p : boundaries(text, from, b))
-            if (p >= a || p == start)
-                cuts.push_back(p);
-        if (cuts.empty() || cuts.back() != b)
-            cuts.push_back(b);
+    for (qint64 p : boundaries(text, std::max(start, a - 32), end))
+        if (p >= a || p == start)
+            cuts.push_back(p);
+    const qreal whole = unicode_displayU::MeasuredTextPixelLength(m, text, cuts.front(), end - cuts.front());
+    qreal dropped = 0;
+    const qint64 drop = whole <= available
+                            ? cuts.front()
+                            : FitPrefix(anHDC, text, cuts.front(), end, whole - available, false, dropped);
+    size_t k = size_t(std::lower_bound(cuts.begin(), cuts.end(), drop) - cuts.begin());
+    qreal width = unicode_displayU::MeasuredTextPixelLength(m, text, cuts[k], end - cuts[k]);
+    while (width > available && k + 1 < cuts.size()) {
+        ++k;
+        width = unicode_displayU::MeasuredTextPixelLength(m, text, cuts[k], end - cuts[k]);
     }
-    auto widthTo = [&](size_t j) {
-        return forwards ? unicode_displayU::MeasuredTextPixelLength(m, text, start, cuts[j] - start)
-                        : unicode_displayU::MeasuredTextPixelLength(m, text, cuts[j], end - cuts[j]);
-    };
-    // Binary search for the longest span that fits.
-    size_t lo, hi;
-    if (forwards) {
-        lo = 0;                 // fits (empty)
-        hi = cuts.size();       // first known not to fit
-        while (hi - lo > 1) {
-            const size_t mid = (lo + hi) / 2;
-            if (widthTo(mid) <= available) lo = mid; else hi = mid;
-        }
-        r.start = start;
-        r.finish = cuts[lo];
-    } else {
-        lo = 0;                 // first known not to fit (or the span's start)
-        hi = cuts.size() - 1;   // fits (empty)
-        if (widthTo(0) <= available) hi = 0;
-        while (hi - lo > 1) {
-            const size_t mid = (lo + hi) / 2;
-            if (widthTo(mid) <= available) hi = mid; else lo = mid;
-        }
-        r.start = cuts[hi];
-        r.finish = end;
-    }
-    if (at_words && r.finish - r.start < end - start) {
-        if (forwards) {
-            qint64 p = r.finish;
-            while (p > r.start && text[qsizetype(p - 1)].unicode() > 0x20)
-                --p;
-            if (p > r.start)
-                r.finish = p;
-        } else {
-            qint64 p = r.start;
-            while (p < r.finish && text[qsizetype(p)].unicode() > 0x20)
-                ++p;
-            if (p < r.finish)
-                r.start = p;
+    if (width > available)
+        k = cuts.size() - 1, width = 0;
+    r.start = cuts[k];
+    r.finish = end;
+    r.cropped_pixel_size.setWidth(width);
+    if (at_words && r.start > start) {
+        qint64 p = r.start;
+        while (p < r.finish && text[qsizetype(p)].unicode() > 0x20)
+            ++p;
+        if (p < r.finish && p != r.start) {
+            r.start = p;
+            r.cropped_pixel_size.setWidth(
+                unicode_displayU::MeasuredTextPixelLength(m, text, r.start, r.finish - r.start));
         }
     }
-    r.cropped_pixel_size.setWidth(
-        unicode_displayU::MeasuredTextPixelLength(m, text, r.start, r.finish - r.start));
     return r;
+}
+
+qint64 TUnicodeDisplayer::FitPrefix(QPainter *DC, const QString &text, qint64 a, qint64 b,
+                                    qreal limit, bool at_words, qreal &width) const
+{
+    width = 0;
+    if (b <= a || limit <= 0)
+        return a;
+    const QFont font = DC ? DC->font() : Font;
+    QTextLayout layout(span(text, a, b), font, DC ? DC->device() : nullptr);
+    QTextOption option;
+    option.setWrapMode(at_words ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WrapAnywhere);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(false);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(limit);
+    layout.endLayout();
+    // A line always takes one cluster, fitting or not.
+    if (line.naturalTextWidth() > limit + 0.01)
+        return a;
+    width = line.naturalTextWidth();
+    return a + line.textLength();
 }
 
 qint64 TUnicodeDisplayer::LineEnd(QPainter *DC, const QString &text, qint64 from, qint64 stop,
@@ -568,6 +576,7 @@ void TUnicodeDisplayer::SiftlineBuildAListOfLines(QPainter *anHDC, TLineChunkLis
                                                   const QString &text)
 {
     list.Clear();
+    line_widths.clear();
     length = std::min<qint64>(length, text.size());
     if (length <= 0)
         return;
@@ -591,6 +600,8 @@ void TUnicodeDisplayer::SiftlineBuildAListOfLines(QPainter *anHDC, TLineChunkLis
             }
         }
         list.Add({a, b - 1, 0});
+        line_widths.push_back(b - a == c.finish - c.start ? c.cropped_pixel_size.width()
+                                                         : MeasuredTextPixelLength(anHDC, text, a, b - a));
         if (ftravelling == go_forwards)
             start = b;
         else
@@ -673,7 +684,7 @@ void TUnicodeDisplayer::DrawConcSide(int fOutputting, QPainter *DC, const QStrin
             else
                 box.setLeft(rect.left() + half);
         }
-        const qreal w = MeasuredTextPixelLength(DC, text, c.starts, c.ends - c.starts + 1);
+        const qreal w = line_widths[size_t(i)];
         DisplayOneWideLine(fOutputting, DC, text, c.starts, top, c.ends - c.starts + 1, w,
                            highlighted, false, false, false, box, align);
         covered += c.ends - c.starts + 1;
@@ -684,7 +695,10 @@ void TUnicodeDisplayer::DrawConcSide(int fOutputting, QPainter *DC, const QStrin
     // the rectangle (the first line's half and the further full lines).
     const int sideLines = std::max(1, (total + 1) / 2);
     const qreal room = half + qreal(sideLines - 1) * rect.width();
-    spare = allFit && MeasuredTextPixelLength(DC, text, 0, text.size()) < room;
+    qreal sideWidth = 0;
+    for (qreal w : line_widths)
+        sideWidth += w;
+    spare = allFit && sideWidth < room;
 }
 
 bool TUnicodeDisplayer::ConcordanceDisplayAWideString(int fOutputting, QPainter *anHDC,

@@ -185,6 +185,10 @@ private:
     QFontMetricsF Metrics(QPainter *DC) const;
     void DrawPiece(QPainter *DC, const QString &text, qint64 a, qint64 b, qreal left, qreal top,
                    qreal width, int direction);
+    // The end of the longest start of text[a, b) no wider than limit, as the
+    // line breaker finds it, with its width.
+    qint64 FitPrefix(QPainter *DC, const QString &text, qint64 a, qint64 b, qreal limit,
+                     bool at_words, qreal &width) const;
     qint64 LineEnd(QPainter *DC, const QString &text, qint64 from, qint64 stop, qreal width) const;
     void SetColoursFrom(const TMyCanvasFontRec &c, bool highlighted);
     void DrawConcSide(int fOutputting, QPainter *DC, const QString &text, bool left,
@@ -192,6 +196,7 @@ private:
                       bool &spare);
 
     TMyCanvasFontRec colours;
+    std::vector<qreal> line_widths;  // of the lines SiftlineBuildAListOfLines made
     int fTabSpaces = 4;
     quint32 fTextColour = 0;
     quint32 fBackColour = 0xFFFFFF;
