@@ -17,6 +17,8 @@ namespace unicode_displayU {
 
 namespace {
 
+constexpr qreal QFIXED_MAX_WIDTH = 1e7;
+
 QColor qcolour(quint32 c)
 {
     c = Wdef_mini::MyColourToRGB(c);
@@ -315,11 +317,8 @@ TCropRec TUnicodeDisplayer::CroppedLinePositions(QPainter *anHDC, qreal width_so
     for (qint64 p : boundaries(text, std::max(start, a - 32), end))
         if (p >= a || p == start)
             cuts.push_back(p);
-    const qreal whole = unicode_displayU::MeasuredTextPixelLength(m, text, cuts.front(), end - cuts.front());
     qreal dropped = 0;
-    const qint64 drop = whole <= available
-                            ? cuts.front()
-                            : FitPrefix(anHDC, text, cuts.front(), end, whole - available, false, dropped);
+    const qint64 drop = FitPrefix(anHDC, text, cuts.front(), end, -available, false, dropped);
     size_t k = size_t(std::lower_bound(cuts.begin(), cuts.end(), drop) - cuts.begin());
     qreal width = unicode_displayU::MeasuredTextPixelLength(m, text, cuts[k], end - cuts[k]);
     while (width > available && k + 1 < cuts.size()) {
@@ -348,7 +347,7 @@ qint64 TUnicodeDisplayer::FitPrefix(QPainter *DC, const QString &text, qint64 a,
                                     qreal limit, bool at_words, qreal &width) const
 {
     width = 0;
-    if (b <= a || limit <= 0)
+    if (b <= a || limit == 0)
         return a;
     const QFont font = DC ? DC->font() : Font;
     QTextLayout layout(span(text, a, b), font, DC ? DC->device() : nullptr);
@@ -358,6 +357,15 @@ qint64 TUnicodeDisplayer::FitPrefix(QPainter *DC, const QString &text, qint64 a,
     layout.setCacheEnabled(false);
     layout.beginLayout();
     QTextLine line = layout.createLine();
+    if (limit < 0) {
+        // The whole less -limit: the text is shaped once for both.
+        line.setLineWidth(QFIXED_MAX_WIDTH);
+        limit += line.naturalTextWidth();
+        if (limit <= 0) {
+            layout.endLayout();
+            return a;
+        }
+    }
     line.setLineWidth(limit);
     layout.endLayout();
     // A line always takes one cluster, fitting or not.
@@ -580,7 +588,7 @@ void TUnicodeDisplayer::SiftlineBuildAListOfLines(QPainter *anHDC, TLineChunkLis
     length = std::min<qint64>(length, text.size());
     if (length <= 0)
         return;
-    const int maxLines = height / HeightOfOneLine() + 2;
+    const int maxLines = line_limit > 0 ? line_limit : height / HeightOfOneLine() + 2;
     qint64 start = 0, end = length;
     for (int line = 0; line < maxLines && start < end; ++line) {
         const qreal w = line == 0 ? width / 2 : width;
@@ -653,14 +661,19 @@ void TUnicodeDisplayer::DrawConcSide(int fOutputting, QPainter *DC, const QStrin
                                      bool left, bool highlighted, const QRect &rect,
                                      int &linesUsed, bool &allFit, bool &spare)
 {
-    TLineChunkList lines;
-    ftravelling = left ? go_backwards : go_forwards;
-    SiftlineBuildAListOfLines(DC, lines, rect.width(), rect.height() / 2, text.size(), text);
     const int lineHeight = HeightOfOneLine();
     const int total = std::max(1, RectHeightInTextLines(rect));
     qreal middleTop = rect.top() + rect.height() / 2.0 - lineHeight / 2.0;
     if (total % 2 == 0)
         middleTop -= lineHeight / 2.0;
+    // Only the lines that can be shown are made.
+    const qreal roomAbove = middleTop - rect.top() + 0.5;
+    const qreal roomBelow = rect.bottom() + 1.5 - (middleTop + lineHeight);
+    line_limit = 1 + std::max(0, int((left ? roomAbove : roomBelow) / lineHeight));
+    TLineChunkList lines;
+    ftravelling = left ? go_backwards : go_forwards;
+    SiftlineBuildAListOfLines(DC, lines, rect.width(), rect.height() / 2, text.size(), text);
+    line_limit = 0;
     // Which half holds the first line: the left context is read before the
     // key word, so it stands on the reading-start side.
     const bool onLeftHalf = left != Bidi;

@@ -186,7 +186,8 @@ private:
     void DrawPiece(QPainter *DC, const QString &text, qint64 a, qint64 b, qreal left, qreal top,
                    qreal width, int direction);
     // The end of the longest start of text[a, b) no wider than limit, as the
-    // line breaker finds it, with its width.
+    // line breaker finds it, with its width. A negative limit counts from
+    // the width of the whole span (the whole less -limit).
     qint64 FitPrefix(QPainter *DC, const QString &text, qint64 a, qint64 b, qreal limit,
                      bool at_words, qreal &width) const;
     qint64 LineEnd(QPainter *DC, const QString &text, qint64 from, qint64 stop, qreal width) const;
@@ -197,6 +198,7 @@ private:
 
     TMyCanvasFontRec colours;
     std::vector<qreal> line_widths;  // of the lines SiftlineBuildAListOfLines made
+    int line_limit = 0;              // lines it may make; 0: as many as the height allows
     int fTabSpaces = 4;
     quint32 fTextColour = 0;
     quint32 fBackColour = 0xFFFFFF;
