@@ -81,11 +81,6 @@ private:
     TCharactersTab *tab;
 };
 
-QColor qcolour(quint32 c)
-{
-    c = Wdef_mini::MyColourToRGB(c);
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
 
 bool IsLetter(quint32 code)
 {
@@ -204,10 +199,10 @@ void TCharactersTab::DrawGridUnicodeDrawCell(QPainter *painter, int column, int 
     else if (!IsLetter(code))
         colour = Wdef_mini::clGrayText;
     if (selected)
-        painter->fillRect(rect, qcolour(Wdef_mini::clHighlight));
+        painter->fillRect(rect, Wdef_mini::MyColourToQColor(Wdef_mini::clHighlight));
     painter->save();
     painter->setFont(DrawGridUnicode->font());
-    painter->setPen(qcolour(colour));
+    painter->setPen(Wdef_mini::MyColourToQColor(colour));
     const QSize extent = myUnicodeNew::GetTextExtentW(painter, text, int(text.size()));
     painter->drawText(QPointF(rect.left() + (rect.width() - extent.width()) / 2.0,
                               rect.top() + (rect.height() - extent.height()) / 2.0 +

@@ -16,6 +16,8 @@ packages=(
   libspreadsheet-writeexcel-perl libole-storage-lite-perl
   libxml2-utils poppler-utils unzip zip sox icu-devtools
   libreoffice-calc-nogui python3-uno
+  # font coverage checks (fc-query) and the fonts the drawing tests use
+  fontconfig fonts-dejavu-core
   # media: Qt's ffmpeg backend plays WAV headless
   libqt6multimedia6 qt6-image-formats-plugins
 )

@@ -32,4 +32,10 @@ quint32 MyColourToRGB(quint32 colour)
     return quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16);
 }
 
+QColor MyColourToQColor(quint32 colour)
+{
+    colour = MyColourToRGB(colour);
+    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+}
+
 }  // namespace Wdef_mini

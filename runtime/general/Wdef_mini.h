@@ -3,6 +3,7 @@
 // the controller, and the program-wide colours and typefaces. Both live in
 // the shared state and are exchanged whole, so their layout is fixed.
 
+#include <QColor>
 #include <QString>
 
 #include <cstddef>
@@ -64,5 +65,7 @@ constexpr quint32 clGrayText = clSystemColor | 17;
 // An RGB colour as it is; a system colour resolved through the
 // application's palette (black for an index the palette has no role for).
 quint32 MyColourToRGB(quint32 colour);
+// The same as a QColor.
+QColor MyColourToQColor(quint32 colour);
 
 }  // namespace Wdef_mini

@@ -10,16 +10,6 @@
 
 namespace UnicodeLabelU1 {
 
-namespace {
-
-QColor qcolour(quint32 c)
-{
-    c = Wdef_mini::MyColourToRGB(c);
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
-}  // namespace
-
 TUnicodeLabel::TUnicodeLabel(QWidget *parent)
     : QWidget(parent),
       displayer(std::make_unique<unicode_displayU::TUnicodeDisplayer>(
@@ -120,7 +110,7 @@ void TUnicodeLabel::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setFont(font());
     if (!fTransparent)
-        p.fillRect(rect(), qcolour(fColor));
+        p.fillRect(rect(), Wdef_mini::MyColourToQColor(fColor));
     displayer->DisplayAWideString(0, &p, GetUnicodeText(), false, false, fWordWrap, fAlignment,
                                   rect());
 }

@@ -19,11 +19,6 @@ namespace {
 
 constexpr qreal QFIXED_MAX_WIDTH = 1e7;
 
-QColor qcolour(quint32 c)
-{
-    c = Wdef_mini::MyColourToRGB(c);
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
 
 QString span(const QString &text, qint64 a, qint64 b)
 {
@@ -393,7 +388,7 @@ void TUnicodeDisplayer::DrawPiece(QPainter *DC, const QString &text, qint64 a, q
         Logging_utilities::LogIfKeeping(QStringLiteral("line= %1 chars; width=%2").arg(b - a).arg(width));
     if (!DC || b <= a)
         return;
-    DC->fillRect(QRectF(left, top, width, HeightOfOneLine()), qcolour(fBackColour));
+    DC->fillRect(QRectF(left, top, width, HeightOfOneLine()), Wdef_mini::MyColourToQColor(fBackColour));
     QTextLayout layout(span(text, a, b), DC->font(), DC->device());
     QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
     option.setWrapMode(QTextOption::NoWrap);
@@ -403,7 +398,7 @@ void TUnicodeDisplayer::DrawPiece(QPainter *DC, const QString &text, qint64 a, q
     QTextLine line = layout.createLine();
     line.setLineWidth(width + 1);
     layout.endLayout();
-    DC->setPen(qcolour(fTextColour));
+    DC->setPen(Wdef_mini::MyColourToQColor(fTextColour));
     layout.draw(DC, QPointF(left, top));
 }
 
@@ -562,7 +557,7 @@ QRect TUnicodeDisplayer::DisplayAWideString(int fOutputting, QPainter *anHDC,
                     const int barHeight = lineHeight - fTextMetric.internal_leading;
                     const QRect barRect(Bidi ? rect.left() : rect.right() + 1 - bar,
                                         std::max(rect.top(), barTop), bar, barHeight);
-                    anHDC->fillRect(barRect.intersected(rect), qcolour(CropBarColour));
+                    anHDC->fillRect(barRect.intersected(rect), Wdef_mini::MyColourToQColor(CropBarColour));
                 }
             } else {
                 didnt_fit = false;
@@ -808,7 +803,7 @@ void TColourWideStringList::DrawItem(int fOutputting, QPainter *ACanvas, int Ind
     TUnicodeDisplayer &d = *unicode_displayer;
     d.SetBaseColour(mydefault_colours.base_foreground);
     d.SetBaseBackground(mydefault_colours.base_background);
-    ACanvas->fillRect(Rect, qcolour(selected ? Wdef_mini::clHighlight : Wdef_mini::clWindow));
+    ACanvas->fillRect(Rect, Wdef_mini::MyColourToQColor(selected ? Wdef_mini::clHighlight : Wdef_mini::clWindow));
     int textLeft = Rect.left() + 2;
     if (imagelist && ImageIndex >= 0) {
         if (item.foreground < -1 && ImageIndex < imagelist->size()) {
@@ -824,7 +819,7 @@ void TColourWideStringList::DrawItem(int fOutputting, QPainter *ACanvas, int Ind
             textLeft = Rect.left() + 22;
         }
     } else if (with_numbers) {
-        ACanvas->setPen(qcolour(mydefault_colours.base_foreground));
+        ACanvas->setPen(Wdef_mini::MyColourToQColor(mydefault_colours.base_foreground));
         const QString number = QString::number(Index + 1) + u' ';
         ACanvas->drawText(QPointF(Rect.left() + 2, Rect.top() + QFontMetricsF(ACanvas->font()).ascent()),
                           number);

@@ -26,9 +26,7 @@ TEST(UnicodeLabel, NewLabelShowsItsNameOnTheWindowColour)
     EXPECT_TRUE(label.AutoSize());
     EXPECT_FALSE(label.WordWrap());
     const QImage image = label.grab().toImage();
-    const QColor window = QColor::fromRgb(Wdef_mini::MyColourToRGB(Wdef_mini::clWindow) & 0xFF,
-                                          (Wdef_mini::MyColourToRGB(Wdef_mini::clWindow) >> 8) & 0xFF,
-                                          (Wdef_mini::MyColourToRGB(Wdef_mini::clWindow) >> 16) & 0xFF);
+    const QColor window = Wdef_mini::MyColourToQColor(Wdef_mini::clWindow);
     EXPECT_TRUE(isColour(image, 195, 2, window));
     int ink = 0;
     for (int x = 0; x < 100; ++x)
