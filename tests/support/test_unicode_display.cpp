@@ -346,3 +346,33 @@ TEST(Concordance, SidesAroundTheMiddleAndTheFlagsForTheCaller)
     EXPECT_FALSE(e.ConcordanceDisplayAWideString(0, &c2.painter, longLine, {}, {}, 500, false, false, box));
     c2.done();
 }
+
+// Items draw in their own colours on the selection or window colour, with
+// their number in front when asked; items without colours draw nothing.
+TEST(ColourList, ItemsDrawInTheirColoursWithNumbers)
+{
+    TColourWideStringList list;
+    list.with_numbers = true;
+    list.Add(QStringLiteral("plain"));  // no object: not drawn
+    list.ChangeColour(0x0000FF, -1);   // red on the default background
+    list.Add(QStringLiteral("WWWW"));
+    list.RestoreColours();
+    ASSERT_EQ(list.Count(), 2);
+    Canvas c(QSize(200, 60));
+    list.DrawItem(0, &c.painter, 0, -1, 0, QRect(0, 0, 200, 20), false, false);
+    list.DrawItem(0, &c.painter, 1, -1, 0, QRect(0, 20, 200, 20), false, false);
+    list.DrawItem(0, &c.painter, 1, -1, 0, QRect(0, 40, 200, 20), true, false);
+    const QImage image = c.done();
+    EXPECT_FALSE(bandHasInk(image, 0, 19, 0, 199)) << "an item without colours is not drawn";
+    const QColor highlight = Wdef_mini::MyColourToQColor(Wdef_mini::clHighlight);
+    EXPECT_EQ(image.pixelColor(198, 41), highlight) << "a selected item's row";
+    int red = 0;
+    for (int y = 20; y < 40; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const QColor p = image.pixelColor(x, y);
+            red += p.red() > 150 && p.green() < 90 && p.blue() < 90;
+        }
+    EXPECT_GT(red, 10);
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+}
