@@ -312,10 +312,12 @@ TCropRec TUnicodeDisplayer::CroppedLinePositions(QPainter *anHDC, qreal width_so
     for (qint64 p : boundaries(text, std::max(start, a - 32), end))
         if (p >= a || p == start)
             cuts.push_back(p);
-    qreal dropped = 0;
-    const qint64 drop = FitPrefix(anHDC, text, cuts.front(), end, -available, false, dropped);
+    qreal dropped = 0, rest = -1;
+    const qint64 drop = FitPrefix(anHDC, text, cuts.front(), end, -available, false, dropped, &rest);
     size_t k = size_t(std::lower_bound(cuts.begin(), cuts.end(), drop) - cuts.begin());
-    qreal width = unicode_displayU::MeasuredTextPixelLength(m, text, cuts[k], end - cuts[k]);
+    qreal width = rest >= 0 && cuts[k] == drop
+                      ? rest
+                      : unicode_displayU::MeasuredTextPixelLength(m, text, cuts[k], end - cuts[k]);
     while (width > available && k + 1 < cuts.size()) {
         ++k;
         width = unicode_displayU::MeasuredTextPixelLength(m, text, cuts[k], end - cuts[k]);
@@ -339,9 +341,12 @@ TCropRec TUnicodeDisplayer::CroppedLinePositions(QPainter *anHDC, qreal width_so
 }
 
 qint64 TUnicodeDisplayer::FitPrefix(QPainter *DC, const QString &text, qint64 a, qint64 b,
-                                    qreal limit, bool at_words, qreal &width) const
+                                    qreal limit, bool at_words, qreal &width,
+                                    qreal *restWidth) const
 {
     width = 0;
+    if (restWidth)
+        *restWidth = -1;
     if (b <= a || limit == 0)
         return a;
     const QFont font = DC ? DC->font() : Font;
@@ -362,9 +367,20 @@ qint64 TUnicodeDisplayer::FitPrefix(QPainter *DC, const QString &text, qint64 a,
         }
     }
     line.setLineWidth(limit);
-    layout.endLayout();
     // A line always takes one cluster, fitting or not.
-    if (line.naturalTextWidth() > limit + 0.01)
+    const bool fits = line.naturalTextWidth() <= limit + 0.01;
+    if (fits && restWidth) {
+        // What follows, measured from the same shaping.
+        QTextLine rest = layout.createLine();
+        if (rest.isValid()) {
+            rest.setLineWidth(QFIXED_MAX_WIDTH);
+            *restWidth = rest.horizontalAdvance();
+        } else {
+            *restWidth = 0;
+        }
+    }
+    layout.endLayout();
+    if (!fits)
         return a;
     width = line.naturalTextWidth();
     return a + line.textLength();

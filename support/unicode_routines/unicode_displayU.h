@@ -188,8 +188,9 @@ private:
     // The end of the longest start of text[a, b) no wider than limit, as the
     // line breaker finds it, with its width. A negative limit counts from
     // the width of the whole span (the whole less -limit).
+    // *restWidth, when asked, gets the width of the rest (-1 when unknown).
     qint64 FitPrefix(QPainter *DC, const QString &text, qint64 a, qint64 b, qreal limit,
-                     bool at_words, qreal &width) const;
+                     bool at_words, qreal &width, qreal *restWidth = nullptr) const;
     qint64 LineEnd(QPainter *DC, const QString &text, qint64 from, qint64 stop, qreal width) const;
     void SetColoursFrom(const TMyCanvasFontRec &c, bool highlighted);
     void DrawConcSide(int fOutputting, QPainter *DC, const QString &text, bool left,
