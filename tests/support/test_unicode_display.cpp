@@ -206,11 +206,21 @@ TEST(Crop, PurpleBarAtTheEndAndNothingOutsideTheBox)
         EXPECT_EQ(inkOutside(image, box), 0) << int(alignment);
         const int barX = box.right() - int(d.letter_i_size.width()) / 2;
         const int barY = box.bottom() - 2;
-        EXPECT_EQ(image.pixel(barX, barY) & 0xFFFFFF, CropBarColour >> 16 | (CropBarColour & 0xFF00) |
-                                                          (CropBarColour & 0xFF) << 16)
-            << int(alignment);
-        EXPECT_NE(image.pixel(box.left() + 2, barY) & 0xFFFFFF, 0x800080u);
+        EXPECT_EQ(image.pixelColor(barX, barY), QColor(128, 0, 128)) << int(alignment);
+        EXPECT_NE(image.pixelColor(box.left() + 2, barY), QColor(128, 0, 128));
         EXPECT_TRUE(bandHasInk(image, box.top(), box.bottom(), box.left(), box.left() + 40));
+    }
+    // Right-to-left text: the bar stands at the left end.
+    {
+        Canvas c(QSize(220, 40));
+        TUnicodeDisplayer d = makeDisplayer(true);
+        d.DisplayAWideString(0, &c.painter, QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D ").repeated(60),
+                             false, false, false, 1, box);
+        const QImage image = c.done();
+        EXPECT_TRUE(d.didnt_fit);
+        EXPECT_EQ(inkOutside(image, box), 0);
+        EXPECT_EQ(image.pixelColor(box.left(), box.bottom() - 2), QColor(128, 0, 128));
+        EXPECT_NE(image.pixelColor(box.right(), box.bottom() - 2), QColor(128, 0, 128));
     }
     // A line that fits is not cut and gets no bar.
     Canvas c(QSize(220, 40));
