@@ -10,8 +10,10 @@
 #include "Shellvar.h"
 #include "VEDRIX5.h"
 #include "Wdef.h"
+#include "characters_tab.h"
 #include "controller_close.h"
 #include "fixed_text.h"
+#include "font_basicsU.h"
 #include "media_downloads.h"
 #include "qvane_Splash.h"
 #include "qvane_minimal.h"
@@ -35,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QStatusBar>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
@@ -217,13 +220,15 @@ void TFormMain::BuildControls()
     PanelMedia->setObjectName(QStringLiteral("PanelMedia"));
     (new QVBoxLayout(TabSheetMedia))->addWidget(PanelMedia);
 
-    auto *accents = new QVBoxLayout(TabSheetAccents);
-    ComboBoxUnicodeBlocks = new QComboBox(TabSheetAccents);
-    ComboBoxUnicodeBlocks->setObjectName(QStringLiteral("ComboBoxUnicodeBlocks"));
-    accents->addWidget(ComboBoxUnicodeBlocks);
-    RadioButtonAlphabetical = new QRadioButton(QStringLiteral("alphabetical"), TabSheetAccents);
-    RadioButtonAlphabetical->setObjectName(QStringLiteral("RadioButtonAlphabetical"));
-    accents->addWidget(RadioButtonAlphabetical);
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    CharactersTab = new characters_tab::TCharactersTab(TabSheetAccents, statusBar());
+    (new QVBoxLayout(TabSheetAccents))->addWidget(CharactersTab);
+    ComboBoxUnicodeBlocks = CharactersTab->ComboBoxUnicodeBlocks;
+    RadioButtonAlphabetical = CharactersTab->ElRadioButtonUnicodeAlpha;
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (PageControl1->currentWidget() == TabSheetAccents)
+            CharactersTab->TabSheetAccentsShow();
+    });
 
     ElPageControlHistory = new QTabWidget(TabSheetHistory);
     ElPageControlHistory->setObjectName(QStringLiteral("ElPageControlHistory"));
@@ -332,8 +337,8 @@ void TFormMain::FormCreate()
     // The rest of start-up waits for the first idle moment of the event loop.
     QTimer::singleShot(0, this, &TFormMain::FirstIdleStep);
 
-    ComboBoxUnicodeBlocks->addItems(unicode_name_ranges::UnicodeBlockList().Keys());
-    ComboBoxUnicodeBlocks->setCurrentIndex(0);
+    font_basicsU::GetAllFontCharsets();
+    UpdateAccentDisplay();
 
     VEDRIX5::SetShellWnd(own_main_window);
     // Second starts that came while this window was being made.
@@ -385,11 +390,12 @@ void TFormMain::FormCreate()
     LoadHistoryList();
     PlaceAtWorkArea();
 
-    RadioButtonAlphabetical->setChecked(unicode_name_ranges::UnicodeBlockList().Sorted());
     PageControl1->setCurrentWidget(TabSheetMain);
     ApplyCustomShortcuts();
     setAcceptDrops(true);
 }
+
+void TFormMain::UpdateAccentDisplay() { CharactersTab->UpdateAccentDisplay(ElLabelSayings); }
 
 void TFormMain::ProgressShowRam()
 {

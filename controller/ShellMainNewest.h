@@ -26,6 +26,10 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 
+namespace characters_tab {
+class TCharactersTab;
+}
+
 namespace ShellMainNewest {
 
 using qvplatform::HWND;
@@ -48,6 +52,8 @@ public:
     QProgressBar *ProgressBarThis = nullptr, *ProgressBarOverall = nullptr, *ProgressBarRam = nullptr,
                  *ProgressBarDownload = nullptr;
     QWidget *PanelMedia = nullptr;
+    // The Characters tab, inside TabSheetAccents.
+    characters_tab::TCharactersTab *CharactersTab = nullptr;
     QComboBox *ComboBoxUnicodeBlocks = nullptr;
     QRadioButton *RadioButtonAlphabetical = nullptr;
     QTabWidget *ElPageControlHistory = nullptr;
@@ -78,6 +84,9 @@ public:
     // The previous-results lists as the history file holds them.
     std::array<QStringList, history_list::HistoryKindCount> HistoryEntries() const;
     void RefreshToolButtonCaptions();
+    // The typefaces of the sayings and the Characters tab for the text
+    // language of the shared text settings.
+    void UpdateAccentDisplay();
     void PlaceAtWorkArea();
     void FirstIdleStep();
     void ScheduleVersionCheck();

@@ -31,6 +31,8 @@ judge_packages=(
   libspreadsheet-writeexcel-perl libole-storage-lite-perl
   libxml2-utils poppler-utils unzip zip sox icu-devtools
   libreoffice-calc-nogui python3-uno uniutils
+  # font coverage checks (fc-query) and the fonts the drawing tests use
+  fontconfig fonts-dejavu-core
 )
 
 case "$what" in

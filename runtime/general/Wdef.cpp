@@ -112,4 +112,17 @@ QString EncodedCRLFTABToReadableStr(const QString &encoded)
     return out;
 }
 
+TMyCanvasFontRec GetBaseandHighlightColours(const Wdef_mini::colour_and_typeface_rec &set,
+                                            int element)
+{
+    TMyCanvasFontRec r;
+    r.highlight_foreground = Wdef_mini::clHighlightText;
+    r.highlight_background = Wdef_mini::clHighlight;
+    if (element < 0 || element >= Wdef_mini::ColourElementCount)
+        element = 0;
+    r.base_foreground = set.colours[element][0];
+    r.base_background = set.colours[element][1];
+    return r;
+}
+
 }  // namespace Wdef

@@ -7,15 +7,21 @@
 // statistics, keyness procedures, results-file types and the exit flag.
 
 #include "Useful_classes.h"
+#include "Wdef_mini.h"
 
 #include <QByteArray>
+#include <QRectF>
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include <cstddef>
 #include <cstdint>
+
+class QPainter;
 
 namespace Wdef {
 
@@ -228,5 +234,47 @@ struct TCheckSignature {
     static constexpr int Size = 57;
     QByteArray bytes = QByteArray(Size, '\0');
 };
+
+// ---------------------------------------------------------------- wide-text drawing
+
+// Where a text goes in its rectangle: 0 centred, 1 at the reading start
+// (left for left-to-right text), 2, 3 and 7 at the reading end.
+using alignment_type = quint8;
+
+// The four colours of a display, in this order.
+struct TMyCanvasFontRec {
+    quint32 base_foreground = 0;
+    quint32 highlight_foreground = 0;
+    quint32 base_background = 0;
+    quint32 highlight_background = 0;
+};
+
+// One stretch of a text shown in its own typeface and colours; starts and
+// ends are 0-based character positions, inclusive.
+struct TExtraFontRec {
+    QString typeface;
+    int size = 0;
+    quint8 styles = 0;  // colour_utils typeface bits
+    TMyCanvasFontRec colours;
+    qint64 starts = 0;
+    qint64 ends = -1;
+};
+using TExtraFontList = std::vector<TExtraFontRec>;
+
+// Told by a display engine when a stretch of its own typeface and colours
+// begins (range >= 1) or when the base font is due again (range -1): the
+// painter, the stretch's font record, its 1-based number, the current x and
+// the line's top, the drawing rectangle, whether the text runs right to
+// left, the run's text, where the stretch was found and the run's first and
+// last positions (these three within the line).
+using TChangeColourOrFontEvent = std::function<void(
+    QPainter *DC, const TExtraFontRec &font, int range, double x, double top,
+    const QRectF &rect, bool bidi, const QString &run, qint64 found_at, qint64 first,
+    qint64 last)>;
+
+// Base colours from one element of a colour-and-typeface set; the highlight
+// pair is the desktop's selection colours.
+TMyCanvasFontRec GetBaseandHighlightColours(const Wdef_mini::colour_and_typeface_rec &set,
+                                            int element);
 
 }  // namespace Wdef

@@ -3,6 +3,7 @@
 // the controller, and the program-wide colours and typefaces. Both live in
 // the shared state and are exchanged whole, so their layout is fixed.
 
+#include <QColor>
 #include <QString>
 
 #include <cstddef>
@@ -50,5 +51,21 @@ static_assert(offsetof(colour_and_typeface_rec, typefaces) == 168);
 
 // The program-wide working copy, filled at start-up from the shared state.
 extern colour_and_typeface_rec colours_and_typefaces;
+
+// System colours: 0xFF000000 + the desktop colour index; every other value
+// is an RGB colour 0x00BBGGRR.
+constexpr quint32 clSystemColor = 0xFF000000;
+constexpr quint32 clWindow = clSystemColor | 5;
+constexpr quint32 clWindowText = clSystemColor | 8;
+constexpr quint32 clHighlight = clSystemColor | 13;
+constexpr quint32 clHighlightText = clSystemColor | 14;
+constexpr quint32 clBtnFace = clSystemColor | 15;
+constexpr quint32 clGrayText = clSystemColor | 17;
+
+// An RGB colour as it is; a system colour resolved through the
+// application's palette (black for an index the palette has no role for).
+quint32 MyColourToRGB(quint32 colour);
+// The same as a QColor.
+QColor MyColourToQColor(quint32 colour);
 
 }  // namespace Wdef_mini

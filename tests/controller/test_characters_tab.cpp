@@ -1,0 +1,179 @@
+// The Characters tab driven offscreen: a click on a letter sends it to the
+// active tool, "copy" puts it on the clipboard, names match Python's, and
+// the interface typeface follows the text language.
+
+#include "characters_tab.h"
+
+#include "../framework/testtool/testtool_harness.h"
+#include "MyClipboardU.h"
+#include "Shellvar.h"
+#include "fixed_text.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTableView>
+
+using namespace characters_tab;
+using testtool::Harness;
+using qvplatform::HWND;
+using qvplatform::TMessage;
+
+namespace {
+
+void Click(TCharactersTab &tab, int column, int row)
+{
+    QTableView *grid = tab.DrawGridUnicode;
+    const QPoint at = grid->visualRect(grid->model()->index(row, column)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, grid->viewport()->mapToGlobal(at),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &press);
+}
+
+int CommandsReceived(const Harness &h, quint16 code)
+{
+    int n = 0;
+    for (TMessage m : h.Received(qvane_minimal::WM_TOOL_COMMAND)) {
+        qvane_minimal::TToolCommand command;
+        n += qvane_minimal::DecodeToolCommand(m, command) && command.code == code;
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST(CharactersTab, ClickOnALetterSendsItAndCopyPutsItOnTheClipboard)
+{
+    Harness h;
+    Shellvar::CreateToolWindowLists();
+    const HWND tool = h.Launch(0);
+    ASSERT_NE(tool, 0u);
+    Shellvar::program_tool_windows[0]->AddAWindow(tool);
+    qvane_minimal::active_tool = 0;
+
+    QStatusBar status;
+    TCharactersTab tab(nullptr, &status);
+    tab.resize(400, 400);
+    tab.show();
+    // Basic Latin starts the grid at 32: "A" (65) is cell 33, a digit "5"
+    // (53) cell 21.
+    ASSERT_EQ(tab.current_Unicode_start, 32);
+    EXPECT_EQ(tab.RowCount(), (0x7F - 32) / 8 + 1);
+    tab.DrawGridUnicode->viewport()->repaint();  // painting changes nothing
+    VEDRIX5::SetTempOne32char(0);
+    tab.DrawGridUnicode->viewport()->repaint();
+    EXPECT_EQ(VEDRIX5::GetTempOne32char(), 0u);
+
+    Click(tab, 21 % 8, 21 / 8);
+    EXPECT_EQ(VEDRIX5::GetTempOne32char(), quint32('5'));
+    Click(tab, 33 % 8, 33 / 8);
+    EXPECT_EQ(VEDRIX5::GetTempOne32char(), quint32('A'));
+    // The stand-in answers each command with the same code.
+    EXPECT_TRUE(Harness::WaitFor([&] { return CommandsReceived(h, 4620) > 0; }));
+    Mykpsmall::MyWaitProcess();
+    EXPECT_EQ(CommandsReceived(h, 4620), 1) << "the digit was not sent";
+    EXPECT_EQ(status.currentMessage(),
+              QStringLiteral("LATIN CAPITAL LETTER A (0041)(") + tab.DrawGridUnicode->font().family() +
+                  u')');
+
+    tab.Drawgridcopy1->trigger();
+    EXPECT_EQ(MyClipboardU::Clipboard().GetAsWideText(), QStringLiteral("A"));
+    Shellvar::FreeToolWindowLists();
+}
+
+TEST(CharactersTab, BlockStartsAtLeast32AndNamesMatchPython)
+{
+    Harness h;
+    QStatusBar status;
+    TCharactersTab tab(nullptr, &status);
+    const int cyrillic = tab.ComboBoxUnicodeBlocks->findText(QStringLiteral("Cyrillic 0400-04FF"));
+    ASSERT_GE(cyrillic, 0);
+    tab.ComboBoxUnicodeBlocks->setCurrentIndex(cyrillic);
+    EXPECT_EQ(tab.current_Unicode_start, 0x400);
+    EXPECT_EQ(tab.RowCount(), 32);
+    EXPECT_EQ(tab.CellCode(2, 1), 0x40Au);
+
+    const QList<quint32> codes = {0x41, 0xE9, 0x3B1, 0x416, 0x5D0, 0x627, 0xE01, 0x20AC,
+                                  0x4E00, 0xAC00, 0x1F600, 0x7};
+    QStringList args = {QStringLiteral("-c"),
+                        QStringLiteral("import sys, unicodedata\n"
+                                       "for a in sys.argv[1:]:\n"
+                                       "    print(unicodedata.name(chr(int(a)), ''))")};
+    for (quint32 c : codes)
+        args << QString::number(c);
+    QString out;
+    ASSERT_EQ(qvtest::runProgram(qvtest::systemPython(), args, &out), 0)
+        << "python3 is missing: apt-get install python3";
+    const QStringList names = out.split(u'\n');
+    for (int i = 0; i < codes.size(); ++i) {
+        status.clearMessage();
+        tab.ShowUnicodeName(codes[i]);
+        const QString expected =
+            names.value(i).isEmpty()
+                ? QString()
+                : names.value(i) + QStringLiteral(" (%1)(").arg(codes[i], 4, 16, QLatin1Char('0')).toUpper() +
+                      tab.DrawGridUnicode->font().family() + u')';
+        EXPECT_EQ(status.currentMessage(), expected) << codes[i];
+    }
+}
+
+TEST(CharactersTab, InterfaceFontFollowsTheLanguageWithSizeLimits)
+{
+    Harness h;
+    font_basicsU::GetAllFontCharsets();
+    Wdef::text_settings_rec32 *settings = VEDRIX5::GetTextSettings();
+    auto &font = settings->current_language.font;
+    fixed_text::Write(font.name, int(std::size(font.name)), QStringLiteral("Shared Face"));
+    QWidget control;
+    const struct { quint8 size; int points; } sizes[] = {{20, 16}, {4, 8}, {11, 11}};
+    for (const auto &s : sizes) {
+        font.size = s.size;
+        // No typeface installed for Thai: the shared typeface stays.
+        if (font_basicsU::charsetinfo[font_basicsU::THAI_CHARS].fonts.Count() == 0) {
+            TCharactersTab::SetInterfaceFont(&control, font_basicsU::THAI_CHARS, true);
+            EXPECT_EQ(control.font().family(), QStringLiteral("Shared Face"));
+        }
+        EXPECT_EQ(control.font().pointSize(), s.points) << int(s.size);
+    }
+    // A typeface not made for the charset gives way to one that is.
+    const auto &latin = font_basicsU::charsetinfo[font_basicsU::ANSI_CHARS].fonts;
+    ASSERT_GT(latin.Count(), 0);
+    TCharactersTab::SetInterfaceFont(&control, font_basicsU::ANSI_CHARS, false);
+    EXPECT_EQ(control.font().family(), latin.Names().first());
+    EXPECT_EQ(control.font().pointSize(), 11) << "without size the size stays";
+}
+
+TEST(CharactersTab, SmallTextRoutines)
+{
+    EXPECT_EQ(CodePointToString(0x416), QString(QChar(0x416)));
+    EXPECT_EQ(CodePointToString(0x1F600), QStringLiteral("?"));
+
+    const struct { const char *text; bool found; const char *contents; } tags[] = {
+        {"a <b> x </b> c", true, " x "},
+        {"</b> <b>x", false, ""},
+        {"<b>no end", false, ""},
+        {"<b></b>", true, ""},
+    };
+    for (const auto &t : tags) {
+        bool found = true;
+        QString contents = QStringLiteral("junk");
+        ExtractTagContents(QStringLiteral("b"), QString::fromLatin1(t.text), found, contents);
+        EXPECT_EQ(found, t.found) << t.text;
+        EXPECT_EQ(contents, QString::fromLatin1(t.contents)) << t.text;
+    }
+    bool found = false;
+    QString contents;
+    ExtractTrimmedTagContents(QStringLiteral("b"), QStringLiteral("<b> x </b>"), found, contents);
+    EXPECT_EQ(contents, QStringLiteral("x"));
+
+    const struct { int number; const char *after; } numbers[] = {
+        {30, "10,20,30,40"}, {50, "10,20,40,50"}, {20, "10,20,40"}, {5, "5,10,20,40"},
+    };
+    for (const auto &n : numbers) {
+        QStringList items = {QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("40")};
+        AddNumberToItems(items, n.number);
+        EXPECT_EQ(items.join(u','), QString::fromLatin1(n.after)) << n.number;
+    }
+}
