@@ -145,7 +145,7 @@ bool TPeruseDir::entersFolder(const QString &name) const
 
 void TPeruseDir::WalkSubFolders(const QString &head)
 {
-    Mykpsmall::TReentryGuard guard(busy_);
+    Mykpsmall::TReentryGuard guard(walking_);
     if (!guard.entered())
         return;
     std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
@@ -204,7 +204,7 @@ void TPeruseDir::walk(const QString &folder,
 
 QList<TMySearchRec> TPeruseDir::ReadFolder(const QString &folderName)
 {
-    Mykpsmall::TReentryGuard guard(busy_);
+    Mykpsmall::TReentryGuard guard(reading_);
     if (!guard.entered())
         return {};
     QList<TMySearchRec> out;

@@ -108,7 +108,9 @@ private:
     bool goOn_ = true;
     qint64 foldersExamined_ = 0;
     qint64 zipsExamined_ = 0;
-    Mykpsmall::TReentryFlag busy_;
+    // A walk may read each folder it finds (that is how owners use it), but
+    // neither a walk nor a read may start again inside itself.
+    Mykpsmall::TReentryFlag walking_, reading_;
 };
 
 // The files found in one folder.

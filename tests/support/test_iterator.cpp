@@ -366,28 +366,37 @@ TEST_F(IteratorTree, ASecondJobFromAHandlerIsTurnedAway)
     EXPECT_EQ(yields, 0);
 }
 
-// The folder reader, asked again from its own event while it walks, turns
-// the call away: every folder is found once.
+// The folder reader, asked to walk again from its own event while it walks,
+// turns the call away (every folder is found once); reading the folder it
+// just found is what owners do there, and works. A read inside a read (from
+// the zip event) is turned away.
 TEST_F(IteratorTree, ReaderCalledFromItsOwnEventIsTurnedAway)
 {
     Perusedir::TPeruseDir reader(QStringLiteral("*.*"), QStringLiteral("*.*"), QStringLiteral("*.*"),
                                  QString(), QString(), true, false, false, false);
     QStringList found;
     bool asked = false;  // once: without the guard the calls would recurse
-    qsizetype nestedFiles = -1;
+    qsizetype filesInFound = -1;
     reader.OnFoundDir = [&](const QString &dir) {
         found << dir;
         if (!std::exchange(asked, true)) {
             reader.WalkSubFolders(head);
-            nestedFiles = reader.ReadFolder(head).size();
+            filesInFound = reader.ReadFolder(dir).size();
         }
     };
     reader.WalkSubFolders(head);
     found.sort(Qt::CaseInsensitive);
     EXPECT_EQ(found, (QStringList{head + "/Alpha/", head + "/beta/", head + "/gamma/",
                                   head + "/gamma/deep/"}));
-    EXPECT_EQ(nestedFiles, 0);
-    EXPECT_FALSE(reader.ReadFolder(head).isEmpty());
+    EXPECT_GT(filesInFound, 0);
+
+    qsizetype nestedRead = -1;
+    reader.OnZipReading = [&](const QString &, qint64, qint64) {
+        if (nestedRead < 0)
+            nestedRead = reader.ReadFolder(head).size();
+    };
+    EXPECT_FALSE(reader.ReadFolder(head + QStringLiteral("/beta")).isEmpty());
+    EXPECT_EQ(nestedRead, 0);
 }
 
 TEST(IteratorNames, NamesThatAreNotUtf8AreReportedNotGarbled)
