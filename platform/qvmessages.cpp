@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWindow>
 
 #include <cerrno>
@@ -68,6 +69,12 @@ struct Endpoint {
     int sendFd = -1;
     // Peers whose full queue has been logged since their last accepted frame.
     QSet<qint64> lossLogged;
+    // Frames a peer's full queue could not take yet, oldest first, sent from
+    // the event loop as soon as it reads again. Keeps a busy program (or a
+    // burst of posts larger than the socket queue) from losing messages,
+    // without ever making this program wait.
+    QHash<qint64, QList<QByteArray>> outbox;
+    QTimer *retry = nullptr;
 
     ~Endpoint()
     {
@@ -290,6 +297,85 @@ void UnregisterWindow(HWND hwnd)
 
 bool IsOwnWindow(HWND hwnd) { return hwnd != 0 && findWindow(hwnd); }
 
+namespace {
+
+enum class SendResult { Sent, Full, Failed };
+
+// One attempt to hand a frame to a peer's socket; never waits for room.
+SendResult sendFrame(Endpoint &e, qint64 pid, const QByteArray &frame)
+{
+    sockaddr_un addr{};
+    if (!fillAddress(EndpointPath(pid), &addr))
+        return SendResult::Failed;
+    if (e.sendFd < 0) {
+        e.sendFd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (e.sendFd < 0)
+            return SendResult::Failed;
+    }
+    ssize_t n;
+    do {
+        n = ::sendto(e.sendFd, frame.constData(), size_t(frame.size()), MSG_DONTWAIT,
+                     reinterpret_cast<sockaddr *>(&addr), sizeof(addr));
+    } while (n < 0 && errno == EINTR);
+    if (n == FrameSize) {
+        e.lossLogged.remove(pid);
+        return SendResult::Sent;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        return SendResult::Full;
+    return SendResult::Failed;
+}
+
+// Sends what waits in the outboxes, in order, until a queue is full again.
+// A peer that has gone loses what waited for it.
+void flushOutboxes()
+{
+    auto &e = endpoint();
+    for (auto it = e.outbox.begin(); it != e.outbox.end();) {
+        QList<QByteArray> &frames = it.value();
+        SendResult r = SendResult::Sent;
+        while (!frames.isEmpty() && (r = sendFrame(e, it.key(), frames.first())) == SendResult::Sent)
+            frames.removeFirst();
+        if (r == SendResult::Failed)
+            e.stats.lost += quint64(frames.size());
+        if (frames.isEmpty() || r == SendResult::Failed)
+            it = e.outbox.erase(it);
+        else
+            ++it;
+    }
+    if (e.outbox.isEmpty() && e.retry)
+        e.retry->stop();
+}
+
+// Keeps a frame for a peer whose queue is full; when even its outbox is
+// full the frame is lost, counted, and logged once per burst.
+bool queueFrame(Endpoint &e, qint64 pid, const QByteArray &frame, HWND hwnd, quint32 msg)
+{
+    QList<QByteArray> &frames = e.outbox[pid];
+    if (frames.size() >= MaxWaitingFrames) {
+        ++e.stats.lost;
+        if (!e.lossLogged.contains(pid)) {
+            e.lossLogged.insert(pid);
+            qvhooks::Log(QStringLiteral("Message %1 to window %2 lost: the queue of process %3 is full")
+                             .arg(msg)
+                             .arg(hwnd)
+                             .arg(pid));
+        }
+        return false;
+    }
+    frames.append(frame);
+    if (!e.retry && QCoreApplication::instance()) {
+        e.retry = new QTimer(QCoreApplication::instance());
+        e.retry->setInterval(5);
+        QObject::connect(e.retry, &QTimer::timeout, [] { flushOutboxes(); });
+    }
+    if (e.retry && !e.retry->isActive())
+        e.retry->start();
+    return true;
+}
+
+}  // namespace
+
 bool PostMessage(HWND hwnd, quint32 msg, qint64 wParam, qint64 lParam)
 {
     if (hwnd == 0)
@@ -306,36 +392,14 @@ bool PostMessage(HWND hwnd, quint32 msg, qint64 wParam, qint64 lParam)
     const qint64 pid = e.directory->OwnerProcess(hwnd);
     if (pid <= 0 || pid == ::getpid())
         return false;
-    sockaddr_un addr{};
-    if (!fillAddress(EndpointPath(pid), &addr))
-        return false;
-    if (e.sendFd < 0) {
-        e.sendFd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (e.sendFd < 0)
-            return false;
-    }
-    // Never wait for room: a program that does not read its queue must not
-    // hold up this one's GUI thread. A full queue loses the frame.
     const QByteArray f = EncodeFrame(hwnd, msg, wParam, lParam);
-    ssize_t n;
-    do {
-        n = ::sendto(e.sendFd, f.constData(), size_t(f.size()), MSG_DONTWAIT,
-                     reinterpret_cast<sockaddr *>(&addr), sizeof(addr));
-    } while (n < 0 && errno == EINTR);
-    if (n == FrameSize) {
-        e.lossLogged.remove(pid);
-        return true;
-    }
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        ++e.stats.lost;
-        // Once per peer until it takes a frame again, not once per frame.
-        if (!e.lossLogged.contains(pid)) {
-            e.lossLogged.insert(pid);
-            qvhooks::Log(QStringLiteral("Message %1 to window %2 lost: the queue of process %3 is full")
-                             .arg(msg)
-                             .arg(hwnd)
-                             .arg(pid));
-        }
+    // Later frames wait behind earlier ones, so a peer sees them in order.
+    if (e.outbox.contains(pid))
+        return queueFrame(e, pid, f, hwnd, msg);
+    switch (sendFrame(e, pid, f)) {
+    case SendResult::Sent: return true;
+    case SendResult::Full: return queueFrame(e, pid, f, hwnd, msg);
+    case SendResult::Failed: break;
     }
     return false;
 }
@@ -355,5 +419,13 @@ QByteArray EncodeFrame(HWND hwnd, quint32 msg, qint64 wParam, qint64 lParam)
 }
 
 EndpointStats GetEndpointStats() { return endpoint().stats; }
+
+qsizetype WaitingFrames()
+{
+    qsizetype n = 0;
+    for (const QList<QByteArray> &frames : std::as_const(endpoint().outbox))
+        n += frames.size();
+    return n;
+}
 
 }  // namespace qvplatform

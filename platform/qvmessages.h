@@ -104,4 +104,11 @@ struct EndpointStats {
 };
 EndpointStats GetEndpointStats();
 
+// A post to a program whose socket queue is full waits in an outbox of this
+// program, sent from the event loop when the peer reads again; only beyond
+// this many waiting frames per peer is a post lost (and logged).
+constexpr qsizetype MaxWaitingFrames = 4096;
+// Frames waiting in the outboxes.
+qsizetype WaitingFrames();
+
 }  // namespace qvplatform

@@ -182,8 +182,9 @@ private:
 };
 }  // namespace
 
-// A program that never reads its queue: posting to it neither waits nor
-// blocks; what does not fit is lost, counted and logged once per burst.
+// A program that does not read its queue: posting to it never waits; what
+// its socket cannot take waits in our outbox and follows in order once it
+// reads; only past the outbox is a post lost, counted and logged per burst.
 TEST(Messages, PostToAFullQueueReturnsAtOnceAndLogsTheLoss)
 {
     ASSERT_TRUE(OpenEndpoint()) << qPrintable(LastEndpointError());
@@ -207,29 +208,60 @@ TEST(Messages, PostToAFullQueueReturnsAtOnceAndLogsTheLoss)
             accepted += PostMessage(target, WM_USER + 3, i, 0) ? 1 : 0;
         return accepted;
     };
+    auto drain = [&] {
+        QList<qint64> got;
+        for (char buffer[FrameSize]; ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) == FrameSize;) {
+            qint64 w;
+            std::memcpy(&w, buffer + 16, sizeof w);
+            got << w;
+        }
+        return got;
+    };
     const EndpointStats before = GetEndpointStats();
     QElapsedTimer clock;
     clock.start();
-    const int accepted = flood(60);
-    // A send that waited for room would take a second per lost frame.
+    // More than the socket queue and the outbox hold together.
+    const int posts = int(MaxWaitingFrames) + 200;
+    const int accepted = flood(posts);
+    // A send that waited for room would take a second per frame.
     EXPECT_LT(clock.elapsed(), 5000);
-    EXPECT_GT(accepted, 0);
-    EXPECT_LT(accepted, 60);
-    EXPECT_EQ(GetEndpointStats().lost - before.lost, quint64(60 - accepted));
+    EXPECT_GT(accepted, int(MaxWaitingFrames));
+    EXPECT_LT(accepted, posts);
+    EXPECT_EQ(GetEndpointStats().lost - before.lost, quint64(posts - accepted));
+    EXPECT_EQ(WaitingFrames(), MaxWaitingFrames);
     ASSERT_EQ(logged.size(), 1) << qPrintable(logged.join(u'\n'));
     EXPECT_TRUE(logged[0].contains(QString::number(peer))) << qPrintable(logged[0]);
 
-    // The peer reads its queue: the next post goes through, and the next
-    // burst of losses is logged again.
-    char buffer[FrameSize];
-    while (::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
+    // The peer reads its queue: the frames that waited follow from the event
+    // loop, in the order they were posted, and none goes missing.
+    QList<qint64> got;
+    QElapsedTimer waited;
+    waited.start();
+    while ((WaitingFrames() > 0 || !got.isEmpty()) && waited.elapsed() < 20000) {
+        const QList<qint64> more = drain();
+        if (more.isEmpty() && WaitingFrames() == 0)
+            break;
+        got << more;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
+    got << drain();
+    ASSERT_EQ(got.size(), accepted);
+    for (int i = 0; i < accepted; ++i)
+        ASSERT_EQ(got[i], i);
+    EXPECT_EQ(WaitingFrames(), 0);
+
+    // The next burst of losses is logged again.
     EXPECT_TRUE(PostMessage(target, WM_USER + 4, 0, 0));
-    flood(60);
+    drain();
+    flood(posts);
     EXPECT_EQ(logged.size(), 2);
+    // What waits for a peer that has gone is dropped, not kept for ever.
+    ::close(fd);
+    ::unlink(path.constData());
+    for (int i = 0; i < 50 && WaitingFrames() > 0; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(WaitingFrames(), 0);
 
     qvhooks::Log = [](const QString &) {};
     SetWindowDirectory(nullptr);
-    ::close(fd);
-    ::unlink(path.constData());
 }
