@@ -15,7 +15,7 @@ packages=(
   python3 python3-xlrd python3-olefile python3-msoffcrypto-tool
   libspreadsheet-writeexcel-perl libole-storage-lite-perl
   libxml2-utils poppler-utils unzip zip sox icu-devtools
-  libreoffice-calc-nogui python3-uno
+  libreoffice-calc-nogui python3-uno gnumeric
   # media: Qt's ffmpeg backend plays WAV headless
   libqt6multimedia6 qt6-image-formats-plugins
 )

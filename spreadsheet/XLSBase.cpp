@@ -32,6 +32,8 @@ QString XLSErrorMessage(TXLSErrorCode code)
         "Invalid data. Error in link table.",
         "Invalid data. Error in drawing stream.",
         "Invalid data. Error in hyperlink.",
+        "Invalid data. Error in record %s.",
+        "The file is encrypted and cannot be read.",
     };
     const int i = static_cast<int>(code);
     if (i < 0 || i >= int(std::size(messages)))

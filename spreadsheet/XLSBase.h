@@ -38,6 +38,8 @@ enum TXLSErrorCode : int {
     EXLS_INVALIDLINKTABLE = 14,
     EXLS_INVALIDDRAWING = 15,
     EXLS_INVALIDHLINK = 16,
+    EXLS_INVALIDRECORD = 17,
+    EXLS_ENCRYPTED = 18,
 };
 
 // The message of a code; codes with "%s" in their message are meant for
