@@ -2,7 +2,7 @@
 
 #include "CFile.h"
 
-#include <QtEndian>
+#include "LeBytes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -111,8 +111,9 @@ bool TBIFFStream::ReadBIFFRecord()
     quint8 header[HeaderSize];
     if (!ReadFromBlocks(header, HeaderSize, HeaderSize))
         return false;
-    const int recNum = qFromLittleEndian<quint16>(header);
-    const int size = qFromLittleEndian<quint16>(header + 2);
+    LeBytes::TLeReader h(QByteArrayView(header, HeaderSize));
+    const int recNum = h.U16();
+    const int size = h.U16();
     if (recNum == 0)
         return false;
     FBIFFRecord.RecNum = recNum;
@@ -162,10 +163,11 @@ void TBIFFStream::WriteBIFFRecord()
     if (body.size() > 0xFFFF)
         throw std::length_error("BIFF record body longer than 65535 bytes");
     const int size = int(body.size());
-    quint8 header[HeaderSize];
-    qToLittleEndian(quint16(FBIFFRecord.RecNum), header);
-    qToLittleEndian(quint16(size), header + 2);
-    PutIntoBlocks(header, HeaderSize, HeaderSize);
+    QByteArray header;
+    LeBytes::TLeWriter h(header);
+    h.U16(quint16(FBIFFRecord.RecNum));
+    h.U16(quint16(size));
+    PutIntoBlocks(reinterpret_cast<const quint8 *>(header.constData()), HeaderSize, HeaderSize);
     const int plain = FBIFF8Encryption ? PlainBodyBytes(FBIFFRecord.RecNum, size) : size;
     PutIntoBlocks(reinterpret_cast<const quint8 *>(body.constData()), size, plain);
 }

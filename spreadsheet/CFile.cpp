@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
-#include <QtEndian>
+#include "LeBytes.h"
 
 #include <sys/file.h>
 
@@ -128,16 +128,16 @@ bool TCFileStream::WriteByte(quint8 value)
 
 bool TCFileStream::WriteWord(quint16 value)
 {
-    char bytes[2];
-    qToLittleEndian(value, bytes);
-    return Write(bytes, 2) == 2;
+    QByteArray bytes;
+    LeBytes::TLeWriter(bytes).U16(value);
+    return Write(bytes.constData(), 2) == 2;
 }
 
 bool TCFileStream::WriteDWord(quint32 value)
 {
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    return Write(bytes, 4) == 4;
+    QByteArray bytes;
+    LeBytes::TLeWriter(bytes).U32(value);
+    return Write(bytes.constData(), 4) == 4;
 }
 
 bool TCFileStream::WriteBytes(const void *buffer, qint64 size)
@@ -150,7 +150,7 @@ bool TCFileStream::ReadWord(quint16 &value)
     char bytes[2];
     if (Read(bytes, 2) != 2)
         return false;
-    value = qFromLittleEndian<quint16>(bytes);
+    value = LeBytes::TLeReader(QByteArrayView(bytes, 2)).U16();
     return true;
 }
 
@@ -159,7 +159,7 @@ bool TCFileStream::ReadDWord(quint32 &value)
     char bytes[4];
     if (Read(bytes, 4) != 4)
         return false;
-    value = qFromLittleEndian<quint32>(bytes);
+    value = LeBytes::TLeReader(QByteArrayView(bytes, 4)).U32();
     return true;
 }
 

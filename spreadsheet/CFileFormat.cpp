@@ -1,6 +1,6 @@
 #include "CFileFormat.h"
 
-#include <QtEndian>
+#include "LeBytes.h"
 
 #include <algorithm>
 
@@ -30,31 +30,6 @@ constexpr quint8 TypeStream = 2;
 constexpr quint8 TypeRoot = 5;
 
 const char Signature[8] = {'\xD0', '\xCF', '\x11', '\xE0', '\xA1', '\xB1', '\x1A', '\xE1'};
-
-quint16 Get16(const char *p)
-{
-    return qFromLittleEndian<quint16>(p);
-}
-quint32 Get32(const char *p)
-{
-    return qFromLittleEndian<quint32>(p);
-}
-quint64 Get64(const char *p)
-{
-    return qFromLittleEndian<quint64>(p);
-}
-void Put16(char *p, quint16 v)
-{
-    qToLittleEndian(v, p);
-}
-void Put32(char *p, quint32 v)
-{
-    qToLittleEndian(v, p);
-}
-void Put64(char *p, quint64 v)
-{
-    qToLittleEndian(v, p);
-}
 
 [[noreturn]] void Fail(const char *what)
 {
@@ -127,12 +102,12 @@ void TParser::ReadHeader()
 {
     if (FFile.size() < 512)
         Fail("the file is shorter than a compound file header");
-    const char *h = FFile.constData();
-    if (!std::equal(Signature, Signature + 8, h))
+    LeBytes::TLeReader h(FFile);
+    if (!std::equal(Signature, Signature + 8, FFile.constData()))
         Fail("the file has no compound file signature");
-    FMajor = Get16(h + 0x1A);
-    const quint16 shift = Get16(h + 0x1E);
-    if (Get16(h + 0x1C) != 0xFFFE)
+    FMajor = h.U16At(0x1A);
+    const quint16 shift = h.U16At(0x1E);
+    if (h.U16At(0x1C) != 0xFFFE)
         Fail("wrong byte order mark");
     if (FMajor == 3 && shift == 9)
         FSectorSize = 512;
@@ -140,14 +115,14 @@ void TParser::ReadHeader()
         FSectorSize = 4096;
     else
         Fail("unknown version or sector size");
-    if (Get16(h + 0x20) != 6 || Get32(h + 0x38) != quint32(MiniStreamCutoff))
+    if (h.U16At(0x20) != 6 || h.U32At(0x38) != quint32(MiniStreamCutoff))
         Fail("unknown mini sector size or mini stream cutoff");
-    FFatCount = Get32(h + 0x2C);
-    FFirstDir = Get32(h + 0x30);
-    FFirstMiniFat = Get32(h + 0x3C);
-    FMiniFatCount = Get32(h + 0x40);
-    FFirstDifat = Get32(h + 0x44);
-    FDifatCount = Get32(h + 0x48);
+    FFatCount = h.U32At(0x2C);
+    FFirstDir = h.U32At(0x30);
+    FFirstMiniFat = h.U32At(0x3C);
+    FMiniFatCount = h.U32At(0x40);
+    FFirstDifat = h.U32At(0x44);
+    FDifatCount = h.U32At(0x48);
     // The header takes the first sector; a short last sector reads as zeros.
     const qint64 rest = FFile.size() - FSectorSize;
     const qint64 count = rest > 0 ? CeilDiv(rest, FSectorSize) : 0;
@@ -172,9 +147,9 @@ void TParser::ReadFat()
         Fail("more FAT sectors than sectors in the file");
     std::vector<quint32> fatSectors;
     fatSectors.reserve(FFatCount);
-    const char *h = FFile.constData();
+    LeBytes::TLeReader h(FFile);
     for (int i = 0; i < HeaderDifatEntries && fatSectors.size() < FFatCount; ++i)
-        fatSectors.push_back(Get32(h + 0x4C + 4 * i));
+        fatSectors.push_back(h.U32At(0x4C + 4 * i));
     // Further FAT sector numbers come from the chain of DIFAT sectors, each
     // ending in the number of the next one.
     quint32 next = FFirstDifat;
@@ -185,8 +160,8 @@ void TParser::ReadFat()
         FUsed[next] = true;
         const QByteArray s = SectorBytes(next);
         for (int i = 0; i < perDifat && fatSectors.size() < FFatCount; ++i)
-            fatSectors.push_back(Get32(s.constData() + 4 * i));
-        next = Get32(s.constData() + 4 * perDifat);
+            fatSectors.push_back(LeBytes::TLeReader(s).U32At(4 * i));
+        next = LeBytes::TLeReader(s).U32At(4 * perDifat);
     }
     FFat.reserve(size_t(FFatCount) * size_t(FSectorSize / 4));
     for (quint32 sector : fatSectors) {
@@ -194,8 +169,9 @@ void TParser::ReadFat()
             Fail("a FAT sector lies outside the file or is used twice");
         FUsed[sector] = true;
         const QByteArray s = SectorBytes(sector);
+        LeBytes::TLeReader r(s);
         for (qint64 i = 0; i < FSectorSize / 4; ++i)
-            FFat.push_back(Get32(s.constData() + 4 * i));
+            FFat.push_back(r.U32());
     }
 }
 
@@ -238,16 +214,18 @@ void TParser::ReadDirectory()
         Fail("the file has no directory");
     FDir.resize(count);
     for (qint64 i = 0; i < count; ++i) {
-        const char *p = FDirectory.constData() + i * DirEntrySize;
         TDirEntry &e = FDir[i];
         e.Offset = i * DirEntrySize;
-        e.NameBytes = Get16(p + 64);
-        e.Type = quint8(p[66]);
-        e.Left = Get32(p + 68);
-        e.Right = Get32(p + 72);
-        e.Child = Get32(p + 76);
-        e.Start = Get32(p + 116);
-        e.Size = Get64(p + 120);
+        LeBytes::TLeReader p(FDirectory, e.Offset + 64);
+        e.NameBytes = p.U16();
+        e.Type = p.U8();
+        p.Skip(1);
+        e.Left = p.U32();
+        e.Right = p.U32();
+        e.Child = p.U32();
+        p.Skip(36);
+        e.Start = p.U32();
+        e.Size = p.U64();
         // Old writers left garbage in the high half of the size of version 3
         // files, whose streams cannot exceed 4 GB anyway.
         if (FMajor == 3)
@@ -272,7 +250,7 @@ void TParser::ReadMiniStream()
         const QByteArray table = ChainData(Chain(FFirstMiniFat, FFat, FUsed));
         FMiniFat.reserve(table.size() / 4);
         for (qint64 i = 0; i + 4 <= table.size(); i += 4)
-            FMiniFat.push_back(Get32(table.constData() + i));
+            FMiniFat.push_back(LeBytes::TLeReader(table).U32At(i));
     }
     FMiniUsed.assign(FMiniStream.size() / MiniSectorSize, false);
 }
@@ -312,13 +290,7 @@ QString TParser::EntryName(const TDirEntry &entry) const
 {
     if (entry.NameBytes < 4 || entry.NameBytes > 64 || entry.NameBytes % 2 != 0)
         Fail("a directory entry has a bad name length");
-    const char *p = FDirectory.constData() + entry.Offset;
-    QString name;
-    const int units = entry.NameBytes / 2 - 1;
-    name.reserve(units);
-    for (int i = 0; i < units; ++i)
-        name.append(QChar(Get16(p + 2 * i)));
-    return name;
+    return LeBytes::TLeReader(FDirectory, entry.Offset).Utf16(entry.NameBytes / 2 - 1);
 }
 
 // The entries of one sibling tree in order (left, node, right), walked with
@@ -453,25 +425,29 @@ QByteArray TBuilder::DirectoryBytes() const
     const qint64 perSector = WriteSectorSize / DirEntrySize;
     QByteArray dir(CeilDiv(qint64(FNodes.size()), perSector) * WriteSectorSize, '\0');
     for (qint64 i = 0; i < dir.size() / DirEntrySize; ++i) {
-        char *p = dir.data() + i * DirEntrySize;
-        Put32(p + 68, NOSTREAM);
-        Put32(p + 72, NOSTREAM);
-        Put32(p + 76, NOSTREAM);
-        if (i >= qint64(FNodes.size()))
+        const qint64 at = i * DirEntrySize;
+        LeBytes::TLeWriter p(dir, at + 68);
+        if (i >= qint64(FNodes.size())) {
+            p.U32(NOSTREAM);
+            p.U32(NOSTREAM);
+            p.U32(NOSTREAM);
             continue;
+        }
         const TNode &n = FNodes[i];
         const QString name = i == 0 ? QStringLiteral("Root Entry") : n.Entry->Name;
-        for (int k = 0; k < name.size(); ++k)
-            Put16(p + 2 * k, name.at(k).unicode());
-        Put16(p + 64, quint16((name.size() + 1) * 2));
-        p[66] = char(i == 0 ? TypeRoot : n.Entry->IsStorage ? TypeStorage : TypeStream);
-        p[67] = char(n.Black ? 1 : 0);
-        Put32(p + 68, n.Left);
-        Put32(p + 72, n.Right);
-        Put32(p + 76, n.Child);
+        p.Seek(at);
+        p.Utf16(name);
+        p.Seek(at + 64);
+        p.U16(quint16((name.size() + 1) * 2));
+        p.U8(i == 0 ? TypeRoot : n.Entry->IsStorage ? TypeStorage : TypeStream);
+        p.U8(n.Black ? 1 : 0);
+        p.U32(n.Left);
+        p.U32(n.Right);
+        p.U32(n.Child);
         const bool storage = i != 0 && n.Entry->IsStorage;
-        Put32(p + 116, storage ? 0 : n.Start);
-        Put64(p + 120, storage ? 0 : n.Size);
+        p.Seek(at + 116);
+        p.U32(storage ? 0 : n.Start);
+        p.U64(storage ? 0 : n.Size);
     }
     return dir;
 }
@@ -514,8 +490,9 @@ QByteArray TBuilder::Run(const TCFBEntry &root)
     if (!miniFat.empty()) {
         QByteArray table(CeilDiv(qint64(miniFat.size()) * 4, WriteSectorSize) * WriteSectorSize,
                          '\xFF');
-        for (size_t i = 0; i < miniFat.size(); ++i)
-            Put32(table.data() + 4 * i, miniFat[i]);
+        LeBytes::TLeWriter w(table, 0);
+        for (quint32 v : miniFat)
+            w.U32(v);
         miniFatCount = quint32(table.size() / WriteSectorSize);
         firstMiniFat = AppendChain(table, WriteSectorSize, body, fat);
     }
@@ -548,35 +525,36 @@ QByteArray TBuilder::Finish(QByteArray &file, std::vector<quint32> &fat, quint32
     fat.resize(fatCount * perFat, FREESECT);
 
     file.reserve(file.size() + (fatCount + difatCount) * WriteSectorSize);
-    char *h = file.data();
-    std::copy(Signature, Signature + 8, h);
-    Put16(h + 0x18, 0x003E);
-    Put16(h + 0x1A, 3);
-    Put16(h + 0x1C, 0xFFFE);
-    Put16(h + 0x1E, 9);
-    Put16(h + 0x20, 6);
-    Put32(h + 0x2C, quint32(fatCount));
-    Put32(h + 0x30, firstDir);
-    Put32(h + 0x38, quint32(MiniStreamCutoff));
-    Put32(h + 0x3C, firstMiniFat);
-    Put32(h + 0x40, miniFatCount);
-    Put32(h + 0x44, difatCount > 0 ? firstDifat : ENDOFCHAIN);
-    Put32(h + 0x48, quint32(difatCount));
+    LeBytes::TLeWriter h(file, 0);
+    h.Bytes(Signature, 8);
+    h.U16At(0x18, 0x003E);
+    h.U16At(0x1A, 3);
+    h.U16At(0x1C, 0xFFFE);
+    h.U16At(0x1E, 9);
+    h.U16At(0x20, 6);
+    h.U32At(0x2C, quint32(fatCount));
+    h.U32At(0x30, firstDir);
+    h.U32At(0x38, quint32(MiniStreamCutoff));
+    h.U32At(0x3C, firstMiniFat);
+    h.U32At(0x40, miniFatCount);
+    h.U32At(0x44, difatCount > 0 ? firstDifat : ENDOFCHAIN);
+    h.U32At(0x48, quint32(difatCount));
     for (int i = 0; i < HeaderDifatEntries; ++i)
-        Put32(h + 0x4C + 4 * i, i < fatCount ? firstFat + quint32(i) : FREESECT);
+        h.U32At(0x4C + 4 * i, i < fatCount ? firstFat + quint32(i) : FREESECT);
 
     QByteArray sector(WriteSectorSize, '\0');
     for (qint64 s = 0; s < fatCount; ++s) {
+        LeBytes::TLeWriter w(sector, 0);
         for (qint64 i = 0; i < perFat; ++i)
-            Put32(sector.data() + 4 * i, fat[s * perFat + i]);
+            w.U32(fat[s * perFat + i]);
         file.append(sector);
     }
     qint64 listed = HeaderDifatEntries;
     for (qint64 s = 0; s < difatCount; ++s) {
+        LeBytes::TLeWriter w(sector, 0);
         for (qint64 i = 0; i < perDifat; ++i, ++listed)
-            Put32(sector.data() + 4 * i, listed < fatCount ? firstFat + quint32(listed) : FREESECT);
-        Put32(sector.data() + 4 * perDifat,
-              s + 1 < difatCount ? firstDifat + quint32(s + 1) : ENDOFCHAIN);
+            w.U32(listed < fatCount ? firstFat + quint32(listed) : FREESECT);
+        w.U32(s + 1 < difatCount ? firstDifat + quint32(s + 1) : ENDOFCHAIN);
         file.append(sector);
     }
     return std::move(file);

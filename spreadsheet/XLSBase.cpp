@@ -1,5 +1,6 @@
 #include "XLSBase.h"
 
+#include "LeBytes.h"
 #include "qvcodepages.h"
 
 #include <QLocale>
@@ -199,23 +200,12 @@ QByteArray AnsiToWideBytes(const QByteArray &text)
 
 QByteArray WideToBytes(const QString &text)
 {
-    QByteArray out(text.size() * 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text.at(i).unicode();
-        out[2 * i] = char(u & 0xFF);
-        out[2 * i + 1] = char(u >> 8);
-    }
-    return out;
+    return LeBytes::Utf16Bytes(text);
 }
 
 QString BytesToWide(const QByteArray &bytes)
 {
-    const qsizetype n = bytes.size() / 2;
-    QString out(n, Qt::Uninitialized);
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
-    for (qsizetype i = 0; i < n; ++i)
-        out[i] = QChar(char16_t(p[2 * i] | (p[2 * i + 1] << 8)));
-    return out;
+    return LeBytes::Utf16Text(bytes);
 }
 
 bool IsSingleByteUTF16(const QByteArray &bytes)

@@ -3,6 +3,8 @@
 #include "XLSBase.h"
 #include "XLSStream.h"
 
+#include "LeBytes.h"
+
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -56,23 +58,17 @@ TFontData UnpackFontData(const QByteArray &packed)
     TFontData fd;
     if (packed.size() != PackedSize)
         return fd;
-    const auto *p = reinterpret_cast<const unsigned char *>(packed.constData());
-    fd.Bold = p[0];
-    fd.Italic = p[1];
-    fd.Underline = p[2];
-    fd.StrikeOut = p[3];
-    fd.UnderlineStyle = TXLFontUnderlineStyle(p[4]);
-    fd.SSStyle = TXLFontSSStyle(p[5]);
-    fd.ColorIndex = p[6];
-    fd.Height = quint16(p[7] | (p[8] << 8));
-    QString name;
-    for (int i = 0; i < FontNameUnits; ++i) {
-        const char16_t u = char16_t(p[9 + 2 * i] | (p[10 + 2 * i] << 8));
-        if (u == 0)
-            break;
-        name.append(QChar(u));
-    }
-    fd.Name = name;
+    LeBytes::TLeReader r(packed);
+    fd.Bold = r.U8();
+    fd.Italic = r.U8();
+    fd.Underline = r.U8();
+    fd.StrikeOut = r.U8();
+    fd.UnderlineStyle = TXLFontUnderlineStyle(r.U8());
+    fd.SSStyle = TXLFontSSStyle(r.U8());
+    fd.ColorIndex = r.U8();
+    fd.Height = r.U16();
+    const QString name = r.Utf16(FontNameUnits);
+    fd.Name = name.left(name.indexOf(QChar(0)));
     return fd;
 }
 

@@ -3,6 +3,8 @@
 #include "XLSBase.h"
 #include "XLSStream.h"
 
+#include "LeBytes.h"
+
 namespace XLSFormatXF {
 
 using namespace XLSFormat;
@@ -45,10 +47,11 @@ TXFData UnpackXFData(const QByteArray &packed)
     TXFData xf;
     if (packed.size() != PackedSize)
         return xf;
-    const auto *p = reinterpret_cast<const unsigned char *>(packed.constData());
-    xf.FontIndex = quint16(p[0] | (p[1] << 8));
-    xf.FormatIndex = quint16(p[2] | (p[3] << 8));
-    p += 4;
+    LeBytes::TLeReader r(packed);
+    xf.FontIndex = r.U16();
+    xf.FormatIndex = r.U16();
+    quint8 p[19];
+    r.Bytes(p, sizeof p);
     xf.HAlign = TCellHAlignment(p[0]);
     xf.VAlign = TCellVAlignment(p[1]);
     xf.Rotation = p[2];

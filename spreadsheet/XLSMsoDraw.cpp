@@ -4,6 +4,8 @@
 
 #include "XLSBase.h"
 
+#include "LeBytes.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -62,11 +64,6 @@ quint16 be16(const QByteArray &d, qint64 at)
     return quint16((quint8(d[at]) << 8) | quint8(d[at + 1]));
 }
 
-quint32 le32(const QByteArray &d, qint64 at)
-{
-    return quint32(quint8(d[at])) | (quint32(quint8(d[at + 1])) << 8) |
-           (quint32(quint8(d[at + 2])) << 16) | (quint32(quint8(d[at + 3])) << 24);
-}
 
 // Width and height of a JPEG from its first frame header, walking the marker
 // segments (markers inside segment data are never mistaken for one).
@@ -109,16 +106,17 @@ quint32 dibBitsOffset(const QByteArray &d)
     constexpr qint64 fileHeader = 14;
     if (d.size() < fileHeader + 16)
         return 54;
-    const quint32 infoSize = le32(d, fileHeader);
+    LeBytes::TLeReader r(d);
+    const quint32 infoSize = r.U32At(fileHeader);
     if (infoSize == 12) {  // the old core header: 3-byte colour entries
-        const int bits = quint8(d[fileHeader + 10]) | (quint8(d[fileHeader + 11]) << 8);
+        const int bits = r.U16At(fileHeader + 10);
         return quint32(fileHeader + 12 + (bits <= 8 ? 3 << bits : 0));
     }
     if (infoSize < 40 || d.size() < fileHeader + 40)
         return 54;
-    const int bits = quint8(d[fileHeader + 14]) | (quint8(d[fileHeader + 15]) << 8);
-    const quint32 compression = le32(d, fileHeader + 16);
-    const quint32 used = le32(d, fileHeader + 32);
+    const int bits = r.U16At(fileHeader + 14);
+    const quint32 compression = r.U32At(fileHeader + 16);
+    const quint32 used = r.U32At(fileHeader + 32);
     const quint32 colours = used != 0 ? std::min<quint32>(used, 256) : (bits <= 8 ? 1u << bits : 0);
     quint32 masks = 0;
     if (infoSize == 40 && compression == 3)
@@ -296,8 +294,8 @@ void TMSOData::AddBLIPData(const QString &AFileName, const TEasyStream *AImageDa
         if (src.size() < 26)
             throw std::runtime_error("Unsupported image file format");
         data = src.mid(14);
-        width = std::abs(qint32(le32(data, 4)));
-        height = std::abs(qint32(le32(data, 8)));
+        width = std::abs(qint32(LeBytes::TLeReader(data).U32At(4)));
+        height = std::abs(qint32(LeBytes::TLeReader(data).U32At(8)));
         break;
     case msoblipJPEG:
         if (!jpegSize(src, width, height))

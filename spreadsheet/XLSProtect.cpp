@@ -2,7 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
-#include <QtEndian>
+#include "LeBytes.h"
 
 #include <stdexcept>
 #include <utility>
@@ -32,9 +32,7 @@ void Wipe(QByteArray &bytes)
 // 5 bytes of MD5(password as UTF-16LE) followed by the salt.
 TMD5Digest KeyDigest(const QString &password, const QByteArray &salt)
 {
-    QByteArray units(password.size() * 2, '\0');
-    for (qsizetype i = 0; i < password.size(); ++i)
-        qToLittleEndian(password.at(i).unicode(), units.data() + 2 * i);
+    QByteArray units = LeBytes::Utf16Bytes(password);
     QByteArray passwordHash = QCryptographicHash::hash(units, QCryptographicHash::Md5);
     Wipe(units);
     QByteArray buffer;
@@ -66,11 +64,12 @@ TMD5Digest MD5(const QByteArray &data)
 
 QByteArray DigestBytes(const TMD5Digest &digest)
 {
-    QByteArray bytes(16, '\0');
-    qToLittleEndian(digest.A, bytes.data());
-    qToLittleEndian(digest.B, bytes.data() + 4);
-    qToLittleEndian(digest.C, bytes.data() + 8);
-    qToLittleEndian(digest.D, bytes.data() + 12);
+    QByteArray bytes;
+    LeBytes::TLeWriter w(bytes);
+    w.U32(digest.A);
+    w.U32(digest.B);
+    w.U32(digest.C);
+    w.U32(digest.D);
     return bytes;
 }
 
@@ -79,10 +78,11 @@ TMD5Digest DigestFromBytes(const QByteArray &bytes)
     TMD5Digest digest;
     if (bytes.size() < 16)
         return digest;
-    digest.A = qFromLittleEndian<quint32>(bytes.constData());
-    digest.B = qFromLittleEndian<quint32>(bytes.constData() + 4);
-    digest.C = qFromLittleEndian<quint32>(bytes.constData() + 8);
-    digest.D = qFromLittleEndian<quint32>(bytes.constData() + 12);
+    LeBytes::TLeReader r(bytes);
+    digest.A = r.U32();
+    digest.B = r.U32();
+    digest.C = r.U32();
+    digest.D = r.U32();
     return digest;
 }
 
@@ -178,9 +178,7 @@ bool VerifyRC4Password(const QString &password, const QByteArray &salt,
 TRC4Key MakeBlockKey(quint32 blockNum, const TMD5Digest &digest)
 {
     QByteArray material = DigestBytes(digest).left(TruncatedHashSize);
-    char number[4];
-    qToLittleEndian(blockNum, number);
-    material.append(number, 4);
+    LeBytes::TLeWriter(material).U32(blockNum);
     QByteArray blockKey = QCryptographicHash::hash(material, QCryptographicHash::Md5);
     TRC4Key key;
     RC4Init(key, reinterpret_cast<const quint8 *>(blockKey.constData()), int(blockKey.size()));

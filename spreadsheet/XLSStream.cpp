@@ -1,5 +1,7 @@
 #include "XLSStream.h"
 
+#include "LeBytes.h"
+
 #include <cstring>
 
 namespace XLSStream {
@@ -26,54 +28,42 @@ void TEasyStream::LoadFromBytes(const QByteArray &data)
     FPosition = 0;
 }
 
+// Reads go through the shared bounds-checked reader: a read that does not
+// fit takes nothing and leaves the position alone.
+template <typename T, typename F>
+bool TEasyStream::Read(T &value, F field)
+{
+    LeBytes::TLeReader r(FData, FPosition);
+    const T v = T((r.*field)());
+    if (!r.Ok())
+        return false;
+    value = v;
+    FPosition = r.Position();
+    return true;
+}
+
 bool TEasyStream::ReadBytes(void *buffer, qint64 size)
 {
-    if (size < 0 || ReadableSize() < size)
+    LeBytes::TLeReader r(FData, FPosition);
+    if (!r.Bytes(buffer, size))
         return false;
-    if (size > 0)
-        std::memcpy(buffer, FData.constData() + FPosition, size_t(size));
-    FPosition += size;
+    FPosition = r.Position();
     return true;
 }
 
-bool TEasyStream::ReadByte(quint8 &value)
-{
-    return ReadBytes(&value, 1);
-}
-
-bool TEasyStream::ReadWord(quint16 &value)
-{
-    unsigned char b[2];
-    if (!ReadBytes(b, 2))
-        return false;
-    value = quint16(b[0] | (b[1] << 8));
-    return true;
-}
-
-bool TEasyStream::ReadDWord(quint32 &value)
-{
-    unsigned char b[4];
-    if (!ReadBytes(b, 4))
-        return false;
-    value = quint32(b[0]) | (quint32(b[1]) << 8) | (quint32(b[2]) << 16) | (quint32(b[3]) << 24);
-    return true;
-}
-
-bool TEasyStream::ReadInt(qint32 &value)
-{
-    quint32 v;
-    if (!ReadDWord(v))
-        return false;
-    value = qint32(v);
-    return true;
-}
+bool TEasyStream::ReadByte(quint8 &value) { return Read(value, &LeBytes::TLeReader::U8); }
+bool TEasyStream::ReadWord(quint16 &value) { return Read(value, &LeBytes::TLeReader::U16); }
+bool TEasyStream::ReadDWord(quint32 &value) { return Read(value, &LeBytes::TLeReader::U32); }
+bool TEasyStream::ReadInt(qint32 &value) { return Read(value, &LeBytes::TLeReader::I32); }
 
 bool TEasyStream::ReadString(QByteArray &value, qint64 size)
 {
-    if (size < 0 || ReadableSize() < size)
+    LeBytes::TLeReader r(FData, FPosition);
+    QByteArray bytes = r.Take(size);
+    if (!r.Ok())
         return false;
-    value = FData.mid(FPosition, size);
-    FPosition += size;
+    value = bytes;
+    FPosition = r.Position();
     return true;
 }
 
@@ -82,14 +72,15 @@ void TEasyStream::SkipBytes(qint64 size)
     SetPosition(FPosition + size);
 }
 
+// Writes go through the shared writer, which overwrites or extends and
+// fills a gap before the position with zeros.
 qint64 TEasyStream::WriteBytes(const void *buffer, qint64 size)
 {
     if (size <= 0)
         return 0;
-    if (FPosition + size > FData.size())
-        SetSize(FPosition + size);
-    std::memcpy(FData.data() + FPosition, buffer, size_t(size));
-    FPosition += size;
+    LeBytes::TLeWriter w(FData, FPosition);
+    w.Bytes(buffer, size);
+    FPosition = w.Position();
     return size;
 }
 
@@ -100,18 +91,18 @@ qint64 TEasyStream::WriteByte(quint8 value)
 
 qint64 TEasyStream::WriteWord(quint16 value)
 {
-    const unsigned char b[2] = {static_cast<unsigned char>(value & 0xFF),
-                                static_cast<unsigned char>(value >> 8)};
-    return WriteBytes(b, 2);
+    LeBytes::TLeWriter w(FData, FPosition);
+    w.U16(value);
+    FPosition = w.Position();
+    return 2;
 }
 
 qint64 TEasyStream::WriteDWord(quint32 value)
 {
-    const unsigned char b[4] = {static_cast<unsigned char>(value & 0xFF),
-                                static_cast<unsigned char>((value >> 8) & 0xFF),
-                                static_cast<unsigned char>((value >> 16) & 0xFF),
-                                static_cast<unsigned char>(value >> 24)};
-    return WriteBytes(b, 4);
+    LeBytes::TLeWriter w(FData, FPosition);
+    w.U32(value);
+    FPosition = w.Position();
+    return 4;
 }
 
 }  // namespace XLSStream

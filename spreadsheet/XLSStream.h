@@ -1,6 +1,7 @@
 #pragma once
 // A memory stream with typed little-endian reads and writes: every record
-// body of the workbook library is read and built through it.
+// body of the workbook library is read and built through it. The bytes are
+// read and written by the suite's one byte layer (LeBytes).
 
 #include <QByteArray>
 
@@ -48,6 +49,9 @@ public:
     qint64 WriteBytes(const QByteArray &bytes) { return WriteBytes(bytes.constData(), bytes.size()); }
 
 private:
+    template <typename T, typename F>
+    bool Read(T &value, F field);
+
     QByteArray FData;
     qint64 FPosition = 0;
 };

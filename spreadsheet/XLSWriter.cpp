@@ -14,6 +14,8 @@
 #include "XLSRichString.h"
 #include "XLSWorkbook.h"
 
+#include "LeBytes.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QSaveFile>
@@ -156,81 +158,67 @@ bool isFiniteNumber(double v)
 
 // ------------------------------------------------------------- TRecordBuffer
 
-char *TRecordBuffer::Grow(qint64 n)
-{
-    if (FSize + n > FData.size())
-        FData.resize(std::max<qint64>({FData.size() * 2, FSize + n, 256}));
-    char *at = FData.data() + FSize;
-    FSize += n;
-    return at;
-}
+// Every byte goes through the shared writer, appending.
 
 QByteArray &TRecordBuffer::Data()
 {
-    FData.resize(FSize);
     return FData;
 }
 
 void TRecordBuffer::Reserve(qint64 size)
 {
-    if (size > FData.size())
-        FData.resize(size);
+    FData.reserve(size);
+}
+
+void TRecordBuffer::Byte(quint8 v)
+{
+    LeBytes::TLeWriter(FData).U8(v);
 }
 
 void TRecordBuffer::Word(quint16 v)
 {
-    char *p = Grow(2);
-    p[0] = char(v & 0xFF);
-    p[1] = char(v >> 8);
+    LeBytes::TLeWriter(FData).U16(v);
 }
 
 void TRecordBuffer::DWord(quint32 v)
 {
-    char *p = Grow(4);
-    for (int i = 0; i < 4; ++i)
-        p[i] = char((v >> (8 * i)) & 0xFF);
+    LeBytes::TLeWriter(FData).U32(v);
 }
 
 void TRecordBuffer::Double(double v)
 {
-    quint64 bits;
-    std::memcpy(&bits, &v, 8);
-    DWord(quint32(bits & 0xFFFFFFFFu));
-    DWord(quint32(bits >> 32));
+    LeBytes::TLeWriter(FData).F64(v);
 }
 
 void TRecordBuffer::Bytes(const QByteArray &b)
 {
-    if (!b.isEmpty())
-        std::memcpy(Grow(b.size()), b.constData(), size_t(b.size()));
+    LeBytes::TLeWriter(FData).Bytes(b);
 }
 
 void TRecordBuffer::Record(quint16 number, const QByteArray &body)
 {
-    Word(number);
-    Word(quint16(body.size()));
+    const qint64 sizeAt = BeginRecord(number);
     Bytes(body);
+    EndRecord(sizeAt);
 }
 
 qint64 TRecordBuffer::BeginRecord(quint16 number)
 {
     Word(number);
-    const qint64 at = FSize;
+    const qint64 at = FData.size();
     Word(0);
     return at;
 }
 
 void TRecordBuffer::EndRecord(qint64 sizeAt)
 {
-    const qint64 size = FSize - sizeAt - 2;
-    FData[sizeAt] = char(size & 0xFF);
-    FData[sizeAt + 1] = char((size >> 8) & 0xFF);
+    const qint64 size = FData.size() - sizeAt - 2;
+    LeBytes::TLeWriter(FData).U16At(sizeAt, quint16(size));
 }
 
 void TRecordBuffer::PatchDWord(qint64 at, quint32 v)
 {
-    for (int i = 0; i < 4; ++i)
-        FData[at + i] = char((v >> (8 * i)) & 0xFF);
+    LeBytes::TLeWriter(FData).U32At(at, v);
 }
 
 double DateToSerial(const QVariant &value)
@@ -473,25 +461,18 @@ void TXLSWriter::BuildSST()
             // The entry: count, flags, [run count], characters, [runs].
             const qint64 header = runs.isEmpty() ? 3 : 5;
             const qint64 charBytes = text.isNull() ? chars.size() : 2 * count;
-            QByteArray entry(header + charBytes + runs.size(), Qt::Uninitialized);
-            char *p = entry.data();
-            p[0] = char(count & 0xFF);
-            p[1] = char((count >> 8) & 0xFF);
-            p[2] = char(runs.isEmpty() ? flag : flag | 0x08);
-            if (!runs.isEmpty()) {
-                p[3] = char((runs.size() / 4) & 0xFF);
-                p[4] = char(((runs.size() / 4) >> 8) & 0xFF);
-            }
-            p += header;
-            if (text.isNull()) {
-                std::memcpy(p, chars.constData(), size_t(chars.size()));
-            } else {
-                for (QChar ch : std::as_const(text)) {
-                    *p++ = char(ch.unicode() & 0xFF);
-                    *p++ = char(ch.unicode() >> 8);
-                }
-            }
-            std::memcpy(entry.data() + header + charBytes, runs.constData(), size_t(runs.size()));
+            QByteArray entry;
+            entry.reserve(header + charBytes + runs.size());
+            LeBytes::TLeWriter w(entry);
+            w.U16(quint16(count));
+            w.U8(runs.isEmpty() ? flag : flag | 0x08);
+            if (!runs.isEmpty())
+                w.U16(quint16(runs.size() / 4));
+            if (text.isNull())
+                w.Bytes(chars);
+            else
+                w.Utf16(text);
+            w.Bytes(runs);
             auto it = known.constFind(entry);
             if (it == known.constEnd()) {
                 it = known.insert(entry, quint32(FSST.size()));
@@ -518,7 +499,7 @@ void TXLSWriter::WriteSST(TRecordBuffer &out)
         const bool rich = flags & 0x08;
         const int charSize = (flags & 1) ? 2 : 1;
         const qint64 header = rich ? 5 : 3;
-        const qint64 runBytes = rich ? 4 * qint64(quint8(e[3]) | (quint8(e[4]) << 8)) : 0;
+        const qint64 runBytes = rich ? 4 * qint64(LeBytes::TLeReader(e).U16At(3)) : 0;
         const qint64 charBytes = e.size() - header - runBytes;
         // The header never splits and takes its first character along.
         if (MaxRecordBody - used < header + std::min<qint64>(charBytes, charSize))

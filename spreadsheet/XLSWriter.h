@@ -42,10 +42,10 @@ class TRecordBuffer {
 public:
     // The bytes written (the buffer is cut to them).
     QByteArray &Data();
-    qint64 Size() const { return FSize; }
+    qint64 Size() const { return FData.size(); }
     void Reserve(qint64 size);
 
-    void Byte(quint8 v) { *Grow(1) = char(v); }
+    void Byte(quint8 v);
     void Word(quint16 v);
     void DWord(quint32 v);
     void Double(double v);
@@ -59,10 +59,7 @@ public:
     void PatchDWord(qint64 at, quint32 v);
 
 private:
-    char *Grow(qint64 n);
-
     QByteArray FData;
-    qint64 FSize = 0;
 };
 
 class TXLSWriter {

@@ -5,7 +5,7 @@
 #include "File_utils.h"
 #include "Mykpsmall.h"
 #include "file_stuff_errors.h"
-#include "le_stream.h"
+#include "Myfilestreamu.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +16,9 @@
 #include <limits>
 
 namespace MyFileHandling {
+
+using Myfilestreamu::LeReader;
+using Myfilestreamu::LeWriter;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "Wingenok.h"
 #include "Mykpsmall.h"
 #include "file_stuff_errors.h"
-#include "le_stream.h"
+#include "Myfilestreamu.h"
 #include "qvcodepages.h"
 
 #include <QBuffer>
@@ -28,6 +28,8 @@
 namespace file_chunker {
 
 using namespace MyFileStuffConst;
+using Myfilestreamu::LeReader;
+using Myfilestreamu::LeWriter;
 
 namespace {
 

@@ -1,0 +1,159 @@
+#include "LeBytes.h"
+
+#include <cstring>
+
+namespace LeBytes {
+
+// ------------------------------------------------------------------ reader
+
+bool TLeReader::Fail()
+{
+    if (FFailedAt < 0)
+        FFailedAt = FPosition;
+    return false;
+}
+
+bool TLeReader::Bytes(void *target, qint64 count)
+{
+    if (!Has(count))
+        return Fail();
+    if (count > 0)
+        std::memcpy(target, FBytes.data() + FPosition, size_t(count));
+    FPosition += count;
+    return true;
+}
+
+double TLeReader::F64()
+{
+    const quint64 bits = U64();
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+quint16 TLeReader::U16At(qint64 at)
+{
+    const qint64 keep = FPosition;
+    Seek(at);
+    const quint16 v = U16();
+    FPosition = keep;
+    return v;
+}
+
+quint32 TLeReader::U32At(qint64 at)
+{
+    const qint64 keep = FPosition;
+    Seek(at);
+    const quint32 v = U32();
+    FPosition = keep;
+    return v;
+}
+
+QByteArray TLeReader::Take(qint64 count)
+{
+    if (!Has(count)) {
+        Fail();
+        return {};
+    }
+    QByteArray out(FBytes.data() + FPosition, count);
+    FPosition += count;
+    return out;
+}
+
+QString TLeReader::Utf16(qint64 count)
+{
+    if (count < 0 || count > Remaining() / 2) {
+        Fail();
+        return {};
+    }
+    QString out = Utf16Text(FBytes.sliced(FPosition, 2 * count));
+    FPosition += 2 * count;
+    return out;
+}
+
+// ------------------------------------------------------------------ writer
+
+char *TLeWriter::Room(qint64 at, qint64 count)
+{
+    const qint64 old = FTarget.size();
+    if (at + count > old) {
+        FTarget.resize(at + count);
+        if (at > old)
+            std::memset(FTarget.data() + old, 0, size_t(at - old));
+    }
+    return FTarget.data() + at;
+}
+
+void TLeWriter::Bytes(const void *source, qint64 count)
+{
+    if (count <= 0)
+        return;
+    if (FPosition == FTarget.size())
+        FTarget.append(static_cast<const char *>(source), count);
+    else
+        std::memcpy(Room(FPosition, count), source, size_t(count));
+    FPosition += count;
+}
+
+void TLeWriter::Zeros(qint64 count)
+{
+    if (count <= 0)
+        return;
+    std::memset(Room(FPosition, count), 0, size_t(count));
+    FPosition += count;
+}
+
+void TLeWriter::F64(double v)
+{
+    quint64 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    U64(bits);
+}
+
+void TLeWriter::Utf16(QStringView text)
+{
+    char *p = Room(FPosition, 2 * text.size());
+    for (QChar ch : text) {
+        *p++ = char(ch.unicode() & 0xFF);
+        *p++ = char(ch.unicode() >> 8);
+    }
+    FPosition += 2 * text.size();
+}
+
+void TLeWriter::U16At(qint64 at, quint16 v)
+{
+    const qint64 keep = FPosition;
+    FPosition = at;
+    U16(v);
+    FPosition = keep;
+}
+
+void TLeWriter::U32At(qint64 at, quint32 v)
+{
+    const qint64 keep = FPosition;
+    FPosition = at;
+    U32(v);
+    FPosition = keep;
+}
+
+// ------------------------------------------------------------ whole values
+
+QByteArray Utf16Bytes(QStringView text)
+{
+    QByteArray out;
+    out.reserve(2 * text.size());
+    TLeWriter(out).Utf16(text);
+    return out;
+}
+
+QString Utf16Text(QByteArrayView bytes)
+{
+    const qsizetype n = bytes.size() / 2;
+    QString out(n, Qt::Uninitialized);
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = QChar(char16_t(p[2 * i] | (p[2 * i + 1] << 8)));
+    return out;
+}
+
+}  // namespace LeBytes
