@@ -1,6 +1,7 @@
 #include "XLSReader.h"
 
 #include "BiffStream.h"
+#include "LeBytes.h"
 #include "CFile.h"
 #include "XLSCellComment.h"
 #include "XLSCellValidation.h"
@@ -19,10 +20,9 @@
 #include "XLSWorkbook.h"
 
 #include <QDateTime>
-#include <QtEndian>
 
+#include <bit>
 #include <cmath>
-#include <cstring>
 
 namespace XLSReader {
 
@@ -57,13 +57,8 @@ CFile::TCFileStream *workbookStream(const CFile::TCFile &file)
 
 double DecodeRK(quint32 rk)
 {
-    double v;
-    if (rk & 0x02) {
-        v = double(qint32(rk) >> 2);
-    } else {
-        const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
-        std::memcpy(&v, &bits, sizeof v);
-    }
+    const double v = (rk & 0x02) ? double(qint32(rk) >> 2)
+                                 : std::bit_cast<double>(quint64(rk & 0xFFFFFFFCu) << 32);
     return (rk & 0x01) ? v / 100 : v;
 }
 
@@ -180,10 +175,8 @@ int TXLSReader::GetFileProtectionMethod(const QString &AFileName)
         if (r.RecNum != rnFILEPASS)
             continue;
         const QByteArray &b = r.Data().Data();
-        if (b.size() < 54)
-            return -1;
-        auto word = [&b](int at) { return quint16(quint8(b[at]) | (quint8(b[at + 1]) << 8)); };
-        if (word(0) != 1 || word(4) != 1)
+        LeBytes::TLeReader body(b);
+        if (b.size() < 54 || body.U16At(0) != 1 || body.U16At(4) != 1)
             return -1;
         XLSProtect::TMD5Digest digest;
         return XLSProtect::VerifyRC4Password(XLSProtect::WriteProtectDefaultPassword, b.mid(6, 16),
@@ -788,6 +781,7 @@ void TXLSReader::ReadFormula()
     TRecordData d(rnFORMULA, S->Record->Data().Data());
     const quint16 row = d.Word(), col = d.Word(), xf = d.Word();
     const QByteArray result = d.Bytes(8);
+    LeBytes::TLeReader resultBytes(result);
     XLSWorkbook::TCellRef cell = Sheet().Cells()->GetCell(row, col);
     if (quint8(result[6]) == 0xFF && quint8(result[7]) == 0xFF) {
         switch (quint8(result[0])) {
@@ -803,10 +797,7 @@ void TXLSReader::ReadFormula()
             break;
         }
     } else {
-        double value;
-        const quint64 bits = qFromLittleEndian<quint64>(result.constData());
-        std::memcpy(&value, &bits, sizeof value);
-        cell->SetValue(value);
+        cell->SetValue(resultBytes.F64());
     }
     ApplyCellXF(*cell, xf);
     if (FOptions.ReadFormulas) {
@@ -814,7 +805,7 @@ void TXLSReader::ReadFormula()
         d.Skip(4);
         const quint16 size = d.Word();
         QByteArray entry;
-        entry.append(char(options & 0xFF)).append(char(options >> 8));
+        LeBytes::TLeWriter(entry).U16(options);
         entry += d.Bytes(size);
         cell->SetFormula(QString::number(S->Formulas.size()));
         S->Formulas.push_back(entry);
@@ -1106,7 +1097,7 @@ void TXLSReader::DecodeFormulas()
             try {
                 if (known && at < S->Formulas.size()) {
                     const QByteArray &entry = S->Formulas[at];
-                    const quint16 options = quint16(quint8(entry[0]) | (quint8(entry[1]) << 8));
+                    const quint16 options = LeBytes::TLeReader(entry).U16();
                     known = parser.Parse(s, cell->Row(), cell->Col(), options, entry.mid(2)) == 0;
                     text = parser.Expression();
                 } else {
@@ -1168,12 +1159,10 @@ void TXLSReader::BuildDrawings()
             comment->SetWidthPx(quint16(std::min(width, 0xFFFF)));
             comment->SetHeightPx(quint16(std::min(height, 0xFFFF)));
             // Text-object runs: start character, file font, 4 bytes unused.
-            const QByteArray &runs = note->RichFormat;
+            LeBytes::TLeReader runs(note->RichFormat);
             QByteArray rich;
-            const qint64 count = runs.size() / 8;
-            auto word = [&runs](qint64 at) {
-                return quint16(quint8(runs[at]) | (quint8(runs[at + 1]) << 8));
-            };
+            const qint64 count = runs.Size() / 8;
+            auto word = [&runs](qint64 at) { return runs.U16At(at); };
             for (qint64 k = 0; k < count; ++k) {
                 const qint64 first = qint64(word(k * 8)) + 1;
                 const qint64 last = k + 1 < count ? qint64(word((k + 1) * 8)) : note->Text.size();

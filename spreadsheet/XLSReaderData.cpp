@@ -2,9 +2,6 @@
 
 #include "XLSBase.h"
 
-#include <QtEndian>
-
-#include <cstring>
 
 namespace XLSReader {
 
@@ -52,7 +49,7 @@ QString CharsToWide(const QByteArray &bytes, bool wide)
 TRecordData::TRecordData(int recNum, const QByteArray &body, qint64 from) : FRecNum(recNum)
 {
     FPieces.push_back(body);
-    FPos = std::min<qint64>(from, body.size());
+    FReader = LeBytes::TLeReader(FPieces.front(), std::min<qint64>(from, body.size()));
 }
 
 void TRecordData::Fail(const QString &what) const
@@ -63,7 +60,7 @@ void TRecordData::Fail(const QString &what) const
 
 qint64 TRecordData::LeftInPiece() const
 {
-    return FPiece < FPieces.size() ? FPieces[FPiece].size() - FPos : 0;
+    return FReader.Remaining();
 }
 
 qint64 TRecordData::Left() const
@@ -79,46 +76,46 @@ bool TRecordData::NextPiece()
     if (FPiece + 1 >= FPieces.size())
         return false;
     ++FPiece;
-    FPos = 0;
+    FReader = LeBytes::TLeReader(FPieces[FPiece]);
     return true;
+}
+
+LeBytes::TLeReader TRecordData::Fixed(int n)
+{
+    for (int i = 0; i < n; ++i) {
+        while (LeftInPiece() == 0)
+            if (!NextPiece())
+                Fail(QStringLiteral("the record ends before its fields"));
+        FFixed[i] = char(FReader.U8());
+    }
+    return LeBytes::TLeReader(QByteArrayView(FFixed, n));
 }
 
 quint8 TRecordData::Byte()
 {
-    while (LeftInPiece() == 0)
-        if (!NextPiece())
-            Fail(QStringLiteral("the record ends before its fields"));
-    return quint8(FPieces[FPiece][FPos++]);
+    return Fixed(1).U8();
 }
 
 quint16 TRecordData::Word()
 {
-    const quint16 lo = Byte();
-    return quint16(lo | (quint16(Byte()) << 8));
+    return Fixed(2).U16();
 }
 
 quint32 TRecordData::DWord()
 {
-    const quint32 lo = Word();
-    return lo | (quint32(Word()) << 16);
+    return Fixed(4).U32();
 }
 
 double TRecordData::Double()
 {
-    const QByteArray b = Bytes(8);
-    double v;
-    const quint64 bits = qFromLittleEndian<quint64>(b.constData());
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
+    return Fixed(8).F64();
 }
 
 QByteArray TRecordData::Bytes(qint64 n)
 {
     if (n < 0 || n > LeftInPiece())
         Fail(QStringLiteral("%1 bytes needed, %2 left").arg(n).arg(LeftInPiece()));
-    const QByteArray b = FPieces[FPiece].mid(FPos, n);
-    FPos += n;
-    return b;
+    return FReader.Take(n);
 }
 
 QByteArray TRecordData::Rest()
@@ -134,7 +131,7 @@ void TRecordData::Skip(qint64 n)
         while (LeftInPiece() == 0)
             NextPiece();
         const qint64 step = std::min(n, LeftInPiece());
-        FPos += step;
+        FReader.Skip(step);
         n -= step;
     }
 }

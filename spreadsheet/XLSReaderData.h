@@ -1,8 +1,10 @@
 #pragma once
 // Checked reads over the body of a record and the CONTINUE records that
-// carry it on. Every read is checked against the bytes left; a read past
+// carry it on, through the byte layer of the runtime units. Every read is checked against the bytes left; a read past
 // the end raises EXLSError naming the record. Text continued in another
 // record starts there with a fresh flags byte (8-bit or UTF-16).
+
+#include "LeBytes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -51,11 +53,14 @@ public:
 
 private:
     bool NextPiece();
+    // n bytes (at most 8), across record ends.
+    LeBytes::TLeReader Fixed(int n);
 
     int FRecNum;
     std::vector<QByteArray> FPieces;
     size_t FPiece = 0;
-    qint64 FPos = 0;
+    LeBytes::TLeReader FReader;
+    char FFixed[8] = {};
 };
 
 // "NAME (0x0018)" for the records the reader knows, else the number.

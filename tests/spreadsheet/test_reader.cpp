@@ -5,6 +5,7 @@
 // EXLSError, never a crash or a hang.
 
 #include "CFile.h"
+#include "LeBytes.h"
 #include "XLSCellValidation.h"
 #include "XLSFile.h"
 #include "XLSFormat.h"
@@ -21,7 +22,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QtEndian>
 
 #include <functional>
 
@@ -38,10 +38,10 @@ QString scratch(const QString &name)
 // Record bodies built little-endian.
 struct TBody {
     QByteArray b;
-    TBody &w(quint16 v) { b.append(char(v & 0xFF)).append(char(v >> 8)); return *this; }
-    TBody &d(quint32 v) { return w(quint16(v & 0xFFFF)).w(quint16(v >> 16)); }
-    TBody &y(quint8 v) { b.append(char(v)); return *this; }
-    TBody &f(double v) { quint64 bits; memcpy(&bits, &v, 8); return d(quint32(bits)).d(quint32(bits >> 32)); }
+    TBody &w(quint16 v) { LeBytes::TLeWriter(b).U16(v); return *this; }
+    TBody &d(quint32 v) { LeBytes::TLeWriter(b).U32(v); return *this; }
+    TBody &y(quint8 v) { LeBytes::TLeWriter(b).U8(v); return *this; }
+    TBody &f(double v) { LeBytes::TLeWriter(b).F64(v); return *this; }
     TBody &s(const QByteArray &v) { b.append(v); return *this; }
 };
 
@@ -449,10 +449,11 @@ TEST(ReaderTest, DamagedStreamsEndInAnError)
     // Widen the written HLINK record's area to A1:IV65536 in place.
     const QByteArray head = TBody().w(0x01B8).b;
     for (qsizetype at = saved.indexOf(head); at >= 0; at = saved.indexOf(head, at + 1)) {
-        if (quint16(qFromLittleEndian<quint16>(saved.constData() + at + 4)) == 0 &&
-            quint16(qFromLittleEndian<quint16>(saved.constData() + at + 6)) == 0) {
-            qToLittleEndian<quint16>(65535, saved.data() + at + 6);
-            qToLittleEndian<quint16>(255, saved.data() + at + 10);
+        LeBytes::TLeReader fields(saved);
+        if (fields.U16At(at + 4) == 0 && fields.U16At(at + 6) == 0) {
+            LeBytes::TLeWriter patch(saved);
+            patch.U16At(at + 6, 65535);
+            patch.U16At(at + 10, 255);
             break;
         }
     }
@@ -477,8 +478,6 @@ TEST(ReaderTest, MutatedFilesNeverCrash)
                                                 QByteArray(), false);
     s->Ranges()->AddFromA1Ref(QStringLiteral("D1:E2"))->MergeCells();
     const QByteArray valid = saveBytes(f);
-    const QByteArray stream = compoundFile(QByteArray());  // the container's own layout
-    Q_UNUSED(stream);
 
     // Deterministic mutations: single bytes set to edge values, and runs of
     // bytes overwritten, over the whole file.
