@@ -35,6 +35,7 @@ QString XLSErrorMessage(TXLSErrorCode code)
         "Invalid data. Error in hyperlink.",
         "Invalid data. Error in record %s.",
         "The file is encrypted and cannot be read.",
+        "Cannot write the file %s.",
     };
     const int i = static_cast<int>(code);
     if (i < 0 || i >= int(std::size(messages)))

@@ -40,6 +40,7 @@ enum TXLSErrorCode : int {
     EXLS_INVALIDHLINK = 16,
     EXLS_INVALIDRECORD = 17,
     EXLS_ENCRYPTED = 18,
+    EXLS_CANNOTWRITE = 19,
 };
 
 // The message of a code; codes with "%s" in their message are meant for
