@@ -166,18 +166,23 @@ bool WriteSettingsFolderFile(const QString &folder)
 {
     const QString pointerFile = user_folder_utils::SettingsFolderFileName();
     const QString pointerFolder = QFileInfo(pointerFile).absolutePath();
+    bool ok = true;
+    auto fail = [&ok](const QString &name) {
+        Qvane_error_dlgs::FailedToCreateFileOrFolder(name);
+        ok = false;
+    };
     if (!File_utils::ForceDirectories(pointerFolder))
-        Qvane_error_dlgs::FailedToCreateFileOrFolder(pointerFolder);
+        fail(pointerFolder);
     Logging_utilities::LogIfKeeping(
         QStringLiteral("writing ini_folder info in %1 as %2").arg(pointerFile, folder));
     if (!File_utils::ForceDirectories(folder))
-        Qvane_error_dlgs::FailedToCreateFileOrFolder(folder);
+        fail(folder);
     QSettings ini(pointerFile, QSettings::IniFormat);
     ini.setValue(QStringLiteral("Settings/folder"), folder);
     ini.sync();
     if (ini.status() != QSettings::NoError)
-        Qvane_error_dlgs::FailedToCreateFileOrFolder(pointerFile);
-    return true;
+        fail(pointerFile);
+    return ok;
 }
 
 }  // namespace Shellvar

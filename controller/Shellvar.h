@@ -86,7 +86,8 @@ quint16 OpenToolWindowCount();
 // "/quorvane.ini".
 QString SettingsIniFileName();
 // Records folder in the pointer file, creating the pointer file's folder and
-// the folder itself when missing (failures are reported and do not stop it).
+// the folder itself when missing. Each failure is reported to the user and
+// does not stop the rest; the result is false when any step failed.
 bool WriteSettingsFolderFile(const QString &folder);
 
 }  // namespace Shellvar

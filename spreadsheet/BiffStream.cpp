@@ -161,7 +161,11 @@ void TBIFFStream::WriteBIFFRecord()
 {
     const QByteArray &body = FBIFFRecord.Data().Data();
     if (body.size() > 0xFFFF)
-        throw std::length_error("BIFF record body longer than 65535 bytes");
+        throw XLSBase::EXLSError::CreateFmt(
+            XLSBase::EXLS_VALUETOOLONG,
+            QStringLiteral("record 0x%1 of %2 bytes (at most 65535)")
+                .arg(FBIFFRecord.RecNum, 4, 16, QLatin1Char('0'))
+                .arg(body.size()));
     const int size = int(body.size());
     QByteArray header;
     LeBytes::TLeWriter h(header);

@@ -55,7 +55,14 @@ QString CFileErrorMessage(TCFileErrorCode code)
 }
 
 ECFileError::ECFileError(TCFileErrorCode code)
-    : XLSBase::EXLSError(XLSBase::EXLS_NOERROR, CFileErrorMessage(code)), FErrorCode(code)
+    : XLSBase::EXLSError(XLSBase::EXLS_FILEIO, CFileErrorMessage(code)), FErrorCode(code)
+{
+}
+
+ECFileError::ECFileError(TCFileErrorCode code, const QString &path, const QString &reason)
+    : XLSBase::EXLSError(XLSBase::EXLS_FILEIO,
+                         QStringLiteral("%1 %2: %3").arg(CFileErrorMessage(code), path, reason)),
+      FErrorCode(code)
 {
 }
 
@@ -260,22 +267,30 @@ TCFile::TCFile(TCFileCreateMode mode, const QString &fileName) : FName(fileName)
     case cfCreateNew: {
         // The target must not be a folder nor held by another open; the
         // temporary file beside it shows that the folder takes new files.
-        if (fileName.isEmpty() || QFileInfo(fileName).isDir())
-            throw ECFileError(ECFILE_CREATE_DOCFILE);
+        if (fileName.isEmpty())
+            throw ECFileError(ECFILE_CREATE_DOCFILE, fileName, QStringLiteral("no file name"));
+        if (QFileInfo(fileName).isDir())
+            throw ECFileError(ECFILE_CREATE_DOCFILE, fileName, QStringLiteral("it is a folder"));
         QFile existing(fileName);
         if (existing.exists() && existing.open(QIODevice::ReadOnly) && !LockExclusive(existing))
-            throw ECFileError(ECFILE_CREATE_DOCFILE);
+            throw ECFileError(ECFILE_CREATE_DOCFILE, fileName,
+                              QStringLiteral("it is open in another program"));
         QSaveFile probe(fileName);
         if (!probe.open(QIODevice::WriteOnly))
-            throw ECFileError(ECFILE_CREATE_DOCFILE);
+            throw ECFileError(ECFILE_CREATE_DOCFILE, fileName, probe.errorString());
         probe.cancelWriting();
         FDirty = true;
         break;
     }
     case cfCreateFromFile: {
         auto file = std::make_unique<QFile>(fileName);
-        if (fileName.isEmpty() || !file->open(QIODevice::ReadOnly) || !LockExclusive(*file))
-            throw ECFileError(ECFILE_OPEN_DOCFILE);
+        if (fileName.isEmpty())
+            throw ECFileError(ECFILE_OPEN_DOCFILE, fileName, QStringLiteral("no file name"));
+        if (!file->open(QIODevice::ReadOnly))
+            throw ECFileError(ECFILE_OPEN_DOCFILE, fileName, file->errorString());
+        if (!LockExclusive(*file))
+            throw ECFileError(ECFILE_OPEN_DOCFILE, fileName,
+                              QStringLiteral("it is open in another program"));
         const QByteArray bytes = file->readAll();
         FReadOnly = true;
         FLockedFile = std::move(file);
@@ -316,10 +331,9 @@ void TCFile::OpenBytes(const QByteArray &bytes, TCFileErrorCode failure)
     try {
         const CFileFormat::TCFBEntry root = CFileFormat::ParseCompoundFile(bytes);
         FRoot->FillFromIStorage(root);
-    } catch (const CFileFormat::ECFBFormatError &) {
-        throw ECFileError(failure);
-    } catch (const std::bad_alloc &) {
-        throw ECFileError(failure);
+    } catch (const CFileFormat::ECFBFormatError &e) {
+        throw ECFileError(failure, FName.isEmpty() ? QStringLiteral("the stream") : FName,
+                          e.Message());
     }
 }
 
@@ -335,7 +349,7 @@ void TCFile::CommitRoot()
     } else {
         QSaveFile file(FName);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw ECFileError(ECFILE_COMMIT_STORAGE);
+            throw ECFileError(ECFILE_COMMIT_STORAGE, FName, file.errorString());
     }
     FDirty = false;
 }
@@ -365,7 +379,8 @@ void TCFile::SaveLockBytesToStream(QIODevice *stream)
     for (qint64 offset = 0; offset < FLockBytes.size(); offset += ChunkSize) {
         const qint64 n = std::min(ChunkSize, FLockBytes.size() - offset);
         if (stream->write(FLockBytes.constData() + offset, n) != n)
-            throw ECFileError(ECFILE_COMMIT_STORAGE);
+            throw ECFileError(ECFILE_COMMIT_STORAGE, QStringLiteral("the stream"),
+                              stream->errorString());
     }
 }
 

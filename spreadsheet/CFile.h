@@ -41,12 +41,14 @@ enum TCFileErrorCode : int {
 // The message of a code.
 QString CFileErrorMessage(TCFileErrorCode code);
 
-// The container's exception: what() is the code's message. It is an
-// EXLSError (with no workbook error code of its own), so that whoever
-// catches the library's errors also catches a damaged or missing file.
+// The container's exception: what() is the code's message, followed by the
+// file and the system's reason where they are known. It is an EXLSError with
+// the workbook error code EXLS_FILEIO, so that whoever catches the library's
+// errors also catches a damaged, missing or unwritable file.
 class ECFileError : public XLSBase::EXLSError {
 public:
     explicit ECFileError(TCFileErrorCode code);
+    ECFileError(TCFileErrorCode code, const QString &path, const QString &reason);
     TCFileErrorCode ErrorCode() const { return FErrorCode; }
 
 private:

@@ -10,6 +10,8 @@
 // hostile file ends in an error, never in a crash, a hang or a huge
 // allocation.
 
+#include "XLSBase.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -33,10 +35,11 @@ struct TCFBEntry {
 };
 
 // A file that is not a compound file or is damaged; the text says what was
-// found wrong.
-class ECFBFormatError : public std::runtime_error {
+// found wrong. The library's own error type, under EXLS_FILEIO.
+class ECFBFormatError : public XLSBase::EXLSError {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ECFBFormatError(const char *what)
+        : XLSBase::EXLSError(XLSBase::EXLS_FILEIO, QString::fromUtf8(what)) {}
 };
 
 // The whole tree of a compound file. Children come in the order of their

@@ -33,9 +33,15 @@ QString XLSErrorMessage(TXLSErrorCode code)
         "Invalid data. Error in link table.",
         "Invalid data. Error in drawing stream.",
         "Invalid data. Error in hyperlink.",
+        "%s",
+        "List index out of bounds: %s.",
+        "Invalid picture: %s.",
+        "Value too long for the file format: %s.",
+        "Invalid date or date before 1900-01-01: %s.",
+        "Protection password must have 0-15 characters.",
+        "Invalid argument: %s.",
         "Invalid data. Error in record %s.",
         "The file is encrypted and cannot be read.",
-        "Cannot write the file %s.",
     };
     const int i = static_cast<int>(code);
     if (i < 0 || i >= int(std::size(messages)))

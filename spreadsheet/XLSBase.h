@@ -38,9 +38,26 @@ enum TXLSErrorCode : int {
     EXLS_INVALIDLINKTABLE = 14,
     EXLS_INVALIDDRAWING = 15,
     EXLS_INVALIDHLINK = 16,
-    EXLS_INVALIDRECORD = 17,
-    EXLS_ENCRYPTED = 18,
-    EXLS_CANNOTWRITE = 19,
+    // Reading or writing a file or stream failed; the message names the
+    // path (or stream) and the system's reason.
+    EXLS_FILEIO = 17,
+    // An index into one of the workbook's lists lies outside it.
+    EXLS_INDEXOUTOFRANGE = 18,
+    // A picture that cannot be read or placed.
+    EXLS_BADPICTURE = 19,
+    // A value longer or larger than its record in the file can hold.
+    EXLS_VALUETOOLONG = 20,
+    // A date the format cannot hold (invalid, or before 1900-01-01).
+    EXLS_BADDATE = 21,
+    // A protection password of the wrong length.
+    EXLS_BADPASSWORD = 22,
+    // An argument outside what the routine takes.
+    EXLS_BADARGUMENT = 23,
+    // A record of a workbook stream that cannot be read; the message names
+    // the record.
+    EXLS_INVALIDRECORD = 24,
+    // An encryption the library cannot read, or a wrong password.
+    EXLS_ENCRYPTED = 25,
 };
 
 // The message of a code; codes with "%s" in their message are meant for

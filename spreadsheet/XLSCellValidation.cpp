@@ -284,8 +284,8 @@ void ParseValidationData(const QByteArray &Data, TCellValidation &V, XLSFormulaD
         bool ok = false;
         try {
             ok = Decoder.Parse(SheetIndex, base.RowFrom, base.ColumnFrom, 0, formulas[i]) == 0;
-        } catch (const std::exception &) {
-            ok = false;
+        } catch (const EXLSError &) {
+            ok = false;  // an undecodable formula; other errors pass on
         }
         if (!ok) {
             if (RaiseErrorOnReadUnknownFormula)

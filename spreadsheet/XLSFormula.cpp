@@ -449,9 +449,15 @@ QByteArray TXLSFormulaParser::CompileFormula(const QString &AFormula)
     FFormula = AFormula;
     try {
         return CompileTokens();
-    } catch (const std::exception &) {
+    } catch (const EXLSError &e) {
+        // Only the compiler's own refusals become "bad formula" (with the
+        // formula and what was refused); anything else, out-of-memory
+        // included, passes on unchanged.
         FRPNParser.Clear();
-        throw EXLSError::CreateWithText(XLSBase::EXLS_BADFORMULA, AFormula);
+        const QString what = e.ErrorCode() == XLSBase::EXLS_BADFORMULA
+                                 ? AFormula
+                                 : e.Message() + QLatin1Char(' ') + AFormula;
+        throw EXLSError::CreateWithText(XLSBase::EXLS_BADFORMULA, what);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "XLSHash.h"
 
+#include "XLSBase.h"
+
 #include <array>
 #include <stdexcept>
 
@@ -32,7 +34,8 @@ TCustomHashTable::TCustomHashTable(qint64 AHTableSize, TItemGetKeyProc AOnItemKe
     : FHTableSize(AHTableSize), FOnGetKey(std::move(AOnItemKey))
 {
     if (AHTableSize <= 0)
-        throw std::invalid_argument("Bad hash table size !");
+        throw XLSBase::EXLSError::CreateFmt(XLSBase::EXLS_BADARGUMENT,
+                                            QStringLiteral("hash table size %1").arg(AHTableSize));
     FBuckets.resize(size_t(AHTableSize));
 }
 

@@ -22,7 +22,7 @@ using TItemGetKeyProc = std::function<void(void *item, QByteArray &key)>;
 // inserted of equal keys wins.
 class TCustomHashTable {
 public:
-    // A size of 0 throws std::invalid_argument("Bad hash table size !").
+    // A size of 0 throws EXLSError (EXLS_BADARGUMENT).
     TCustomHashTable(qint64 AHTableSize, TItemGetKeyProc AOnItemKey);
     virtual ~TCustomHashTable();
     TCustomHashTable(const TCustomHashTable &) = delete;

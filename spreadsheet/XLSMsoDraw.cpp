@@ -19,6 +19,12 @@ using XLSBase::EXLSError;
 
 namespace {
 
+// How a picture is named in a message: its file, or "picture data".
+QString pictureName(const QString &fileName)
+{
+    return fileName.isEmpty() ? QStringLiteral("picture data") : fileName;
+}
+
 // Record numbers of the sheet stream.
 using namespace XLSRecordNumbers;
 // The longest record body.
@@ -208,9 +214,9 @@ void SaveBLIPDataToFile(const QByteArray &data, const QString &fileName, quint8 
     }
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit())
-        throw std::runtime_error(QStringLiteral("Can not write the picture file %1")
-                                     .arg(fileName)
-                                     .toStdString());
+        throw XLSBase::EXLSError::CreateFmt(
+            XLSBase::EXLS_FILEIO,
+            QStringLiteral("Can not write the picture file %1: %2").arg(fileName, f.errorString()));
 }
 
 // -------------------------------------------------------------- shape map
@@ -269,15 +275,16 @@ void TMSOData::AddBLIPData(const QString &AFileName, const TEasyStream *AImageDa
     if (!AFileName.isEmpty()) {
         QFile f(AFileName);
         if (!f.open(QIODevice::ReadOnly))
-            throw std::runtime_error(
-                QStringLiteral("Can not open the picture file %1").arg(AFileName).toStdString());
+            throw XLSBase::EXLSError::CreateFmt(
+                XLSBase::EXLS_FILEIO,
+                QStringLiteral("Can not open the picture file %1: %2").arg(AFileName, f.errorString()));
         src = f.readAll();
     } else if (AImageData) {
         src = AImageData->Data();
     }
     const quint8 kind = DetectBLIPType(src.left(10));
     if (kind == msoblipERROR)
-        throw std::runtime_error("Unsupported image file format");
+        throw XLSBase::EXLSError::CreateFmt(XLSBase::EXLS_BADPICTURE, pictureName(AFileName));
 
     QByteArray data;
     int width = 1;
@@ -285,21 +292,21 @@ void TMSOData::AddBLIPData(const QString &AFileName, const TEasyStream *AImageDa
     switch (kind) {
     case msoblipPNG:
         if (src.size() < 24)
-            throw std::runtime_error("Unsupported image file format");
+            throw XLSBase::EXLSError::CreateFmt(XLSBase::EXLS_BADPICTURE, pictureName(AFileName));
         width = be16(src, 18);
         height = be16(src, 22);
         data = src;
         break;
     case msoblipDIB:
         if (src.size() < 26)
-            throw std::runtime_error("Unsupported image file format");
+            throw XLSBase::EXLSError::CreateFmt(XLSBase::EXLS_BADPICTURE, pictureName(AFileName));
         data = src.mid(14);
         width = std::abs(qint32(LeBytes::TLeReader(data).U32At(4)));
         height = std::abs(qint32(LeBytes::TLeReader(data).U32At(8)));
         break;
     case msoblipJPEG:
         if (!jpegSize(src, width, height))
-            throw std::runtime_error("Invalid JPEG file format");
+            throw XLSBase::EXLSError::CreateFmt(XLSBase::EXLS_BADPICTURE, pictureName(AFileName));
         data = src;
         break;
     default:  // metafiles keep their stored form

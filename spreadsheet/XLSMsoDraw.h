@@ -131,9 +131,9 @@ public:
 
     // Stores a picture from the named file or, with an empty name, from
     // AImageData (read from its start). An equal picture already stored is
-    // reused. Raises std::runtime_error "Unsupported image file format" for
-    // data of no known kind, "Invalid JPEG file format" for a JPEG without a
-    // frame header, and EXLSError for an unreadable file.
+    // reused. Raises EXLSError: EXLS_BADPICTURE, naming the file, for data
+    // of no known kind or a JPEG without a frame header; EXLS_FILEIO for an
+    // unreadable file.
     void AddBLIPData(const QString &AFileName, const TEasyStream *AImageData, int &BLIPID,
                      int &OriginalWidthPx, int &OriginalHeightPx);
     void AddShapeImage(int ASheetIndex, int BLIPID, const TMSOClientAnchor &AAnchor);

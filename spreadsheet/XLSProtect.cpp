@@ -1,8 +1,10 @@
 #include "XLSProtect.h"
 
+#include "LeBytes.h"
+#include "XLSBase.h"
+
 #include <QCryptographicHash>
 #include <QRandomGenerator>
-#include "LeBytes.h"
 
 #include <stdexcept>
 #include <utility>
@@ -50,7 +52,8 @@ TMD5Digest KeyDigest(const QString &password, const QByteArray &salt)
 void CheckFilePassword(const QString &password)
 {
     if (password.size() > MaxPasswordLength)
-        throw std::runtime_error("File protection password must have 0-15 characters.");
+        throw XLSBase::EXLSError(XLSBase::EXLS_BADPASSWORD,
+                                 QStringLiteral("File protection password must have 0-15 characters."));
 }
 
 } // namespace
@@ -117,7 +120,8 @@ void RC4Crypt(TRC4Key &key, const quint8 *input, quint8 *output, qint64 count)
 quint16 LegacyPasswordVerifier(const QByteArray &password)
 {
     if (password.size() > MaxPasswordLength)
-        throw std::runtime_error("Sheet protection password must have 0-15 characters.");
+        throw XLSBase::EXLSError(XLSBase::EXLS_BADPASSWORD,
+                                 QStringLiteral("Sheet protection password must have 0-15 characters."));
     // The bytes are taken from last to first, the length last of all; each
     // step rotates the 15-bit value left by one and XORs the byte in.
     quint16 verifier = 0;

@@ -47,13 +47,13 @@ void RC4Crypt(TRC4Key &key, const quint8 *input, quint8 *output, qint64 count);
 // ------------------------------------------------------------ protection
 
 // The 16-bit verifier of sheet and workbook protection. A password of more
-// than 15 bytes raises std::runtime_error.
+// than 15 bytes raises EXLSError (EXLS_BADPASSWORD).
 quint16 LegacyPasswordVerifier(const QByteArray &password);
 
 // A new FILEPASS for password: random salt, encrypted verifier and
 // encrypted verifier hash (16 bytes each), and the key digest the stream is
-// encrypted with. A password of more than 15 characters raises
-// std::runtime_error.
+// encrypted with. A password of more than 15 characters raises EXLSError
+// (EXLS_BADPASSWORD).
 void MakeRC4FilePass(const QString &password, QByteArray &salt, QByteArray &encryptedVerifier,
                      QByteArray &encryptedVerifierHash, TMD5Digest &digest);
 

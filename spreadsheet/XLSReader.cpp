@@ -295,8 +295,6 @@ void TXLSReader::DispatchRecord()
         throw EXLSError(e.ErrorCode(), e.Message() + QStringLiteral(" Record %1 at offset %2.")
                                                          .arg(RecordName(num))
                                                          .arg(S->StreamOffset - 4 - r.Size));
-    } catch (const std::exception &e) {
-        Fail(QString::fromUtf8(e.what()));
     }
 }
 
@@ -334,7 +332,7 @@ void TXLSReader::Handle(int num)
         if (o.ReadDrawings && !S->DrawingsBroken) {
             try {
                 S->MSOData->AddMSODrawingData(S->CurrentSheetIndex, r.Data().Data());
-            } catch (const std::exception &) {
+            } catch (const EXLSError &) {
                 S->DrawingsBroken = true;
             }
         }
@@ -351,7 +349,7 @@ void TXLSReader::Handle(int num)
         if (o.ReadDrawings && !S->DrawingsBroken) {
             try {
                 S->MSOData->AddCommentData(S->CurrentSheetIndex, r.Data().Data());
-            } catch (const std::exception &) {
+            } catch (const EXLSError &) {
                 S->DrawingsBroken = true;
             }
         }
@@ -581,7 +579,7 @@ void TXLSReader::ReadDrawingGroup()
     }
     try {
         S->MSOData->AddMSODrawingGroupData(data);
-    } catch (const std::exception &) {
+    } catch (const EXLSError &) {
         S->DrawingsBroken = true;
     }
 }
@@ -591,7 +589,7 @@ void TXLSReader::ReadObj()
     if (!S->DrawingsBroken) {
         try {
             S->MSOData->AddDescribesObjectData(S->Record->Data().Data());
-        } catch (const std::exception &) {
+        } catch (const EXLSError &) {
             S->DrawingsBroken = true;
         }
     }
@@ -607,7 +605,7 @@ void TXLSReader::ReadTxo()
             return;
         try {
             S->MSOData->AddTextObjectData(S->Record->Data().Data(), number);
-        } catch (const std::exception &) {
+        } catch (const EXLSError &) {
             S->DrawingsBroken = true;
         }
     };

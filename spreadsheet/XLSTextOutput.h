@@ -2,7 +2,7 @@
 // The output side shared by the HTML and text writers: bytes to a stream,
 // and a file written through a temporary file renamed over the target, so
 // a failed write leaves an existing file as it was. A failure raises
-// EXLSError EXLS_CANNOTWRITE naming the file or stream.
+// EXLSError EXLS_FILEIO naming the file and the reason.
 
 #include <QByteArray>
 #include <QString>

@@ -188,8 +188,8 @@ TSheet *TSheets::Add(const QString &ASheetName)
 TSheet *TSheets::GetSheet(int index) const
 {
     if (index < 0 || index >= Count())
-        throw std::out_of_range(
-            QStringLiteral("List index (%1) out of bounds !").arg(index).toStdString());
+        throw EXLSError::CreateFmt(XLSBase::EXLS_INDEXOUTOFRANGE,
+                                   QStringLiteral("sheet %1 of %2").arg(index).arg(Count()));
     return FSheets[size_t(index)].get();
 }
 

@@ -298,8 +298,8 @@ void TCustomXLSItems::ForgetTmpItem(TCustomXLSItem *item)
 TCustomXLSItem *TCustomXLSItems::ItemAt(qint64 index) const
 {
     if (index < 0 || index >= Count())
-        throw std::out_of_range(
-            QStringLiteral("List index (%1) out of bounds").arg(index).toStdString());
+        throw XLSBase::EXLSError::CreateFmt(XLSBase::EXLS_INDEXOUTOFRANGE,
+                                   QStringLiteral("item %1 of %2").arg(index).arg(Count()));
     return FItems[size_t(index)].get();
 }
 

@@ -347,8 +347,9 @@ QByteArray TXLSImage::Bytes() const
         return FImageData->Data();
     QFile f(FFileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Can not open the picture file %1").arg(FFileName).toStdString());
+        throw XLSBase::EXLSError::CreateFmt(XLSBase::EXLS_FILEIO,
+                                            QStringLiteral("Can not open the picture file %1: %2")
+                                                .arg(FFileName, f.errorString()));
     return f.readAll();
 }
 

@@ -17,6 +17,7 @@
 #include "LeBytes.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
 
@@ -318,9 +319,12 @@ void TXLSWriter::SaveAs(const QString &AFileName)
 void TXLSWriter::SaveAsProtected(const QString &AFileName, const QString &APassword)
 {
     const QByteArray file = BuildFile(APassword);
+    if (QFileInfo(AFileName).isDir())
+        throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE, AFileName,
+                                 QStringLiteral("it is a folder"));
     QSaveFile out(AFileName);
     if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size() || !out.commit())
-        throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE);
+        throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE, AFileName, out.errorString());
 }
 
 void TXLSWriter::SaveToStream(QIODevice *AStream)
@@ -332,7 +336,8 @@ void TXLSWriter::SaveToStreamProtected(QIODevice *AStream, const QString &APassw
 {
     const QByteArray file = BuildFile(APassword);
     if (AStream && AStream->write(file) != file.size())
-        throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE);
+        throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE, QStringLiteral("the stream"),
+                                 AStream->errorString());
 }
 
 QByteArray TXLSWriter::BuildFile(const QString &APassword)

@@ -1,5 +1,6 @@
 // The user folder, its pointer file and the settings ini name.
 
+#include "Mykpsmall.h"
 #include "Shellvar.h"
 #include "VEDRIX5.h"
 #include "qvtest.h"
@@ -57,5 +58,25 @@ TEST(UserFolder, PointerToAMissingFolderFallsBackToTheDefault)
     EXPECT_EQ(EstablishUserFolder(), DefaultUserFolder());
     EXPECT_EQ(ReadChosenUserFolder(), DefaultUserFolder()) << "the pointer file is rewritten";
     EXPECT_TRUE(QDir(DefaultUserFolder()).exists());
+    removePointerFile();
+}
+
+TEST(UserFolder, AFailedWriteIsReportedAndReturnsFalse)
+{
+    // A folder below a plain file can never be made.
+    const QString blocker = qvtest::scratchDir() + QStringLiteral("/plain file");
+    {
+        QFile f(blocker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QStringList shown;
+    Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &, unsigned) {
+        shown << text;
+        return 1;
+    };
+    EXPECT_FALSE(Shellvar::WriteSettingsFolderFile(blocker + QStringLiteral("/sub")));
+    Mykpsmall::MsgDlgHook = nullptr;
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(blocker + QStringLiteral("/sub")));
     removePointerFile();
 }

@@ -145,7 +145,7 @@ TEST(XLSBaseHash, HashedListKeepsIndicesAfterRemovalAndKeyChange)
     EXPECT_EQ(list.IndexByKey("renamed"), 0);
     EXPECT_EQ(list.IndexByKey("k2"), -1);
 
-    EXPECT_THROW(XLSHash::THashTable(0, nullptr), std::invalid_argument);
+    EXPECT_THROW(XLSHash::THashTable(0, nullptr), XLSBase::EXLSError);
 }
 
 TEST(XLSBaseHash, VirtualDataTableSharesEqualRecords)

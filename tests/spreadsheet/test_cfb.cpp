@@ -339,8 +339,9 @@ TEST(CFileContainer, OpenFailuresNameTheCause)
         TCFile file(cfCreateNew, path);
         file.Root()->AddNewStream("Workbook");
     }
-    const std::string message =
-        "Can not open a file (probably it is already opened or does not exist)";
+    const QString message =
+        "Can not open a file (probably it is already opened or does not exist) " + path +
+        ": it is open in another program";
     {
         TCFile holder(cfCreateFromFile, path);
         try {
@@ -348,7 +349,7 @@ TEST(CFileContainer, OpenFailuresNameTheCause)
             ADD_FAILURE() << "a file held open was opened again";
         } catch (const ECFileError &e) {
             EXPECT_EQ(e.ErrorCode(), ECFILE_OPEN_DOCFILE);
-            EXPECT_EQ(e.what(), message);
+            EXPECT_EQ(e.Message(), message);
         }
         // Nor may it be overwritten while it is held.
         EXPECT_THROW({ TCFile overwrite(cfCreateNew, path); }, ECFileError);
@@ -361,7 +362,10 @@ TEST(CFileContainer, OpenFailuresNameTheCause)
         ADD_FAILURE() << "created in a missing folder";
     } catch (const ECFileError &e) {
         EXPECT_EQ(e.ErrorCode(), ECFILE_CREATE_DOCFILE);
-        EXPECT_STREQ(e.what(), "Can not create a file");
+        EXPECT_EQ(e.XLSBase::EXLSError::ErrorCode(), XLSBase::EXLS_FILEIO);
+        EXPECT_EQ(e.Message(), "Can not create a file " +
+                                   ScratchFile(QStringLiteral("no/such/folder/x.cfb")) +
+                                   ": No such file or directory");
     }
     QBuffer notCompound;
     notCompound.setData(QByteArray(2048, 'x'));

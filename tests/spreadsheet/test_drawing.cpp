@@ -69,19 +69,17 @@ TEST(DrawingTest, PictureKindsAndSizes)
     TMSOData data;
     int id, w, h;
     const TEasyStream text(QByteArray("this is no picture at all"));
-    EXPECT_THROW(
-        {
-            try {
-                data.AddBLIPData(QString(), &text, id, w, h);
-            } catch (const std::runtime_error &e) {
-                EXPECT_STREQ(e.what(), "Unsupported image file format");
-                throw;
-            }
-        },
-        std::runtime_error);
-    // A JPEG whose frame header never comes.
+    // Data of no known kind, and a JPEG whose frame header never comes.
     const TEasyStream cut(QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00", 16));
-    EXPECT_THROW(data.AddBLIPData(QString(), &cut, id, w, h), std::runtime_error);
+    for (const TEasyStream *bad : {&text, &cut}) {
+        try {
+            data.AddBLIPData(QString(), bad, id, w, h);
+            ADD_FAILURE() << "accepted";
+        } catch (const XLSBase::EXLSError &e) {
+            EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_BADPICTURE);
+            EXPECT_EQ(e.Message(), QStringLiteral("Invalid picture: picture data."));
+        }
+    }
 }
 
 TEST(DrawingTest, EqualPicturesShareOneStoreEntry)

@@ -70,8 +70,9 @@ TEST_F(ModelTest, ListErrorsAndDetachedHandles)
     try {
         cells->Item(5);
         FAIL();
-    } catch (const std::out_of_range &e) {
-        EXPECT_STREQ(e.what(), "List index (5) out of bounds");
+    } catch (const XLSBase::EXLSError &e) {
+        EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_INDEXOUTOFRANGE);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("item 5 of"))) << e.what();
     }
     TCellRef kept;
     {
@@ -286,8 +287,9 @@ TEST(WorkbookTest, SheetsNamesAndIndexes)
     try {
         sheets->GetSheet(9);
         FAIL();
-    } catch (const std::out_of_range &e) {
-        EXPECT_STREQ(e.what(), "List index (9) out of bounds !");
+    } catch (const XLSBase::EXLSError &e) {
+        EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_INDEXOUTOFRANGE);
+        EXPECT_EQ(e.Message(), QStringLiteral("List index out of bounds: sheet 9 of 3."));
     }
 }
 

@@ -2,6 +2,7 @@
 // values, RC4 against its published test vectors, and the RC4 file
 // password checked both by us and by msoffcrypto.
 
+#include "XLSBase.h"
 #include "XLSProtect.h"
 #include "qvtest.h"
 
@@ -23,7 +24,8 @@ TEST(XLSProtect, LegacyVerifierMatchesPublishedValues)
     try {
         LegacyPasswordVerifier(QByteArray(16, 'x'));
         ADD_FAILURE() << "16 characters accepted";
-    } catch (const std::runtime_error &e) {
+    } catch (const XLSBase::EXLSError &e) {
+        EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_BADPASSWORD);
         EXPECT_STREQ(e.what(), "Sheet protection password must have 0-15 characters.");
     }
 }
@@ -100,7 +102,8 @@ TEST(XLSProtect, FilePasswordOpensOnlyWithItsPassword)
     try {
         MakeRC4FilePass(QStringLiteral("1234567890123456"), salt, verifier, hash, digest);
         ADD_FAILURE() << "16 characters accepted";
-    } catch (const std::runtime_error &e) {
+    } catch (const XLSBase::EXLSError &e) {
+        EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_BADPASSWORD);
         EXPECT_STREQ(e.what(), "File protection password must have 0-15 characters.");
     }
     EXPECT_TRUE(salt.isEmpty());

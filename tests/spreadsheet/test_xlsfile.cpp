@@ -108,7 +108,24 @@ TEST(XLSFileTest, FailedSavesKeepTheOldFile)
         << "the writer leaves no names behind";
 
     XLSFile::TXLSFile g;
-    EXPECT_THROW(g.SaveAs(scratch(QStringLiteral("missing/dir/x.xls"))), CFile::ECFileError);
+    // A failed save names the path and the system's reason, under a code of
+    // its own.
+    const struct {
+        QString path;
+        const char *reason;
+    } failures[] = {{scratch(QStringLiteral("missing/dir/x.xls")), "No such file or directory"},
+                    {qvtest::scratchDir(), "it is a folder"}};
+    for (const auto &c : failures) {
+        try {
+            g.SaveAs(c.path);
+            ADD_FAILURE() << "saved to " << c.path.toStdString();
+        } catch (const XLSBase::EXLSError &e) {
+            EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_FILEIO);
+            EXPECT_NE(e.ErrorCode(), XLSBase::EXLS_NOERROR);
+            EXPECT_TRUE(e.Message().contains(c.path)) << e.what();
+            EXPECT_TRUE(e.Message().endsWith(QString::fromUtf8(c.reason))) << e.what();
+        }
+    }
     g.Clear();
     try {
         g.SaveAs(path);
