@@ -72,14 +72,10 @@ EXLSError EXLSError::CreateWithText(TXLSErrorCode code, const QString &text)
 
 // ------------------------------------------------- library-wide settings
 
-int WorkbookCodePage = 1252;
-
-static QChar defaultListSeparator()
+QChar DefaultListSeparator()
 {
     return QLocale().decimalPoint() == QLatin1String(",") ? QLatin1Char(';') : QLatin1Char(',');
 }
-
-QChar ListSeparator = defaultListSeparator();
 
 // ------------------------------------------------------ text conversions
 
@@ -140,13 +136,12 @@ CaseTables buildCaseTables(int codePage)
     return t;
 }
 
-// The case tables of the ANSI code page in force: the workbook code page
-// when it is a single-byte one, else windows-1252.
-const CaseTables &ansiCaseTables()
+// The case tables of a code page when it is a single-byte one, else of
+// windows-1252.
+const CaseTables &ansiCaseTables(int cp)
 {
     static int cachedFor = -1;
     static CaseTables tables;
-    int cp = WorkbookCodePage;
     if (isMultiByteCodePage(cp) || !qvcodepages::IsCodePageAvailable(cp))
         cp = 1252;
     if (cachedFor != cp) {
@@ -158,11 +153,11 @@ const CaseTables &ansiCaseTables()
 
 }  // namespace
 
-qint64 CodePageToWideBuffer(const QByteArray &text, char16_t *buffer, qint64 bufUnits)
+qint64 CodePageToWideBuffer(const QByteArray &text, char16_t *buffer, qint64 bufUnits, int codePage)
 {
     if (!buffer || bufUnits <= 0)
         return 0;
-    const QString w = CodePageToWide(text);
+    const QString w = CodePageToWide(text, codePage);
     const qint64 n = std::min<qint64>(w.size(), bufUnits - 1);
     for (qint64 i = 0; i < n; ++i)
         buffer[i] = w.at(i).unicode();
@@ -170,31 +165,31 @@ qint64 CodePageToWideBuffer(const QByteArray &text, char16_t *buffer, qint64 buf
     return n;
 }
 
-QByteArray WideToCodePage(const QString &text)
+QByteArray WideToCodePage(const QString &text, int codePage)
 {
-    return encode(WorkbookCodePage, reinterpret_cast<const char16_t *>(text.utf16()), text.size());
+    return encode(codePage, reinterpret_cast<const char16_t *>(text.utf16()), text.size());
 }
 
-QByteArray WideToCodePage(const char16_t *text, qint64 length)
+QByteArray WideToCodePage(const char16_t *text, qint64 length, int codePage)
 {
     if (!text)
         return {};
-    return encode(WorkbookCodePage, text, length);
+    return encode(codePage, text, length);
 }
 
-QString CodePageToWide(const QByteArray &text)
+QString CodePageToWide(const QByteArray &text, int codePage)
 {
-    return decode(WorkbookCodePage, text);
+    return decode(codePage, text);
 }
 
-QByteArray CodePageToWideBytes(const QByteArray &text)
+QByteArray CodePageToWideBytes(const QByteArray &text, int codePage)
 {
-    return WideToBytes(CodePageToWide(text));
+    return WideToBytes(CodePageToWide(text, codePage));
 }
 
-QByteArray WideBytesToCodePage(const QByteArray &bytes)
+QByteArray WideBytesToCodePage(const QByteArray &bytes, int codePage)
 {
-    return WideToCodePage(BytesToWide(bytes));
+    return WideToCodePage(BytesToWide(bytes), codePage);
 }
 
 QByteArray AnsiToWideBytes(const QByteArray &text)
@@ -247,9 +242,9 @@ QByteArray WideToFlaggedChars(const QString &text)
     return out;
 }
 
-QByteArray AnsiToFlaggedChars(const QByteArray &text)
+QByteArray AnsiToFlaggedChars(const QByteArray &text, int codePage)
 {
-    return WideToFlaggedChars(CodePageToWide(text));
+    return WideToFlaggedChars(CodePageToWide(text, codePage));
 }
 
 void FlaggedBytesToWide(const QByteArray &flagged, QString &target)
@@ -280,9 +275,9 @@ QString WideStringReplaceAll(const QString &text, const QString &pattern, const 
     return out;
 }
 
-QString WideLowerCase(const QString &text)
+QString WideLowerCase(const QString &text, int codePage)
 {
-    const CaseTables &t = ansiCaseTables();
+    const CaseTables &t = ansiCaseTables(codePage);
     QString out = text;
     for (qsizetype i = 0; i < out.size(); ++i) {
         const char16_t u = out.at(i).unicode();
@@ -292,9 +287,9 @@ QString WideLowerCase(const QString &text)
     return out;
 }
 
-QByteArray AnsiUpperCaseEach(const QByteArray &text)
+QByteArray AnsiUpperCaseEach(const QByteArray &text, int codePage)
 {
-    const CaseTables &t = ansiCaseTables();
+    const CaseTables &t = ansiCaseTables(codePage);
     QByteArray out = text;
     for (qsizetype i = 0; i < out.size(); ++i) {
         const auto b = static_cast<unsigned char>(out[i]);

@@ -5,7 +5,7 @@
 // string in which a cell keeps its optional parts.
 //
 // Byte strings (QByteArray) hold raw bytes: record bodies, UTF-16LE code
-// units stored as bytes, or text in the workbook code page. Wide strings are
+// units stored as bytes, or text in the given code page. Wide strings are
 // QString.
 
 #include <QByteArray>
@@ -111,33 +111,34 @@ struct TReaderOptions {
     bool ReadDrawings = false;
 };
 
-// ------------------------------------------------- library-wide settings
+// ---------------------------------------------------- default settings
+//
+// Each workbook carries its own code page and list separator (its
+// settings); these are the values a new workbook starts with, and the ones
+// code without a workbook uses.
 
-// The code page of every conversion between byte text and UTF-16, as a
-// Windows code page number (1252, 1251, 932, 65001, ...). The file front
-// sets it; it applies to every workbook of the process.
-extern int WorkbookCodePage;
-
-// The separator of area lists in range texts. The file front sets it; by
-// default ";" where the locale writes decimals with a comma, else ",".
-extern QChar ListSeparator;
+// A Windows code page number (1252, 1251, 932, 65001, ...).
+constexpr int DefaultCodePage = 1252;
+// ";" where the locale writes decimals with a comma, else ",".
+QChar DefaultListSeparator();
 
 // ------------------------------------------------------ text conversions
 
-// Byte text in the workbook code page into a caller's buffer of bufUnits
+// Byte text in the given code page into a caller's buffer of bufUnits
 // UTF-16 units: at most bufUnits - 1 units and a terminating zero. Returns
 // the number of units written before the terminator.
-qint64 CodePageToWideBuffer(const QByteArray &text, char16_t *buffer, qint64 bufUnits);
-// UTF-16 text into byte text in the workbook code page (characters the code
+qint64 CodePageToWideBuffer(const QByteArray &text, char16_t *buffer, qint64 bufUnits,
+                            int codePage = DefaultCodePage);
+// UTF-16 text into byte text in the given code page (characters the code
 // page lacks become "?").
-QByteArray WideToCodePage(const QString &text);
-QByteArray WideToCodePage(const char16_t *text, qint64 length);
-// Byte text in the workbook code page into a wide string.
-QString CodePageToWide(const QByteArray &text);
-// Byte text in the workbook code page into its UTF-16LE bytes, no terminator.
-QByteArray CodePageToWideBytes(const QByteArray &text);
-// UTF-16LE bytes into byte text in the workbook code page.
-QByteArray WideBytesToCodePage(const QByteArray &bytes);
+QByteArray WideToCodePage(const QString &text, int codePage = DefaultCodePage);
+QByteArray WideToCodePage(const char16_t *text, qint64 length, int codePage = DefaultCodePage);
+// Byte text in the given code page into a wide string.
+QString CodePageToWide(const QByteArray &text, int codePage = DefaultCodePage);
+// Byte text in the given code page into its UTF-16LE bytes, no terminator.
+QByteArray CodePageToWideBytes(const QByteArray &text, int codePage = DefaultCodePage);
+// UTF-16LE bytes into byte text in the given code page.
+QByteArray WideBytesToCodePage(const QByteArray &bytes, int codePage = DefaultCodePage);
 // Latin-1 widening: a zero byte after every byte (no code page involved).
 QByteArray AnsiToWideBytes(const QByteArray &text);
 // A wide string as its UTF-16LE bytes, and back (an odd last byte is dropped).
@@ -150,9 +151,9 @@ bool IsSingleByteUTF16(const QByteArray &bytes);
 // and the low bytes of the units when every unit is below 256, else a 0x01
 // flag and the UTF-16LE bytes.
 QByteArray WideToFlaggedChars(const QString &text);
-// The same for byte text in the workbook code page (converted to UTF-16
+// The same for byte text in the given code page (converted to UTF-16
 // first).
-QByteArray AnsiToFlaggedChars(const QByteArray &text);
+QByteArray AnsiToFlaggedChars(const QByteArray &text, int codePage = DefaultCodePage);
 // A flagged character array into target: flag 0x01 reads UTF-16LE units,
 // flag 0x00 widens each byte; an empty array or any other flag leaves
 // target unchanged.
@@ -164,9 +165,9 @@ QString WideStringReplaceAll(const QString &text, const QString &pattern,
                              const QString &replacement);
 // Lower-cases U+0000..U+00FF by the ANSI rule of that byte value; other
 // characters are kept. Callers search the result for ASCII marks only.
-QString WideLowerCase(const QString &text);
+QString WideLowerCase(const QString &text, int codePage = DefaultCodePage);
 // Upper-cases each byte by the ANSI rule; zero bytes are left alone.
-QByteArray AnsiUpperCaseEach(const QByteArray &text);
+QByteArray AnsiUpperCaseEach(const QByteArray &text, int codePage = DefaultCodePage);
 
 // --------------------------------------------------- packed cell parts
 

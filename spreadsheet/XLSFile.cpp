@@ -7,9 +7,7 @@
 namespace XLSFile {
 
 TXLSFile::TXLSFile()
-    : FWorkbook(std::make_unique<XLSWorkbook::TWorkbook>(1)),
-      FCodePage(XLSBase::WorkbookCodePage),
-      FListSeparator(XLSBase::ListSeparator)
+    : FWorkbook(std::make_unique<XLSWorkbook::TWorkbook>(1))
 {
     FReaderOptions.ReadEmptyCells = true;
     FReaderOptions.ReadRowFormats = true;
@@ -21,16 +19,24 @@ TXLSFile::TXLSFile()
 
 TXLSFile::~TXLSFile() = default;
 
+int TXLSFile::CodePage() const
+{
+    return FWorkbook->Settings().CodePage;
+}
+
 void TXLSFile::SetCodePage(int value)
 {
-    FCodePage = value;
-    XLSBase::WorkbookCodePage = value;
+    FWorkbook->Settings().CodePage = value;
+}
+
+QChar TXLSFile::ListSeparator() const
+{
+    return FWorkbook->Settings().ListSeparator;
 }
 
 void TXLSFile::SetListSeparator(QChar value)
 {
-    FListSeparator = value;
-    XLSBase::ListSeparator = value;
+    FWorkbook->Settings().ListSeparator = value;
 }
 
 void TXLSFile::SaveAsProtected(const QString &AFileName, const QString &APassword)

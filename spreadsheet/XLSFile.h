@@ -1,6 +1,6 @@
 #pragma once
 // The object through which a program uses the workbook library: it owns one
-// workbook, holds the reading options and the two library-wide text settings
+// workbook, holds the reading options, sets the workbook's text settings
 // (code page and list separator), and saves the workbook as a BIFF8 file
 // and opens one.
 
@@ -45,13 +45,13 @@ public:
     void SetReadDrawings(bool v) { FReaderOptions.ReadDrawings = v; }
     const XLSBase::TReaderOptions &ReaderOptions() const { return FReaderOptions; }
 
-    // The code page of every conversion between byte text and wide text,
-    // for every workbook of the process.
-    int CodePage() const { return FCodePage; }
+    // The code page of every conversion between the workbook's byte text
+    // and wide text; this workbook's own, other workbooks keep theirs.
+    int CodePage() const;
     void SetCodePage(int value);
-    // The separator of range lists and formula arguments, for every
-    // workbook of the process.
-    QChar ListSeparator() const { return FListSeparator; }
+    // The separator of the workbook's range lists; its own, like the code
+    // page.
+    QChar ListSeparator() const;
     void SetListSeparator(QChar value);
 
     // Saves through a temporary file renamed over the target; a failure
@@ -82,8 +82,6 @@ private:
     std::unique_ptr<XLSWorkbook::TWorkbook> FWorkbook;
     XLSBase::TReaderOptions FReaderOptions;
     bool FDataFromFile = false;
-    int FCodePage;
-    QChar FListSeparator;
 };
 
 }  // namespace XLSFile

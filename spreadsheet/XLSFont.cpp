@@ -173,14 +173,13 @@ QSize QtTextExtent(const QString &text, const QFont &font)
     return QSize(int(std::ceil(m.horizontalAdvance(text))), int(std::ceil(m.height())));
 }
 
-TTextMeasureProc TextMeasurer = QtTextExtent;
-
-QSize MeasureText(const QString &text, qint64 fontIndex, const TVirtualFontTable &table)
+QSize MeasureText(const QString &text, qint64 fontIndex, const TVirtualFontTable &table,
+                  const TTextMeasureProc &measurer)
 {
     if (text.isEmpty())
         return QSize(0, 0);
     const QFont f = FontDataToQFont(table.GetItem(fontIndex));
-    return TextMeasurer ? TextMeasurer(text, f) : QtTextExtent(text, f);
+    return measurer ? measurer(text, f) : QtTextExtent(text, f);
 }
 
 }  // namespace XLSFont

@@ -80,14 +80,15 @@ TFontData ParseFontRecord(const QByteArray &body);
 // The Qt font that draws a font of the table on a 96-dpi screen.
 QFont FontDataToQFont(const TFontData &fd);
 
-// Measures text drawn in a font: (width, height) in pixels. Replaceable
-// (tests, programs without a screen); by default Qt's font metrics.
+// Measures text drawn in a font: (width, height) in pixels. A workbook may
+// carry its own (tests, programs without a screen); by default, and when
+// none is set, Qt's font metrics.
 using TTextMeasureProc = std::function<QSize(const QString &text, const QFont &font)>;
-extern TTextMeasureProc TextMeasurer;
 QSize QtTextExtent(const QString &text, const QFont &font);
 
-// The pixel extent of text in font fontIndex of table; (0, 0) for an empty
-// text.
-QSize MeasureText(const QString &text, qint64 fontIndex, const TVirtualFontTable &table);
+// The pixel extent of text in font fontIndex of table, measured by measurer
+// (Qt's font metrics when empty); (0, 0) for an empty text.
+QSize MeasureText(const QString &text, qint64 fontIndex, const TVirtualFontTable &table,
+                  const TTextMeasureProc &measurer = {});
 
 }  // namespace XLSFont

@@ -4,7 +4,7 @@
 
 namespace XLSFormat {
 
-const std::array<TRGBValue, PaletteSize> &DefaultPalette()
+const TPalette &DefaultPalette()
 {
     // File indices 8..63 of the format's default palette, as 0xRRGGBB, then
     // the window text and window background colours (black).
@@ -27,13 +27,6 @@ const std::array<TRGBValue, PaletteSize> &DefaultPalette()
     return palette;
 }
 
-std::array<TRGBValue, PaletteSize> XLSPalette = DefaultPalette();
-
-void ResetPalette()
-{
-    XLSPalette = DefaultPalette();
-}
-
 int ColorDistance(TRGBValue a, TRGBValue b)
 {
     const double dr = RGBValueRed(a) - RGBValueRed(b);
@@ -42,12 +35,12 @@ int ColorDistance(TRGBValue a, TRGBValue b)
     return int(RoundHalfEven(std::sqrt(dr * dr + dg * dg + db * db)));
 }
 
-TXLColorIndex RGBToXLColorIndex(TRGBValue rgb)
+TXLColorIndex RGBToXLColorIndex(TRGBValue rgb, const TPalette &palette)
 {
     int best = 16777215;
     TXLColorIndex bestIndex = 1;
     for (int i = 1; i <= PaletteSize; ++i) {
-        const int d = ColorDistance(rgb, XLSPalette[size_t(i - 1)]);
+        const int d = ColorDistance(rgb, palette[size_t(i - 1)]);
         if (d < best) {
             best = d;
             bestIndex = TXLColorIndex(i);
@@ -56,22 +49,22 @@ TXLColorIndex RGBToXLColorIndex(TRGBValue rgb)
     return bestIndex;
 }
 
-TXLColorIndex ColorToXLColorIndex(const QColor &color)
+TXLColorIndex ColorToXLColorIndex(const QColor &color, const TPalette &palette)
 {
     const QColor c = color.toRgb();
-    return RGBToXLColorIndex(MakeRGBValue(c.red(), c.green(), c.blue()));
+    return RGBToXLColorIndex(MakeRGBValue(c.red(), c.green(), c.blue()), palette);
 }
 
-TRGBValue XLColorToRGB(TXLColorIndex index)
+TRGBValue XLColorToRGB(TXLColorIndex index, const TPalette &palette)
 {
     if (index < 1 || index > PaletteSize)
         return 0;
-    return XLSPalette[size_t(index - 1)];
+    return palette[size_t(index - 1)];
 }
 
-QColor XLColorToColor(TXLColorIndex index)
+QColor XLColorToColor(TXLColorIndex index, const TPalette &palette)
 {
-    const TRGBValue v = XLColorToRGB(index);
+    const TRGBValue v = XLColorToRGB(index, palette);
     return QColor(RGBValueRed(v), RGBValueGreen(v), RGBValueBlue(v));
 }
 

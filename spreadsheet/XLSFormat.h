@@ -72,23 +72,21 @@ constexpr int PaletteSize = 58;
 constexpr TXLColorIndex xlColorAutomatic = 57;   // window text: the automatic font colour
 constexpr TXLColorIndex xlColorBackground = 58;  // window background
 
-// The one palette of the process, entry v at [v - 1]. Reading a file with a
-// PALETTE record replaces its first entries; the new colours then hold for
-// every workbook of the process.
-extern std::array<TRGBValue, PaletteSize> XLSPalette;
-// The palette as it starts (the file format's default palette, then black
-// twice).
-const std::array<TRGBValue, PaletteSize> &DefaultPalette();
-void ResetPalette();
+// A palette, entry v at [v - 1]. Each workbook has its own (a file with a
+// PALETTE record replaces its first entries).
+using TPalette = std::array<TRGBValue, PaletteSize>;
+// The palette a workbook starts with (the file format's default palette,
+// then black twice); also the one of code without a workbook.
+const TPalette &DefaultPalette();
 
 // Rounded Euclidean distance over the three 8-bit channels.
 int ColorDistance(TRGBValue a, TRGBValue b);
 // The nearest palette entry 1..58; of equal distances the lowest entry.
-TXLColorIndex RGBToXLColorIndex(TRGBValue rgb);
-TXLColorIndex ColorToXLColorIndex(const QColor &color);
+TXLColorIndex RGBToXLColorIndex(TRGBValue rgb, const TPalette &palette = DefaultPalette());
+TXLColorIndex ColorToXLColorIndex(const QColor &color, const TPalette &palette = DefaultPalette());
 // The RGB value of entry index (black outside 1..58).
-TRGBValue XLColorToRGB(TXLColorIndex index);
-QColor XLColorToColor(TXLColorIndex index);
+TRGBValue XLColorToRGB(TXLColorIndex index, const TPalette &palette = DefaultPalette());
+QColor XLColorToColor(TXLColorIndex index, const TPalette &palette = DefaultPalette());
 // Entry v is written to a file as v + 7; a file index 8..65 becomes i - 7,
 // any other 1.
 quint16 XLColorToPaletteIndex(TXLColorIndex index);

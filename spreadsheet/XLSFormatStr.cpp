@@ -297,11 +297,14 @@ TFormatSettings FormatSettingsFromLocale(const QLocale &locale)
     return fs;
 }
 
-TFormatSettings FormatSettings = FormatSettingsFromLocale(QLocale::system());
-
-QString LocaleNumberFormat(int ifmt)
+const TFormatSettings &DefaultFormatSettings()
 {
-    const TFormatSettings &fs = FormatSettings;
+    static const TFormatSettings settings = FormatSettingsFromLocale(QLocale::system());
+    return settings;
+}
+
+QString LocaleNumberFormat(int ifmt, const TFormatSettings &fs)
+{
     QString n = QStringLiteral("#,##0");
     if (ifmt != 37 && ifmt != 38 && fs.CurrencyDecimals > 0)
         n += QLatin1Char('.') + QString(fs.CurrencyDecimals, QLatin1Char('0'));
@@ -310,9 +313,8 @@ QString LocaleNumberFormat(int ifmt)
     return n + QLatin1String("_;") + n;
 }
 
-QString LocaleCurrencyFormat(int ifmt)
+QString LocaleCurrencyFormat(int ifmt, const TFormatSettings &fs)
 {
-    const TFormatSettings &fs = FormatSettings;
     QString n = QStringLiteral("#,##0");
     if (ifmt != 5 && ifmt != 6 && ifmt != 41 && ifmt != 42 && fs.CurrencyDecimals > 0)
         n += QLatin1Char('.') + QString(fs.CurrencyDecimals, QLatin1Char('0'));
@@ -327,9 +329,8 @@ QString LocaleCurrencyFormat(int ifmt)
     return positive + QLatin1Char(';') + negativeCurrencyText(fs.NegCurrFormat, sym, n);
 }
 
-QString BuiltInDisplayFormat(int ifmt)
+QString BuiltInDisplayFormat(int ifmt, const TFormatSettings &fs)
 {
-    const TFormatSettings &fs = FormatSettings;
     if ((ifmt >= 0 && ifmt <= 4) || (ifmt >= 9 && ifmt <= 13) || (ifmt >= 15 && ifmt <= 21)
         || (ifmt >= 45 && ifmt <= 49)) {
         QString s = BuiltInFormats().at(BuiltInFormatPosition(ifmt)).FormatString;
@@ -342,9 +343,9 @@ QString BuiltInDisplayFormat(int ifmt)
     if (ifmt == 22)
         return fs.ShortDateFormat + QLatin1Char(' ') + fs.ShortTimeFormat;
     if ((ifmt >= 5 && ifmt <= 8) || (ifmt >= 41 && ifmt <= 44))
-        return LocaleCurrencyFormat(ifmt);
+        return LocaleCurrencyFormat(ifmt, fs);
     if (ifmt >= 37 && ifmt <= 40)
-        return LocaleNumberFormat(ifmt);
+        return LocaleNumberFormat(ifmt, fs);
     return {};
 }
 
@@ -450,9 +451,8 @@ QList<PatternToken> tokenizeNumberPattern(const QString &p, bool &grouping)
 
 // A number through one section of a number pattern: digits "0" and "#",
 // grouping ",", decimal point ".", exponent "E+0"/"E-0", literals.
-QString applyNumberPattern(double value, const QString &pattern)
+QString applyNumberPattern(double value, const QString &pattern, const TFormatSettings &fs)
 {
-    const TFormatSettings &fs = FormatSettings;
     bool grouping = false;
     const QList<PatternToken> toks = tokenizeNumberPattern(pattern, grouping);
 
@@ -591,7 +591,7 @@ bool containsOutsideQuotes(const QString &s, QChar wanted)
     return false;
 }
 
-QString shortestNumberText(double value)
+QString shortestNumberText(double value, const TFormatSettings &fs)
 {
     QString s = QString::number(value, 'g', 15);
     const qsizetype e = s.indexOf(QLatin1Char('e'));
@@ -600,7 +600,7 @@ QString shortestNumberText(double value)
         int exp = s.mid(e + 1).toInt();
         s = mant + QLatin1Char('E') + (exp < 0 ? QLatin1String("-") : QLatin1String("")) + QString::number(std::abs(exp));
     }
-    return s.replace(QLatin1Char('.'), FormatSettings.DecimalSeparator);
+    return s.replace(QLatin1Char('.'), fs.DecimalSeparator);
 }
 
 }  // namespace
@@ -640,10 +640,10 @@ QString FractionText(double f, const QString &denominatorPart)
     return QString::number(num) + QLatin1Char('/') + QString::number(den);
 }
 
-QString FormatNumberValue(double value, const QString &pattern)
+QString FormatNumberValue(double value, const QString &pattern, const TFormatSettings &fs)
 {
     if (pattern.isEmpty())
-        return shortestNumberText(value);
+        return shortestNumberText(value, fs);
     QString p = pattern;
     if (p.endsWith(QLatin1Char('%'))) {
         p.replace(QLatin1String("%"), QLatin1String("\"%\""));
@@ -663,7 +663,7 @@ QString FormatNumberValue(double value, const QString &pattern)
         p = sections.at(0);
     }
 
-    const QString sym = FormatSettings.CurrencyString;
+    const QString sym = fs.CurrencyString;
     for (qsizetype i = 0; i + 1 < p.size(); ++i) {
         if (p.at(i) == QLatin1Char('_') && sym.contains(p.at(i + 1)))
             p.replace(i, 2, QLatin1String(" "));
@@ -699,10 +699,10 @@ QString FormatNumberValue(double value, const QString &pattern)
         p.remove(QLatin1Char('?'));
         // The whole part is shown as it is, not rounded up by the fraction.
         if (whole == 0 && value < 0 && !fraction.isEmpty())
-            return QLatin1Char('-') + applyNumberPattern(0, p);
-        return applyNumberPattern(whole, p);
+            return QLatin1Char('-') + applyNumberPattern(0, p, fs);
+        return applyNumberPattern(whole, p, fs);
     }
-    return applyNumberPattern(value, p);
+    return applyNumberPattern(value, p, fs);
 }
 
 // ------------------------------------------------------------ dates
@@ -711,9 +711,8 @@ namespace {
 
 constexpr double MaxDateValue = 2958466;  // 10000-01-01
 
-QString dateTokens(double value, const QString &pattern)
+QString dateTokens(double value, const QString &pattern, const TFormatSettings &fs)
 {
-    const TFormatSettings &fs = FormatSettings;
     const QString lower = pattern.toLower();
 
     // The smallest unit shown decides the rounding.
@@ -833,10 +832,10 @@ QString dateTokens(double value, const QString &pattern)
 
 }  // namespace
 
-QString FormatDateValue(double value, const QString &pattern)
+QString FormatDateValue(double value, const QString &pattern, const TFormatSettings &fs)
 {
     if (!std::isfinite(value) || value < 0 || value >= MaxDateValue)
-        return FormatNumberValue(value, QString());
+        return FormatNumberValue(value, QString(), fs);
     QString p = pattern;
     const qsizetype semi = p.indexOf(QLatin1Char(';'));
     if (semi >= 0)
@@ -851,16 +850,17 @@ QString FormatDateValue(double value, const QString &pattern)
     const qint64 totalSeconds = std::llround(value * 86400.0);
     const QDate date = QDate(1899, 12, 30).addDays(qint64(std::floor(value)));
     const auto quoted = [](const QString &s) -> QString { return QLatin1Char('"') + s + QLatin1Char('"'); };
-    p.replace(QLatin1String("mmmmm"), quoted(FormatSettings.LongMonthNames.value(date.month() - 1)), Qt::CaseInsensitive);
+    p.replace(QLatin1String("mmmmm"), quoted(fs.LongMonthNames.value(date.month() - 1)), Qt::CaseInsensitive);
     p.replace(QLatin1String("[h]"), quoted(QString::number(totalSeconds / 3600)), Qt::CaseInsensitive);
     p.replace(QLatin1String("[mm]"), quoted(QString::number(totalSeconds / 60)), Qt::CaseInsensitive);
     p.replace(QLatin1String("[ss]"), quoted(QString::number(totalSeconds)), Qt::CaseInsensitive);
-    return dateTokens(value, p);
+    return dateTokens(value, p, fs);
 }
 
 // ------------------------------------------------------------ values
 
-QString FormatValueAsText(const QVariant &value, int ifmt, const QString &formatString)
+QString FormatValueAsText(const QVariant &value, int ifmt, const QString &formatString,
+                          const TFormatSettings &fs, int codePage)
 {
     if (!value.isValid() || value.isNull())
         return {};
@@ -868,7 +868,7 @@ QString FormatValueAsText(const QVariant &value, int ifmt, const QString &format
     if (type == QMetaType::QString)
         return value.toString();
     if (type == QMetaType::QByteArray)
-        return XLSBase::CodePageToWide(value.toByteArray());
+        return XLSBase::CodePageToWide(value.toByteArray(), codePage);
     if (type == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
 
@@ -885,18 +885,18 @@ QString FormatValueAsText(const QVariant &value, int ifmt, const QString &format
             return value.toString();
     }
 
-    QString pattern = formatString.isEmpty() ? BuiltInDisplayFormat(ifmt) : formatString;
+    QString pattern = formatString.isEmpty() ? BuiltInDisplayFormat(ifmt, fs) : formatString;
     pattern = withoutLocaleBlock(pattern);
     QString kind = FormatStringKind(pattern);
     if (isDate && kind != QLatin1String("date")) {
-        pattern = FormatSettings.ShortDateFormat;
+        pattern = fs.ShortDateFormat;
         kind = QStringLiteral("date");
     }
     if (kind == QLatin1String("general") || kind == QLatin1String("text"))
         pattern.clear();
     if (kind == QLatin1String("date"))
-        return FormatDateValue(number, pattern);
-    return FormatNumberValue(number, pattern);
+        return FormatDateValue(number, pattern, fs);
+    return FormatNumberValue(number, pattern, fs);
 }
 
 }  // namespace XLSFormatStr

@@ -4,6 +4,8 @@
 // text, and the rendering of a cell value as display text through its
 // format.
 
+#include "XLSBase.h"
+
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -76,30 +78,34 @@ struct TFormatSettings {
 
 // The settings of a locale.
 TFormatSettings FormatSettingsFromLocale(const QLocale &locale);
-// The settings in force; the file front sets them (by default the system
-// locale's).
-extern TFormatSettings FormatSettings;
+// The settings a workbook starts with (the system locale's); also the ones
+// of code without a workbook.
+const TFormatSettings &DefaultFormatSettings();
 
 // The pattern a format number displays with when its string is empty.
-QString BuiltInDisplayFormat(int ifmt);
+QString BuiltInDisplayFormat(int ifmt, const TFormatSettings &fs = DefaultFormatSettings());
 // The locale's number pattern for formats 37..40.
-QString LocaleNumberFormat(int ifmt);
+QString LocaleNumberFormat(int ifmt, const TFormatSettings &fs = DefaultFormatSettings());
 // The locale's currency pattern for formats 5..8 and 41..44.
-QString LocaleCurrencyFormat(int ifmt);
+QString LocaleCurrencyFormat(int ifmt, const TFormatSettings &fs = DefaultFormatSettings());
 
 // The fraction of f (its fractional part) for a denominator part: "?",
 // "??" or "???" search denominators up to 9, 99 or 999, a number is a fixed
 // denominator. Empty when the fraction is 0.
 QString FractionText(double f, const QString &denominatorPart);
 // A number through a number pattern (empty: the shortest decimal text).
-QString FormatNumberValue(double value, const QString &pattern);
+QString FormatNumberValue(double value, const QString &pattern,
+                          const TFormatSettings &fs = DefaultFormatSettings());
 // A date-time (days since 1899-12-30) through a date pattern.
-QString FormatDateValue(double value, const QString &pattern);
+QString FormatDateValue(double value, const QString &pattern,
+                        const TFormatSettings &fs = DefaultFormatSettings());
 
 // The display text of a cell value: empty for none, text as it is (byte
-// text from the workbook code page), TRUE or FALSE, numbers and dates
+// text from codePage), TRUE or FALSE, numbers and dates
 // (QDate, QDateTime) through the format string, or the display pattern of
 // the format number when the string is empty.
-QString FormatValueAsText(const QVariant &value, int ifmt, const QString &formatString);
+QString FormatValueAsText(const QVariant &value, int ifmt, const QString &formatString,
+                          const TFormatSettings &fs = DefaultFormatSettings(),
+                          int codePage = XLSBase::DefaultCodePage);
 
 }  // namespace XLSFormatStr

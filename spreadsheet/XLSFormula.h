@@ -35,18 +35,26 @@ using XLSLinkTable::TXLSLinkTable;
 // separator is ".").
 constexpr char16_t FormulaListSeparator = u',';
 
-// One worksheet function: its name, the file format's function number and
-// its fixed argument count (-1 for a variable count).
+// One worksheet function: its name, the file format's function number, its
+// fixed argument count (-1 for a variable count), the least and most
+// arguments it takes, its return class and its argument classes ('R'
+// reference, 'V' value, 'A' array; the last class holds for the arguments
+// after it).
 struct TXLSFunctionRec {
     const char *Name;
     quint16 Code;
     int ArgsCount;
+    int MinArgs;
+    int MaxArgs;
+    char ReturnClass;
+    const char *ArgClasses;
 };
 
-// The function table, ending with the entry "<UDF>" (255) through which
-// user-defined functions are called.
-extern const TXLSFunctionRec FunctionTable[78];
-constexpr int FunctionTableCount = 78;
+// The function table: every built-in function of the file format, ending
+// with the entry "<UDF>" (255) through which add-in and user-defined
+// functions are called (their name first, then at most 30 arguments).
+constexpr int FunctionTableCount = 249;
+extern const TXLSFunctionRec FunctionTable[FunctionTableCount];
 constexpr quint16 UDFFunctionCode = 255;
 extern const char *const UDFFunctionName;
 // The entry with the given function number, or nullptr.

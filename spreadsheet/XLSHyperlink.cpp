@@ -94,6 +94,16 @@ quint32 HyperlinkFlags(const QString &text, TCellHyperlinkType type)
     }
 }
 
+qint64 MaxHyperlinkLength()
+{
+    constexpr qint64 maxBody = 8224;
+    constexpr qint64 cellRange = 8;
+    qint64 overhead = 0;
+    for (TCellHyperlinkType type : {hltFile, hltUNC, hltCurrentWorkbook, hltURL})
+        overhead = std::max<qint64>(overhead, BuildHyperlinkData(QString(), type).size());
+    return (maxBody - cellRange - overhead) / 2;
+}
+
 QByteArray BuildHyperlinkData(const QString &text, TCellHyperlinkType type)
 {
     if (type == hltAuto)
@@ -132,7 +142,7 @@ QByteArray BuildHyperlinkData(const QString &text, TCellHyperlinkType type)
     return s.Data();
 }
 
-THyperlinkRecord ParseHyperlinkData(const QByteArray &body)
+THyperlinkRecord ParseHyperlinkData(const QByteArray &body, int codePage)
 {
     if (body.size() < 32)
         invalid();
@@ -172,7 +182,7 @@ THyperlinkRecord ParseHyperlinkData(const QByteArray &body)
             const qsizetype z = ansi.indexOf('\0');
             if (z >= 0)
                 ansi.truncate(z);
-            const QString ansiPath = XLSBase::CodePageToWide(ansi);
+            const QString ansiPath = XLSBase::CodePageToWide(ansi, codePage);
             skip(s, 24);
             const quint32 size = readCount(s);
             r.Text = ansiPath;

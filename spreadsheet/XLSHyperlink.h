@@ -2,6 +2,8 @@
 // The data of a cell hyperlink's HLINK record (the part after the cell
 // range), built for the writer and parsed for the reader.
 
+#include "XLSBase.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,6 +21,9 @@ quint32 HyperlinkFlags(const QString &text, TCellHyperlinkType type);
 
 // The record data after the cell range for a link text of a type.
 QByteArray BuildHyperlinkData(const QString &text, TCellHyperlinkType type);
+// The longest link text whose HLINK record (cell range and data, of any
+// link type) fits in one record body.
+qint64 MaxHyperlinkLength();
 
 // A parsed HLINK record body.
 struct THyperlinkRecord {
@@ -32,7 +37,7 @@ struct THyperlinkRecord {
 
 // Parses an HLINK record body (cell range first). A body that is too short,
 // names an unknown moniker or has a string running past its end raises
-// EXLSError EXLS_INVALIDHLINK.
-THyperlinkRecord ParseHyperlinkData(const QByteArray &body);
+// EXLSError EXLS_INVALIDHLINK. An 8-bit file path is read in codePage.
+THyperlinkRecord ParseHyperlinkData(const QByteArray &body, int codePage = XLSBase::DefaultCodePage);
 
 }  // namespace XLSHyperlink

@@ -197,6 +197,8 @@ void TXLSReader::Read(CFile::TCFile &file)
     S->Stream = &biff;
     S->Record = &biff.BIFFRecord();
     S->MSOData = std::make_unique<XLSMsoDraw::TMSOData>();
+    // The colours are the file's: its PALETTE record, else the default.
+    FWorkbook->Settings().Palette = XLSFormat::DefaultPalette();
     FWorkbook->SetProcessingState(XLSBase::psReading);
     biff.Reset();
     ReadStream();
@@ -461,7 +463,7 @@ void TXLSReader::ReadEOF()
 
 void TXLSReader::ReadBoundSheet()
 {
-    TRecordData d(rnBOUNDSHEET, S->Record->Data().Data());
+    TRecordData d(rnBOUNDSHEET, S->Record->Data().Data(), 0, FWorkbook->Settings().CodePage);
     d.DWord();
     const quint16 options = d.Word();
     const QString name = d.String8();
@@ -508,7 +510,7 @@ void TXLSReader::ReadFont()
 
 void TXLSReader::ReadFormat()
 {
-    TRecordData d(rnFORMAT, S->Record->Data().Data());
+    TRecordData d(rnFORMAT, S->Record->Data().Data(), 0, FWorkbook->Settings().CodePage);
     const quint16 code = d.Word();
     FWorkbook->FormatStrings()->AddFormatAndIfmt(d.String16(), code);
 }
@@ -538,10 +540,11 @@ void TXLSReader::ReadPalette()
 {
     TRecordData d(rnPALETTE, S->Record->Data().Data());
     const quint16 count = d.Word();
-    // Entries 1..56 of the file are the palette's first entries; the last
-    // two (automatic colours) stay.
+    // Entries 1..56 of the file are the first entries of the workbook's
+    // palette; the last two (automatic colours) stay.
+    XLSFormat::TPalette &palette = FWorkbook->Settings().Palette;
     for (int i = 0; i < count && i < XLSFormat::PaletteSize - 2; ++i)
-        XLSFormat::XLSPalette[size_t(i)] = d.DWord() & 0x00FFFFFF;
+        palette[size_t(i)] = d.DWord() & 0x00FFFFFF;
 }
 
 void TXLSReader::ReadSST()
@@ -959,7 +962,8 @@ void TXLSReader::ReadHeaderFooter(bool header)
 {
     if (S->Record->Size == 0)
         return;
-    TRecordData d(header ? rnHEADER : rnFOOTER, S->Record->Data().Data());
+    TRecordData d(header ? rnHEADER : rnFOOTER, S->Record->Data().Data(), 0,
+                  FWorkbook->Settings().CodePage);
     const QString text = d.String16();
     // Sections open with &L, &C or &R; text before any of them is centred.
     QString parts[3];

@@ -41,12 +41,13 @@ QString RecordName(int recNum)
     return number;
 }
 
-QString CharsToWide(const QByteArray &bytes, bool wide)
+QString CharsToWide(const QByteArray &bytes, bool wide, int codePage)
 {
-    return wide ? XLSBase::BytesToWide(bytes) : XLSBase::CodePageToWide(bytes);
+    return wide ? XLSBase::BytesToWide(bytes) : XLSBase::CodePageToWide(bytes, codePage);
 }
 
-TRecordData::TRecordData(int recNum, const QByteArray &body, qint64 from) : FRecNum(recNum)
+TRecordData::TRecordData(int recNum, const QByteArray &body, qint64 from, int codePage)
+    : FRecNum(recNum), FCodePage(codePage)
 {
     FPieces.push_back(body);
     FReader = LeBytes::TLeReader(FPieces.front(), std::min<qint64>(from, body.size()));
@@ -174,7 +175,7 @@ QString TRecordData::String16()
     QByteArray bytes;
     bool wide = false;
     Chars(count, flags, bytes, wide);
-    return CharsToWide(bytes, wide);
+    return CharsToWide(bytes, wide, FCodePage);
 }
 
 QString TRecordData::String8()
@@ -184,7 +185,7 @@ QString TRecordData::String8()
     QByteArray bytes;
     bool wide = false;
     Chars(count, flags, bytes, wide);
-    return CharsToWide(bytes, wide);
+    return CharsToWide(bytes, wide, FCodePage);
 }
 
 }  // namespace XLSReader

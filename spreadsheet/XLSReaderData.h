@@ -5,6 +5,7 @@
 // record starts there with a fresh flags byte (8-bit or UTF-16).
 
 #include "LeBytes.h"
+#include "XLSBase.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,8 +16,10 @@ namespace XLSReader {
 
 class TRecordData {
 public:
-    // The body of record recNum from byte from on.
-    TRecordData(int recNum, const QByteArray &body, qint64 from = 0);
+    // The body of record recNum from byte from on; its 8-bit text is in
+    // codePage.
+    TRecordData(int recNum, const QByteArray &body, qint64 from = 0,
+                int codePage = XLSBase::DefaultCodePage);
 
     // Appends the body of a CONTINUE record.
     void AddContinue(const QByteArray &body) { FPieces.push_back(body); }
@@ -44,7 +47,7 @@ public:
     void Chars(quint32 count, quint8 flags, QByteArray &bytes, bool &wide);
     // A string with a 16-bit (or 8-bit) character count and a flags byte,
     // without rich-text runs, as a wide string (8-bit text through the
-    // workbook code page).
+    // code page).
     QString String16();
     QString String8();
 
@@ -57,6 +60,7 @@ private:
     LeBytes::TLeReader Fixed(int n);
 
     int FRecNum;
+    int FCodePage;
     std::vector<QByteArray> FPieces;
     size_t FPiece = 0;
     LeBytes::TLeReader FReader;
@@ -66,7 +70,7 @@ private:
 // "NAME (0x0018)" for the records the reader knows, else the number.
 QString RecordName(int recNum);
 
-// An 8-bit or UTF-16LE text as a wide string.
-QString CharsToWide(const QByteArray &bytes, bool wide);
+// An 8-bit text in codePage or a UTF-16LE text as a wide string.
+QString CharsToWide(const QByteArray &bytes, bool wide, int codePage);
 
 }  // namespace XLSReader

@@ -220,11 +220,6 @@ bool ParseAreaRef(const QString &text, TRangeRect &rect)
     return true;
 }
 
-bool ParseRangeList(const QString &text, TRangeRects &list)
-{
-    return ParseRangeList(text, list, XLSBase::ListSeparator);
-}
-
 bool ParseRangeList(const QString &text, TRangeRects &list, QChar separator)
 {
     TRangeRects parsed;
@@ -238,9 +233,9 @@ bool ParseRangeList(const QString &text, TRangeRects &list, QChar separator)
     return true;
 }
 
-void RangeListFromText(const QString &text, TRangeRects &list)
+void RangeListFromText(const QString &text, TRangeRects &list, QChar separator)
 {
-    if (!ParseRangeList(text, list))
+    if (!ParseRangeList(text, list, separator))
         throw XLSBase::EXLSError::CreateWithText(XLSBase::EXLS_BADROWCOL, text);
 }
 

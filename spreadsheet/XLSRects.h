@@ -4,6 +4,8 @@
 // areas, validations and names rest. Rows and columns are zero-based in
 // memory; rows are one-based and columns lettered in text.
 
+#include "XLSBase.h"
+
 #include <QChar>
 #include <QList>
 #include <QString>
@@ -89,13 +91,14 @@ bool StrToIntExact(const QString &text, qint64 &value);
 bool ParseCellRef(const QString &text, int &row, int &column, quint8 &flags);
 // A cell, or two cells joined by the first ":".
 bool ParseAreaRef(const QString &text, TRangeRect &rect);
-// Areas separated by separator (ListSeparator by default); on success their
+// Areas separated by separator (a workbook passes its own); on success their
 // positions are appended to list, on failure list is left as it was.
-bool ParseRangeList(const QString &text, TRangeRects &list);
-bool ParseRangeList(const QString &text, TRangeRects &list, QChar separator);
+bool ParseRangeList(const QString &text, TRangeRects &list,
+                    QChar separator = XLSBase::DefaultListSeparator());
 // ParseRangeList, raising EXLSError EXLS_BADROWCOL naming the text on
 // failure.
-void RangeListFromText(const QString &text, TRangeRects &list);
+void RangeListFromText(const QString &text, TRangeRects &list,
+                       QChar separator = XLSBase::DefaultListSeparator());
 
 // Rows first..last move to start at row dest (insertions and deletions are
 // moves of the rows below); rectangles follow, shrink or are dropped.

@@ -10,6 +10,7 @@ namespace XLSRichString {
 
 using XLSFont::TFontData;
 using XLSFont::TVirtualFontTable;
+using XLSSettings::TWorkbookSettings;
 
 QList<TRichRun> ParseRichRuns(const QByteArray &rich)
 {
@@ -71,7 +72,8 @@ bool usableRun(const TRichRun &r)
 
 }  // namespace
 
-qint64 ApplyRichAttributes(const QByteArray &attributes, qint64 baseFontIndex, TVirtualFontTable &table)
+qint64 ApplyRichAttributes(const QByteArray &attributes, qint64 baseFontIndex, TVirtualFontTable &table,
+                           const TWorkbookSettings &settings)
 {
     QByteArray a = attributes;
     a.replace('(', QByteArray()).replace(')', QByteArray());
@@ -102,7 +104,7 @@ qint64 ApplyRichAttributes(const QByteArray &attributes, qint64 baseFontIndex, T
         bool ok = false;
         const uint v = color.toUInt(&ok, 16);
         if (ok)
-            fd.ColorIndex = XLSFormat::RGBToXLColorIndex(v & 0xFFFFFF);
+            fd.ColorIndex = XLSFormat::RGBToXLColorIndex(v & 0xFFFFFF, settings.Palette);
     }
     if (hasSize) {
         bool ok = false;
@@ -122,7 +124,8 @@ qint64 ApplyRichAttributes(const QByteArray &attributes, qint64 baseFontIndex, T
     return table.SaveChangedBuffer();
 }
 
-QByteArray FontRunToText(qint64 first, qint64 last, qint64 fontIndex, const TVirtualFontTable &table)
+QByteArray FontRunToText(qint64 first, qint64 last, qint64 fontIndex, const TVirtualFontTable &table,
+                         const TWorkbookSettings &settings)
 {
     if (fontIndex < 0 || fontIndex >= table.Count())
         return {};
@@ -137,7 +140,7 @@ QByteArray FontRunToText(qint64 first, qint64 last, qint64 fontIndex, const TVir
         style += 'u';
     if (!style.isEmpty())
         s += "style:" + style + ';';
-    s += "color:" + QByteArray::number(XLSFormat::XLColorToRGB(fd.ColorIndex), 16).toUpper().rightJustified(6, '0') + ';';
+    s += "color:" + QByteArray::number(XLSFormat::XLColorToRGB(fd.ColorIndex, settings.Palette), 16).toUpper().rightJustified(6, '0') + ';';
     s += "size:" + QByteArray::number(fd.Height) + ';';
     s += "font:" + fd.Name.toUtf8() + ';';
     if (fd.SSStyle == XLSFormat::xlFontSSSuper)
@@ -147,20 +150,22 @@ QByteArray FontRunToText(qint64 first, qint64 last, qint64 fontIndex, const TVir
     return s + ");";
 }
 
-QByteArray RichFormatToSSTRuns(const QByteArray &rich, qint64 baseFontIndex, TVirtualFontTable &table)
+QByteArray RichFormatToSSTRuns(const QByteArray &rich, qint64 baseFontIndex, TVirtualFontTable &table,
+                               const TWorkbookSettings &settings)
 {
     QByteArray out;
     for (const TRichRun &r : ParseRichRuns(rich)) {
         if (!usableRun(r))
             continue;
-        const qint64 font = ApplyRichAttributes(r.Attributes, baseFontIndex, table);
+        const qint64 font = ApplyRichAttributes(r.Attributes, baseFontIndex, table, settings);
         out += runEntry(r.First - 1, font);
         out += runEntry(r.Last, baseFontIndex);
     }
     return out;
 }
 
-QByteArray RichFormatToTXORuns(const QByteArray &rich, qint64 baseFontIndex, TVirtualFontTable &table)
+QByteArray RichFormatToTXORuns(const QByteArray &rich, qint64 baseFontIndex, TVirtualFontTable &table,
+                               const TWorkbookSettings &settings)
 {
     static const QByteArray reserved(4, '\0');
     QByteArray out;
@@ -169,7 +174,7 @@ QByteArray RichFormatToTXORuns(const QByteArray &rich, qint64 baseFontIndex, TVi
     for (const TRichRun &r : ParseRichRuns(rich)) {
         if (!usableRun(r))
             continue;
-        const qint64 font = ApplyRichAttributes(r.Attributes, baseFontIndex, table);
+        const qint64 font = ApplyRichAttributes(r.Attributes, baseFontIndex, table, settings);
         if (pending && pendingAt != r.First - 1)
             out += runEntry(pendingAt, baseFontIndex) + reserved;
         out += runEntry(r.First - 1, font) + reserved;
@@ -191,7 +196,7 @@ QByteArray ShiftRichFormat(const QByteArray &rich, qint64 offset)
 }
 
 int MeasureRichText(const QString &text, int rotation, const QByteArray &rich, TVirtualFontTable &table,
-                    qint64 baseFontIndex)
+                    qint64 baseFontIndex, const TWorkbookSettings &settings)
 {
     if (text.isEmpty())
         return 0;
@@ -202,14 +207,14 @@ int MeasureRichText(const QString &text, int rotation, const QByteArray &rich, T
         to = std::min<qint64>(to, text.size());
         if (to < from)
             return;
-        const QSize e = XLSFont::MeasureText(text.mid(from - 1, to - from + 1), font, table);
+        const QSize e = XLSFont::MeasureText(text.mid(from - 1, to - from + 1), font, table, settings.TextMeasurer);
         totalWidth += e.width();
         maxHeight = std::max(maxHeight, e.height());
     };
     qint64 previousEnd = 0;
     for (const TRichRun &r : ParseRichRuns(rich)) {
         measure(previousEnd + 1, r.First - 1, baseFontIndex);
-        measure(r.First, r.Last, ApplyRichAttributes(r.Attributes, baseFontIndex, table));
+        measure(r.First, r.Last, ApplyRichAttributes(r.Attributes, baseFontIndex, table, settings));
         previousEnd = r.Last;
     }
     measure(previousEnd + 1, text.size(), baseFontIndex);

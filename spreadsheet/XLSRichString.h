@@ -6,6 +6,7 @@
 // and its conversion into the formatting runs of shared strings and text
 // objects. Font names inside it are UTF-8.
 
+#include "XLSSettings.h"
 #include "XLSFont.h"
 
 #include <QByteArray>
@@ -28,29 +29,34 @@ QList<TRichRun> ParseRichRuns(const QByteArray &rich);
 // resulting font (saved through the table's SaveChangedBuffer); with no
 // attribute present the base index itself.
 qint64 ApplyRichAttributes(const QByteArray &attributes, qint64 baseFontIndex,
-                           XLSFont::TVirtualFontTable &table);
+                           XLSFont::TVirtualFontTable &table,
+                           const XLSSettings::TWorkbookSettings &settings = XLSSettings::DefaultSettings());
 
 // The text of one run in font fontIndex; empty for an index outside the
 // table.
 QByteArray FontRunToText(qint64 first, qint64 last, qint64 fontIndex,
-                         const XLSFont::TVirtualFontTable &table);
+                         const XLSFont::TVirtualFontTable &table,
+                         const XLSSettings::TWorkbookSettings &settings = XLSSettings::DefaultSettings());
 
 // Shared-string formatting runs: per run (first - 1, run font) and
 // (last, base font), each as a 16-bit character index and a 16-bit file
 // font number.
 QByteArray RichFormatToSSTRuns(const QByteArray &rich, qint64 baseFontIndex,
-                               XLSFont::TVirtualFontTable &table);
+                               XLSFont::TVirtualFontTable &table,
+                               const XLSSettings::TWorkbookSettings &settings = XLSSettings::DefaultSettings());
 // Text-object formatting runs: 8-byte entries (character index, file font
 // number, 4 zero bytes); the return to the base font is left out where the
 // next run starts at once.
 QByteArray RichFormatToTXORuns(const QByteArray &rich, qint64 baseFontIndex,
-                               XLSFont::TVirtualFontTable &table);
+                               XLSFont::TVirtualFontTable &table,
+                               const XLSSettings::TWorkbookSettings &settings = XLSSettings::DefaultSettings());
 
 // Both positions of every run grown by offset; attributes kept.
 QByteArray ShiftRichFormat(const QByteArray &rich, qint64 offset);
 
 // An estimated column width in pixels for auto-fit, at least 12.
 int MeasureRichText(const QString &text, int rotation, const QByteArray &rich,
-                    XLSFont::TVirtualFontTable &table, qint64 baseFontIndex);
+                    XLSFont::TVirtualFontTable &table, qint64 baseFontIndex,
+                    const XLSSettings::TWorkbookSettings &settings = XLSSettings::DefaultSettings());
 
 }  // namespace XLSRichString

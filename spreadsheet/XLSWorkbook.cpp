@@ -29,8 +29,7 @@ TSheet::~TSheet() = default;
 
 void TSheet::SetName(const QString &value)
 {
-    if (const int code = FWbk->Sheets()->CheckSheetName(value))
-        throw EXLSError(XLSBase::TXLSErrorCode(code));
+    FWbk->Sheets()->RequireSheetName(value);
     FName = value;
 }
 
@@ -161,9 +160,25 @@ int TSheets::CheckSheetName(const QString &AName) const
 {
     if (AName.isEmpty() || AName.size() >= 256)
         return XLSBase::EXLS_BADSHEETNAMELENGTH;
-    if (AName.trimmed().isEmpty() || FindByName(AName))
+    // Readers rename a sheet whose name holds one of these characters,
+    // starts or ends with an apostrophe, or equals another but for case.
+    static const QString forbidden = QStringLiteral("[]:*?/\\");
+    if (AName.trimmed().isEmpty() || AName.startsWith(u'\'') || AName.endsWith(u'\''))
         return XLSBase::EXLS_BADSHEETNAME;
+    for (QChar c : AName)
+        if (forbidden.contains(c))
+            return XLSBase::EXLS_BADSHEETNAME;
+    for (const auto &s : FSheets)
+        if (s->Name().compare(AName, Qt::CaseInsensitive) == 0)
+            return XLSBase::EXLS_BADSHEETNAME;
     return 0;
+}
+
+void TSheets::RequireSheetName(const QString &AName) const
+{
+    if (const int code = CheckSheetName(AName))
+        throw EXLSError::CreateWithText(XLSBase::TXLSErrorCode(code),
+                                        QStringLiteral("\"%1\"").arg(AName));
 }
 
 TSheet *TSheets::FindByName(const QString &AName) const
@@ -176,8 +191,7 @@ TSheet *TSheets::FindByName(const QString &AName) const
 
 TSheet *TSheets::Add(const QString &ASheetName)
 {
-    if (const int code = CheckSheetName(ASheetName))
-        throw EXLSError(XLSBase::TXLSErrorCode(code));
+    RequireSheetName(ASheetName);
     auto sheet = std::make_unique<TSheet>(FWbk);
     sheet->FName = ASheetName;
     sheet->FIndex = int(FSheets.size());
@@ -196,8 +210,7 @@ TSheet *TSheets::GetSheet(int index) const
 TSheet *TSheets::Copy(int ASourceInd, int ADestInd, const QString &ANewSheetName)
 {
     const TSheet *source = GetSheet(ASourceInd);
-    if (const int code = CheckSheetName(ANewSheetName))
-        throw EXLSError(XLSBase::TXLSErrorCode(code));
+    RequireSheetName(ANewSheetName);
     auto sheet = std::make_unique<TSheet>(FWbk);
     sheet->FName = ANewSheetName;
     sheet->Assign(*source);
@@ -261,6 +274,7 @@ void TWorkbook::CreateTables()
     FCommonWorkbookCellData.FontTable = FFontTable.get();
     FCommonWorkbookCellData.XFTable = FXFTable.get();
     FCommonWorkbookCellData.FormatStringsTable = FFormatStrings.get();
+    FCommonWorkbookCellData.Settings = &FSettings;
     FSheets = std::make_unique<TSheets>(this);
 }
 

@@ -26,6 +26,7 @@
 #include "XLSCellValidation.h"
 #include "XLSLinkTable.h"
 #include "XLSRects.h"
+#include "XLSSettings.h"
 #include "XLSStream.h"
 
 #include <QByteArray>
@@ -69,6 +70,8 @@ struct TCommonWorkbookCellData {
     TVirtualXFTable *XFTable = nullptr;
     TFormatStrings *FormatStringsTable = nullptr;
     TXLSProcessingState ProcessingState = XLSBase::psNothing;
+    // The owning workbook's settings.
+    XLSSettings::TWorkbookSettings *Settings = nullptr;
 };
 using PCommonWorkbookCellData = TCommonWorkbookCellData *;
 
@@ -243,8 +246,8 @@ public:
     TCustomXLSItems &operator=(const TCustomXLSItems &) = delete;
 
     qint64 Count() const { return qint64(FItems.size()); }
-    // Stored item i; outside 0..Count-1 raises std::out_of_range
-    // "List index (i) out of bounds".
+    // Stored item i; outside 0..Count-1 raises EXLSError EXLS_INDEXOUTOFRANGE
+    // ("item i of n").
     TCustomXLSItem *ItemAt(qint64 index) const;
 
     // Adds an unstored item to the list (nothing while storing is held off).
@@ -602,6 +605,8 @@ public:
     // A name with a blank raises EXLSError EXLS_INVALIDNAME.
     void SetName(const QString &value);
     TSheet *Sheet() const { return FSheet; }
+    // The palette of the range's workbook (the default one without a sheet).
+    const XLSFormat::TPalette &Palette() const;
 
     void SetFillPatternBGColorIndex(TXLColorIndex v);
     void SetFillPatternFGColorIndex(TXLColorIndex v);
@@ -871,7 +876,7 @@ public:
     void SetProtectPasswordHash(quint16 value) { FProtectPasswordHash = value; }
     quint16 ProtectMode() const { return FProtectMode; }
     void SetProtectMode(quint16 value) { FProtectMode = value; }
-    // Passwords of more than 15 characters raise std::runtime_error.
+    // Passwords of more than 15 characters raise EXLSError EXLS_BADPASSWORD.
     void Protect(const QByteArray &APassword) { ProtectWithMode(APassword, 0x4400); }
     void ProtectWithMode(const QByteArray &APassword, quint16 AProtectMode);
     bool UnProtect(const QByteArray &APassword);
@@ -921,7 +926,7 @@ public:
 
     // Raises EXLSError with the code of CheckSheetName.
     TSheet *Add(const QString &ASheetName);
-    // Outside 0..Count-1 raises std::out_of_range
+    // Outside 0..Count-1 raises EXLSError EXLS_INDEXOUTOFRANGE
     // "List index (i) out of bounds !".
     TSheet *GetSheet(int index) const;
     int GetSheetsCount() const { return int(FSheets.size()); }
@@ -931,8 +936,12 @@ public:
     void DeleteByName(const QString &ASheetName);
     void Clear();
     TSheet *FindByName(const QString &AName) const;
-    // EXLS_BADSHEETNAMELENGTH, EXLS_BADSHEETNAME or 0.
+    // EXLS_BADSHEETNAMELENGTH, EXLS_BADSHEETNAME (one of [ ] : * ? / \ in
+    // it, an apostrophe first or last, blank, or the name of a sheet,
+    // compared without case) or 0.
     int CheckSheetName(const QString &AName) const;
+    // The same, raising EXLSError naming the sheet name.
+    void RequireSheetName(const QString &AName) const;
 
 private:
     void Renumber();
@@ -954,6 +963,10 @@ public:
     TVirtualXFTable *XFTable() const { return FXFTable.get(); }
     XLSLinkTable::TXLSLinkTable *LinkTable() const { return FLinkTable.get(); }
     PCommonWorkbookCellData CommonCellData() { return &FCommonWorkbookCellData; }
+    // This workbook's own code page, list separator, palette, locale and
+    // text measurer.
+    XLSSettings::TWorkbookSettings &Settings() { return FSettings; }
+    const XLSSettings::TWorkbookSettings &Settings() const { return FSettings; }
 
     // Frees sheets and tables and starts with empty ones (no sheets).
     void Clear();
@@ -970,6 +983,7 @@ public:
 private:
     void CreateTables();
 
+    XLSSettings::TWorkbookSettings FSettings;
     std::unique_ptr<TSheets> FSheets;
     std::unique_ptr<TFormatStrings> FFormatStrings;
     std::unique_ptr<TVirtualFontTable> FFontTable;

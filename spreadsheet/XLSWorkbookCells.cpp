@@ -132,6 +132,15 @@ void TCell::SetValue(const QVariant &V)
         if (length > 65535)
             throw EXLSError(XLSBase::EXLS_BADCELLVALUE);
     }
+    if (kind == TValueKind::Date) {
+        // The format counts days from 1900-01-01 up to 9999-12-31.
+        const QDate date = V.typeId() == QMetaType::QDate ? V.toDate() : V.toDateTime().date();
+        if (!date.isValid() || (V.typeId() == QMetaType::QDateTime && !V.toDateTime().isValid()) ||
+            date < QDate(1900, 1, 1) || date > QDate(9999, 12, 31))
+            throw EXLSError::CreateFmt(XLSBase::EXLS_BADDATE,
+                                       date.isValid() ? date.toString(Qt::ISODate)
+                                                      : QStringLiteral("invalid date"));
+    }
     if (kind == TValueKind::Date && ValueKind(FData.Value) != TValueKind::Date &&
         FormatStringIndex() == 0)
         SetFormatStringIndex(13);
@@ -184,6 +193,11 @@ QString TCell::Hyperlink() const
 
 void TCell::SetHyperlink(const QString &value)
 {
+    if (value.size() > XLSHyperlink::MaxHyperlinkLength())
+        throw EXLSError::CreateFmt(XLSBase::EXLS_VALUETOOLONG,
+                                   QStringLiteral("hyperlink of %1 characters (at most %2)")
+                                       .arg(value.size())
+                                       .arg(XLSHyperlink::MaxHyperlinkLength()));
     const QByteArray bytes = XLSBase::WideToBytes(value);
     if (bytes == XLSBase::GetCellDataPart(FData.StringData, PartHyperlink))
         return;
@@ -215,8 +229,10 @@ QString TCell::ValueAsString() const
         FCommonCellData->FormatStringsTable->GetFormat(FormatStringIndex());
     const bool useText = FCommonCellData->ProcessingState == XLSBase::psDataFromFile ||
                          XLSFormatStr::IsCustomFormatNumber(fmt.ifmt);
+    const XLSSettings::TWorkbookSettings &settings = *FCommonCellData->Settings;
     return XLSFormatStr::FormatValueAsText(FData.Value, fmt.ifmt,
-                                           useText ? fmt.FormatString : QString());
+                                           useText ? fmt.FormatString : QString(),
+                                           settings.Format, settings.CodePage);
 }
 
 void TCell::Assign(const TCell &source)

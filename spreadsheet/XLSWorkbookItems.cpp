@@ -40,14 +40,21 @@ std::vector<TCellBorderIndex> edgesOf(TCellBorderIndex edge)
     return {edge};
 }
 
-qint32 toRGB(TXLColorIndex index)
+// Colours through the palette of the item's workbook (the default one once
+// detached).
+const XLSFormat::TPalette &paletteOf(PCommonWorkbookCellData data)
 {
-    return qint32(XLSFormat::XLColorToRGB(index));
+    return data && data->Settings ? data->Settings->Palette : XLSFormat::DefaultPalette();
 }
 
-TXLColorIndex toIndex(qint32 rgb)
+qint32 toRGB(PCommonWorkbookCellData data, TXLColorIndex index)
 {
-    return XLSFormat::RGBToXLColorIndex(XLSFormat::TRGBValue(rgb));
+    return qint32(XLSFormat::XLColorToRGB(index, paletteOf(data)));
+}
+
+TXLColorIndex toIndex(PCommonWorkbookCellData data, qint32 rgb)
+{
+    return XLSFormat::RGBToXLColorIndex(XLSFormat::TRGBValue(rgb), paletteOf(data));
 }
 
 }  // namespace
@@ -137,12 +144,12 @@ XLS_XF_SETTER(SetFormatStringIndex, int, FormatIndex, true)
 
 void TCustomXLSItem::SetFillPatternBGColorRGB(qint32 value)
 {
-    SetFillPatternBGColorIndex(toIndex(value));
+    SetFillPatternBGColorIndex(toIndex(FCommonCellData, value));
 }
 
 void TCustomXLSItem::SetFillPatternFGColorRGB(qint32 value)
 {
-    SetFillPatternFGColorIndex(toIndex(value));
+    SetFillPatternFGColorIndex(toIndex(FCommonCellData, value));
 }
 
 void TCustomXLSItem::SetIndent(quint8 value)
@@ -167,7 +174,7 @@ void TCustomXLSItem::SetBorderColorIndex(TCellBorderIndex edge, TXLColorIndex va
 
 void TCustomXLSItem::SetBorderColorRGB(TCellBorderIndex edge, qint32 value)
 {
-    SetBorderColorIndex(edge, toIndex(value));
+    SetBorderColorIndex(edge, toIndex(FCommonCellData, value));
 }
 
 void TCustomXLSItem::SetBorderStyle(TCellBorderIndex edge, TXLBorderStyle value)
@@ -189,7 +196,7 @@ TXLColorIndex TCustomXLSItem::GetBorderColorIndex(TCellBorderIndex edge) const
 
 qint32 TCustomXLSItem::GetBorderColorRGB(TCellBorderIndex edge) const
 {
-    return toRGB(GetBorderColorIndex(edge));
+    return toRGB(FCommonCellData, GetBorderColorIndex(edge));
 }
 
 TXLBorderStyle TCustomXLSItem::GetBorderStyle(TCellBorderIndex edge) const
@@ -202,17 +209,17 @@ TXLBorderStyle TCustomXLSItem::GetBorderStyle(TCellBorderIndex edge) const
 
 qint32 TCustomXLSItem::FillPatternBGColorRGB() const
 {
-    return toRGB(FillPatternBGColorIndex());
+    return toRGB(FCommonCellData, FillPatternBGColorIndex());
 }
 
 qint32 TCustomXLSItem::FillPatternFGColorRGB() const
 {
-    return toRGB(FillPatternFGColorIndex());
+    return toRGB(FCommonCellData, FillPatternFGColorIndex());
 }
 
 qint32 TCustomXLSItem::FontColorRGB() const
 {
-    return toRGB(FontColorIndex());
+    return toRGB(FCommonCellData, FontColorIndex());
 }
 
 // One font field: the changed font is stored, its index put into the XF,
@@ -250,7 +257,7 @@ void TCustomXLSItem::SetFontName(const QString &value)
 
 void TCustomXLSItem::SetFontColorRGB(qint32 value)
 {
-    SetFontColorIndex(toIndex(value));
+    SetFontColorIndex(toIndex(FCommonCellData, value));
     if (!Detached())
         Notify();
 }

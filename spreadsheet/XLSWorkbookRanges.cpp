@@ -16,7 +16,9 @@ TRange::TRange(TSheet *ASheet) : FSheet(ASheet) {}
 
 TRange::TRange(TSheet *ASheet, const QString &ARangeA1Ref) : FSheet(ASheet)
 {
-    XLSRects::RangeListFromText(ARangeA1Ref, *this);
+    XLSRects::RangeListFromText(ARangeA1Ref, *this,
+                                FSheet ? FSheet->Workbook()->Settings().ListSeparator
+                                       : XLSBase::DefaultListSeparator());
 }
 
 void TRange::SetName(const QString &value)
@@ -172,9 +174,14 @@ void TRange::BordersOutline(TXLColorIndex AColorIndex, TXLBorderStyle AStyle)
     }
 }
 
+const XLSFormat::TPalette &TRange::Palette() const
+{
+    return FSheet ? FSheet->Workbook()->Settings().Palette : XLSFormat::DefaultPalette();
+}
+
 void TRange::BordersOutlineRGB(qint32 AColorRGB, TXLBorderStyle AStyle)
 {
-    BordersOutline(XLSFormat::RGBToXLColorIndex(XLSFormat::TRGBValue(AColorRGB)), AStyle);
+    BordersOutline(XLSFormat::RGBToXLColorIndex(XLSFormat::TRGBValue(AColorRGB), Palette()), AStyle);
 }
 
 void TRange::BordersEdge(TXLColorIndex AColorIndex, TXLBorderStyle AStyle, TCellBorderIndex Edge)
@@ -206,7 +213,7 @@ void TRange::BordersEdge(TXLColorIndex AColorIndex, TXLBorderStyle AStyle, TCell
 
 void TRange::BordersEdgeRGB(qint32 AColorRGB, TXLBorderStyle AStyle, TCellBorderIndex Edge)
 {
-    BordersEdge(XLSFormat::RGBToXLColorIndex(XLSFormat::TRGBValue(AColorRGB)), AStyle, Edge);
+    BordersEdge(XLSFormat::RGBToXLColorIndex(XLSFormat::TRGBValue(AColorRGB), Palette()), AStyle, Edge);
 }
 
 void TRange::Assign(const TRange &source)

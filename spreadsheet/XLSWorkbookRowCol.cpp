@@ -401,7 +401,8 @@ void TColumns::AutoFit(int ALeftColumn, int ARightColumn, int ATopRow, int ABott
         int width = XLSRichString::MeasureRichText(cell->ValueAsString(), cell->Rotation(),
                                                    cell->RichFormat(),
                                                    *FCommonWorkbookCellData->FontTable,
-                                                   cell->FontTableIndex());
+                                                   cell->FontTableIndex(),
+                                                   *FCommonWorkbookCellData->Settings);
         if (cell->Wrap() && width > current[cell->Col()])
             width = 0;
         if (width > 0)

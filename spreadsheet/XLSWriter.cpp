@@ -83,11 +83,16 @@ QByteArray doubleBody(double v)
 }
 
 // Splits a body over a record and CONTINUE records of at most 8224 bytes.
-void writeContinued(TRecordBuffer &out, quint16 number, const QByteArray &body)
+// With a unit, the body is head bytes and then entries of unit bytes, and
+// no entry is cut in two.
+void writeContinued(TRecordBuffer &out, quint16 number, const QByteArray &body,
+                    qint64 head = 0, qint64 unit = 1)
 {
-    out.Record(number, body.left(MaxRecordBody));
-    for (qint64 at = MaxRecordBody; at < body.size(); at += MaxRecordBody)
-        out.Record(rnCONTINUE, body.mid(at, MaxRecordBody));
+    const qint64 first = head + (MaxRecordBody - head) / unit * unit;
+    const qint64 rest = MaxRecordBody / unit * unit;
+    out.Record(number, body.left(first));
+    for (qint64 at = first; at < body.size(); at += rest)
+        out.Record(rnCONTINUE, body.mid(at, rest));
 }
 
 // The pixel size of a row or column, as shown.
@@ -214,6 +219,14 @@ qint64 TRecordBuffer::BeginRecord(quint16 number)
 void TRecordBuffer::EndRecord(qint64 sizeAt)
 {
     const qint64 size = FData.size() - sizeAt - 2;
+    if (size > MaxRecordBody) {
+        const quint16 number = LeBytes::TLeReader(FData).U16At(sizeAt - 2);
+        throw EXLSError::CreateFmt(XLSBase::EXLS_VALUETOOLONG,
+                                   QStringLiteral("record 0x%1 of %2 bytes (at most %3)")
+                                       .arg(number, 4, 16, QLatin1Char('0'))
+                                       .arg(size)
+                                       .arg(MaxRecordBody));
+    }
     LeBytes::TLeWriter(FData).U16At(sizeAt, quint16(size));
 }
 
@@ -271,13 +284,14 @@ void TXLSWriter::PrepareLinkTable()
         const TPageSetup *ps = sheet->PageSetup();
         if (!ps->PrintArea().Empty())
             local->AddName(QString(), ps->PrintArea(), XLSLinkTable::binPrintArea, sheetIndex);
+        // Title columns come before title rows, as readers expect them.
         XLSRects::TRangeRects titles;
-        if (ps->PrintRowsOnEachPageFrom() >= 0 && ps->PrintRowsOnEachPageTo() >= 0)
-            titles.AddRect(quint16(ps->PrintRowsOnEachPageFrom()),
-                           quint16(ps->PrintRowsOnEachPageTo()), 0, XLSBase::MaxColumn);
         if (ps->PrintColumnsOnEachPageFrom() >= 0 && ps->PrintColumnsOnEachPageTo() >= 0)
             titles.AddRect(0, XLSBase::MaxRow, quint8(ps->PrintColumnsOnEachPageFrom()),
                            quint8(ps->PrintColumnsOnEachPageTo()));
+        if (ps->PrintRowsOnEachPageFrom() >= 0 && ps->PrintRowsOnEachPageTo() >= 0)
+            titles.AddRect(quint16(ps->PrintRowsOnEachPageFrom()),
+                           quint16(ps->PrintRowsOnEachPageTo()), 0, XLSBase::MaxColumn);
         if (titles.RectsCount() > 0)
             local->AddName(QString(), titles, XLSLinkTable::binPrintTitles, sheetIndex);
     }
@@ -449,7 +463,8 @@ void TXLSWriter::BuildSST()
             const QByteArray runs =
                 rich.isEmpty()
                     ? QByteArray()
-                    : XLSRichString::RichFormatToSSTRuns(rich, cell->FontTableIndex(), *fonts);
+                    : XLSRichString::RichFormatToSSTRuns(rich, cell->FontTableIndex(), *fonts,
+                                                         FWorkbook->Settings());
             QByteArray chars;
             quint8 flag = 1;
             qint64 count;
@@ -458,7 +473,7 @@ void TXLSWriter::BuildSST()
                 text = v.toString();
                 count = text.size();
             } else {
-                chars = XLSBase::AnsiToFlaggedChars(v.toByteArray());
+                chars = XLSBase::AnsiToFlaggedChars(v.toByteArray(), FWorkbook->Settings().CodePage);
                 flag = quint8(chars[0]);
                 chars.remove(0, 1);
                 count = chars.size() / (flag & 1 ? 2 : 1);
@@ -516,6 +531,11 @@ void TXLSWriter::WriteSST(TRecordBuffer &out)
         while (at < charsEnd) {
             qint64 piece = std::min(charsEnd - at, MaxRecordBody - used);
             piece -= piece % charSize;
+            // A surrogate pair never splits across records: cut one unit
+            // earlier.
+            if (charSize == 2 && piece > 0 && at + piece < charsEnd &&
+                QChar::isHighSurrogate(LeBytes::TLeReader(e).U16At(at + piece - 2)))
+                piece -= 2;
             if (piece == 0) {
                 // Continued character data starts with its flag byte.
                 next();
@@ -586,7 +606,8 @@ void TXLSWriter::BuildMSOData()
             QByteArray runs;
             if (!c->RichFormat().isEmpty())
                 runs = XLSRichString::RichFormatToTXORuns(c->RichFormat(), 0,
-                                                          *FWorkbook->FontTable());
+                                                          *FWorkbook->FontTable(),
+                                                          FWorkbook->Settings());
             if (!c->Text().isEmpty() && runs.size() > 7) {
                 TRecordBuffer closing;
                 closing.Word(quint16(c->Text().size()));
@@ -691,7 +712,7 @@ void TXLSWriter::WriteGlobals(TRecordBuffer &out, const QString &APassword)
         TRecordBuffer b;
         b.Word(56);
         for (int v = 1; v <= 56; ++v)
-            b.DWord(XLSFormat::XLSPalette[size_t(v - 1)] & 0x00FFFFFF);
+            b.DWord(FWorkbook->Settings().Palette[size_t(v - 1)] & 0x00FFFFFF);
         out.Record(rnPALETTE, b.Data());
     }
     FSheetsOffsets.clear();
@@ -728,7 +749,8 @@ void TXLSWriter::WriteGlobals(TRecordBuffer &out, const QString &APassword)
         for (qint64 n = 0; n < doc->NamesCount(); ++n)
             out.Record(rnEXTERNNAME, FLinkTable->GetExternalNameData(d, n));
     }
-    out.Record(rnEXTERNSHEET, FLinkTable->GetExternsheetData());
+    // A count, then 6 bytes per sheet reference, continued as needed.
+    writeContinued(out, rnEXTERNSHEET, FLinkTable->GetExternsheetData(), 2, 6);
     for (const QByteArray &n : names)
         out.Record(rnNAME, n);
 
@@ -1121,7 +1143,8 @@ void TXLSWriter::WriteFormulaCell(TRecordBuffer &out, const TCell &cell, quint16
         break;
     case TValueKind::String:
         text = v.typeId() == QMetaType::QString ? v.toString()
-                                                : XLSBase::CodePageToWide(v.toByteArray());
+                                                : XLSBase::CodePageToWide(v.toByteArray(),
+                                                                           FWorkbook->Settings().CodePage);
         if (text.isEmpty())
             special(3, 0);
         else

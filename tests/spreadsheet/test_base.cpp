@@ -193,8 +193,6 @@ TEST(XLSBaseText, FlaggedCharsCompressOnlyBelow256)
 
 TEST(XLSBaseText, CodePageConversions)
 {
-    const int saved = WorkbookCodePage;
-    WorkbookCodePage = 1252;
     // 0x80 is the euro sign in windows-1252: a byte text holding it is not
     // compressible although the byte itself is below 256.
     EXPECT_EQ(CodePageToWide(QByteArray("\x80\xe9")), QString::fromUtf8("\u20ac\u00e9"));
@@ -204,20 +202,16 @@ TEST(XLSBaseText, CodePageConversions)
     // Characters the code page lacks become "?", in single- and double-byte
     // code pages alike.
     EXPECT_EQ(WideToCodePage(QString::fromUtf8("a\u0416b")), QByteArray("a?b"));
-    WorkbookCodePage = 932;
-    EXPECT_EQ(WideToCodePage(QString::fromUtf8("\u0416\u00e9")), QByteArray("\x84\x47?"));
-    WorkbookCodePage = 1252;
+    EXPECT_EQ(WideToCodePage(QString::fromUtf8("\u0416\u00e9"), 932), QByteArray("\x84\x47?"));
 
-    WorkbookCodePage = 1251;
-    EXPECT_EQ(CodePageToWide(QByteArray("\xc6")), QString::fromUtf8("\u0416"));
-    EXPECT_EQ(CodePageToWideBytes(QByteArray("\xc6")), QByteArray("\x16\x04", 2));
-    EXPECT_EQ(WideBytesToCodePage(QByteArray("\x16\x04", 2)), QByteArray("\xc6"));
+    EXPECT_EQ(CodePageToWide(QByteArray("\xc6"), 1251), QString::fromUtf8("\u0416"));
+    EXPECT_EQ(CodePageToWideBytes(QByteArray("\xc6"), 1251), QByteArray("\x16\x04", 2));
+    EXPECT_EQ(WideBytesToCodePage(QByteArray("\x16\x04", 2), 1251), QByteArray("\xc6"));
 
     char16_t buf[3] = {1, 1, 1};
-    EXPECT_EQ(CodePageToWideBuffer(QByteArray("\xc6\xc6\xc6"), buf, 3), 2);
+    EXPECT_EQ(CodePageToWideBuffer(QByteArray("\xc6\xc6\xc6"), buf, 3, 1251), 2);
     EXPECT_EQ(buf[1], u'\u0416');
     EXPECT_EQ(buf[2], 0);
-    WorkbookCodePage = saved;
 
     EXPECT_EQ(AnsiToWideBytes("ab"), QByteArray("a\0b\0", 4));
     EXPECT_EQ(BytesToWide(WideToBytes(QString::fromUtf8("x\u0416"))), QString::fromUtf8("x\u0416"));
@@ -245,19 +239,17 @@ TEST(XLSBaseText, CodePagesAgreeWithPython)
     ASSERT_EQ(qvtest::runProgram(qvtest::systemPython(), {"-c", script}, &out), 0);
     const QJsonObject pages = QJsonDocument::fromJson(out.toUtf8()).object();
     ASSERT_EQ(pages.size(), 6);
-    const int saved = WorkbookCodePage;
     for (auto page = pages.begin(); page != pages.end(); ++page) {
-        WorkbookCodePage = page.key().toInt();
+        const int cp = page.key().toInt();
         const QJsonObject m = page.value().toObject();
         ASSERT_GT(m.size(), 200);
         for (auto it = m.begin(); it != m.end(); ++it) {
             const QByteArray byte(1, char(it.key().toInt()));
             const QString ch(QChar(char16_t(it.value().toInt())));
-            EXPECT_EQ(CodePageToWide(byte), ch) << page.key().toStdString() << " byte " << it.key().toStdString();
-            EXPECT_EQ(WideToCodePage(ch), byte) << page.key().toStdString() << " byte " << it.key().toStdString();
+            EXPECT_EQ(CodePageToWide(byte, cp), ch) << page.key().toStdString() << " byte " << it.key().toStdString();
+            EXPECT_EQ(WideToCodePage(ch, cp), byte) << page.key().toStdString() << " byte " << it.key().toStdString();
         }
     }
-    WorkbookCodePage = saved;
 }
 
 TEST(XLSBaseText, ReplaceAndCase)
@@ -266,11 +258,10 @@ TEST(XLSBaseText, ReplaceAndCase)
     EXPECT_EQ(WideStringReplaceAll("a.b.c", ".", ""), "abc");
     EXPECT_EQ(WideStringReplaceAll("Ab", "a", "x"), "Ab");  // case-sensitive
 
-    const int saved = WorkbookCodePage;
-    WorkbookCodePage = 1252;
     EXPECT_EQ(WideLowerCase(QString::fromUtf8("HTTP://\u00c0X")), QString::fromUtf8("http://\u00e0x"));
     EXPECT_EQ(AnsiUpperCaseEach(QByteArray("ab\xe9\0z", 5)), QByteArray("AB\xc9\0Z", 5));
-    WorkbookCodePage = saved;
+    // Cyrillic in windows-1251: 0xE6 is "ж", upper case 0xC6.
+    EXPECT_EQ(AnsiUpperCaseEach(QByteArray("\xe6"), 1251), QByteArray("\xc6"));
 }
 
 TEST(XLSBaseCellParts, SetGetReplaceRemove)
@@ -303,7 +294,6 @@ TEST(XLSBaseCellParts, SetGetReplaceRemove)
 TEST(XLSBasePalette, NearestEntryAndFileIndices)
 {
     using namespace XLSFormat;
-    ResetPalette();
     EXPECT_EQ(ColorToXLColorIndex(Qt::black), 1);  // never 57 or 58
     EXPECT_EQ(ColorToXLColorIndex(QColor(255, 0, 0)), 3);
     EXPECT_EQ(XLColorToRGB(3), MakeRGBValue(255, 0, 0));
@@ -325,9 +315,10 @@ TEST(XLSBasePalette, NearestEntryAndFileIndices)
     for (auto c : idx)
         EXPECT_EQ(PaletteIndexToXLColor(c.file), c.entry) << c.file;
 
-    XLSPalette[0] = MakeRGBValue(1, 2, 3);
-    EXPECT_EQ(XLColorToRGB(1), MakeRGBValue(1, 2, 3));
-    ResetPalette();
+    TPalette own = DefaultPalette();
+    own[0] = MakeRGBValue(1, 2, 3);
+    EXPECT_EQ(XLColorToRGB(1, own), MakeRGBValue(1, 2, 3));
+    EXPECT_EQ(RGBToXLColorIndex(MakeRGBValue(1, 2, 3), own), 1);
     EXPECT_EQ(XLColorToRGB(1), 0u);
 }
 

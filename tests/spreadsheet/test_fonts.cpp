@@ -221,8 +221,8 @@ TEST(XLSRichText, ShiftingAndParsingRuns)
 TEST(XLSRichText, MeasuringRichText)
 {
     // A measurer that gives 7 px per character, 10 for bold ones, 10 px high.
-    const TTextMeasureProc saved = TextMeasurer;
-    TextMeasurer = [](const QString &text, const QFont &font) {
+    XLSSettings::TWorkbookSettings settings;
+    settings.TextMeasurer = [](const QString &text, const QFont &font) {
         return QSize(int(text.size()) * (font.bold() ? 10 : 7), 10);
     };
     TVirtualFontTable t;
@@ -241,8 +241,8 @@ TEST(XLSRichText, MeasuringRichText)
         {"a", 0, "", 12},                     // never below 12
     };
     for (auto c : cases)
-        EXPECT_EQ(MeasureRichText(c.text, c.rotation, c.rich, t, 0), c.width) << c.text << " " << c.rich;
-    TextMeasurer = saved;
+        EXPECT_EQ(MeasureRichText(c.text, c.rotation, c.rich, t, 0, settings), c.width)
+            << c.text << " " << c.rich;
 
     // The default measurer draws with Qt's fonts.
     const QSize one = MeasureText("W", 0, t);

@@ -56,13 +56,8 @@ TFormatSettings germanSettings()
 
 class XLSNumberFormats : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        saved = FormatSettings;
-        FormatSettings = usSettings();
-    }
-    void TearDown() override { FormatSettings = saved; }
-    TFormatSettings saved;
+    // The settings the values are shown in (each workbook carries its own).
+    TFormatSettings FormatSettings = usSettings();
 };
 
 // 2023-03-15 13:05:09
@@ -319,7 +314,7 @@ TEST_F(XLSNumberFormats, BuiltInFormatsShowWhatTheyAreDefinedToShow)
         {49, 12, "12"},
     };
     for (auto c : cases)
-        EXPECT_EQ(FormatValueAsText(c.value, c.ifmt, builtIn(c.ifmt)), c.text) << c.ifmt << " " << c.value;
+        EXPECT_EQ(FormatValueAsText(c.value, c.ifmt, builtIn(c.ifmt), FormatSettings), c.text) << c.ifmt << " " << c.value;
 }
 
 TEST_F(XLSNumberFormats, CustomFormatStrings)
@@ -348,60 +343,60 @@ TEST_F(XLSNumberFormats, CustomFormatStrings)
         {"0.00E+00", 0, "0.00E+00"},
     };
     for (auto c : cases)
-        EXPECT_EQ(FormatValueAsText(c.value, 164, c.format), c.text) << c.format << " " << c.value;
+        EXPECT_EQ(FormatValueAsText(c.value, 164, c.format, FormatSettings), c.text) << c.format << " " << c.value;
 
-    EXPECT_EQ(FormatNumberValue(-1234.5, ""), "-1234.5");
-    EXPECT_EQ(FormatNumberValue(1e20, ""), "1E20");
-    EXPECT_EQ(FormatDateValue(-1, "yyyy"), "-1");
+    EXPECT_EQ(FormatNumberValue(-1234.5, "", FormatSettings), "-1234.5");
+    EXPECT_EQ(FormatNumberValue(1e20, "", FormatSettings), "1E20");
+    EXPECT_EQ(FormatDateValue(-1, "yyyy", FormatSettings), "-1");
     // Fractions of a second round to the digits shown.
-    EXPECT_EQ(FormatDateValue(0.5 + 1.236 / 86400, "h:mm:ss.00"), "12:00:01.24");
-    EXPECT_EQ(FormatDateValue(0.5 + 59.6 / 86400, "h:mm:ss"), "12:01:00");  // before the first day: the number
+    EXPECT_EQ(FormatDateValue(0.5 + 1.236 / 86400, "h:mm:ss.00", FormatSettings), "12:00:01.24");
+    EXPECT_EQ(FormatDateValue(0.5 + 59.6 / 86400, "h:mm:ss", FormatSettings), "12:01:00");  // before the first day: the number
 }
 
 TEST_F(XLSNumberFormats, ValuesOfEveryKind)
 {
-    EXPECT_EQ(FormatValueAsText(QVariant(), 4, QString()), "");
-    EXPECT_EQ(FormatValueAsText(QString("12"), 4, QString()), "12");
-    EXPECT_EQ(FormatValueAsText(true, 0, QString()), "TRUE");
-    EXPECT_EQ(FormatValueAsText(false, 2, QString()), "FALSE");
-    const int saved = XLSBase::WorkbookCodePage;
-    XLSBase::WorkbookCodePage = 1252;
-    EXPECT_EQ(FormatValueAsText(QByteArray("caf\xe9"), 0, QString()), QString::fromUtf8("caf\u00e9"));
-    XLSBase::WorkbookCodePage = saved;
+    EXPECT_EQ(FormatValueAsText(QVariant(), 4, QString(), FormatSettings), "");
+    EXPECT_EQ(FormatValueAsText(QString("12"), 4, QString(), FormatSettings), "12");
+    EXPECT_EQ(FormatValueAsText(true, 0, QString(), FormatSettings), "TRUE");
+    EXPECT_EQ(FormatValueAsText(false, 2, QString(), FormatSettings), "FALSE");
+    EXPECT_EQ(FormatValueAsText(QByteArray("caf\xe9"), 0, QString(), FormatSettings), QString::fromUtf8("caf\u00e9"));
+    // Byte text is read in the code page given.
+    EXPECT_EQ(FormatValueAsText(QByteArray("\xc6"), 0, QString(), FormatSettings, 1251),
+              QString::fromUtf8("\u0416"));
 
     // An empty format string falls back to the number's display pattern.
-    EXPECT_EQ(FormatValueAsText(1234.5, 4, QString()), "1,234.50");
-    EXPECT_EQ(FormatValueAsText(1234.5, 5, QString()), "$1,235");
-    EXPECT_EQ(FormatValueAsText(-1234.5, 7, QString()), "($1,234.50)");
-    EXPECT_EQ(FormatValueAsText(-1234.5, 38, QString()), "(1,235)");
-    EXPECT_EQ(FormatValueAsText(Stamp, 14, QString()), "3/15/2023");
-    EXPECT_EQ(FormatValueAsText(Stamp, 22, QString()), "3/15/2023 1:05 PM");
-    EXPECT_EQ(FormatValueAsText(12.5, 200, QString()), "12.5");
+    EXPECT_EQ(FormatValueAsText(1234.5, 4, QString(), FormatSettings), "1,234.50");
+    EXPECT_EQ(FormatValueAsText(1234.5, 5, QString(), FormatSettings), "$1,235");
+    EXPECT_EQ(FormatValueAsText(-1234.5, 7, QString(), FormatSettings), "($1,234.50)");
+    EXPECT_EQ(FormatValueAsText(-1234.5, 38, QString(), FormatSettings), "(1,235)");
+    EXPECT_EQ(FormatValueAsText(Stamp, 14, QString(), FormatSettings), "3/15/2023");
+    EXPECT_EQ(FormatValueAsText(Stamp, 22, QString(), FormatSettings), "3/15/2023 1:05 PM");
+    EXPECT_EQ(FormatValueAsText(12.5, 200, QString(), FormatSettings), "12.5");
 
     // Dates: through a date format, or the short date format otherwise.
     const QDateTime dt(QDate(2023, 3, 15), QTime(13, 5, 9));
-    EXPECT_EQ(FormatValueAsText(dt, 20, "h:mm"), "13:05");
-    EXPECT_EQ(FormatValueAsText(QDate(2023, 3, 15), 0, "General"), "3/15/2023");
-    EXPECT_EQ(FormatValueAsText(dt, 2, "0.00"), "3/15/2023");
+    EXPECT_EQ(FormatValueAsText(dt, 20, "h:mm", FormatSettings), "13:05");
+    EXPECT_EQ(FormatValueAsText(QDate(2023, 3, 15), 0, "General", FormatSettings), "3/15/2023");
+    EXPECT_EQ(FormatValueAsText(dt, 2, "0.00", FormatSettings), "3/15/2023");
 }
 
 TEST_F(XLSNumberFormats, LocaleSeparatorsAndCurrency)
 {
     FormatSettings = germanSettings();
-    EXPECT_EQ(FormatValueAsText(1234.5, 39, "#,##0.00_);(#,##0.00)"), "1.234,50");
-    EXPECT_EQ(FormatValueAsText(-1234.5, 39, "#,##0.00_);(#,##0.00)"), "(1.234,50)");
-    EXPECT_EQ(LocaleCurrencyFormat(7), QString::fromUtf8("#,##0.00 \"\u20ac\";-#,##0.00 \"\u20ac\""));
-    EXPECT_EQ(FormatValueAsText(1234.5, 7, QString()), QString::fromUtf8("1.234,50 \u20ac"));
-    EXPECT_EQ(FormatValueAsText(-1234.5, 7, QString()), QString::fromUtf8("-1.234,50 \u20ac"));
-    EXPECT_EQ(LocaleNumberFormat(39), "#,##0.00_;#,##0.00");
-    EXPECT_EQ(FormatValueAsText(-1234.5, 39, QString()), "-1.234,50");
-    EXPECT_EQ(BuiltInDisplayFormat(15), "dd.mmm.yy");
-    EXPECT_EQ(FormatValueAsText(Stamp, 15, QString()), "15.Mar.23");
-    EXPECT_EQ(FormatValueAsText(Stamp, 22, QString()), "15.03.2023 13:05");
+    EXPECT_EQ(FormatValueAsText(1234.5, 39, "#,##0.00_);(#,##0.00)", FormatSettings), "1.234,50");
+    EXPECT_EQ(FormatValueAsText(-1234.5, 39, "#,##0.00_);(#,##0.00)", FormatSettings), "(1.234,50)");
+    EXPECT_EQ(LocaleCurrencyFormat(7, FormatSettings), QString::fromUtf8("#,##0.00 \"\u20ac\";-#,##0.00 \"\u20ac\""));
+    EXPECT_EQ(FormatValueAsText(1234.5, 7, QString(), FormatSettings), QString::fromUtf8("1.234,50 \u20ac"));
+    EXPECT_EQ(FormatValueAsText(-1234.5, 7, QString(), FormatSettings), QString::fromUtf8("-1.234,50 \u20ac"));
+    EXPECT_EQ(LocaleNumberFormat(39, FormatSettings), "#,##0.00_;#,##0.00");
+    EXPECT_EQ(FormatValueAsText(-1234.5, 39, QString(), FormatSettings), "-1.234,50");
+    EXPECT_EQ(BuiltInDisplayFormat(15, FormatSettings), "dd.mmm.yy");
+    EXPECT_EQ(FormatValueAsText(Stamp, 15, QString(), FormatSettings), "15.Mar.23");
+    EXPECT_EQ(FormatValueAsText(Stamp, 22, QString(), FormatSettings), "15.03.2023 13:05");
 
     FormatSettings = usSettings();
-    EXPECT_EQ(LocaleCurrencyFormat(42), "_(\"$\"#,##0_);(\"$\"#,##0)");
-    EXPECT_EQ(LocaleNumberFormat(37), "(#,##0_);(#,##0)");
+    EXPECT_EQ(LocaleCurrencyFormat(42, FormatSettings), "_(\"$\"#,##0_);(\"$\"#,##0)");
+    EXPECT_EQ(LocaleNumberFormat(37, FormatSettings), "(#,##0_);(#,##0)");
 
     // Settings taken from a locale.
     const TFormatSettings us = FormatSettingsFromLocale(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -49,7 +49,12 @@ TEST(FormulaCompiler, TokenBytes)
          "44 0000 00 c0  1f 000000000000f03f  0d  17 03 01 790065007300  17 02 01 6e006f00  42 03 0100"},
         {"SUM(A1,,B1)", "44 0000 00c0  16  44 0000 01c0  42 03 0400"},
         {"SUM(,A1)", "16  44 0000 00c0  42 02 0400"},
-        {"NOW()", "42 00 4a00"},
+        // A function of a fixed argument count goes without the count.
+        {"NOW()", "41 4a00"},
+        {"PI()", "41 1300"},
+        {"ROUND(1,2)", "1f 000000000000f03f  1f 0000000000000040  41 1b00"},
+        {"COUNTIF(A1,\">2\")", "44 0000 00c0  17 02 01 3e003200  41 5a01"},
+        {"SUMIF(A1,1)", "44 0000 00c0  1f 000000000000f03f  42 02 5901"},
         {"=", ""},
         {"  ", ""},
         // "*" and "/" group from the left; "&" binds less than "+".
@@ -111,6 +116,12 @@ TEST(FormulaCompiler, RefusesWhatItCannotCompile)
         // Misplaced operators, which postfix order alone would accept as
         // another formula (1%+2, 1+(2)*3).
         QStringLiteral("1+%2"),   QStringLiteral("1(2)+*3"), QStringLiteral("()"),
+        // Argument counts a function does not take, and more than 30.
+        QStringLiteral("ROUND(1)"), QStringLiteral("PI(1)"), QStringLiteral("IF(1,2,3,4)"),
+        QStringLiteral("SUM(") + QStringLiteral("1,").repeated(30) + QStringLiteral("1)"),
+        QStringLiteral("MYFUNC(") + QStringLiteral("1,").repeated(30) + QStringLiteral("1)"),
+        // References past the sheet.
+        QStringLiteral("A65537+1"), QStringLiteral("IW1+1"), QStringLiteral("SUM(A1:A65537)"),
     };
     for (const QString &formula : cases) {
         Workbook w;

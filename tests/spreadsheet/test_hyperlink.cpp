@@ -101,13 +101,10 @@ TEST(XLSHyperlinks, ParsingWhatOthersWrite)
     EXPECT_EQ(r.Text, "z");
 
     // A file link with only its 8-bit path, in the workbook code page.
-    const int saved = XLSBase::WorkbookCodePage;
-    XLSBase::WorkbookCodePage = 1251;
     const QByteArray ansiOnly = head + QByteArray::fromHex("01000000") + QByteArray::fromHex("0303000000000000c000000000000046")
                                 + QByteArray::fromHex("0000" "03000000" "c6e100") + QByteArray(24, '\0')
                                 + QByteArray::fromHex("00000000");
-    r = ParseHyperlinkData(withRange(ansiOnly));
-    XLSBase::WorkbookCodePage = saved;
+    r = ParseHyperlinkData(withRange(ansiOnly), 1251);
     EXPECT_EQ(r.LinkType, hltFile);
     EXPECT_EQ(r.Text, QString::fromUtf8("\u0416\u0431"));
 

@@ -335,6 +335,20 @@ TEST(ReaderTest, RecordRules)
     EXPECT_EQ(s->WindowOptions.FreezePoint.Row, 0);
     EXPECT_EQ(f.Workbook()->Sheets()->GetSheet(1)->Cells()->GetCell(0, 0)->Value().toDouble(), 1);
 
+    // The file's palette and 8-bit texts belong to the workbook read: its
+    // code page converts the sheet name, its colours change, another
+    // workbook's do not.
+    XLSFile::TXLSFile cyrillic;
+    cyrillic.SetCodePage(1251);
+    const QByteArray palette = record(0x0092, TBody().w(1).d(0x00123456).b);
+    openBytes(cyrillic, compoundFile(bof(5) + palette + boundSheet("\xE9\xEC\xFF") + eof() + bof(0x10) + eof()));
+    EXPECT_EQ(cyrillic.Workbook()->Sheets()->GetSheet(0)->Name(), QStringLiteral("ймя"));
+    EXPECT_EQ(cyrillic.Workbook()->Settings().Palette[0], 0x00123456u);
+    EXPECT_EQ(f.Workbook()->Settings().Palette[0], XLSFormat::DefaultPalette()[0]);
+    // Read again without a PALETTE, the workbook has the default colours.
+    openBytes(cyrillic, compoundFile(workbookStream(QByteArray(), {QByteArray()})));
+    EXPECT_EQ(cyrillic.Workbook()->Settings().Palette[0], XLSFormat::DefaultPalette()[0]);
+
     // The 1904 date system counts from 1904-01-01.
     const QByteArray dateMode = record(0x0022, TBody().w(1).b);
     openBytes(f, compoundFile(workbookStream(dateMode + xfs, {number(0, 0, 21, 366)})));

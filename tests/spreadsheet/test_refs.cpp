@@ -108,20 +108,17 @@ TEST(XLSRefs, RangeLists)
         EXPECT_EQ(none.RectsCount(), 0) << bad;
     }
 
-    const QChar saved = XLSBase::ListSeparator;
-    XLSBase::ListSeparator = ',';
     TRangeRects l2;
-    RangeListFromText("A1,B2:C3", l2);
+    RangeListFromText("A1,B2:C3", l2, ',');
     EXPECT_EQ(l2.RectsCount(), 2);
     try {
-        RangeListFromText("A1,ZZ9", l2);
+        RangeListFromText("A1,ZZ9", l2, ',');
         ADD_FAILURE() << "no error";
     } catch (const XLSBase::EXLSError &e) {
         EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_BADROWCOL);
         EXPECT_EQ(e.Message(), "Invalid row or column number. A1,ZZ9");
     }
     EXPECT_EQ(l2.RectsCount(), 2);
-    XLSBase::ListSeparator = saved;
 }
 
 TEST(XLSRefs, ListsOfCellsAndRects)

@@ -157,8 +157,7 @@ TEST_F(RowsTest, BlocksMoveOverStoredCellsAndCopiesOverlap)
 
 TEST_F(RowsTest, AutoFitMeasuresOnlyPlainCells)
 {
-    const auto saved = XLSFont::TextMeasurer;
-    XLSFont::TextMeasurer = [](const QString &text, const QFont &) {
+    sheet->Workbook()->Settings().TextMeasurer = [](const QString &text, const QFont &) {
         return QSize(int(text.size()) * 10, 12);
     };
     const QString longText(40, QLatin1Char('w'));
@@ -171,18 +170,13 @@ TEST_F(RowsTest, AutoFitMeasuresOnlyPlainCells)
 
     TColumns *columns = sheet->Columns();
     columns->AutoFit();
-    XLSFont::TextMeasurer = saved;
     ASSERT_NE(columns->FindColumn(0), nullptr);
     EXPECT_GT(columns->FindColumn(0)->WidthPx(), 400);
     EXPECT_EQ(columns->FindColumn(1), nullptr) << "merged cells are not measured";
     EXPECT_EQ(columns->FindColumn(4), nullptr) << "a wrapped text wider than its column";
     EXPECT_EQ(columns->FindColumn(3), nullptr) << "no cell, no change";
 
-    XLSFont::TextMeasurer = [](const QString &text, const QFont &) {
-        return QSize(int(text.size()) * 10, 12);
-    };
     columns->AutoFit(0, 0, 100);
-    XLSFont::TextMeasurer = saved;
     EXPECT_EQ(columns->FindColumn(0)->WidthPx(), 100);
 }
 

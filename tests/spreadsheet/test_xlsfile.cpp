@@ -136,18 +136,40 @@ TEST(XLSFileTest, FailedSavesKeepTheOldFile)
     EXPECT_EQ(fileBytes(path), before);
 }
 
-TEST(XLSFileTest, CodePageIsLibraryWide)
+TEST(XLSFileTest, EachWorkbookKeepsItsOwnSettings)
 {
-    XLSFile::TXLSFile a;
-    XLSFile::TXLSFile b;
-    const int saved = a.CodePage();
-    b.Workbook()->Sheets()->GetSheet(0)->Cells()->GetCell(0, 0)->SetValue(QByteArray("\xC0"));
-    a.SetCodePage(1251);
-    const QString path = scratch(QStringLiteral("cp.xls"));
-    b.SaveAs(path);
-    a.SetCodePage(saved);
-    EXPECT_EQ(b.CodePage(), saved);
-    EXPECT_EQ(dump(path).array()[0].toArray()[1].toArray()[0].toString(), QString(QChar(0x0410)));
+    // Two workbooks in one program, each with its own code page: the same
+    // 8-bit byte is written as the letter of each one's code page, whatever
+    // the other was set to in between.
+    XLSFile::TXLSFile cyrillic;
+    XLSFile::TXLSFile greek;
+    cyrillic.SetCodePage(1251);
+    greek.SetCodePage(1253);
+    for (XLSFile::TXLSFile *f : {&cyrillic, &greek})
+        f->Workbook()->Sheets()->GetSheet(0)->Cells()->GetCell(0, 0)->SetValue(QByteArray("\xC4"));
+    const QString a = scratch(QStringLiteral("cp1251.xls"));
+    const QString b = scratch(QStringLiteral("cp1253.xls"));
+    greek.SaveAs(b);
+    cyrillic.SaveAs(a);
+    EXPECT_EQ(dump(a).array()[0].toArray()[1].toArray()[0].toString(), QString(QChar(0x0414)));
+    EXPECT_EQ(dump(b).array()[0].toArray()[1].toArray()[0].toString(), QString(QChar(0x0394)));
+    EXPECT_EQ(cyrillic.CodePage(), 1251);
+    EXPECT_EQ(XLSFile::TXLSFile().CodePage(), XLSBase::DefaultCodePage) << "a new workbook starts at the default";
+
+    // The list separator and the palette are the workbook's own too.
+    cyrillic.SetListSeparator(u';');
+    greek.SetListSeparator(u',');
+    EXPECT_EQ(cyrillic.Workbook()->Sheets()->GetSheet(0)->Ranges()->AddFromA1Ref(
+                  QStringLiteral("A1;B2"))->RectsCount(), 2);
+    EXPECT_EQ(greek.Workbook()->Sheets()->GetSheet(0)->Ranges()->AddFromA1Ref(
+                  QStringLiteral("A1,B2"))->RectsCount(), 2);
+    greek.Workbook()->Settings().Palette[2] = XLSFormat::MakeRGBValue(1, 2, 3);
+    TCellRef greekCell = greek.Workbook()->Sheets()->GetSheet(0)->Cells()->GetCell(1, 1);
+    TCellRef cyrillicCell = cyrillic.Workbook()->Sheets()->GetSheet(0)->Cells()->GetCell(1, 1);
+    greekCell->SetFontColorIndex(3);
+    cyrillicCell->SetFontColorIndex(3);
+    EXPECT_EQ(greekCell->FontColorRGB(), qint32(XLSFormat::MakeRGBValue(1, 2, 3)));
+    EXPECT_EQ(cyrillicCell->FontColorRGB(), qint32(XLSFormat::MakeRGBValue(255, 0, 0)));
 }
 
 TEST(XLSFileTest, EncryptedWorkbooksDecryptToThePlainOne)
