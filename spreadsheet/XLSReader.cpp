@@ -33,13 +33,6 @@ using XLSWorkbook::TSheet;
 
 namespace {
 
-constexpr quint16 rnRK = 0x027E;
-constexpr quint16 rnMULRK = 0x00BD;
-constexpr quint16 rnLABEL = 0x0204;
-constexpr quint16 rnMULBLANK = 0x00BE;
-constexpr quint16 rnSHRFMLA = 0x04BC;
-constexpr quint16 rnCODEPAGE = 0x0042;
-
 constexpr int BIFF8Version = 0x0600;
 
 // Cells a read may mark merged in all, and cells a hyperlink over an area
@@ -331,13 +324,8 @@ void TXLSReader::Handle(int num)
             ReadDrawingGroup();
         break;
     case rnMSODRAWING:
-        if (o.ReadDrawings && !S->DrawingsBroken) {
-            try {
-                S->MSOData->AddMSODrawingData(S->CurrentSheetIndex, r.Data().Data());
-            } catch (const EXLSError &) {
-                S->DrawingsBroken = true;
-            }
-        }
+        if (o.ReadDrawings)
+            FeedDrawing([&] { S->MSOData->AddMSODrawingData(S->CurrentSheetIndex, r.Data().Data()); });
         break;
     case rnOBJ:
         if (o.ReadDrawings)
@@ -348,13 +336,8 @@ void TXLSReader::Handle(int num)
             ReadTxo();
         break;
     case rnNOTE:
-        if (o.ReadDrawings && !S->DrawingsBroken) {
-            try {
-                S->MSOData->AddCommentData(S->CurrentSheetIndex, r.Data().Data());
-            } catch (const EXLSError &) {
-                S->DrawingsBroken = true;
-            }
-        }
+        if (o.ReadDrawings)
+            FeedDrawing([&] { S->MSOData->AddCommentData(S->CurrentSheetIndex, r.Data().Data()); });
         break;
     case rnNUMBER: ReadNumber(); break;
     case rnRK: ReadRK(); break;
@@ -566,6 +549,19 @@ void TXLSReader::ReadSST()
     }
 }
 
+void TXLSReader::FeedDrawing(const std::function<void()> &feed)
+{
+    // Drawings that do not parse are left out, not the workbook: after the
+    // first fault no more drawing data is taken.
+    if (S->DrawingsBroken)
+        return;
+    try {
+        feed();
+    } catch (const EXLSError &) {
+        S->DrawingsBroken = true;
+    }
+}
+
 void TXLSReader::ReadDrawingGroup()
 {
     QByteArray data = S->Record->Data().Data();
@@ -580,22 +576,12 @@ void TXLSReader::ReadDrawingGroup()
             break;
         data += S->Record->Data().Data();
     }
-    try {
-        S->MSOData->AddMSODrawingGroupData(data);
-    } catch (const EXLSError &) {
-        S->DrawingsBroken = true;
-    }
+    FeedDrawing([&] { S->MSOData->AddMSODrawingGroupData(data); });
 }
 
 void TXLSReader::ReadObj()
 {
-    if (!S->DrawingsBroken) {
-        try {
-            S->MSOData->AddDescribesObjectData(S->Record->Data().Data());
-        } catch (const EXLSError &) {
-            S->DrawingsBroken = true;
-        }
-    }
+    FeedDrawing([this] { S->MSOData->AddDescribesObjectData(S->Record->Data().Data()); });
     // A CONTINUE after an OBJ carries drawing data.
     if (PeekContinue())
         S->Record->RecNum = rnMSODRAWING;
@@ -604,13 +590,7 @@ void TXLSReader::ReadObj()
 void TXLSReader::ReadTxo()
 {
     auto add = [this](int number) {
-        if (S->DrawingsBroken)
-            return;
-        try {
-            S->MSOData->AddTextObjectData(S->Record->Data().Data(), number);
-        } catch (const EXLSError &) {
-            S->DrawingsBroken = true;
-        }
+        FeedDrawing([&] { S->MSOData->AddTextObjectData(S->Record->Data().Data(), number); });
     };
     add(0);
     // The text, then its formatting runs; a third CONTINUE is drawing data.

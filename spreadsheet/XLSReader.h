@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -95,6 +96,8 @@ private:
     void ReadXF();
     void ReadPalette();
     void ReadSST();
+    // Hands drawing data to the drawing layer.
+    void FeedDrawing(const std::function<void()> &feed);
     void ReadDrawingGroup();
     void ReadObj();
     void ReadTxo();

@@ -11,8 +11,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 namespace {
 
 // Seconds python3-xlrd takes to open the file and touch every cell (the
@@ -49,15 +47,9 @@ void BM_XlsRead(benchmark::State &state)
         total += timer.nsecsElapsed() / 1e9;
         cells = book.Workbook()->Sheets()->GetSheet(0)->Cells()->Count();
     }
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
     state.SetItemsProcessed(state.iterations() * cells);
     state.SetBytesProcessed(state.iterations() * QFileInfo(file).size());
-    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
-    const double ours = total / double(state.iterations());
-    const double reference = referenceSeconds(file);
-    state.counters["reference_s"] = reference;
-    state.counters["vs_reference"] = reference > 0 ? ours / reference : 0;
+    xlsbench::reportAgainstReference(state, total / double(state.iterations()), referenceSeconds(file));
 }
 
 }  // namespace

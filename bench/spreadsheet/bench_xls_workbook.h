@@ -6,7 +6,11 @@
 #include "XLSFile.h"
 #include "XLSWorkbook.h"
 
+#include <benchmark/benchmark.h>
+
 #include <QStringList>
+
+#include <sys/resource.h>
 
 namespace xlsbench {
 
@@ -52,6 +56,17 @@ inline void buildAndSave(const QString &fileName)
             cells->GetCell(quint16(r), quint16(c))->SetValue(text[(r * 5 + c - 5) % DistinctTexts]);
     }
     file.SaveAs(fileName);
+}
+
+// The counters both benchmarks report: peak memory, the reference tool's
+// seconds and our seconds per run over them.
+inline void reportAgainstReference(benchmark::State &state, double oursSeconds, double referenceSeconds)
+{
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
+    state.counters["reference_s"] = referenceSeconds;
+    state.counters["vs_reference"] = referenceSeconds > 0 ? oursSeconds / referenceSeconds : 0;
 }
 
 }  // namespace xlsbench

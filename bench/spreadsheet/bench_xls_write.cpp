@@ -15,8 +15,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 namespace {
 
 using xlsbench::Columns;
@@ -76,15 +74,9 @@ void BM_XlsWrite(benchmark::State &state)
         QFile::remove(keep);
         QFile::copy(out, keep);
     }
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
     state.SetItemsProcessed(state.iterations() * qint64(Rows) * Columns);
-    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
     state.counters["file_MB"] = double(QFile(out).size()) / (1024.0 * 1024.0);
-    const double ours = total / double(state.iterations());
-    const double reference = referenceSeconds();
-    state.counters["reference_s"] = reference;
-    state.counters["vs_reference"] = reference > 0 ? ours / reference : 0;
+    xlsbench::reportAgainstReference(state, total / double(state.iterations()), referenceSeconds());
 }
 
 }  // namespace
