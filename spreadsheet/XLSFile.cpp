@@ -66,6 +66,10 @@ void TXLSFile::OpenProtectedFile(const QString &AFileName, const QString &APassw
 
 void TXLSFile::OpenProtectedStream(QIODevice *AStream, const QString &APassword)
 {
+    // Without a stream nothing was read: the workbook is not one from a
+    // file (its format table lacks the fixed records a saved file needs).
+    if (!AStream)
+        return;
     XLSReader::TXLSReader reader(this);
     reader.OnProgress = OnProgress;
     reader.ReadFromStream(AStream, APassword, FReaderOptions);

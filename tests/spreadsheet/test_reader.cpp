@@ -295,6 +295,7 @@ TEST(ReaderTest, FilesWithoutAWorkbookStream)
     XLSFile::TXLSFile g;
     g.OpenStream(nullptr);
     EXPECT_EQ(g.Workbook()->Sheets()->Count(), 1);
+    EXPECT_FALSE(g.DataFromFile());
 }
 
 TEST(ReaderTest, RecordRules)
@@ -471,7 +472,6 @@ TEST(ReaderTest, DamagedStreamsEndInAnError)
             break;
         }
     }
-    links.OpenStream(nullptr);
     openBytes(links, saved);
     TCells *lc = links.Workbook()->Sheets()->GetSheet(0)->Cells();
     EXPECT_EQ(lc->Count(), 2);
