@@ -72,6 +72,24 @@ EXLSError EXLSError::CreateWithText(TXLSErrorCode code, const QString &text)
 
 // ------------------------------------------------- library-wide settings
 
+void RequireRow(qint64 row, const char *what)
+{
+    if (!IsValidRow(row))
+        throw EXLSError::CreateWithText(EXLS_BADROWCOL, QStringLiteral("%1 %2 (rows 0..%3)")
+                                                            .arg(QLatin1String(what))
+                                                            .arg(row)
+                                                            .arg(MaxRow));
+}
+
+void RequireColumn(qint64 column, const char *what)
+{
+    if (!IsValidColumn(column))
+        throw EXLSError::CreateWithText(EXLS_BADROWCOL, QStringLiteral("%1 %2 (columns 0..%3)")
+                                                            .arg(QLatin1String(what))
+                                                            .arg(column)
+                                                            .arg(MaxColumn));
+}
+
 QChar DefaultListSeparator()
 {
     return QLocale().decimalPoint() == QLatin1String(",") ? QLatin1Char(';') : QLatin1Char(',');

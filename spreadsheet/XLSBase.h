@@ -93,6 +93,10 @@ constexpr int MaxColumn = 255;
 
 inline bool IsValidRow(qint64 row) { return row >= 0 && row <= MaxRow; }
 inline bool IsValidColumn(qint64 column) { return column >= 0 && column <= MaxColumn; }
+// Raise EXLSError EXLS_BADROWCOL naming what (and the value) when the whole
+// value lies outside the sheet, before anything changes.
+void RequireRow(qint64 row, const char *what = "row");
+void RequireColumn(qint64 column, const char *what = "column");
 
 // ---------------------------------------------- file front declarations
 

@@ -41,26 +41,34 @@ void TSheet::RenumberIndex()
             FIndex = i;
 }
 
-void TSheet::GroupRows(quint16 ARowFrom, quint16 ARowTo)
+void TSheet::GroupRows(int ARowFrom, int ARowTo)
 {
+    XLSBase::RequireRow(ARowFrom);
+    XLSBase::RequireRow(ARowTo);
     for (int r = ARowFrom; r <= ARowTo; ++r)
         FRows->GetRow(quint16(r))->IncOutlineLevel();
 }
 
-void TSheet::UnGroupRows(quint16 ARowFrom, quint16 ARowTo)
+void TSheet::UnGroupRows(int ARowFrom, int ARowTo)
 {
+    XLSBase::RequireRow(ARowFrom);
+    XLSBase::RequireRow(ARowTo);
     for (int r = ARowFrom; r <= ARowTo; ++r)
         FRows->GetRow(quint16(r))->DecOutlineLevel();
 }
 
-void TSheet::GroupColumns(quint8 AColumnFrom, quint8 AColumnTo)
+void TSheet::GroupColumns(int AColumnFrom, int AColumnTo)
 {
+    XLSBase::RequireColumn(AColumnFrom);
+    XLSBase::RequireColumn(AColumnTo);
     for (int c = AColumnFrom; c <= AColumnTo; ++c)
         FColumns->GetColumn(quint16(c))->IncOutlineLevel();
 }
 
-void TSheet::UnGroupColumns(quint8 AColumnFrom, quint8 AColumnTo)
+void TSheet::UnGroupColumns(int AColumnFrom, int AColumnTo)
 {
+    XLSBase::RequireColumn(AColumnFrom);
+    XLSBase::RequireColumn(AColumnTo);
     for (int c = AColumnFrom; c <= AColumnTo; ++c)
         FColumns->GetColumn(quint16(c))->DecOutlineLevel();
 }
@@ -104,8 +112,10 @@ bool TSheet::GetUsedRect(TRangeRect &ARect) const
     return true;
 }
 
-void TSheet::Freeze(quint16 ARow, quint8 AColumn)
+void TSheet::Freeze(int ARow, int AColumn)
 {
+    XLSBase::RequireRow(ARow);
+    XLSBase::RequireColumn(AColumn);
     WindowOptions.FreezePoint.Row = ARow;
     WindowOptions.FreezePoint.Column = AColumn;
 }

@@ -371,9 +371,9 @@ public:
 
     // The stored cell, else a handle to an unstored one. A column above 255
     // raises EXLSError EXLS_BADROWCOL.
-    TCellRef GetCell(quint16 ARow, quint16 ACol);
+    TCellRef GetCell(int ARow, int ACol);
     // The stored cell or nullptr.
-    TCell *FindCell(quint16 ARow, quint16 ACol) const;
+    TCell *FindCell(int ARow, int ACol) const;
     TCell *Item(qint64 index) const { return static_cast<TCell *>(ItemAt(index)); }
     // Removes a stored cell of this list (a handle may keep it alive).
     void DeleteCell(TCell *ACell);
@@ -553,8 +553,8 @@ class TColumns : public TCustomRowCols {
 public:
     using TCustomRowCols::TCustomRowCols;
 
-    TColumnRef GetColumn(quint16 Index);
-    TColumn *FindColumn(quint16 Index) const { return static_cast<TColumn *>(FindItem(Index)); }
+    TColumnRef GetColumn(int Index);
+    TColumn *FindColumn(int Index) const;
 
     void ClearColumns(quint8 ALeftColumn, quint8 ARightColumn);
     void DeleteColumns(quint8 ALeftColumn, quint8 ARightColumn);
@@ -575,8 +575,8 @@ class TRows : public TCustomRowCols {
 public:
     using TCustomRowCols::TCustomRowCols;
 
-    TRowRef GetRow(quint16 Index);
-    TRow *FindRow(quint16 Index) const { return static_cast<TRow *>(FindItem(Index)); }
+    TRowRef GetRow(int Index);
+    TRow *FindRow(int Index) const;
 
     void ClearRows(quint16 ATopRow, quint16 ABottomRow);
     void DeleteRows(quint16 ATopRow, quint16 ABottomRow);
@@ -860,15 +860,15 @@ public:
 
     TSheetWindowOptions WindowOptions;
 
-    void GroupRows(quint16 ARowFrom, quint16 ARowTo);
-    void UnGroupRows(quint16 ARowFrom, quint16 ARowTo);
-    void GroupColumns(quint8 AColumnFrom, quint8 AColumnTo);
-    void UnGroupColumns(quint8 AColumnFrom, quint8 AColumnTo);
+    void GroupRows(int ARowFrom, int ARowTo);
+    void UnGroupRows(int ARowFrom, int ARowTo);
+    void GroupColumns(int AColumnFrom, int AColumnTo);
+    void UnGroupColumns(int AColumnFrom, int AColumnTo);
     bool FindMergedRectContainingCellCoord(int ARow, int AColumn, TRangeRect &ARect) const;
     bool FindMergedRectContainingCell(const TCell &ACell, TRangeRect &ARect) const;
     // The smallest rectangle holding every stored cell; false without one.
     bool GetUsedRect(TRangeRect &ARect) const;
-    void Freeze(quint16 ARow, quint8 AColumn);
+    void Freeze(int ARow, int AColumn);
     void UnFreeze() { Freeze(0, 0); }
 
     bool IsProtected() const { return FProtectPasswordHash != 0; }

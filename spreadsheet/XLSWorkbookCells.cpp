@@ -280,20 +280,20 @@ void TCells::DeleteCell(TCell *ACell)
         Remove(ACell);
 }
 
-TCellRef TCells::GetCell(quint16 ARow, quint16 ACol)
+TCellRef TCells::GetCell(int ARow, int ACol)
 {
-    if (ACol > XLSBase::MaxColumn)
-        throw EXLSError(XLSBase::EXLS_BADROWCOL);
-    return ItemCast<TCell>(Fetch(Key(ARow, ACol), [&] {
-        return TCustomXLSItemRef(new TCell(this, ARow, ACol, FCommonWorkbookCellData));
+    XLSBase::RequireRow(ARow);
+    XLSBase::RequireColumn(ACol);
+    return ItemCast<TCell>(Fetch(Key(quint16(ARow), quint16(ACol)), [&] {
+        return TCustomXLSItemRef(new TCell(this, quint16(ARow), quint16(ACol), FCommonWorkbookCellData));
     }));
 }
 
-TCell *TCells::FindCell(quint16 ARow, quint16 ACol) const
+TCell *TCells::FindCell(int ARow, int ACol) const
 {
-    if (ACol > XLSBase::MaxColumn)
-        return nullptr;
-    return static_cast<TCell *>(Find(Key(ARow, ACol)));
+    XLSBase::RequireRow(ARow);
+    XLSBase::RequireColumn(ACol);
+    return static_cast<TCell *>(Find(Key(quint16(ARow), quint16(ACol))));
 }
 
 TCustomXLSItem *TCells::Find(quint32 key) const

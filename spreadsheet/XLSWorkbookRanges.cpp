@@ -258,12 +258,16 @@ TPageSetup::TPageSetup(TSheet *ASheet) : FSheet(ASheet), FPrintArea(ASheet) {}
 
 void TPageSetup::PrintTitleRows(int RowFrom, int RowTo)
 {
+    XLSBase::RequireRow(RowFrom, "print title row");
+    XLSBase::RequireRow(RowTo, "print title row");
     FPrintRowsOnEachPageFrom = RowFrom;
     FPrintRowsOnEachPageTo = RowTo;
 }
 
 void TPageSetup::PrintTitleColumns(int ColumnFrom, int ColumnTo)
 {
+    XLSBase::RequireColumn(ColumnFrom, "print title column");
+    XLSBase::RequireColumn(ColumnTo, "print title column");
     FPrintColumnsOnEachPageFrom = ColumnFrom;
     FPrintColumnsOnEachPageTo = ColumnTo;
 }
@@ -399,6 +403,13 @@ void TXLSImage::SaveAs(const QString &AFileName, bool AutoExtension)
 
 TXLSImage *TXLSImages::AddItem(std::unique_ptr<TXLSImage> AImage)
 {
+    // A picture's anchor lies on the sheet; a stretch corner of -1 is none.
+    XLSBase::RequireColumn(AImage->LeftColumn(), "picture column");
+    XLSBase::RequireRow(AImage->TopRow(), "picture row");
+    if (AImage->RightColumn() != -1)
+        XLSBase::RequireColumn(AImage->RightColumn(), "picture column");
+    if (AImage->BottomRow() != -1)
+        XLSBase::RequireRow(AImage->BottomRow(), "picture row");
     FItems.push_back(std::move(AImage));
     return FItems.back().get();
 }

@@ -348,11 +348,16 @@ TCustomXLSItemRef TColumns::NewItem(quint16 AIndex)
     return TCustomXLSItemRef(new TColumn(this, AIndex, FCommonWorkbookCellData));
 }
 
-TColumnRef TColumns::GetColumn(quint16 Index)
+TColumnRef TColumns::GetColumn(int Index)
 {
-    if (Index > XLSBase::MaxColumn)
-        throw XLSBase::EXLSError(XLSBase::EXLS_BADROWCOL);
-    return ItemCast<TColumn>(GetItem(Index));
+    XLSBase::RequireColumn(Index);
+    return ItemCast<TColumn>(GetItem(quint16(Index)));
+}
+
+TColumn *TColumns::FindColumn(int Index) const
+{
+    XLSBase::RequireColumn(Index);
+    return static_cast<TColumn *>(FindItem(quint16(Index)));
 }
 
 void TColumns::ClearColumns(quint8 ALeftColumn, quint8 ARightColumn)
@@ -435,9 +440,16 @@ TCustomXLSItemRef TRows::NewItem(quint16 AIndex)
     return TCustomXLSItemRef(new TRow(this, AIndex, FCommonWorkbookCellData));
 }
 
-TRowRef TRows::GetRow(quint16 Index)
+TRowRef TRows::GetRow(int Index)
 {
-    return ItemCast<TRow>(GetItem(Index));
+    XLSBase::RequireRow(Index);
+    return ItemCast<TRow>(GetItem(quint16(Index)));
+}
+
+TRow *TRows::FindRow(int Index) const
+{
+    XLSBase::RequireRow(Index);
+    return static_cast<TRow *>(FindItem(quint16(Index)));
 }
 
 void TRows::ClearRows(quint16 ATopRow, quint16 ABottomRow)

@@ -1,0 +1,235 @@
+// What independent readers found wrong in saved workbooks: astral text over
+// record boundaries, rows and columns past the sheet, built-in functions,
+// sheet names, print titles, dates, and records past their limits. xlrd and
+// LibreOffice judge the files.
+
+#include "XLSFile.h"
+#include "XLSWorkbook.h"
+#include "XLSWriter.h"
+
+#include "helper_xlsrecords.h"
+#include "qvtest.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+
+using namespace XLSWorkbook;
+
+namespace {
+
+QString scratch(const QString &name)
+{
+    return QDir(qvtest::scratchDir()).filePath(name);
+}
+
+TCells *cellsOf(XLSFile::TXLSFile &f, int sheet = 0)
+{
+    return f.Workbook()->Sheets()->GetSheet(sheet)->Cells();
+}
+
+// The code of the EXLSError that fn raises, EXLS_NOERROR when none.
+int errorOf(const std::function<void()> &fn)
+{
+    try {
+        fn();
+    } catch (const XLSBase::EXLSError &e) {
+        return e.ErrorCode();
+    }
+    return XLSBase::EXLS_NOERROR;
+}
+
+// xlrd's first sheet as rows of values, or null when it cannot open the file.
+QJsonDocument xlrdRows(const QString &path, QString *out)
+{
+    return xlstest::PythonJson(QStringLiteral(R"(
+import sys, json, os, xlrd
+b = xlrd.open_workbook(sys.argv[1], logfile=open(os.devnull, 'w'))
+s = b.sheet_by_index(0)
+print(json.dumps([s.row_values(r) for r in range(s.nrows)]))
+)"),
+                               {path}, out);
+}
+
+}  // namespace
+
+TEST(WriterFaults, AstralTextNeverSplitsASurrogatePair)
+{
+    // Shared strings long enough to cross several CONTINUE records at every
+    // offset parity.
+    XLSFile::TXLSFile f;
+    const QString smileys = QString::fromUtf8("\U0001F600").repeated(5000);
+    cellsOf(f)->GetCell(0, 0)->SetValue(smileys);
+    cellsOf(f)->GetCell(1, 0)->SetValue(QString(QStringLiteral("x") + smileys));
+    const QString path = scratch(QStringLiteral("astral.xls"));
+    f.SaveAs(path);
+    QString out;
+    const QJsonArray rows = xlrdRows(path, &out).array();
+    ASSERT_EQ(rows.size(), 2) << out.toStdString();
+    EXPECT_EQ(rows[0].toArray()[0].toString(), smileys);
+    EXPECT_EQ(rows[1].toArray()[0].toString(), QStringLiteral("x") + smileys);
+}
+
+TEST(WriterFaults, RowsAndColumnsPastTheSheetAreRefusedBeforeAnythingChanges)
+{
+    XLSFile::TXLSFile f;
+    TSheet *sheet = f.Workbook()->Sheets()->GetSheet(0);
+    TCells *cells = sheet->Cells();
+    cells->GetCell(0, 0)->SetValue(QStringLiteral("kept"));
+    const int height = sheet->Rows()->GetRow(0)->HeightPx();
+    const std::function<void()> refused[] = {
+        [&] { cells->GetCell(65536, 0)->SetValue(1); },
+        [&] { cells->GetCell(-1, 0)->SetValue(1); },
+        [&] { cells->GetCell(0, 256)->SetValue(1); },
+        [&] { cells->FindCell(65536, 0); },
+        [&] { sheet->Rows()->GetRow(65536)->SetHeightPx(99); },
+        [&] { sheet->Columns()->GetColumn(-1); },
+        [&] { sheet->PageSetup()->PrintTitleRows(0, 65536); },
+        [&] { sheet->PageSetup()->PrintTitleColumns(0, 256); },
+        [&] { sheet->Images()->AddFromStream(TEasyStream(QByteArray("x")), 0, 0, 0, 65536); },
+        [&] { sheet->Freeze(65536, 0); },
+        [&] { sheet->GroupRows(0, 65536); },
+    };
+    for (size_t i = 0; i < std::size(refused); ++i)
+        EXPECT_EQ(errorOf(refused[i]), XLSBase::EXLS_BADROWCOL) << "case " << i;
+    EXPECT_EQ(cells->FindCell(0, 0)->Value().toString(), QStringLiteral("kept"));
+    EXPECT_EQ(sheet->Rows()->GetRow(0)->HeightPx(), height);
+    EXPECT_EQ(sheet->Images()->Count(), 0);
+    EXPECT_NO_THROW(cells->GetCell(65535, 255));
+}
+
+TEST(WriterFaults, SheetNamesReadersWouldRenameAreRefused)
+{
+    XLSFile::TXLSFile f;
+    for (const char *bad : {"a[b", "a]b", "a:b", "a*b", "a?b", "a/b", "a\\b", "'ab", "ab'", "SHEET1"}) {
+        try {
+            f.Workbook()->Sheets()->Add(QString::fromLatin1(bad));
+            ADD_FAILURE() << "accepted " << bad;
+        } catch (const XLSBase::EXLSError &e) {
+            EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_BADSHEETNAME) << bad;
+            EXPECT_TRUE(e.Message().contains(QString::fromLatin1(bad))) << e.what();
+        }
+    }
+    EXPECT_NO_THROW(f.Workbook()->Sheets()->Add(QStringLiteral("a'b (2)")));
+}
+
+TEST(WriterFaults, DatesOutsideTheFormatAreRefusedAndTheOldValueKept)
+{
+    XLSFile::TXLSFile f;
+    TCellRef cell = cellsOf(f)->GetCell(0, 0);
+    cell->SetValue(QDate(2024, 2, 29));
+    const QVariant bad[] = {QDate(), QDate(1899, 12, 31), QDate(1066, 10, 14), QDate(10000, 1, 1),
+                            QDateTime(QDate(1899, 12, 30), QTime(12, 0))};
+    for (const QVariant &v : bad)
+        EXPECT_EQ(errorOf([&] { cell->SetValue(v); }), XLSBase::EXLS_BADDATE) << v.toString().toStdString();
+    EXPECT_EQ(cell->Value(), QVariant(QDate(2024, 2, 29)));
+    EXPECT_NO_THROW(cell->SetValue(QDate(1900, 1, 1)));
+}
+
+TEST(WriterFaults, RecordsPastTheirLimits)
+{
+    XLSFile::TXLSFile f;
+    // A hyperlink too long for its record is refused at the setter; the
+    // longest one fits and the file opens.
+    TCellRef link = cellsOf(f)->GetCell(0, 0);
+    const qint64 longest = XLSHyperlink::MaxHyperlinkLength();
+    EXPECT_EQ(errorOf([&] { link->SetHyperlink(QStringLiteral("http://x/") + QString(40000, u'a')); }),
+              XLSBase::EXLS_VALUETOOLONG);
+    EXPECT_TRUE(link->Hyperlink().isEmpty());
+    link->SetHyperlink(QStringLiteral("http://x/") + QString(longest - 9, u'a'));
+
+    // More sheet references than one EXTERNSHEET record holds (1370).
+    XLSFile::TXLSFile g;
+    for (int i = 2; i <= 53; ++i)
+        g.Workbook()->Sheets()->Add(QStringLiteral("S%1").arg(i));
+    int row = 0;
+    for (int a = 1; a <= 53; ++a)
+        for (int b = a; b <= 53; ++b) {
+            const QString first = a == 1 ? QStringLiteral("Sheet1") : QStringLiteral("S%1").arg(a);
+            const QString last = b == 1 ? QStringLiteral("Sheet1") : QStringLiteral("S%1").arg(b);
+            cellsOf(g, 1)->GetCell(row++, 0)->SetFormula(QStringLiteral("SUM(%1:%2!A1)").arg(first, last));
+        }
+    ASSERT_GT(row, 1370);
+    for (XLSFile::TXLSFile *file : {&f, &g}) {
+        const QString path = scratch(file == &f ? QStringLiteral("link.xls") : QStringLiteral("xti.xls"));
+        file->SaveAs(path);
+        QString out;
+        EXPECT_FALSE(xlrdRows(path, &out).isNull()) << out.toStdString();
+    }
+    QFile saved(scratch(QStringLiteral("xti.xls")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const auto records = xlstest::Records(xlstest::WorkbookStream(saved.readAll()));
+    for (size_t i = 0; i + 1 < records.size(); ++i)
+        if (records[i].Num == 0x0017) {
+            EXPECT_EQ(records[i + 1].Num, 0x003C) << "EXTERNSHEET continues";
+            EXPECT_EQ((records[i].Body.size() - 2) % 6, 0);
+        }
+
+    // The record writer itself refuses a body past 8224 bytes.
+    XLSWriter::TRecordBuffer b;
+    const qint64 at = b.BeginRecord(0x0204);
+    b.Bytes(QByteArray(8225, 'x'));
+    EXPECT_EQ(errorOf([&] { b.EndRecord(at); }), XLSBase::EXLS_VALUETOOLONG);
+}
+
+TEST(WriterFaults, LibreOfficeComputesBuiltInFunctionsAndReadsPrintTitles)
+{
+    XLSFile::TXLSFile f;
+    TSheet *s = f.Workbook()->Sheets()->GetSheet(0);
+    TCells *c = s->Cells();
+    c->GetCell(0, 0)->SetValue(3);
+    c->GetCell(1, 0)->SetValue(1);
+    const struct {
+        const char *formula;
+        double value;
+    } cases[] = {{"COUNTIF(A1:A2,\">2\")", 1}, {"ROUND(PI(),4)", 3.1416},  {"SUMIF(A1:A2,\"<2\")", 1},
+                 {"MEDIAN(A1:A2,5)", 3},       {"POWER(2,10)", 1024},      {"ISNA(NA())*1", 1},
+                 {"DEGREES(PI())", 180},       {"FACT(3)", 6}, {"LARGE(A1:A2,2)", 1}};
+    for (size_t i = 0; i < std::size(cases); ++i)
+        c->GetCell(int(i), 1)->SetFormula(QString::fromLatin1(cases[i].formula));
+    s->PageSetup()->PrintTitleRows(0, 1);
+    s->PageSetup()->PrintTitleColumns(0, 0);
+
+    const QString dir = scratch(QStringLiteral("lo-functions"));
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(QStringLiteral("functions.xls"));
+    f.SaveAs(path);
+    QString out;
+    const int rc = qvtest::runProgram(
+        QStringLiteral("timeout"),
+        {QStringLiteral("-k"), QStringLiteral("10"), QStringLiteral("160"), QStringLiteral("soffice"),
+         QStringLiteral("-env:UserInstallation=file://") + QDir(dir).filePath(QStringLiteral("profile")),
+         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
+         QStringLiteral("--outdir"), dir, path},
+        &out, 180000);
+    ASSERT_EQ(rc, 0) << "LibreOffice is needed (apt-get install libreoffice-calc): "
+                     << out.toStdString();
+    const QJsonObject got = xlstest::PythonJson(QStringLiteral(R"(
+import sys, json, zipfile
+import xml.etree.ElementTree as ET
+ns = {'m': 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'}
+z = zipfile.ZipFile(sys.argv[1])
+sheet = ET.fromstring(z.read('xl/worksheets/sheet1.xml'))
+values = {}
+for c in sheet.iter('{%s}c' % ns['m']):
+    v = c.find('m:v', ns)
+    if c.get('r').startswith('B') and v is not None:
+        values[c.get('r')] = v.text
+book = ET.fromstring(z.read('xl/workbook.xml'))
+names = [[n.get('name'), n.text] for n in book.iter('{%s}definedName' % ns['m'])]
+print(json.dumps({'values': values, 'names': names}))
+)"),
+                                                     {QDir(dir).filePath(QStringLiteral("functions.xlsx"))}, &out)
+                                .object();
+    ASSERT_FALSE(got.isEmpty()) << out.toStdString();
+    const QJsonObject values = got[QStringLiteral("values")].toObject();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_NEAR(values[QStringLiteral("B%1").arg(i + 1)].toString().toDouble(), cases[i].value, 1e-9)
+            << cases[i].formula;
+    const QJsonArray names = got[QStringLiteral("names")].toArray();
+    ASSERT_EQ(names.size(), 1) << QJsonDocument(names).toJson().toStdString();
+    EXPECT_EQ(names[0].toArray()[0].toString(), QStringLiteral("_xlnm.Print_Titles"));
+}
