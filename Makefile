@@ -11,7 +11,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_BUILD ?= build-asan
 ASAN_LABELS = support runtime spreadsheet
 
-.PHONY: all deps test-deps configure build run test sanitize bench clean
+.PHONY: all deps test-deps configure build run test sanitize bench fuzz clean
 
 all: build
 
@@ -51,5 +51,20 @@ bench: build
 	@set -e; for b in $(BUILD)/bin/bench_*; do \
 	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" --benchmark_counters_tabular=true; done
 
+# The workbook reader's libFuzzer harness, in a clang build of its own, for
+# FUZZ_SECONDS, seeded with our writer's and Spreadsheet::WriteExcel's files.
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+fuzz: test-deps
+	@[ -f $(FUZZ_BUILD)/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_BUILD_FUZZERS=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_xls_open
+	rm -rf $(FUZZ_BUILD)/fuzz-corpus
+	ASAN_OPTIONS=detect_leaks=0 QV_FUZZ_WRITE_SEEDS=$(FUZZ_BUILD)/fuzz-corpus $(FUZZ_BUILD)/tests/fuzz_xls_open
+	perl tests/spreadsheet/fuzz_seed_writeexcel.pl $(FUZZ_BUILD)/fuzz-corpus/writeexcel.xls
+	$(FUZZ_BUILD)/tests/fuzz_xls_open -max_total_time=$(FUZZ_SECONDS) -timeout=2 \
+	  -rss_limit_mb=512 -malloc_limit_mb=512 $(FUZZ_BUILD)/fuzz-corpus
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

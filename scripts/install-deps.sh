@@ -30,9 +30,11 @@ judge_packages=(
   python3 python3-xlrd python3-olefile python3-msoffcrypto-tool
   libspreadsheet-writeexcel-perl libole-storage-lite-perl
   libxml2-utils poppler-utils unzip zip sox icu-devtools
-  libreoffice-calc-nogui python3-uno uniutils
+  libreoffice-calc-nogui python3-uno uniutils gnumeric
   # font coverage checks (fc-query) and the fonts the drawing tests use
   fontconfig fonts-dejavu-core
+  # the fuzzer build of the workbook reader (clang's libFuzzer)
+  clang libclang-rt-14-dev
 )
 
 case "$what" in

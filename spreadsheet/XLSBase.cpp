@@ -40,6 +40,8 @@ QString XLSErrorMessage(TXLSErrorCode code)
         "Invalid date or date before 1900-01-01: %s.",
         "Protection password must have 0-15 characters.",
         "Invalid argument: %s.",
+        "Invalid data. Error in record %s.",
+        "The file is encrypted and cannot be read.",
     };
     const int i = static_cast<int>(code);
     if (i < 0 || i >= int(std::size(messages)))

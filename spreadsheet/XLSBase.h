@@ -53,6 +53,11 @@ enum TXLSErrorCode : int {
     EXLS_BADPASSWORD = 22,
     // An argument outside what the routine takes.
     EXLS_BADARGUMENT = 23,
+    // A record of a workbook stream that cannot be read; the message names
+    // the record.
+    EXLS_INVALIDRECORD = 24,
+    // An encryption the library cannot read, or a wrong password.
+    EXLS_ENCRYPTED = 25,
 };
 
 // The message of a code; codes with "%s" in their message are meant for

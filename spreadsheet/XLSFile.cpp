@@ -1,5 +1,6 @@
 #include "XLSFile.h"
 
+#include "XLSReader.h"
 #include "XLSWorkbook.h"
 #include "XLSWriter.h"
 
@@ -53,6 +54,26 @@ void TXLSFile::SaveToStreamProtected(QIODevice *AStream, const QString &APasswor
     XLSWriter::TXLSWriter writer(this);
     writer.OnProgress = OnProgress;
     writer.SaveToStreamProtected(AStream, APassword);
+}
+
+void TXLSFile::OpenProtectedFile(const QString &AFileName, const QString &APassword)
+{
+    XLSReader::TXLSReader reader(this);
+    reader.OnProgress = OnProgress;
+    reader.ReadFromFile(AFileName, APassword, FReaderOptions);
+    FDataFromFile = true;
+}
+
+void TXLSFile::OpenProtectedStream(QIODevice *AStream, const QString &APassword)
+{
+    // Without a stream nothing was read: the workbook is not one from a
+    // file (its format table lacks the fixed records a saved file needs).
+    if (!AStream)
+        return;
+    XLSReader::TXLSReader reader(this);
+    reader.OnProgress = OnProgress;
+    reader.ReadFromStream(AStream, APassword, FReaderOptions);
+    FDataFromFile = true;
 }
 
 void TXLSFile::Clear()

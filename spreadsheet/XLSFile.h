@@ -1,7 +1,8 @@
 #pragma once
 // The object through which a program uses the workbook library: it owns one
 // workbook, holds the reading options, sets the workbook's text settings
-// (code page and list separator), and saves the workbook as a BIFF8 file.
+// (code page and list separator), and saves the workbook as a BIFF8 file
+// and opens one.
 
 #include "XLSBase.h"
 
@@ -62,6 +63,17 @@ public:
     void SaveAsProtected(const QString &AFileName, const QString &APassword);
     void SaveToStream(QIODevice *AStream) { SaveToStreamProtected(AStream, QString()); }
     void SaveToStreamProtected(QIODevice *AStream, const QString &APassword);
+
+    // Replaces the workbook with the one read from a BIFF8 file; a file
+    // encrypted with the format's RC4 scheme opens with APassword or with
+    // the format's default password. A failure raises EXLSError and leaves
+    // a workbook without sheets.
+    void OpenFile(const QString &AFileName) { OpenProtectedFile(AFileName, QString()); }
+    void OpenProtectedFile(const QString &AFileName, const QString &APassword);
+    // The same from a stream, read from its start. Without a stream the
+    // workbook stays as it is.
+    void OpenStream(QIODevice *AStream) { OpenProtectedStream(AStream, QString()); }
+    void OpenProtectedStream(QIODevice *AStream, const QString &APassword);
 
     // A workbook without sheets (it cannot be saved until one is added).
     void Clear();

@@ -40,6 +40,8 @@
 #include <utility>
 #include <vector>
 
+class QIODevice;
+
 namespace XLSWorkbook {
 
 using XLSBase::TXLSProcessingState;
@@ -879,6 +881,19 @@ public:
     void ProtectWithMode(const QByteArray &APassword, quint16 AProtectMode);
     bool UnProtect(const QByteArray &APassword);
     void UnProtectWithoutPassword();
+
+    // The used rectangle (without stored cells nothing at all, not even a
+    // file) or a given rectangle as a web page or as CSV or TAB text.
+    void SaveAsHTML(const QString &AFileName) const;
+    void SaveToStreamAsHTML(QIODevice *AStream) const;
+    void SaveRectAsHTML(const QString &AFileName, const TRangeRect &ARect) const;
+    void SaveRectToStreamAsHTML(QIODevice *AStream, const TRangeRect &ARect) const;
+    void SaveAsTXT(const QString &AFileName, XLSBase::TTXTFileType AFileType) const;
+    void SaveToStreamAsTXT(QIODevice *AStream, XLSBase::TTXTFileType AFileType) const;
+    void SaveRectAsTXT(const QString &AFileName, XLSBase::TTXTFileType AFileType,
+                       const TRangeRect &ARect) const;
+    void SaveRectToStreamAsTXT(QIODevice *AStream, XLSBase::TTXTFileType AFileType,
+                               const TRangeRect &ARect) const;
 
     // Copies cells, rows, columns, ranges, page setup, page breaks, pictures
     // (by file name and anchor) and window options of source.

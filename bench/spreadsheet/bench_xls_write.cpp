@@ -5,8 +5,7 @@
 //
 // BENCH_XLS_OUT, when set, names a file that receives the workbook.
 
-#include "XLSFile.h"
-#include "XLSWorkbook.h"
+#include "bench_xls_workbook.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,53 +15,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 namespace {
 
-constexpr int Rows = 65536;
-constexpr int Columns = 10;
-constexpr int DistinctTexts = Rows;  // 5 x 65,535 texts, about a fifth distinct
-
-// The texts of the sheet, made once: the benchmark times the workbook, not
-// the making of its data.
-const QStringList &texts()
-{
-    static const QStringList all = [] {
-        QStringList list;
-        for (int i = 0; i < DistinctTexts; ++i)
-            list.append(QStringLiteral("text %1").arg(i));
-        return list;
-    }();
-    return all;
-}
-
-void buildAndSave(const QString &fileName)
-{
-    const QStringList &text = texts();
-    XLSFile::TXLSFile file;
-    XLSWorkbook::TSheet *sheet = file.Workbook()->Sheets()->GetSheet(0);
-    XLSWorkbook::TCells *cells = sheet->Cells();
-    for (int c = 0; c < Columns; ++c) {
-        auto head = cells->GetCell(0, quint16(c));
-        head->SetValue(QStringLiteral("Column %1").arg(c + 1));
-        head->SetFontBold(true);
-        head->SetFillPattern(XLSFormat::xlPatternSolid);
-        head->SetFillPatternBGColorIndex(27);
-        sheet->Columns()->GetColumn(quint16(c))->SetWidthPx(c < 5 ? 90 : 140);
-    }
-    for (int r = 1; r < Rows; ++r) {
-        for (int c = 0; c < 5; ++c) {
-            auto cell = cells->GetCell(quint16(r), quint16(c));
-            cell->SetValue(r * 10.0 + c + 0.25);
-            if (c == 4)
-                cell->SetFormatStringIndex(8);  // "0%"
-        }
-        for (int c = 5; c < Columns; ++c)
-            cells->GetCell(quint16(r), quint16(c))->SetValue(text[(r * 5 + c - 5) % DistinctTexts]);
-    }
-    file.SaveAs(fileName);
-}
+using xlsbench::Columns;
+using xlsbench::Rows;
+using xlsbench::buildAndSave;
+using xlsbench::texts;
 
 const char *PerlScript = R"(use strict;
 use Spreadsheet::WriteExcel;
@@ -116,15 +74,9 @@ void BM_XlsWrite(benchmark::State &state)
         QFile::remove(keep);
         QFile::copy(out, keep);
     }
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
     state.SetItemsProcessed(state.iterations() * qint64(Rows) * Columns);
-    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
     state.counters["file_MB"] = double(QFile(out).size()) / (1024.0 * 1024.0);
-    const double ours = total / double(state.iterations());
-    const double reference = referenceSeconds();
-    state.counters["reference_s"] = reference;
-    state.counters["vs_reference"] = reference > 0 ? ours / reference : 0;
+    xlsbench::reportAgainstReference(state, total / double(state.iterations()), referenceSeconds());
 }
 
 }  // namespace

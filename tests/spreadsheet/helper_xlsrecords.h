@@ -30,6 +30,12 @@ int RunPython(const QString &script, const QStringList &args, QString *out);
 // is then in *out).
 QJsonDocument PythonJson(const QString &script, const QStringList &args, QString *out = nullptr);
 
+// Opens source in a headless LibreOffice of its own (profile under the
+// scratch folder) and stores it as an Excel 97 workbook at target, encrypted
+// with password when one is given. Returns 0 on success; the log in *out.
+int LibreOfficeSaveXls(const QString &source, const QString &target, const QString &password,
+                       QString *out);
+
 quint16 Word(const QByteArray &b, qint64 at);
 quint32 DWord(const QByteArray &b, qint64 at);
 

@@ -1,0 +1,1160 @@
+#include "XLSReader.h"
+
+#include "BiffStream.h"
+#include "LeBytes.h"
+#include "CFile.h"
+#include "XLSCellComment.h"
+#include "XLSCellValidation.h"
+#include "XLSFile.h"
+#include "XLSFont.h"
+#include "XLSFormat.h"
+#include "XLSFormatStr.h"
+#include "XLSFormatXF.h"
+#include "XLSFormulaDecoder.h"
+#include "XLSHyperlink.h"
+#include "XLSLinkTable.h"
+#include "XLSMsoDraw.h"
+#include "XLSReaderData.h"
+#include "XLSRecordNumbers.h"
+#include "XLSRichString.h"
+#include "XLSWorkbook.h"
+
+#include <QDateTime>
+
+#include <bit>
+#include <cmath>
+
+namespace XLSReader {
+
+using namespace XLSRecordNumbers;
+using XLSBase::EXLSError;
+using XLSWorkbook::TCell;
+using XLSWorkbook::TSheet;
+
+namespace {
+
+constexpr int BIFF8Version = 0x0600;
+
+// Cells a read may mark merged in all, and cells a hyperlink over an area
+// may visit in all: a hostile file cannot make the model huge this way.
+constexpr qint64 MergedCellsBudget = qint64(1) << 20;
+constexpr qint64 HyperlinkVisitBudget = qint64(1) << 22;
+
+// The stream of the workbook in the compound file, or none.
+CFile::TCFileStream *workbookStream(const CFile::TCFile &file)
+{
+    return dynamic_cast<CFile::TCFileStream *>(file.Root()->FindItem(QByteArrayLiteral("Workbook")));
+}
+
+}  // namespace
+
+double DecodeRK(quint32 rk)
+{
+    const double v = (rk & 0x02) ? double(qint32(rk) >> 2)
+                                 : std::bit_cast<double>(quint64(rk & 0xFFFFFFFCu) << 32);
+    return (rk & 0x01) ? v / 100 : v;
+}
+
+// What the reader collects while it runs.
+struct TXLSReader::TState {
+    BiffStream::TBIFFStream *Stream = nullptr;
+    BiffStream::TBIFFRecord *Record = nullptr;
+    qint64 StreamOffset = 0;  // of the next record header
+    bool EndOfStream = false;
+    bool RecordProcessed = true;
+    quint8 FetchCount = 0;
+
+    int BOFEOFCounter = 0;
+    bool GlobalSubstreamRead = false;
+    int CurrentSheetIndex = 0;
+    bool SeenBOF = false;
+
+    bool FontRecordsExist = false;
+    bool XFRecordsExist = false;
+    bool Date1904 = false;
+
+    int Row = -1, Column = -1, XFIndex = -1;  // the pending string cell
+
+    int CacheXFIndex = -1;
+    QString CacheBaseValueType;
+
+    std::vector<QByteArray> SST;       // flag byte (1 UTF-16LE, 0 8-bit), then the characters
+    std::vector<QByteArray> Formulas;  // 2 option bytes, then the tokens
+    std::unique_ptr<XLSFormulaDecoder::TPtgParser> PtgParser;
+    std::unique_ptr<XLSMsoDraw::TMSOData> MSOData;
+    bool DrawingsBroken = false;
+
+    bool WindowFrozen = false;  // of the sheet being read
+    // Per sheet, the cells already inside a merged area (a bit per cell).
+    std::vector<std::vector<quint64>> MergedCells;
+    qint64 MergedCellsLeft = MergedCellsBudget;
+    qint64 HyperlinkVisitsLeft = HyperlinkVisitBudget;
+};
+
+TXLSReader::TXLSReader(XLSFile::TXLSFile *AXLSFile)
+    : FXLSFile(AXLSFile), FWorkbook(AXLSFile->Workbook())
+{
+}
+
+TXLSReader::~TXLSReader() = default;
+
+void TXLSReader::Fail(const QString &what) const
+{
+    const int recNum = S && S->Record ? S->Record->RecNum : 0;
+    throw EXLSError::CreateFmt(XLSBase::EXLS_INVALIDRECORD,
+                               RecordName(recNum) + QStringLiteral(": ") + what);
+}
+
+// ---------------------------------------------------------------- entry
+
+void TXLSReader::ReadFromFile(const QString &AFileName, const QString &APassword,
+                              const XLSBase::TReaderOptions &AOptions)
+{
+    FOptions = AOptions;
+    FPassword = APassword;
+    FXLSFile->Clear();
+    try {
+        CFile::TCFile file(CFile::cfCreateFromFile, AFileName);
+        Read(file);
+    } catch (...) {
+        FPassword.clear();
+        FXLSFile->Clear();
+        FWorkbook->SetProcessingState(XLSBase::psNothing);
+        throw;
+    }
+    FPassword.clear();
+}
+
+void TXLSReader::ReadFromStream(QIODevice *AStream, const QString &APassword,
+                                const XLSBase::TReaderOptions &AOptions)
+{
+    if (!AStream)
+        return;
+    FOptions = AOptions;
+    FPassword = APassword;
+    FXLSFile->Clear();
+    try {
+        CFile::TCFile file(AStream);
+        Read(file);
+    } catch (...) {
+        FPassword.clear();
+        FXLSFile->Clear();
+        FWorkbook->SetProcessingState(XLSBase::psNothing);
+        throw;
+    }
+    FPassword.clear();
+}
+
+int TXLSReader::GetFileVersion(const QString &AFileName)
+{
+    try {
+        CFile::TCFile file(CFile::cfCreateFromFile, AFileName);
+        return workbookStream(file) ? 8 : 0;
+    } catch (const EXLSError &) {
+        return 0;
+    }
+}
+
+int TXLSReader::GetFileProtectionMethod(const QString &AFileName)
+{
+    CFile::TCFile file(CFile::cfCreateFromFile, AFileName);
+    CFile::TCFileStream *stream = workbookStream(file);
+    if (!stream)
+        throw EXLSError::CreateFmt(XLSBase::EXLS_STREAMNOTFOUND, QStringLiteral("Workbook"));
+    BiffStream::TBIFFStream biff(stream);
+    biff.Reset();
+    for (int i = 0; i < 5 && biff.ReadBIFFRecord(); ++i) {
+        BiffStream::TBIFFRecord &r = biff.BIFFRecord();
+        if (r.RecNum != rnFILEPASS)
+            continue;
+        const QByteArray &b = r.Data().Data();
+        LeBytes::TLeReader body(b);
+        if (b.size() < 54 || body.U16At(0) != 1 || body.U16At(4) != 1)
+            return -1;
+        XLSProtect::TMD5Digest digest;
+        return XLSProtect::VerifyRC4Password(XLSProtect::WriteProtectDefaultPassword, b.mid(6, 16),
+                                             b.mid(22, 16), b.mid(38, 16), digest)
+                   ? 0
+                   : 10;
+    }
+    return 0;
+}
+
+void TXLSReader::Read(CFile::TCFile &file)
+{
+    CFile::TCFileStream *stream = workbookStream(file);
+    if (!stream)
+        throw EXLSError::CreateFmt(XLSBase::EXLS_STREAMNOTFOUND, QStringLiteral("Workbook"));
+    BiffStream::TBIFFStream biff(stream);
+    S = std::make_unique<TState>();
+    S->Stream = &biff;
+    S->Record = &biff.BIFFRecord();
+    S->MSOData = std::make_unique<XLSMsoDraw::TMSOData>();
+    // The colours are the file's: its PALETTE record, else the default.
+    FWorkbook->Settings().Palette = XLSFormat::DefaultPalette();
+    FWorkbook->SetProcessingState(XLSBase::psReading);
+    biff.Reset();
+    ReadStream();
+    Finish();
+    FWorkbook->SetProcessingState(XLSBase::psDataFromFile);
+    S.reset();
+}
+
+// ---------------------------------------------------------- record loop
+
+void TXLSReader::ReadStream()
+{
+    // Every record takes at least its 4 header bytes, so the loop ends.
+    while (FetchRecord())
+        DispatchRecord();
+    if (!S->SeenBOF)
+        Fail(QStringLiteral("the stream holds no workbook"));
+    if (S->BOFEOFCounter != 0)
+        Fail(QStringLiteral("the stream ends inside a substream"));
+}
+
+bool TXLSReader::FetchRecord()
+{
+    if (!S->RecordProcessed) {
+        if (S->FetchCount++ == 0)
+            return true;  // a handler looked ahead: this record is next
+        Fail(QStringLiteral("Error: BIFF record can not be processed"));
+    }
+    if (S->EndOfStream)
+        return false;
+    BiffStream::TBIFFRecord &r = *S->Record;
+    r.RecNum = 0;
+    const bool read = S->Stream->ReadBIFFRecord();
+    if (!read || r.RecNum == 0) {
+        S->EndOfStream = true;
+        // A header was read but its body is missing.
+        if (r.RecNum != 0)
+            Fail(QStringLiteral("the record is cut by the end of the stream"));
+        return false;
+    }
+    S->StreamOffset += 4 + r.Size;
+    if (S->StreamOffset > S->Stream->Size()) {
+        S->EndOfStream = true;
+        Fail(QStringLiteral("the record is cut by the end of the stream"));
+    }
+    S->RecordProcessed = false;
+    S->FetchCount = 0;
+    if (OnProgress) {
+        const qint64 size = S->Stream->Size();
+        OnProgress(nullptr, size == 0 ? 1.0 : double(S->StreamOffset) / double(size));
+    }
+    return true;
+}
+
+bool TXLSReader::PeekContinue()
+{
+    S->RecordProcessed = true;
+    if (!FetchRecord())
+        return false;
+    return S->Record->RecNum == rnCONTINUE;
+}
+
+XLSWorkbook::TSheet &TXLSReader::Sheet()
+{
+    XLSWorkbook::TSheets *sheets = FWorkbook->Sheets();
+    if (S->CurrentSheetIndex >= sheets->Count())
+        Fail(QStringLiteral("the workbook holds more substreams than sheets"));
+    return *sheets->GetSheet(S->CurrentSheetIndex);
+}
+
+XLSFormulaDecoder::TPtgParser &TXLSReader::PtgParser()
+{
+    if (!S->PtgParser)
+        S->PtgParser = std::make_unique<XLSFormulaDecoder::TPtgParser>(FWorkbook->LinkTable());
+    return *S->PtgParser;
+}
+
+void TXLSReader::DispatchRecord()
+{
+    BiffStream::TBIFFRecord &r = *S->Record;
+    const int num = r.RecNum;
+    if (!S->SeenBOF && num != rnBOF)
+        Fail(QStringLiteral("the stream does not start with a BOF record"));
+    // A handler that looks ahead leaves the next record unprocessed.
+    S->RecordProcessed = true;
+    // Records of substreams nested in a sheet (charts) belong to them;
+    // between substreams nothing belongs anywhere.
+    if (num != rnBOF && num != rnEOF &&
+        (S->BOFEOFCounter > 1 || (S->BOFEOFCounter == 0 && S->GlobalSubstreamRead)))
+        return;
+    try {
+        Handle(num);
+    } catch (const EXLSError &e) {
+        if (e.ErrorCode() == XLSBase::EXLS_INVALIDRECORD || e.ErrorCode() == XLSBase::EXLS_ENCRYPTED)
+            throw;
+        throw EXLSError(e.ErrorCode(), e.Message() + QStringLiteral(" Record %1 at offset %2.")
+                                                         .arg(RecordName(num))
+                                                         .arg(S->StreamOffset - 4 - r.Size));
+    }
+}
+
+void TXLSReader::Handle(int num)
+{
+    BiffStream::TBIFFRecord &r = *S->Record;
+    TRecordData d(num, r.Data().Data());
+    const XLSBase::TReaderOptions &o = FOptions;
+    switch (num) {
+    case rnBOF: ReadBOF(); break;
+    case rnEOF: ReadEOF(); break;
+    case rnBOUNDSHEET: ReadBoundSheet(); break;
+    case rnFILEPASS: ReadFilePass(); break;
+    case rnFONT: ReadFont(); break;
+    case rnFORMAT: ReadFormat(); break;
+    case rnXF: ReadXF(); break;
+    case rnPALETTE: ReadPalette(); break;
+    case rnDATEMODE: S->Date1904 = d.Word() == 1; break;
+    case rnPASSWORD:
+        if (S->GlobalSubstreamRead)
+            Sheet().SetProtectPasswordHash(d.Word());
+        else
+            FWorkbook->SetProtectPasswordHash(d.Word());
+        break;
+    case rnSST: ReadSST(); break;
+    case rnNAME: FWorkbook->LinkTable()->AddName(r.Data().Data()); break;
+    case rnEXTERNSHEET: FWorkbook->LinkTable()->AddExternsheet(r.Data().Data()); break;
+    case rnEXTERNNAME: FWorkbook->LinkTable()->AddExternname(r.Data().Data()); break;
+    case rnSUPBOOK: FWorkbook->LinkTable()->AddSupbook(r.Data().Data()); break;
+    case rnMSODRAWINGGROUP:
+        if (o.ReadDrawings)
+            ReadDrawingGroup();
+        break;
+    case rnMSODRAWING:
+        if (o.ReadDrawings)
+            FeedDrawing([&] { S->MSOData->AddMSODrawingData(S->CurrentSheetIndex, r.Data().Data()); });
+        break;
+    case rnOBJ:
+        if (o.ReadDrawings)
+            ReadObj();
+        break;
+    case rnTXO:
+        if (o.ReadDrawings)
+            ReadTxo();
+        break;
+    case rnNOTE:
+        if (o.ReadDrawings)
+            FeedDrawing([&] { S->MSOData->AddCommentData(S->CurrentSheetIndex, r.Data().Data()); });
+        break;
+    case rnNUMBER: ReadNumber(); break;
+    case rnRK: ReadRK(); break;
+    case rnMULRK: ReadMulRK(); break;
+    case rnLABEL: ReadLabel(); break;
+    case rnLABELSST: ReadLabelSST(); break;
+    case rnBOOLERR: ReadBoolErr(); break;
+    case rnBLANK:
+        if (o.ReadEmptyCells)
+            ReadBlank();
+        break;
+    case rnMULBLANK:
+        if (o.ReadEmptyCells)
+            ReadMulBlank();
+        break;
+    case rnFORMULA: ReadFormula(); break;
+    case rnSTRING: ReadString(); break;
+    case rnSHRFMLA:
+        if (o.ReadFormulas)
+            PtgParser().SharedFormulas().AddSharedFormula(S->CurrentSheetIndex, r.Data().Data());
+        break;
+    case rnROW:
+        if (o.ReadRowFormats)
+            ReadRow();
+        break;
+    case rnCOLINFO:
+        if (o.ReadColumnFormats)
+            ReadColInfo();
+        break;
+    case rnMERGEDCELLS: ReadMergedCells(); break;
+    case rnHLINK: ReadHyperlink(); break;
+    case rnDV: ReadValidation(); break;
+    case rnFEATHEADR:
+        if (r.Size > 20) {
+            d.Skip(19);
+            Sheet().SetProtectMode(d.Word());
+        }
+        break;
+    case rnHEADER: ReadHeaderFooter(true); break;
+    case rnFOOTER: ReadHeaderFooter(false); break;
+    case rnSETUP: ReadSetup(); break;
+    case rnWSBOOL: {
+        const quint16 options = d.Word();
+        XLSWorkbook::TPageSetup &ps = *Sheet().PageSetup();
+        ps.RowGroupAtTop = !(options & 0x40);
+        ps.ColumnGroupAtLeft = !(options & 0x80);
+        ps.Zoom = !(options & 0x100);
+        break;
+    }
+    case rnPRINTHEADERS: Sheet().PageSetup()->PrintRowColLabels = d.Word() == 1; break;
+    case rnPRINTGRIDLINES: Sheet().PageSetup()->PrintGrid = d.Word() == 1; break;
+    case rnHCENTER: Sheet().PageSetup()->CenterHorizontally = d.Word() == 1; break;
+    case rnVCENTER: Sheet().PageSetup()->CenterVertically = d.Word() == 1; break;
+    case rnTOPMARGIN: Sheet().PageSetup()->TopMargin = d.Double(); break;
+    case rnBOTTOMMARGIN: Sheet().PageSetup()->BottomMargin = d.Double(); break;
+    case rnLEFTMARGIN: Sheet().PageSetup()->LeftMargin = d.Double(); break;
+    case rnRIGHTMARGIN: Sheet().PageSetup()->RightMargin = d.Double(); break;
+    case rnWINDOW2: ReadWindow2(); break;
+    case rnSCL: {
+        const quint16 numerator = d.Word();
+        const quint16 denominator = d.Word();
+        // The model keeps up to 255 per cent.
+        if (denominator != 0)
+            Sheet().WindowOptions.ZoomPercent =
+                quint8(std::min<quint32>(quint32(numerator) * 100 / denominator, 255));
+        break;
+    }
+    case rnPANE: ReadPane(); break;
+    default: break;
+    }
+}
+
+// ---------------------------------------------------------- substreams
+
+void TXLSReader::ReadBOF()
+{
+    TRecordData d(rnBOF, S->Record->Data().Data());
+    const quint16 version = d.Word();
+    if (version != BIFF8Version)
+        Fail(QStringLiteral("not a BIFF8 workbook (version 0x%1)").arg(version, 4, 16, QLatin1Char('0')));
+    if (S->BOFEOFCounter == 0 && S->GlobalSubstreamRead) {
+        Sheet();  // a sheet must be there for it
+        S->WindowFrozen = false;
+    }
+    S->SeenBOF = true;
+    ++S->BOFEOFCounter;
+}
+
+void TXLSReader::ReadEOF()
+{
+    if (--S->BOFEOFCounter < 0)
+        Fail(QStringLiteral("an EOF without its BOF"));
+    if (S->BOFEOFCounter == 0) {
+        if (!S->GlobalSubstreamRead) {
+            S->GlobalSubstreamRead = true;
+            // The format table is complete: cells made from here on start
+            // with its default format.
+            FWorkbook->XFTable()->UpdateDefaultIndex();
+        }
+        else
+            ++S->CurrentSheetIndex;
+    }
+}
+
+// ------------------------------------------------------------- globals
+
+void TXLSReader::ReadBoundSheet()
+{
+    TRecordData d(rnBOUNDSHEET, S->Record->Data().Data(), 0, FWorkbook->Settings().CodePage);
+    d.DWord();
+    const quint16 options = d.Word();
+    const QString name = d.String8();
+    TSheet *sheet = FWorkbook->Sheets()->Add(name);
+    FWorkbook->LinkTable()->LocalDocument()->AddSheetName(name);
+    // Hidden (1) and very hidden (2) sheets alike.
+    if (options & 0x03)
+        sheet->SetVisible(false);
+    S->MergedCells.emplace_back();
+}
+
+void TXLSReader::ReadFilePass()
+{
+    TRecordData d(rnFILEPASS, S->Record->Data().Data());
+    if (d.Word() != 1)
+        throw EXLSError(XLSBase::EXLS_ENCRYPTED,
+                        QStringLiteral("Error: data is protected, and this encryption type not supported."));
+    d.Word();
+    if (d.Word() != 1)
+        throw EXLSError(XLSBase::EXLS_ENCRYPTED, QStringLiteral("Error: strong encryption not supported."));
+    const QByteArray salt = d.Bytes(16);
+    const QByteArray verifier = d.Bytes(16);
+    const QByteArray verifierHash = d.Bytes(16);
+    XLSProtect::TMD5Digest digest;
+    if (!XLSProtect::VerifyRC4Password(FPassword, salt, verifier, verifierHash, digest) &&
+        !XLSProtect::VerifyRC4Password(XLSProtect::WriteProtectDefaultPassword, salt, verifier,
+                                       verifierHash, digest))
+        throw EXLSError(XLSBase::EXLS_ENCRYPTED,
+                        QStringLiteral("Error: file is protected, and password is invalid!"));
+    S->Stream->SetBIFF8Encryption(digest);
+}
+
+void TXLSReader::ReadFont()
+{
+    XLSFont::TVirtualFontTable *fonts = FWorkbook->FontTable();
+    if (!S->FontRecordsExist) {
+        fonts->Clear();
+        S->FontRecordsExist = true;
+    }
+    fonts->ClearBuffer();
+    fonts->FFontData = XLSFont::ParseFontRecord(S->Record->Data().Data());
+    fonts->SaveChangedBufferWithDuplicates();
+}
+
+void TXLSReader::ReadFormat()
+{
+    TRecordData d(rnFORMAT, S->Record->Data().Data(), 0, FWorkbook->Settings().CodePage);
+    const quint16 code = d.Word();
+    FWorkbook->FormatStrings()->AddFormatAndIfmt(d.String16(), code);
+}
+
+void TXLSReader::ReadXF()
+{
+    XLSFormatXF::TVirtualXFTable *xfs = FWorkbook->XFTable();
+    if (!S->XFRecordsExist) {
+        xfs->Clear();
+        S->XFRecordsExist = true;
+    }
+    XLSFormatXF::TXFData xf = XLSFormatXF::ParseXFRecord(S->Record->Data().Data());
+    xf.FontIndex = quint16(XLSFont::FileFontToFontIndex(xf.FontIndex));
+    const qint64 format = FWorkbook->FormatStrings()->IndexOfIfmt(xf.FormatIndex);
+    xf.FormatIndex = quint16(format < 0 ? 0 : format);
+    // The merge bit is kept, so that the format of a merged cell reads back
+    // as the one that was saved.
+    const QByteArray &body = S->Record->Data().Data();
+    xf.Merge = body.size() > 8 && (quint8(body[8]) & 0x20);
+    xfs->ClearBuffer();
+    xfs->FXFData = xf;
+    xfs->SaveChangedBufferWithDuplicates();
+    S->CacheXFIndex = -1;
+}
+
+void TXLSReader::ReadPalette()
+{
+    TRecordData d(rnPALETTE, S->Record->Data().Data());
+    const quint16 count = d.Word();
+    // Entries 1..56 of the file are the first entries of the workbook's
+    // palette; the last two (automatic colours) stay.
+    XLSFormat::TPalette &palette = FWorkbook->Settings().Palette;
+    for (int i = 0; i < count && i < XLSFormat::PaletteSize - 2; ++i)
+        palette[size_t(i)] = d.DWord() & 0x00FFFFFF;
+}
+
+void TXLSReader::ReadSST()
+{
+    TRecordData d(rnSST, S->Record->Data().Data(), 8);
+    while (PeekContinue())
+        d.AddContinue(S->Record->Data().Data());
+    while (!d.AtEnd()) {
+        const quint16 count = d.Word();
+        const quint8 flags = d.Byte();
+        const quint16 runs = (flags & 0x08) ? d.Word() : 0;
+        const quint32 extension = (flags & 0x04) ? d.DWord() : 0;
+        QByteArray bytes;
+        bool wide = false;
+        d.Chars(count, flags, bytes, wide);
+        d.Skip(qint64(runs) * 4);
+        d.Skip(extension);
+        S->SST.push_back(QByteArray(1, wide ? '\1' : '\0') + bytes);
+    }
+}
+
+void TXLSReader::FeedDrawing(const std::function<void()> &feed)
+{
+    // Drawings that do not parse are left out, not the workbook: after the
+    // first fault no more drawing data is taken.
+    if (S->DrawingsBroken)
+        return;
+    try {
+        feed();
+    } catch (const EXLSError &) {
+        S->DrawingsBroken = true;
+    }
+}
+
+void TXLSReader::ReadDrawingGroup()
+{
+    QByteArray data = S->Record->Data().Data();
+    // The group's data continues in CONTINUE and further MSODRAWINGGROUP
+    // records.
+    for (;;) {
+        S->RecordProcessed = true;
+        if (!FetchRecord())
+            break;
+        const int num = S->Record->RecNum;
+        if (num != rnCONTINUE && num != rnMSODRAWINGGROUP)
+            break;
+        data += S->Record->Data().Data();
+    }
+    FeedDrawing([&] { S->MSOData->AddMSODrawingGroupData(data); });
+}
+
+void TXLSReader::ReadObj()
+{
+    FeedDrawing([this] { S->MSOData->AddDescribesObjectData(S->Record->Data().Data()); });
+    // A CONTINUE after an OBJ carries drawing data.
+    if (PeekContinue())
+        S->Record->RecNum = rnMSODRAWING;
+}
+
+void TXLSReader::ReadTxo()
+{
+    auto add = [this](int number) {
+        FeedDrawing([&] { S->MSOData->AddTextObjectData(S->Record->Data().Data(), number); });
+    };
+    add(0);
+    // The text, then its formatting runs; a third CONTINUE is drawing data.
+    for (int number = 1; number <= 3; ++number) {
+        if (!PeekContinue())
+            return;
+        if (number == 3) {
+            S->Record->RecNum = rnMSODRAWING;
+            return;
+        }
+        add(number);
+    }
+}
+
+// ---------------------------------------------------------------- cells
+
+void TXLSReader::ApplyCellXF(TCell &cell, int x)
+{
+    if (x < 0 || x >= FWorkbook->XFTable()->Count())
+        return;
+    cell.SetXFTableIndex(x);
+    if (x != S->CacheXFIndex) {
+        const XLSFormatStr::TNumberFormat format =
+            FWorkbook->FormatStrings()->GetFormat(FWorkbook->XFTable()->GetItem(x).FormatIndex);
+        QString kind = XLSFormatStr::BuiltInFormatKind(format.ifmt);
+        if (kind.isEmpty())
+            kind = XLSFormatStr::FormatStringKind(format.FormatString);
+        S->CacheXFIndex = x;
+        S->CacheBaseValueType = kind;
+    }
+    if (S->CacheBaseValueType != QLatin1String("date") ||
+        XLSWorkbook::ValueKind(cell.Value()) != XLSWorkbook::TValueKind::Number)
+        return;
+    const double serial = cell.Value().toDouble();
+    // Beyond the year 9999 of either date system a number stays a number.
+    if (!std::isfinite(serial) || serial < 0 || serial >= 2958466)
+        return;
+    const qint64 days = qint64(std::floor(serial));
+    QDate date;
+    if (S->Date1904) {
+        date = QDate(1904, 1, 1).addDays(days);
+    } else {
+        // Day 1 is 1900-01-01; the format counts a 29 February 1900.
+        date = QDate(1899, 12, 31).addDays(days);
+        if (date > QDate(1900, 3, 1))
+            date = date.addDays(-1);
+    }
+    const qint64 msecs = std::llround((serial - double(days)) * 86400000.0);
+    if (msecs == 0)
+        cell.SetValue(date);
+    else
+        cell.SetValue(QDateTime(date, QTime(0, 0)).addMSecs(msecs));
+}
+
+void TXLSReader::ReadNumber()
+{
+    TRecordData d(rnNUMBER, S->Record->Data().Data());
+    const quint16 row = d.Word(), col = d.Word(), xf = d.Word();
+    const double value = d.Double();
+    XLSWorkbook::TCellRef cell = Sheet().Cells()->GetCell(row, col);
+    cell->SetValue(value);
+    ApplyCellXF(*cell, xf);
+}
+
+void TXLSReader::ReadRK()
+{
+    TRecordData d(rnRK, S->Record->Data().Data());
+    const quint16 row = d.Word(), col = d.Word(), xf = d.Word();
+    const double value = DecodeRK(d.DWord());
+    XLSWorkbook::TCellRef cell = Sheet().Cells()->GetCell(row, col);
+    cell->SetValue(value);
+    ApplyCellXF(*cell, xf);
+}
+
+void TXLSReader::ReadMulRK()
+{
+    TRecordData d(rnMULRK, S->Record->Data().Data());
+    const quint16 row = d.Word();
+    int col = d.Word();
+    while (d.Left() > 6) {
+        const quint16 xf = d.Word();
+        const double value = DecodeRK(d.DWord());
+        XLSWorkbook::TCellRef cell = Sheet().Cells()->GetCell(row, quint16(std::min(col, 0xFFFF)));
+        cell->SetValue(value);
+        ApplyCellXF(*cell, xf);
+        ++col;
+    }
+}
+
+void TXLSReader::ReadLabel()
+{
+    TRecordData d(rnLABEL, S->Record->Data().Data());
+    const quint16 row = d.Word(), col = d.Word(), xf = d.Word();
+    const quint16 length = d.Word();
+    XLSWorkbook::TCellRef cell = Sheet().Cells()->GetCell(row, col);
+    if (length == 0) {
+        cell->SetValue(QString(QLatin1String("")));
+    } else {
+        const quint8 flags = d.Byte();
+        QByteArray bytes;
+        bool wide = false;
+        d.Chars(length, flags, bytes, wide);
+        if (wide)
+            cell->SetValue(XLSBase::BytesToWide(bytes));
+        else
+            cell->SetValue(bytes);
+    }
+    ApplyCellXF(*cell, xf);
+}
+
+void TXLSReader::ReadLabelSST()
+{
+    TRecordData d(rnLABELSST, S->Record->Data().Data());
+    const quint16 row = d.Word(), col = d.Word(), xf = d.Word();
+    const quint32 index = d.DWord();
+    if (index >= S->SST.size())
+        Fail(QStringLiteral("shared string %1 of %2").arg(index).arg(S->SST.size()));
+    const QByteArray &entry = S->SST[index];
+    XLSWorkbook::TCellRef cell = Sheet().Cells()->GetCell(row, col);
+    if (entry.at(0) == '\1')
+        cell->SetValue(XLSBase::BytesToWide(entry.mid(1)));
+    else
+        cell->SetValue(entry.mid(1));
+    ApplyCellXF(*cell, xf);
+}
+
+void TXLSReader::ReadBoolErr()
+{
+    TRecordData d(rnBOOLERR, S->Record->Data().Data());
+    const quint16 row = d.Word(), col = d.Word(), xf = d.Word();
+    const quint16 value = d.Word();
+    // An error value (#DIV/0! and the like) makes no cell.
+    if (value <= 1) {
+        XLSWorkbook::TCellRef cell = Sheet().Cells()->GetCell(row, col);
+        cell->SetValue(value == 1);
+        ApplyCellXF(*cell, xf);
+    }
+}
+
+void TXLSReader::ReadBlank()
+{
+    TRecordData d(rnBLANK, S->Record->Data().Data());
+    const quint16 row = d.Word(), col = d.Word(), xf = d.Word();
+    if (xf < FWorkbook->XFTable()->Count() &&
+        !XLSFormatXF::IsDefaultFormat(FWorkbook->XFTable()->GetItem(xf))) {
+        XLSWorkbook::TCellRef cell = Sheet().Cells()->GetCell(row, col);
+        ApplyCellXF(*cell, xf);
+    }
+}
+
+void TXLSReader::ReadMulBlank()
+{
+    TRecordData d(rnMULBLANK, S->Record->Data().Data());
+    const quint16 row = d.Word();
+    int col = d.Word();
+    while (d.Left() > 2) {
+        const quint16 xf = d.Word();
+        if (xf < FWorkbook->XFTable()->Count() &&
+            !XLSFormatXF::IsDefaultFormat(FWorkbook->XFTable()->GetItem(xf))) {
+            XLSWorkbook::TCellRef cell = Sheet().Cells()->GetCell(row, quint16(std::min(col, 0xFFFF)));
+            ApplyCellXF(*cell, xf);
+        }
+        ++col;
+    }
+}
+
+void TXLSReader::ReadFormula()
+{
+    TRecordData d(rnFORMULA, S->Record->Data().Data());
+    const quint16 row = d.Word(), col = d.Word(), xf = d.Word();
+    const QByteArray result = d.Bytes(8);
+    LeBytes::TLeReader resultBytes(result);
+    XLSWorkbook::TCellRef cell = Sheet().Cells()->GetCell(row, col);
+    if (quint8(result[6]) == 0xFF && quint8(result[7]) == 0xFF) {
+        switch (quint8(result[0])) {
+        case 0:  // a string: its STRING record follows
+            S->Row = row;
+            S->Column = col;
+            S->XFIndex = xf;
+            break;
+        case 1:
+            cell->SetValue(quint8(result[2]) == 1);
+            break;
+        default:
+            break;
+        }
+    } else {
+        cell->SetValue(resultBytes.F64());
+    }
+    ApplyCellXF(*cell, xf);
+    if (FOptions.ReadFormulas) {
+        const quint16 options = d.Word();
+        d.Skip(4);
+        const quint16 size = d.Word();
+        QByteArray entry;
+        LeBytes::TLeWriter(entry).U16(options);
+        entry += d.Bytes(size);
+        cell->SetFormula(QString::number(S->Formulas.size()));
+        S->Formulas.push_back(entry);
+    }
+}
+
+void TXLSReader::ReadString()
+{
+    if (S->Row < 0 || S->Column < 0 || S->XFIndex < 0)
+        return;
+    TRecordData d(rnSTRING, S->Record->Data().Data());
+    const quint16 length = d.Word();
+    QByteArray bytes;
+    bool wide = false;
+    if (length > 0) {
+        const quint8 flags = d.Byte();
+        // A long result continues in CONTINUE records.
+        while (d.Left() < qint64(length) * ((flags & 1) ? 2 : 1) && PeekContinue())
+            d.AddContinue(S->Record->Data().Data());
+        d.Chars(length, flags, bytes, wide);
+    }
+    XLSWorkbook::TCellRef cell = Sheet().Cells()->GetCell(quint16(S->Row), quint16(S->Column));
+    if (wide)
+        cell->SetValue(XLSBase::BytesToWide(bytes));
+    else if (bytes.isEmpty())
+        cell->SetValue(QString(QLatin1String("")));
+    else
+        cell->SetValue(bytes);
+    ApplyCellXF(*cell, S->XFIndex);
+    S->Row = S->Column = S->XFIndex = -1;
+}
+
+// -------------------------------------------------------- rows, columns
+
+void TXLSReader::ReadRow()
+{
+    TRecordData d(rnROW, S->Record->Data().Data());
+    const quint16 index = d.Word();
+    d.Skip(4);
+    const quint16 twips = d.Word() & 0x7FFF;
+    d.Skip(4);
+    const quint16 options = d.Word();
+    const quint16 xf = d.Word() & 0x0FFF;  // the high bits are flags
+    TSheet &sheet = Sheet();
+    XLSWorkbook::TRowRef row = sheet.Rows()->GetRow(index);
+    row->SetHeight(twips / 20.0);
+    if (options & 0x20)
+        row->SetHidden(true);
+    for (int i = 0; i < (options & 7); ++i)
+        sheet.GroupRows(index, index);
+    if (!(options & 0x40))
+        row->AutoFit();
+    if ((options & 0x80) && xf < FWorkbook->XFTable()->Count())
+        row->SetXFTableIndex(xf);
+}
+
+void TXLSReader::ReadColInfo()
+{
+    TRecordData d(rnCOLINFO, S->Record->Data().Data());
+    const quint16 first = d.Word();
+    const quint16 last = std::min<quint16>(d.Word(), XLSBase::MaxColumn);
+    const quint16 width = d.Word();
+    const quint16 xf = d.Word();
+    const quint16 options = d.Word();
+    if (first > last)
+        return;
+    TSheet &sheet = Sheet();
+    for (int c = first; c <= last; ++c) {
+        XLSWorkbook::TColumnRef column = sheet.Columns()->GetColumn(quint16(c));
+        column->SetWidth(XLSFormat::BIFFToColumnWidth(width));
+        if (options & 1)
+            column->SetHidden(true);
+        if (xf < FWorkbook->XFTable()->Count())
+            column->SetXFTableIndex(xf);
+    }
+    for (int i = 0; i < ((options >> 8) & 7); ++i)
+        sheet.GroupColumns(quint8(first), quint8(last));
+}
+
+void TXLSReader::ReadMergedCells()
+{
+    TRecordData d(rnMERGEDCELLS, S->Record->Data().Data());
+    d.Word();
+    TSheet &sheet = Sheet();
+    std::vector<quint64> &taken = S->MergedCells[size_t(S->CurrentSheetIndex)];
+    if (taken.empty())
+        taken.assign(size_t(XLSBase::MaxRow + 1) * (XLSBase::MaxColumn + 1) / 64, 0);
+    while (d.Left() >= 8) {
+        const quint16 rowFrom = d.Word(), rowTo = d.Word();
+        const quint16 colFrom = d.Word(), colTo = d.Word();
+        if (rowFrom > rowTo || colFrom > colTo || colTo > XLSBase::MaxColumn)
+            Fail(QStringLiteral("a merged area that is no rectangle of the sheet"));
+        const qint64 area = qint64(rowTo - rowFrom + 1) * (colTo - colFrom + 1);
+        if (area > S->MergedCellsLeft)
+            Fail(QStringLiteral("merged areas cover more than %1 cells").arg(MergedCellsBudget));
+        S->MergedCellsLeft -= area;
+        for (int r = rowFrom; r <= rowTo; ++r)
+            for (int c = colFrom; c <= colTo; ++c) {
+                const size_t bit = size_t(r) * (XLSBase::MaxColumn + 1) + size_t(c);
+                if (taken[bit / 64] & (quint64(1) << (bit % 64)))
+                    Fail(QStringLiteral("merged areas overlap"));
+                taken[bit / 64] |= quint64(1) << (bit % 64);
+            }
+        XLSWorkbook::TRange *range = sheet.Ranges()->Add();
+        range->AddRect(rowFrom, rowTo, quint8(colFrom), quint8(colTo));
+        // Overlaps are refused above, so the flags go on without the
+        // range's own pairwise checks.
+        range->SetMergedFlags(true);
+    }
+}
+
+void TXLSReader::ReadHyperlink()
+{
+    XLSHyperlink::THyperlinkRecord link;
+    try {
+        link = XLSHyperlink::ParseHyperlinkData(S->Record->Data().Data());
+    } catch (const EXLSError &) {
+        return;  // a link that does not parse is left out
+    }
+    if (link.Text.isEmpty() || link.FirstRow > link.LastRow || link.FirstColumn > link.LastColumn ||
+        link.FirstColumn > XLSBase::MaxColumn)
+        return;
+    XLSWorkbook::TCells *cells = Sheet().Cells();
+    auto set = [&link](TCell &cell) {
+        cell.SetHyperlink(link.Text);
+        cell.SetHyperlinkType(link.LinkType);
+    };
+    set(*cells->GetCell(link.FirstRow, link.FirstColumn));
+    // The rest of the area: only the cells that exist.
+    const int lastColumn = std::min<int>(link.LastColumn, XLSBase::MaxColumn);
+    for (int r = link.FirstRow; r <= link.LastRow && S->HyperlinkVisitsLeft > 0; ++r) {
+        --S->HyperlinkVisitsLeft;
+        cells->ForEachInRow(quint16(r), [&](TCell *cell) {
+            --S->HyperlinkVisitsLeft;
+            if (cell->Col() >= link.FirstColumn && cell->Col() <= lastColumn)
+                set(*cell);
+        });
+    }
+}
+
+void TXLSReader::ReadValidation()
+{
+    auto v = std::make_unique<XLSCellValidation::TCellValidation>();
+    XLSCellValidation::ParseValidationData(S->Record->Data().Data(), *v, PtgParser(),
+                                           FOptions.RaiseErrorOnReadUnknownFormula,
+                                           S->CurrentSheetIndex);
+    Sheet().CellValidations()->AddItem(std::move(v));
+}
+
+// ---------------------------------------------------------- page setup
+
+void TXLSReader::ReadHeaderFooter(bool header)
+{
+    if (S->Record->Size == 0)
+        return;
+    TRecordData d(header ? rnHEADER : rnFOOTER, S->Record->Data().Data(), 0,
+                  FWorkbook->Settings().CodePage);
+    const QString text = d.String16();
+    // Sections open with &L, &C or &R; text before any of them is centred.
+    QString parts[3];
+    int section = 1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) {
+            const QChar next = text[i + 1].toUpper();
+            const int to = next == QLatin1Char('L') ? 0 : next == QLatin1Char('C') ? 1
+                         : next == QLatin1Char('R') ? 2 : -1;
+            if (to >= 0) {
+                section = to;
+                ++i;
+                continue;
+            }
+        }
+        parts[section] += text[i];
+    }
+    XLSWorkbook::TPageSetup &ps = *Sheet().PageSetup();
+    (header ? ps.HeaderTextLeft : ps.FooterTextLeft) = parts[0];
+    (header ? ps.HeaderText : ps.FooterText) = parts[1];
+    (header ? ps.HeaderTextRight : ps.FooterTextRight) = parts[2];
+}
+
+void TXLSReader::ReadSetup()
+{
+    TRecordData d(rnSETUP, S->Record->Data().Data());
+    XLSWorkbook::TPageSetup &ps = *Sheet().PageSetup();
+    ps.PaperSize = XLSFormat::TXLPaperSize(d.Word() & 0xFF);
+    ps.Scale = d.Word();
+    ps.StartPageNum = d.Word();
+    ps.FitPagesWidth = d.Word();
+    ps.FitPagesHeight = d.Word();
+    const quint16 options = d.Word();
+    ps.PrintPagesOrder = (options & 0x01) ? XLSFormat::xlOverDown : XLSFormat::xlDownOver;
+    ps.Orientation = (options & 0x02) ? XLSFormat::xlPortrait : XLSFormat::xlLandscape;
+    ps.BlackAndWhite = options & 0x08;
+    ps.Draft = options & 0x10;
+    if (!(options & 0x80))
+        ps.StartPageNum = 65535;
+    d.Skip(4);
+    ps.HeaderMargin = d.Double();
+    ps.FooterMargin = d.Double();
+}
+
+void TXLSReader::ReadWindow2()
+{
+    TRecordData d(rnWINDOW2, S->Record->Data().Data());
+    const quint16 options = d.Word();
+    XLSWorkbook::TSheetWindowOptions &wo = Sheet().WindowOptions;
+    wo.DisplayGrids = options & 0x0002;
+    wo.DisplayRowColHeaders = options & 0x0004;
+    wo.DisplayZero = options & 0x0010;
+    wo.DisplayRightToLeft = options & 0x0040;
+    wo.PageBreakPreview = options & 0x0800;
+    S->WindowFrozen = options & 0x0008;
+}
+
+void TXLSReader::ReadPane()
+{
+    TRecordData d(rnPANE, S->Record->Data().Data());
+    const quint16 column = d.Word();
+    const quint16 row = d.Word();
+    // A split window without frozen panes keeps no freeze point.
+    if (S->WindowFrozen)
+        Sheet().Freeze(row, quint8(std::min<quint16>(column, XLSBase::MaxColumn)));
+}
+
+// ------------------------------------------------------------ finishing
+
+void TXLSReader::Finish()
+{
+    ApplyDefinedNames();
+    if (!S->Formulas.empty())
+        DecodeFormulas();
+    FWorkbook->XFTable()->UpdateDefaultIndex();
+    FWorkbook->LinkTable()->ClearLocalDocumentData();
+    if (FOptions.ReadDrawings && !S->DrawingsBroken)
+        BuildDrawings();
+}
+
+void TXLSReader::ApplyDefinedNames()
+{
+    XLSLinkTable::TXLSLinkDocument *local = FWorkbook->LinkTable()->LocalDocument();
+    XLSWorkbook::TSheets *sheets = FWorkbook->Sheets();
+    for (qint64 i = 0; i < local->NamesCount(); ++i) {
+        const XLSLinkTable::TXLSLinkName *name = local->GetName(i);
+        if (name->SheetIndex() >= sheets->Count())
+            continue;
+        TSheet *sheet = sheets->GetSheet(name->SheetIndex());
+        const XLSRects::TRangeRects &area = name->Area();
+        switch (name->BuiltInName()) {
+        case XLSLinkTable::binPrintArea:
+            sheet->PageSetup()->PrintArea().AddRangeRects(area);
+            break;
+        case XLSLinkTable::binPrintTitles:
+            for (qint64 k = 0; k < area.RectsCount(); ++k) {
+                const XLSRects::TRangeRect r = area.GetRect(k);
+                // Whole rows or whole columns, in either order.
+                if (r.ColumnFrom == 0 && r.ColumnTo == XLSBase::MaxColumn)
+                    sheet->PageSetup()->PrintTitleRows(r.RowFrom, r.RowTo);
+                else
+                    sheet->PageSetup()->PrintTitleColumns(r.ColumnFrom, r.ColumnTo);
+            }
+            break;
+        case XLSLinkTable::binNoName: {
+            if (area.RectsCount() == 0)
+                break;
+            XLSWorkbook::TRange *range = sheet->Ranges()->Add();
+            range->AddRangeRects(area);
+            range->SetName(name->Name());
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void TXLSReader::DecodeFormulas()
+{
+    XLSFormulaDecoder::TPtgParser &parser = PtgParser();
+    XLSWorkbook::TSheets *sheets = FWorkbook->Sheets();
+    for (int s = 0; s < sheets->Count(); ++s) {
+        XLSWorkbook::TCells *cells = sheets->GetSheet(s)->Cells();
+        for (qint64 i = 0; i < cells->Count(); ++i) {
+            TCell *cell = cells->Item(i);
+            const QString placeholder = cell->Formula();
+            if (placeholder.isEmpty())
+                continue;
+            bool known = false;
+            const qulonglong at = placeholder.toULongLong(&known);
+            QString text;
+            try {
+                if (known && at < S->Formulas.size()) {
+                    const QByteArray &entry = S->Formulas[at];
+                    const quint16 options = LeBytes::TLeReader(entry).U16();
+                    known = parser.Parse(s, cell->Row(), cell->Col(), options, entry.mid(2)) == 0;
+                    text = parser.Expression();
+                } else {
+                    known = false;
+                }
+            } catch (const EXLSError &) {
+                if (FOptions.RaiseErrorOnReadUnknownFormula)
+                    throw;
+                known = false;
+            }
+            if (!known && FOptions.RaiseErrorOnReadUnknownFormula)
+                throw EXLSError(XLSBase::EXLS_UNKNOWNFORMULA);
+            cell->SetFormula(known ? text : QString());
+        }
+    }
+}
+
+void TXLSReader::BuildDrawings()
+{
+    XLSMsoDraw::TMSOData &mso = *S->MSOData;
+    mso.DeleteUnconfirmedShapes();
+    XLSWorkbook::TSheets *sheets = FWorkbook->Sheets();
+    for (int i = 0; i < mso.ShapesCount(); ++i) {
+        const XLSMsoDraw::TMSOShape *shape = mso.GetShape(i);
+        const XLSMsoDraw::TMSOClientAnchor &a = shape->Anchor;
+        // A shape that does not fit the sheet is left out, as is any
+        // drawing that does not parse.
+        if (shape->SheetIndex < 0 || shape->SheetIndex >= sheets->Count() || a.ColumnFrom < 0 ||
+            a.ColumnFrom > a.ColumnTo || a.ColumnTo > XLSBase::MaxColumn || a.RowFrom < 0 ||
+            a.RowFrom > a.RowTo || a.RowTo > XLSBase::MaxRow)
+            continue;
+        TSheet *sheet = sheets->GetSheet(shape->SheetIndex);
+        auto colWidth = [sheet](int c) { return sheet->Columns()->GetColumn(quint16(c))->VisibleWidthPx(); };
+        auto rowHeight = [sheet](int r) { return sheet->Rows()->GetRow(quint16(r))->VisibleHeightPx(); };
+        const int left = XLSMsoDraw::ColumnOffsetToPixels(a.ColumnFromAddition, colWidth(a.ColumnFrom));
+        const int top = XLSMsoDraw::RowOffsetToPixels(a.RowFromAddition, rowHeight(a.RowFrom));
+        int width = XLSMsoDraw::ColumnOffsetToPixels(a.ColumnToAddition, colWidth(a.ColumnTo)) - left;
+        for (int c = a.ColumnFrom; c < a.ColumnTo; ++c)
+            width += colWidth(c);
+        int height = XLSMsoDraw::RowOffsetToPixels(a.RowToAddition, rowHeight(a.RowTo)) - top;
+        for (int r = a.RowFrom; r < a.RowTo; ++r)
+            height += rowHeight(r);
+        width = std::max(width, 1);
+        height = std::max(height, 1);
+
+        if (const auto *image = dynamic_cast<const XLSMsoDraw::TMSOShapeImage *>(shape)) {
+            if (image->BLIPID < 1 || image->BLIPID > mso.BLIPCount())
+                continue;
+            const XLSMsoDraw::TMSOBLIP *blip = mso.GetBLIP(image->BLIPID - 1);
+            sheet->Images()->AddStretchFromStreamPx(blip->ImageData(), 0, blip->ImageData().Size(),
+                                                    a.ColumnFrom, a.RowFrom, left, top, width, height);
+        } else if (const auto *note = dynamic_cast<const XLSMsoDraw::TMSOShapeComment *>(shape)) {
+            if (!XLSBase::IsValidRow(note->LinkedToRow) || !XLSBase::IsValidColumn(note->LinkedToColumn))
+                continue;
+            XLSCellComment::TCellComment *comment =
+                sheet->CellComments()->GetComment(note->LinkedToRow, note->LinkedToColumn);
+            comment->SetText(note->Text);
+            comment->SetAuthor(note->Author);
+            comment->SetWidthPx(quint16(std::min(width, 0xFFFF)));
+            comment->SetHeightPx(quint16(std::min(height, 0xFFFF)));
+            // Text-object runs: start character, file font, 4 bytes unused.
+            LeBytes::TLeReader runs(note->RichFormat);
+            QByteArray rich;
+            const qint64 count = runs.Size() / 8;
+            auto word = [&runs](qint64 at) { return runs.U16At(at); };
+            for (qint64 k = 0; k < count; ++k) {
+                const qint64 first = qint64(word(k * 8)) + 1;
+                const qint64 last = k + 1 < count ? qint64(word((k + 1) * 8)) : note->Text.size();
+                const qint64 font = XLSFont::FileFontToFontIndex(word(k * 8 + 2));
+                if (last >= first)
+                    rich += XLSRichString::FontRunToText(first, last, font, *FWorkbook->FontTable());
+            }
+            comment->SetRichFormat(rich);
+        }
+    }
+}
+
+}  // namespace XLSReader

@@ -1,0 +1,141 @@
+#pragma once
+// Fills the workbook of a file front from a BIFF8 file: opens the compound
+// file, reads the stream "Workbook" record by record (decrypting it when it
+// is protected with the format's RC4 scheme), hands every record to its
+// handler and, after the last record, turns the collected names, formulas
+// and drawings into model objects.
+//
+// Every field is read through checked reads: a record shorter than its
+// fields, a count or index past the data, a record cut by the end of the
+// stream or more substreams than sheets raise EXLSError naming the record.
+
+#include "XLSBase.h"
+#include "XLSProtect.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+
+namespace BiffStream {
+class TBIFFStream;
+class TBIFFRecord;
+}
+namespace CFile {
+class TCFile;
+}
+namespace XLSFile {
+class TXLSFile;
+}
+namespace XLSFormulaDecoder {
+class TPtgParser;
+}
+namespace XLSMsoDraw {
+class TMSOData;
+}
+namespace XLSWorkbook {
+class TWorkbook;
+class TSheet;
+class TCell;
+}
+
+namespace XLSReader {
+
+// The number of an RK value: a signed 30-bit integer or the high 32 bits of
+// a double, divided by 100 when bit 0 is set.
+double DecodeRK(quint32 rk);
+
+class TXLSReader {
+public:
+    explicit TXLSReader(XLSFile::TXLSFile *AXLSFile);
+    ~TXLSReader();
+    TXLSReader(const TXLSReader &) = delete;
+    TXLSReader &operator=(const TXLSReader &) = delete;
+
+    // Clears the workbook and reads the file into it. A failure raises
+    // EXLSError and leaves the workbook without sheets.
+    void ReadFromFile(const QString &AFileName, const QString &APassword,
+                      const XLSBase::TReaderOptions &AOptions);
+    // The same from a stream (read from its start); nothing at all without
+    // a stream.
+    void ReadFromStream(QIODevice *AStream, const QString &APassword,
+                        const XLSBase::TReaderOptions &AOptions);
+
+    // 8 for a compound file holding a stream "Workbook", else 0.
+    static int GetFileVersion(const QString &AFileName);
+    // 0 for a plain file or one encrypted with the format's default
+    // password, 10 when another password is needed, -1 for an encryption
+    // this library cannot read. Raises for a file that does not open or has
+    // no stream "Workbook".
+    static int GetFileProtectionMethod(const QString &AFileName);
+
+    XLSBase::TProgressEvent OnProgress;
+
+private:
+    struct TState;
+
+    void Read(CFile::TCFile &file);
+    void ReadStream();
+    bool FetchRecord();
+    bool PeekContinue();
+    void DispatchRecord();
+    void Handle(int num);
+    void Finish();
+
+    // Record handlers.
+    void ReadBOF();
+    void ReadEOF();
+    void ReadBoundSheet();
+    void ReadFilePass();
+    void ReadFont();
+    void ReadFormat();
+    void ReadXF();
+    void ReadPalette();
+    void ReadSST();
+    // Hands drawing data to the drawing layer.
+    void FeedDrawing(const std::function<void()> &feed);
+    void ReadDrawingGroup();
+    void ReadObj();
+    void ReadTxo();
+    void ReadNumber();
+    void ReadRK();
+    void ReadMulRK();
+    void ReadLabel();
+    void ReadLabelSST();
+    void ReadBoolErr();
+    void ReadBlank();
+    void ReadMulBlank();
+    void ReadFormula();
+    void ReadString();
+    void ReadRow();
+    void ReadColInfo();
+    void ReadMergedCells();
+    void ReadHyperlink();
+    void ReadValidation();
+    void ReadHeaderFooter(bool header);
+    void ReadSetup();
+    void ReadWindow2();
+    void ReadPane();
+
+    void ApplyCellXF(XLSWorkbook::TCell &cell, int x);
+    void ApplyDefinedNames();
+    void DecodeFormulas();
+    void BuildDrawings();
+
+    XLSWorkbook::TSheet &Sheet();
+    XLSFormulaDecoder::TPtgParser &PtgParser();
+    // An error about the current record.
+    [[noreturn]] void Fail(const QString &what) const;
+
+    XLSFile::TXLSFile *FXLSFile;
+    XLSWorkbook::TWorkbook *FWorkbook;
+    XLSBase::TReaderOptions FOptions;
+    QString FPassword;
+    std::unique_ptr<TState> S;
+};
+
+}  // namespace XLSReader

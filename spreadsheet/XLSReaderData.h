@@ -1,0 +1,76 @@
+#pragma once
+// Checked reads over the body of a record and the CONTINUE records that
+// carry it on, through the byte layer of the runtime units. Every read is checked against the bytes left; a read past
+// the end raises EXLSError naming the record. Text continued in another
+// record starts there with a fresh flags byte (8-bit or UTF-16).
+
+#include "LeBytes.h"
+#include "XLSBase.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace XLSReader {
+
+class TRecordData {
+public:
+    // The body of record recNum from byte from on; its 8-bit text is in
+    // codePage.
+    TRecordData(int recNum, const QByteArray &body, qint64 from = 0,
+                int codePage = XLSBase::DefaultCodePage);
+
+    // Appends the body of a CONTINUE record.
+    void AddContinue(const QByteArray &body) { FPieces.push_back(body); }
+
+    // Bytes left in the current record, and in every record together.
+    qint64 LeftInPiece() const;
+    qint64 Left() const;
+    bool AtEnd() const { return Left() == 0; }
+
+    quint8 Byte();
+    quint16 Word();
+    quint32 DWord();
+    double Double();
+    // n bytes of the current record (they do not run on into the next).
+    QByteArray Bytes(qint64 n);
+    // The rest of the current record.
+    QByteArray Rest();
+    // Skips n bytes, across record ends.
+    void Skip(qint64 n);
+
+    // count characters whose first piece has the given flags byte; a piece
+    // in the next record begins with its own flags byte. wide tells whether
+    // the result is UTF-16LE bytes (once one piece is UTF-16, the 8-bit
+    // pieces are widened) or 8-bit text.
+    void Chars(quint32 count, quint8 flags, QByteArray &bytes, bool &wide);
+    // A string with a 16-bit (or 8-bit) character count and a flags byte,
+    // without rich-text runs, as a wide string (8-bit text through the
+    // code page).
+    QString String16();
+    QString String8();
+
+    // Raises EXLSError naming the record and what is wrong.
+    [[noreturn]] void Fail(const QString &what) const;
+
+private:
+    bool NextPiece();
+    // n bytes (at most 8), across record ends.
+    LeBytes::TLeReader Fixed(int n);
+
+    int FRecNum;
+    int FCodePage;
+    std::vector<QByteArray> FPieces;
+    size_t FPiece = 0;
+    LeBytes::TLeReader FReader;
+    char FFixed[8] = {};
+};
+
+// "NAME (0x0018)" for the records the reader knows, else the number.
+QString RecordName(int recNum);
+
+// An 8-bit text in codePage or a UTF-16LE text as a wide string.
+QString CharsToWide(const QByteArray &bytes, bool wide, int codePage);
+
+}  // namespace XLSReader

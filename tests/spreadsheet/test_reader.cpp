@@ -1,0 +1,522 @@
+// The workbook reader on our own files and on crafted record streams: a
+// saved workbook reads back as it was, encrypted files need their password,
+// record-level rules (dates, continued text, nested substreams, empty
+// labels, error values) hold, and damaged or hostile streams end in an
+// EXLSError, never a crash or a hang.
+
+#include "CFile.h"
+#include "LeBytes.h"
+#include "XLSCellValidation.h"
+#include "XLSFile.h"
+#include "XLSFormat.h"
+#include "XLSReader.h"
+#include "XLSWorkbook.h"
+
+#include "qvtest.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+
+#include <functional>
+
+using namespace XLSWorkbook;
+using XLSBase::EXLSError;
+
+namespace {
+
+QString scratch(const QString &name)
+{
+    return QDir(qvtest::scratchDir()).filePath(name);
+}
+
+// Record bodies built little-endian.
+struct TBody {
+    QByteArray b;
+    TBody &w(quint16 v) { LeBytes::TLeWriter(b).U16(v); return *this; }
+    TBody &d(quint32 v) { LeBytes::TLeWriter(b).U32(v); return *this; }
+    TBody &y(quint8 v) { LeBytes::TLeWriter(b).U8(v); return *this; }
+    TBody &f(double v) { LeBytes::TLeWriter(b).F64(v); return *this; }
+    TBody &s(const QByteArray &v) { b.append(v); return *this; }
+};
+
+QByteArray record(quint16 num, const QByteArray &body)
+{
+    return TBody().w(num).w(quint16(body.size())).s(body).b;
+}
+
+QByteArray bof(quint16 kind) { return record(0x0809, TBody().w(0x0600).w(kind).d(0).d(0).d(0).b); }
+QByteArray eof() { return record(0x000A, {}); }
+QByteArray boundSheet(const QByteArray &name, quint8 options = 0)
+{
+    return record(0x0085, TBody().d(0).y(options).y(0).y(quint8(name.size())).y(0).s(name).b);
+}
+
+// A workbook stream of a globals substream (extra records before its EOF)
+// and one sheet substream per entry of sheets.
+QByteArray workbookStream(const QByteArray &globals, const QList<QByteArray> &sheets)
+{
+    QByteArray s = bof(0x0005) + globals;
+    for (int i = 0; i < sheets.size(); ++i)
+        s += boundSheet("S" + QByteArray::number(i));
+    s += eof();
+    for (const QByteArray &sheet : sheets)
+        s += bof(0x0010) + sheet + eof();
+    return s;
+}
+
+// A compound file holding stream as "Workbook".
+QByteArray compoundFile(const QByteArray &stream)
+{
+    CFile::TCFile file(CFile::cfCreateNewInMemory, QString());
+    CFile::TCFileStream *s = file.Root()->AddNewStream("Workbook");
+    s->Write(stream.constData(), stream.size());
+    file.Root()->Commit();
+    return file.LockBytes();
+}
+
+void openBytes(XLSFile::TXLSFile &f, const QByteArray &file, const QString &password = QString())
+{
+    QBuffer buffer;
+    buffer.setData(file);
+    buffer.open(QIODevice::ReadOnly);
+    f.OpenProtectedStream(&buffer, password);
+}
+
+QByteArray saveBytes(XLSFile::TXLSFile &f, const QString &password = QString())
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    f.SaveToStreamProtected(&buffer, password);
+    return buffer.data();
+}
+
+QByteArray number(quint16 row, quint16 col, quint16 xf, double v)
+{
+    return record(0x0203, TBody().w(row).w(col).w(xf).f(v).b);
+}
+
+// The 21 XFs every file holds first, then one date XF (format 14) as 21.
+QByteArray standardXFs()
+{
+    QByteArray out;
+    for (int i = 0; i < 22; ++i)
+        out += record(0x00E0, TBody().w(0).w(i == 21 ? 14 : 0).w(i < 16 && i != 15 ? 0xFFF5 : 0x0001)
+                                  .w(0x20).w(0).d(0).d(0).w(0x20C0).b);
+    return out;
+}
+
+}  // namespace
+
+TEST(ReaderTest, SavedWorkbookReadsBackAsItWas)
+{
+    XLSFile::TXLSFile f;
+    TSheet *s = f.Workbook()->Sheets()->GetSheet(0);
+    s->SetName(QStringLiteral("Données"));
+    TCells *c = s->Cells();
+    c->GetCell(0, 0)->SetValue(2.5);
+    c->GetCell(0, 1)->SetValue(-123456789.0);
+    c->GetCell(1, 0)->SetValue(QStringLiteral("Ελληνικά"));
+    c->GetCell(1, 1)->SetValue(QStringLiteral("plain"));
+    c->GetCell(2, 0)->SetValue(true);
+    c->GetCell(2, 1)->SetValue(QDate(2024, 2, 29));
+    c->GetCell(3, 0)->SetFormula(QStringLiteral("SUM(A1:B1)"));
+    c->GetCell(3, 1)->SetValue(QDateTime(QDate(1999, 12, 31), QTime(18, 30)));
+    c->GetCell(3, 1)->SetFormatStringIndex(int(f.Workbook()->FormatStrings()->IndexOfIfmt(22)));
+    c->GetCell(4, 0)->SetValue(QStringLiteral("bold red"));
+    c->GetCell(4, 0)->SetFontBold(true);
+    c->GetCell(4, 0)->SetFontColorIndex(3);
+    c->GetCell(4, 0)->SetFontName(QStringLiteral("Courier New"));
+    c->GetCell(4, 0)->SetHAlign(XLSFormat::xlHAlignCenter);
+    c->GetCell(4, 0)->SetBorderStyle(XLSFormat::xlBorderTop, XLSFormat::bsDouble);
+    c->GetCell(5, 0)->SetValue(QStringLiteral("link"));
+    c->GetCell(5, 0)->SetHyperlink(QStringLiteral("https://example.org/a?b=c"));
+    s->Ranges()->AddFromA1Ref(QStringLiteral("C1:D2"))->MergeCells();
+    s->Columns()->GetColumn(3)->SetWidth(20);
+    s->Columns()->GetColumn(4)->SetHidden(true);
+    s->Rows()->GetRow(7)->SetHeight(30);
+    s->Freeze(1, 2);
+    s->WindowOptions.ZoomPercent = 150;
+    TPageSetup *ps = s->PageSetup();
+    ps->Orientation = XLSFormat::xlLandscape;
+    ps->LeftMargin = 1.25;
+    ps->HeaderText = QStringLiteral("Mitte");
+    ps->FooterTextRight = QStringLiteral("Seite &P");
+    ps->PrintArea().AddRect(0, 9, 0, 3);
+    s->CellValidations()->AddValidation(
+        XLSCellValidation::cvtIsInteger, XLSCellValidation::cvoBetween, QStringLiteral("1"),
+        QStringLiteral("10"), true, true, true, XLSCellValidation::cveStop, QString(), QString(),
+        QString(), QString(), 0, 4, 6, 6);
+    s->CellComments()->GetComment(6, 1)->Assign(QStringLiteral("a note"), QStringLiteral("Ann"),
+                                                QByteArray(), false);
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    QByteArray png;
+    QBuffer pngBuffer(&png);
+    pngBuffer.open(QIODevice::WriteOnly);
+    picture.save(&pngBuffer, "PNG");
+    s->Images()->AddFromStream(XLSStream::TEasyStream(png), 0, 0, 5, 2);
+    TSheet *hidden = f.Workbook()->Sheets()->Add(QStringLiteral("Hidden"));
+    hidden->SetVisible(false);
+    hidden->Cells()->GetCell(65535, 255)->SetValue(QStringLiteral("corner"));
+    hidden->Ranges()->AddFromA1Ref(QStringLiteral("A1:B3"))->SetName(QStringLiteral("Block"));
+
+    XLSFile::TXLSFile r;
+    openBytes(r, saveBytes(f));
+    EXPECT_TRUE(r.DataFromFile());
+    ASSERT_EQ(r.Workbook()->Sheets()->Count(), 2);
+    TSheet *rs = r.Workbook()->Sheets()->GetSheet(0);
+    EXPECT_EQ(rs->Name(), QStringLiteral("Données"));
+    TCells *rc = rs->Cells();
+    EXPECT_EQ(rc->GetCell(0, 0)->Value().toDouble(), 2.5);
+    EXPECT_EQ(rc->GetCell(0, 1)->Value().toDouble(), -123456789.0);
+    EXPECT_EQ(rc->GetCell(1, 0)->Value().toString(), QStringLiteral("Ελληνικά"));
+    EXPECT_EQ(rc->GetCell(1, 1)->ValueAsString(), QStringLiteral("plain"));
+    EXPECT_EQ(rc->GetCell(2, 0)->Value(), QVariant(true));
+    EXPECT_EQ(rc->GetCell(2, 1)->Value(), QVariant(QDate(2024, 2, 29)));
+    EXPECT_EQ(rc->GetCell(3, 0)->Formula(), QStringLiteral("SUM(A1:B1)"));
+    EXPECT_EQ(rc->GetCell(3, 1)->Value().toDateTime(), QDateTime(QDate(1999, 12, 31), QTime(18, 30)));
+    TCellRef styled = rc->GetCell(4, 0);
+    EXPECT_TRUE(styled->FontBold());
+    EXPECT_EQ(styled->FontColorIndex(), 3);
+    EXPECT_EQ(styled->FontName(), QStringLiteral("Courier New"));
+    EXPECT_EQ(styled->HAlign(), XLSFormat::xlHAlignCenter);
+    EXPECT_EQ(styled->GetBorderStyle(XLSFormat::xlBorderTop), XLSFormat::bsDouble);
+    EXPECT_FALSE(rc->GetCell(0, 0)->FontBold());
+    EXPECT_EQ(rc->GetCell(5, 0)->Hyperlink(), QStringLiteral("https://example.org/a?b=c"));
+    TRangeRect merged;
+    ASSERT_TRUE(rs->FindMergedRectContainingCellCoord(1, 3, merged));
+    EXPECT_EQ(merged.RowFrom, 0);
+    EXPECT_EQ(merged.ColumnFrom, 2);
+    EXPECT_EQ(merged.RowTo, 1);
+    EXPECT_EQ(merged.ColumnTo, 3);
+    EXPECT_NEAR(rs->Columns()->GetColumn(3)->Width(), 20, 0.01);
+    EXPECT_TRUE(rs->Columns()->GetColumn(4)->Hidden());
+    EXPECT_EQ(rs->Rows()->GetRow(7)->Height(), 30);
+    EXPECT_EQ(rs->WindowOptions.FreezePoint.Row, 1);
+    EXPECT_EQ(rs->WindowOptions.FreezePoint.Column, 2);
+    EXPECT_EQ(rs->WindowOptions.ZoomPercent, 150);
+    EXPECT_EQ(rs->PageSetup()->Orientation, XLSFormat::xlLandscape);
+    EXPECT_EQ(rs->PageSetup()->LeftMargin, 1.25);
+    EXPECT_EQ(rs->PageSetup()->HeaderText, QStringLiteral("Mitte"));
+    EXPECT_EQ(rs->PageSetup()->FooterTextRight, QStringLiteral("Seite &P"));
+    ASSERT_EQ(rs->PageSetup()->PrintArea().RectsCount(), 1);
+    EXPECT_EQ(rs->PageSetup()->PrintArea().GetRect(0).RowTo, 9);
+    ASSERT_EQ(rs->CellValidations()->Count(), 1);
+    EXPECT_EQ(rs->CellValidations()->Item(0)->Expression2(), QStringLiteral("10"));
+    ASSERT_EQ(rs->CellComments()->Count(), 1);
+    EXPECT_EQ(rs->CellComments()->GetCommentByIndex(0)->Text(), QStringLiteral("a note"));
+    EXPECT_EQ(rs->CellComments()->GetCommentByIndex(0)->Author(), QStringLiteral("Ann"));
+    ASSERT_EQ(rs->Images()->Count(), 1);
+    EXPECT_EQ(rs->Images()->GetItem(0)->ImageData()->Data(), png);
+    EXPECT_EQ(rs->Images()->GetItem(0)->LeftColumn(), 5);
+    EXPECT_EQ(rs->Images()->GetItem(0)->TopRow(), 2);
+    TSheet *rh = r.Workbook()->Sheets()->GetSheet(1);
+    EXPECT_FALSE(rh->Visible());
+    EXPECT_EQ(rh->Cells()->GetCell(65535, 255)->Value().toString(), QStringLiteral("corner"));
+    ASSERT_EQ(rh->Ranges()->RangesCount(), 1);
+    EXPECT_EQ(rh->Ranges()->GetItem(0)->Name(), QStringLiteral("Block"));
+
+    // Saved again, the read workbook keeps its own format table and reads
+    // back the same.
+    const QByteArray again = saveBytes(r);
+    XLSFile::TXLSFile r2;
+    openBytes(r2, again);
+    TCells *c2 = r2.Workbook()->Sheets()->GetSheet(0)->Cells();
+    EXPECT_EQ(c2->Count(), rc->Count());
+    EXPECT_TRUE(c2->GetCell(4, 0)->FontBold());
+    EXPECT_EQ(c2->GetCell(2, 1)->Value(), QVariant(QDate(2024, 2, 29)));
+    EXPECT_EQ(r2.Workbook()->XFTable()->Count(), r.Workbook()->XFTable()->Count());
+}
+
+TEST(ReaderTest, EncryptedWorkbooksNeedTheirPassword)
+{
+    XLSFile::TXLSFile f;
+    f.Workbook()->Sheets()->GetSheet(0)->Cells()->GetCell(0, 0)->SetValue(QStringLiteral("secret"));
+    const QByteArray locked = saveBytes(f, QStringLiteral("pa55word"));
+
+    XLSFile::TXLSFile r;
+    openBytes(r, locked, QStringLiteral("pa55word"));
+    EXPECT_EQ(r.Workbook()->Sheets()->GetSheet(0)->Cells()->GetCell(0, 0)->Value().toString(),
+              QStringLiteral("secret"));
+    try {
+        openBytes(r, locked, QStringLiteral("wrong"));
+        FAIL() << "a wrong password opened the file";
+    } catch (const EXLSError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Error: file is protected, and password is invalid!"));
+    }
+    // A failed open leaves no half-read workbook.
+    EXPECT_EQ(r.Workbook()->Sheets()->Count(), 0);
+    EXPECT_FALSE(r.DataFromFile());
+
+    // The format's default password opens without asking; the protection
+    // method tells the two apart.
+    const QString plain = scratch(QStringLiteral("plain.xls"));
+    const QString user = scratch(QStringLiteral("user.xls"));
+    const QString wp = scratch(QStringLiteral("writeprotected.xls"));
+    f.SaveAs(plain);
+    f.SaveAsProtected(user, QStringLiteral("pa55word"));
+    f.Workbook()->Protect("book");
+    f.SaveAs(wp);
+    XLSFile::TXLSFile d;
+    d.OpenFile(wp);
+    EXPECT_TRUE(d.Workbook()->IsProtected());
+    EXPECT_EQ(XLSReader::TXLSReader::GetFileProtectionMethod(plain), 0);
+    EXPECT_EQ(XLSReader::TXLSReader::GetFileProtectionMethod(wp), 0);
+    EXPECT_EQ(XLSReader::TXLSReader::GetFileProtectionMethod(user), 10);
+    EXPECT_EQ(XLSReader::TXLSReader::GetFileVersion(user), 8);
+    EXPECT_EQ(XLSReader::TXLSReader::GetFileVersion(scratch(QStringLiteral("missing.xls"))), 0);
+}
+
+TEST(ReaderTest, FilesWithoutAWorkbookStream)
+{
+    // A compound file with another stream, and no compound file at all.
+    CFile::TCFile other(CFile::cfCreateNewInMemory, QString());
+    other.Root()->AddNewStream("Book")->Write("x", 1);
+    other.Root()->Commit();
+    XLSFile::TXLSFile f;
+    try {
+        openBytes(f, other.LockBytes());
+        FAIL();
+    } catch (const EXLSError &e) {
+        EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_STREAMNOTFOUND);
+    }
+    EXPECT_EQ(f.Workbook()->Sheets()->Count(), 0);
+    EXPECT_FALSE(f.DataFromFile());
+    EXPECT_THROW(openBytes(f, "not a compound file at all"), EXLSError);
+    EXPECT_THROW(f.OpenFile(scratch(QStringLiteral("missing.xls"))), EXLSError);
+
+    // No stream at all: nothing is read and the workbook stays as it was.
+    XLSFile::TXLSFile g;
+    g.OpenStream(nullptr);
+    EXPECT_EQ(g.Workbook()->Sheets()->Count(), 1);
+    EXPECT_FALSE(g.DataFromFile());
+}
+
+TEST(ReaderTest, RecordRules)
+{
+    // Format 14 (a date) on XF 21; NUMBER 61 reads as 1900-03-01 with it and
+    // stays a number in General.
+    const QByteArray xfs = standardXFs();
+    // An SST whose one string starts 8-bit and continues as UTF-16.
+    const QByteArray sst = record(0x00FC, TBody().d(1).d(1).w(4).y(0).s("ab").b) +
+                           record(0x003C, TBody().y(1).w(0x3B1).w(0x3B2).b);
+    const QByteArray chart = bof(0x0020) + number(9, 9, 0, 1) + eof();
+    const QByteArray first =
+        number(0, 0, 21, 61) + number(0, 1, 0, 61) + number(0, 2, 21, 60) +
+        record(0x00FD, TBody().w(1).w(0).w(0).d(0).b) +
+        chart + number(2, 0, 0, 7) +                                  // after the chart: still sheet 0
+        record(0x0204, TBody().w(3).w(0).w(0).w(0).b) +               // LABEL of length 0
+        record(0x0205, TBody().w(4).w(0).w(0).y(7).y(1).b) +          // BOOLERR #DIV/0!
+        record(0x0205, TBody().w(4).w(1).w(0).y(1).y(0).b) +          // BOOLERR TRUE
+        record(0x027E, TBody().w(5).w(0).w(0).d((1234 << 2) | 3).b) + // RK 12.34
+        record(0x023E, TBody().w(0x0006).w(0).w(0).d(0).b) +          // WINDOW2: split, not frozen
+        record(0x0041, TBody().w(2).w(3).w(3).w(2).w(0).b);
+    XLSFile::TXLSFile f;
+    openBytes(f, compoundFile(workbookStream(xfs + sst, {first, number(0, 0, 0, 1)})));
+    ASSERT_EQ(f.Workbook()->Sheets()->Count(), 2);
+    TSheet *s = f.Workbook()->Sheets()->GetSheet(0);
+    TCells *c = s->Cells();
+    EXPECT_EQ(c->GetCell(0, 0)->Value(), QVariant(QDate(1900, 3, 1)));
+    EXPECT_EQ(c->GetCell(0, 1)->Value().toDouble(), 61);
+    EXPECT_EQ(c->GetCell(0, 2)->Value(), QVariant(QDate(1900, 3, 1)));
+    EXPECT_EQ(c->GetCell(1, 0)->Value().toString(), QStringLiteral("abαβ"));
+    EXPECT_EQ(c->GetCell(2, 0)->Value().toDouble(), 7);
+    EXPECT_EQ(c->FindCell(9, 9), nullptr);  // the chart's cells are its own
+    ASSERT_NE(c->FindCell(3, 0), nullptr);
+    EXPECT_EQ(c->FindCell(3, 0)->Value().typeId(), QMetaType::QString);
+    EXPECT_EQ(c->FindCell(4, 0), nullptr);
+    EXPECT_EQ(c->GetCell(4, 1)->Value(), QVariant(true));
+    EXPECT_DOUBLE_EQ(c->GetCell(5, 0)->Value().toDouble(), 12.34);
+    EXPECT_EQ(s->WindowOptions.FreezePoint.Row, 0);
+    EXPECT_EQ(f.Workbook()->Sheets()->GetSheet(1)->Cells()->GetCell(0, 0)->Value().toDouble(), 1);
+
+    // The file's palette and 8-bit texts belong to the workbook read: its
+    // code page converts the sheet name, its colours change, another
+    // workbook's do not.
+    XLSFile::TXLSFile cyrillic;
+    cyrillic.SetCodePage(1251);
+    const QByteArray palette = record(0x0092, TBody().w(1).d(0x00123456).b);
+    openBytes(cyrillic, compoundFile(bof(5) + palette + boundSheet("\xE9\xEC\xFF") + eof() + bof(0x10) + eof()));
+    EXPECT_EQ(cyrillic.Workbook()->Sheets()->GetSheet(0)->Name(), QStringLiteral("ймя"));
+    EXPECT_EQ(cyrillic.Workbook()->Settings().Palette[0], 0x00123456u);
+    EXPECT_EQ(f.Workbook()->Settings().Palette[0], XLSFormat::DefaultPalette()[0]);
+    // Read again without a PALETTE, the workbook has the default colours.
+    openBytes(cyrillic, compoundFile(workbookStream(QByteArray(), {QByteArray()})));
+    EXPECT_EQ(cyrillic.Workbook()->Settings().Palette[0], XLSFormat::DefaultPalette()[0]);
+
+    // The 1904 date system counts from 1904-01-01.
+    const QByteArray dateMode = record(0x0022, TBody().w(1).b);
+    openBytes(f, compoundFile(workbookStream(dateMode + xfs, {number(0, 0, 21, 366)})));
+    EXPECT_EQ(f.Workbook()->Sheets()->GetSheet(0)->Cells()->GetCell(0, 0)->Value(),
+              QVariant(QDate(1905, 1, 1)));
+
+    // Empty cells: with ReadEmptyCells a BLANK with a format makes a cell,
+    // one with the default format does not; without it neither does.
+    const QByteArray blanks = record(0x0201, TBody().w(0).w(0).w(21).b) +
+                              record(0x0201, TBody().w(1).w(0).w(15).b) +
+                              record(0x00BE, TBody().w(2).w(0).w(21).w(21).w(1).b);
+    const QByteArray book = compoundFile(workbookStream(xfs, {blanks}));
+    openBytes(f, book);
+    TCells *bc = f.Workbook()->Sheets()->GetSheet(0)->Cells();
+    EXPECT_EQ(bc->Count(), 3);
+    EXPECT_NE(bc->FindCell(2, 1), nullptr);
+    f.SetReadEmptyCells(false);
+    openBytes(f, book);
+    EXPECT_EQ(f.Workbook()->Sheets()->GetSheet(0)->Cells()->Count(), 0);
+}
+
+TEST(ReaderTest, FormulaWithStringResult)
+{
+    // FORMULA ="a"&"b" with a string result, then its STRING continued in a
+    // CONTINUE record.
+    const QByteArray tokens = TBody().y(0x17).y(1).y(0).s("a").y(0x17).y(1).y(0).s("b").y(0x08).b;
+    const QByteArray formula = record(0x0006, TBody().w(0).w(0).w(0).y(0).y(0).y(0).y(0).y(0).y(0)
+                                                  .w(0xFFFF).w(0).d(0).w(quint16(tokens.size())).s(tokens).b);
+    const QByteArray string = record(0x0207, TBody().w(4).y(0).s("ab").b) +
+                              record(0x003C, TBody().y(1).w('c').w(0x20AC).b);
+    XLSFile::TXLSFile f;
+    openBytes(f, compoundFile(workbookStream(standardXFs(), {formula + string})));
+    TCellRef cell = f.Workbook()->Sheets()->GetSheet(0)->Cells()->GetCell(0, 0);
+    EXPECT_EQ(cell->Value().toString(), QStringLiteral("abc€"));
+    EXPECT_EQ(cell->Formula(), QStringLiteral("\"a\"&\"b\""));
+}
+
+TEST(ReaderTest, DamagedStreamsEndInAnError)
+{
+    const QByteArray xfs = standardXFs();
+    auto sheetOf = [&](const QByteArray &records) {
+        return compoundFile(workbookStream(xfs, {records}));
+    };
+    const QByteArray good = workbookStream(xfs, {number(0, 0, 0, 1)});
+    struct TCase {
+        const char *what;
+        QByteArray file;
+    } cases[] = {
+        {"an SST index past the table", sheetOf(record(0x00FD, TBody().w(0).w(0).w(0).d(5).b))},
+        {"an SST string running past its records",
+         compoundFile(workbookStream(xfs + record(0x00FC, TBody().d(1).d(1).w(50).y(0).s("abc").b), {}))},
+        {"an SST with a huge extension size",
+         compoundFile(workbookStream(xfs + record(0x00FC, TBody().d(1).d(1).w(1).y(4).d(0xFFFFFFFF).s("a").b), {}))},
+        {"a CONTINUE switching to UTF-16 with an odd byte",
+         compoundFile(workbookStream(xfs + record(0x00FC, TBody().d(1).d(1).w(3).y(0).s("a").b) +
+                                             record(0x003C, TBody().y(1).y(0x41).b), {}))},
+        {"a MULRK past column 255",
+         sheetOf(record(0x00BD, TBody().w(0).w(250).s(QByteArray(6 * 10, '\2')).w(259).b))},
+        {"a NUMBER cut short", sheetOf(record(0x0203, TBody().w(0).w(0).w(0).d(0).b))},
+        {"a column past 255", sheetOf(number(0, 256, 0, 1))},
+        {"a formula longer than its record",
+         sheetOf(record(0x0006, TBody().w(0).w(0).w(0).f(1).w(0).d(0).w(500).y(0x1E).w(1).b))},
+        {"a LABEL longer than its record", sheetOf(record(0x0204, TBody().w(0).w(0).w(0).w(9).y(0).s("ab").b))},
+        {"overlapping merged areas",
+         sheetOf(record(0x00E5, TBody().w(2).w(0).w(3).w(0).w(3).w(2).w(5).w(2).w(5).b))},
+        {"a merged area over the whole sheet",
+         sheetOf(record(0x00E5, TBody().w(1).w(0).w(65535).w(0).w(255).b))},
+        {"more substreams than sheets", compoundFile(good + bof(0x0010) + eof())},
+        {"a record cut by the end of the stream", compoundFile(good.left(good.size() - 10) + record(0x0203, "xx").left(3))},
+        {"a body cut by the end of the stream", compoundFile(good.left(good.size() - 4) + record(0x0203, QByteArray(14, 'x')).left(8))},
+        {"no EOF for the last sheet", compoundFile(good.left(good.size() - 4))},
+        {"a stream that is no workbook", compoundFile(number(0, 0, 0, 1))},
+        {"a BIFF5 stream", compoundFile(record(0x0809, TBody().w(0x0500).w(5).b) + eof())},
+        {"a FILEPASS of another kind", compoundFile(workbookStream(record(0x002F, TBody().w(0).w(1).w(1).b), {}))},
+        {"a FILEPASS of strong encryption",
+         compoundFile(workbookStream(record(0x002F, TBody().w(1).w(2).w(2).s(QByteArray(48, 'x')).b), {}))},
+        {"an empty sheet name", compoundFile(bof(5) + boundSheet("") + eof() + bof(0x10) + eof())},
+        {"two sheets of one name", compoundFile(bof(5) + boundSheet("a") + boundSheet("a") + eof())},
+    };
+    for (const TCase &c : cases) {
+        XLSFile::TXLSFile f;
+        try {
+            openBytes(f, c.file);
+            ADD_FAILURE() << c.what << ": opened";
+        } catch (const EXLSError &e) {
+            EXPECT_FALSE(e.Message().isEmpty()) << c.what;
+        }
+        EXPECT_EQ(f.Workbook()->Sheets()->Count(), 0) << c.what;
+    }
+
+    // An unknown formula token stops the read only when asked to.
+    const QByteArray unknown = sheetOf(record(0x0006, TBody().w(0).w(0).w(0).f(1).w(0).d(0).w(1).y(0xFF).b));
+    XLSFile::TXLSFile f;
+    openBytes(f, unknown);
+    EXPECT_EQ(f.Workbook()->Sheets()->GetSheet(0)->Cells()->GetCell(0, 0)->Formula(), QString());
+    EXPECT_EQ(f.Workbook()->Sheets()->GetSheet(0)->Cells()->GetCell(0, 0)->Value().toDouble(), 1);
+    f.SetRaiseErrorOnReadUnknownFormula(true);
+    EXPECT_THROW(openBytes(f, unknown), EXLSError);
+    // A formula whose operators find no operands (stack underflow).
+    EXPECT_THROW(openBytes(f, sheetOf(record(0x0006, TBody().w(0).w(0).w(0).f(1).w(0).d(0).w(1).y(0x03).b))),
+                 EXLSError);
+
+    // A hyperlink over the whole sheet sets its first cell and the cells
+    // that exist, and an unparsable one is left out.
+    XLSFile::TXLSFile links;
+    XLSFile::TXLSFile src;
+    TCells *sc = src.Workbook()->Sheets()->GetSheet(0)->Cells();
+    sc->GetCell(0, 0)->SetValue(1);
+    sc->GetCell(100, 7)->SetValue(2);
+    sc->GetCell(0, 0)->SetHyperlink(QStringLiteral("https://example.org/"));
+    QByteArray saved = saveBytes(src);
+    // Widen the written HLINK record's area to A1:IV65536 in place.
+    const QByteArray head = TBody().w(0x01B8).b;
+    for (qsizetype at = saved.indexOf(head); at >= 0; at = saved.indexOf(head, at + 1)) {
+        LeBytes::TLeReader fields(saved);
+        if (fields.U16At(at + 4) == 0 && fields.U16At(at + 6) == 0) {
+            LeBytes::TLeWriter patch(saved);
+            patch.U16At(at + 6, 65535);
+            patch.U16At(at + 10, 255);
+            break;
+        }
+    }
+    openBytes(links, saved);
+    TCells *lc = links.Workbook()->Sheets()->GetSheet(0)->Cells();
+    EXPECT_EQ(lc->Count(), 2);
+    EXPECT_EQ(lc->GetCell(100, 7)->Hyperlink(), QStringLiteral("https://example.org/"));
+}
+
+TEST(ReaderTest, MutatedFilesNeverCrash)
+{
+    XLSFile::TXLSFile f;
+    TSheet *s = f.Workbook()->Sheets()->GetSheet(0);
+    for (int r = 0; r < 30; ++r) {
+        s->Cells()->GetCell(quint16(r), 0)->SetValue(r * 1.5);
+        s->Cells()->GetCell(quint16(r), 1)->SetValue(QStringLiteral("text %1 ü").arg(r));
+    }
+    s->Cells()->GetCell(0, 2)->SetFormula(QStringLiteral("SUM(A1:A30)*2"));
+    s->Cells()->GetCell(1, 2)->SetHyperlink(QStringLiteral("https://example.org/"));
+    s->CellComments()->GetComment(2, 2)->Assign(QStringLiteral("note"), QStringLiteral("me"),
+                                                QByteArray(), false);
+    s->Ranges()->AddFromA1Ref(QStringLiteral("D1:E2"))->MergeCells();
+    const QByteArray valid = saveBytes(f);
+
+    // Deterministic mutations: single bytes set to edge values, and runs of
+    // bytes overwritten, over the whole file.
+    quint32 seed = 12345;
+    auto next = [&seed] { seed = seed * 1103515245u + 12345u; return seed >> 8; };
+    QElapsedTimer timer;
+    timer.start();
+    int opened = 0, refused = 0;
+    for (int i = 0; i < 600; ++i) {
+        QByteArray mutated = valid;
+        const int edits = 1 + int(next() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const qsizetype at = qsizetype(next() % quint32(mutated.size()));
+            static const char values[] = {'\0', '\x01', '\x7F', '\x80', '\xFF'};
+            mutated[at] = (next() % 2) ? values[next() % 5] : char(next());
+        }
+        XLSFile::TXLSFile r;
+        try {
+            openBytes(r, mutated);
+            ++opened;
+        } catch (const EXLSError &) {
+            ++refused;
+        }
+    }
+    EXPECT_EQ(opened + refused, 600);
+    EXPECT_GT(opened, 0);
+    EXPECT_LT(timer.elapsed(), 60000);
+}
