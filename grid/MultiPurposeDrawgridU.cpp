@@ -2,6 +2,7 @@
 
 #include "Generalruntime2const.h"
 #include "Logging_utilities.h"
+#include "NewPrintPreview.h"
 #include "Wdef_mini.h"
 #include "fixed_text.h"
 #include "qvane_messages.h"
@@ -65,7 +66,7 @@ TMultiOutputGrid::~TMultiOutputGrid() = default;
 HWND TMultiOutputGrid::Handle()
 {
     if (!fHandle)
-        fHandle = qvplatform::RegisterWindow(this, [](qvplatform::TMessage &) {});
+        fHandle = qvplatform::RegisterWindow(this, [this](qvplatform::TMessage &m) { HandleMessage(m); });
     return fHandle;
 }
 

@@ -16,6 +16,8 @@ packages=(
   libspreadsheet-writeexcel-perl libole-storage-lite-perl
   libxml2-utils poppler-utils unzip zip sox icu-devtools
   libreoffice-calc-nogui python3-uno
+  # headless browser that runs the script of a saved HTML page
+  chromium
   # media: Qt's ffmpeg backend plays WAV headless
   libqt6multimedia6 qt6-image-formats-plugins
 )

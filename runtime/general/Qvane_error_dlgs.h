@@ -29,4 +29,16 @@ void SuggestYouUpdateYourVersion(qint64 days);
 // that can ("2,5").
 void CantEditThisColumnOfData(int column, const QString &editableColumns);
 
+// Saving: the file exists (true when it may be replaced, the old one kept
+// as name.BAK); no file name was given; the file could not be moved aside.
+bool OKtoOverwriteWithBackup(const QString &fileName);
+void ProvideAFilenameOrCancel();
+void FileIsOpenPleaseCloseIt(const QString &fileName);
+// What a copy put on the clipboard.
+void ClipboardHasPictureAndText();
+void ClipboardHasText();
+void ClipboardHasPicture();
+// Printing without a printer.
+void NoPrinterInstalled();
+
 }  // namespace Qvane_error_dlgs

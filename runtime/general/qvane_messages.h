@@ -91,5 +91,10 @@ constexpr quint32 WM_GRID_COMMAND = WM_USER + 5000;
 // The grid to the application's main form: wParam 1 when it has data, else
 // 0; lParam the grid's window.
 constexpr quint32 WM_GRID_HAS_DATA = WM_USER + 953;
+// The grid to the application's main form, to be relayed to the controller
+// as a tool command: wParam the command code, lParam the grid's window.
+constexpr quint32 WM_GRID_TELL_CONTROLLER = WM_USER + 229;
+// The grid to the application's main form: close the data window.
+constexpr quint32 WM_CLOSE_DATA_WINDOW = WM_USER + 26;
 
 }  // namespace qvane_messages
