@@ -320,11 +320,16 @@ void TMultiOutputGrid::paintEvent(QPaintEvent *event)
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), palette().color(QPalette::Base));
     painter.setFont(font());
-    // A paint may come while heights are measured (the loop yields): the
-    // measuring canvas is put back afterwards.
+    // A paint may come while heights are measured or a list is output (the
+    // loop yields): it draws for the screen, and the measuring or output
+    // canvas, target and text are put back afterwards.
     QPainter *outer = std::exchange(fCurrentCanvas, &painter);
+    const output_type target = std::exchange(foutputting, ot_screen);
+    const QString text = std::exchange(buffer, QString());
     PaintCells(&painter, viewport()->rect());
     fCurrentCanvas = outer;
+    foutputting = target;
+    buffer = text;
     Q_UNUSED(event);
 }
 

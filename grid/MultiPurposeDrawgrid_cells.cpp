@@ -124,10 +124,8 @@ void TMultiOutputGrid::DoDrawCell(int ACol, int ARow, const QRect &rect)
         }
     }
     fData.text = DecimalFormatIt(fData, fData.head, ARow, ACol);
-    if (foutputting == ot_clipboard || foutputting == ot_text_file) {
-        Yikes();
+    if (foutputting == ot_clipboard || foutputting == ot_text_file)
         AppendCellToOutput(ACol, ARow);
-    }
     if (foutputting == ot_text_file)
         return;
 

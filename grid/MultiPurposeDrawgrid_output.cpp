@@ -216,11 +216,11 @@ void TMultiOutputGrid::OfferToSaveAsText(QObject *Sender, int ATag)
     Invalidate();
     Yikes();
     TSaveAsChoice choice = dlg.Choice();
-    if (!MakeBackup(choice.filename)) {
-        Qvane_error_dlgs::FileIsOpenPleaseCloseIt(choice.filename);
-        return;
-    }
     if (choice.format == 3) {
+        if (!MakeBackup(choice.filename)) {
+            Qvane_error_dlgs::FileIsOpenPleaseCloseIt(choice.filename);
+            return;
+        }
         if (OnSaveWithFilename && OnSaveWithFilename(this, choice.filename))
             Qvane_error_dlgs::SavedOK(choice.filename);
         return;
@@ -271,6 +271,10 @@ void TMultiOutputGrid::SaveAsChosen(const TSaveAsChoice &choice)
     const int firstCol = int(choice.cols_wanted.indexOf(true, 1));
     const int lastCol = int(choice.cols_wanted.lastIndexOf(true));
     const bool unicode = DataIsInUnicode;
+    if (!MakeBackup(choice.filename)) {
+        Qvane_error_dlgs::FileIsOpenPleaseCloseIt(choice.filename);
+        return;
+    }
     const QString header =
         choice.header.isEmpty() ? QString() : FormattedHeaderOrFooter(choice.header, 0, 0);
 

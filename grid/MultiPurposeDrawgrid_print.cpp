@@ -111,6 +111,8 @@ int TMultiOutputGrid::ComputePageSizes()
 void TMultiOutputGrid::PrintOneRow(output_type target, bool with_numbers, int &y, int &last_col,
                                    int first_col, int row, const QList<bool> *wanted)
 {
+    // The program breathes between rows; a paint meanwhile draws the screen.
+    Yikes();
     const int glw = GridLineWidth();
     const bool paged = target == ot_printer || target == ot_preview;
     const QRect area = paged ? PrintableArea() : QRect();
@@ -199,7 +201,6 @@ void TMultiOutputGrid::OutputAPage(int p, bool selection_only)
     const int from = page_starts_at_line.Items(p), to = page_starts_at_line.Items(p + 1);
     int last = droite;
     for (int r = from; r < to; ++r) {
-        Yikes();
         if (selection_only && r > 0 && (r < select_top || r > select_bottom))
             continue;
         PrintOneRow(foutputting, true, y, last, std::max(gauche, 1), r, nullptr);
