@@ -2,8 +2,8 @@
 // with its header and footer, printing and the print preview.
 //
 // A page is drawn in page coordinates of screen pixels (the paper's corner
-// at 0, 0) into a recorded picture; the preview shows that picture and the
-// printer plays it scaled to its own resolution, so both show the same page.
+// at 0, 0): into a recorded picture that the preview shows, and onto the
+// printer through a scale to its resolution, so both show the same page.
 
 #include "MultiPurposeDrawgridU.h"
 
@@ -25,6 +25,15 @@ using namespace Printutilities;
 namespace {
 
 double MmToScreen(double mm) { return mm / 25.4 * ScreenPixelsPerInch; }
+
+// The font of a page: sized in pixels of the page, so that the page keeps
+// its proportions on a printer of any resolution.
+QFont PageFont(const QFont &font)
+{
+    QFont f = font;
+    f.setPixelSize(std::max(1, qRound(QFontInfo(font).pointSizeF() * ScreenPixelsPerInch / 72.0)));
+    return f;
+}
 
 void EnsurePrintInfo()
 {
@@ -160,7 +169,7 @@ void TMultiOutputGrid::PrintHeaderOrFooter(const QString &text, int &y, int page
     if (!dc)
         return;
     dc->save();
-    QFont f = font();
+    QFont f = PageFont(font());
     f.setBold(header);
     dc->setFont(f);
     dc->setPen(Qt::black);
@@ -213,7 +222,7 @@ void TMultiOutputGrid::OutputAPage(int p, bool selection_only)
 void TMultiOutputGrid::RecordPage(int p, QPainter *dc, bool selection_only)
 {
     QPainter *outer = std::exchange(fCurrentCanvas, dc);
-    dc->setFont(font());
+    dc->setFont(PageFont(font()));
     OutputAPage(p, selection_only);
     fCurrentCanvas = outer;
 }
@@ -232,17 +241,12 @@ bool TMultiOutputGrid::PrintPages(int first, int last, bool selection_only)
         return false;
     const QRect area = PrintableArea();
     for (int p = first; p <= last; ++p) {
-        QPicture page;
-        page.setBoundingRect(QRect(QPoint(0, 0), PaperSize()));
-        {
-            QPainter recorder(&page);
-            RecordPage(p, &recorder, selection_only);
-        }
         painter.save();
-        // The printer's origin is the corner of its printable area.
+        // The printer's origin is the corner of its printable area; fonts
+        // sized in page pixels scale with the page.
         painter.scale(PrintToScreenRatioX, PrintToScreenRatioY);
         painter.translate(-area.topLeft());
-        painter.drawPicture(0, 0, page);
+        RecordPage(p, &painter, selection_only);
         painter.restore();
         if (p < last && !printer.newPage()) {
             printer.abort();
