@@ -319,8 +319,10 @@ public:
     // ---- saving and copying (MultiPurposeDrawgrid_output.cpp)
     void SetOutPutting(output_type t);
     void OfferToSaveAsText(QObject *Sender, int ATag);
-    // Writes the list as the dialog chose; throws std::runtime_error naming
-    // the file when it cannot be written (nothing is replaced then).
+    // Writes the list as the dialog chose. An existing file is first copied
+    // to its name + ".BAK" (when that fails the user is told and nothing is
+    // written); throws std::runtime_error naming the file when it cannot be
+    // written, and the old file is then left as it was.
     void SaveAsChosen(const TSaveAsChoice &choice);
     void SaveToClipboard(QObject *Sender = nullptr);
     // The picture of the last clipboard copy.
@@ -398,12 +400,14 @@ private:
     QString buffer;
     QImage fMetafile;
     std::unique_ptr<QPainter> fOutputPainter;
-    QStringList fHtmlCells;  // the escaped cells of the XML row, for the HTML page
+    QString fHtmlRow;  // the escaped cells of the XML row as table cells of the page
     QList<bool> fVisibleCols;  // per column, while pages are output
     void AppendCellToOutput(int ACol, int ARow);
     TPrintSettingsChangedEvent fPrintSettingsChanged;
     std::unique_ptr<NewPrintPreview::TFormPrintPreview> fPreview;
     void HandleMessage(qvplatform::TMessage &msg);
+    // A visible preview shows the page again after widths or heights change.
+    void RefreshVisiblePreview();
     output_type foutputting = ot_screen;
     QPainter *fCurrentCanvas = nullptr;
     fixed_lang_details_rec32 fLanguage{};

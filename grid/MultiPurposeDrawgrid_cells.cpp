@@ -432,6 +432,7 @@ void TMultiOutputGrid::ColWidthsChanged()
         if (OnColumnSized)
             OnColumnSized(this, c, ColWidths(c));
     }
+    RefreshVisiblePreview();
 }
 
 void TMultiOutputGrid::RowHeightsChanged()
@@ -453,6 +454,7 @@ void TMultiOutputGrid::RowHeightsChanged()
         OnRowSized(this, fMouseRow);
     }
     fMouseRow = -1;
+    RefreshVisiblePreview();
 }
 
 void TMultiOutputGrid::SizeChanged(int, int)

@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QSaveFile>
+#include <QSysInfo>
 #include <QStringEncoder>
 #include <QUrl>
 
@@ -39,7 +40,7 @@ class TLineFile {
 public:
     TLineFile(const QString &name, bool unicode) : file(name), unicode(unicode)
     {
-        if (!file.open(QIODevice::WriteOnly))
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             throw std::runtime_error(name.toStdString());
         if (unicode)
             file.write("\xFF\xFE", 2);
@@ -62,11 +63,18 @@ public:
 private:
     void Flush()
     {
-        const QByteArray bytes = unicode ? QByteArray(encoder.encode(pending))
-                                         : qvcodepages::FromUnicode(pending);
-        if (file.write(bytes) != bytes.size())
-            throw std::runtime_error(file.fileName().toStdString());
-        pending.clear();
+        if (unicode && QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            // The text is already UTF-16 little-endian in memory.
+            const qint64 size = pending.size() * qint64(sizeof(char16_t));
+            if (file.write(reinterpret_cast<const char *>(pending.constData()), size) != size)
+                throw std::runtime_error(file.fileName().toStdString());
+        } else {
+            const QByteArray bytes = unicode ? QByteArray(encoder.encode(pending))
+                                             : qvcodepages::FromUnicode(pending);
+            if (file.write(bytes) != bytes.size())
+                throw std::runtime_error(file.fileName().toStdString());
+        }
+        pending.truncate(0);  // keeps the room for the next lines
     }
 
     QSaveFile file;
@@ -183,9 +191,12 @@ void TMultiOutputGrid::AppendCellToOutput(int ACol, int ARow)
             return;
         const QString n = QString::number(ACol);
         buffer += QStringLiteral("  <C") + n + u'>';
+        const qsizetype start = buffer.size();
         My_xml::AppendEscaped(buffer, fData.text);
+        fHtmlRow += QStringLiteral("<td>");
+        fHtmlRow += QStringView(buffer).sliced(start);
+        fHtmlRow += QStringLiteral("</td>");
         buffer += QStringLiteral("</C") + n + u'>';
-        fHtmlCells.append(Escaped(fData.text));
     } else {
         QString text = fData.text;
         if (ACol == 0 && !heading && ONTXTNumberCol)
@@ -251,7 +262,7 @@ void TMultiOutputGrid::SaveAsChosen(const TSaveAsChoice &choice)
         {
             g.fSeparateThousands = separate;
             g.fExcel = g.fHTML = false;
-            g.fHtmlCells.clear();
+            g.fHtmlRow.clear();
             try {
                 g.SetOutPutting(ot_screen);
             } catch (...) {
@@ -288,7 +299,7 @@ void TMultiOutputGrid::SaveAsChosen(const TSaveAsChoice &choice)
     }
     int y = 0, last = lastCol;
     auto row = [&](int r) {
-        buffer.clear();
+        buffer.truncate(0);
         if (firstCol >= 0 || choice.with_numbers)
             PrintOneRow(ot_text_file, choice.with_numbers, y, last, firstCol < 0 ? lastCol + 1 : firstCol,
                         r, &choice.cols_wanted);
@@ -324,13 +335,12 @@ void TMultiOutputGrid::SaveAsChosen(const TSaveAsChoice &choice)
             throw std::runtime_error("stopped");
         if (fHTML)
             out.Line(row_separator_string_on);
-        fHtmlCells.clear();
+        fHtmlRow.truncate(0);
         row(r);
         out.Line(buffer);
         if (fHTML) {
             out.Line(row_separator_string_off);
-            page->Line(QStringLiteral("<tr><td>") + fHtmlCells.join(QStringLiteral("</td><td>")) +
-                       QStringLiteral("</td></tr>"));
+            page->Line(QStringLiteral("<tr>") + fHtmlRow + QStringLiteral("</tr>"));
         }
     }
     if (fHTML)

@@ -329,6 +329,12 @@ void TMultiOutputGrid::PrintPreview()
         OnPrintPreview(this);
 }
 
+void TMultiOutputGrid::RefreshVisiblePreview()
+{
+    if (fPreview && fPreview->isVisible() && foutputting == ot_screen)
+        PrintPreview();
+}
+
 void TMultiOutputGrid::GoToPage(int delta)
 {
     if (page_starts_at_line.Count() < 2)
