@@ -84,7 +84,8 @@ enum ToolCommand : quint16 {
 };
 
 // ---- messages of the data grid --------------------------------------------------
-// The grid to its own window: show the print preview.
+// The print preview to its grid: wParam 256 next page, 257 previous page,
+// 258 render the page again, 259 print.
 constexpr quint32 WM_GRID_PRINT_PREVIEW = WM_USER + 5;
 // A menu command to the grid: wParam the command code.
 constexpr quint32 WM_GRID_COMMAND = WM_USER + 5000;

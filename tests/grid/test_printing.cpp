@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QToolButton>
 #include <QDate>
 #include <QFile>
 #include <QLocale>
@@ -167,6 +168,18 @@ TEST(Preview, PagesAndZoom)
     grid.WMUserPrintPreview(back);
     EXPECT_EQ(grid.current_page, 0) << "no page before the first";
     EXPECT_EQ(grid.Row(), 1);
+
+    // Landscape: the paper turns, fewer rows fit on a page, the page is shown again.
+    const int portraitPages = grid.total_pages;
+    preview->ToolButtonLandscape->click();
+    EXPECT_EQ(Printutilities::GlobalPrinterSettings.orientation, 1);
+    EXPECT_GT(Printutilities::GlobalPrintInfo.paper_mm.width(),
+              Printutilities::GlobalPrintInfo.paper_mm.height());
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_GT(grid.total_pages, portraitPages);
+    preview->ToolButtonPortrait->click();
+    EXPECT_EQ(Printutilities::GlobalPrinterSettings.orientation, 0);
 
     preview->ZoomTyped(QStringLiteral("7 5 %"));
     EXPECT_EQ(NewPrintPreview::print_preview_zoom_percent, 75);
