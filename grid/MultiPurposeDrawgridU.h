@@ -324,7 +324,12 @@ public:
     // written); throws std::runtime_error naming the file when it cannot be
     // written, and the old file is then left as it was.
     void SaveAsChosen(const TSaveAsChoice &choice);
+    // Copies the selected block (or the marked rows) to the clipboard as
+    // text and picture; throws std::runtime_error "Failed to access
+    // Clipboard" when there is no clipboard.
     void SaveToClipboard(QObject *Sender = nullptr);
+    // The copy of the menu command and Ctrl+Insert: a failure is shown.
+    void CopyToClipboardReporting();
     // The picture of the last clipboard copy.
     const QImage &WindowsMetaFile() const { return fMetafile; }
     // The spreadsheet choice of Save As: reports that it is not available

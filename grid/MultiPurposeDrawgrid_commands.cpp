@@ -159,7 +159,7 @@ void TMultiOutputGrid::WMUser(qvplatform::TMessage &msg)
     case 5018: MArkARow(Row()); break;
     case 5019: if (OnJoinRow) OnJoinRow(this, Row(), true); break;
     case 5020: if (OnJoinRow) OnJoinRow(this, Row(), false); break;
-    case 5022: SaveToClipboard(this); break;
+    case 5022: CopyToClipboardReporting(); break;
     case 5023:
         if (OnEditLine)
             OnEditLine(this, Row());

@@ -4,6 +4,7 @@
 
 #include "MultiPurposeDrawgridU.h"
 
+#include "Logging_utilities.h"
 #include "Mykpsmall.h"
 #include "My_xml.h"
 #include "Printutilities.h"
@@ -155,8 +156,7 @@ void TMultiOutputGrid::SetOutPutting(output_type t)
 {
     if (foutputting == ot_clipboard) {
         fOutputPainter.reset();
-        if (fCurrentCanvas && !fOutputPainter)
-            fCurrentCanvas = nullptr;
+        fCurrentCanvas = nullptr;
         auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
         if (!app)
             throw std::runtime_error("Failed to access Clipboard");
@@ -362,9 +362,21 @@ void TMultiOutputGrid::SaveAsChosen(const TSaveAsChoice &choice)
 
 // ---------------------------------------------------------------- clipboard
 
+void TMultiOutputGrid::CopyToClipboardReporting()
+{
+    try {
+        SaveToClipboard(this);
+    } catch (const std::exception &e) {
+        Mykpsmall::MyPMsgDlg(QString::fromStdString(e.what()), QStringLiteral("Quorvane Tools"),
+                             Mykpsmall::MB_ICONHAND);
+    }
+}
+
 void TMultiOutputGrid::SaveToClipboard(QObject *Sender)
 {
     Q_UNUSED(Sender);
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        throw std::runtime_error("Failed to access Clipboard");
     if (OnSaveToClipboard)
         OnSaveToClipboard(this, ClipboardFormat);
     THourglass hourglass;
@@ -401,9 +413,12 @@ void TMultiOutputGrid::SaveToClipboard(QObject *Sender)
         height += qRound((RowHeights(r) + f_InterlinearSpacing + glw) * 1.1);
     fMetafile = QImage(QSize(width, int(std::min<qint64>(height, 32000))), QImage::Format_RGB32);
     fMetafile.fill(Qt::white);
+    Logging_utilities::LogIfKeeping(QStringLiteral("to clipboard"));
     SetOutPutting(ot_clipboard);
     int y = 0;
     auto row = [&](int r) {
+        Logging_utilities::LogIfKeeping(r == 0 ? QStringLiteral("header")
+                                               : QStringLiteral("row %1").arg(r));
         int last = sel.Right;
         PrintOneRow(ot_clipboard, true, y, last, sel.Left, r, nullptr);
         if (buffer.endsWith(u'\t'))
@@ -414,6 +429,7 @@ void TMultiOutputGrid::SaveToClipboard(QObject *Sender)
         row(0);
     for (int r : rows)
         row(r);
+    Logging_utilities::LogIfKeeping(QStringLiteral("to screen again"));
     SetOutPutting(ot_screen);
     switch (ClipboardFormat & 3) {
     case 3: Qvane_error_dlgs::ClipboardHasPictureAndText(); break;

@@ -315,7 +315,7 @@ void TMultiOutputGrid::keyPressEvent(QKeyEvent *event)
         if (!ctrl)
             RestoreOne();
         else
-            SaveToClipboard(this);
+            CopyToClipboardReporting();
         return;
     case VK_NEXT_PAGE: GoToPage(1); return;
     case VK_PREVIOUS_PAGE: GoToPage(-1); return;
