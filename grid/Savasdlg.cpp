@@ -143,7 +143,10 @@ TSaveAsTxtDlg::TSaveAsTxtDlg(QWidget *AOwner, int aOnSaveASCharacters,
     fileRow->addWidget(ElFileNameFilter);
     layout->addLayout(fileRow);
     connect(ElFileNameBrowse, &QPushButton::clicked, this, [this] {
-        const QString name = QFileDialog::getSaveFileName(this, windowTitle(), ElFileNameEdit1->text(),
+        // Starts in the file's folder, or the tool's folder when there is no name yet.
+        const QString start = ElFileNameEdit1->text().trimmed().isEmpty() ? default_folder_for_tool
+                                                                          : ElFileNameEdit1->text();
+        const QString name = QFileDialog::getSaveFileName(this, windowTitle(), start,
                                                           ElFileNameFilter->currentText());
         if (!name.isEmpty())
             ElFileNameEdit1->setText(name);
