@@ -303,6 +303,7 @@ void TMultiOutputGrid::OfferToPrint()
     if (!PrintPages(first, last, selection))
         Mykpsmall::MyPMsgDlg(QStringLiteral("Printing failed."), QStringLiteral("Quorvane Tools"),
                              Mykpsmall::MB_ICONHAND);
+    RefreshVisiblePreview();  // the printer chosen may have another page
 }
 
 void TMultiOutputGrid::PrintPreview()
