@@ -83,8 +83,8 @@ TSaveAsTxtDlg::TSaveAsTxtDlg(QWidget *AOwner, int aOnSaveASCharacters,
                            static_cast<QWidget *>(specify), static_cast<QWidget *>(edit)})
             l->addWidget(w);
         all->setChecked(true);
-        QRadioButton *spec = specify;
-        connect(edit, &QLineEdit::textEdited, this, [spec] { spec->setChecked(true); });
+        QRadioButton *typed = specify;
+        connect(edit, &QLineEdit::textEdited, this, [typed] { typed->setChecked(true); });
         panel->addWidget(box);
         return box;
     };
