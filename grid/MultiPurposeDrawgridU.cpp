@@ -2,6 +2,7 @@
 
 #include "Generalruntime2const.h"
 #include "Logging_utilities.h"
+#include "NewPrintPreview.h"
 #include "Wdef_mini.h"
 #include "fixed_text.h"
 #include "qvane_messages.h"
@@ -65,7 +66,7 @@ TMultiOutputGrid::~TMultiOutputGrid() = default;
 HWND TMultiOutputGrid::Handle()
 {
     if (!fHandle)
-        fHandle = qvplatform::RegisterWindow(this, [](qvplatform::TMessage &) {});
+        fHandle = qvplatform::RegisterWindow(this, [this](qvplatform::TMessage &m) { HandleMessage(m); });
     return fHandle;
 }
 
@@ -319,11 +320,16 @@ void TMultiOutputGrid::paintEvent(QPaintEvent *event)
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), palette().color(QPalette::Base));
     painter.setFont(font());
-    // A paint may come while heights are measured (the loop yields): the
-    // measuring canvas is put back afterwards.
+    // A paint may come while heights are measured or a list is output (the
+    // loop yields): it draws for the screen, and the measuring or output
+    // canvas, target and text are put back afterwards.
     QPainter *outer = std::exchange(fCurrentCanvas, &painter);
+    const output_type target = std::exchange(foutputting, ot_screen);
+    const QString text = std::exchange(buffer, QString());
     PaintCells(&painter, viewport()->rect());
     fCurrentCanvas = outer;
+    foutputting = target;
+    buffer = text;
     Q_UNUSED(event);
 }
 

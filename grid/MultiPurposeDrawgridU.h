@@ -11,6 +11,11 @@
 #include "Wingenok.h"
 #include "qvmessages.h"
 #include "unicode_conc_display.h"
+#include "Printer_units.h"
+#include "Useful_classes.h"
+
+#include <QImage>
+#include <QStringList>
 
 #include <QSet>
 
@@ -18,6 +23,7 @@
 #include <memory>
 
 class QComboBox;
+namespace NewPrintPreview { class TFormPrintPreview; }
 class QMenu;
 class QStatusBar;
 class QToolBar;
@@ -60,6 +66,47 @@ using TPlayMediaEvent = std::function<void(TMultiOutputGrid *, int ARow)>;
 using TShowGridColumnData = std::function<void(TMultiOutputGrid *, int code)>;
 using TComputeColumnTotalsEvent = std::function<bool(TMultiOutputGrid *)>;
 using TSelectCellEvent = std::function<bool(TMultiOutputGrid *, int ACol, int ARow)>;
+// Events of the menu commands.
+using TGridRect = TCustomGridU::TGridRect;
+using TMultiOutputNotifyPlusTagEvent = std::function<void(TMultiOutputGrid *, int ATag)>;
+using TFindFilesEvent = std::function<void(TMultiOutputGrid *, const TGridRect &Selection)>;
+using TEditLineEvent = std::function<void(TMultiOutputGrid *, int ARow)>;
+using TSearchEvent = std::function<void(TMultiOutputGrid *, int ARow, int ACol)>;
+using TLemmaEvent = std::function<void(TMultiOutputGrid *)>;
+using TMatchTextsEvent = TLemmaEvent;
+using TFollowupEvent = TLemmaEvent;
+using TMatchEvent = std::function<void(QObject *)>;
+using TNewColumnEvent = TMatchEvent;
+using TNewFileEvent = std::function<void(QObject *, int type_wanted)>;
+using TOpenDlgEvent = std::function<void(QObject *, bool &OK)>;
+using TLanguageCheckEvent = std::function<void(TMultiOutputGrid *, bool &change_it)>;
+using TOnPageSetupEvent = std::function<void(
+    TMultiOutputGrid *, quint8 &Orientation, quint8 &Units, float &MarginLeft, float &MarginRight,
+    float &MarginTop, float &MarginBottom, QString &Header, QString &Footer, bool &HeaderWanted,
+    bool &FooterWanted)>;
+using TMultiOutputProgressOverallEvent = std::function<void(TMultiOutputGrid *, int percent)>;
+using TOnPrintDialogEvent = std::function<void(TMultiOutputGrid *, int ARow, int TotalPages,
+                                               bool &GoAhead, bool &ToCollate, bool &PrintSelection,
+                                               int &current_page, int &NCopies, int &StartPage,
+                                               int &StopPage)>;
+using TGetTextInvertedDataEvent = std::function<QString(
+    TMultiOutputGrid *, const QString &txt_column_separator, int format, const QList<bool> &rows_wanted,
+    int AColumn, bool SeparateThousands, bool Numbered, bool WithHeadings)>;
+using TGetRowHeadingEvent = std::function<QString(TMultiOutputGrid *, int ARow)>;
+using TWideGetEditEvent = std::function<void(TMultiOutputGrid *, int ACol, int ARow, QString &Value)>;
+using TWideSetEditEvent = std::function<void(TMultiOutputGrid *, int ACol, int ARow, const QString &Value)>;
+using TGetEditMaskEvent = std::function<void(TMultiOutputGrid *, int ACol, int ARow, QString &Value)>;
+// Events of saving and copying.
+using TGetFilenameEvent = std::function<QString(TMultiOutputGrid *)>;
+using TGetSaveAsCharactersEvent = std::function<int(TMultiOutputGrid *)>;
+using TOnSaveAsCharactersEvent = std::function<void(TMultiOutputGrid *, int n)>;
+using TSaveWithFilenameEvent = std::function<bool(TMultiOutputGrid *, const QString &Afilename)>;
+using TOnTXTNumberColEvent = std::function<QString(TMultiOutputGrid *, const QString &aText)>;
+using TOnSaveToClipboard = std::function<void(TMultiOutputGrid *, quint8 &ClipFormat)>;
+// Called when the preview changes the page setup.
+using TPrintSettingsChangedEvent = std::function<void(QObject *, const Printer_units::print_settings_rec &)>;
+// What the Save As dialog settled (see Savasdlg).
+struct TSaveAsChoice;
 
 class TMultiOutputGrid : public TCustomGridU::TCustomGrid {
 public:
@@ -95,6 +142,46 @@ public:
     TPlayMediaEvent OnCopyDataLine;
     TShowGridColumnData OnShowGridColumnData;
 
+    // Commands of the menus (see WMUser).
+    TMultiOutputNotifyEvent OnGetStarted, OnZap, OnReplace, OnRandomReduce, OnRefresh,
+        OnCollocates, OnRecomputeCollocates, OnStatistics, OnSummaryStats, OnShowFilenames, OnPlot,
+        OnClusters, OnClumps, OnPatterns, OnRuler, OnUnjoinAll, OnJoinClusters,
+        OnPlotDisplayChanged, OnLoadKWList, OnMergeWith, OnStatusBar, OnToolBar, OnUndo, OnRedo,
+        OnDeleteIf, OnFindDuplicates, OnCompareWordlists, OnAutoJoin, OnAlign, OnFindUnusual,
+        OnHighlightCollocate, OnRecomputeTokens, OnChangeLanguage, OnFindNextDeleted,
+        OnAutosizeAllColumns;
+    TFindFilesEvent OnFindFiles, OnGrow, OnShrink, OnAutoHeight, OnSourceTexts, OnLinks,
+        OnAssociates, OnDoConcordance, OnDoWordlist, OnMutualInfo;
+    TMatchEvent OnMatch;
+    TNewColumnEvent OnNewColumn;
+    TNewFileEvent OnNewFile;
+    TSearchEvent OnSearch;
+    TEditLineEvent OnEditLine;
+    TLemmaEvent OnLemma;
+    TLanguageCheckEvent OnLanguageCheck;
+    TMatchTextsEvent OnMatchTexts;
+    TPlayMediaEvent OnPlayMedia;
+    TMultiOutputNotifyPlusTagEvent OnModifySourceTexts;
+    TFollowupEvent ONFollowUp;
+    TOpenDlgEvent OnOpenDlg, OnOpenFile, OnSave, OnSaveDlg;
+    TOnPageSetupEvent OnPageSetup;
+    TMultiOutputProgressOverallEvent OnProgress;
+    TLemmaEvent OnPrintPreview;
+    // Published for the owner; the grid itself does not raise them.
+    TOnPrintDialogEvent OnPrintDialog;
+    TGetTextInvertedDataEvent OnGetInvertedTextData;
+    TGetRowHeadingEvent OnGetRowHeading;
+    TWideGetEditEvent OnGetEditWideText;
+    TWideSetEditEvent OnSetEditWideText;
+    TGetEditMaskEvent OnGetEditMask;
+    // Saving and copying.
+    TGetFilenameEvent OnGetFilename;
+    TGetSaveAsCharactersEvent OnGetSaveAsCharacters;
+    TOnSaveAsCharactersEvent OnSaveAsCharacters;
+    TSaveWithFilenameEvent OnSaveWithFilename;
+    TOnTXTNumberColEvent ONTXTNumberCol;
+    TOnSaveToClipboard OnSaveToClipboard;
+
     // ---- published properties
     Talphabetical_sort AlphabeticalSort = 0;
     // Numbers with thousands separators (on in a new grid).
@@ -128,7 +215,7 @@ public:
     void SetBusy(bool v) { fBusy = v; }
     QPainter *CurrentCanvas() const { return fCurrentCanvas; }
     output_type Output() const { return foutputting; }
-    void SetOutput(output_type o) { foutputting = o; }
+    void SetOutput(output_type o) { SetOutPutting(o); }
     quint16 Codepage = 0;
     const drawgrid_data_rec &data() const { return fData; }
     bool DataIsInUnicode = true;
@@ -214,6 +301,70 @@ public:
     // screen path, used for pictures and tests).
     QImage RenderToImage();
 
+    // ---- commands (MultiPurposeDrawgrid_commands.cpp)
+    // The handler of WM_GRID_COMMAND: wParam 5000 + the menu item's Tag.
+    void WMUser(qvplatform::TMessage &msg);
+    // Asks the controller for one of its commands (a settings page, the
+    // text chooser) through the application's main form.
+    void TellQshell(quint16 command);
+    void DoSave(bool withDialog);
+    void DoOpen();
+    void DoPageSettings();
+    // The column layout and new column dialogs (column dialog, not yet here).
+    void ShowColumnLayoutDialog();
+    void ShowNewColumnDialog();
+    // Help for the grid's help context (raised to 1000 when lower).
+    int HelpContext = 0;
+
+    // ---- saving and copying (MultiPurposeDrawgrid_output.cpp)
+    void SetOutPutting(output_type t);
+    void OfferToSaveAsText(QObject *Sender, int ATag);
+    // Writes the list as the dialog chose. An existing file is first copied
+    // to its name + ".BAK" (when that fails the user is told and nothing is
+    // written); throws std::runtime_error naming the file when it cannot be
+    // written, and the old file is then left as it was.
+    void SaveAsChosen(const TSaveAsChoice &choice);
+    // Copies the selected block (or the marked rows) to the clipboard as
+    // text and picture; throws std::runtime_error "Failed to access
+    // Clipboard" when there is no clipboard.
+    void SaveToClipboard(QObject *Sender = nullptr);
+    // The copy of the menu command and Ctrl+Insert: a failure is shown.
+    void CopyToClipboardReporting();
+    // The picture of the last clipboard copy.
+    const QImage &WindowsMetaFile() const { return fMetafile; }
+    // The spreadsheet choice of Save As: reports that it is not available
+    // until the spreadsheet export is built.
+    void SaveAsSpreadsheet(const TSaveAsChoice &choice);
+
+    // ---- printing (MultiPurposeDrawgrid_print.cpp)
+    int ComputePageSizes();
+    void OutputAPage(int p, bool selection_only);
+    void PrintOneRow(output_type target, bool with_numbers, int &y, int &last_col, int first_col,
+                     int row, const QList<bool> *wanted);
+    int fMeasureOneRowsPrintHeight(int row) const;
+    void PrintHeader(const QString &text, int &y, int pages, int page);
+    void PrintFooter(const QString &text, int page, int pages);
+    void PrintHeaderOrFooter(const QString &text, int &y, int page, int pages, bool header);
+    static QString FormattedHeaderOrFooter(const QString &text, int page, int pages);
+    void OfferToPrint();
+    // Prints pages first .. last (0-based) on the current printer (a PDF
+    // file when the printer's output is one); false when printing failed.
+    bool PrintPages(int first, int last, bool selection_only);
+    void PrintPreview();
+    void SetPageSettings(const Printer_units::print_settings_rec &settings,
+                         TPrintSettingsChangedEvent changed);
+    void WMUserPrintPreview(qvplatform::TMessage &msg);
+    // Records page p as the preview shows it (page coordinates in screen pixels).
+    void RecordPage(int p, QPainter *dc, bool selection_only);
+    // Paging state.
+    Useful_classes::TQVLongintList page_starts_at_line;
+    int total_pages = 0, current_page = 0, print_start_page = 0, print_finish_page = 0;
+    int select_top = 0, select_bottom = 0, select_top_page = 0, select_bottom_page = 0;
+    int gauche = 0, droite = 0;
+    // The page of the paged view one further or back (keys 256 and 257).
+    void GoToPage(int delta);
+    static constexpr int VK_NEXT_PAGE = 256, VK_PREVIOUS_PAGE = 257;
+
 protected:
     void DrawCell(int ACol, int ARow, const QRect &rect, TCustomGridU::TGridDrawState state) override;
     bool SelectCell(int ACol, int ARow) override;
@@ -248,7 +399,20 @@ private:
     type_mode_type fTypeMode = tm_type_in;
     QString fDecimalFormat = QStringLiteral("###0,.");
     bool fSeparateThousands = true;
-    bool fExcel = false;
+    bool fExcel = false, fHTML = false;
+    // Output to clipboard or text: the text of the row being output, the
+    // picture, and the line sink of a text file.
+    QString buffer;
+    QImage fMetafile;
+    std::unique_ptr<QPainter> fOutputPainter;
+    QString fHtmlRow;  // the escaped cells of the XML row as table cells of the page
+    QList<bool> fVisibleCols;  // per column, while pages are output
+    void AppendCellToOutput(int ACol, int ARow);
+    TPrintSettingsChangedEvent fPrintSettingsChanged;
+    std::unique_ptr<NewPrintPreview::TFormPrintPreview> fPreview;
+    void HandleMessage(qvplatform::TMessage &msg);
+    // A visible preview shows the page again after widths or heights change.
+    void RefreshVisiblePreview();
     output_type foutputting = ot_screen;
     QPainter *fCurrentCanvas = nullptr;
     fixed_lang_details_rec32 fLanguage{};

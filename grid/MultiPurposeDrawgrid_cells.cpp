@@ -90,10 +90,11 @@ void TMultiOutputGrid::DoDrawCell(int ACol, int ARow, const QRect &rect)
 {
     QPainter *dc = fCurrentCanvas;
     fData.Clear();
-    if (!dc || fBusy)
+    if ((!dc && foutputting != ot_text_file) || fBusy)
         return;
-    DrawTextForGrid->SetFontAndLanguageFeatures(dc->font(), quint32(fLanguage.sort_as_in),
-                                                fLanguage.font.charset, &fData.extra_fonts);
+    if (dc)
+        DrawTextForGrid->SetFontAndLanguageFeatures(dc->font(), quint32(fLanguage.sort_as_in),
+                                                    fLanguage.font.charset, &fData.extra_fonts);
     FetchCell(ACol, ARow);
 
     bool selected = false;
@@ -123,6 +124,8 @@ void TMultiOutputGrid::DoDrawCell(int ACol, int ARow, const QRect &rect)
         }
     }
     fData.text = DecimalFormatIt(fData, fData.head, ARow, ACol);
+    if (foutputting == ot_clipboard || foutputting == ot_text_file)
+        AppendCellToOutput(ACol, ARow);
     if (foutputting == ot_text_file)
         return;
 
@@ -429,6 +432,7 @@ void TMultiOutputGrid::ColWidthsChanged()
         if (OnColumnSized)
             OnColumnSized(this, c, ColWidths(c));
     }
+    RefreshVisiblePreview();
 }
 
 void TMultiOutputGrid::RowHeightsChanged()
@@ -450,6 +454,7 @@ void TMultiOutputGrid::RowHeightsChanged()
         OnRowSized(this, fMouseRow);
     }
     fMouseRow = -1;
+    RefreshVisiblePreview();
 }
 
 void TMultiOutputGrid::SizeChanged(int, int)

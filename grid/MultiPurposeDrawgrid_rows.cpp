@@ -6,6 +6,7 @@
 #include "Generalruntime2const.h"
 #include "Mykpsmall.h"
 #include "Qvane_error_dlgs.h"
+#include "grid_hourglass.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -48,12 +49,7 @@ private:
     bool upper;
 };
 
-// The cursor shows work in progress until the scope ends.
-struct THourglass {
-    bool on = qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
-    THourglass() { if (on) QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~THourglass() { if (on) QApplication::restoreOverrideCursor(); }
-};
+using grid_hourglass::THourglass;
 }  // namespace
 
 // ---------------------------------------------------------------- sorting
@@ -318,7 +314,11 @@ void TMultiOutputGrid::keyPressEvent(QKeyEvent *event)
         }
         if (!ctrl)
             RestoreOne();
+        else
+            CopyToClipboardReporting();
         return;
+    case VK_NEXT_PAGE: GoToPage(1); return;
+    case VK_PREVIOUS_PAGE: GoToPage(-1); return;
     case Qt::Key_Delete: DeleteOne(); return;
     case Qt::Key_Escape:
         if (Mykpsmall::panic_mode < Mykpsmall::pmPanicStop)

@@ -165,6 +165,10 @@ void TCustomGrid::FocusCell(int col, int row)
         return;
     FCol = col;
     FRow = row;
+    if (!FExtending || !(FOptions & goRangeSelect)) {
+        FAnchorCol = col;
+        FAnchorRow = row;
+    }
     if (FRow < FTopRow)
         SetTopRow(FRow);
     else if (FRow >= FTopRow + VisibleRowCount())
@@ -173,6 +177,25 @@ void TCustomGrid::FocusCell(int col, int row)
         SetLeftCol(FCol);
     else if (FCol >= FLeftCol + VisibleColCount())
         SetLeftCol(FCol - std::max(1, VisibleColCount()) + 1);
+    Invalidate();
+}
+
+TGridRect TCustomGrid::Selection() const
+{
+    const int ac = std::clamp(FAnchorCol, FFixedCols, ColCount() - 1);
+    const int ar = std::clamp(FAnchorRow, FFixedRows, FRowCount - 1);
+    return {std::min(ac, FCol), std::min(ar, FRow), std::max(ac, FCol), std::max(ar, FRow)};
+}
+
+void TCustomGrid::SetSelection(const TGridRect &r)
+{
+    FAnchorCol = r.Left;
+    FAnchorRow = r.Top;
+    FExtending = true;
+    FocusCell(r.Right, r.Bottom);
+    FExtending = false;
+    FAnchorCol = std::clamp(r.Left, FFixedCols, ColCount() - 1);
+    FAnchorRow = std::clamp(r.Top, FFixedRows, FRowCount - 1);
     Invalidate();
 }
 
@@ -327,6 +350,22 @@ void TCustomGrid::PaintCells(QPainter *painter, const QRect &area)
             x += cell.width() + FGridLineWidth;
         }
     });
+    // The selected block, when it is more than one cell, gets an outline.
+    const TGridRect sel = Selection();
+    if (sel.Left != sel.Right || sel.Top != sel.Bottom) {
+        const QRect a = CellRect(std::max(sel.Left, FLeftCol), std::max(sel.Top, FTopRow));
+        int right = sel.Right, bottom = sel.Bottom;
+        QRect b = CellRect(right, bottom);
+        while (b.isEmpty() && right > sel.Left && right > FLeftCol)
+            b = CellRect(--right, bottom);
+        while (b.isEmpty() && bottom > sel.Top && bottom > FTopRow)
+            b = CellRect(right, --bottom);
+        if (!a.isEmpty() && !b.isEmpty()) {
+            painter->setPen(QPen(palette().color(QPalette::Highlight), 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(a.united(b).adjusted(1, 1, -1, -1));
+        }
+    }
     FCanvas = outer;
 }
 
@@ -391,6 +430,8 @@ void TCustomGrid::scrollContentsBy(int, int)
 void TCustomGrid::keyPressEvent(QKeyEvent *event)
 {
     const int page = std::max(1, VisibleRowCount());
+    FExtending = event->modifiers() & Qt::ShiftModifier;
+    struct TEndExtending { bool &b; ~TEndExtending() { b = false; } } endExtending{FExtending};
     switch (event->key()) {
     case Qt::Key_Up: FocusCell(FCol, FRow - 1); break;
     case Qt::Key_Down: FocusCell(FCol, FRow + 1); break;
@@ -457,8 +498,11 @@ void TCustomGrid::mousePressEvent(QMouseEvent *event)
             return;
         }
         int col, row;
-        if (MouseToCell(p, col, row) && col >= FFixedCols && row >= FFixedRows)
+        if (MouseToCell(p, col, row) && col >= FFixedCols && row >= FFixedRows) {
+            FExtending = event->modifiers() & Qt::ShiftModifier;
             FocusCell(col, row);
+            FExtending = false;
+        }
     }
 }
 
@@ -475,6 +519,15 @@ void TCustomGrid::mouseMoveEvent(QMouseEvent *event)
         else
             FRowHeights.insert(FSizingIndex, h);
         Invalidate();
+    } else if (event->buttons() & Qt::LeftButton) {
+        // Dragging over cells extends the selected block.
+        int col, row;
+        if (MouseToCell(p, col, row) && col >= FFixedCols && row >= FFixedRows &&
+            (col != FCol || row != FRow)) {
+            FExtending = true;
+            FocusCell(col, row);
+            FExtending = false;
+        }
     } else if (SizingBorderAt(p, false) >= 0) {
         viewport()->setCursor(Qt::SplitHCursor);
     } else if (SizingBorderAt(p, true) >= 0) {

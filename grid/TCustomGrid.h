@@ -24,6 +24,12 @@ using TGridOptions = quint32;
 enum TGridDrawStateBit : quint8 { gdSelected = 0x1, gdFocused = 0x2, gdFixed = 0x4 };
 using TGridDrawState = quint8;
 
+// A block of cells, inclusive on every side.
+struct TGridRect {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    bool operator==(const TGridRect &) const = default;
+};
+
 enum class TGridState { gsNormal, gsRowSizing, gsColSizing };
 
 class TCustomGrid : public QAbstractScrollArea {
@@ -65,6 +71,11 @@ public:
     void FocusCell(int col, int row);
     void SetRow(int row) { FocusCell(FCol, row); }
     void SetCol(int col) { FocusCell(col, FRow); }
+
+    // The selected block: the current cell, or with range selection the
+    // block from the anchor (where selecting started) to the current cell.
+    TGridRect Selection() const;
+    void SetSelection(const TGridRect &r);
 
     TGridOptions Options() const { return FOptions; }
     void SetOptions(TGridOptions o);
@@ -122,6 +133,9 @@ private:
     TGridState FGridState = TGridState::gsNormal;
     int FSizingIndex = -1, FSizingOrigin = 0, FSizingStartSize = 0;
     bool FUpdatingScrollBars = false;
+    // Selecting: the anchor of the block and whether a move extends it.
+    int FAnchorCol = 1, FAnchorRow = 1;
+    bool FExtending = false;
 };
 
 }  // namespace TCustomGridU

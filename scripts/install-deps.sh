@@ -35,6 +35,8 @@ judge_packages=(
   fontconfig fonts-dejavu-core
   # the fuzzer build of the workbook reader (clang's libFuzzer)
   clang libclang-rt-14-dev
+  # headless browser that runs the script of a saved HTML page
+  chromium
 )
 
 case "$what" in

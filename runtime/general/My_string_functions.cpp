@@ -1,5 +1,7 @@
 #include "My_string_functions.h"
 
+#include <algorithm>
+
 namespace My_string_functions {
 
 QString ValueToByteStr(quint64 bytes)
@@ -12,6 +14,33 @@ QString ValueToByteStr(quint64 bytes)
     while (v >= 1024 && u < 3)
         v /= 1024, ++u;
     return QString::number(v, 'f', 1) + u' ' + QLatin1String(units[u]);
+}
+
+bool ConvertStringToRangeOfBoolean(const QString &text, QList<bool> &wanted)
+{
+    const qsizetype n = wanted.size();
+    bool any = false;
+    for (const QString &part : text.split(u',', Qt::SkipEmptyParts)) {
+        const QString t = part.trimmed();
+        const qsizetype dash = t.indexOf(u'-');
+        bool ok1 = true, ok2 = true;
+        qint64 from, to;
+        if (dash < 0) {
+            from = to = t.toLongLong(&ok1);
+        } else {
+            from = dash == 0 ? 1 : t.left(dash).trimmed().toLongLong(&ok1);
+            const QString end = t.mid(dash + 1).trimmed();
+            to = end.isEmpty() ? n - 1 : end.toLongLong(&ok2);
+        }
+        if (!ok1 || !ok2)
+            return false;
+        if (from > to)
+            std::swap(from, to);
+        for (qint64 i = std::max<qint64>(from, 0); i <= std::min<qint64>(to, n - 1); ++i)
+            wanted[i] = true;
+        any = true;
+    }
+    return any;
 }
 
 }  // namespace My_string_functions

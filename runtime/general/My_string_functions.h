@@ -1,11 +1,17 @@
 #pragma once
 // Number and string helpers for texts shown to the user.
 
+#include <QList>
 #include <QString>
 
 namespace My_string_functions {
 
 // A byte count for people: "512 bytes", "1.5 KB", "7.8 GB".
 QString ValueToByteStr(quint64 bytes);
+
+// Ranges typed by a user, 1-based ("3", "2-5", "1-4,9,12-"; an open end runs
+// to the last entry) set the matching entries of wanted (index = number);
+// numbers outside wanted are left out. False when the text is not a range.
+bool ConvertStringToRangeOfBoolean(const QString &text, QList<bool> &wanted);
 
 }  // namespace My_string_functions

@@ -31,4 +31,13 @@ static_assert(offsetof(print_settings_rec, units) == 344);
 
 #pragma pack(pop)
 
+// A length converted between units (0 inches, 1 centimetres, 2 pixels of a
+// screen with pixelsPerInch).
+inline double PrintMarginValue(quint8 oldUnits, quint8 newUnits, double value, int pixelsPerInch)
+{
+    auto toInches = [&](quint8 u, double v) { return u == 0 ? v : u == 1 ? v / 2.54 : v / pixelsPerInch; };
+    const double inches = toInches(oldUnits, value);
+    return newUnits == 0 ? inches : newUnits == 1 ? inches * 2.54 : inches * pixelsPerInch;
+}
+
 }  // namespace Printer_units

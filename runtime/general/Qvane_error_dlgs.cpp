@@ -137,4 +137,47 @@ void FoldersNotStored(const QStringList &folders)
               caption, MB_ICONEXCLAMATION);
 }
 
+bool OKtoOverwriteWithBackup(const QString &fileName)
+{
+    return MyPMsgDlg(QStringLiteral("%1\ralready exists. Replace it?\r(The old one will be kept "
+                                    "as %1.BAK.)").arg(fileName),
+                     caption, MB_YESNO | MB_ICONQUESTION) == mrYes;
+}
+
+void ProvideAFilenameOrCancel()
+{
+    MyPMsgDlg(QStringLiteral("Please type a file name, or press Cancel."), caption,
+              MB_ICONEXCLAMATION);
+}
+
+void FileIsOpenPleaseCloseIt(const QString &fileName)
+{
+    MyPMsgDlg(QStringLiteral("%1\rcould not be moved aside as a backup. If another program has it "
+                             "open, please close it and try again.").arg(fileName),
+              caption, MB_ICONHAND);
+}
+
+void ClipboardHasPictureAndText()
+{
+    MyPMsgDlg(QStringLiteral("The clipboard now holds the data as text and as a picture."), caption,
+              MB_ICONINFORMATION);
+}
+
+void ClipboardHasText()
+{
+    MyPMsgDlg(QStringLiteral("The clipboard now holds the data as text."), caption,
+              MB_ICONINFORMATION);
+}
+
+void ClipboardHasPicture()
+{
+    MyPMsgDlg(QStringLiteral("The clipboard now holds the data as a picture."), caption,
+              MB_ICONINFORMATION);
+}
+
+void NoPrinterInstalled()
+{
+    MyPMsgDlg(QStringLiteral("No printer is installed."), caption, MB_ICONEXCLAMATION);
+}
+
 }  // namespace Qvane_error_dlgs

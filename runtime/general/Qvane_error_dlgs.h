@@ -47,5 +47,16 @@ void NFilesPresentOnDisk(qint64 present, qint64 before);
 bool ConvertMixedFormatsToUNicode();
 // Folders that could not be stored (a line break in the name).
 void FoldersNotStored(const QStringList &folders);
+// Saving: the file exists (true when it may be replaced, the old one kept
+// as name.BAK); no file name was given; the file could not be moved aside.
+bool OKtoOverwriteWithBackup(const QString &fileName);
+void ProvideAFilenameOrCancel();
+void FileIsOpenPleaseCloseIt(const QString &fileName);
+// What a copy put on the clipboard.
+void ClipboardHasPictureAndText();
+void ClipboardHasText();
+void ClipboardHasPicture();
+// Printing without a printer.
+void NoPrinterInstalled();
 
 }  // namespace Qvane_error_dlgs

@@ -84,12 +84,18 @@ enum ToolCommand : quint16 {
 };
 
 // ---- messages of the data grid --------------------------------------------------
-// The grid to its own window: show the print preview.
+// The print preview to its grid: wParam 256 next page, 257 previous page,
+// 258 render the page again, 259 print.
 constexpr quint32 WM_GRID_PRINT_PREVIEW = WM_USER + 5;
 // A menu command to the grid: wParam the command code.
 constexpr quint32 WM_GRID_COMMAND = WM_USER + 5000;
 // The grid to the application's main form: wParam 1 when it has data, else
 // 0; lParam the grid's window.
 constexpr quint32 WM_GRID_HAS_DATA = WM_USER + 953;
+// The grid to the application's main form, to be relayed to the controller
+// as a tool command: wParam the command code, lParam the grid's window.
+constexpr quint32 WM_GRID_TELL_CONTROLLER = WM_USER + 229;
+// The grid to the application's main form: close the data window.
+constexpr quint32 WM_CLOSE_DATA_WINDOW = WM_USER + 26;
 
 }  // namespace qvane_messages

@@ -1,0 +1,442 @@
+// TMultiOutputGrid: output targets, saving a list as text, as XML with a
+// page to view it in a browser, and copying to the clipboard. Every cell
+// goes through the one cell painter with the output target set.
+
+#include "MultiPurposeDrawgridU.h"
+
+#include "Logging_utilities.h"
+#include "Mykpsmall.h"
+#include "My_xml.h"
+#include "Printutilities.h"
+#include "Qvane_error_dlgs.h"
+#include "Savasdlg.h"
+#include "grid_hourglass.h"
+#include "qvane_error_dlgs_3.h"
+#include "qvcodepages.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPainter>
+#include <QSaveFile>
+#include <QSysInfo>
+#include <QStringEncoder>
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace MultiPurposeDrawgridU {
+
+using grid_hourglass::THourglass;
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+constexpr qsizetype FlushAt = 1 << 20;
+
+// Lines with CR LF after each, written through a temporary file that
+// replaces the target only when everything was written.
+class TLineFile {
+public:
+    TLineFile(const QString &name, bool unicode) : file(name), unicode(unicode)
+    {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            throw std::runtime_error(name.toStdString());
+        if (unicode)
+            file.write("\xFF\xFE", 2);
+        pending.reserve(FlushAt + 4096);
+    }
+    void Line(const QString &s)
+    {
+        pending += s;
+        pending += CRLF;
+        if (pending.size() >= FlushAt)
+            Flush();
+    }
+    void Commit()
+    {
+        Flush();
+        if (!file.commit())
+            throw std::runtime_error(file.fileName().toStdString());
+    }
+
+private:
+    void Flush()
+    {
+        if (unicode && QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            // The text is already UTF-16 little-endian in memory.
+            const qint64 size = pending.size() * qint64(sizeof(char16_t));
+            if (file.write(reinterpret_cast<const char *>(pending.constData()), size) != size)
+                throw std::runtime_error(file.fileName().toStdString());
+        } else {
+            const QByteArray bytes = unicode ? QByteArray(encoder.encode(pending))
+                                             : qvcodepages::FromUnicode(pending);
+            if (file.write(bytes) != bytes.size())
+                throw std::runtime_error(file.fileName().toStdString());
+        }
+        pending.truncate(0);  // keeps the room for the next lines
+    }
+
+    QSaveFile file;
+    bool unicode;
+    QString pending;
+    QStringEncoder encoder{QStringConverter::Utf16LE};
+};
+
+// An existing file is copied to its name + ".BAK" (an older backup is
+// replaced); false when that cannot be done.
+bool MakeBackup(const QString &name)
+{
+    if (!QFileInfo::exists(name))
+        return true;
+    const QString bak = name + QStringLiteral(".BAK");
+    if (QFileInfo::exists(bak) && !QFile::remove(bak))
+        return false;
+    return QFile::copy(name, bak);
+}
+
+QString Escaped(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    My_xml::AppendEscaped(out, text);
+    return out;
+}
+
+const char *const PagingScript = R"(<script>
+(function () {
+  var rows = document.getElementById("MyTable").tBodies[0].rows;
+  var size = 20, page = 0, pages = Math.max(1, Math.ceil(rows.length / size));
+  function show(p) {
+    page = Math.min(Math.max(p, 0), pages - 1);
+    for (var i = 0; i < rows.length; i++)
+      rows[i].style.display = (i >= page * size && i < (page + 1) * size) ? "" : "none";
+    document.getElementById("where").textContent = (page + 1) + " / " + pages;
+  }
+  document.getElementById("firstPage").onclick = function () { show(0); };
+  document.getElementById("previousPage").onclick = function () { show(page - 1); };
+  document.getElementById("nextPage").onclick = function () { show(page + 1); };
+  document.getElementById("lastPage").onclick = function () { show(pages - 1); };
+  show(0);
+})();
+</script>)";
+
+// The page up to the rows of its table: title, header, paging buttons, a
+// link to the XML file beside it and the column captions.
+void WriteHTMLPageTop(TLineFile &page, const QString &header, const QString &xmlName,
+                      const QStringList &captions, bool unicode)
+{
+    page.Line(QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n<head>"));
+    if (!unicode)
+        page.Line(QStringLiteral("<meta charset=\"windows-1252\">"));
+    page.Line(QStringLiteral("<title>Quorvane Tools Data</title>\r\n<style>table { border-collapse: "
+                             "collapse; } th, td { padding: 1px 6px; text-align: left; }</style>\r\n"
+                             "</head>\r\n<body>"));
+    if (!header.isEmpty())
+        page.Line(QStringLiteral("<h2>") + Escaped(header) + QStringLiteral("</h2>"));
+    page.Line(QStringLiteral(
+        "<p><button id=\"firstPage\">&nbsp;&lt;&lt;&nbsp;</button>&nbsp;"
+        "<button id=\"previousPage\">&nbsp;&lt;&nbsp;</button>&nbsp;"
+        "<button id=\"nextPage\">&nbsp;&gt;&nbsp;</button>&nbsp;"
+        "<button id=\"lastPage\">&nbsp;&gt;&gt;&nbsp;</button>&nbsp;<span id=\"where\"></span></p>"));
+    page.Line(QStringLiteral("<p><a href=\"") + Escaped(QString::fromUtf8(QUrl::toPercentEncoding(xmlName))) +
+              QStringLiteral("\">") + Escaped(xmlName) + QStringLiteral("</a></p>"));
+    page.Line(QStringLiteral("<table id=\"MyTable\">\r\n<thead><tr>"));
+    for (const QString &caption : captions)
+        page.Line(QStringLiteral("<th>") + Escaped(caption) + QStringLiteral("</th>"));
+    page.Line(QStringLiteral("</tr></thead>\r\n<tbody>"));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- targets
+
+void TMultiOutputGrid::SetOutPutting(output_type t)
+{
+    if (foutputting == ot_clipboard) {
+        fOutputPainter.reset();
+        fCurrentCanvas = nullptr;
+        auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+        if (!app)
+            throw std::runtime_error("Failed to access Clipboard");
+        auto *mime = new QMimeData;
+        if (ClipboardFormat & 1)
+            mime->setText(buffer);
+        if (ClipboardFormat & 2)
+            mime->setImageData(fMetafile);
+        QGuiApplication::clipboard()->setMimeData(mime);
+    }
+    foutputting = t;
+    buffer.clear();
+    if (t == ot_clipboard) {
+        fOutputPainter = std::make_unique<QPainter>(&fMetafile);
+        fOutputPainter->setFont(font());
+        fCurrentCanvas = fOutputPainter.get();
+    } else if (t < ot_clipboard || t == ot_text_file) {
+        fOutputPainter.reset();
+        fCurrentCanvas = nullptr;
+    }
+    DrawTextForGrid->SetMonoChromePrinting(Printutilities::GlobalPrinterSettings.monochrome);
+}
+
+void TMultiOutputGrid::AppendCellToOutput(int ACol, int ARow)
+{
+    const bool heading = ARow < FixedRows();
+    if (foutputting == ot_clipboard) {
+        buffer += OnCutToSizeAndPadded(fData.prefix_text + fData.text + fData.suffix_text, ACol);
+        buffer += u'\t';
+    } else if (fHTML) {
+        if (heading)
+            return;
+        const QString n = QString::number(ACol);
+        buffer += QStringLiteral("  <C") + n + u'>';
+        const qsizetype start = buffer.size();
+        My_xml::AppendEscaped(buffer, fData.text);
+        fHtmlRow += QStringLiteral("<td>");
+        fHtmlRow += QStringView(buffer).sliced(start);
+        fHtmlRow += QStringLiteral("</td>");
+        buffer += QStringLiteral("</C") + n + u'>';
+    } else {
+        QString text = fData.text;
+        if (ACol == 0 && !heading && ONTXTNumberCol)
+            text = ONTXTNumberCol(this, text);
+        buffer += fData.prefix_text;
+        buffer += text;
+        buffer += fData.suffix_text;
+        buffer += txt_column_separator;
+    }
+}
+
+// ---------------------------------------------------------------- save as
+
+void TMultiOutputGrid::OfferToSaveAsText(QObject *Sender, int ATag)
+{
+    Q_UNUSED(Sender);
+    if (OnGetFilename) {
+        const QFileInfo f(OnGetFilename(this));
+        saveas_filename = f.fileName().isEmpty() ? QString() : f.path() + u'/' + f.completeBaseName();
+    }
+    const int n = OnGetSaveAsCharacters ? OnGetSaveAsCharacters(this) : 160;
+    TSaveAsTxtDlg dlg(window(), n, Selection(), RowCount(), ColCount(), ATag, f_ListType,
+                      Printutilities::Header().left(80));
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    if (OnSaveAsCharacters)
+        OnSaveAsCharacters(this, dlg.SaveAsTextCharacters);
+    Invalidate();
+    Yikes();
+    TSaveAsChoice choice = dlg.Choice();
+    if (choice.format == 3) {
+        if (!MakeBackup(choice.filename)) {
+            Qvane_error_dlgs::FileIsOpenPleaseCloseIt(choice.filename);
+            return;
+        }
+        if (OnSaveWithFilename && OnSaveWithFilename(this, choice.filename))
+            Qvane_error_dlgs::SavedOK(choice.filename);
+        return;
+    }
+    choice.top_xml = TopXMLFor(f_ListType, DataIsInUnicode);
+    choice.bottom_xml = BottomXMLFor(f_ListType);
+    try {
+        SaveAsChosen(choice);
+    } catch (const std::exception &) {
+        Qvane_error_dlgs::FailedToSave(choice.filename);
+    }
+}
+
+void TMultiOutputGrid::SaveAsSpreadsheet(const TSaveAsChoice &choice)
+{
+    Mykpsmall::MyPMsgDlg(QStringLiteral("Saving as a spreadsheet is not available yet.\r%1")
+                             .arg(choice.filename),
+                         QStringLiteral("Quorvane Tools"), Mykpsmall::MB_ICONINFORMATION);
+}
+
+void TMultiOutputGrid::SaveAsChosen(const TSaveAsChoice &choice)
+{
+    THourglass hourglass;
+    struct TRestore {
+        TMultiOutputGrid &g;
+        bool separate;
+        ~TRestore()
+        {
+            g.fSeparateThousands = separate;
+            g.fExcel = g.fHTML = false;
+            g.fHtmlRow.clear();
+            try {
+                g.SetOutPutting(ot_screen);
+            } catch (...) {
+            }
+            g.Invalidate();
+        }
+    } restore{*this, fSeparateThousands};
+    fSeparateThousands = choice.separate_thousands;
+    fExcel = choice.format == 2;
+    fHTML = choice.format == 1;
+    if (fExcel) {
+        SaveAsSpreadsheet(choice);
+        return;
+    }
+    const int firstRow = int(choice.rows_wanted.indexOf(true));
+    const int lastRow = int(choice.rows_wanted.lastIndexOf(true));
+    const int firstCol = int(choice.cols_wanted.indexOf(true, 1));
+    const int lastCol = int(choice.cols_wanted.lastIndexOf(true));
+    const bool unicode = DataIsInUnicode;
+    if (!MakeBackup(choice.filename)) {
+        Qvane_error_dlgs::FileIsOpenPleaseCloseIt(choice.filename);
+        return;
+    }
+    const QString header =
+        choice.header.isEmpty() ? QString() : FormattedHeaderOrFooter(choice.header, 0, 0);
+
+    TLineFile out(choice.filename, unicode);
+    SetOutPutting(ot_text_file);
+    if (fHTML)
+        out.Line(choice.top_xml);
+    if (!header.isEmpty()) {
+        out.Line(fHTML ? Escaped(header) : header);
+        out.Line(QString());
+    }
+    int y = 0, last = lastCol;
+    auto row = [&](int r) {
+        buffer.truncate(0);
+        if (firstCol >= 0 || choice.with_numbers)
+            PrintOneRow(ot_text_file, choice.with_numbers, y, last, firstCol < 0 ? lastCol + 1 : firstCol,
+                        r, &choice.cols_wanted);
+        last = lastCol;
+    };
+    if (!fHTML && choice.with_headings) {
+        row(0);
+        out.Line(buffer);
+    }
+    QStringList htmlRows;
+    std::unique_ptr<TLineFile> page;
+    QString pageName;
+    if (fHTML) {
+        const QFileInfo f(choice.filename);
+        pageName = f.path() + u'/' + f.completeBaseName() + QStringLiteral(".htm");
+        if (!MakeBackup(pageName)) {
+            Qvane_error_dlgs::FileIsOpenPleaseCloseIt(pageName);
+            return;
+        }
+        page = std::make_unique<TLineFile>(pageName, unicode);
+        QStringList captions;
+        const TGrid_header_array h = Headers();
+        for (int c = 0; c < choice.cols_wanted.size(); ++c) {
+            if (!choice.cols_wanted[c])
+                continue;
+            const int k = ColumnFromOriginalColumns(c);
+            captions.append(k >= 0 && k < h.size() ? h[k].caption : QString());
+        }
+        WriteHTMLPageTop(*page, header, f.fileName(), captions, unicode);
+    }
+    for (int r = std::max(firstRow, 1); firstRow >= 0 && r <= lastRow; ++r) {
+        if (Mykpsmall::panic_mode >= Mykpsmall::pmStopAsap)
+            throw std::runtime_error("stopped");
+        if (fHTML)
+            out.Line(row_separator_string_on);
+        fHtmlRow.truncate(0);
+        row(r);
+        out.Line(buffer);
+        if (fHTML) {
+            out.Line(row_separator_string_off);
+            page->Line(QStringLiteral("<tr>") + fHtmlRow + QStringLiteral("</tr>"));
+        }
+    }
+    if (fHTML)
+        out.Line(choice.bottom_xml);
+    out.Commit();
+    QString extra = unicode ? QStringLiteral(" (in Unicode)") : QString();
+    QString shown = choice.filename;
+    if (fHTML) {
+        page->Line(QStringLiteral("</tbody>\r\n</table>"));
+        page->Line(QString::fromLatin1(PagingScript));
+        page->Line(QStringLiteral("</body>\r\n</html>"));
+        page->Commit();
+        shown = pageName;
+        extra += QStringLiteral("\rwith an HTML page to view it in a browser");
+    }
+    saveas_filename = shown;
+    qvane_error_dlgs_3::SavedOKOpenNow(shown, extra);
+}
+
+// ---------------------------------------------------------------- clipboard
+
+void TMultiOutputGrid::CopyToClipboardReporting()
+{
+    try {
+        SaveToClipboard(this);
+    } catch (const std::exception &e) {
+        Mykpsmall::MyPMsgDlg(QString::fromStdString(e.what()), QStringLiteral("Quorvane Tools"),
+                             Mykpsmall::MB_ICONHAND);
+    }
+}
+
+void TMultiOutputGrid::SaveToClipboard(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        throw std::runtime_error("Failed to access Clipboard");
+    if (OnSaveToClipboard)
+        OnSaveToClipboard(this, ClipboardFormat);
+    THourglass hourglass;
+    struct TRestore {
+        TMultiOutputGrid &g;
+        ~TRestore()
+        {
+            if (g.foutputting != ot_screen) {
+                g.fOutputPainter.reset();
+                g.fCurrentCanvas = nullptr;
+                g.foutputting = ot_screen;
+            }
+            g.buffer.clear();
+            g.Invalidate();
+        }
+    } restore{*this};
+    const TGridRect sel = Selection();
+    QList<int> rows;
+    if (SelectedRows.Count() > 0) {
+        for (int r = TopSelectedRow(); r <= BottomSelectedRow(); ++r)
+            if (fMarked.contains(r))
+                rows.append(r);
+    } else {
+        for (int r = sel.Top; r <= sel.Bottom; ++r)
+            rows.append(r);
+    }
+    const int glw = GridLineWidth();
+    int width = ColWidths(0) + 5 * glw + 5;
+    for (int c = sel.Left; c <= sel.Right; ++c)
+        if (ColWidths(c) > 0)
+            width += ColWidths(c) + 5 * glw;
+    qint64 height = RowHeights(0) + glw + 5;
+    for (int r : rows)
+        height += qRound((RowHeights(r) + f_InterlinearSpacing + glw) * 1.1);
+    fMetafile = QImage(QSize(width, int(std::min<qint64>(height, 32000))), QImage::Format_RGB32);
+    fMetafile.fill(Qt::white);
+    Logging_utilities::LogIfKeeping(QStringLiteral("to clipboard"));
+    SetOutPutting(ot_clipboard);
+    int y = 0;
+    auto row = [&](int r) {
+        Logging_utilities::LogIfKeeping(r == 0 ? QStringLiteral("header")
+                                               : QStringLiteral("row %1").arg(r));
+        int last = sel.Right;
+        PrintOneRow(ot_clipboard, true, y, last, sel.Left, r, nullptr);
+        if (buffer.endsWith(u'\t'))
+            buffer.chop(1);
+        buffer += CRLF;
+    };
+    if (!rows.isEmpty() && rows.first() > 0)
+        row(0);
+    for (int r : rows)
+        row(r);
+    Logging_utilities::LogIfKeeping(QStringLiteral("to screen again"));
+    SetOutPutting(ot_screen);
+    switch (ClipboardFormat & 3) {
+    case 3: Qvane_error_dlgs::ClipboardHasPictureAndText(); break;
+    case 1: Qvane_error_dlgs::ClipboardHasText(); break;
+    case 2: Qvane_error_dlgs::ClipboardHasPicture(); break;
+    default: break;
+    }
+}
+
+}  // namespace MultiPurposeDrawgridU

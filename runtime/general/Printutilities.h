@@ -1,0 +1,69 @@
+#pragma once
+// The page setup every tool prints with, and what is known of the printer.
+//
+// GlobalPrinterSettings is the page-setup record (header, footer, margins,
+// units, colour, orientation) the tools share; GlobalPrintInfo describes the
+// current printer's page. The current printer is the system's default
+// printer; when the system has none, output goes to a PDF file that the user
+// names, on an A4 page of the user's locale.
+
+#include "Printer_units.h"
+
+#include <QRect>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+class QPrinter;
+
+namespace Printutilities {
+
+using Printer_units::print_settings_rec;
+
+// The printer's page: paper and printable area in device pixels and in
+// millimetres (landscape already turned), and the device resolution.
+struct TPrintInfo {
+    QString printer_name;   // describes the printer (empty for a PDF file)
+    QRect paper_px;         // the whole sheet, origin 0, 0
+    QRect printable_px;     // inside the margins
+    QRectF paper_mm;
+    QRectF printable_mm;
+    int pixels_per_inch_x = 0;
+    int pixels_per_inch_y = 0;
+};
+
+extern print_settings_rec GlobalPrinterSettings;
+extern TPrintInfo GlobalPrintInfo;
+// Printer pixels per screen pixel, across and down (set by ReadCurrentPrinterInfo).
+extern double PrintToScreenRatioX;
+extern double PrintToScreenRatioY;
+// Screen pixels per inch the ratios are taken against.
+constexpr int ScreenPixelsPerInch = 96;
+
+// The printer every tool prints on.
+QPrinter &CurrentPrinter();
+// Whether the system lists any printer; without one CurrentPrinter writes PDF.
+bool PrinterInstalled();
+
+// The text with "<date>" replaced by today's date in the user's short form.
+QString FormattedWithDateStr(const QString &text);
+// Fills info from the current printer and sets the screen ratios.
+void ReadCurrentPrinterInfo(TPrintInfo &info);
+// The printer's margins from four values in units (0 inches, 1 centimetres,
+// 2 pixels of the screen); the printer information is read again.
+void SetPrinterMargins(float left, float right, float top, float bottom, quint8 units);
+// 0 portrait, 1 landscape: the setting, the printer and the printer information.
+void SetOrientation(quint8 orientation);
+// Header and footer texts (at most 80 characters are kept) and whether they print.
+void SetHeader(const QString &text);
+void SetFooter(const QString &text);
+void SetHeaderWanted(bool wanted);
+void SetFooterWanted(bool wanted);
+QString Header();
+QString Footer();
+// The four margins of the setting, in its units; the printer follows.
+void SetMargins(float left, float right, float top, float bottom);
+// Inverts the colours inside rect.
+void InvertTheRect(QPainter *dc, const QRect &rect);
+
+}  // namespace Printutilities
