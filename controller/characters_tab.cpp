@@ -233,7 +233,7 @@ void TCharactersTab::DrawGridUnicodeMouseDown(Qt::MouseButton button, const QPoi
     QString s;
     if (CurrentCharInfo(s)) {
         const auto &list = Shellvar::program_tool_windows[qvane_minimal::active_tool %
-                                                          Shellvar::ToolListCount];
+                                                          My_types_mini::ToolCount];
         if (list)
             qvane_minimal::PostToolCommand(list->ActiveWindow(), qvane_minimal::cmdCharacterPicked);
     }

@@ -112,6 +112,14 @@ QString EncodedCRLFTABToReadableStr(const QString &encoded)
     return out;
 }
 
+int TExtraFontList::IndexOfStartAndEnd(int start, int end) const
+{
+    for (int i = 0; i < FItems.size(); ++i)
+        if (FItems[i].start_pos <= end && start <= FItems[i].end_pos)
+            return i;
+    return -1;
+}
+
 TMyCanvasFontRec GetBaseandHighlightColours(const Wdef_mini::colour_and_typeface_rec &set,
                                             int element)
 {

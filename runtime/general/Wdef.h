@@ -10,6 +10,7 @@
 #include "Wdef_mini.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QRectF>
 #include <QString>
 
@@ -235,11 +236,23 @@ struct TCheckSignature {
     QByteArray bytes = QByteArray(Size, '\0');
 };
 
-// ---------------------------------------------------------------- wide-text drawing
+// ---------------------------------------------------- drawn text: alignment, colours, typefaces
 
-// Where a text goes in its rectangle: 0 centred, 1 at the reading start
-// (left for left-to-right text), 2, 3 and 7 at the reading end.
+// How a text sits in its rectangle or a column shows its cells. A wide
+// text goes centred (0), at its reading start (1: left for left-to-right
+// text) or at its reading end (2, 3 and 7).
 using alignment_type = quint8;
+constexpr alignment_type al_centred = 0;
+constexpr alignment_type al_left = 1;
+constexpr alignment_type al_right = 2;
+constexpr alignment_type al_decimal = 3;
+constexpr alignment_type al_plot = 4;
+constexpr alignment_type al_word_wrapped = 5;
+constexpr alignment_type al_concordance = 6;
+constexpr alignment_type al_right_text = 7;
+
+// Typeface bits of a heading and of a run.
+constexpr quint8 tf_bold = 0x02, tf_italic = 0x04, tf_underline = 0x08, tf_strikeout = 0x10;
 
 // The four colours of a display, in this order.
 struct TMyCanvasFontRec {
@@ -249,24 +262,58 @@ struct TMyCanvasFontRec {
     quint32 highlight_background = 0;
 };
 
-// One stretch of a text shown in its own typeface and colours; starts and
-// ends are 0-based character positions, inclusive.
+// Colours and typeface of a run of characters. start_pos and end_pos (1-based,
+// inclusive) say which characters of the line the entry covers; the grid's
+// drawing uses only the colours and the typeface bits. The typeface name and
+// size of a run are the owner's: its colour-or-font handler selects them.
 struct TExtraFontRec {
-    QString typeface;
-    int size = 0;
-    quint8 styles = 0;  // colour_utils typeface bits
-    TMyCanvasFontRec colours;
-    qint64 starts = 0;
-    qint64 ends = -1;
+    qint32 start_pos = 0;
+    qint32 end_pos = 0;
+    quint32 text_colour = 0;
+    quint32 highlighted_text_colour = 0xFFFFFF;
+    quint32 background_colour = 0xFFFFFF;
+    quint32 highlighted_background_colour = 0;
+    quint8 typeface = 0;
+
+    // The four colours in display order (base and highlighted foreground,
+    // base and highlighted background).
+    TMyCanvasFontRec Colours() const
+    {
+        return {text_colour, highlighted_text_colour, background_colour,
+                highlighted_background_colour};
+    }
+    void SetColours(const TMyCanvasFontRec &c)
+    {
+        text_colour = c.base_foreground;
+        highlighted_text_colour = c.highlight_foreground;
+        background_colour = c.base_background;
+        highlighted_background_colour = c.highlight_background;
+    }
 };
-using TExtraFontList = std::vector<TExtraFontRec>;
+static_assert(sizeof(TExtraFontRec) == 28);
+
+// The runs of special colour and typeface of one line.
+class TExtraFontList {
+public:
+    void Clear() { FItems.clear(); }  // keeps the capacity: cells reuse the list
+    qsizetype Count() const { return FItems.size(); }
+    void Add(const TExtraFontRec &rec) { FItems.append(rec); }
+    // The first entry sharing a character with start .. end (1-based), or -1.
+    int IndexOfStartAndEnd(int start, int end) const;
+    TExtraFontRec GetAFontFrec(int index) const { return FItems.at(index); }
+
+private:
+    QList<TExtraFontRec> FItems;
+};
 
 // Told by a display engine when a stretch of its own typeface and colours
 // begins (range >= 1) or when the base font is due again (range -1): the
 // painter, the stretch's font record, its 1-based number, the current x and
 // the line's top, the drawing rectangle, whether the text runs right to
 // left, the run's text, where the stretch was found and the run's first and
-// last positions (these three within the line).
+// last positions (these three within the line). The owner selects the
+// stretch's typeface (its name and size, and the record's typeface bits)
+// into the painter; the engine sets the colours itself.
 using TChangeColourOrFontEvent = std::function<void(
     QPainter *DC, const TExtraFontRec &font, int range, double x, double top,
     const QRectF &rect, bool bidi, const QString &run, qint64 found_at, qint64 first,

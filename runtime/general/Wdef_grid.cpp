@@ -5,14 +5,6 @@
 
 namespace Wdef {
 
-int TExtraFontList::IndexOfStartAndEnd(int start, int end) const
-{
-    for (int i = 0; i < FItems.size(); ++i)
-        if (FItems[i].start_pos <= end && start <= FItems[i].end_pos)
-            return i;
-    return -1;
-}
-
 void drawgrid_data_rec::Clear()
 {
     head = grid_head_type32();

@@ -1,8 +1,11 @@
 #pragma once
 // The records the data grid exchanges with its owner: column headings, one
-// cell, plots, the ruler and plot colours, and the runs of special colour
-// and typeface inside a line. Held in memory only; the stored form of a
-// heading belongs to the customised headings file.
+// cell, plots, and the ruler and plot colours. Column alignments and the
+// runs of special colour and typeface inside a line come from Wdef.h, which
+// the wide-text display engine shares. Held in memory only; the stored form
+// of a heading belongs to the customised headings file.
+
+#include "Wdef.h"
 
 #include <QList>
 #include <QString>
@@ -10,20 +13,6 @@
 #include <cstdint>
 
 namespace Wdef {
-
-// How a column shows its cells.
-using alignment_type = quint8;
-constexpr alignment_type al_centred = 0;
-constexpr alignment_type al_left = 1;
-constexpr alignment_type al_right = 2;
-constexpr alignment_type al_decimal = 3;
-constexpr alignment_type al_plot = 4;
-constexpr alignment_type al_word_wrapped = 5;
-constexpr alignment_type al_concordance = 6;
-constexpr alignment_type al_right_text = 7;
-
-// Typeface bits of a heading and of a run.
-constexpr quint8 tf_bold = 0x02, tf_italic = 0x04, tf_underline = 0x08, tf_strikeout = 0x10;
 
 // The kind of list a grid shows (10 concordance lines, 19 a list whose
 // column widths the owner keeps).
@@ -70,33 +59,6 @@ struct grid_head_type32 {
 };
 // Element 0 describes the row-number column.
 using TGrid_header_array = QList<grid_head_type32>;
-
-// Colours and typeface of a run of characters. start_pos and end_pos (1-based,
-// inclusive) say which characters of the line the entry covers; the drawing
-// uses only the colours and the typeface bits.
-struct TExtraFontRec {
-    qint32 start_pos = 0;
-    qint32 end_pos = 0;
-    quint32 text_colour = 0;
-    quint32 highlighted_text_colour = 0xFFFFFF;
-    quint32 background_colour = 0xFFFFFF;
-    quint32 highlighted_background_colour = 0;
-    quint8 typeface = 0;
-};
-
-// The runs of special colour and typeface of one line.
-class TExtraFontList {
-public:
-    void Clear() { FItems.clear(); }  // keeps the capacity: cells reuse the list
-    qsizetype Count() const { return FItems.size(); }
-    void Add(const TExtraFontRec &rec) { FItems.append(rec); }
-    // The first entry sharing a character with start .. end (1-based), or -1.
-    int IndexOfStartAndEnd(int start, int end) const;
-    TExtraFontRec GetAFontFrec(int index) const { return FItems.at(index); }
-
-private:
-    QList<TExtraFontRec> FItems;
-};
 
 // Where the hits of a plot lie in the text it stands for.
 struct plotarray_type {

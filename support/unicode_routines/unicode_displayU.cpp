@@ -153,7 +153,7 @@ int TUnicodeDisplayer::RectHeightInTextLines(const QRect &rect) const
 
 void TUnicodeDisplayer::Setup_TextMetrics(int fOutputting, QPainter *anHDC)
 {
-    fcolours_may_change = ExtraFontList && !ExtraFontList->empty() &&
+    fcolours_may_change = ExtraFontList && ExtraFontList->Count() > 0 &&
                           !(fOutputting > LastScreenOutput && MonoChrome_Printing);
     ftravelling = go_forwards;
     ResetOriginalColour(anHDC, false);
@@ -179,7 +179,7 @@ void TUnicodeDisplayer::ResetOriginalColour(QPainter *anHDC, bool highlighted)
 {
     if (OnChangeColourOrFont) {
         Wdef::TExtraFontRec empty;
-        empty.colours = colours;
+        empty.SetColours(colours);
         OnChangeColourOrFont(anHDC, empty, -1, x_position, 0, QRectF(), Bidi, QString(), -1, -1, -1);
     }
     SetColoursFrom(colours, highlighted);
@@ -236,10 +236,11 @@ bool TUnicodeDisplayer::GetWhetherColoursDoChange(const QString &text, qint64 of
     if (!ExtraFontList)
         return false;
     const qint64 n = text.size();
-    for (size_t r = 0; r < ExtraFontList->size(); ++r) {
-        const Wdef::TExtraFontRec &range = (*ExtraFontList)[r];
-        const qint64 a = std::max<qint64>(0, range.starts - offset);
-        const qint64 b = std::min<qint64>(n - 1, range.ends - offset);
+    for (int r = 0; r < ExtraFontList->Count(); ++r) {
+        // A range's positions count from 1.
+        const Wdef::TExtraFontRec range = ExtraFontList->GetAFontFrec(r);
+        const qint64 a = std::max<qint64>(0, range.start_pos - 1 - offset);
+        const qint64 b = std::min<qint64>(n - 1, range.end_pos - 1 - offset);
         if (a > b)
             continue;
         any = true;
@@ -450,7 +451,7 @@ qint64 TUnicodeDisplayer::DisplayOneWideLine(int fOutputting, QPainter *anHDC, c
         x_position += Bidi ? -text_width : text_width;
     } else {
         const auto runs = BuildATallyset(span(text, from, end), end - from);
-        const int ranges = ExtraFontList ? int(ExtraFontList->size()) : 0;
+        const int ranges = ExtraFontList ? int(ExtraFontList->Count()) : 0;
         for (int i = 0; i < runs->Count(); ++i) {
             const TWordChunk &run = runs->Chunk(i);
             const qint64 a = from + run.starts, b = from + run.ends + 1;
@@ -460,12 +461,12 @@ qint64 TUnicodeDisplayer::DisplayOneWideLine(int fOutputting, QPainter *anHDC, c
                     continue;
                 const TChangeColourRec &c = change_list.fpositions[size_t(at)];
                 if (c.switch_ == switch_on && c.extrafont_num <= ranges) {
-                    fConcLastColour = (*ExtraFontList)[size_t(c.extrafont_num - 1)];
+                    fConcLastColour = ExtraFontList->GetAFontFrec(c.extrafont_num - 1);
                     if (OnChangeColourOrFont)
                         OnChangeColourOrFont(anHDC, fConcLastColour, c.extrafont_num, x_position,
                                              top, box, Bidi, QString(text.constData() + a, qsizetype(b - a)),
                                              p - from, run.starts, run.ends);
-                    SetColoursFrom(fConcLastColour.colours, highlighted);
+                    SetColoursFrom(fConcLastColour.Colours(), highlighted);
                     break;
                 }
             }

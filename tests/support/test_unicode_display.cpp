@@ -290,38 +290,96 @@ TEST(Colours, EqualPairsBecomeTheWindowColours)
     EXPECT_EQ(d.BaseColour(), Wdef_mini::clWindowText);
 }
 
-// A font range draws its words in its colour and tells the owner.
-TEST(Colours, FontRangeColoursItsRunAndFiresTheEvent)
+// Red columns of a drawn line: the leftmost and rightmost (-1, -1 for none).
+std::pair<int, int> redColumns(const QImage &image)
 {
-    Wdef::TExtraFontList ranges(1);
-    ranges[0].colours = {0x0000FF, 0x0000FF, White, White};  // red on white
-    ranges[0].starts = 6;
-    ranges[0].ends = 9;
-    QList<int> told;
-    TUnicodeDisplayer d(0, {Black, White, White, Black}, false, 0x0409,
-                        [&](QPainter *, const Wdef::TExtraFontRec &, int range, double, double,
-                            const QRectF &, bool, const QString &, qint64, qint64, qint64) {
-                            told << range;
-                        });
-    d.ExtraFontList = &ranges;
-    Canvas c(QSize(200, 30));
-    d.DisplayAWideString(0, &c.painter, QStringLiteral("plain RRRR plain"), false, false, false, 1,
-                         QRect(0, 0, 200, 24));
-    const QImage image = c.done();
-    EXPECT_TRUE(told.contains(1));
-    EXPECT_TRUE(told.contains(-1)) << "the base font is restored";
-    int red = 0, redBeforeWord = 0;
-    const int wordStart = qFloor(QFontMetricsF(testFont()).horizontalAdvance(QStringLiteral("plain ")));
-    for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 200; ++x) {
+    int first = -1, last = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
             const QColor p = image.pixelColor(x, y);
             if (p.red() > 150 && p.green() < 100 && p.blue() < 100) {
-                ++red;
-                redBeforeWord += x < wordStart - 1;
+                first = first < 0 ? x : std::min(first, x);
+                last = std::max(last, x);
             }
         }
-    EXPECT_GT(red, 10);
-    EXPECT_EQ(redBeforeWord, 0);
+    return {first, last};
+}
+
+Wdef::TExtraFontRec redRange(int start, int end)
+{
+    Wdef::TExtraFontRec r;
+    r.SetColours({0x0000FF, 0x0000FF, White, White});  // red on white
+    r.start_pos = start;
+    r.end_pos = end;
+    return r;
+}
+
+// A range's positions count from 1 and colour the whole direction run (a
+// word with its following blank) holding them; the owner is told of the
+// range and, after the run, of the base font.
+TEST(Colours, FontRangeColoursTheRunHoldingItsPositions)
+{
+    const QString line = QStringLiteral("plain RRRR plain");
+    const QFontMetricsF m(testFont());
+    const qreal word2 = m.horizontalAdvance(QStringLiteral("plain "));
+    const qreal word3 = m.horizontalAdvance(QStringLiteral("plain RRRR "));
+    struct Case {
+        int start, end;
+        qreal left, right;  // where the red word lies
+    };
+    const Case cases[] = {
+        {7, 10, word2, word3},             // the middle word itself
+        {6, 6, 0, word2},                  // the blank closing the first word
+        {11, 11, word2, word3},            // the blank closing the middle word
+        {12, 16, word3, m.horizontalAdvance(line)},
+    };
+    for (const Case &k : cases) {
+        Wdef::TExtraFontList ranges;
+        ranges.Add(redRange(k.start, k.end));
+        QList<int> told;
+        TUnicodeDisplayer d(0, {Black, White, White, Black}, false, 0x0409,
+                            [&](QPainter *, const Wdef::TExtraFontRec &, int range, double,
+                                double, const QRectF &, bool, const QString &, qint64, qint64,
+                                qint64) { told << range; });
+        d.ExtraFontList = &ranges;
+        Canvas c(QSize(200, 30));
+        d.DisplayAWideString(0, &c.painter, line, false, false, false, 1, QRect(0, 0, 200, 24));
+        const auto [first, last] = redColumns(c.done());
+        SCOPED_TRACE(testing::Message() << "range " << k.start << ".." << k.end);
+        EXPECT_GE(first, qFloor(k.left) - 1);
+        EXPECT_GT(last, first);
+        EXPECT_LE(last, qCeil(k.right) + 1);
+        EXPECT_TRUE(told.contains(1));
+        EXPECT_TRUE(told.contains(-1)) << "the base font is restored";
+    }
+}
+
+// The range's typeface is the owner's to select: the engine measures and
+// draws the run in whatever font the handler left in the painter.
+TEST(Colours, OwnerSelectsTheRangesTypeface)
+{
+    const QString line = QStringLiteral("plain RRRR plain");
+    Wdef::TExtraFontList ranges;
+    Wdef::TExtraFontRec bold = redRange(7, 10);
+    bold.typeface = Wdef::tf_bold;
+    ranges.Add(bold);
+    TUnicodeDisplayer d(0, {Black, White, White, Black}, false, 0x0409,
+                        [](QPainter *dc, const Wdef::TExtraFontRec &font, int, double, double,
+                           const QRectF &, bool, const QString &, qint64, qint64, qint64) {
+                            QFont f = testFont();
+                            f.setBold(font.typeface & Wdef::tf_bold);
+                            dc->setFont(f);
+                        });
+    d.ExtraFontList = &ranges;
+    Canvas c(QSize(300, 30));
+    d.DisplayAWideString(0, &c.painter, line, false, false, false, 1, QRect(0, 0, 300, 24));
+    const auto [first, last] = redColumns(c.done());
+    QFont boldFont = testFont();
+    boldFont.setBold(true);
+    const qreal plainWord = QFontMetricsF(testFont()).horizontalAdvance(QStringLiteral("RRRR"));
+    const qreal boldWord = QFontMetricsF(boldFont).horizontalAdvance(QStringLiteral("RRRR"));
+    ASSERT_GT(boldWord, plainWord + 2) << "the test font has no wider bold face";
+    EXPECT_GT(last - first + 1, plainWord + 1);
 }
 
 TEST(Concordance, SidesAroundTheMiddleAndTheFlagsForTheCaller)
