@@ -7,6 +7,7 @@
 #include "VEDRIX5.h"
 #include "application_utilities.h"
 #include "exception_handling_unit.h"
+#include "qv_application.h"
 #include "qvane_minimal.h"
 
 #include <QApplication>
@@ -17,7 +18,7 @@
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    qv_application::TQvApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("glyphtally"));
     constexpr quint8 kTool = My_types_mini::tt_glyphtally;
     My_types::SetCurrentTool(kTool);

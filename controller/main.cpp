@@ -17,6 +17,7 @@
 #include "exception_handling_unit.h"
 #include "media_downloads.h"
 #include "qvane_Splash.h"
+#include "qv_application.h"
 #include "qvane_minimal.h"
 #include "qvnamedmutex.h"
 #include "qvruntimedir.h"
@@ -57,7 +58,7 @@ int main(int argc, char **argv)
     // The ffmpeg backend of Qt Multimedia plays without extra decoders.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    QApplication app(argc, argv);
+    qv_application::TQvApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorvane"));
     QApplication::setApplicationDisplayName(kTitle);
     const QStringList args = app.arguments().mid(1);

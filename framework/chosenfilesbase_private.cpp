@@ -6,6 +6,7 @@
 #include "Myfilestreamu.h"
 #include "Mykpsmall.h"
 #include "UTF8_UNit.h"
+#include "file_stuff_errors.h"
 #include "Useful_classes.h"
 #include "qvcodepages.h"
 
@@ -339,7 +340,7 @@ void TSharedChosenFilesClass::CheckForUnicode(bool &mixed_formats, bool &someUTF
         Wdef::TFileContentsSet kinds = 0;
         try {
             kinds = MyFileHandling::FileContentsType(name, true);
-        } catch (...) {
+        } catch (const EFileStuffError &) {
             continue;  // vanished or unreadable meanwhile
         }
         fFiles[size_t(i)]->data.kinds = kinds;

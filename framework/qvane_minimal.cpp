@@ -296,7 +296,10 @@ bool CopySettingsFiles(const QString &from, const QString &to)
         return false;
     }
     const QStringList names = myVersionInfo::ListSettingsFiles(from);
-    if (!Wingenok::ProceedIfLittleDiskSpace(to, 10485760))
+    const auto askUser = [](const QString &text, const QString &caption, unsigned flags) {
+        return Mykpsmall::MyPMsgDlg(text, caption, flags);
+    };
+    if (!Wingenok::ProceedIfLittleDiskSpace(to, 10485760, askUser))
         return false;
     bool ask = true;
     bool allCopied = true;

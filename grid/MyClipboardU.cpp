@@ -44,12 +44,8 @@ TMyClipboard &Clipboard()
 
 void CopyTextToClipboard(const QString &text)
 {
-    try {
-        Clipboard().Clear();
-        Clipboard().SetAsWideText(text);
-    } catch (...) {
-        // Copying is a convenience: a clipboard that refuses is left alone.
-    }
+    Clipboard().Clear();
+    Clipboard().SetAsWideText(text);
 }
 
 }  // namespace MyClipboardU

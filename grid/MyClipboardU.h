@@ -22,7 +22,7 @@ private:
 // The one instance of the program, made on first use.
 TMyClipboard &Clipboard();
 
-// Clears the clipboard and puts text on it; failures are ignored.
+// Clears the clipboard and puts text on it (nothing without a desktop).
 void CopyTextToClipboard(const QString &text);
 
 }  // namespace MyClipboardU

@@ -102,9 +102,18 @@ int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int h
 using THelpContextProc = std::function<void(int helpContext)>;
 extern THelpContextProc ShowHelpContextProc;
 
+// A message for the user: text, caption and flags as MyPMsgDlg takes them,
+// giving back the button pressed (MsgResult).
+using TMessageEvent = std::function<int(const QString &text, const QString &caption, unsigned flags)>;
+// How library code tells the user something or asks a question without
+// showing a dialog itself: it fires a TMessageEvent member (or parameter),
+// and the owner shows the message (a program through MyPMsgDlg) and returns
+// the button pressed. While nobody is assigned, nothing is shown and the
+// routine takes the answer it documents.
+
 // Replaces the message box (tests, or a program with no windows). When set,
 // MyPMsgDlg calls it and shows nothing.
-using TMsgDlgHook = std::function<int(const QString &text, const QString &caption, unsigned flags)>;
+using TMsgDlgHook = TMessageEvent;
 extern TMsgDlgHook MsgDlgHook;
 
 }  // namespace Mykpsmall

@@ -24,12 +24,13 @@ qint64 FreeDiskSpace(const QString &path)
     return info.isValid() ? info.bytesAvailable() : -1;
 }
 
-bool ProceedIfLittleDiskSpace(const QString &path, qint64 needed)
+bool ProceedIfLittleDiskSpace(const QString &path, qint64 needed,
+                              const Mykpsmall::TMessageEvent &askGoOn)
 {
     const qint64 free = FreeDiskSpace(path);
     if (free < 0 || free >= needed)
         return true;
-    return Mykpsmall::MyPMsgDlg(
+    return askGoOn && askGoOn(
                QStringLiteral("There is little space left on the disk holding\r%1\r(%2 bytes "
                               "free).\rGo on anyway?")
                    .arg(path)

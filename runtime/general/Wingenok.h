@@ -1,6 +1,8 @@
 #pragma once
 // General helpers: the suite's digit string, disk space, number texts.
 
+#include "Mykpsmall.h"
+
 #include <QString>
 
 namespace Wingenok {
@@ -11,9 +13,12 @@ extern const QString WideNumbersStr;
 // Free bytes on the file system holding path (or its nearest existing
 // parent), -1 when unknown.
 qint64 FreeDiskSpace(const QString &path);
-// True when at least `needed` bytes are free at path, or when the user
-// chooses to go on although they are not.
-bool ProceedIfLittleDiskSpace(const QString &path, qint64 needed);
+// True when at least `needed` bytes are free at path (or the room cannot be
+// told), or when the owner's answer to the question whether to go on
+// anyway (Yes and No, caption "Quorvane Tools") is Yes. With nobody to ask,
+// false.
+bool ProceedIfLittleDiskSpace(const QString &path, qint64 needed,
+                              const Mykpsmall::TMessageEvent &askGoOn);
 
 }  // namespace Wingenok
 

@@ -136,33 +136,31 @@ void TFileAndDirIterator::walkFolders()
     folders.clear();
     folders.resize(size_t(DirCount));
 
+    // A folder that cannot be read comes back empty. An error of an event
+    // handler is the owner's: it ends the walk and reaches the owner.
     for (qint64 i = 0; i < DirCount && fProcessingFiles; ++i) {
-        try {
-            Mykpsmall::MyYieldProcess();
-            const QString &dirName = Dirs[i];
-            if (!QFileInfo(dirName).isDir())
-                continue;
-            QDir::setCurrent(dirName);
-            auto folder = std::make_unique<TFolderful>(dirName);
-            folder->FillList(fProcessingFiles ? &reader : nullptr);
-            const qint64 count = folder->Count();
-            if (OnDirExamining)
-                OnDirExamining(dirName, i + 1, DirCount, count);
-            if (count > 0) {
-                folder->FirstIndex = TotalFiles;
-                if (QString::compare(dirName, HeadDir, Qt::CaseInsensitive) == 0)
-                    HeadDirFiles = count;
-                TotalFiles += count;
-                folder->LastIndex = TotalFiles - 1;
-                folder->Sort(SortOrder);
-            }
-            folder->FolderNumber = i;
-            folders[size_t(i)] = std::move(folder);
-            if (OnDirProgress)
-                OnDirProgress(i);
-        } catch (const std::exception &) {
-            // A folder that cannot be read is left out; the walk goes on.
+        Mykpsmall::MyYieldProcess();
+        const QString &dirName = Dirs[i];
+        if (!QFileInfo(dirName).isDir())
+            continue;
+        QDir::setCurrent(dirName);
+        auto folder = std::make_unique<TFolderful>(dirName);
+        folder->FillList(fProcessingFiles ? &reader : nullptr);
+        const qint64 count = folder->Count();
+        if (OnDirExamining)
+            OnDirExamining(dirName, i + 1, DirCount, count);
+        if (count > 0) {
+            folder->FirstIndex = TotalFiles;
+            if (QString::compare(dirName, HeadDir, Qt::CaseInsensitive) == 0)
+                HeadDirFiles = count;
+            TotalFiles += count;
+            folder->LastIndex = TotalFiles - 1;
+            folder->Sort(SortOrder);
         }
+        folder->FolderNumber = i;
+        folders[size_t(i)] = std::move(folder);
+        if (OnDirProgress)
+            OnDirProgress(i);
     }
 }
 

@@ -185,14 +185,6 @@ mode_t currentUmask()
     return mask;
 }
 
-bool okToOverwriteWithBackup(const QString &name)
-{
-    return Mykpsmall::MyPMsgDlg(name + QString::fromLatin1(sFileExists),
-                                QString::fromLatin1(sOverwriteCaption),
-                                Mykpsmall::MB_YESNO | Mykpsmall::MB_ICONQUESTION) ==
-           Mykpsmall::mrYes;
-}
-
 // Puts the finished temporary file in the target's place, keeping an old
 // file as "<name>.bak". With durable, the data reaches the disk first (the
 // chunks are about to be deleted).
@@ -272,6 +264,12 @@ void TFileChunker::refuseSourceAsChunk(int count) const
             throw EFileStuffError(msg(sChunkWouldOverwriteSource, Sourcename));
 }
 
+int TFileChunker::ask(const QString &text, const char *caption, unsigned flags,
+                      int unanswered) const
+{
+    return OnMessage ? OnMessage(text, QString::fromLatin1(caption), flags) : unanswered;
+}
+
 bool TFileChunker::askForDisk(int number, qint64 bytesNeeded, bool checkRoom, const QString &path)
 {
     const QString folder = QFileInfo(path).absolutePath();
@@ -280,14 +278,14 @@ bool TFileChunker::askForDisk(int number, qint64 bytesNeeded, bool checkRoom, co
     constexpr unsigned kFlags = Mykpsmall::MB_OKCANCEL | Mykpsmall::MB_ICONEXCLAMATION;
     for (;;) {
         if (!QFileInfo(path).isFile())
-            Mykpsmall::MyPMsgDlg(insert, QString::fromLatin1(sChangeDisk), kFlags);
+            ask(insert, sChangeDisk, kFlags, Mykpsmall::mrOK);
         if (!checkRoom)
             return true;
         const qint64 room = Wingenok::FreeDiskSpace(folder);
         if (room < 0 || room >= bytesNeeded)
             return true;  // enough room, or no way to tell
         // No offer to delete what is on the disk: the user makes room.
-        if (Mykpsmall::MyPMsgDlg(insert, QString::fromLatin1(sNoRoom), kFlags) != Mykpsmall::mrOK) {
+        if (ask(insert, sNoRoom, kFlags, Mykpsmall::mrCancel) != Mykpsmall::mrOK) {
             running_ = false;
             return false;
         }
@@ -553,7 +551,9 @@ bool TFileChunker::RestoreAllChunks()
     if (QFileInfo(DirRestoring).absoluteFilePath() == chunkFolder && chunkNumberOf(stored, h.count) > 0)
         throw EFileStuffError(msg(sBadStoredName, Sourcename));
 
-    if (QFileInfo::exists(RestoredName) && !okToOverwriteWithBackup(RestoredName))
+    if (QFileInfo::exists(RestoredName) &&
+        ask(RestoredName + QString::fromLatin1(sFileExists), sOverwriteCaption,
+            Mykpsmall::MB_YESNO | Mykpsmall::MB_ICONQUESTION, Mykpsmall::mrNo) != Mykpsmall::mrYes)
         return false;
 
     QTemporaryFile target(DirRestoring + QStringLiteral("/.restoring-XXXXXX"));

@@ -68,6 +68,13 @@ public:
     TOnRestoreFileEvent OnRestoreOne;
     TOnNewDiskNeededEvent OnNewDiskNeeded;
     TZipEvent OnStartZip, OnEndZip, OnStartUnZip, OnEndUnZip;
+    // The questions the chunker asks, each with OK and Cancel or Yes and No:
+    // "Change Disk" when a chunk file is missing (the answer is not used:
+    // a chunk still missing fails when it is opened), "No room" when the
+    // folder lacks the room a chunk needs (OK looks again, anything else
+    // stops), "Overwrite" when the restored file exists already (only Yes
+    // replaces it). Unassigned, missing room stops and nothing is overwritten.
+    Mykpsmall::TMessageEvent OnMessage;
 
     // Splits Sourcename into chunk files in DirCreating; returns the number
     // written (0 when the source does not exist). Raises EFileStuffError
@@ -89,6 +96,7 @@ public:
 private:
     struct Header;
     QString chunkName(const QString &folder, int number, int outOf);
+    int ask(const QString &text, const char *caption, unsigned flags, int unanswered) const;
     bool askForDisk(int number, qint64 bytesNeeded, bool checkRoom, const QString &path);
     bool readFirstHeader(QIODevice &file, Header &h) const;
     bool restoreData(const Header &h, const QString &chunkFolder, QIODevice &out);

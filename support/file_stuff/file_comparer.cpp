@@ -71,13 +71,13 @@ float TFileComparer::PercentMatching(bool ignoreLineEnds)
     if (!guard.entered())
         return 0.0f;
     const float percent = compare(ignoreLineEnds);
-    if (!SilentComparison && QFileInfo::exists(File1) && QFileInfo::exists(File2)) {
+    if (!SilentComparison && OnMessage && QFileInfo::exists(File1) && QFileInfo::exists(File2)) {
         if (fContentsMatch)
-            Mykpsmall::MyPMsgDlg(File1 + QString::fromLatin1(sMatches) + File2,
-                                 QString::fromLatin1(sComparison), Mykpsmall::MB_ICONINFORMATION);
+            OnMessage(File1 + QString::fromLatin1(sMatches) + File2,
+                      QString::fromLatin1(sComparison), Mykpsmall::MB_ICONINFORMATION);
         else
-            Mykpsmall::MyPMsgDlg(File1 + QString::fromLatin1(sDoesntMatch) + File2,
-                                 QString::fromLatin1(sComparison), Mykpsmall::MB_ICONEXCLAMATION);
+            OnMessage(File1 + QString::fromLatin1(sDoesntMatch) + File2,
+                      QString::fromLatin1(sComparison), Mykpsmall::MB_ICONEXCLAMATION);
     }
     return percent;
 }

@@ -27,6 +27,10 @@ public:
     // The contents match only when the sizes do and every byte matches.
     bool ContentsMatch() const { return fContentsMatch; }
     TOnCheckingFilechunkEvent OnCheckProgress;
+    // The verdict, unless SilentComparison: "<File1> matches <File2>"
+    // (information icon) or "<File1> doesn't match <File2>" (warning icon),
+    // caption "Comparison". Not fired when a file is missing.
+    Mykpsmall::TMessageEvent OnMessage;
     // Whether the last percentage came from the pass that skips line ends.
     bool CRLFs_were_ignored = false;
 

@@ -1,6 +1,7 @@
 // Long-int lists, comparisons, number texts, the day count and zip members.
 
 #include "Day_count.h"
+#include "Mykpsmall.h"
 #include "Myfilestreamu.h"
 #include "Useful_classes.h"
 #include "Wingenok.h"
@@ -68,6 +69,37 @@ TEST(NumberText, ThousandsSeparators)
     for (const auto &c : cases)
         EXPECT_EQ(Wingenok::IntToDecStr(c.value, comma), QString::fromLatin1(c.withComma)) << c.value;
     EXPECT_EQ(Wingenok::IntToDecStr(1234567, dot), QStringLiteral("1.234.567"));
+}
+
+// Too little room is asked about through the owner's event, never in a box
+// of its own; enough room asks nothing; nobody to ask means stop.
+TEST(DiskSpace, LittleRoomIsAskedOfTheOwner)
+{
+    int boxes = 0;
+    Mykpsmall::MsgDlgHook = [&](const QString &, const QString &, unsigned) {
+        ++boxes;
+        return int(Mykpsmall::mrYes);
+    };
+    const QString folder = qvtest::scratchDir();
+    const qint64 tooMuch = std::numeric_limits<qint64>::max();
+    QStringList asked;
+    int answer = Mykpsmall::mrNo;
+    const Mykpsmall::TMessageEvent owner = [&](const QString &text, const QString &caption,
+                                               unsigned flags) {
+        asked << caption + u'|' + QString::number(flags, 16) + u'|' + text.section(u'\r', 0, 1);
+        return answer;
+    };
+    EXPECT_TRUE(Wingenok::ProceedIfLittleDiskSpace(folder, 1, owner));
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(Wingenok::ProceedIfLittleDiskSpace(folder, tooMuch, owner));
+    answer = Mykpsmall::mrYes;
+    EXPECT_TRUE(Wingenok::ProceedIfLittleDiskSpace(folder, tooMuch, owner));
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked.value(0), QStringLiteral("Quorvane Tools|34|There is little space left on the "
+                                             "disk holding\r") + folder);
+    EXPECT_FALSE(Wingenok::ProceedIfLittleDiskSpace(folder, tooMuch, nullptr));
+    EXPECT_EQ(boxes, 0);
+    Mykpsmall::MsgDlgHook = nullptr;
 }
 
 TEST(DayCount, RoundTripsAndMatchesKnownDays)

@@ -46,12 +46,26 @@ protected:
         for (const char *d : {"src", "chunks", "out"})
             QDir().mkpath(root + u'/' + QString::fromLatin1(d));
         prompts.clear();
-        Mykpsmall::MsgDlgHook = [this](const QString &text, const QString &caption, unsigned) {
+        // The chunker asks its owner; a box of its own would be counted.
+        Mykpsmall::MsgDlgHook = [this](const QString &, const QString &, unsigned) {
+            ++boxes;
+            return int(Mykpsmall::mrOK);
+        };
+    }
+    void TearDown() override
+    {
+        Mykpsmall::MsgDlgHook = nullptr;
+        EXPECT_EQ(boxes, 0);
+    }
+
+    // The owner's answers: recorded, then `answer`.
+    void answerAsOwner(TFileChunker &c)
+    {
+        c.OnMessage = [this](const QString &text, const QString &caption, unsigned) {
             prompts << caption + u'|' + text;
             return answer;
         };
     }
-    void TearDown() override { Mykpsmall::MsgDlgHook = nullptr; }
 
     // Splits the bytes held in src/<name> into chunks/ and returns the chunker.
     std::unique_ptr<TFileChunker> split(const QByteArray &bytes, int chunkSize, bool zip = false,
@@ -65,6 +79,7 @@ protected:
         c->ZipToo = zip;
         c->DirCreating = root + QStringLiteral("/chunks/");
         c->DirRestoring = root + QStringLiteral("/out");
+        answerAsOwner(*c);
         return c;
     }
 
@@ -73,6 +88,7 @@ protected:
         auto c = std::make_unique<TFileChunker>();
         c->Sourcename = first;
         c->DirRestoring = root + QStringLiteral("/out");
+        answerAsOwner(*c);
         return c;
     }
 
@@ -84,6 +100,7 @@ protected:
     QString root, source;
     QStringList prompts;
     int answer = Mykpsmall::mrOK;
+    int boxes = 0;
 };
 
 }  // namespace
@@ -325,6 +342,11 @@ TEST_F(Chunking, ExistingFileIsReplacedOnlyWhenTheUserAgrees)
     filetest::writeWholeFile(target, "old contents");
     answer = Mykpsmall::mrNo;
     EXPECT_FALSE(restorer(chunk(1, 1))->RestoreAllChunks());
+    EXPECT_EQ(filetest::readWholeFile(target), QByteArray("old contents"));
+    // With nobody to ask, nothing is overwritten.
+    auto unasked = restorer(chunk(1, 1));
+    unasked->OnMessage = nullptr;
+    EXPECT_FALSE(unasked->RestoreAllChunks());
     EXPECT_EQ(filetest::readWholeFile(target), QByteArray("old contents"));
     answer = Mykpsmall::mrYes;
     EXPECT_TRUE(restorer(chunk(1, 1))->RestoreAllChunks());

@@ -50,15 +50,21 @@ TEST(FileComparer, PercentagesAndFlagsAgreeWithCmp)
     }
 }
 
-TEST(FileComparer, FlagsMessageAndProgress)
+// The verdict goes to the owner's event; the comparer shows no box itself.
+TEST(FileComparer, FlagsVerdictAndProgress)
 {
+    int boxes = 0;
+    Mykpsmall::MsgDlgHook = [&](const QString &, const QString &, unsigned) {
+        ++boxes;
+        return int(Mykpsmall::mrOK);
+    };
     QStringList shown;
-    Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &caption, unsigned flags) {
+    const QByteArray data(300'000, 'z');
+    TFileComparer cmp;
+    cmp.OnMessage = [&](const QString &text, const QString &caption, unsigned flags) {
         shown << QStringLiteral("%1|%2|%3").arg(caption, text).arg(flags, 0, 16);
         return int(Mykpsmall::mrOK);
     };
-    const QByteArray data(300'000, 'z');
-    TFileComparer cmp;
     cmp.File1 = filetest::scratchFile(QStringLiteral("same1"), data);
     cmp.File2 = filetest::scratchFile(QStringLiteral("same2"), data);
     {
@@ -86,6 +92,16 @@ TEST(FileComparer, FlagsMessageAndProgress)
     EXPECT_FLOAT_EQ(cmp.PercentMatching(), 0.0f);
     EXPECT_FALSE(cmp.ContentsMatch());
     EXPECT_TRUE(shown.isEmpty());
+
+    // Silent, or with nobody to tell, the verdict goes nowhere.
+    cmp.File2 = cmp.File1;
+    cmp.SilentComparison = true;
+    EXPECT_FLOAT_EQ(cmp.PercentMatching(), 100.0f);
+    cmp.SilentComparison = false;
+    cmp.OnMessage = nullptr;
+    EXPECT_FLOAT_EQ(cmp.PercentMatching(), 100.0f);
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(boxes, 0);
     Mykpsmall::MsgDlgHook = nullptr;
 }
 

@@ -13,6 +13,8 @@
 #include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <zip.h>
 
 #include <stdexcept>
@@ -254,16 +256,28 @@ TEST_F(IteratorTree, StopDuringTheWalkSkipsTheRestOfTheFolders)
         EXPECT_EQ(it.fGetOneFolderful(i), nullptr);
 }
 
-TEST_F(IteratorTree, DoneEventFiresWhenTheWalkFails)
+// An error of the owner's handler reaches the owner, wherever in the walk
+// the handler runs, and the done event still fires.
+TEST_F(IteratorTree, OwnersErrorEndsTheWalkAndDoneEventFires)
 {
-    TFileAndDirIterator it;
-    it.HeadDir = head;
-    it.IncludeSubFolders = true;
-    bool done = false;
-    it.OnDoneFileIterating = [&](qint64) { done = true; };
-    it.OnFoundDir = [](const QString &) { throw std::runtime_error("handler failed"); };
-    EXPECT_THROW(it.IterateFindingFiles(), std::runtime_error);
-    EXPECT_TRUE(done);
+    const auto fail = [] { throw std::runtime_error("handler failed"); };
+    const std::function<void(TFileAndDirIterator &)> handlers[] = {
+        [&](TFileAndDirIterator &it) { it.OnFoundDir = [&](const QString &) { fail(); }; },
+        [&](TFileAndDirIterator &it) {
+            it.OnDirExamining = [&](const QString &, qint64, qint64, qint64) { fail(); };
+        },
+        [&](TFileAndDirIterator &it) { it.OnDirProgress = [&](qint64) { fail(); }; },
+    };
+    for (const auto &setHandler : handlers) {
+        TFileAndDirIterator it;
+        it.HeadDir = head;
+        it.IncludeSubFolders = true;
+        bool done = false;
+        it.OnDoneFileIterating = [&](qint64) { done = true; };
+        setHandler(it);
+        EXPECT_THROW(it.IterateFindingFiles(), std::runtime_error);
+        EXPECT_TRUE(done);
+    }
 }
 
 TEST_F(IteratorTree, FavouritesRoundTripAndRefusals)

@@ -1,0 +1,25 @@
+#pragma once
+// The application object of every program: the event-loop boundary where an
+// error no handler caught is reported to the user instead of ending the
+// program. Libraries throw their own errors (all std::exception) and show
+// no dialogs; an error that leaves an event handler lands here.
+
+#include <QApplication>
+
+#include <functional>
+
+namespace qv_application {
+
+// Runs deliver; an error it raises is reported in a message box (caption:
+// the program's display name) naming the error and in the log when logging
+// is on, and false is returned.
+bool DeliverReportingErrors(const std::function<bool()> &deliver);
+
+class TQvApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+}  // namespace qv_application
