@@ -12,6 +12,7 @@
 #include "Wdef.h"
 #include "controller_close.h"
 #include "fixed_text.h"
+#include "inifileU.h"
 #include "media_downloads.h"
 #include "qvane_Splash.h"
 #include "qvane_minimal.h"
@@ -354,6 +355,8 @@ void TFormMain::FormCreate()
     VEDRIX5::SetLogging(Logging_utilities::keeping_log);
     if (!Logging_utilities::GetLogFilename().isEmpty())
         VEDRIX5::SetLogFileName(Logging_utilities::GetLogFilename());
+    if (QFileInfo::exists(Shellvar::settings_ini_name))
+        inifileU::ReadWriteAllSettings(Shellvar::settings_ini_name, inifileU::ModeRead);
 
     const QString userFolder = VEDRIX5::GetUserReadWriteDir();
     RefreshSettingsFiles(userFolder);
