@@ -355,12 +355,15 @@ void TFormMain::FormCreate()
     VEDRIX5::SetLogging(Logging_utilities::keeping_log);
     if (!Logging_utilities::GetLogFilename().isEmpty())
         VEDRIX5::SetLogFileName(Logging_utilities::GetLogFilename());
-    if (QFileInfo::exists(Shellvar::settings_ini_name))
-        inifileU::ReadWriteAllSettings(Shellvar::settings_ini_name, inifileU::ModeRead);
+    if (QFileInfo::exists(Shellvar::settings_ini_name) &&
+        inifileU::ReadWriteAllSettings(Shellvar::settings_ini_name, inifileU::ModeRead))
+        inifileU::LoadAutoloadTagLists();
 
     const QString userFolder = VEDRIX5::GetUserReadWriteDir();
     RefreshSettingsFiles(userFolder);
     LogIfKeeping(QStringLiteral("Default folder for saving = ") + userFolder);
+    if (!inifileU::favourites_read_ok)
+        inifileU::LoadLanguageChoices();
 
     if (tool_data_module::TDataModule2 *dm = dataModule())
         dm->CheckLocalisation(InterfacesFolder(), NativeLanguageFileName(), [] {});

@@ -6,7 +6,9 @@
 #include "VEDRIX5.h"
 #include "Wdef.h"
 #include "fixed_text.h"
+#include "language_detailsU.h"
 #include "inifile_Consts.h"
+#include "myTagSwapLists.h"
 #include "myVersionInfo.h"
 #include "qvane_minimal.h"
 
@@ -29,6 +31,8 @@ bool autoload_tags_to_exclude = false;
 QString tags_to_translate_file_name;
 bool autoload_tags_to_translate = false;
 bool show_help_automatically = false;
+favourite_lang_unit::TFavouriteLangs *favourite_languages = nullptr;
+bool favourites_read_ok = false;
 
 using Inifileu2::TMyMemIniFile;
 
@@ -517,6 +521,44 @@ void ChangeSettingsFile(std::unique_ptr<TMyMemIniFile> &ini, QString &settingsFi
     } else {
         qvane_minimal::CopySettingsFiles(qvane_minimal::ProgramSettingsFolder(), folder);
     }
+}
+
+bool LoadLanguageChoices()
+{
+    static favourite_lang_unit::TFavouriteLangs languages;
+    favourite_languages = &languages;
+    favourites_read_ok = languages.ReadAllFavouritesFromFile(
+        File_utils::IncludeTrailingPathDelimiter(userFolder()) +
+            QStringLiteral("language_choices.ini"),
+        language_detailsU::QVLanguages().ListOfAllNames);
+    for (int i = 0; i < languages.Count(); ++i)
+        if (languages.GetPreference(i) == favourite_lang_unit::lp_main) {
+            qvane_minimal::SetSharedLangDetails(languages.GetLangDetails(i));
+            break;
+        }
+    return favourites_read_ok;
+}
+
+bool LoadAutoloadTagLists()
+{
+    const Wdef::fixed_lang_details_rec32 &language = VEDRIX5::GetTextSettings()->current_language;
+    const quint32 lcid = quint32(language.sort_as_in);
+    const quint16 codepage = language.windows_codepage;
+    myTagSwapLists::TTagsToKeepList keep(My_types_mini::tt_controller, lcid, codepage);
+    myTagSwapLists::TTagsToDeleteList exclude(My_types_mini::tt_controller, lcid, codepage);
+    myTagSwapLists::TTagsToTranslateList translate(My_types_mini::tt_controller, lcid, codepage);
+    const struct {
+        bool wanted;
+        const QString &file;
+        myTagSwapLists::TBaseSwapList &list;
+    } lists[] = {{autoload_tag_file, tag_file_name, keep},
+                 {autoload_tags_to_exclude, tags_to_exclude_file_name, exclude},
+                 {autoload_tags_to_translate, tags_to_translate_file_name, translate}};
+    bool ok = true;
+    for (const auto &l : lists)
+        if (l.wanted && !l.file.isEmpty())
+            ok = l.list.ReadFromUserSpecifiedFile(l.file) && l.list.SavedToTempfile() && ok;
+    return ok;
 }
 
 bool ReadWriteAllSettings(QString &settingsFileName, quint8 mode)

@@ -4,6 +4,7 @@
 // of sections and keys, so that both directions stay symmetric.
 
 #include "Inifileu2.h"
+#include "favourite_lang_unit.h"
 
 #include <QString>
 
@@ -22,6 +23,14 @@ extern bool autoload_tags_to_exclude;
 extern QString tags_to_translate_file_name;
 extern bool autoload_tags_to_translate;
 extern bool show_help_automatically;
+// The user's languages and whether the last LoadLanguageChoices found them.
+extern favourite_lang_unit::TFavouriteLangs *favourite_languages;
+extern bool favourites_read_ok;
+
+// Loads the user's languages from "language_choices.ini" in the user folder;
+// the first main language goes to the shared state. False when the file is
+// missing.
+bool LoadLanguageChoices();
 
 // Reads (mode 1) or writes (mode 0) every section. Reading a file that does
 // not exist shows FailedToFindIni and answers false; nothing is read. The
@@ -29,6 +38,12 @@ extern bool show_help_automatically;
 // folder. A write answers false when the file could not be written
 // (read-only folder, full disk); the old file is then kept whole.
 bool ReadWriteAllSettings(QString &settingsFileName, quint8 mode);
+
+// Reads the tag files marked for automatic loading into their lists and
+// hands them to the tools through the exchange files (at start-up, so the
+// tools have them before the Tags page is ever opened). False when a marked
+// file could not be read or its exchange file written.
+bool LoadAutoloadTagLists();
 
 // Moves the settings file into another folder: the ini in use becomes the
 // one in that folder when it exists; otherwise the settings files are copied

@@ -180,7 +180,10 @@ void TBaseSwapList::parseText(const QString &text)
         if (start >= n)
             break;
         // A comment runs to the end of its line, commas included.
-        const bool comment = text.mid(start).trimmed().startsWith(u';');
+        qsizetype first = start;
+        while (first < n && text[first].isSpace() && !isSeparator(text[first].unicode()))
+            ++first;
+        const bool comment = first < n && text[first] == u';';
         qsizetype end = start;
         while (end < n && !(comment ? isLineEnd(text[end].unicode()) : isSeparator(text[end].unicode())))
             ++end;

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <unistd.h>
+
 namespace Inifileu2 {
 
 namespace {
@@ -210,6 +212,10 @@ bool TMyMemIniFile::SaveABackup() const
         return true;
     const QString backup = fFileName + QStringLiteral(".bak");
     QFile::remove(backup);
+    // UpdateFile replaces the file by a new one, so the old one can simply
+    // keep a second name; a copy only where links are not to be had.
+    if (::link(QFile::encodeName(fFileName).constData(), QFile::encodeName(backup).constData()) == 0)
+        return true;
     return QFile::copy(fFileName, backup);
 }
 

@@ -6,6 +6,8 @@
 #include "VEDRIX5.h"
 #include "fixed_text.h"
 #include "inifileU.h"
+#include "language_detailsU.h"
+#include "myTagSwapLists.h"
 #include "qvtest.h"
 
 #include <QDir>
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using Inifileu2::TMyMemIniFile;
@@ -185,4 +188,46 @@ TEST_F(SettingsFile, MissingFileReadsNothingAndAFailedWriteIsReported)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     EXPECT_FALSE(inifileU::ReadWriteAllSettings(missing, ModeWrite));
+}
+
+TEST_F(SettingsFile, AutoloadedTagFilesReachTheToolsAtStartUp)
+{
+    QFile tags(folder + QStringLiteral("/my tags.txt"));
+    ASSERT_TRUE(tags.open(QIODevice::WriteOnly));
+    tags.write(qvtest::Utf16Bytes(QStringLiteral("<s>\r\n</s>\r\n"), false));
+    tags.close();
+    writeFile(QStringLiteral("[TAGS]\r\nfilename=my tags.txt\r\nautoload tagfile=1\r\n"));
+    ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeRead));
+    EXPECT_EQ(inifileU::tag_file_name, folder + QStringLiteral("/my tags.txt"));
+
+    myTagSwapLists::TTagsToKeepList atTool(0, 0x0409, 1252);
+    QFile::remove(atTool.TempFilename());
+    ASSERT_TRUE(inifileU::LoadAutoloadTagLists());
+    ASSERT_TRUE(atTool.LoadFromTempFile());
+    ASSERT_EQ(atTool.Count(), 2);
+    EXPECT_EQ(atTool.GetPartner(0), 1);
+}
+
+TEST_F(SettingsFile, LanguageChoicesComeFromTheUserFolderAndTheMainOneIsShared)
+{
+    const language_detailsU::TQVLanguages &all = language_detailsU::QVLanguages();
+    for (const char *language : {"English", "French", "German", "Japanese", "Welsh"})
+        EXPECT_TRUE(all.ListOfAllNames.contains(QLatin1String(language))) << language;
+    EXPECT_TRUE(std::is_sorted(all.ListOfAllNames.begin(), all.ListOfAllNames.end()));
+    EXPECT_NE(std::find(all.all_LCIDS.begin(), all.all_LCIDS.end(), 0x0409u), all.all_LCIDS.end());
+
+    writeFile(QString());
+    ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeRead));  // sets the user folder
+    QFile choices(folder + QStringLiteral("/language_choices.ini"));
+    ASSERT_TRUE(choices.open(QIODevice::WriteOnly));
+    choices.write(qvtest::Utf16Bytes(
+        QStringLiteral("[French]\r\nlanguage name=French\r\npreference=main language\r\n"
+                       "[German]\r\nlanguage name=German\r\n"),
+        false));
+    choices.close();
+    ASSERT_TRUE(inifileU::LoadLanguageChoices());
+    EXPECT_TRUE(inifileU::favourites_read_ok);
+    ASSERT_EQ(inifileU::favourite_languages->Count(), 2);
+    const Wdef::fixed_lang_details_rec32 shared = VEDRIX5::GetLangDetails();
+    EXPECT_EQ(fixed_text::Read(shared.language_name, 51), QStringLiteral("French"));
 }
