@@ -5,12 +5,14 @@
 #include "Qvane_error_dlgs.h"
 #include "VEDRIX5.h"
 #include "Wdef.h"
+#include "colour_utils.h"
 #include "fixed_text.h"
 #include "language_detailsU.h"
 #include "inifile_Consts.h"
 #include "myTagSwapLists.h"
 #include "myVersionInfo.h"
 #include "qvane_minimal.h"
+#include "tool_data_module.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -194,6 +196,27 @@ void mediaSection(TMyMemIniFile &ini, quint8 mode)
     }
 }
 
+void coloursSection(TMyMemIniFile &ini, quint8 mode)
+{
+    const QString s = QStringLiteral("COLOURS");
+    Wdef_mini::colour_and_typeface_rec &record = Wdef_mini::colours_and_typefaces;
+    if (mode == ModeWrite)
+        record = VEDRIX5::GetDefaultColoursAndTypefaces();
+    for (int i = 0; i < int(inifile_Consts::colour_entry_names.size()); ++i) {
+        const QString key = QString::fromUtf16(inifile_Consts::colour_entry_names[i]);
+        if (mode == ModeWrite) {
+            ini.WriteString(s, key,
+                            colour_utils::TranslateFromColour(record.colours[i][0],
+                                                              record.colours[i][1],
+                                                              record.typefaces[i]));
+        } else if (const QString text = ini.ReadString(s, key, QString()); !text.isEmpty()) {
+            colour_utils::TranslateToColour(record, i, text);
+        }
+    }
+    if (mode == ModeRead)
+        VEDRIX5::SetDefaultColoursAndTypefaces(record);
+}
+
 void foldersSection(TMyMemIniFile &ini, quint8 mode)
 {
     const QString s = QStringLiteral("FOLDERS");
@@ -375,6 +398,29 @@ void advancedSection(TMyMemIniFile &ini, quint8 mode)
         const QStringList items = list.split(u',');
         for (int i = 0; i < Wdef::CustomMenuActionCount; ++i)
             VEDRIX5::SetCustomMenuAction(i, i < items.size() ? items[i].left(30) : QString());
+    }
+
+    Wdef::custom_menu_entries entries;
+    VEDRIX5::GetCustomMainMenuTagsAndShortCuts(entries);
+    QStringList shortcuts;
+    const tool_data_module::TDataModule2 *menus = tool_data_module::DataModule2();
+    for (const Wdef::custom_menu_entry_rec &e : entries)
+        if (const QString shortcut = fieldText(e.shortcut); !shortcut.isEmpty())
+            shortcuts << (menus ? menus->TagToPlainMenuCaption(e.tag) : QString()) + u'(' +
+                             QString::number(e.tag) + QStringLiteral("):") + shortcut;
+    list = shortcuts.join(u',');
+    ReadWriteString(ini, s, QStringLiteral("menu shortcuts"), QString(), list, mode);
+    if (mode == ModeRead && !list.isEmpty()) {
+        const QStringList items = list.split(u',');
+        for (int i = 0; i < Wdef::CustomMenuEntryCount; ++i) {
+            entries[i] = Wdef::custom_menu_entry_rec{};
+            if (i >= items.size())
+                continue;
+            const qsizetype colon = items[i].indexOf(u':');
+            setField(entries[i].shortcut, colon < 0 ? QString() : items[i].mid(colon + 1).left(30));
+            entries[i].tag = NumberInBrackets(colon < 0 ? items[i] : items[i].left(colon));
+        }
+        VEDRIX5::SetCustomMainMenuTagsAndShortCuts(entries);
     }
 
     bool b = VEDRIX5::GetDeadKeyListCustomised();
@@ -597,6 +643,7 @@ bool ReadWriteAllSettings(QString &settingsFileName, quint8 mode)
         generalSection(*ini, mode);
         mediaSection(*ini, mode);
         printingSection(*ini, mode);
+        coloursSection(*ini, mode);
         foldersSection(*ini, mode);
         tagsSection(*ini, mode);
         textCharacteristicsSection(*ini, mode);

@@ -4,6 +4,7 @@
 #include "Inifileu2.h"
 #include "Mykpsmall.h"
 #include "VEDRIX5.h"
+#include "colour_utils.h"
 #include "fixed_text.h"
 #include "inifileU.h"
 #include "language_detailsU.h"
@@ -97,6 +98,20 @@ TEST_F(SettingsFile, EveryKeyReadsIntoTheSharedStateAndWritesBack)
         {"ADVANCED", "right-click actions", "look up,translate",
          []() -> QString { return VEDRIX5::GetCustomMenuAction(0) + u'|' + VEDRIX5::GetCustomMenuAction(1); },
          "look up|translate", "look up,translate"},
+        {"ADVANCED", "menu shortcuts", "Open(12):Ctrl+O",
+         []() -> QString {
+             Wdef::custom_menu_entries e;
+             VEDRIX5::GetCustomMainMenuTagsAndShortCuts(e);
+             return QString::number(e[0].tag) + u'|' + fixed_text::Read(e[0].shortcut, 31) + u'|' +
+                    fixed_text::Read(e[1].shortcut, 31);
+         },
+         "12|Ctrl+O|", "(12):Ctrl+O"},
+        {"COLOURS", "search word", "red on yellow; typeface: bold",
+         []() -> QString {
+             const Wdef_mini::colour_and_typeface_rec r = VEDRIX5::GetDefaultColoursAndTypefaces();
+             return colour_utils::TranslateFromColour(r.colours[3][0], r.colours[3][1], r.typefaces[3]);
+         },
+         "Red on Yellow; typeface:bold", "Red on Yellow; typeface:bold"},
         {"ADVANCED", "force keyboard language", "3",
          [] { return QString::number(VEDRIX5::GetKeyboardChoice()); }, "3", "3"},
     };
