@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
+#include <QtEndian>
 
 namespace myTagSwapLists {
 
@@ -26,17 +27,13 @@ constexpr qint64 kEntityBlock = 4;
 template <typename T>
 void putLe(char *p, T value)
 {
-    for (size_t i = 0; i < sizeof(T); ++i)
-        p[i] = char((quint64(value) >> (8 * i)) & 0xFF);
+    qToLittleEndian<T>(value, p);
 }
 
 template <typename T>
 T getLe(const char *p)
 {
-    quint64 v = 0;
-    for (size_t i = 0; i < sizeof(T); ++i)
-        v |= quint64(uchar(p[i])) << (8 * i);
-    return T(v);
+    return qFromLittleEndian<T>(p);
 }
 
 QString exchangeFile(const char16_t *name)
@@ -141,12 +138,9 @@ bool TBaseSwapList::ReadFromUserSpecifiedFile(const QString &fileName)
         return true;
     const bool little = bytes.startsWith("\xFF\xFE");
     if (little || bytes.startsWith("\xFE\xFF")) {
-        QString text((bytes.size() - 2) / 2, Qt::Uninitialized);
-        const char *p = bytes.constData() + 2;
-        for (qsizetype i = 0; i < text.size(); ++i)
-            text[i] = QChar(little ? getLe<quint16>(p + 2 * i)
-                                   : quint16((uchar(p[2 * i]) << 8) | uchar(p[2 * i + 1])));
-        parseText(text);
+        // UTF-16 either way round: an odd last byte is not part of the text.
+        const QByteArray units = bytes.mid(2, (bytes.size() - 2) & ~qsizetype(1));
+        parseText(qvcodepages::ToUnicode(units, little ? qvcodepages::CP_UTF16LE : qvcodepages::CP_UTF16BE));
         return true;
     }
     QByteArray single = bytes;
