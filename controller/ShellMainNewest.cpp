@@ -14,6 +14,7 @@
 #include "controller_close.h"
 #include "fixed_text.h"
 #include "font_basicsU.h"
+#include "inifileU.h"
 #include "media_downloads.h"
 #include "qvane_Splash.h"
 #include "qvane_minimal.h"
@@ -359,10 +360,15 @@ void TFormMain::FormCreate()
     VEDRIX5::SetLogging(Logging_utilities::keeping_log);
     if (!Logging_utilities::GetLogFilename().isEmpty())
         VEDRIX5::SetLogFileName(Logging_utilities::GetLogFilename());
+    if (QFileInfo::exists(Shellvar::settings_ini_name) &&
+        inifileU::ReadWriteAllSettings(Shellvar::settings_ini_name, inifileU::ModeRead))
+        inifileU::LoadAutoloadTagLists();
 
     const QString userFolder = VEDRIX5::GetUserReadWriteDir();
     RefreshSettingsFiles(userFolder);
     LogIfKeeping(QStringLiteral("Default folder for saving = ") + userFolder);
+    if (!inifileU::favourites_read_ok)
+        inifileU::LoadLanguageChoices();
 
     if (tool_data_module::TDataModule2 *dm = dataModule())
         dm->CheckLocalisation(InterfacesFolder(), NativeLanguageFileName(), [] {});

@@ -73,4 +73,19 @@ bool SaveTextLines(const QString &fileName, const QStringList &lines, TTextEncod
     return f.commit();
 }
 
+QString UserFolderInFilename(const QString &userFolder, const QString &fileName, bool toStored)
+{
+    if (userFolder.isEmpty() || fileName.isEmpty())
+        return fileName;
+    const QString folder = IncludeTrailingPathDelimiter(userFolder);
+    if (toStored)
+        return fileName.startsWith(folder) ? fileName.mid(folder.size()) : fileName;
+    return QDir::isRelativePath(fileName) ? folder + fileName : fileName;
+}
+
+QString TranslatedFilenameFromUserDirFName(const QString &userFolder, const QString &fileName)
+{
+    return UserFolderInFilename(userFolder, fileName.trimmed(), false);
+}
+
 }  // namespace File_utils

@@ -17,6 +17,14 @@ QString IncludeTrailingPathDelimiter(const QString &folder);
 // Creates the folder and its parents when missing; true when it exists after.
 bool ForceDirectories(const QString &folder);
 
+// Paths inside the user folder are stored relative to it, so that a stored
+// setting keeps working when the user folder moves. With toStored the
+// folder's prefix is taken off a path inside it; without, a relative path is
+// put back under the folder. Other paths pass unchanged.
+QString UserFolderInFilename(const QString &userFolder, const QString &fileName, bool toStored);
+// A file name as the user gave it: a relative name lies in the user folder.
+QString TranslatedFilenameFromUserDirFName(const QString &userFolder, const QString &fileName);
+
 // Lines of a text file in the system code page (a byte-order mark or the
 // UTF-8 signature is honoured); false when the file cannot be read.
 bool LoadTextLines(const QString &fileName, QStringList &lines);

@@ -1,8 +1,11 @@
 #include "Inifileu2.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
+
+#include <unistd.h>
 
 namespace Inifileu2 {
 
@@ -11,7 +14,7 @@ namespace {
 bool isSectionHeader(const QString &line)
 {
     return line.size() >= 2 && line.startsWith(u'[') && line.endsWith(u']') &&
-           !line.contains(u'=');
+           !line.contains(u'=') && line.indexOf(u']') == line.size() - 1;
 }
 
 bool sameKey(const QString &a, const QString &b)
@@ -97,12 +100,29 @@ void TMyMemIniFile::WriteInteger(const QString &section, const QString &key, int
 
 bool TMyMemIniFile::ReadBool(const QString &section, const QString &key, bool def) const
 {
+    const QString text = ReadString(section, key, QString()).trimmed().toLower();
+    if (text == u"true" || text == u"yes")
+        return true;
+    if (text == u"false" || text == u"no")
+        return false;
     return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
 void TMyMemIniFile::WriteBool(const QString &section, const QString &key, bool value)
 {
     WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+double TMyMemIniFile::ReadFloat(const QString &section, const QString &key, double def) const
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(ReadString(section, key, QString()).trimmed(), &ok);
+    return ok ? value : def;
+}
+
+void TMyMemIniFile::WriteFloat(const QString &section, const QString &key, double value)
+{
+    WriteString(section, key, QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest));
 }
 
 bool TMyMemIniFile::SectionExists(const QString &section) const { return find(section); }
@@ -185,6 +205,19 @@ void TMyMemIniFile::SetStrings(const QStringList &lines)
 }
 
 bool TMyMemIniFile::UpdateFile() { return SaveLines(GetStrings()); }
+
+bool TMyMemIniFile::SaveABackup() const
+{
+    if (!QFile::exists(fFileName))
+        return true;
+    const QString backup = fFileName + QStringLiteral(".bak");
+    QFile::remove(backup);
+    // UpdateFile replaces the file by a new one, so the old one can simply
+    // keep a second name; a copy only where links are not to be had.
+    if (::link(QFile::encodeName(fFileName).constData(), QFile::encodeName(backup).constData()) == 0)
+        return true;
+    return QFile::copy(fFileName, backup);
+}
 
 bool TMyMemIniFile::SaveLines(const QStringList &lines) const
 {

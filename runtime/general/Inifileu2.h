@@ -4,9 +4,12 @@
 // file the suite writes: UTF-16 little-endian with a byte-order mark.
 //
 // A line is a section header when it starts with '[', ends with ']' and holds
-// no '=' (component names never do), so a value ending in ']' stays a value.
-// Keys are matched ignoring case, as the platform's ini files do. Lines
-// before the first section are kept apart and not read as keys.
+// no '=' and no other ']' (component names never do), so a value ending in
+// ']' stays a value. Keys are matched ignoring case, as the platform's ini
+// files do; their order and every key nobody asks for are kept. Lines before
+// the first section are kept apart and not read as keys. Booleans are written
+// "1"/"0" and read from 1/0, true/false and yes/no; floats are written and
+// read in the C locale whatever the user's locale.
 
 #include <QString>
 #include <QStringList>
@@ -30,6 +33,8 @@ public:
     void WriteInteger(const QString &section, const QString &key, int value);
     bool ReadBool(const QString &section, const QString &key, bool def) const;
     void WriteBool(const QString &section, const QString &key, bool value);
+    double ReadFloat(const QString &section, const QString &key, double def) const;
+    void WriteFloat(const QString &section, const QString &key, double value);
 
     bool SectionExists(const QString &section) const;
     bool ValueExists(const QString &section, const QString &key) const;
@@ -50,6 +55,9 @@ public:
     // Writes the file through a temporary file renamed over it, so a failed
     // write leaves the old file whole. False when it could not be written.
     virtual bool UpdateFile();
+    // Copies the file as it is on disk to the same name with ".bak" added,
+    // replacing an older backup. True when there was nothing to keep.
+    bool SaveABackup() const;
 
 protected:
     // Writes lines as UTF-16LE with a byte-order mark, CR LF after each.

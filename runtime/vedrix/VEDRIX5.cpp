@@ -27,7 +27,7 @@ namespace {
 
 constexpr char StateMagic[8] = {'Q', 'V', 'S', 'T', 'A', 'T', 'E', '5'};
 // Raise whenever the layout of State changes.
-constexpr quint32 LayoutVersion = 3;
+constexpr quint32 LayoutVersion = 4;
 // How long a program waits for the state's lock (and for another program to
 // finish attaching) before it counts the state as damaged.
 constexpr int LockWaitMs = 3000;

@@ -83,7 +83,16 @@ QString StateFilePath();
     X(qint32, GetChosenLanguageInterface, SetChosenLanguageInterface, 0) \
     X(quint8, GetTextsChosenFor, SetTextsChosenFor, 3)       \
     X(qint64, GetTotalBytes, SetTotalBytes, 0)               \
-    X(quint32, GetTempOne32char, SetTempOne32char, 0)
+    X(quint32, GetTempOne32char, SetTempOne32char, 0)         \
+    X(bool, GetPrintConfirmation, SetPrintConfirmation, true) \
+    X(qint32, GetOpenAndSaveDialogOption, SetOpenAndSaveDialogOption, 0) \
+    X(qint32, GetIgnoreTagsSpan, SetIgnoreTagsSpan, 200)      \
+    X(bool, GetEndOfTextHeaderProcessing, SetEndOfTextHeaderProcessing, true) \
+    X(bool, GetTextSelectingWithin, SetTextSelectingWithin, false) \
+    X(bool, GetTextSelectingAtAll, SetTextSelectingAtAll, false) \
+    X(quint8, GetConvertTextFileOptions, SetConvertTextFileOptions, 0) \
+    X(bool, GetDeadKeyListCustomised, SetDeadKeyListCustomised, false) \
+    X(qint32, GetKeyboardChoice, SetKeyboardChoice, 0)
 
 // ---- text settings: X(getter, setter, capacity in UTF-16 units) -------------
 // Defaults are empty except where SetAllDefaults says otherwise (log file,
@@ -99,7 +108,11 @@ QString StateFilePath();
     X(GetDefaultTextSpecs, SetDefaultTextSpecs, 255)         \
     X(GetTempFilename, SetTempFilename, 1024)                \
     X(GetTempURL, SetTempURL, 2048)                          \
-    X(GetApplicationTitle, SetApplicationTitle, 260)
+    X(GetApplicationTitle, SetApplicationTitle, 260)         \
+    X(GetEndOfTextHeader, SetEndOfTextHeader, 255)           \
+    X(GetSplitterEOTMarker, SetSplitterEOTMarker, 30)        \
+    X(GetUserDLLName, SetUserDLLName, 1024)                  \
+    X(GetTallysetIndexFilename, SetTallysetIndexFilename, 1024)
 
 // ---- per-tool texts: X(getter, setter, capacity) -----------------------------
 #define VEDRIX5_TOOL_STRINGS(X)                              \

@@ -1,0 +1,79 @@
+#pragma once
+// The settings file: the controller's persistent copy of the shared state.
+// One routine reads (mode 1) or writes (mode 0) the whole file over one list
+// of sections and keys, so that both directions stay symmetric.
+
+#include "Inifileu2.h"
+#include "favourite_lang_unit.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace inifileU {
+
+constexpr quint8 ModeWrite = 0;
+constexpr quint8 ModeRead = 1;
+
+// Filled from the "TAGS" and "GENERAL" sections, read by other units.
+extern QString tag_file_name;
+extern bool autoload_tag_file;
+extern QString tags_to_exclude_file_name;
+extern bool autoload_tags_to_exclude;
+extern QString tags_to_translate_file_name;
+extern bool autoload_tags_to_translate;
+extern bool show_help_automatically;
+// The user's languages and whether the last LoadLanguageChoices found them.
+extern favourite_lang_unit::TFavouriteLangs *favourite_languages;
+extern bool favourites_read_ok;
+
+// Loads the user's languages from "language_choices.ini" in the user folder;
+// the first main language goes to the shared state. False when the file is
+// missing.
+bool LoadLanguageChoices();
+
+// Reads (mode 1) or writes (mode 0) every section. Reading a file that does
+// not exist shows FailedToFindIni and answers false; nothing is read. The
+// name may change when the "NETWORK" section moves the settings to another
+// folder. A write answers false when the file could not be written
+// (read-only folder, full disk); the old file is then kept whole.
+bool ReadWriteAllSettings(QString &settingsFileName, quint8 mode);
+
+// Reads the tag files marked for automatic loading into their lists and
+// hands them to the tools through the exchange files (at start-up, so the
+// tools have them before the Tags page is ever opened). False when a marked
+// file could not be read or its exchange file written.
+bool LoadAutoloadTagLists();
+
+// Moves the settings file into another folder: the ini in use becomes the
+// one in that folder when it exists; otherwise the settings files are copied
+// there and the open one stays in use.
+void ChangeSettingsFile(std::unique_ptr<Inifileu2::TMyMemIniFile> &ini, QString &settingsFileName,
+                        const QString &folder);
+
+// Value routines: read the key into value (the default when it is missing)
+// or write value, by mode. A path key is stored relative to the user folder.
+void ReadWriteString(Inifileu2::TMyMemIniFile &ini, const QString &section, const QString &key,
+                     const QString &def, QString &value, quint8 mode, bool isPath = false);
+void ReadWriteInteger(Inifileu2::TMyMemIniFile &ini, const QString &section, const QString &key,
+                      int def, int &value, quint8 mode);
+void ReadWriteFloat(Inifileu2::TMyMemIniFile &ini, const QString &section, const QString &key,
+                    double def, double &value, quint8 mode);
+// Written with at most digits decimals, always with a '.'.
+void ReadWriteFormattedFloat(Inifileu2::TMyMemIniFile &ini, const QString &section,
+                             const QString &key, double def, double &value, int digits,
+                             quint8 mode);
+void ReadWriteBool(Inifileu2::TMyMemIniFile &ini, const QString &section, const QString &key,
+                   bool def, bool &value, quint8 mode);
+
+// A folder or file name fit for use: empty answers false; otherwise its
+// folder is created when missing and must exist.
+bool UsableFolder(QString &folder, quint8 mode);
+bool UsableFileFolder(QString &fileName);
+bool ForceFolder(const QString &path);
+
+// The whole number between the first "(" and the first ")" after it; 0
+// otherwise.
+int NumberInBrackets(const QString &text);
+
+}  // namespace inifileU

@@ -1,0 +1,23 @@
+#pragma once
+// The installed languages of the system (what the platform's list of
+// installed locales gives on Windows), taken from ICU's locale data.
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+namespace qvplatform {
+
+struct InstalledLocale {
+    std::uint32_t lcid;       // Windows locale identifier
+    QString englishLanguage;  // the language's English name ("French")
+    QString name;             // ICU's locale name ("fr_CA")
+};
+
+// Every locale ICU knows that has a Windows locale identifier, in ICU's order.
+QList<InstalledLocale> InstalledLocales();
+// The locale identifier of the user's default locale (0 when it has none).
+std::uint32_t UserDefaultLCID();
+
+}  // namespace qvplatform

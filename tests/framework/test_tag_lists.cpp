@@ -1,0 +1,203 @@
+// The user's tag lists: reading tag files in every encoding, pairing, the
+// exchange files (judged by an independent reader) and damaged input.
+
+#include "Mykpsmall.h"
+#include "colour_utils.h"
+#include "myTagSwapLists.h"
+#include "qvcodepages.h"
+#include "qvtest.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace myTagSwapLists;
+
+namespace {
+
+QString writeFile(const char *name, const QByteArray &bytes)
+{
+    const QString path = qvtest::scratchDir() + u'/' + QLatin1String(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+// Collects the messages the lists show instead of showing them.
+struct Messages {
+    QStringList shown;
+    Messages()
+    {
+        Mykpsmall::MsgDlgHook = [this](const QString &text, const QString &, unsigned) {
+            shown << text;
+            return int(Mykpsmall::mrYes);
+        };
+    }
+    ~Messages() { Mykpsmall::MsgDlgHook = nullptr; }
+};
+
+const QString kKeepText = QStringLiteral(
+    "<p>,</p>\r\n; a comment, <not-a-tag>\r\n<b> /colour=\"red ON yellow\" /description \"bold\"\r\n"
+    "<é> /COLOUR=\"red ON yellow\"\r\n\r\n   <h1 /play media>  ");
+
+}  // namespace
+
+TEST(TagLists, KeepFileReadsAlikeInEveryEncodingAndPairsTags)
+{
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } files[] = {
+        {"keep_le.txt", qvtest::Utf16Bytes(kKeepText, false)},
+        {"keep_be.txt", qvtest::Utf16Bytes(kKeepText, true)},
+        {"keep_1252.txt", qvcodepages::FromUnicode(kKeepText, 1252)},
+    };
+    quint32 red = 0, yellow = 0;
+    ASSERT_TRUE(colour_utils::ColourFromName(QStringLiteral("RED"), red));
+    ASSERT_TRUE(colour_utils::ColourFromName(QStringLiteral("YELLOW"), yellow));
+    for (const auto &file : files) {
+        SCOPED_TRACE(file.name);
+        TTagsToKeepList list(0, 0x0409, 1252);
+        ASSERT_TRUE(list.ReadFromUserSpecifiedFile(writeFile(file.name, file.bytes)));
+        ASSERT_EQ(list.Count(), 5);
+        EXPECT_EQ(list.GetTagRec(0).tag, QStringLiteral("<p>"));
+        EXPECT_EQ(list.GetTagRec(0).tag_type, on_tag);
+        EXPECT_EQ(list.GetPartner(0), 1);
+        EXPECT_EQ(list.GetTagRec(1).tag_type, off_tag);
+        EXPECT_EQ(list.GetPartner(1), 0);
+
+        const TStoredTagRec bold = list.GetTagRec(2);
+        EXPECT_EQ(bold.tag, QStringLiteral("<b>"));
+        EXPECT_EQ(quint32(bold.foreground_colour), red);
+        EXPECT_EQ(quint32(bold.background_colour), yellow);
+        EXPECT_EQ(bold.description, QStringLiteral("bold"));
+        EXPECT_EQ(bold.tag_type, unique_tag);
+        EXPECT_EQ(bold.partner, -1);
+
+        EXPECT_TRUE(list.GetTagRec(3).tag.startsWith(QStringLiteral("<é> /COLOUR=")))
+            << "parameters are case-sensitive";
+        EXPECT_EQ(list.GetTagRec(4).tag, QStringLiteral("<h1>"));
+        EXPECT_TRUE(list.GetTagRec(4).isMediaTag);
+        EXPECT_EQ(list.GetTagRec(99).tag, QString()) << "outside the list: an empty record";
+    }
+}
+
+TEST(TagLists, ExcludeKeepsOnlyTagsWithASlashAndEntitiesCheckTheirForm)
+{
+    TTagsToDeleteList exclude(0, 0x0409, 1252);
+    ASSERT_TRUE(exclude.ReadFromUserSpecifiedFile(
+        writeFile("exclude.txt", "<note>\r\n<note>*</note> /description \"notes\"\r\n")));
+    ASSERT_EQ(exclude.Count(), 1);
+    EXPECT_EQ(exclude.GetTagRec(0).tag, QStringLiteral("<note>*</note>"));
+    EXPECT_EQ(exclude.GetTagRec(0).description, QStringLiteral("notes"));
+    EXPECT_EQ(exclude.GetTagRec(0).tag_type, on_middle_and_off_again_tag);
+
+    Messages messages;
+    // Line 5 onwards: eight malformed entries, only five shown.
+    TTagsToTranslateList entities(0, 0x0409, 1251);
+    const QByteArray text = "&amp; &\r\n&eacute; #233\r\n&euro; #8364\r\n&lt; <\r\n"
+                            "&amp;\r\nx\r\n #1\r\n&bad; #-1\r\n&a;\r\n&b;\r\n&c;\r\n&d;\r\n";
+    ASSERT_TRUE(entities.ReadFromUserSpecifiedFile(writeFile("entities.txt", text)));
+    ASSERT_EQ(entities.Count(), 4);
+    EXPECT_EQ(entities.GetTagRec(0).long_form, QStringLiteral("&amp;"));
+    EXPECT_EQ(entities.GetTagRec(0).short_form, u'&');
+    EXPECT_EQ(entities.GetTagRec(1).short_form, u'й') << "a number below 256 is a byte of cp1251";
+    EXPECT_EQ(entities.GetTagRec(2).short_form, u'€') << "from 256 on, a code point";
+    EXPECT_NE(entities.GetTagRec(1).short_C1, 0);
+    EXPECT_EQ(entities.WrongFormatCount(), 8);
+    ASSERT_EQ(messages.shown.size(), 5);
+    EXPECT_TRUE(messages.shown[0].contains(QStringLiteral("Line 5")) &&
+                messages.shown[0].contains(QStringLiteral("&amp;")))
+        << messages.shown[0].toStdString();
+}
+
+TEST(TagLists, ExchangeFilesMatchTheLayoutAndReadBack)
+{
+    TTagsToKeepList keep(0, 0x0409, 1252);
+    ASSERT_TRUE(keep.ReadFromUserSpecifiedFile(writeFile("keep.txt", qvtest::Utf16Bytes(kKeepText, false))));
+    ASSERT_TRUE(keep.SavedToTempfile());
+    TTagsToTranslateList entities(0, 0x0409, 1252);
+    entities.AddEntryFromText(QStringLiteral("&eacute; é"));
+    ASSERT_TRUE(entities.SavedToTempfile());
+
+    // An independent reader written from the layout.
+    const QString script = QStringLiteral(
+        "import struct,sys\n"
+        "def ws(b,o):\n"
+        "  n,=struct.unpack_from('<i',b,o); o+=4\n"
+        "  return b[o:o+2*n].decode('utf-16-le'),o+2*n\n"
+        "b=open(sys.argv[1],'rb').read(); n,=struct.unpack_from('<i',b,0); o=4; out=[]\n"
+        "for i in range(n):\n"
+        "  t,p,m,f,g=struct.unpack_from('<BhBii',b,o); o+=12\n"
+        "  tag,o=ws(b,o); d,o=ws(b,o); out.append('%s/%d/%d/%d/%s'%(tag,t,p,m,d))\n"
+        "assert o==len(b)\n"
+        "e=open(sys.argv[2],'rb').read(); n,=struct.unpack_from('<i',e,0); o=4\n"
+        "for i in range(n):\n"
+        "  s,c=struct.unpack_from('<HH',e,o); o+=4; l,o=ws(e,o); out.append(l+'='+chr(s))\n"
+        "assert o==len(e)\n"
+        "sys.stdout.buffer.write('|'.join(out).encode('utf-8'))\n");
+    QString out;
+    ASSERT_EQ(qvtest::runProgram(qvtest::systemPython(),
+                                 {QStringLiteral("-c"), script, keep.TempFilename(),
+                                  entities.TempFilename()},
+                                 &out),
+              0)
+        << out.toStdString();
+    EXPECT_TRUE(out.startsWith(QStringLiteral("<p>/1/1/0/|</p>/2/0/0/|<b>/0/-1/0/bold|")))
+        << out.toStdString();
+    EXPECT_TRUE(out.endsWith(QStringLiteral("|&eacute;=é"))) << out.toStdString();
+
+    TTagsToKeepList back(0, 0x0409, 1252);
+    ASSERT_TRUE(back.LoadFromTempFile());
+    ASSERT_EQ(back.Count(), keep.Count());
+    for (int i = 0; i < keep.Count(); ++i)
+        EXPECT_EQ(back.IndexOf(keep.GetTagRec(i)), i);
+}
+
+TEST(TagLists, DamagedExchangeFilesAreRefusedAndLeaveTheList)
+{
+    TTagsToKeepList keep(0, 0x0409, 1252);
+    keep.AddEntryFromText(QStringLiteral("<kept>"));
+    const QString file = keep.TempFilename();
+    ASSERT_TRUE(keep.SavedToTempfile());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    f.close();
+
+    const struct {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"truncated in the string", whole.left(whole.size() - 3)},
+        {"truncated in the block", whole.left(10)},
+        {"a count beyond the file", QByteArray("\xFF\xFF\xFF\x7F", 4) + whole.mid(4)},
+        {"a negative count", QByteArray("\xFE\xFF\xFF\xFF", 4)},
+        {"a string length beyond the file",
+         whole.left(16) + QByteArray("\x00\x00\x00\x40", 4) + whole.mid(20)},
+        {"three bytes", QByteArray("\x01\x00\x00", 3)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("x", {});
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.bytes);
+        out.close();
+        TTagsToKeepList list(0, 0x0409, 1252);
+        list.AddEntryFromText(QStringLiteral("<before>"));
+        EXPECT_FALSE(list.LoadFromTempFile());
+        ASSERT_EQ(list.Count(), 1);
+        EXPECT_EQ(list.GetTagRec(0).tag, QStringLiteral("<before>"));
+    }
+
+    // An empty list is four zero bytes and reads back empty.
+    TTagsToKeepList empty(0, 0x0409, 1252);
+    ASSERT_TRUE(empty.SavedToTempfile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray(4, '\0'));
+    f.close();
+    EXPECT_TRUE(empty.LoadFromTempFile());
+    EXPECT_EQ(empty.Count(), 0);
+}

@@ -1,0 +1,127 @@
+// The suite's ini dialect: what it reads, what it keeps, how it writes, and
+// that an independent reader (python's configparser) agrees with the file.
+
+#include "Inifileu2.h"
+#include "qvtest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using Inifileu2::TMyMemIniFile;
+
+namespace {
+
+void writeUtf16(const QString &path, const QString &text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(qvtest::Utf16Bytes(text, false));
+}
+
+QString iniPath(const char *name) { return qvtest::scratchDir() + u'/' + QLatin1String(name); }
+
+}  // namespace
+
+TEST(IniDialect, ReadsBooleansFloatsAndKeysIgnoringCase)
+{
+    const QString path = iniPath("read.ini");
+    writeUtf16(path, QStringLiteral("[Main]\r\nA=1\r\nb=0\r\nC=true\r\nd=False\r\ne=YES\r\nf=no\r\n"
+                                    "g=garbage\r\nRatio=2.5\r\nComma=2,5\r\n[x]y]\r\nk=v\r\n"));
+    TMyMemIniFile ini(path);
+    const struct {
+        const char *key;
+        bool expected;
+    } bools[] = {{"a", true},  {"B", false}, {"c", true}, {"D", false},
+                 {"E", true},  {"F", false}, {"g", true}, {"missing", true}};
+    for (const auto &c : bools)
+        EXPECT_EQ(ini.ReadBool(QStringLiteral("MAIN"), QLatin1String(c.key), true), c.expected)
+            << c.key;
+    EXPECT_DOUBLE_EQ(ini.ReadFloat(QStringLiteral("main"), QStringLiteral("ratio"), 0), 2.5);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat(QStringLiteral("main"), QStringLiteral("comma"), -1), -1)
+        << "a decimal comma is not a C-locale number";
+    EXPECT_FALSE(ini.SectionExists(QStringLiteral("x]y")))
+        << "a header with ']' inside the name is no header";
+}
+
+TEST(IniDialect, WriteKeepsUnknownKeysAndOrderAndFloatsUseADot)
+{
+    const QString path = iniPath("keep.ini");
+    writeUtf16(path, QStringLiteral("[Old]\r\nzeta=1\r\nAlpha=x\r\n[Main]\r\nkept=yes\r\nRatio=1\r\n"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    {
+        TMyMemIniFile ini(path);
+        ini.WriteFloat(QStringLiteral("main"), QStringLiteral("ratio"), 3.25);
+        ini.WriteBool(QStringLiteral("Main"), QStringLiteral("flag"), true);
+        ini.WriteString(QStringLiteral("New"), QStringLiteral("text"), QStringLiteral("ü = ä"));
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    QLocale::setDefault(QLocale::c());
+
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
+                                            (bytes.size() - 2) / 2);
+    EXPECT_EQ(text, QStringLiteral("[Old]\r\nzeta=1\r\nAlpha=x\r\n\r\n[Main]\r\nkept=yes\r\n"
+                                   "Ratio=3.25\r\nflag=1\r\n\r\n[New]\r\ntext=ü = ä\r\n\r\n"));
+
+    // An independent reader of the same file.
+    const QString script = QStringLiteral(
+        "import configparser,re,sys\n"
+        "c=configparser.ConfigParser(interpolation=None)\n"
+        "c.SECTCRE=re.compile(r'\\[(?P<header>[^\\]]+)\\]$')\n"
+        "c.optionxform=str\n"
+        "c.read_string(open(sys.argv[1],encoding='utf-16').read())\n"
+        "print(c['Main']['Ratio'], c['Main']['flag'], c['Old']['zeta'], c['New']['text'],"
+        " ','.join(c['Old']), sep='|')\n");
+    QString out;
+    ASSERT_EQ(qvtest::runProgram(qvtest::systemPython(), {QStringLiteral("-c"), script, path}, &out),
+              0)
+        << out.toStdString();
+    EXPECT_EQ(out.trimmed(), QStringLiteral("3.25|1|1|ü = ä|zeta,Alpha"));
+}
+
+TEST(IniDialect, FailedWriteKeepsTheOldFileAndBackupKeepsThePrevious)
+{
+    const QString folder = iniPath("readonly");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/s.ini");
+    writeUtf16(path, QStringLiteral("[A]\r\nk=old\r\n"));
+    {
+        TMyMemIniFile ini(path);
+        ini.WriteString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("new"));
+        ASSERT_TRUE(ini.SaveABackup());
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    EXPECT_EQ(TMyMemIniFile(path + QStringLiteral(".bak")).ReadString(QStringLiteral("A"),
+                                                                       QStringLiteral("k"), {}),
+              QStringLiteral("old"));
+
+    // A read-only folder stops everyone but root; a file standing where the
+    // folder should be stops root too.
+    const QString blocker = iniPath("blocker");
+    writeUtf16(blocker, QStringLiteral("x"));
+    TMyMemIniFile blocked(blocker + QStringLiteral("/s.ini"));
+    blocked.WriteString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("v"));
+    EXPECT_FALSE(blocked.UpdateFile());
+
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0500), 0);
+    TMyMemIniFile ini(path);
+    ini.WriteString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("lost"));
+    const bool written = ini.UpdateFile();
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    if (::geteuid() != 0)
+        EXPECT_FALSE(written) << "a read-only folder must fail the write";
+    if (!written)
+        EXPECT_EQ(TMyMemIniFile(path).ReadString(QStringLiteral("A"), QStringLiteral("k"), {}),
+                  QStringLiteral("new"))
+            << "the old file stays whole";
+}
