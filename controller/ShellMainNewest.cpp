@@ -732,7 +732,17 @@ void TFormMain::OpenHandedOverFiles()
     Mykpsmall::TReentryGuard guard(busy);
     if (!guard.entered())
         return;
-    for (QStringList files; !(files = second_instance::TakeAcceptedFiles()).isEmpty();) {
+    for (;;) {
+        // Another launch (the command line's file, a button) is waiting for
+        // its tool and would turn ours away: the accepted files wait until
+        // it is done.
+        if (qvane_minimal::LaunchInProgress()) {
+            QTimer::singleShot(100, this, [this] { OpenHandedOverFiles(); });
+            return;
+        }
+        const QStringList files = second_instance::TakeAcceptedFiles();
+        if (files.isEmpty())
+            return;
         for (const QString &file : files) {
             LogIfKeeping(QStringLiteral("External request: ") + file);
             LaunchWithFile(file);

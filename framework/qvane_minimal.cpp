@@ -55,13 +55,18 @@ QString programFileName()
 
 // ---- starting tools ------------------------------------------------------------
 
+namespace {
+// The wait for the tool runs the event loop; a launch asked for meanwhile is
+// turned away, since the report it waits for could answer either.
+Mykpsmall::TReentryFlag launching;
+}  // namespace
+
+bool LaunchInProgress() { return launching.busy(); }
+
 bool LaunchTool(quint8 tool, const QString &params, bool flag)
 {
     if (tool == My_types_mini::tt_controller && VEDRIX5::GetShellWnd() != 0)
         return true;
-    // The wait for the tool runs the event loop; a launch asked for meanwhile
-    // is turned away, since the report it waits for could answer either.
-    static Mykpsmall::TReentryFlag launching;
     Mykpsmall::TReentryGuard guard(launching);
     if (!guard.entered())
         return false;

@@ -50,6 +50,8 @@ struct TToolCommand {
 // executable, could not be started ("Can't start" box) or did not report
 // within 30 seconds, and at once while another launch is still waiting.
 bool LaunchTool(quint8 tool, const QString &params, bool flag);
+// True while LaunchTool waits for a tool (a second launch is turned away).
+bool LaunchInProgress();
 // The controller's WM_TOOL_WINDOW_OPENED handler calls this: when tool is
 // the one LaunchTool is waiting for, its wait ends.
 void ToolWindowOpened(quint8 tool);
