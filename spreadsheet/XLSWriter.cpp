@@ -301,11 +301,11 @@ void TXLSWriter::PrepareLinkTable()
     for (int i = 0; i < sheets->Count(); ++i) {
         const TSheet *sheet = sheets->GetSheet(i);
         const TCells *cells = sheet->Cells();
-        for (qint64 k = 0; k < cells->Count(); ++k) {
-            const QString formula = cells->Item(k)->Formula();
+        cells->ForEachStoredCell([&](const TCell &cell) {
+            const QString formula = cell.Formula();
             if (!formula.isEmpty())
                 FFormulaParser->Parse(formula);
-        }
+        });
         const auto *validations = sheet->CellValidations();
         for (qint64 k = 0; k < validations->Count(); ++k)
             XLSCellValidation::CompileValidationData(*validations->Item(k), *FFormulaParser);
@@ -454,11 +454,13 @@ void TXLSWriter::BuildSST()
     for (int i = 0; i < FWorkbook->Sheets()->Count(); ++i) {
         const TCells *cells = FWorkbook->Sheets()->GetSheet(i)->Cells();
         std::vector<quint32> &index = FSSTIndex.emplace_back(size_t(cells->Count()), 0);
-        for (qint64 k = 0; k < cells->Count(); ++k) {
-            const TCell *cell = cells->Item(k);
+        qint64 k = -1;
+        cells->ForEachStoredCell([&](const TCell &stored) {
+            ++k;
+            const TCell *cell = &stored;
             const QVariant &v = cell->Value();
             if (ValueKind(v) != TValueKind::String || !cell->Formula().isEmpty())
-                continue;
+                return;
             const QByteArray rich = cell->RichFormat();
             const QByteArray runs =
                 rich.isEmpty()
@@ -499,7 +501,7 @@ void TXLSWriter::BuildSST()
                 FSST.push_back(entry);
             }
             index[size_t(k)] = *it;
-        }
+        });
     }
 }
 
@@ -785,11 +787,12 @@ void TXLSWriter::WriteSheet(TRecordBuffer &out, int index)
 
     const TCells *cells = sheet.Cells();
     const std::vector<quint32> &sst = FSSTIndex[size_t(index)];
-    for (qint64 i = 0; i < cells->Count(); ++i) {
-        WriteCell(out, *cells->Item(i), sst[size_t(i)]);
+    size_t at = 0;
+    cells->ForEachStoredCell([&](const TCell &cell) {
+        WriteCell(out, cell, sst[at++]);
         if (OnProgress)
             Progress(FProgressRate + FProgressForOneCell);
-    }
+    });
 
     TEasyStream drawing;
     FMSOData->WriteMSODataSheet(drawing, index);
@@ -817,14 +820,14 @@ void TXLSWriter::WriteSheet(TRecordBuffer &out, int index)
         out.Record(rnMERGEDCELLS, b.Data());
     }
 
-    for (qint64 i = 0; i < cells->Count(); ++i) {
-        const TCell *cell = cells->Item(i);
+    cells->ForEachStoredCell([&](const TCell &stored) {
+        const TCell *cell = &stored;
         const QString link = cell->Hyperlink();
         if (link.isEmpty())
-            continue;
+            return;
         const QByteArray body = XLSHyperlink::BuildHyperlinkData(link, cell->HyperlinkType());
         if (body.isEmpty())
-            continue;
+            return;
         TRecordBuffer b;
         b.Word(cell->Row());
         b.Word(cell->Row());
@@ -832,7 +835,7 @@ void TXLSWriter::WriteSheet(TRecordBuffer &out, int index)
         b.Word(cell->Col());
         b.Bytes(body);
         out.Record(rnHLINK, b.Data());
-    }
+    });
 
     const auto *validations = sheet.CellValidations();
     if (validations->Count() > 0) {
