@@ -275,6 +275,8 @@ TWorkbook::~TWorkbook()
 void TWorkbook::CreateTables()
 {
     FSheets.reset();
+    FCellTexts = std::make_unique<TCellTexts>();
+    FCommonWorkbookCellData.CellTexts = FCellTexts.get();
     FFormatStrings = std::make_unique<TFormatStrings>();
     FFontTable = std::make_unique<TVirtualFontTable>();
     FXFTable = std::make_unique<TVirtualXFTable>();

@@ -62,8 +62,22 @@ using XLSStream::TEasyStream;
 
 using XLSHyperlink::TCellHyperlinkType;
 
+// The cell texts of one workbook, each kept once however many cells hold
+// it; an index stays valid as long as the workbook's tables.
+class TCellTexts {
+public:
+    quint32 Intern(const QString &text);
+    const QString &At(quint32 index) const { return FTexts[index]; }
+    qint64 Count() const { return qint64(FTexts.size()); }
+
+private:
+    std::vector<QString> FTexts;
+    QHash<QString, quint32> FIndex;
+};
+
 // The shared tables of one workbook; every item and list points at it.
 struct TCommonWorkbookCellData {
+    TCellTexts *CellTexts = nullptr;
     TVirtualFontTable *FontTable = nullptr;
     TVirtualXFTable *XFTable = nullptr;
     TFormatStrings *FormatStringsTable = nullptr;
@@ -442,7 +456,6 @@ private:
     // Slot and cell object, one from the other.
     void Load(quint32 key, const TSlot &slot, TCell &cell) const;
     void Save(const TCell &cell, TSlot &slot);
-    quint32 Intern(const QString &text);
     // The held cell of a stored position, made from its slot when none is.
     TCellRef Hold(quint32 key, bool pin) const;
     // A held stored cell was let go: its data go back to its slot.
@@ -457,12 +470,11 @@ private:
                     int ADestTopRow, int ADestLeftColumn, bool AMove);
 
     std::vector<TRowSlots> FRowSlots;
+    quint32 FLastRow = 0;
     qint64 FCount = 0;
     // First list index of each row, rebuilt after a change.
     mutable std::vector<qint64> FRowStart;
     mutable bool FRowStartValid = false;
-    std::vector<QString> FTexts;
-    QHash<QString, quint32> FTextIndex;
     // Extra data and values the slot cannot hold, by position.
     QHash<quint32, QByteArray> FParts;
     QHash<quint32, QVariant> FOtherValues;
@@ -1030,6 +1042,7 @@ private:
     void CreateTables();
 
     XLSSettings::TWorkbookSettings FSettings;
+    std::unique_ptr<TCellTexts> FCellTexts;
     std::unique_ptr<TSheets> FSheets;
     std::unique_ptr<TFormatStrings> FFormatStrings;
     std::unique_ptr<TVirtualFontTable> FFontTable;

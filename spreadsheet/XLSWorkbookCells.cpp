@@ -325,6 +325,11 @@ TCells::TSlot &TCells::InsertSlot(quint32 key)
     if (row >= FRowSlots.size())
         FRowSlots.resize(size_t(row) + 1);
     TRowSlots &slots = FRowSlots[row];
+    // A new row takes the width of the row filled before it: rows of one
+    // shape then hold no spare room.
+    if (slots.capacity() == 0 && FLastRow < FRowSlots.size() && FLastRow != row)
+        slots.reserve(std::max<size_t>(1, FRowSlots[FLastRow].size()));
+    FLastRow = row;
     const quint8 col = quint8(key & 0xFF);
     auto it = slots.end();
     if (!slots.empty() && slots.back().Col >= col)  // not filling left to right
@@ -339,14 +344,14 @@ TCells::TSlot &TCells::InsertSlot(quint32 key)
     return *it;
 }
 
-quint32 TCells::Intern(const QString &text)
+quint32 TCellTexts::Intern(const QString &text)
 {
-    auto it = FTextIndex.constFind(text);
-    if (it != FTextIndex.constEnd())
+    auto it = FIndex.constFind(text);
+    if (it != FIndex.constEnd())
         return *it;
     const quint32 index = quint32(FTexts.size());
     FTexts.push_back(text);
-    FTextIndex.insert(text, index);
+    FIndex.insert(text, index);
     return index;
 }
 
@@ -360,7 +365,7 @@ void TCells::Load(quint32 key, const TSlot &slot, TCell &cell) const
     case skDouble: cell.FData.Value = QVariant(slot.Number); break;
     case skInt: cell.FData.Value = QVariant(slot.Int); break;
     case skBool: cell.FData.Value = QVariant(slot.Int != 0); break;
-    case skText: cell.FData.Value = QVariant(FTexts[slot.Text]); break;
+    case skText: cell.FData.Value = QVariant(FCommonWorkbookCellData->CellTexts->At(slot.Text)); break;
     case skOther: cell.FData.Value = FOtherValues.value(key); break;
     }
     cell.FData.StringData = FParts.isEmpty() ? QByteArray() : FParts.value(key);
@@ -378,7 +383,7 @@ void TCells::Save(const TCell &cell, TSlot &slot)
     case QMetaType::Double: slot.Kind = skDouble; slot.Number = v.toDouble(); break;
     case QMetaType::Int: slot.Kind = skInt; slot.Int = v.toInt(); break;
     case QMetaType::Bool: slot.Kind = skBool; slot.Int = v.toBool() ? 1 : 0; break;
-    case QMetaType::QString: slot.Kind = skText; slot.Text = Intern(v.toString()); break;
+    case QMetaType::QString: slot.Kind = skText; slot.Text = FCommonWorkbookCellData->CellTexts->Intern(v.toString()); break;
     default:
         slot.Kind = skOther;
         FOtherValues.insert(key, v);

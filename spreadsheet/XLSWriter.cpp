@@ -3,6 +3,7 @@
 #include "BiffStream.h"
 #include "Day_count.h"
 #include "CFile.h"
+#include "CFileFormat.h"
 #include "XLSCellComment.h"
 #include "XLSCellValidation.h"
 #include "XLSFile.h"
@@ -356,12 +357,15 @@ void TXLSWriter::SaveToStreamProtected(QIODevice *AStream, const QString &APassw
 
 QByteArray TXLSWriter::BuildFile(const QString &APassword)
 {
-    const QByteArray stream = BuildWorkbookStream(APassword);
-    CFile::TCFile file(CFile::cfCreateNewInMemory, QString());
-    CFile::TCFileStream *ws = file.Root()->AddNewStream("Workbook");
-    ws->Write(stream.constData(), stream.size());
-    file.Root()->Commit();
-    return file.LockBytes();
+    // The stream enters the container shared, not copied: a large workbook
+    // is then held twice at most (stream and container), not three times.
+    CFileFormat::TCFBEntry root;
+    root.Name = QStringLiteral("Root Entry");
+    root.IsStorage = true;
+    CFileFormat::TCFBEntry &workbook = root.Children.emplace_back();
+    workbook.Name = QStringLiteral("Workbook");
+    workbook.Data = BuildWorkbookStream(APassword);
+    return CFileFormat::BuildCompoundFile(root);
 }
 
 QByteArray TXLSWriter::BuildWorkbookStream(const QString &APassword)
@@ -388,7 +392,12 @@ QByteArray TXLSWriter::BuildWorkbookStream(const QString &APassword)
     for (int i = 0; i < FWorkbook->Sheets()->Count(); ++i)
         cells += FWorkbook->Sheets()->GetSheet(i)->Cells()->Count();
     TRecordBuffer out;
-    out.Reserve(cells * 16 + qint64(FSST.size()) * 16 + 65536);
+    // Room for every cell record (at most 18 bytes), the shared strings with
+    // their record headers, and the rest, so the buffer is not regrown.
+    qint64 sstBytes = 0;
+    for (const QByteArray &e : FSST)
+        sstBytes += e.size() + 1;
+    out.Reserve(cells * 18 + sstBytes + sstBytes / 8000 * 8 + 65536 + 512);
     WriteGlobals(out, APassword);
     Progress(0.1);
     FProgressForOneCell = cells > 0 ? 0.8 / double(cells) : 0;
