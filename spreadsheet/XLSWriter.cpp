@@ -462,10 +462,8 @@ void TXLSWriter::BuildSST()
     TVirtualFontTable *fonts = FWorkbook->FontTable();
     for (int i = 0; i < FWorkbook->Sheets()->Count(); ++i) {
         const TCells *cells = FWorkbook->Sheets()->GetSheet(i)->Cells();
-        std::vector<quint32> &index = FSSTIndex.emplace_back(size_t(cells->Count()), 0);
-        qint64 k = -1;
+        std::vector<quint32> &index = FSSTIndex.emplace_back();
         cells->ForEachStoredCell([&](const TCell &stored) {
-            ++k;
             const TCell *cell = &stored;
             const QVariant &v = cell->Value();
             if (ValueKind(v) != TValueKind::String || !cell->Formula().isEmpty())
@@ -509,7 +507,7 @@ void TXLSWriter::BuildSST()
                 it = known.insert(entry, quint32(FSST.size()));
                 FSST.push_back(entry);
             }
-            index[size_t(k)] = *it;
+            index.push_back(*it);
         });
     }
 }
@@ -798,7 +796,9 @@ void TXLSWriter::WriteSheet(TRecordBuffer &out, int index)
     const std::vector<quint32> &sst = FSSTIndex[size_t(index)];
     size_t at = 0;
     cells->ForEachStoredCell([&](const TCell &cell) {
-        WriteCell(out, cell, sst[at++]);
+        const bool shared =
+            ValueKind(cell.Value()) == TValueKind::String && cell.Formula().isEmpty();
+        WriteCell(out, cell, shared ? sst[at++] : 0);
         if (OnProgress)
             Progress(FProgressRate + FProgressForOneCell);
     });
