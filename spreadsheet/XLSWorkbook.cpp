@@ -101,13 +101,12 @@ bool TSheet::GetUsedRect(TRangeRect &ARect) const
     if (FCells->Count() == 0)
         return false;
     quint16 rowFrom = 0xFFFF, rowTo = 0, colFrom = 0xFF, colTo = 0;
-    for (qint64 i = 0; i < FCells->Count(); ++i) {
-        const TCell *c = FCells->Item(i);
-        rowFrom = std::min(rowFrom, c->Row());
-        rowTo = std::max(rowTo, c->Row());
-        colFrom = std::min<quint16>(colFrom, c->Col());
-        colTo = std::max<quint16>(colTo, c->Col());
-    }
+    FCells->ForEachStoredCell([&](const TCell &c) {
+        rowFrom = std::min(rowFrom, c.Row());
+        rowTo = std::max(rowTo, c.Row());
+        colFrom = std::min<quint16>(colFrom, c.Col());
+        colTo = std::max<quint16>(colTo, c.Col());
+    });
     ARect = TRangeRect{rowFrom, rowTo, quint8(colFrom), quint8(colTo), 0};
     return true;
 }
@@ -142,10 +141,8 @@ void TSheet::UnProtectWithoutPassword()
 
 void TSheet::Assign(const TSheet &source)
 {
-    for (qint64 i = 0; i < source.FCells->Count(); ++i) {
-        const TCell *c = source.FCells->Item(i);
-        FCells->GetCell(c->Row(), c->Col())->Assign(*c);
-    }
+    source.FCells->ForEachStoredCell(
+        [this](const TCell &c) { FCells->GetCell(c.Row(), c.Col())->Assign(c); });
     auto copyItems = [](const TCustomRowCols &from, auto get) {
         for (qint64 i = 0; i < from.Count(); ++i)
             get(from.Item(i)->Index())->Assign(*from.Item(i));
@@ -278,6 +275,8 @@ TWorkbook::~TWorkbook()
 void TWorkbook::CreateTables()
 {
     FSheets.reset();
+    FCellTexts = std::make_unique<TCellTexts>();
+    FCommonWorkbookCellData.CellTexts = FCellTexts.get();
     FFormatStrings = std::make_unique<TFormatStrings>();
     FFontTable = std::make_unique<TVirtualFontTable>();
     FXFTable = std::make_unique<TVirtualXFTable>();

@@ -64,8 +64,22 @@ using XLSStream::TEasyStream;
 
 using XLSHyperlink::TCellHyperlinkType;
 
+// The cell texts of one workbook, each kept once however many cells hold
+// it; an index stays valid as long as the workbook's tables.
+class TCellTexts {
+public:
+    quint32 Intern(const QString &text);
+    const QString &At(quint32 index) const { return FTexts[index]; }
+    qint64 Count() const { return qint64(FTexts.size()); }
+
+private:
+    std::vector<QString> FTexts;
+    QHash<QString, quint32> FIndex;
+};
+
 // The shared tables of one workbook; every item and list points at it.
 struct TCommonWorkbookCellData {
+    TCellTexts *CellTexts = nullptr;
     TVirtualFontTable *FontTable = nullptr;
     TVirtualXFTable *XFTable = nullptr;
     TFormatStrings *FormatStringsTable = nullptr;
@@ -245,10 +259,10 @@ public:
     TCustomXLSItems(const TCustomXLSItems &) = delete;
     TCustomXLSItems &operator=(const TCustomXLSItems &) = delete;
 
-    qint64 Count() const { return qint64(FItems.size()); }
+    virtual qint64 Count() const { return qint64(FItems.size()); }
     // Stored item i; outside 0..Count-1 raises EXLSError EXLS_INDEXOUTOFRANGE
     // ("item i of n").
-    TCustomXLSItem *ItemAt(qint64 index) const;
+    virtual TCustomXLSItem *ItemAt(qint64 index) const;
 
     // Adds an unstored item to the list (nothing while storing is held off).
     virtual void StoreItem(TCustomXLSItem *item);
@@ -323,7 +337,7 @@ struct TCellData {
 class TCell : public TCustomXLSItem {
 public:
     TCell(TCells *AOwner, quint16 ARow, quint16 ACol, PCommonWorkbookCellData ACommonCellData);
-    ~TCell() override { ForgetUnstored(); }
+    ~TCell() override;
 
     quint16 Row() const { return FData.Row; }
     quint16 Col() const { return FData.Col; }
@@ -352,6 +366,10 @@ public:
     void Clear();
 
 private:
+    // A cell of the list's compact store, without inherited formats.
+    struct TNoInherit {};
+    TCell(TCells *AOwner, quint16 ARow, quint16 ACol, PCommonWorkbookCellData ACommonCellData,
+          TNoInherit);
     void InheritRowColumnFormat();
     void SetPart(const QByteArray &key, const QByteArray &value);
 
@@ -365,9 +383,23 @@ using TCellRef = TItemRef<TCell>;
 enum class TValueKind { Unsupported, Empty, Number, Date, String, Boolean };
 TValueKind ValueKind(const QVariant &value);
 
+// The cells of a sheet. Stored cells live in a compact store: per row a
+// sorted array of slots (column, value kind, format index, number or text
+// index), texts interned once per list, formulas and other extra data
+// beside it by position. A cell object exists only while someone holds it:
+// a handle, or a pointer handed out by FindCell, Item or the walks, which
+// stays valid until the cell is removed. A held stored cell is the master
+// of its data and writes it back to its slot when let go.
 class TCells : public TCustomXLSItems {
 public:
-    using TCustomXLSItems::TCustomXLSItems;
+    TCells(TSheet *AOwner, PCommonWorkbookCellData ACommonWorkbookCellData);
+    ~TCells() override;
+
+    qint64 Count() const override { return FCount; }
+    // Stored cells in order of rows, then columns.
+    TCustomXLSItem *ItemAt(qint64 index) const override;
+    void StoreItem(TCustomXLSItem *item) override;
+    qint64 IndexOfItem(const TCustomXLSItem *item) const override;
 
     // The stored cell, else a handle to an unstored one. A column above 255
     // raises EXLSError EXLS_BADROWCOL.
@@ -394,22 +426,63 @@ public:
     // Stored cells of one row or one column, without walking all cells.
     void ForEachInRow(quint16 ARow, const std::function<void(TCell *)> &fn) const;
     void ForEachInColumn(quint16 ACol, const std::function<void(TCell *)> &fn) const;
+    // Every stored cell in order of rows, then columns, read in place: the
+    // cell given lives only for the call, and no cell object is kept.
+    void ForEachStoredCell(const std::function<void(const TCell &)> &fn) const;
 
 protected:
     quint32 KeyOf(const TCustomXLSItem *item) const override;
     TCustomXLSItem *Find(quint32 key) const override;
-    void IndexPut(quint32 key, TCustomXLSItem *item) override;
-    void IndexErase(quint32 key, const TCustomXLSItem *item) override;
 
 private:
+    friend class TCell;
     static quint32 Key(int row, int col) { return (quint32(row) << 8) | quint32(col); }
-    // Per row the stored cells sorted by column.
-    using TRowCells = std::vector<std::pair<quint8, TCell *>>;
-    std::vector<TRowCells> FRowIndex;
-    void ChangeCellPosition(TCell *cell, int row, int col);
+
+    enum TSlotKind : quint8 { skEmpty, skDouble, skInt, skBool, skText, skOther };
+    struct TSlot {
+        quint8 Col = 0;
+        TSlotKind Kind = skEmpty;
+        quint32 XF = 0;
+        union {
+            double Number;
+            qint32 Int;
+            quint32 Text;
+        };
+        TSlot() : Number(0) {}
+    };
+    static_assert(sizeof(TSlot) == 16);
+    using TRowSlots = std::vector<TSlot>;
+
+    TSlot *SlotAt(quint32 key) const;
+    TSlot &InsertSlot(quint32 key);
+    // Slot and cell object, one from the other.
+    void Load(quint32 key, const TSlot &slot, TCell &cell) const;
+    void Save(const TCell &cell, TSlot &slot);
+    // The held cell of a stored position, made from its slot when none is.
+    TCellRef Hold(quint32 key, bool pin) const;
+    // A held stored cell was let go: its data go back to its slot.
+    void LetGo(TCell *cell);
+    void SaveHeldCells();
+    // Removes the stored cells at the positions drop accepts; held ones
+    // are cut loose with their data.
+    void RemoveWhere(const std::function<bool(int row, int col)> &drop);
+    void MoveStored(int ATopRow, int ABottomRow, int ALeftColumn, int ARightColumn, int dr, int dc);
     // ShiftCells, then the merged rectangles inside the block follow.
     void ShiftBlock(int ATopRow, int ABottomRow, int ALeftColumn, int ARightColumn,
                     int ADestTopRow, int ADestLeftColumn, bool AMove);
+
+    std::vector<TRowSlots> FRowSlots;
+    quint32 FLastRow = 0;
+    qint64 FCount = 0;
+    // First list index of each row, rebuilt after a change.
+    mutable std::vector<qint64> FRowStart;
+    mutable bool FRowStartValid = false;
+    // Extra data and values the slot cannot hold, by position.
+    QHash<quint32, QByteArray> FParts;
+    QHash<quint32, QVariant> FOtherValues;
+    // Held stored cells, and those whose pointer was handed out.
+    mutable QHash<quint32, TCell *> FHeld;
+    mutable QHash<quint32, TCellRef> FPinned;
 };
 
 // ---------------------------------------------------- rows and columns
@@ -984,6 +1057,7 @@ private:
     void CreateTables();
 
     XLSSettings::TWorkbookSettings FSettings;
+    std::unique_ptr<TCellTexts> FCellTexts;
     std::unique_ptr<TSheets> FSheets;
     std::unique_ptr<TFormatStrings> FFormatStrings;
     std::unique_ptr<TVirtualFontTable> FFontTable;

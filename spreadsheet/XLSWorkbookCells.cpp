@@ -67,6 +67,22 @@ TCell::TCell(TCells *AOwner, quint16 ARow, quint16 ACol, PCommonWorkbookCellData
         InheritRowColumnFormat();
 }
 
+TCell::TCell(TCells *AOwner, quint16 ARow, quint16 ACol, PCommonWorkbookCellData ACommonCellData,
+             TNoInherit)
+    : TCustomXLSItem(AOwner, ACommonCellData)
+{
+    FData.Row = ARow;
+    FData.Col = ACol;
+}
+
+TCell::~TCell()
+{
+    if (FStored && FOwner)
+        static_cast<TCells *>(FOwner)->LetGo(this);
+    else
+        ForgetUnstored();
+}
+
 void TCell::InheritRowColumnFormat()
 {
     auto cells = static_cast<TCells *>(FOwner);
@@ -252,6 +268,23 @@ void TCell::Clear()
 
 // ------------------------------------------------------------------- TCells
 
+TCells::TCells(TSheet *AOwner, PCommonWorkbookCellData ACommonWorkbookCellData)
+    : TCustomXLSItems(AOwner, ACommonWorkbookCellData)
+{
+}
+
+TCells::~TCells()
+{
+    // Handles may outlive the list: cut their cells loose with their data.
+    for (TCell *cell : std::as_const(FHeld)) {
+        cell->FOwner = nullptr;
+        cell->FCommonCellData = nullptr;
+        cell->FStored = false;
+    }
+    FHeld.clear();
+    FPinned.clear();
+}
+
 QByteArray TCells::CellKey(quint16 ARow, quint16 ACol)
 {
     QByteArray key(4, '\0');
@@ -274,110 +307,358 @@ quint32 TCells::KeyOf(const TCustomXLSItem *item) const
     return Key(cell->Row(), cell->Col());
 }
 
+TCells::TSlot *TCells::SlotAt(quint32 key) const
+{
+    const quint32 row = key >> 8;
+    if (row >= FRowSlots.size())
+        return nullptr;
+    auto &slots = const_cast<TRowSlots &>(FRowSlots[row]);
+    const quint8 col = quint8(key & 0xFF);
+    auto it = std::lower_bound(slots.begin(), slots.end(), col,
+                               [](const TSlot &s, quint8 c) { return s.Col < c; });
+    return it != slots.end() && it->Col == col ? &*it : nullptr;
+}
+
+TCells::TSlot &TCells::InsertSlot(quint32 key)
+{
+    const quint32 row = key >> 8;
+    if (row >= FRowSlots.size())
+        FRowSlots.resize(size_t(row) + 1);
+    TRowSlots &slots = FRowSlots[row];
+    // A new row takes the width of the row filled before it: rows of one
+    // shape then hold no spare room.
+    if (slots.capacity() == 0 && FLastRow < FRowSlots.size() && FLastRow != row)
+        slots.reserve(std::max<size_t>(1, FRowSlots[FLastRow].size()));
+    FLastRow = row;
+    const quint8 col = quint8(key & 0xFF);
+    auto it = slots.end();
+    if (!slots.empty() && slots.back().Col >= col)  // not filling left to right
+        it = std::lower_bound(slots.begin(), slots.end(), col,
+                              [](const TSlot &s, quint8 c) { return s.Col < c; });
+    if (it != slots.end() && it->Col == col)
+        return *it;
+    it = slots.insert(it, TSlot());
+    it->Col = col;
+    ++FCount;
+    FRowStartValid = false;
+    return *it;
+}
+
+quint32 TCellTexts::Intern(const QString &text)
+{
+    auto it = FIndex.constFind(text);
+    if (it != FIndex.constEnd())
+        return *it;
+    const quint32 index = quint32(FTexts.size());
+    FTexts.push_back(text);
+    FIndex.insert(text, index);
+    return index;
+}
+
+void TCells::Load(quint32 key, const TSlot &slot, TCell &cell) const
+{
+    cell.FData.Row = quint16(key >> 8);
+    cell.FData.Col = quint16(key & 0xFF);
+    cell.FXFTableIndex = int(slot.XF);
+    switch (slot.Kind) {
+    case skEmpty: cell.FData.Value = QVariant(); break;
+    case skDouble: cell.FData.Value = QVariant(slot.Number); break;
+    case skInt: cell.FData.Value = QVariant(slot.Int); break;
+    case skBool: cell.FData.Value = QVariant(slot.Int != 0); break;
+    case skText: cell.FData.Value = QVariant(FCommonWorkbookCellData->CellTexts->At(slot.Text)); break;
+    case skOther: cell.FData.Value = FOtherValues.value(key); break;
+    }
+    cell.FData.StringData = FParts.isEmpty() ? QByteArray() : FParts.value(key);
+}
+
+void TCells::Save(const TCell &cell, TSlot &slot)
+{
+    const quint32 key = KeyOf(&cell);
+    const QVariant &v = cell.FData.Value;
+    slot.XF = quint32(cell.FXFTableIndex);
+    if (slot.Kind == skOther)
+        FOtherValues.remove(key);
+    switch (v.typeId()) {
+    case QMetaType::UnknownType: slot.Kind = skEmpty; break;
+    case QMetaType::Double: slot.Kind = skDouble; slot.Number = v.toDouble(); break;
+    case QMetaType::Int: slot.Kind = skInt; slot.Int = v.toInt(); break;
+    case QMetaType::Bool: slot.Kind = skBool; slot.Int = v.toBool() ? 1 : 0; break;
+    case QMetaType::QString: slot.Kind = skText; slot.Text = FCommonWorkbookCellData->CellTexts->Intern(v.toString()); break;
+    default:
+        slot.Kind = skOther;
+        FOtherValues.insert(key, v);
+    }
+    if (!cell.FData.StringData.isEmpty())
+        FParts.insert(key, cell.FData.StringData);
+    else if (!FParts.isEmpty())
+        FParts.remove(key);
+}
+
+TCellRef TCells::Hold(quint32 key, bool pin) const
+{
+    TCellRef ref;
+    if (TCell *held = FHeld.value(key, nullptr)) {
+        ref = TCellRef(held);
+    } else {
+        const TSlot *slot = SlotAt(key);
+        if (!slot)
+            return TCellRef();
+        auto self = const_cast<TCells *>(this);
+        auto cell = new TCell(self, quint16(key >> 8), quint16(key & 0xFF), FCommonWorkbookCellData,
+                              TCell::TNoInherit());
+        ref = TCellRef(cell);
+        Load(key, *slot, *cell);
+        cell->FStored = true;
+        FHeld.insert(key, cell);
+    }
+    if (pin && !FPinned.contains(key))
+        FPinned.insert(key, ref);
+    return ref;
+}
+
+void TCells::LetGo(TCell *cell)
+{
+    const quint32 key = KeyOf(cell);
+    if (FHeld.value(key, nullptr) != cell)
+        return;
+    FHeld.remove(key);
+    if (TSlot *slot = SlotAt(key))
+        Save(*cell, *slot);
+}
+
+void TCells::SaveHeldCells()
+{
+    for (TCell *cell : std::as_const(FHeld))
+        if (TSlot *slot = SlotAt(KeyOf(cell)))
+            Save(*cell, *slot);
+}
+
+void TCells::StoreItem(TCustomXLSItem *item)
+{
+    auto cell = static_cast<TCell *>(item);
+    if (FPreventStoreItems || cell->FStored || cell->FOwner != this)
+        return;
+    const quint32 key = KeyOf(cell);
+    DropTmpItem(key, cell);
+    if (SlotAt(key)) {
+        // The position was taken meanwhile: this cell stays on its own.
+        cell->FOwner = nullptr;
+        return;
+    }
+    Save(*cell, InsertSlot(key));
+    cell->FStored = true;
+    FHeld.insert(key, cell);
+}
+
+TCustomXLSItem *TCells::ItemAt(qint64 index) const
+{
+    if (index < 0 || index >= FCount)
+        throw EXLSError::CreateFmt(XLSBase::EXLS_INDEXOUTOFRANGE,
+                                   QStringLiteral("item %1 of %2").arg(index).arg(FCount));
+    if (!FRowStartValid) {
+        FRowStart.resize(FRowSlots.size() + 1);
+        qint64 at = 0;
+        for (size_t r = 0; r < FRowSlots.size(); ++r) {
+            FRowStart[r] = at;
+            at += qint64(FRowSlots[r].size());
+        }
+        FRowStart[FRowSlots.size()] = at;
+        FRowStartValid = true;
+    }
+    const auto next = std::upper_bound(FRowStart.begin(), FRowStart.end(), index);
+    const size_t row = size_t(next - FRowStart.begin()) - 1;
+    const TSlot &slot = FRowSlots[row][size_t(index - FRowStart[row])];
+    return Hold(Key(int(row), slot.Col), true).get();
+}
+
+qint64 TCells::IndexOfItem(const TCustomXLSItem *item) const
+{
+    const quint32 key = KeyOf(item);
+    if (!SlotAt(key))
+        return -1;
+    qint64 index = 0;
+    const quint32 row = key >> 8;
+    for (quint32 r = 0; r < row; ++r)
+        index += qint64(FRowSlots[r].size());
+    for (const TSlot &s : FRowSlots[row])
+        if (s.Col < quint8(key & 0xFF))
+            ++index;
+    return index;
+}
+
+TCustomXLSItem *TCells::Find(quint32 key) const
+{
+    return Hold(key, true).get();
+}
+
 void TCells::DeleteCell(TCell *ACell)
 {
-    if (ACell && ACell->FStored && ACell->FOwner == this)
-        Remove(ACell);
+    if (!ACell || !ACell->FStored || ACell->FOwner != this)
+        return;
+    const int row = ACell->Row(), col = ACell->Col();
+    RemoveWhere([=](int r, int c) { return r == row && c == col; });
 }
 
 TCellRef TCells::GetCell(int ARow, int ACol)
 {
     XLSBase::RequireRow(ARow);
     XLSBase::RequireColumn(ACol);
-    return ItemCast<TCell>(Fetch(Key(quint16(ARow), quint16(ACol)), [&] {
-        return TCustomXLSItemRef(new TCell(this, quint16(ARow), quint16(ACol), FCommonWorkbookCellData));
-    }));
+    const quint32 key = Key(ARow, ACol);
+    if (SlotAt(key))
+        return Hold(key, false);
+    if (FTmpItem && FTmpKey == key)
+        return TCellRef(static_cast<TCell *>(FTmpItem));
+    if (TCustomXLSItem *tmp = FTmpItems.value(key, nullptr))
+        return TCellRef(static_cast<TCell *>(tmp));
+    TCellRef cell(new TCell(this, quint16(ARow), quint16(ACol), FCommonWorkbookCellData));
+    HoldTmpItem(key, cell);
+    return cell;
 }
 
 TCell *TCells::FindCell(int ARow, int ACol) const
 {
     XLSBase::RequireRow(ARow);
     XLSBase::RequireColumn(ACol);
-    return static_cast<TCell *>(Find(Key(quint16(ARow), quint16(ACol))));
-}
-
-TCustomXLSItem *TCells::Find(quint32 key) const
-{
-    const quint32 row = key >> 8;
-    if (row >= FRowIndex.size())
-        return nullptr;
-    const TRowCells &cells = FRowIndex[row];
-    const quint8 col = quint8(key & 0xFF);
-    auto it = std::lower_bound(cells.begin(), cells.end(), col,
-                               [](const auto &e, quint8 c) { return e.first < c; });
-    return it != cells.end() && it->first == col ? it->second : nullptr;
-}
-
-void TCells::IndexPut(quint32 key, TCustomXLSItem *item)
-{
-    const quint32 row = key >> 8;
-    if (row >= FRowIndex.size())
-        FRowIndex.resize(size_t(row) + 1);
-    TRowCells &cells = FRowIndex[row];
-    if (cells.capacity() == 0)
-        cells.reserve(16);
-    const quint8 col = quint8(key & 0xFF);
-    auto cell = static_cast<TCell *>(item);
-    if (cells.empty() || cells.back().first < col) {  // filling left to right
-        cells.emplace_back(col, cell);
-        return;
-    }
-    auto it = std::lower_bound(cells.begin(), cells.end(), col,
-                               [](const auto &e, quint8 c) { return e.first < c; });
-    if (it != cells.end() && it->first == col)
-        it->second = cell;
-    else
-        cells.insert(it, {col, cell});
-}
-
-void TCells::IndexErase(quint32 key, const TCustomXLSItem *item)
-{
-    const quint32 row = key >> 8;
-    if (row >= FRowIndex.size())
-        return;
-    TRowCells &cells = FRowIndex[row];
-    const quint8 col = quint8(key & 0xFF);
-    auto it = std::lower_bound(cells.begin(), cells.end(), col,
-                               [](const auto &e, quint8 c) { return e.first < c; });
-    if (it != cells.end() && it->first == col && it->second == item)
-        cells.erase(it);
+    return static_cast<TCell *>(Find(Key(ARow, ACol)));
 }
 
 void TCells::ForEachInRow(quint16 ARow, const std::function<void(TCell *)> &fn) const
 {
-    if (ARow >= FRowIndex.size())
+    if (ARow >= FRowSlots.size())
         return;
-    const TRowCells cells = FRowIndex[ARow];  // a copy: fn may change the row
-    for (const auto &e : cells)
-        fn(e.second);
+    std::vector<quint8> cols;  // fn may change the row
+    for (const TSlot &s : FRowSlots[ARow])
+        cols.push_back(s.Col);
+    for (quint8 c : cols)
+        if (TCellRef cell = Hold(Key(ARow, c), false))
+            fn(cell.get());
 }
 
 void TCells::ForEachInColumn(quint16 ACol, const std::function<void(TCell *)> &fn) const
 {
-    std::vector<TCell *> hits;
-    for (size_t r = 0; r < FRowIndex.size(); ++r)
-        if (TCell *cell = FindCell(quint16(r), ACol))
-            hits.push_back(cell);
-    for (TCell *cell : hits)
-        fn(cell);
+    std::vector<quint32> keys;
+    for (size_t r = 0; r < FRowSlots.size(); ++r)
+        if (SlotAt(Key(int(r), ACol)))
+            keys.push_back(Key(int(r), ACol));
+    for (quint32 key : keys)
+        if (TCellRef cell = Hold(key, false))
+            fn(cell.get());
+}
+
+void TCells::ForEachStoredCell(const std::function<void(const TCell &)> &fn) const
+{
+    TCell view(nullptr, 0, 0, FCommonWorkbookCellData, TCell::TNoInherit());
+    view.FStored = true;
+    for (size_t r = 0; r < FRowSlots.size(); ++r) {
+        for (const TSlot &slot : FRowSlots[r]) {
+            const quint32 key = Key(int(r), slot.Col);
+            if (!FHeld.isEmpty())
+                if (const TCell *held = FHeld.value(key, nullptr)) {
+                    fn(*held);
+                    continue;
+                }
+            Load(key, slot, view);
+            fn(view);
+        }
+    }
+    view.FStored = false;
+}
+
+void TCells::RemoveWhere(const std::function<bool(int row, int col)> &drop)
+{
+    SaveHeldCells();
+    std::vector<TCellRef> cut;  // let go after the store is consistent
+    for (size_t r = 0; r < FRowSlots.size(); ++r) {
+        TRowSlots &slots = FRowSlots[r];
+        auto keep = slots.begin();
+        for (auto it = slots.begin(); it != slots.end(); ++it) {
+            if (!drop(int(r), it->Col)) {
+                *keep++ = *it;
+                continue;
+            }
+            const quint32 key = Key(int(r), it->Col);
+            if (TCell *held = FHeld.take(key)) {
+                cut.push_back(TCellRef(held));
+                held->FStored = false;
+                held->FOwner = nullptr;  // a kept handle no longer stores it
+            }
+            FPinned.remove(key);
+            FParts.remove(key);
+            FOtherValues.remove(key);
+            --FCount;
+            FRowStartValid = false;
+        }
+        slots.erase(keep, slots.end());
+    }
 }
 
 void TCells::ClearCellsRange(quint16 ATopRow, quint16 ABottomRow, quint16 ALeftColumn,
                              quint16 ARightColumn)
 {
-    RemoveIf([=](TCustomXLSItem *item) {
-        auto c = static_cast<TCell *>(item);
-        return c->Row() >= ATopRow && c->Row() <= ABottomRow && c->Col() >= ALeftColumn &&
-               c->Col() <= ARightColumn;
+    RemoveWhere([=](int r, int c) {
+        return r >= ATopRow && r <= ABottomRow && c >= ALeftColumn && c <= ARightColumn;
     });
 }
 
-void TCells::ChangeCellPosition(TCell *cell, int row, int col)
+void TCells::MoveStored(int ATopRow, int ABottomRow, int ALeftColumn, int ARightColumn, int dr,
+                        int dc)
 {
-    const quint32 oldKey = KeyOf(cell);
-    cell->FData.Row = quint16(row);
-    cell->FData.Col = quint16(col);
-    Rekey(cell, oldKey);
+    auto inSource = [=](int r, int c) {
+        return r >= ATopRow && r <= ABottomRow && c >= ALeftColumn && c <= ARightColumn;
+    };
+    // The block replaces what lies under its destination; cells leaving the
+    // sheet are dropped.
+    RemoveWhere([&](int r, int c) {
+        if (inSource(r, c))
+            return !(XLSBase::IsValidRow(r + dr) && XLSBase::IsValidColumn(c + dc));
+        return inSource(r - dr, c - dc);
+    });
+    // Take every moving slot out first, so that chains of cells moving onto
+    // each other's places land cleanly.
+    struct TMoving {
+        quint32 from;
+        TSlot slot;
+        TCell *held;
+        TCellRef pinned;
+        QByteArray parts;
+        QVariant other;
+    };
+    std::vector<TMoving> moving;
+    for (int r = ATopRow; r <= ABottomRow && r < int(FRowSlots.size()); ++r) {
+        TRowSlots &slots = FRowSlots[size_t(r)];
+        auto keep = slots.begin();
+        for (auto it = slots.begin(); it != slots.end(); ++it) {
+            if (!inSource(r, it->Col)) {
+                *keep++ = *it;
+                continue;
+            }
+            const quint32 key = Key(r, it->Col);
+            moving.push_back({key, *it, FHeld.take(key), FPinned.take(key), FParts.take(key),
+                              FOtherValues.take(key)});
+            --FCount;
+        }
+        slots.erase(keep, slots.end());
+    }
+    FRowStartValid = false;
+    for (TMoving &m : moving) {
+        const int row = int(m.from >> 8) + dr, col = int(m.from & 0xFF) + dc;
+        const quint32 key = Key(row, col);
+        TSlot &slot = InsertSlot(key);
+        slot = m.slot;
+        slot.Col = quint8(col);
+        if (!m.parts.isEmpty())
+            FParts.insert(key, m.parts);
+        if (m.slot.Kind == skOther)
+            FOtherValues.insert(key, m.other);
+        DropTmpItem(key, m.held);
+        if (m.held) {
+            m.held->FData.Row = quint16(row);
+            m.held->FData.Col = quint16(col);
+            FHeld.insert(key, m.held);
+        }
+        if (m.pinned)
+            FPinned.insert(key, m.pinned);
+    }
 }
 
 void TCells::ShiftCells(int ATopRow, int ABottomRow, int ALeftColumn, int ARightColumn,
@@ -388,42 +669,8 @@ void TCells::ShiftCells(int ATopRow, int ABottomRow, int ALeftColumn, int ARight
         return;
     const int dr = ADestTopRow - ATopRow;
     const int dc = ADestLeftColumn - ALeftColumn;
-    auto inSource = [=](const TCell *c) {
-        return c->Row() >= ATopRow && c->Row() <= ABottomRow && c->Col() >= ALeftColumn &&
-               c->Col() <= ARightColumn;
-    };
-    auto onSheet = [](int r, int c) { return XLSBase::IsValidRow(r) && XLSBase::IsValidColumn(c); };
-
-    auto sourceCells = [&] {
-        std::vector<TCell *> cells;
-        for (qint64 i = 0; i < Count(); ++i)
-            if (inSource(Item(i)))
-                cells.push_back(Item(i));
-        return cells;
-    };
-
     if (AMove) {
-        // The block replaces what lies under its destination; cells leaving
-        // the sheet are dropped.
-        RemoveIf([&](TCustomXLSItem *item) {
-            auto c = static_cast<TCell *>(item);
-            if (inSource(c))
-                return !onSheet(c->Row() + dr, c->Col() + dc);
-            return c->Row() >= ATopRow + dr && c->Row() <= ABottomRow + dr &&
-                   c->Col() >= ALeftColumn + dc && c->Col() <= ARightColumn + dc;
-        });
-        // Detach every moved cell from its old key first, so that chains of
-        // cells moving onto each other's places re-key cleanly.
-        const std::vector<TCell *> moving = sourceCells();
-        for (TCell *c : moving)
-            IndexErase(KeyOf(c), c);
-        for (TCell *c : moving) {
-            c->FData.Row = quint16(c->Row() + dr);
-            c->FData.Col = quint16(c->Col() + dc);
-            const quint32 key = KeyOf(c);
-            DropTmpItem(key, c);
-            IndexPut(key, c);
-        }
+        MoveStored(ATopRow, ABottomRow, ALeftColumn, ARightColumn, dr, dc);
         return;
     }
 
@@ -435,16 +682,17 @@ void TCells::ShiftCells(int ATopRow, int ABottomRow, int ALeftColumn, int ARight
         QByteArray data;
         int xf;
     };
-    const std::vector<TCell *> source = sourceCells();
     std::vector<Snapshot> snaps;
-    snaps.reserve(source.size());
-    for (TCell *c : source)
-        snaps.push_back({c->Row() + dr, c->Col() + dc, c->FData.Value, c->FData.StringData,
-                         c->FXFTableIndex});
+    ForEachStoredCell([&](const TCell &c) {
+        if (c.Row() >= ATopRow && c.Row() <= ABottomRow && c.Col() >= ALeftColumn &&
+            c.Col() <= ARightColumn)
+            snaps.push_back({c.Row() + dr, c.Col() + dc, c.FData.Value, c.FData.StringData,
+                             c.FXFTableIndex});
+    });
     for (const Snapshot &s : snaps) {
-        if (!onSheet(s.row, s.col))
+        if (!XLSBase::IsValidRow(s.row) || !XLSBase::IsValidColumn(s.col))
             continue;
-        TCellRef target = GetCell(quint16(s.row), quint16(s.col));
+        TCellRef target = GetCell(s.row, s.col);
         target->FData.Value = s.value;
         target->FData.StringData = s.data;
         target->FXFTableIndex = s.xf;

@@ -398,11 +398,11 @@ void TColumns::AutoFit(int ALeftColumn, int ARightColumn, int ATopRow, int ABott
         current[c] = col ? col->WidthPx() : XLSFormat::DefaultColumnWidthPx;
     }
     TCells *cells = sheet->Cells();
-    for (qint64 i = 0; i < cells->Count(); ++i) {
-        const TCell *cell = cells->Item(i);
+    cells->ForEachStoredCell([&](const TCell &stored) {
+        const TCell *cell = &stored;
         if (cell->Col() < ALeftColumn || cell->Col() > ARightColumn || cell->Row() < ATopRow ||
             cell->Row() > ABottomRow || cell->Merged())
-            continue;
+            return;
         int width = XLSRichString::MeasureRichText(cell->ValueAsString(), cell->Rotation(),
                                                    cell->RichFormat(),
                                                    *FCommonWorkbookCellData->FontTable,
@@ -412,7 +412,7 @@ void TColumns::AutoFit(int ALeftColumn, int ARightColumn, int ATopRow, int ABott
             width = 0;
         if (width > 0)
             best[cell->Col()] = std::max(best[cell->Col()], std::min<int>(width, AMaxWidthPx));
-    }
+    });
     for (int c = 0; c <= XLSBase::MaxColumn; ++c)
         if (best[c] > 0)
             GetColumn(quint16(c))->SetWidthPx(best[c]);

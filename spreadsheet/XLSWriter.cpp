@@ -3,6 +3,7 @@
 #include "BiffStream.h"
 #include "Day_count.h"
 #include "CFile.h"
+#include "CFileFormat.h"
 #include "XLSCellComment.h"
 #include "XLSCellValidation.h"
 #include "XLSFile.h"
@@ -301,11 +302,11 @@ void TXLSWriter::PrepareLinkTable()
     for (int i = 0; i < sheets->Count(); ++i) {
         const TSheet *sheet = sheets->GetSheet(i);
         const TCells *cells = sheet->Cells();
-        for (qint64 k = 0; k < cells->Count(); ++k) {
-            const QString formula = cells->Item(k)->Formula();
+        cells->ForEachStoredCell([&](const TCell &cell) {
+            const QString formula = cell.Formula();
             if (!formula.isEmpty())
                 FFormulaParser->Parse(formula);
-        }
+        });
         const auto *validations = sheet->CellValidations();
         for (qint64 k = 0; k < validations->Count(); ++k)
             XLSCellValidation::CompileValidationData(*validations->Item(k), *FFormulaParser);
@@ -356,12 +357,15 @@ void TXLSWriter::SaveToStreamProtected(QIODevice *AStream, const QString &APassw
 
 QByteArray TXLSWriter::BuildFile(const QString &APassword)
 {
-    const QByteArray stream = BuildWorkbookStream(APassword);
-    CFile::TCFile file(CFile::cfCreateNewInMemory, QString());
-    CFile::TCFileStream *ws = file.Root()->AddNewStream("Workbook");
-    ws->Write(stream.constData(), stream.size());
-    file.Root()->Commit();
-    return file.LockBytes();
+    // The stream enters the container shared, not copied: a large workbook
+    // is then held twice at most (stream and container), not three times.
+    CFileFormat::TCFBEntry root;
+    root.Name = QStringLiteral("Root Entry");
+    root.IsStorage = true;
+    CFileFormat::TCFBEntry &workbook = root.Children.emplace_back();
+    workbook.Name = QStringLiteral("Workbook");
+    workbook.Data = BuildWorkbookStream(APassword);
+    return CFileFormat::BuildCompoundFile(root);
 }
 
 QByteArray TXLSWriter::BuildWorkbookStream(const QString &APassword)
@@ -388,7 +392,12 @@ QByteArray TXLSWriter::BuildWorkbookStream(const QString &APassword)
     for (int i = 0; i < FWorkbook->Sheets()->Count(); ++i)
         cells += FWorkbook->Sheets()->GetSheet(i)->Cells()->Count();
     TRecordBuffer out;
-    out.Reserve(cells * 16 + qint64(FSST.size()) * 16 + 65536);
+    // Room for every cell record (at most 18 bytes), the shared strings with
+    // their record headers, and the rest, so the buffer is not regrown.
+    qint64 sstBytes = 0;
+    for (const QByteArray &e : FSST)
+        sstBytes += e.size() + 1;
+    out.Reserve(cells * 18 + sstBytes + sstBytes / 8000 * 8 + 65536 + 512);
     WriteGlobals(out, APassword);
     Progress(0.1);
     FProgressForOneCell = cells > 0 ? 0.8 / double(cells) : 0;
@@ -453,12 +462,12 @@ void TXLSWriter::BuildSST()
     TVirtualFontTable *fonts = FWorkbook->FontTable();
     for (int i = 0; i < FWorkbook->Sheets()->Count(); ++i) {
         const TCells *cells = FWorkbook->Sheets()->GetSheet(i)->Cells();
-        std::vector<quint32> &index = FSSTIndex.emplace_back(size_t(cells->Count()), 0);
-        for (qint64 k = 0; k < cells->Count(); ++k) {
-            const TCell *cell = cells->Item(k);
+        std::vector<quint32> &index = FSSTIndex.emplace_back();
+        cells->ForEachStoredCell([&](const TCell &stored) {
+            const TCell *cell = &stored;
             const QVariant &v = cell->Value();
             if (ValueKind(v) != TValueKind::String || !cell->Formula().isEmpty())
-                continue;
+                return;
             const QByteArray rich = cell->RichFormat();
             const QByteArray runs =
                 rich.isEmpty()
@@ -498,8 +507,8 @@ void TXLSWriter::BuildSST()
                 it = known.insert(entry, quint32(FSST.size()));
                 FSST.push_back(entry);
             }
-            index[size_t(k)] = *it;
-        }
+            index.push_back(*it);
+        });
     }
 }
 
@@ -785,11 +794,14 @@ void TXLSWriter::WriteSheet(TRecordBuffer &out, int index)
 
     const TCells *cells = sheet.Cells();
     const std::vector<quint32> &sst = FSSTIndex[size_t(index)];
-    for (qint64 i = 0; i < cells->Count(); ++i) {
-        WriteCell(out, *cells->Item(i), sst[size_t(i)]);
+    size_t at = 0;
+    cells->ForEachStoredCell([&](const TCell &cell) {
+        const bool shared =
+            ValueKind(cell.Value()) == TValueKind::String && cell.Formula().isEmpty();
+        WriteCell(out, cell, shared ? sst[at++] : 0);
         if (OnProgress)
             Progress(FProgressRate + FProgressForOneCell);
-    }
+    });
 
     TEasyStream drawing;
     FMSOData->WriteMSODataSheet(drawing, index);
@@ -817,14 +829,14 @@ void TXLSWriter::WriteSheet(TRecordBuffer &out, int index)
         out.Record(rnMERGEDCELLS, b.Data());
     }
 
-    for (qint64 i = 0; i < cells->Count(); ++i) {
-        const TCell *cell = cells->Item(i);
+    cells->ForEachStoredCell([&](const TCell &stored) {
+        const TCell *cell = &stored;
         const QString link = cell->Hyperlink();
         if (link.isEmpty())
-            continue;
+            return;
         const QByteArray body = XLSHyperlink::BuildHyperlinkData(link, cell->HyperlinkType());
         if (body.isEmpty())
-            continue;
+            return;
         TRecordBuffer b;
         b.Word(cell->Row());
         b.Word(cell->Row());
@@ -832,7 +844,7 @@ void TXLSWriter::WriteSheet(TRecordBuffer &out, int index)
         b.Word(cell->Col());
         b.Bytes(body);
         out.Record(rnHLINK, b.Data());
-    }
+    });
 
     const auto *validations = sheet.CellValidations();
     if (validations->Count() > 0) {

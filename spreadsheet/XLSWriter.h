@@ -110,7 +110,7 @@ private:
     std::unique_ptr<XLSFormula::TXLSFormulaParser> FFormulaParser;
     std::unique_ptr<XLSMsoDraw::TMSOData> FMSOData;
     // Distinct SST entries in index order, and per sheet the SST index of
-    // every stored cell in list order.
+    // every text cell (no formula) in the order of the stored cells.
     std::vector<QByteArray> FSST;
     std::vector<std::vector<quint32>> FSSTIndex;
     std::vector<qint64> FSheetsOffsets;

@@ -1,87 +1,170 @@
-// Builds and saves a workbook of 65,536 rows by 10 columns (5 numbers, 5
-// texts of which about a fifth are distinct, a bold filled heading row, a
-// percent column, column widths), and has the Perl writer of the same format
-// write the same data in the same run for comparison.
+// Writing workbooks, whole process against whole process: our driver
+// program (xls_write_driver, beside this benchmark) and a Perl script using
+// the Perl writer of the same format write the same data in the same run.
+// Each is timed from start to exit, and the peak memory of each process is
+// taken from the kernel when it ends (wait4), so neither the benchmark's own
+// memory nor the other writer's counts.
 //
-// BENCH_XLS_OUT, when set, names a file that receives the workbook.
-
-#include "bench_xls_workbook.h"
+// Cases: 65,536 rows x 10 columns on one sheet; 1,000,000 rows x 6 columns
+// over 16 sheets. QV_BENCH_QUICK=1 shrinks both.
+// BENCH_XLS_OUT, when set, names a folder that receives our workbooks.
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <vector>
+
+extern char **environ;
 
 namespace {
 
-using xlsbench::Columns;
-using xlsbench::Rows;
-using xlsbench::buildAndSave;
-using xlsbench::texts;
+bool quick()
+{
+    return qEnvironmentVariableIntValue("QV_BENCH_QUICK") == 1;
+}
 
-const char *PerlScript = R"(use strict;
+struct TRun {
+    bool ok = false;
+    double seconds = 0;
+    double peakMB = 0;
+};
+
+// Runs a program to its end; its time and its own peak resident memory.
+TRun runProcess(const QStringList &command)
+{
+    std::vector<QByteArray> bytes;
+    for (const QString &s : command)
+        bytes.push_back(QFile::encodeName(s));
+    std::vector<char *> argv;
+    for (QByteArray &b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    TRun run;
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return run;
+    int status = 0;
+    struct rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return run;
+    run.seconds = double(timer.nsecsElapsed()) / 1e9;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.peakMB = double(usage.ru_maxrss) / 1024.0;
+    return run;
+}
+
+const char *PerlGrid = R"(use strict;
 use Spreadsheet::WriteExcel;
-my $wb = Spreadsheet::WriteExcel->new($ARGV[0]);
+my ($file, $rows) = @ARGV;
+my $wb = Spreadsheet::WriteExcel->new($file);
 my $ws = $wb->add_worksheet();
 my $head = $wb->add_format(bold => 1, bg_color => 27, pattern => 1);
 my $pct = $wb->add_format(num_format => '0%');
 for my $c (0..9) { $ws->set_column($c, $c, $c < 5 ? 12 : 19.3); $ws->write_string(0, $c, 'Column ' . ($c + 1), $head); }
-for my $r (1..65535) {
+for my $r (1..$rows - 1) {
   for my $c (0..4) { $ws->write_number($r, $c, $r * 10 + $c + 0.25, $c == 4 ? $pct : undef); }
-  for my $c (0..4) { $ws->write_string($r, $c + 5, 'text ' . (($r * 5 + $c) % 65536)); }
+  for my $c (0..4) { $ws->write_string($r, $c + 5, 'text ' . (($r * 5 + $c) % $rows)); }
 }
 $wb->close();
 )";
 
-// Seconds the Perl writer takes for the same data, or 0 when it fails.
-double referenceSeconds()
+const char *PerlMillion = R"(use strict;
+use Spreadsheet::WriteExcel;
+my ($file, $rows) = @ARGV;
+my $wb = Spreadsheet::WriteExcel->new($file);
+my $per = int(($rows + 15) / 16);
+my $distinct = int($rows * 3 / 5) || 1;
+my @ws = map { $wb->add_worksheet() } 1..16;
+for my $r (0..$rows - 1) {
+  my $ws = $ws[int($r / $per)];
+  my $row = $r % $per;
+  $ws->write_number($row, 0, $r + 1);
+  $ws->write_number($row, 1, $r * 0.5);
+  $ws->write_number($row, 2, $r % 977 * 1.25);
+  for my $c (0..2) { $ws->write_string($row, $c + 3, 'word ' . (((($r * 3 + $c) * 2654435761) % 4294967296) % $distinct)); }
+}
+$wb->close();
+)";
+
+// One Perl run per case, made once.
+TRun perlRun(const char *script, const QString &name, int rows)
 {
-    static double seconds = -1;
-    if (seconds >= 0)
-        return seconds;
-    seconds = 0;
     QTemporaryDir dir;
-    QFile script(dir.filePath(QStringLiteral("write.pl")));
-    if (!script.open(QIODevice::WriteOnly) || script.write(PerlScript) < 0)
-        return seconds;
-    script.close();
-    QElapsedTimer timer;
-    timer.start();
-    QProcess perl;
-    perl.start(QStringLiteral("perl"), {script.fileName(), dir.filePath(QStringLiteral("ref.xls"))});
-    if (perl.waitForFinished(600000) && perl.exitCode() == 0)
-        seconds = timer.nsecsElapsed() / 1e9;
-    return seconds;
+    QFile file(dir.filePath(name + QStringLiteral(".pl")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(script) < 0)
+        return TRun();
+    file.close();
+    TRun run = runProcess({QStringLiteral("/usr/bin/perl"), file.fileName(),
+                           dir.filePath(QStringLiteral("ref.xls")), QString::number(rows)});
+    if (!run.ok)
+        std::fprintf(stderr, "The Perl writer failed; install it with: apt-get install "
+                             "libspreadsheet-writeexcel-perl\n");
+    return run;
 }
 
-void BM_XlsWrite(benchmark::State &state)
+void writeCase(benchmark::State &state, const QString &name, int rows, qint64 cells,
+               const char *script)
 {
+    const QString driver =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/xls_write_driver");
     QTemporaryDir dir;
-    const QString out = dir.filePath(QStringLiteral("bench.xls"));
-    texts();
-    double total = 0;
+    const QString out = dir.filePath(name + QStringLiteral(".xls"));
+    double total = 0, peak = 0;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        buildAndSave(out);
-        total += timer.nsecsElapsed() / 1e9;
+        const TRun run = runProcess({driver, name, QString::number(rows), out});
+        if (!run.ok) {
+            state.SkipWithError("xls_write_driver failed");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        total += run.seconds;
+        peak = std::max(peak, run.peakMB);
     }
     const QString keep = qEnvironmentVariable("BENCH_XLS_OUT");
     if (!keep.isEmpty()) {
-        QFile::remove(keep);
-        QFile::copy(out, keep);
+        const QString target = QDir(keep).filePath(name + QStringLiteral(".xls"));
+        QFile::remove(target);
+        QFile::copy(out, target);
     }
-    state.SetItemsProcessed(state.iterations() * qint64(Rows) * Columns);
-    state.counters["file_MB"] = double(QFile(out).size()) / (1024.0 * 1024.0);
-    xlsbench::reportAgainstReference(state, total / double(state.iterations()), referenceSeconds());
+    const TRun reference = perlRun(script, name, rows);
+    const double ours = total / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * cells);
+    state.counters["peak_MB"] = peak;
+    state.counters["file_MB"] = double(QFileInfo(out).size()) / (1024.0 * 1024.0);
+    state.counters["reference_s"] = reference.ok ? reference.seconds : 0;
+    state.counters["reference_peak_MB"] = reference.ok ? reference.peakMB : 0;
+    state.counters["vs_reference"] = reference.ok ? ours / reference.seconds : 0;
+}
+
+void BM_XlsWriteGrid(benchmark::State &state)
+{
+    const int rows = quick() ? 8192 : 65536;
+    writeCase(state, QStringLiteral("grid"), rows, qint64(rows) * 10, PerlGrid);
+}
+
+void BM_XlsWriteMillion(benchmark::State &state)
+{
+    const int rows = quick() ? 100000 : 1000000;
+    writeCase(state, QStringLiteral("million"), rows, qint64(rows) * 6, PerlMillion);
 }
 
 }  // namespace
 
-BENCHMARK(BM_XlsWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_XlsWriteGrid)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_XlsWriteMillion)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 int main(int argc, char **argv)
 {

@@ -1,0 +1,146 @@
+// Large workbooks held in the compact cell store: every value comes back
+// exactly as xlrd reads the saved file, also for cells held by a handle
+// while saving, moved, copied or deleted; equal texts are kept once.
+
+#include "XLSFile.h"
+#include "XLSWorkbook.h"
+
+#include "helper_xlsrecords.h"
+#include "qvtest.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QJsonArray>
+
+using namespace XLSWorkbook;
+
+namespace {
+
+constexpr int Sheets = 3;
+constexpr int Rows = 20000;
+constexpr int Columns = 6;
+
+// The value the test puts at a place: numbers, whole numbers, booleans and
+// texts of which few are distinct.
+QVariant valueAt(int sheet, int row, int col)
+{
+    switch (col) {
+    case 0: return row;
+    case 1: return row * 0.5 + sheet + 0.125;
+    case 2: return row % 3 == 0;
+    case 3: return QStringLiteral("w%1").arg(row * 7 % 5000);
+    case 4: return QStringLiteral("s%1 \u00e9\U0001F600").arg((row + sheet) % 97);
+    default: return -1e300 * (row % 2 ? 1 : -1) / (row + 1);
+    }
+}
+
+// xlrd's cells of every sheet as [type, value] pairs, rows of columns.
+QJsonArray xlrdSheets(const QString &path, QString *out)
+{
+    return xlstest::PythonJson(QStringLiteral(R"(
+import sys, json, os, xlrd
+b = xlrd.open_workbook(sys.argv[1], logfile=open(os.devnull, 'w'))
+print(json.dumps([[[[c.ctype, c.value] for c in s.row(r)] for r in range(s.nrows)]
+                  for s in b.sheets()]))
+)"),
+                               {path}, out)
+        .array();
+}
+
+QJsonArray expectedCell(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QString: return {1, v.toString()};
+    case QMetaType::Bool: return {4, v.toBool() ? 1 : 0};
+    case QMetaType::UnknownType: return {0, QString()};
+    default: return {2, v.toDouble()};
+    }
+}
+
+}  // namespace
+
+TEST(LargeModel, ManyCellsRoundTripExactlyThroughXlrd)
+{
+    XLSFile::TXLSFile f;
+    TSheets *sheets = f.Workbook()->Sheets();
+    while (sheets->Count() < Sheets)
+        sheets->Add(QStringLiteral("Sheet%1").arg(sheets->Count() + 1));
+    // The expected sheets, kept beside the model as plain values.
+    std::vector<std::vector<std::vector<QVariant>>> expected(
+        Sheets, std::vector<std::vector<QVariant>>(Rows, std::vector<QVariant>(Columns)));
+    for (int s = 0; s < Sheets; ++s) {
+        TCells *cells = sheets->GetSheet(s)->Cells();
+        // Filled bottom-up and right to left on the last sheet: the store
+        // keeps rows and columns in order whatever the order of filling.
+        for (int i = 0; i < Rows; ++i) {
+            const int r = s == Sheets - 1 ? Rows - 1 - i : i;
+            for (int j = 0; j < Columns; ++j) {
+                const int c = s == Sheets - 1 ? Columns - 1 - j : j;
+                expected[s][r][c] = valueAt(s, r, c);
+                cells->GetCell(r, c)->SetValue(expected[s][r][c]);
+            }
+        }
+    }
+    TCells *first = sheets->GetSheet(0)->Cells();
+    // A pointer handed out stays valid while the store grows and changes.
+    TCell *pointed = first->FindCell(10, 3);
+    ASSERT_NE(pointed, nullptr);
+    first->GetCell(Rows + 5, 0)->SetValue(1);
+    first->FindCell(Rows + 5, 0)->Clear();
+    pointed->SetValue(QStringLiteral("pointed"));
+    expected[0][10][3] = QStringLiteral("pointed");
+    // A handle held across the save gives its latest value to the file.
+    TCellRef held = first->GetCell(11, 1);
+    held->SetValue(QStringLiteral("held"));
+    expected[0][11][1] = QStringLiteral("held");
+    // Deleted, moved and copied cells.
+    first->DeleteCell(first->FindCell(12, 0));
+    expected[0][12][0] = QVariant();
+    TCells *second = sheets->GetSheet(1)->Cells();
+    second->MoveCellsRange(100, 199, 3, 4, 150, 4);
+    std::vector<std::vector<QVariant>> before = expected[1];
+    for (int r = 100; r <= 199; ++r)
+        for (int c = 3; c <= 4; ++c)
+            expected[1][r][c] = QVariant();
+    for (int r = 100; r <= 199; ++r) {
+        expected[1][r + 50][4] = before[r][3];
+        expected[1][r + 50][5] = before[r][4];
+    }
+    second->CopyCellsRange(0, 9, 0, 5, 1000, 0);
+    for (int r = 0; r <= 9; ++r)
+        expected[1][r + 1000] = expected[1][r];
+
+    const QString path = QDir(qvtest::scratchDir()).filePath(QStringLiteral("large.xls"));
+    f.SaveAs(path);
+    QString out;
+    const QJsonArray got = xlrdSheets(path, &out);
+    ASSERT_EQ(got.size(), Sheets) << out.left(2000).toStdString();
+    for (int s = 0; s < Sheets; ++s) {
+        const QJsonArray rows = got[s].toArray();
+        ASSERT_EQ(rows.size(), Rows) << "sheet " << s;
+        int wrong = 0;
+        for (int r = 0; r < Rows && wrong < 5; ++r) {
+            const QJsonArray row = rows[r].toArray();
+            for (int c = 0; c < Columns; ++c) {
+                const QJsonValue cell = c < row.size() ? row[c] : QJsonArray{0, QString()};
+                if (cell != expectedCell(expected[s][r][c])) {
+                    ++wrong;
+                    ADD_FAILURE() << "sheet " << s << " row " << r << " column " << c;
+                }
+            }
+        }
+    }
+}
+
+TEST(LargeModel, EqualTextsAreKeptOnce)
+{
+    TWorkbook wb(2);
+    for (int s = 0; s < 2; ++s)
+        for (int r = 0; r < 5000; ++r)
+            wb.Sheets()->GetSheet(s)->Cells()->GetCell(r, 0)->SetValue(
+                QStringLiteral("t%1").arg(r % 50));
+    EXPECT_EQ(wb.CommonCellData()->CellTexts->Count(), 50);
+    EXPECT_EQ(wb.Sheets()->GetSheet(1)->Cells()->FindCell(4999, 0)->Value().toString(),
+              QStringLiteral("t49"));
+}
