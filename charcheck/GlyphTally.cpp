@@ -1,4 +1,5 @@
 #include "GlyphTally.h"
+#include "tool_command_dispatcher.h"
 
 #include "MyClipboardU.h"
 #include "ReadAndSaveIni.h"
@@ -311,8 +312,9 @@ void TForm1::onMessage(qvplatform::TMessage &message)
         if (VEDRIX5::GetChosenLanguageInterface() != qvlocalizer::Localizer().CurrentLocale())
             application_utilities::SwitchToChosenLanguage();
     } else if (command.code == qvane_minimal::cmdClose) {
+        // The count under way stops first; the framework closes the program.
         ButtonStopClick();
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        tool_command_dispatcher::ObeyToolCommand(command);
     }
 }
 
