@@ -16,6 +16,7 @@
 #include "media_downloads.h"
 #include "qvane_Splash.h"
 #include "qvane_minimal.h"
+#include "qvprocess.h"
 #include "second_instance.h"
 #include "tool_data_module.h"
 #include "unicode_name_ranges.h"
@@ -127,7 +128,8 @@ void showHelp(int context)
         Mykpsmall::ShowHelpContextProc(context);
 }
 
-QString quoted(const QString &file) { return u'"' + file + u'"'; }
+// A file as one argument of a tool's parameter string.
+QString quoted(const QString &file) { return qvplatform::QuoteParameter(file); }
 
 QRect workArea()
 {

@@ -130,13 +130,16 @@ bool TProgressDisplay::BusyWithProgress() const { return busy.busy(); }
 
 void TProgressDisplay::ShowProgress(quint16 code)
 {
-    const Wdef_mini::tProgressParams record = VEDRIX5::GetProgressParams();
     // The code names the kind: the tool may already have changed the
     // record's kind byte by the time its command is taken here.
     const int kind = KindOfCommand(code);
-    const quint16 kinds = code == cmdProgressShowAll ? quint16(record.kinds & ((1u << KindCount) - 1))
-                          : kind >= 0                ? quint16(1u << kind)
-                          : quint16(record.kind < KindCount ? 1u << record.kind : 0);
+    // The shared record is read here only when the code does not say it all.
+    quint16 kinds = kind >= 0 ? quint16(1u << kind) : 0;
+    if (code == cmdProgressShowAll || kind < 0) {
+        const Wdef_mini::tProgressParams record = VEDRIX5::GetProgressParams();
+        kinds = code == cmdProgressShowAll ? quint16(record.kinds & ((1u << KindCount) - 1))
+                                           : quint16(record.kind < KindCount ? 1u << record.kind : 0);
+    }
     // A message and a number share the message label: the later one wins.
     if (kinds & (1u << 2))
         pendingKinds &= quint16(~(1u << 7));
