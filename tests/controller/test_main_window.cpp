@@ -3,6 +3,8 @@
 // (the stand-in tool program records its arguments).
 
 #include "My_types.h"
+#include "../framework/testtool/testtool_harness.h"
+
 #include "Mykpsmall.h"
 #include "ShellMainNewest.h"
 #include "Shellvar.h"
@@ -29,14 +31,7 @@ namespace {
 
 bool waitFor(const std::function<bool()> &done, int ms = 15000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        Mykpsmall::MyWaitProcess(10);
-    }
-    return true;
+    return testtool::Harness::WaitFor(done, ms);
 }
 
 QString readFile(const QString &path)

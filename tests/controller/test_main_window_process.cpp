@@ -1,6 +1,8 @@
 // The controller's main window as tools see it: a real controller process,
 // offscreen, with this test process playing a tool with two windows.
 
+#include "../framework/testtool/testtool_harness.h"
+
 #include "Mykpsmall.h"
 #include "VEDRIX5.h"
 #include "qvane_minimal.h"
@@ -25,16 +27,9 @@ namespace {
 
 constexpr quint8 kTool = My_types_mini::tt_glyphtally;
 
-bool waitFor(const std::function<bool()> &done, int ms)
+bool waitFor(const std::function<bool()> &done, int ms = 15000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        Mykpsmall::MyWaitProcess(5);
-    }
-    return true;
+    return testtool::Harness::WaitFor(done, ms);
 }
 
 class MainWindowProcess : public ::testing::Test {
