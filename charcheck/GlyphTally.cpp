@@ -1,5 +1,4 @@
 #include "GlyphTally.h"
-#include "tool_command_dispatcher.h"
 
 #include "MyClipboardU.h"
 #include "ReadAndSaveIni.h"
@@ -9,6 +8,7 @@
 #include "minimal_form_stuff.h"
 #include "qvane_minimal.h"
 #include "qvlocalizer.h"
+#include "tool_command_dispatcher.h"
 #include "tool_data_module.h"
 
 #include <QApplication>
