@@ -11,11 +11,13 @@
 #include "VEDRIX5.h"
 #include "Wdef.h"
 #include "controller_close.h"
+#include "application_utilities.h"
 #include "fixed_text.h"
 #include "help_pages.h"
 #include "media_downloads.h"
 #include "qvane_Splash.h"
 #include "qvane_minimal.h"
+#include "qvlocalizer.h"
 #include "qvprocess.h"
 #include "second_instance.h"
 #include "tool_data_module.h"
@@ -39,6 +41,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -491,8 +494,18 @@ void TFormMain::FormCreate()
     LogIfKeeping(QStringLiteral("Default folder for saving = ") + userFolder);
 
     if (tool_data_module::TDataModule2 *dm = dataModule())
-        dm->CheckLocalisation(InterfacesFolder(), NativeLanguageFileName(), [] {});
+        dm->CheckLocalisation(InterfacesFolder(), NativeLanguageFileName(),
+                              [this] { InterfaceLangHasSwitched(); });
     Interface1->setVisible(tool_data_module::localizer_present);
+    // One item per language on offer, captioned with its name.
+    const qvlocalizer::TKLocalizerOnFly &localizer = qvlocalizer::Localizer();
+    for (int i = 0; i < localizer.LanguageCount(); ++i) {
+        QAction *a = Interface1->menu()->addAction(localizer.Languages().value(i));
+        a->setCheckable(true);
+        a->setChecked(localizer.Locales().value(i) == localizer.CurrentLocale());
+        const int locale = localizer.Locales().value(i);
+        connect(a, &QAction::triggered, this, [locale] { qvlocalizer::Localizer().SwitchToLocale(locale); });
+    }
 
     // Download list in the download media folder.
     if (VEDRIX5::GetDownloadMediaFolder().isEmpty())
@@ -799,6 +812,19 @@ void TFormMain::RefreshStatusTexts()
         ElLabelSayings->setText(sayings.value(current_saying_num - 1));
         current_saying_num = current_saying_num >= sayings.size() ? 1 : quint16(current_saying_num + 1);
     }
+}
+
+void TFormMain::InterfaceLangHasSwitched()
+{
+    const qvlocalizer::TKLocalizerOnFly &localizer = qvlocalizer::Localizer();
+    const int locale = localizer.CurrentLocale();
+    VEDRIX5::SetChosenLanguageInterface(locale);
+    application_utilities::SetHelpFileForLanguage(locale);
+    const QString name = localizer.Languages().value(localizer.IndexOfLocale(locale));
+    for (QAction *a : Interface1->menu()->actions())
+        a->setChecked(a->text() == name);
+    application_utilities::ApplyInterfaceTypefaceForLanguage();
+    Shellvar::BroadcastToolCommand(cmdInterfaceLanguageChanged);
 }
 
 void TFormMain::SetCharactersPage(QWidget *page)

@@ -96,6 +96,9 @@ public:
     // The language and chosen-texts lines, the basic-mode note and the next
     // saying.
     void RefreshStatusTexts();
+    // The interface language has changed: stored, help and typeface follow,
+    // its menu item is checked and the tools are told (59).
+    void InterfaceLangHasSwitched();
 
     // ---- window arrangement ------------------------------------------------------
     // The windows of tool side by side (flag 0) or stacked (flag 1).
