@@ -8,6 +8,7 @@
 #include "minimal_form_stuff.h"
 #include "qvane_minimal.h"
 #include "qvlocalizer.h"
+#include "tool_command_dispatcher.h"
 #include "tool_data_module.h"
 
 #include <QApplication>
@@ -311,8 +312,9 @@ void TForm1::onMessage(qvplatform::TMessage &message)
         if (VEDRIX5::GetChosenLanguageInterface() != qvlocalizer::Localizer().CurrentLocale())
             application_utilities::SwitchToChosenLanguage();
     } else if (command.code == qvane_minimal::cmdClose) {
+        // The count under way stops first; the framework closes the program.
         ButtonStopClick();
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        tool_command_dispatcher::ObeyToolCommand(command);
     }
 }
 

@@ -12,19 +12,30 @@
 #include "Wdef.h"
 #include "characters_tab.h"
 #include "controller_close.h"
+#include "application_utilities.h"
 #include "fixed_text.h"
 #include "font_basicsU.h"
 #include "inifileU.h"
+#include "help_pages.h"
 #include "media_downloads.h"
 #include "qvane_Splash.h"
 #include "qvane_minimal.h"
+#include "qvlocalizer.h"
+#include "qvprocess.h"
 #include "second_instance.h"
 #include "tool_data_module.h"
 #include "unicode_name_ranges.h"
 #include "user_folder_utils.h"
 #include "version_check.h"
+#include "window_arrangement.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeySequence>
+#include <QMimeData>
+#include <QStyle>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
@@ -33,6 +44,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -94,16 +106,61 @@ const ToolItem kToolItems[] = {
     {"ElMenuItemLinkgram", "QVLinkgram", tt_linkgram},
 };
 
-const char *const kHelpItems[] = {"HelponTallyset1",      "HelponSiftline1",   "HelponProminor1",
-                                  "HelponTextConverter1", "HelponQVLinkgram1", "HelponViewer1",
-                                  "HelponFileUtilities1", "ElMenuItemFileViewerHelp"};
+// Help items and the help context each shows.
+struct HelpItem {
+    const char *name;
+    const char *caption;
+    int context;
+};
+const HelpItem kHelpItems[] = {
+    {"HelponSiftline1", "Siftline", 1920},
+    {"HelponProminor1", "Prominor", 2200},
+    {"HelponTallyset1", "Tallyset", 2710},
+    {"HelponQVLinkgram1", "QVLinkgram", 5160},
+    {"HelponDataConverter1", "Data Converter", 4510},
+    {"HelponFileUtilities1", "File Utilities", 4260},
+    {"HelponTextConverter1", "Text Converter", 2490},
+    {"HelponChooseLanguages1", "Choose Languages", 4280},
+    {"HelponTwinspell1", "Twinspell", 4200},
+    {"ElMenuItemFileViewerHelp", "File Viewer", 4200},
+    {"HelponVersionChecker1", "Version Checker", 4360},
+    {"HelponNetfetcher1", "Netfetcher", 4350},
+    {"HelponViewer1", "Viewer && Aligner", 2580},
+    {"HelponScathefindDetecter1", "Scathefind", 5150},
+};
 
-QString quoted(const QString &file) { return u'"' + file + u'"'; }
+void showHelp(int context)
+{
+    if (Mykpsmall::ShowHelpContextProc)
+        Mykpsmall::ShowHelpContextProc(context);
+}
+
+// A file as one argument of a tool's parameter string.
+QString quoted(const QString &file) { return qvplatform::QuoteParameter(file); }
 
 QRect workArea()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+QList<qvplatform::HWND> flatten(const QList<QList<qvplatform::HWND>> &lists)
+{
+    QList<qvplatform::HWND> all;
+    for (const auto &l : lists)
+        all += l;
+    return all;
+}
+
+const QString _QVBasicMode = QStringLiteral("basic settings");
+
+// The size of a maximised window: the work area.
+QSize maximisedSize() { return workArea().size(); }
+
+// The height of a window's caption bar.
+int captionHeight()
+{
+    return QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
 }
 
 int pixelsPerInch()
@@ -177,18 +234,7 @@ void TFormMain::BuildControls()
         b->setObjectName(QString::fromLatin1(name));
         b->setProperty("Tag", tool);
         buttons->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, b] {
-            const int tool = b->property("Tag").toInt();
-            if (tool < tt_tallyset || tool > tt_prominor)
-                return;
-            LogIfKeeping(QStringLiteral("starting ") + My_types::GetShortToolFilename(quint8(tool)));
-            auto &list = Shellvar::program_tool_windows[size_t(tool)];
-            if (const HWND empty = list ? list->GetAnEmptyWindow() : 0)
-                PostToolCommand(empty, cmdReuseEmptyWindow);
-            else
-                LaunchTool(quint8(tool), QString(), false);
-            RefreshToolButtonCaptions();
-        });
+        connect(b, &QPushButton::clicked, this, [this, b] { SpeedButtonClick(b->property("Tag").toInt()); });
     };
     button(ElGraphicButtonTallyset, "ElGraphicButtonTallyset", tt_tallyset);
     button(ElGraphicButtonSiftline, "ElGraphicButtonSiftline", tt_siftline);
@@ -213,9 +259,14 @@ void TFormMain::BuildControls()
     label(LabelRam, "LabelRam", TabSheetMain, main);
     bar(ProgressBarRam, "ProgressBarRam", TabSheetMain, main);
 
-    auto *progress = new QVBoxLayout(TabSheetProgress);
-    bar(ProgressBarThis, "ProgressBarThis", TabSheetProgress, progress);
-    bar(ProgressBarOverall, "ProgressBarOverall", TabSheetProgress, progress);
+    ProgressDisplay = new progress_display::TProgressDisplay(statusBar(), TabSheetProgress);
+    (new QVBoxLayout(TabSheetProgress))->addWidget(ProgressDisplay);
+    ProgressDisplay->OnShowRam = [this] { ProgressShowRam(); };
+    ProgressDisplay->OnShowTab = [this] { PageControl1->setCurrentWidget(TabSheetProgress); };
+    ProgressDisplay->OnHalt = [] {
+        LogIfKeeping(QStringLiteral("halting on a tool's fatal error"));
+        QCoreApplication::exit(1);
+    };
 
     PanelMedia = new QWidget(TabSheetMedia);
     PanelMedia->setObjectName(QStringLiteral("PanelMedia"));
@@ -250,6 +301,7 @@ void TFormMain::BuildControls()
     connect(ElPageControlHistory, &QTabWidget::currentChanged, this,
             &TFormMain::ElPageControlHistoryChange);
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        RefreshStatusTexts();
         if (PageControl1->currentWidget() == TabSheetHistory && !CurrentListboxHistory)
             ElPageControlHistoryChange();
     });
@@ -275,7 +327,8 @@ void TFormMain::BuildMenu()
         return a;
     };
     QMenu *file = bar->addMenu(QStringLiteral("&File"));
-    connect(item(file, "MIChooseTexts", QStringLiteral("Choose Texts")), &QAction::triggered, this, [] {
+    connect(item(file, "MIChooseTexts", QStringLiteral("Choose Texts")), &QAction::triggered, this, [this] {
+        RefreshStatusTexts();
         LogIfKeeping(QStringLiteral("choosing texts"));
         Quorvane_file_chooseU::TFormChooseTexts *chooser = Quorvane_file_chooseU::Chooser();
         chooser->show();
@@ -283,38 +336,117 @@ void TFormMain::BuildMenu()
         chooser->activateWindow();
     });
     MIExit = item(file, "MIExit", QStringLiteral("E&xit"));
+    MIExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
     connect(MIExit, &QAction::triggered, this, &QWidget::close);
     QMenu *tools = bar->addMenu(QStringLiteral("&Tools"));
     for (const ToolItem &t : kToolItems) {
         QAction *a = item(tools, t.name, QString::fromLatin1(t.caption));
         const int tool = t.tool;
-        connect(a, &QAction::triggered, this, [tool] {
-            LogIfKeeping(tool == tt_file_utilities ? QStringLiteral("starting file utilities")
-                                    : QStringLiteral("starting ") +
-                                          My_types::GetShortToolFilename(quint8(tool)));
-            LaunchTool(quint8(tool), QString(), false);
-        });
+        connect(a, &QAction::triggered, this, [this, tool] { StartToolByIndex(tool); });
     }
     QMenu *settings = bar->addMenu(QStringLiteral("&Settings"));
+    QAction *seeCurrent = item(settings, "MISeeCurrent", QStringLiteral("&Current Settings"));
+    connect(seeCurrent, &QAction::triggered, this, [this] {
+        if (ShowCurrentSettings)
+            ShowCurrentSettings();
+    });
+    QAction *adjust = item(settings, "MIAdjustSettings", QStringLiteral("&Adjust Settings"));
+    connect(adjust, &QAction::triggered, this, [this] {
+        if (ShowSettingsWindow)
+            ShowSettingsWindow(-1, tt_controller, false);
+        update();
+    });
+    // Entries whose window is not part of this program yet stay disabled.
+    connect(settings, &QMenu::aboutToShow, this, [this, seeCurrent, adjust] {
+        seeCurrent->setEnabled(bool(ShowCurrentSettings));
+        adjust->setEnabled(bool(ShowSettingsWindow));
+    });
     Interface1 = settings->addMenu(QStringLiteral("Interface language"))->menuAction();
     Interface1->setObjectName(QStringLiteral("Interface1"));
+    BuildWindowsMenu(bar);
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
-    for (const char *name : kHelpItems)
-        item(help, name, QString::fromLatin1(name).remove(QStringLiteral("1")));
+    QAction *contents = item(help, "MIContents", QStringLiteral("&Contents"));
+    contents->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(contents, &QAction::triggered, this, [] { showHelp(0); });
+    connect(item(help, "Index1", QStringLiteral("&Index")), &QAction::triggered, this, [] { showHelp(0); });
+    for (const HelpItem &h : kHelpItems) {
+        const int context = h.context;
+        connect(item(help, h.name, QString::fromLatin1(h.caption)), &QAction::triggered, this,
+                [context] { showHelp(context); });
+    }
     CheckforUpdates1 = item(help, "CheckforUpdates1", QStringLiteral("Web version check"));
     connect(CheckforUpdates1, &QAction::triggered, this, &TFormMain::CheckforUpdates1Click);
     MIAbout = item(help, "MIAbout", QStringLiteral("&About"));
+    MIAbout->setShortcut(QKeySequence(Qt::Key_F9));
     connect(MIAbout, &QAction::triggered, this, [] {
         if (AboutU::AboutBox)
             AboutU::AboutBox->show();
     });
 }
 
+void TFormMain::BuildWindowsMenu(QMenuBar *bar)
+{
+    QMenu *windows = bar->addMenu(QStringLiteral("&Windows"));
+    const struct {
+        const char *name, *caption;
+        void (TFormMain::*slot)();
+    } entries[] = {{"TileVertically1", "Tile All &Vertically", &TFormMain::TileVertically1Click},
+                   {"TileHorizontally1", "Tile All &Horizontally", &TFormMain::TileHorizontally1Click},
+                   {"Cascade1", "&Cascade All", &TFormMain::MICascadeToolsClick}};
+    for (const auto &e : entries) {
+        QAction *a = windows->addAction(QString::fromLatin1(e.caption));
+        a->setObjectName(QString::fromLatin1(e.name));
+        connect(a, &QAction::triggered, this, e.slot);
+    }
+}
+
+QList<QList<HWND>> TFormMain::MainToolWindows() const
+{
+    QList<QList<HWND>> result;
+    for (int tool = tt_tallyset; tool <= tt_prominor; ++tool) {
+        QList<HWND> windows;
+        if (const auto &list = Shellvar::program_tool_windows[size_t(tool)])
+            for (int i = list->Count() - 1; i >= 0; --i)
+                windows << Shellvar::ToolWindowAt(*list, i);
+        result << windows;
+    }
+    return result;
+}
+
+void TFormMain::TileToolWindows(int tool, int flag)
+{
+    if (tool < 0 || tool >= My_types_mini::ToolCount || !Shellvar::program_tool_windows[size_t(tool)])
+        return;
+    const auto &list = *Shellvar::program_tool_windows[size_t(tool)];
+    QList<HWND> windows;
+    for (int i = 0; i < list.Count(); ++i)
+        windows << Shellvar::ToolWindowAt(list, i);
+    window_arrangement::MoveWindows(window_arrangement::TilePlaces(windows, maximisedSize(), flag == 1));
+}
+
+void TFormMain::TileVertically1Click()
+{
+    window_arrangement::MoveWindows(
+        window_arrangement::TilePlaces(flatten(MainToolWindows()), maximisedSize(), false));
+}
+
+void TFormMain::TileHorizontally1Click()
+{
+    window_arrangement::MoveWindows(
+        window_arrangement::TilePlaces(flatten(MainToolWindows()), maximisedSize(), true));
+}
+
+void TFormMain::MICascadeToolsClick()
+{
+    window_arrangement::MoveWindows(
+        window_arrangement::CascadePlaces(MainToolWindows(), maximisedSize(), captionHeight()));
+}
+
 void TFormMain::FormCreate()
 {
     VEDRIX5::SetAllDefaults();
+    help_pages::InstallHelp();
     last_history_file.clear();
-    last_overall_progress_pos = -1;
     own_main_window = qvplatform::RegisterWindow(this, [this](TMessage &m) { OnMessage(m); });
     // Until the main window is first activated, activating the program
     // refreshes the tool buttons' captions.
@@ -371,8 +503,18 @@ void TFormMain::FormCreate()
         inifileU::LoadLanguageChoices();
 
     if (tool_data_module::TDataModule2 *dm = dataModule())
-        dm->CheckLocalisation(InterfacesFolder(), NativeLanguageFileName(), [] {});
+        dm->CheckLocalisation(InterfacesFolder(), NativeLanguageFileName(),
+                              [this] { InterfaceLangHasSwitched(); });
     Interface1->setVisible(tool_data_module::localizer_present);
+    // One item per language on offer, captioned with its name.
+    const qvlocalizer::TKLocalizerOnFly &localizer = qvlocalizer::Localizer();
+    for (int i = 0; i < localizer.LanguageCount(); ++i) {
+        QAction *a = Interface1->menu()->addAction(localizer.Languages().value(i));
+        a->setCheckable(true);
+        a->setChecked(localizer.Locales().value(i) == localizer.CurrentLocale());
+        const int locale = localizer.Locales().value(i);
+        connect(a, &QAction::triggered, this, [locale] { qvlocalizer::Localizer().SwitchToLocale(locale); });
+    }
 
     // Download list in the download media folder.
     if (VEDRIX5::GetDownloadMediaFolder().isEmpty())
@@ -383,8 +525,6 @@ void TFormMain::FormCreate()
 
     LoadSayings();
 
-    ProgressBarThis->setValue(0);
-    ProgressBarOverall->setValue(0);
     ProgressShowRam();
 
     DisableMissingTools();
@@ -423,6 +563,7 @@ void TFormMain::FormActivate()
 {
     disconnect(captionRefresh);
     ProgressShowRam();
+    RefreshStatusTexts();
 }
 
 void TFormMain::LoadSayings()
@@ -624,72 +765,92 @@ void TFormMain::PlayOrDownloadMedia()
     media_player::PlayMediaFile(file, *player, PanelMedia, true, stretch.first, stretch.second);
 }
 
-void TFormMain::OnMessage(TMessage &m)
+void TFormMain::SpeedButtonClick(int tool)
 {
-    const quint8 tool = quint8(m.WParam & 0xFF);
-    switch (m.Msg) {
-    case WM_TOOL_COMMAND: WMToolCommand(m); break;
-    case WM_TOOL_ACTIVATED:
-        if (tool < My_types_mini::ToolCount) {
-            active_tool = tool;
-            if (HWND(m.LParam) != own_main_window && Shellvar::program_tool_windows[tool])
-                Shellvar::program_tool_windows[tool]->Activate(HWND(m.LParam));
-        }
-        break;
-    case WM_TOOL_WINDOW_OPENED:
-        if (tool < My_types_mini::ToolCount && Shellvar::program_tool_windows[tool]) {
-            LogIfKeeping(QStringLiteral("Starting %1").arg(My_types::Tool_Name(tool)));
-            Shellvar::program_tool_windows[tool]->AddAWindow(HWND(m.LParam));
-            ToolWindowOpened(tool);
-            RefreshToolButtonCaptions();
-        }
-        break;
-    case WM_TOOL_WINDOW_CLOSED:
-        if (tool < My_types_mini::ToolCount && Shellvar::program_tool_windows[tool]) {
-            LogIfKeeping(QStringLiteral("Closed %1").arg(My_types::Tool_Name(tool)));
-            auto &list = *Shellvar::program_tool_windows[tool];
-            const int at = m.LParam ? list.IndexOf(HWND(m.LParam)) : -1;
-            if (at >= 0)
-                list.Delete(at);
-            RefreshToolButtonCaptions();
-        }
-        break;
-    case WM_SECOND_INSTANCE: WMSecondInstance(); break;
-    default: break;
+    if (tool < tt_tallyset || tool > tt_prominor) {
+        tool_parameter.clear();
+        return;
+    }
+    LogIfKeeping(QStringLiteral("starting ") + My_types::GetShortToolFilename(quint8(tool)));
+    const auto &list = Shellvar::program_tool_windows[size_t(tool)];
+    if (const HWND empty = list ? list->GetAnEmptyWindow() : 0)
+        PostToolCommand(empty, cmdReuseEmptyWindow);
+    else
+        LaunchTool(quint8(tool), tool_parameter, false);
+    RefreshToolButtonCaptions();
+    tool_parameter.clear();
+}
+
+void TFormMain::StartToolByIndex(int tool)
+{
+    LogIfKeeping(tool == tt_file_utilities
+                     ? QStringLiteral("starting file utilities")
+                     : QStringLiteral("starting ") + My_types::GetShortToolFilename(quint8(tool)));
+    LaunchTool(quint8(tool), QString(), false);
+}
+
+void TFormMain::OpenFileByExtension(const QString &file)
+{
+    if (file.isEmpty())
+        return;
+    VEDRIX5::SetTempFilename(file);
+    // The path reaches the tool as one argument whatever it holds.
+    tool_parameter = QFileInfo::exists(file) ? quoted(file) : file;
+    const QString extension = u'.' + QFileInfo(file).suffix().toLower();
+    // A text file goes to the viewer, as it would for a plain-text editor.
+    const int tool = extension == QLatin1String(".txt") ? int(tt_viewer_aligner)
+                                                          : Wdef::ToolTypeFromFileExt(extension);
+    if (tool >= tt_tallyset && tool <= tt_prominor)
+        SpeedButtonClick(tool);
+    else if (tool == tt_linkgram || tool == tt_viewer_aligner)
+        LaunchTool(quint8(tool), tool_parameter, false);
+    tool_parameter.clear();
+}
+
+void TFormMain::RefreshStatusTexts()
+{
+    QString user = UnicodeLabelUserName->text().section(QStringLiteral("\r\n"), 0, 0);
+    if (VEDRIX5::GetSettingsSimple())
+        user += QStringLiteral("\r\n") + _QVBasicMode;
+    UnicodeLabelUserName->setText(user);
+    const Wdef::fixed_lang_details_rec32 lang = VEDRIX5::GetLangDetails();
+    const QString summary = PanelTabSheetMain->fontMetrics().elidedText(
+        Shellvar::chosen_texts_summary, Qt::ElideMiddle, width() * 9 / 10);
+    PanelTabSheetMain->setText(fixed_text::Read(lang.language_name, int(std::size(lang.language_name))) +
+                               u'\n' + summary);
+    if (!sayings.isEmpty() && current_saying_num > 0) {
+        ElLabelSayings->setText(sayings.value(current_saying_num - 1));
+        current_saying_num = current_saying_num >= sayings.size() ? 1 : quint16(current_saying_num + 1);
     }
 }
 
-void TFormMain::WMToolCommand(TMessage &m)
+void TFormMain::InterfaceLangHasSwitched()
 {
-    TToolCommand command;
-    if (!DecodeToolCommand(m, command))
+    const qvlocalizer::TKLocalizerOnFly &localizer = qvlocalizer::Localizer();
+    const int locale = localizer.CurrentLocale();
+    VEDRIX5::SetChosenLanguageInterface(locale);
+    application_utilities::SetHelpFileForLanguage(locale);
+    const QString name = localizer.Languages().value(localizer.IndexOfLocale(locale));
+    for (QAction *a : Interface1->menu()->actions())
+        a->setChecked(a->text() == name);
+    application_utilities::ApplyInterfaceTypefaceForLanguage();
+    Shellvar::BroadcastToolCommand(cmdInterfaceLanguageChanged);
+}
+
+void TFormMain::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TFormMain::dropEvent(QDropEvent *event)
+{
+    // Only the first dropped file is opened; its path is taken whole.
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
         return;
-    switch (command.code) {
-    case cmdAddToHistory:
-        last_history_file = VEDRIX5::GetTempFilename();
-        if (!last_history_file.isEmpty())
-            HistoryListBoxFor(u'.' + QFileInfo(last_history_file).suffix())->AddFile(last_history_file);
-        break;
-    case cmdShowAbout:
-        if (AboutU::AboutBox)
-            AboutU::AboutBox->show();
-        break;
-    // Ends the event loop without closing the windows (and asking) first.
-    case cmdTerminateController: QCoreApplication::exit(0); break;
-    case cmdClose: close(); break;
-    case cmdPlayMedia: PlayOrDownloadMedia(); break;
-    case cmdReloadChosenTexts:
-        if (Quorvane_file_chooseU::FormChooseTexts)
-            Quorvane_file_chooseU::FormChooseTexts->ReloadChosenFiles(command.sender_tool);
-        break;
-    case cmdChooseTexts:
-    case cmdTextsChosen:
-        raise();
-        activateWindow();
-        PostToolCommand(Quorvane_file_chooseU::Chooser()->Handle, cmdChooseTexts);
-        break;
-    default: break;
-    }
+    event->acceptProposedAction();
+    OpenFileByExtension(urls.first().toLocalFile());
 }
 
 void TFormMain::LaunchWithFile(const QString &file)

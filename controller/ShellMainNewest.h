@@ -8,6 +8,7 @@
 #include "history_list.h"
 #include "history_page.h"
 #include "media_player.h"
+#include "progress_display.h"
 #include "qvmessages.h"
 
 #include <QDateTime>
@@ -15,11 +16,15 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAction;
 class QComboBox;
 class QLabel;
+class QMenuBar;
+class QDragEnterEvent;
+class QDropEvent;
 class QMenu;
 class QProgressBar;
 class QPushButton;
@@ -49,8 +54,9 @@ public:
             *TabSheetAccents = nullptr, *TabSheetHistory = nullptr;
     QLabel *PanelTabSheetMain = nullptr, *UnicodeLabelUserName = nullptr, *ElLabelSayings = nullptr,
            *LabelRam = nullptr;
-    QProgressBar *ProgressBarThis = nullptr, *ProgressBarOverall = nullptr, *ProgressBarRam = nullptr,
-                 *ProgressBarDownload = nullptr;
+    QProgressBar *ProgressBarRam = nullptr, *ProgressBarDownload = nullptr;
+    // The Progress tab's contents.
+    progress_display::TProgressDisplay *ProgressDisplay = nullptr;
     QWidget *PanelMedia = nullptr;
     // The Characters tab, inside TabSheetAccents.
     characters_tab::TCharactersTab *CharactersTab = nullptr;
@@ -66,13 +72,12 @@ public:
 
     // ---- state ---------------------------------------------------------------
     QString last_history_file;
-    int last_overall_progress_pos = -1;
     Int64Memory::TMemoryStatusEx mem_status;
     quint16 minutes_counter = 0;
     quint16 current_saying_num = 0;
     bool form_already_shown = false;
-    bool BusyWithProgress = false;
-    QDateTime start_time;  // when the last progress began
+    // The file to hand to the next main-tool start; emptied after every use.
+    QString tool_parameter;
     QStringList sayings;
 
     // The previous-results list for files of that extension.
@@ -87,6 +92,48 @@ public:
     // The typefaces of the sayings and the Characters tab for the text
     // language of the shared text settings.
     void UpdateAccentDisplay();
+
+    // ---- tools and files -------------------------------------------------------
+    // A main tool's button: re-uses an empty window of the tool (613) or
+    // starts it with tool_parameter, which is then emptied.
+    void SpeedButtonClick(int tool);
+    void StartToolByIndex(int tool);
+    // Opens a dropped or listed file with the tool of its kind.
+    void OpenFileByExtension(const QString &file);
+    // The language and chosen-texts lines, the basic-mode note and the next
+    // saying.
+    void RefreshStatusTexts();
+    // The interface language has changed: stored, help and typeface follow,
+    // its menu item is checked and the tools are told (59).
+    void InterfaceLangHasSwitched();
+
+    // ---- window arrangement ------------------------------------------------------
+    // The windows of tool side by side (flag 0) or stacked (flag 1).
+    void TileToolWindows(int tool, int flag);
+    void TileVertically1Click();
+    void TileHorizontally1Click();
+    void MICascadeToolsClick();
+
+    // ---- messages and progress (ShellMainMessages.cpp) ---------------------------
+    void WMToolCommand(TMessage &m);
+    void WMToolActivated(TMessage &m);
+    void WMToolWindowOpened(TMessage &m);
+    void WMToolWindowClosed(TMessage &m);
+    void WMSettingsChanged();
+    void ShowProgress(quint16 code) { ProgressDisplay->ShowProgress(code); }
+    void ProgressInit() { ProgressDisplay->ProgressInit(); }
+    void ProgressClearBars() { ProgressDisplay->ProgressClearBars(); }
+
+    // The Settings window's entry, set by its unit: shows it on a page for
+    // the tool that asked (page -1: the page it last had; pageRequested:
+    // its own start logic does not pick another). Menu items that need it
+    // stay disabled while it is unset.
+    std::function<void(int page, quint8 senderTool, bool pageRequested)> ShowSettingsWindow;
+    // What the Settings window decided for each list kind (lemma, match,
+    // stop, relation): 1 reloaded, 2 cleared, other unchanged.
+    std::function<std::array<int, 4>()> ListReloads;
+    // The "Current Settings" summary, set by its unit.
+    std::function<void()> ShowCurrentSettings;
     void PlaceAtWorkArea();
     void FirstIdleStep();
     void ScheduleVersionCheck();
@@ -104,6 +151,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -122,11 +171,18 @@ private:
     void DisableMissingTools();
     void ApplyCustomShortcuts();
     void OnMessage(TMessage &m);
-    void WMToolCommand(TMessage &m);
     void LaunchWithFile(const QString &file);
+    void BuildWindowsMenu(QMenuBar *bar);
+    // Windows of the main tools, each list from its last entry to its first.
+    QList<QList<HWND>> MainToolWindows() const;
+    // Brings this window and the program to the front.
+    void BringToFront();
 
+public:
     // Refreshes the RAM figures of the Main tab.
     void ProgressShowRam();
+
+private:
 
     std::unique_ptr<media_player::TMediaPlayerIntf> player;
     QMetaObject::Connection captionRefresh;

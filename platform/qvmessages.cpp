@@ -9,11 +9,13 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
+#include <QRect>
 #include <QSet>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -159,6 +161,21 @@ void bringToFront(QObject *owner)
         window->requestActivate();
 }
 
+// Moves and sizes a widget window so that its frame takes the place given;
+// sizes below one pixel are refused.
+void moveWindow(QObject *owner, const TWindowPlace &place)
+{
+    if (!owner || !owner->isWidgetType() || place.width < 1 || place.height < 1)
+        return;
+    const QRect inner = owner->property("geometry").toRect();
+    const QRect frame = owner->property("frameGeometry").toRect();
+    const QPoint offset = inner.topLeft() - frame.topLeft();
+    const QSize extra = frame.size() - inner.size();
+    owner->setProperty("geometry", QRect(place.x + offset.x(), place.y + offset.y(),
+                                         std::max(place.width - extra.width(), 1),
+                                         std::max(place.height - extra.height(), 1)));
+}
+
 qint64 deliver(HWND hwnd, quint32 msg, qint64 wParam, qint64 lParam)
 {
     Window *w = findWindow(hwnd);
@@ -166,6 +183,10 @@ qint64 deliver(HWND hwnd, quint32 msg, qint64 wParam, qint64 lParam)
         return 0;
     if (msg == WM_BRING_TO_FRONT) {
         bringToFront(w->owner);
+        return 0;
+    }
+    if (msg == WM_MOVE_WINDOW) {
+        moveWindow(w->owner, WindowPlaceFromParams(wParam, lParam));
         return 0;
     }
     if (!w->handler)

@@ -40,6 +40,24 @@ constexpr quint32 WM_APP = 0x8000;
 // the owning process does this itself; the window's handler never sees it.
 // Another program's window is moved only this way.
 constexpr quint32 WM_BRING_TO_FRONT = WM_APP + 1;
+// Asks the owner of a window to move and size it (its frame, in screen
+// pixels): wParam and lParam as MoveWindowParams packs them. Handled by the
+// endpoint like WM_BRING_TO_FRONT; a desktop may refuse and nothing is said.
+constexpr quint32 WM_MOVE_WINDOW = WM_APP + 2;
+struct TWindowPlace {
+    qint32 x = 0, y = 0, width = 0, height = 0;
+};
+// wParam: x in the high 32 bits, y in the low; lParam: width and height.
+inline void MoveWindowParams(const TWindowPlace &p, qint64 &wParam, qint64 &lParam)
+{
+    wParam = qint64((quint64(quint32(p.x)) << 32) | quint32(p.y));
+    lParam = qint64((quint64(quint32(p.width)) << 32) | quint32(p.height));
+}
+inline TWindowPlace WindowPlaceFromParams(qint64 wParam, qint64 lParam)
+{
+    return {qint32(quint64(wParam) >> 32), qint32(quint32(wParam)), qint32(quint64(lParam) >> 32),
+            qint32(quint32(lParam))};
+}
 
 using MessageHandler = std::function<void(TMessage &)>;
 

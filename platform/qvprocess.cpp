@@ -25,8 +25,12 @@ QStringList SplitParameters(const QString &params)
     QString current;
     bool inQuotes = false;
     bool have = false;
-    for (const QChar c : params) {
-        if (c == u'"') {
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        const QChar c = params[i];
+        if (c == u'"' && inQuotes && i + 1 < params.size() && params[i + 1] == u'"') {
+            current += c;  // "" inside quotes: one quote character
+            ++i;
+        } else if (c == u'"') {
             inQuotes = !inQuotes;
             have = true;
         } else if (!inQuotes && c.isSpace()) {
@@ -42,6 +46,13 @@ QStringList SplitParameters(const QString &params)
     if (have)
         result << current;
     return result;
+}
+
+QString QuoteParameter(const QString &argument)
+{
+    QString quoted = argument;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
 }
 
 bool StartProgram(const QString &program, const QStringList &arguments, qint64 *pid)

@@ -11,9 +11,13 @@ namespace qvplatform {
 bool IsExecutableFile(const QString &path);
 
 // Splits a parameter string into arguments: blanks separate arguments, a
-// double-quoted stretch belongs to one argument and loses its quotes. No
-// shell is involved and nothing in the text is expanded.
+// double-quoted stretch belongs to one argument and loses its quotes, and
+// two quotes inside such a stretch stand for one quote character. No shell
+// is involved and nothing in the text is expanded.
 QStringList SplitParameters(const QString &params);
+// One argument as a parameter string that SplitParameters gives back whole,
+// whatever blanks or quotes it holds.
+QString QuoteParameter(const QString &argument);
 
 // Starts a program detached with an argument list (never through a shell).
 // Returns false when it could not be started; *pid gets its process id.

@@ -3,6 +3,7 @@
 // earlier run. Runs in a private run-time and home folder of its own.
 
 #include "Mykpsmall.h"
+#include "bench_private_folders.h"
 #include "VEDRIX5.h"
 #include "qvane_minimal.h"
 #include "qvmessages.h"
@@ -79,16 +80,7 @@ int main(int argc, char **argv)
 {
     QTemporaryDir scratch;
     const QString root = scratch.path();
-    for (const char *sub : {"home/Documents", "runtime", "config", "data"})
-        QDir().mkpath(root + u'/' + QLatin1String(sub));
-    QFile::setPermissions(root + QStringLiteral("/runtime"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    setenv("HOME", qPrintable(root + QStringLiteral("/home")), 1);
-    setenv("XDG_RUNTIME_DIR", qPrintable(root + QStringLiteral("/runtime")), 1);
-    setenv("XDG_CONFIG_HOME", qPrintable(root + QStringLiteral("/config")), 1);
-    setenv("XDG_DATA_HOME", qPrintable(root + QStringLiteral("/data")), 1);
-    setenv("XDG_DOCUMENTS_DIR", qPrintable(root + QStringLiteral("/home/Documents")), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    UsePrivateFolders(root);
 
     QCoreApplication app(argc, argv);
     controllerProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/quorvane");

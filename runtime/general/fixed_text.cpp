@@ -16,7 +16,10 @@ QString Read(const char16_t *field, int capacity)
 void Write(char16_t *field, int capacity, const QString &text)
 {
     std::memset(field, 0, sizeof(char16_t) * capacity);
-    const int n = std::min<int>(text.size(), capacity - 1);
+    int n = std::min<int>(text.size(), capacity - 1);
+    // A cut never leaves the first half of a surrogate pair behind.
+    if (n > 0 && n < text.size() && text[n - 1].isHighSurrogate())
+        --n;
     std::memcpy(field, text.utf16(), sizeof(char16_t) * n);
 }
 

@@ -144,10 +144,14 @@ TEST(Process, SplitsParametersLikeACommandLineWithoutAShell)
         {"\"a b\" 1720", {"a b", "1720"}},
         {"x\"y z\"w", {"xy zw"}},
         {"\"\"", {""}},
+        {"\"a \"\"b\"\" c\" d", {"a \"b\" c", "d"}},
         {"$(rm -rf x) `y` ;|&", {"$(rm", "-rf", "x)", "`y`", ";|&"}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(SplitParameters(QString::fromUtf8(c.params)), c.args) << c.params;
+    // A quoted argument comes back whole, blanks and quotes included.
+    for (const char *arg : {"", "a b", "x \"y\" z", "\"\"\"", "/a b/c \"d\".txt"})
+        EXPECT_EQ(SplitParameters(QuoteParameter(QString::fromUtf8(arg))), QStringList{QString::fromUtf8(arg)}) << arg;
 }
 
 TEST(Process, ExecutableFilesAndLiveProcesses)

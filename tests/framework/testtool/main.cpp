@@ -3,7 +3,13 @@
 // Started under a tool's program file name (a link to this program), it
 // takes that tool's index, attaches to the shared state, registers its main
 // window (which reports it to the controller) and then:
-//   - on command 1350 reports its window closed and ends;
+//   - on command 1350 reports its window closed and ends through the
+//     framework's dispatcher;
+//   - the argument "progress" reports one of each kind of progress through
+//     the framework (clear all, this 40 %, overall 70 %, speed 12345 words,
+//     memory, number 1234567, message "halfway");
+//   - the argument "flood:N" reports N progress values as fast as it can,
+//     then the message "flood done";
 //   - on any other command replies with the same code: to the sender's
 //     window, or to the controller when the sender gave no window;
 //   - each numeric argument N (other than 1720) is posted to the controller
@@ -13,8 +19,11 @@
 // "<pid>.args" in that folder (so that several tools keep theirs apart).
 
 #include "My_types.h"
+#include "Mykpsmall.h"
 #include "VEDRIX5.h"
 #include "qvane_minimal.h"
+#include "qvane_minimal_progress.h"
+#include "tool_command_dispatcher.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -51,7 +60,7 @@ int main(int argc, char **argv)
             return;
         if (command.code == cmdClose) {
             VEDRIX5::UnSetWnd(tool, own_main_window);
-            app.exit(0);
+            tool_command_dispatcher::ObeyToolCommand(command);
         } else if (command.sender_window >= qvplatform::FirstWindowHandle) {
             PostToolCommand(command.sender_window, command.code);
         } else {
@@ -63,7 +72,26 @@ int main(int argc, char **argv)
         return 3;
     }
     RegisterToolWindow();
+    qvane_minimal_progress::TProgressClass &progress = qvane_minimal_progress::Progress();
     for (const QString &arg : args) {
+        if (arg == QLatin1String("progress")) {
+            progress.ClearAll();
+            progress.ThisPercent(40);
+            progress.OverallPercent(70);
+            progress.Speed(12345);
+            progress.Memory();
+            progress.OtherNumber(1234567);
+            progress.ProgressMessage(QStringLiteral("halfway"));
+        } else if (arg.startsWith(QLatin1String("flood:"))) {
+            const int n = arg.mid(6).toInt();
+            for (int i = 1; i <= n; ++i)
+                progress.ThisPercent(i % 101);
+            // A full receiver loses frames; the last one is sent once it
+            // has caught up.
+            for (int k = 0; k < 10; ++k)
+                Mykpsmall::MyWaitProcess(20);
+            progress.ProgressMessage(QStringLiteral("flood done"));
+        }
         bool isNumber = false;
         const uint code = arg.toUInt(&isNumber);
         if (isNumber && code != uint(LaunchFlagParameter))

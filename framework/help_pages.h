@@ -1,0 +1,20 @@
+#pragma once
+// The suite's help: HTML pages in the data folder's "help/<language>"
+// folder, found by help context through that folder's "contexts.txt"
+// ("<context> <page>" per line), opened in the user's browser.
+
+#include <QString>
+
+namespace help_pages {
+
+// The page of a help context in the help folder (context 0 and unknown
+// contexts: the contents page "index.html"); empty when there is none.
+QString HelpPageFor(int context, const QString &helpFolder);
+// The help folder of the interface language, English when it has none.
+QString HelpFolder(const QString &language = QStringLiteral("en"));
+// Opens the page of a help context; false when there is none.
+bool ShowHelpContext(int context);
+// Makes ShowHelpContext the program's help (Mykpsmall::ShowHelpContextProc).
+void InstallHelp();
+
+}  // namespace help_pages

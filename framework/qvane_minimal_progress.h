@@ -1,0 +1,64 @@
+#pragma once
+// Progress of a tool program's long work, shown by the controller: the tool
+// keeps its copy of the shared progress record, hands it over whole and
+// posts the command that says which part changed. Error and fatal messages
+// are shown by the tool itself.
+
+#include "Wdef_mini.h"
+
+#include <QString>
+
+namespace qvane_minimal_progress {
+
+using Wdef_mini::tProgressParams;
+
+// Kinds of the record and the command that announces each (kinds 8 and 9
+// are shown by the tool, not sent).
+enum ProgressKind : quint8 {
+    pkThisPercent = 0,
+    pkOverallPercent = 1,
+    pkMessage = 2,
+    pkSpeed = 3,
+    pkMemory = 4,
+    pkClearAll = 5,
+    pkClearBars = 6,
+    pkNumber = 7,
+    pkError = 8,
+    pkFatal = 9,
+};
+constexpr int ProgressKindCount = 10;
+// The controller's command for a kind, 0 for kinds that are not sent.
+quint16 CommandForKind(quint8 kind);
+
+class TProgressClass {
+public:
+    void ThisPercent(int value);
+    void OverallPercent(int value);
+    // The message is cut to 200 UTF-16 units (never between the two halves
+    // of a surrogate pair).
+    void ProgressMessage(const QString &text);
+    void Speed(int words);
+    void Memory();
+    void ClearAll();
+    void ClearBarsOnly();
+    void OtherNumber(int n);
+    void ShowError(const QString &text);
+    // Shows the box, flushes the log and ends the tool.
+    void FatalError(const QString &text);
+    void ClearProgressParams();
+    // Hands over a whole record: its kind, then 6108 (every kind flagged
+    // in its set), then each flagged kind in ascending order.
+    void ShowAllProgress(const tProgressParams &record);
+    void MainProgress(quint8 kind);
+    void SendProgress(quint8 kind);
+
+    const tProgressParams &Params() const { return fparams; }
+
+private:
+    tProgressParams fparams{};
+};
+
+// The tool's one instance.
+TProgressClass &Progress();
+
+}  // namespace qvane_minimal_progress

@@ -1,0 +1,65 @@
+#pragma once
+// Lemma, match, stop and relation lists of the tools: read from the user's
+// list files, held per tool and kind until cleared. Loading reports its
+// start and its progress (at most every 50 ms) to the caller's callbacks and
+// can be cancelled from the progress callback.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace QV5QuorvaneLemmatiser {
+
+enum ListKind : int { lkLemma = 0, lkMatch = 1, lkStop = 2, lkRelation = 3 };
+constexpr int ListKindCount = 4;
+constexpr int MaxTool = 21;
+// The start callback's name is cut to this many UTF-16 units.
+constexpr int ListNameLength = 100;
+
+// Called once before the lines are read: how many lines the file holds and
+// the list's name.
+using TListLoadStarted = std::function<void(int lines, const QString &name)>;
+// Called while reading, at most every 50 ms, and after the last line: the
+// number of lines read so far.
+using TListLoadProgress = std::function<void(int line)>;
+
+// What the caller's language settings say about reading a list.
+struct TListTextOptions {
+    int codePage = 0;          // the list's code page for text without a signature (0: the ANSI one)
+    quint32 locale = 0;        // locale identifier of the language
+    QString lowerAccents;      // accented letters of the language, lower case
+    QString upperAccents;      // and upper case
+};
+
+// One lemma: its head word and the forms that count as it.
+struct TLemma {
+    QString head;
+    QStringList forms;
+};
+
+// One loaded list.
+struct TLoadedList {
+    QString filename;
+    QStringList entries;          // match, stop, relation: one entry per line
+    QList<TLemma> lemmas;         // lemma list: "head -> form, form, ..."
+    QHash<QString, int> lemmaOf;  // lower-cased form or head -> index in lemmas
+};
+
+// Reads file as the list of that kind for tool, replacing what the tool held
+// of that kind. Text is UTF-16 (with its signature), UTF-8 with a signature,
+// or 8-bit text in options.codePage. Blank lines and lines starting with "//"
+// are skipped. False (the old list is cleared) when the file cannot be read,
+// holds no entry, the tool or kind is out of range, or the load was
+// cancelled (CancelOne) during a progress callback.
+bool LoadedOne(int tool, const QString &file, int kind, const TListLoadStarted &started,
+               const TListLoadProgress &progress, const TListTextOptions &options);
+// Forgets the list of that kind of tool.
+void ClearOne(int tool, int kind);
+// Makes the load running for tool stop at its next step.
+void CancelOne(int tool, int options);
+// The list held for tool and kind, nullptr when none.
+const TLoadedList *LoadedList(int tool, int kind);
+
+}  // namespace QV5QuorvaneLemmatiser

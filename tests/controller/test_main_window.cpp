@@ -1,0 +1,113 @@
+// The main window in this process, offscreen: buttons of missing tools, the
+// re-use of an empty window, and a dropped file handed whole to its tool
+// (the stand-in tool program records its arguments).
+
+#include "My_types.h"
+#include "../framework/testtool/testtool_harness.h"
+
+#include "Mykpsmall.h"
+#include "ShellMainNewest.h"
+#include "Shellvar.h"
+#include "VEDRIX5.h"
+#include "qvane_minimal.h"
+#include "qvprocess.h"
+#include "qvtest.h"
+#include "user_folder_utils.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace qvane_minimal;
+
+namespace {
+
+bool waitFor(const std::function<bool()> &done, int ms = 15000)
+{
+    return testtool::Harness::WaitFor(done, ms);
+}
+
+QString readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+}  // namespace
+
+TEST(MainWindow, ButtonsAndDroppedFile)
+{
+    const QString programs = qvtest::scratchDir() + QStringLiteral("/main-window-programs");
+    QDir().mkpath(programs);
+    for (quint8 tool : {My_types_mini::tt_siftline, My_types_mini::tt_viewer_aligner})
+        QFile::link(qvtest::testBinDir() + QStringLiteral("/qvtesttool"),
+                    programs + u'/' + My_types::GetShortToolFilename(tool));
+    const QString argsFile = qvtest::scratchDir() + QStringLiteral("/dropped-args.txt");
+    QFile::remove(argsFile);
+    qputenv("QUORVANE_PROGRAM_DIR", programs.toLocal8Bit());
+    qputenv("QV_TESTTOOL_ARGS_FILE", argsFile.toLocal8Bit());
+
+    My_types::SetCurrentTool(My_types_mini::tt_controller);
+    ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(My_types_mini::tt_controller)) << VEDRIX5::LastError().toStdString();
+    user_folder_utils::EstablishUserFolder();
+    Shellvar::CreateToolWindowLists();
+    {
+        ShellMainNewest::TFormMain form;
+        // A missing program leaves its button disabled.
+        EXPECT_FALSE(form.ElGraphicButtonTallyset->isEnabled());
+        EXPECT_TRUE(form.ElGraphicButtonSiftline->isEnabled());
+
+        // An empty Siftline window is re-used: 613 to it, nothing started.
+        QObject emptyWindow;
+        int reuse = 0;
+        const HWND empty = qvplatform::RegisterWindow(&emptyWindow, [&](TMessage &m) {
+            if (m.Msg == WM_TOOL_COMMAND && (m.WParam & 0xFFFF) == cmdReuseEmptyWindow)
+                ++reuse;
+        });
+        auto &siftline = *Shellvar::program_tool_windows[My_types_mini::tt_siftline];
+        siftline.AddAWindow(empty);
+        siftline.SetEmptiness(empty, true);
+        form.ElGraphicButtonSiftline->click();
+        EXPECT_TRUE(waitFor([&] { return reuse == 1; }));
+        EXPECT_FALSE(QFile::exists(argsFile));
+        siftline.Clear();
+
+        // Two files dropped: the first, with blanks and a long path, goes
+        // whole to the viewer as one argument.
+        const QString folder = qvtest::scratchDir() + QStringLiteral("/a b/") + QString(120, u'x') +
+                               QStringLiteral(" \"quoted\" part");
+        QDir().mkpath(folder);
+        const QString first = folder + QStringLiteral("/c d.txt");
+        const QString second = folder + QStringLiteral("/e.txt");
+        for (const QString &f : {first, second}) {
+            QFile file(f);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+        form.show();
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &drop);
+        EXPECT_TRUE(waitFor([&] { return !readFile(argsFile).isEmpty(); }));
+        EXPECT_EQ(readFile(argsFile), first + u'\n');
+
+        // The viewer ends on 1350 (what closing the controller sends).
+        const HWND viewer = Shellvar::program_tool_windows[My_types_mini::tt_viewer_aligner]->ActiveWindow();
+        const qint64 pid = VEDRIX5::WindowProcess(viewer);
+        PostToolCommand(viewer, cmdClose);
+        EXPECT_TRUE(waitFor([&] { return pid > 0 && !qvplatform::ProcessAlive(pid); }));
+    }
+    Shellvar::FreeToolWindowLists();
+    qunsetenv("QUORVANE_PROGRAM_DIR");
+    qunsetenv("QV_TESTTOOL_ARGS_FILE");
+}
