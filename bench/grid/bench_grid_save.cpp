@@ -10,6 +10,8 @@
 #include "Mykpsmall.h"
 #include "Savasdlg.h"
 
+#include "bench_gui_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -135,13 +137,4 @@ void BM_GridSave(benchmark::State &state)
 // 0: text, 1: XML (with its browser page).
 BENCHMARK(BM_GridSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
-int main(int argc, char **argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return RunGuiBenchmarks(argc, argv); }

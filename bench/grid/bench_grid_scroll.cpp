@@ -12,6 +12,8 @@
 
 #include "MultiPurposeDrawgridU.h"
 
+#include "bench_gui_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTableModel>
@@ -211,13 +213,4 @@ BENCHMARK(BM_GridScroll)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-int main(int argc, char **argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return RunGuiBenchmarks(argc, argv); }
