@@ -22,6 +22,9 @@ public:
     TLeReader() = default;
     explicit TLeReader(QByteArrayView bytes, qint64 position = 0)
         : FBytes(bytes), FPosition(position < 0 ? 0 : position) {}
+    // The reader only views its bytes: a temporary array would be gone
+    // before the first read.
+    explicit TLeReader(QByteArray &&, qint64 = 0) = delete;
 
     qint64 Size() const { return FBytes.size(); }
     qint64 Position() const { return FPosition; }

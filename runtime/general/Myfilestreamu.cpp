@@ -44,7 +44,8 @@ bool WriteInt32(QIODevice &stream, qint32 value)
 
 bool ReadInt32(QIODevice &stream, qint32 &value)
 {
-    LeBytes::TLeReader r(readExactly(stream, 4));
+    const QByteArray bytes = readExactly(stream, 4);
+    LeBytes::TLeReader r(bytes);
     const qint32 v = r.I32();
     if (r.Ok())
         value = v;
@@ -60,7 +61,8 @@ bool WriteInt64(QIODevice &stream, qint64 value)
 
 bool ReadInt64(QIODevice &stream, qint64 &value)
 {
-    LeBytes::TLeReader r(readExactly(stream, 8));
+    const QByteArray bytes = readExactly(stream, 8);
+    LeBytes::TLeReader r(bytes);
     const qint64 v = r.I64();
     if (r.Ok())
         value = v;
@@ -102,7 +104,8 @@ bool WriteShortString(QIODevice &stream, const QString &text)
 bool ReadShortString(QIODevice &stream, QString &text)
 {
     text.clear();
-    LeBytes::TLeReader r(readExactly(stream, 1));
+    const QByteArray length = readExactly(stream, 1);
+    LeBytes::TLeReader r(length);
     const int n = r.U8();
     if (!r.Ok())
         return false;
