@@ -110,19 +110,7 @@ void TXLSReader::Fail(const QString &what) const
 void TXLSReader::ReadFromFile(const QString &AFileName, const QString &APassword,
                               const XLSBase::TReaderOptions &AOptions)
 {
-    FOptions = AOptions;
-    FPassword = APassword;
-    FXLSFile->Clear();
-    try {
-        CFile::TCFile file(CFile::cfCreateFromFile, AFileName);
-        Read(file);
-    } catch (...) {
-        FPassword.clear();
-        FXLSFile->Clear();
-        FWorkbook->SetProcessingState(XLSBase::psNothing);
-        throw;
-    }
-    FPassword.clear();
+    ReadGuarded(APassword, AOptions, [&] { return CFile::TCFile(CFile::cfCreateFromFile, AFileName); });
 }
 
 void TXLSReader::ReadFromStream(QIODevice *AStream, const QString &APassword,
@@ -130,11 +118,19 @@ void TXLSReader::ReadFromStream(QIODevice *AStream, const QString &APassword,
 {
     if (!AStream)
         return;
+    ReadGuarded(APassword, AOptions, [&] { return CFile::TCFile(AStream); });
+}
+
+void TXLSReader::ReadGuarded(const QString &APassword, const XLSBase::TReaderOptions &AOptions,
+                             const std::function<CFile::TCFile()> &openContainer)
+{
     FOptions = AOptions;
     FPassword = APassword;
     FXLSFile->Clear();
+    // The password is never kept; a failed read leaves an empty workbook,
+    // not half of one.
     try {
-        CFile::TCFile file(AStream);
+        CFile::TCFile file = openContainer();
         Read(file);
     } catch (...) {
         FPassword.clear();

@@ -79,6 +79,10 @@ private:
     struct TState;
 
     void Read(CFile::TCFile &file);
+    // Reads the container openContainer gives, clearing the password and,
+    // on failure, the workbook whatever happens.
+    void ReadGuarded(const QString &APassword, const XLSBase::TReaderOptions &AOptions,
+                     const std::function<CFile::TCFile()> &openContainer);
     void ReadStream();
     bool FetchRecord();
     bool PeekContinue();

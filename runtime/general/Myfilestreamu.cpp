@@ -33,41 +33,41 @@ bool writeAll(QIODevice &stream, const QByteArray &bytes)
     return stream.write(bytes) == bytes.size();
 }
 
+// One little-endian integer through the shared byte layer; a short read
+// leaves value as it was.
+template <typename T>
+bool writeInteger(QIODevice &stream, T value)
+{
+    QByteArray bytes;
+    LeBytes::TLeWriter w(bytes);
+    if constexpr (sizeof(T) == 4)
+        w.I32(value);
+    else
+        w.I64(value);
+    return writeAll(stream, bytes);
+}
+
+template <typename T>
+bool readInteger(QIODevice &stream, T &value)
+{
+    const QByteArray bytes = readExactly(stream, sizeof(T));
+    LeBytes::TLeReader r(bytes);
+    T v;
+    if constexpr (sizeof(T) == 4)
+        v = r.I32();
+    else
+        v = r.I64();
+    if (r.Ok())
+        value = v;
+    return r.Ok();
+}
+
 }  // namespace
 
-bool WriteInt32(QIODevice &stream, qint32 value)
-{
-    QByteArray bytes;
-    LeBytes::TLeWriter(bytes).I32(value);
-    return writeAll(stream, bytes);
-}
-
-bool ReadInt32(QIODevice &stream, qint32 &value)
-{
-    const QByteArray bytes = readExactly(stream, 4);
-    LeBytes::TLeReader r(bytes);
-    const qint32 v = r.I32();
-    if (r.Ok())
-        value = v;
-    return r.Ok();
-}
-
-bool WriteInt64(QIODevice &stream, qint64 value)
-{
-    QByteArray bytes;
-    LeBytes::TLeWriter(bytes).I64(value);
-    return writeAll(stream, bytes);
-}
-
-bool ReadInt64(QIODevice &stream, qint64 &value)
-{
-    const QByteArray bytes = readExactly(stream, 8);
-    LeBytes::TLeReader r(bytes);
-    const qint64 v = r.I64();
-    if (r.Ok())
-        value = v;
-    return r.Ok();
-}
+bool WriteInt32(QIODevice &stream, qint32 value) { return writeInteger(stream, value); }
+bool ReadInt32(QIODevice &stream, qint32 &value) { return readInteger(stream, value); }
+bool WriteInt64(QIODevice &stream, qint64 value) { return writeInteger(stream, value); }
+bool ReadInt64(QIODevice &stream, qint64 &value) { return readInteger(stream, value); }
 
 bool WriteWideString(QIODevice &stream, const QString &text)
 {
