@@ -89,9 +89,10 @@ void TMultiOutputGrid::CellColours(int ACol, int ARow, const QRect &rect, bool &
 void TMultiOutputGrid::DoDrawCell(int ACol, int ARow, const QRect &rect)
 {
     QPainter *dc = fCurrentCanvas;
-    fData.Clear();
-    if ((!dc && foutputting != ot_text_file) || fBusy)
+    if ((!dc && foutputting != ot_text_file) || fBusy) {
+        fData.Clear();
         return;
+    }
     if (dc)
         DrawTextForGrid->SetFontAndLanguageFeatures(dc->font(), quint32(fLanguage.sort_as_in),
                                                     fLanguage.font.charset, &fData.extra_fonts);

@@ -24,6 +24,8 @@
 #include <QStringEncoder>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace MultiPurposeDrawgridU {
@@ -35,8 +37,31 @@ namespace {
 const QString CRLF = QStringLiteral("\r\n");
 constexpr qsizetype FlushAt = 1 << 20;
 
+// Appends the pieces (and CR LF when asked) with one growth of out; no
+// piece may lie inside out.
+void AppendPieces(QString &out, std::initializer_list<QStringView> pieces, bool lineEnd = false)
+{
+    qsizetype n = lineEnd ? 2 : 0;
+    for (QStringView piece : pieces)
+        n += piece.size();
+    const qsizetype at = out.size();
+    if (at + n > out.capacity())
+        out.reserve(std::max(at + n, 2 * out.capacity()));
+    out.resize(at + n);
+    char16_t *to = reinterpret_cast<char16_t *>(out.data()) + at;
+    for (QStringView piece : pieces) {
+        std::memcpy(to, piece.utf16(), size_t(piece.size()) * sizeof(char16_t));
+        to += piece.size();
+    }
+    if (lineEnd) {
+        to[0] = u'\r';
+        to[1] = u'\n';
+    }
+}
+
 // Lines with CR LF after each, written through a temporary file that
-// replaces the target only when everything was written.
+// replaces the target only when everything was written. The lines gather in
+// one large buffer that goes to the file in big writes.
 class TLineFile {
 public:
     TLineFile(const QString &name, bool unicode) : file(name), unicode(unicode)
@@ -45,15 +70,18 @@ public:
             throw std::runtime_error(name.toStdString());
         if (unicode)
             file.write("\xFF\xFE", 2);
+        else
+            asciiAsIs = AsciiKeptByAnsiCodePage();
         pending.reserve(FlushAt + 4096);
     }
-    void Line(const QString &s)
+    // One line made of the pieces in order.
+    void Line(std::initializer_list<QStringView> pieces)
     {
-        pending += s;
-        pending += CRLF;
+        AppendPieces(pending, pieces, true);
         if (pending.size() >= FlushAt)
             Flush();
     }
+    void Line(QStringView s) { Line({s}); }
     void Commit()
     {
         Flush();
@@ -62,27 +90,65 @@ public:
     }
 
 private:
+    // True when the ANSI code page writes every ASCII character as its own
+    // byte, so ASCII text needs no converter.
+    static bool AsciiKeptByAnsiCodePage()
+    {
+        QString ascii(128, Qt::Uninitialized);
+        for (int c = 0; c < 128; ++c)
+            ascii[c] = QChar(char16_t(c));
+        return qvcodepages::FromUnicode(ascii) == ascii.toLatin1();
+    }
+
+    void Write(const char *bytes, qint64 size)
+    {
+        if (file.write(bytes, size) != size)
+            throw std::runtime_error(file.fileName().toStdString());
+    }
+
     void Flush()
     {
         if (unicode && QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
             // The text is already UTF-16 little-endian in memory.
-            const qint64 size = pending.size() * qint64(sizeof(char16_t));
-            if (file.write(reinterpret_cast<const char *>(pending.constData()), size) != size)
-                throw std::runtime_error(file.fileName().toStdString());
+            Write(reinterpret_cast<const char *>(pending.constData()),
+                  pending.size() * qint64(sizeof(char16_t)));
         } else {
             const QByteArray bytes = unicode ? QByteArray(encoder.encode(pending))
-                                             : qvcodepages::FromUnicode(pending);
-            if (file.write(bytes) != bytes.size())
-                throw std::runtime_error(file.fileName().toStdString());
+                                     : asciiAsIs && QtPrivate::isAscii(QStringView(pending))
+                                         ? pending.toLatin1()
+                                         : qvcodepages::FromUnicode(pending);
+            Write(bytes.constData(), bytes.size());
         }
         pending.truncate(0);  // keeps the room for the next lines
     }
 
     QSaveFile file;
     bool unicode;
+    bool asciiAsIs = false;
     QString pending;
     QStringEncoder encoder{QStringConverter::Utf16LE};
 };
+
+// The element tag <Cn> or </Cn> of a column, made in tag.
+QStringView ColumnTag(char16_t (&tag)[16], int col, bool closing)
+{
+    char16_t *const end = tag + 16;
+    char16_t *p = end;
+    *--p = u'>';
+    unsigned n = unsigned(col);
+    do {
+        *--p = char16_t(u'0' + n % 10);
+        n /= 10;
+    } while (n);
+    *--p = u'C';
+    if (closing)
+        *--p = u'/';
+    *--p = u'<';
+    return QStringView(p, end);
+}
+
+// Where a cell's escaped text is made when it needs escaping.
+QString EscapeScratch;
 
 // An existing file is copied to its name + ".BAK" (an older backup is
 // replaced); false when that cannot be done.
@@ -134,17 +200,17 @@ void WriteHTMLPageTop(TLineFile &page, const QString &header, const QString &xml
                              "collapse; } th, td { padding: 1px 6px; text-align: left; }</style>\r\n"
                              "</head>\r\n<body>"));
     if (!header.isEmpty())
-        page.Line(QStringLiteral("<h2>") + Escaped(header) + QStringLiteral("</h2>"));
+        page.Line({u"<h2>", Escaped(header), u"</h2>"});
     page.Line(QStringLiteral(
         "<p><button id=\"firstPage\">&nbsp;&lt;&lt;&nbsp;</button>&nbsp;"
         "<button id=\"previousPage\">&nbsp;&lt;&nbsp;</button>&nbsp;"
         "<button id=\"nextPage\">&nbsp;&gt;&nbsp;</button>&nbsp;"
         "<button id=\"lastPage\">&nbsp;&gt;&gt;&nbsp;</button>&nbsp;<span id=\"where\"></span></p>"));
-    page.Line(QStringLiteral("<p><a href=\"") + Escaped(QString::fromUtf8(QUrl::toPercentEncoding(xmlName))) +
-              QStringLiteral("\">") + Escaped(xmlName) + QStringLiteral("</a></p>"));
+    page.Line({u"<p><a href=\"", Escaped(QString::fromUtf8(QUrl::toPercentEncoding(xmlName))), u"\">",
+               Escaped(xmlName), u"</a></p>"});
     page.Line(QStringLiteral("<table id=\"MyTable\">\r\n<thead><tr>"));
     for (const QString &caption : captions)
-        page.Line(QStringLiteral("<th>") + Escaped(caption) + QStringLiteral("</th>"));
+        page.Line({u"<th>", Escaped(caption), u"</th>"});
     page.Line(QStringLiteral("</tr></thead>\r\n<tbody>"));
 }
 
@@ -189,22 +255,14 @@ void TMultiOutputGrid::AppendCellToOutput(int ACol, int ARow)
     } else if (fHTML) {
         if (heading)
             return;
-        const QString n = QString::number(ACol);
-        buffer += QStringLiteral("  <C") + n + u'>';
-        const qsizetype start = buffer.size();
-        My_xml::AppendEscaped(buffer, fData.text);
-        fHtmlRow += QStringLiteral("<td>");
-        fHtmlRow += QStringView(buffer).sliced(start);
-        fHtmlRow += QStringLiteral("</td>");
-        buffer += QStringLiteral("</C") + n + u'>';
+        char16_t open[16], close[16];
+        const QStringView text = My_xml::Escaped(fData.text, EscapeScratch);
+        AppendPieces(buffer, {u"  ", ColumnTag(open, ACol, false), text, ColumnTag(close, ACol, true)});
+        AppendPieces(fHtmlRow, {u"<td>", text, u"</td>"});
     } else {
-        QString text = fData.text;
-        if (ACol == 0 && !heading && ONTXTNumberCol)
-            text = ONTXTNumberCol(this, text);
-        buffer += fData.prefix_text;
-        buffer += text;
-        buffer += fData.suffix_text;
-        buffer += txt_column_separator;
+        const QString text =
+            ACol == 0 && !heading && ONTXTNumberCol ? ONTXTNumberCol(this, fData.text) : fData.text;
+        AppendPieces(buffer, {fData.prefix_text, text, fData.suffix_text, txt_column_separator});
     }
 }
 
@@ -333,14 +391,15 @@ void TMultiOutputGrid::SaveAsChosen(const TSaveAsChoice &choice)
     for (int r = std::max(firstRow, 1); firstRow >= 0 && r <= lastRow; ++r) {
         if (Mykpsmall::panic_mode >= Mykpsmall::pmStopAsap)
             throw std::runtime_error("stopped");
-        if (fHTML)
-            out.Line(row_separator_string_on);
         fHtmlRow.truncate(0);
         row(r);
-        out.Line(buffer);
         if (fHTML) {
+            out.Line(row_separator_string_on);
+            out.Line(buffer);
             out.Line(row_separator_string_off);
-            page->Line(QStringLiteral("<tr>") + fHtmlRow + QStringLiteral("</tr>"));
+            page->Line({u"<tr>", fHtmlRow, u"</tr>"});
+        } else {
+            out.Line(buffer);
         }
     }
     if (fHTML)

@@ -270,10 +270,18 @@ QString TMultiOutputGrid::DecimalFormatIt(const drawgrid_data_rec &aData,
         const int decimals = grid_head.decimals;
         const bool thousands = fSeparateThousands && !fExcel;
         // Fixed-point text first, then the separators of the grid's format.
-        const QString fixed = QString::number(aData.value, 'f', decimals);
-        const qsizetype dot = fixed.indexOf(u'.');
-        const QString whole = dot < 0 ? fixed : fixed.left(dot);
-        const QString fraction = dot < 0 ? QString() : fixed.mid(dot + 1);
+        // A whole number without decimals (the usual frequency) is written
+        // as an integer: the same digits without the double's formatting.
+        const double v = aData.value;
+        QString whole, fraction;
+        if (decimals == 0 && std::abs(v) < 1e15 && v == std::trunc(v) && !(v == 0 && std::signbit(v))) {
+            whole = QString::number(qint64(v));
+        } else {
+            const QString fixed = QString::number(v, 'f', decimals);
+            const qsizetype dot = fixed.indexOf(u'.');
+            whole = dot < 0 ? fixed : fixed.left(dot);
+            fraction = dot < 0 ? QString() : fixed.mid(dot + 1);
+        }
         QString out;
         bool ok = false;
         const qint64 integral = thousands ? whole.toLongLong(&ok) : 0;

@@ -14,6 +14,10 @@ QString LegalXMLElementTypeNamefromString(const QString &text);
 // character above 127 and each of < > & ' " as a decimal character
 // reference by code point; characters XML forbids (controls other than
 // TAB, LF and CR, unpaired surrogates, U+FFFE and U+FFFF) are left out.
-void AppendEscaped(QString &out, const QString &text);
+void AppendEscaped(QString &out, QStringView text);
+// The text as AppendEscaped writes it: the text itself when nothing in it
+// needs escaping, else its escaped form made in scratch (valid until
+// scratch changes).
+QStringView Escaped(QStringView text, QString &scratch);
 
 }  // namespace My_xml
