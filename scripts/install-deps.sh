@@ -29,7 +29,7 @@ build_packages=(
 judge_packages=(
   python3 python3-xlrd python3-olefile python3-msoffcrypto-tool
   libspreadsheet-writeexcel-perl libole-storage-lite-perl
-  libxml2-utils poppler-utils unzip zip sox icu-devtools
+  libxml2-utils poppler-utils unzip zip sox icu-devtools file libc-bin
   libreoffice-calc-nogui python3-uno uniutils gnumeric
   # font coverage checks (fc-query) and the fonts the drawing tests use
   fontconfig fonts-dejavu-core

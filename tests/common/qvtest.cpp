@@ -103,6 +103,12 @@ JudgeProbe probeOf(Judge judge)
                 "python3-msoffcrypto-tool"};
     case Judge::Sox: return {"sox", "sox", nullptr, nullptr, "sox"};
     case Judge::Unzip: return {"unzip", "unzip", nullptr, nullptr, "unzip"};
+    case Judge::Iconv: return {"iconv", "iconv", nullptr, nullptr, "libc-bin"};
+    case Judge::File: return {"file", "file", nullptr, nullptr, "file"};
+    case Judge::Xmllint: return {"xmllint", "xmllint", nullptr, nullptr, "libxml2-utils"};
+    case Judge::Pdftotext: return {"pdftotext", "pdftotext", nullptr, nullptr, "poppler-utils"};
+    case Judge::Pdfinfo: return {"pdfinfo", "pdfinfo", nullptr, nullptr, "poppler-utils"};
+    case Judge::Chromium: return {"chromium", "chromium", nullptr, nullptr, "chromium"};
     }
     return {"?", nullptr, nullptr, nullptr, "?"};
 }

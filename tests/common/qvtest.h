@@ -47,6 +47,13 @@ enum class Judge {
     PythonMsoffcrypto,
     Sox,
     Unzip,
+    // what the grid's saves and printouts are judged with
+    Iconv,
+    File,
+    Xmllint,
+    Pdftotext,
+    Pdfinfo,
+    Chromium,  // headless, runs the script of a saved page
 };
 // Success when the judge is installed; otherwise a failure whose message
 // names it and the command that installs it. A missing judge fails the

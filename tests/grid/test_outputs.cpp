@@ -2,7 +2,6 @@
 // the clipboard, judged by programs of their own (file, iconv, xmllint,
 // a headless browser).
 
-#include "helper_judge.h"
 #include "helper_owner.h"
 
 #include "Mykpsmall.h"
@@ -73,9 +72,10 @@ QByteArray Bytes(const QString &name)
 QStringList LinesByIconv(const QString &name, const QString &encoding)
 {
     QString out;
-    EXPECT_EQ(Judge(RequireJudge(QStringLiteral("iconv"), QStringLiteral("libc-bin")),
-                    {QStringLiteral("-f"), encoding, QStringLiteral("-t"), QStringLiteral("UTF-8"), name},
-                    &out),
+    EXPECT_TRUE(qvtest::requireJudge(qvtest::Judge::Iconv));
+    EXPECT_EQ(qvtest::runProgram(QStringLiteral("iconv"),
+                                 {QStringLiteral("-f"), encoding, QStringLiteral("-t"), QStringLiteral("UTF-8"), name},
+                                 &out),
               0)
         << out.toStdString();
     out.remove(QChar(0xFEFF));
@@ -142,14 +142,14 @@ TEST(SaveText, UnicodeOrAnsiBytes)
     owner.lineOf = [](int) { return QStringLiteral("caf\u00e9 KEY"); };
     ShowGrid(grid);
     TBoxes boxes;
-    const QString fileJudge = RequireJudge(QStringLiteral("file"), QStringLiteral("file"));
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::File));
     for (bool unicode : {true, false}) {
         grid.DataIsInUnicode = unicode;
         const QString name = Scratch(unicode ? QStringLiteral("u.txt") : QStringLiteral("a.txt"));
         grid.SaveAsChosen(MakeChoice(grid, 0, name, {1, 2}, {1, 3}, true));
         const QByteArray bytes = Bytes(name);
         QString kind;
-        Judge(fileJudge, {QStringLiteral("-b"), name}, &kind);
+        qvtest::runProgram(QStringLiteral("file"), {QStringLiteral("-b"), name}, &kind);
         if (unicode) {
             EXPECT_TRUE(bytes.startsWith("\xFF\xFE")) << "byte-order mark";
             EXPECT_TRUE(kind.contains(QStringLiteral("UTF-16, little-endian"))) << kind.toStdString();
@@ -257,7 +257,8 @@ TEST(SaveXml, WellFormedWhateverTheDataAndItsPageShowsTheRows)
     owner.lineOf = &Hostile;
     ShowGrid(grid);
     TBoxes boxes;
-    const QString xmllint = RequireJudge(QStringLiteral("xmllint"), QStringLiteral("libxml2-utils"));
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::Xmllint));
+    const QString xmllint = QStringLiteral("xmllint");
     for (bool unicode : {true, false}) {
         grid.DataIsInUnicode = unicode;
         const QString dir = Scratch(unicode ? QStringLiteral("xu") : QStringLiteral("xa"));
@@ -270,8 +271,8 @@ TEST(SaveXml, WellFormedWhateverTheDataAndItsPageShowsTheRows)
         choice.header = QStringLiteral("Tom & Jerry <list>");
         grid.SaveAsChosen(choice);
         QString out;
-        EXPECT_EQ(Judge(xmllint, {QStringLiteral("--noout"), xml}, &out), 0) << out.toStdString();
-        EXPECT_EQ(Judge(xmllint, {QStringLiteral("--xpath"), QStringLiteral("count(//C3)"), xml}, &out), 0);
+        EXPECT_EQ(qvtest::runProgram(xmllint, {QStringLiteral("--noout"), xml}, &out), 0) << out.toStdString();
+        EXPECT_EQ(qvtest::runProgram(xmllint, {QStringLiteral("--xpath"), QStringLiteral("count(//C3)"), xml}, &out), 0);
         EXPECT_EQ(out.trimmed(), QStringLiteral("30"));
         const QString text = LinesByIconv(xml, unicode ? QStringLiteral("UTF-16") : QStringLiteral("ASCII"))
                                  .join(u'\n');
@@ -281,22 +282,23 @@ TEST(SaveXml, WellFormedWhateverTheDataAndItsPageShowsTheRows)
 
         const QString page = dir + QStringLiteral("/list.htm");
         ASSERT_TRUE(QFile::exists(page)) << "the page is list.htm beside list.xml";
-        EXPECT_EQ(Judge(xmllint, {QStringLiteral("--html"), QStringLiteral("--noout"), page}, &out), 0)
+        EXPECT_EQ(qvtest::runProgram(xmllint, {QStringLiteral("--html"), QStringLiteral("--noout"), page}, &out), 0)
             << out.toStdString();
         EXPECT_TRUE(boxes.texts.last().startsWith(page)) << "the page is offered to open";
     }
 
     // The browser runs the page's script: the first 20 rows show.
-    const QString browser = RequireJudge(QStringLiteral("chromium"), QStringLiteral("chromium"));
-    if (browser.isEmpty())
-        return;
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::Chromium));
+    const QString browser = QStringLiteral("chromium");
+    constexpr int BrowserMs = 120000;
     const QString page = Scratch(QStringLiteral("xu/list.htm"));
     const QStringList common = {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
                                 QStringLiteral("--disable-gpu"),
                                 QStringLiteral("--user-data-dir=") + Scratch(QStringLiteral("chrome"))};
     QString dom;
-    ASSERT_EQ(Judge(browser, common + QStringList{QStringLiteral("--dump-dom"), QUrl::fromLocalFile(page).toString()},
-                    &dom),
+    ASSERT_EQ(qvtest::runProgram(browser,
+                                 common + QStringList{QStringLiteral("--dump-dom"), QUrl::fromLocalFile(page).toString()},
+                                 &dom, BrowserMs),
               0)
         << dom.toStdString();
     const int shown = int(dom.count(QStringLiteral("<tr><td>")) + dom.count(QStringLiteral("<tr style=\"\"><td>")));
@@ -306,9 +308,11 @@ TEST(SaveXml, WellFormedWhateverTheDataAndItsPageShowsTheRows)
     EXPECT_TRUE(dom.contains(QStringLiteral("a&lt;b &amp; \"q\" 'x' &gt; c")));
     EXPECT_TRUE(dom.contains(QStringLiteral("<th>Word</th>")));
     const QString shot = Scratch(QStringLiteral("page.png"));
-    Judge(browser, common + QStringList{QStringLiteral("--screenshot=") + shot,
-                                        QStringLiteral("--window-size=800,600"),
-                                        QUrl::fromLocalFile(page).toString()});
+    qvtest::runProgram(browser,
+                       common + QStringList{QStringLiteral("--screenshot=") + shot,
+                                            QStringLiteral("--window-size=800,600"),
+                                            QUrl::fromLocalFile(page).toString()},
+                       nullptr, BrowserMs);
     const QImage image(shot);
     ASSERT_FALSE(image.isNull());
     int dark = 0;

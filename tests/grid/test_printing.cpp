@@ -1,7 +1,6 @@
 // Pages of a list: division, headers and footers, printing to a PDF file
 // judged by pdfinfo and pdftotext, and the page preview.
 
-#include "helper_judge.h"
 #include "helper_owner.h"
 
 #include "NewPrintPreview.h"
@@ -28,10 +27,11 @@ namespace {
 QString PdfText(const QString &pdf, int page)
 {
     QString out;
-    EXPECT_EQ(Judge(RequireJudge(QStringLiteral("pdftotext"), QStringLiteral("poppler-utils")),
-                    {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
-                     QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")},
-                    &out),
+    EXPECT_TRUE(qvtest::requireJudge(qvtest::Judge::Pdftotext));
+    EXPECT_EQ(qvtest::runProgram(QStringLiteral("pdftotext"),
+                                 {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                                  QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")},
+                                 &out),
               0);
     return out;
 }
@@ -39,7 +39,8 @@ QString PdfText(const QString &pdf, int page)
 int PdfPages(const QString &pdf)
 {
     QString out;
-    Judge(RequireJudge(QStringLiteral("pdfinfo"), QStringLiteral("poppler-utils")), {pdf}, &out);
+    EXPECT_TRUE(qvtest::requireJudge(qvtest::Judge::Pdfinfo));
+    qvtest::runProgram(QStringLiteral("pdfinfo"), {pdf}, &out);
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
