@@ -75,24 +75,41 @@ BENCHMARK(BM_CropLongLine)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 void BM_KwicFrame(benchmark::State &state)
 {
-    constexpr int Rows = 50;
-    QStringList lines;
-    for (int i = 0; i < Rows; ++i)
-        lines << mixedText(160, quint32(100 + i)) + QStringLiteral("KEY ") + mixedText(160, quint32(500 + i));
+    // Every frame shows rows not painted before (a first paint, as when the
+    // list scrolls by a page), so nothing remembered from an earlier frame
+    // can help.
+    constexpr int Rows = 50, Frames = 30;
+    QList<QStringList> frames;
+    for (int f = 0; f < Frames; ++f) {
+        QStringList lines;
+        for (int i = 0; i < Rows; ++i) {
+            const quint32 seed = quint32(100 + f * Rows + i);
+            lines << mixedText(160, seed) + QStringLiteral("KEY ") + mixedText(160, seed + 100000);
+        }
+        frames << lines;
+    }
     unicode_displayU::TUnicodeDisplayer d(0, {0, 0xFFFFFF, 0xFFFFFF, 0}, false, 0x0409, nullptr);
     d.at_file_edge = {true, true};
     QImage image(900, Rows * 18, QImage::Format_RGB32);
     QPainter painter(&image);
     painter.setFont(benchFont());
-    double ours = 1e30, reference = 1e30;
+    // The glyphs themselves are drawn once before timing, as on a screen
+    // that has shown text in this font.
+    for (const QString &line : frames.front())
+        painter.drawText(QRect(0, 0, 900, 18), Qt::AlignLeft | Qt::TextSingleLine, line);
+    double ours = 1e30, reference = 1e30, total = 0;
+    int frame = 0;
     for (auto _ : state) {
+        const QStringList &lines = frames[frame++ % Frames];
         QElapsedTimer t;
         t.start();
         painter.fillRect(image.rect(), Qt::white);
         for (int r = 0; r < Rows; ++r)
             d.ConcordanceDisplayAWideString(0, &painter, lines[r], {}, {}, 160, false, false,
                                             QRect(0, r * 18, 900, 18));
-        ours = std::min(ours, double(t.nsecsElapsed()));
+        const double ns = double(t.nsecsElapsed());
+        ours = std::min(ours, ns);
+        total += ns;
         state.PauseTiming();
         t.restart();
         painter.fillRect(image.rect(), Qt::white);
@@ -103,6 +120,7 @@ void BM_KwicFrame(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * Rows);
     state.counters["best_ms_per_frame"] = ours / 1e6;
+    state.counters["mean_ms_per_frame"] = total / 1e6 / double(state.iterations());
     state.counters["vs_reference"] = ours / reference;
 }
 BENCHMARK(BM_KwicFrame)->Unit(benchmark::kMillisecond)->Iterations(30);

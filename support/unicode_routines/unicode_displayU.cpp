@@ -411,6 +411,9 @@ void TUnicodeDisplayer::DrawPiece(QPainter *DC, const QString &text, qint64 a, q
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(direction == 2 ? Qt::RightToLeft : Qt::LeftToRight);
     layout.setTextOption(option);
+    // The glyphs shaped for the line are kept for drawing it (without the
+    // cache the layout drops them at its end and shapes the text again).
+    layout.setCacheEnabled(true);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     line.setLineWidth(width + 1);
