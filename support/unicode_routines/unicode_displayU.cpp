@@ -18,6 +18,8 @@ namespace unicode_displayU {
 namespace {
 
 constexpr qreal QFIXED_MAX_WIDTH = 1e7;
+// How many average characters of a box a crop lays out first.
+constexpr qreal NearReachFactor = 1.25;
 
 
 QString span(const QString &text, qint64 a, qint64 b)
@@ -293,29 +295,77 @@ TCropRec TUnicodeDisplayer::CroppedLinePositions(QPainter *anHDC, qreal width_so
             return r;
     }
     // Only as many characters as could possibly fit are looked at: twice
-    // the box in average characters, and a few more.
+    // the box in average characters, and a few more. Most lines are cut
+    // well within a box's worth of average characters, so that much is
+    // laid out first; only when all of it fits is the whole reach needed.
     const qint64 reach = qint64(2 * std::max<qreal>(0, available) / fAveCharWidth) + 32;
+    const qint64 nearReach =
+        std::min(reach, qint64(NearReachFactor * std::max<qreal>(0, available) / fAveCharWidth) + 16);
     if (ftravelling == go_forwards) {
         // One layout: the line breaker finds the longest start that fits,
         // at a cluster boundary (or at a word boundary when asked, a word
         // wider than the box being broken at a cluster).
         qreal width = 0;
-        r.finish = FitPrefix(anHDC, text, start, std::min(end, start + reach), available,
-                             at_words, width);
+        const qint64 far = std::min(end, start + reach), near = std::min(far, start + nearReach);
+        // A left-to-right line is drawn from this layout; a right-to-left
+        // one is not, since a wrapped line places its trailing blanks
+        // otherwise than the piece laid out alone.
+        std::shared_ptr<QTextLayout> layout;
+        std::shared_ptr<QTextLayout> *keep = prepare_direction == 1 ? &layout : nullptr;
+        r.finish = FitPrefix(anHDC, text, start, near, available, at_words, width, nullptr, keep);
+        if (r.finish >= near && near < far)
+            r.finish = FitPrefix(anHDC, text, start, far, available, at_words, width, nullptr, keep);
         r.cropped_pixel_size.setWidth(width);
+        if (layout)
+            prepared.push_back({text.constData(), start, r.finish, prepare_direction, layout});
         return r;
     }
     // Backwards: the part to drop is the longest start no wider than the
     // whole less the room; what follows it, moved on a cluster while it is
     // still too wide, is kept.
-    const qint64 a = std::max(start, end - reach);
     std::vector<qint64> cuts;
-    for (qint64 p : boundaries(text, std::max(start, a - 32), end))
-        if (p >= a || p == start)
-            cuts.push_back(p);
     qreal dropped = 0, rest = -1;
-    const qint64 drop = FitPrefix(anHDC, text, cuts.front(), end, -available, false, dropped, &rest);
+    qint64 drop = start;
+    for (const qint64 a : {std::max(start, end - nearReach), std::max(start, end - reach)}) {
+        cuts.clear();
+        for (qint64 p : boundaries(text, std::max(start, a - 32), end))
+            if (p >= a || p == start)
+                cuts.push_back(p);
+        drop = FitPrefix(anHDC, text, cuts.front(), end, -available, false, dropped, &rest);
+        if (drop > cuts.front() || a == std::max(start, end - reach))
+            break;  // something was dropped: a longer span keeps the same
+    }
+    // The width of the kept text[from, end), measured while the line is
+    // being made for drawing by the layout it is then drawn from.
+    auto keptWidth = [&](qint64 from) {
+        if (!prepare_direction)
+            return unicode_displayU::MeasuredTextPixelLength(m, text, from, end - from);
+        const auto layout = PieceLayout(anHDC, text, from, end, prepare_direction);
+        prepared.push_back({text.constData(), from, end, prepare_direction, layout});
+        return layout->lineAt(0).horizontalAdvance();
+    };
+    r.finish = end;
     size_t k = size_t(std::lower_bound(cuts.begin(), cuts.end(), drop) - cuts.begin());
+    if (at_words && drop > start && cuts[k] == drop) {
+        // At words the kept part begins at the first blank after the cut.
+        // A cut inside a word finds the same blank from any of the word's
+        // clusters, so only the part from the blank is measured (the
+        // widths fall as the start moves on, so when that part fits, the
+        // cut moved on cluster by cluster stops before the blank).
+        qint64 p = drop;
+        while (p < end && text[qsizetype(p)].unicode() > 0x20)
+            ++p;
+        if (p > drop && p < end) {
+            const qsizetype mark = qsizetype(prepared.size());
+            const qreal width = keptWidth(p);
+            if (width <= available) {
+                r.start = p;
+                r.cropped_pixel_size.setWidth(width);
+                return r;
+            }
+            prepared.resize(size_t(mark));
+        }
+    }
     qreal width = rest >= 0 && cuts[k] == drop
                       ? rest
                       : unicode_displayU::MeasuredTextPixelLength(m, text, cuts[k], end - cuts[k]);
@@ -326,7 +376,6 @@ TCropRec TUnicodeDisplayer::CroppedLinePositions(QPainter *anHDC, qreal width_so
     if (width > available)
         k = cuts.size() - 1, width = 0;
     r.start = cuts[k];
-    r.finish = end;
     r.cropped_pixel_size.setWidth(width);
     if (at_words && r.start > start) {
         qint64 p = r.start;
@@ -334,28 +383,26 @@ TCropRec TUnicodeDisplayer::CroppedLinePositions(QPainter *anHDC, qreal width_so
             ++p;
         if (p < r.finish && p != r.start) {
             r.start = p;
-            r.cropped_pixel_size.setWidth(
-                unicode_displayU::MeasuredTextPixelLength(m, text, r.start, r.finish - r.start));
+            r.cropped_pixel_size.setWidth(keptWidth(p));
         }
     }
     return r;
 }
 
 qint64 TUnicodeDisplayer::FitPrefix(QPainter *DC, const QString &text, qint64 a, qint64 b,
-                                    qreal limit, bool at_words, qreal &width,
-                                    qreal *restWidth) const
+                                    qreal limit, bool at_words, qreal &width, qreal *restWidth,
+                                    std::shared_ptr<QTextLayout> *keep) const
 {
     width = 0;
     if (restWidth)
         *restWidth = -1;
     if (b <= a || limit == 0)
         return a;
-    const QFont font = DC ? DC->font() : Font;
-    QTextLayout layout(span(text, a, b), font, DC ? DC->device() : nullptr);
-    QTextOption option;
-    option.setWrapMode(at_words ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WrapAnywhere);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(false);
+    // A layout kept for drawing is made as the drawn piece's would be.
+    const auto kept = std::make_shared<QTextLayout>();
+    QTextLayout &layout = *kept;
+    SetUpLayout(layout, DC, text, a, b, keep ? prepare_direction : 0,
+                at_words ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WrapAnywhere);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     if (limit < 0) {
@@ -384,7 +431,36 @@ qint64 TUnicodeDisplayer::FitPrefix(QPainter *DC, const QString &text, qint64 a,
     if (!fits)
         return a;
     width = line.naturalTextWidth();
+    if (keep)
+        *keep = kept;
     return a + line.textLength();
+}
+
+void TUnicodeDisplayer::SetUpLayout(QTextLayout &layout, QPainter *DC, const QString &text,
+                                    qint64 a, qint64 b, int direction,
+                                    QTextOption::WrapMode wrap) const
+{
+    layout.setText(span(text, a, b));
+    layout.setFont(DC ? QFont(DC->font(), DC->device()) : Font);
+    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setWrapMode(wrap);
+    if (direction)
+        option.setTextDirection(direction == 2 ? Qt::RightToLeft : Qt::LeftToRight);
+    layout.setTextOption(option);
+    // The glyphs shaped for the lines are kept for drawing them (without
+    // the cache a layout drops them at its end and shapes again to draw).
+    layout.setCacheEnabled(true);
+}
+
+std::shared_ptr<QTextLayout> TUnicodeDisplayer::PieceLayout(QPainter *DC, const QString &text,
+                                                            qint64 a, qint64 b, int direction) const
+{
+    auto layout = std::make_shared<QTextLayout>();
+    SetUpLayout(*layout, DC, text, a, b, direction, QTextOption::NoWrap);
+    layout->beginLayout();
+    layout->createLine().setLineWidth(QFIXED_MAX_WIDTH);
+    layout->endLayout();
+    return layout;
 }
 
 qint64 TUnicodeDisplayer::LineEnd(QPainter *DC, const QString &text, qint64 from, qint64 stop,
@@ -406,19 +482,20 @@ void TUnicodeDisplayer::DrawPiece(QPainter *DC, const QString &text, qint64 a, q
     if (!DC || b <= a)
         return;
     DC->fillRect(QRectF(left, top, width, HeightOfOneLine()), Wdef_mini::MyColourToQColor(fBackColour));
-    QTextLayout layout(span(text, a, b), DC->font(), DC->device());
-    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(direction == 2 ? Qt::RightToLeft : Qt::LeftToRight);
-    layout.setTextOption(option);
-    // The glyphs shaped for the line are kept for drawing it (without the
-    // cache the layout drops them at its end and shapes the text again).
-    layout.setCacheEnabled(true);
+    DC->setPen(Wdef_mini::MyColourToQColor(fTextColour));
+    // The piece was laid out when its line was cut: draw that layout.
+    for (const TPreparedPiece &piece : prepared) {
+        if (piece.text == text.constData() && piece.a == a && piece.b == b && piece.direction == direction) {
+            piece.layout->lineAt(0).draw(DC, QPointF(left, top));
+            return;
+        }
+    }
+    QTextLayout layout;
+    SetUpLayout(layout, DC, text, a, b, direction, QTextOption::NoWrap);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     line.setLineWidth(width + 1);
     layout.endLayout();
-    DC->setPen(Wdef_mini::MyColourToQColor(fTextColour));
     layout.draw(DC, QPointF(left, top));
 }
 
@@ -687,7 +764,21 @@ void TUnicodeDisplayer::DrawConcSide(int fOutputting, QPainter *DC, const QStrin
     line_limit = 1 + std::max(0, int((left ? roomAbove : roomBelow) / lineHeight));
     TLineChunkList lines;
     ftravelling = left ? go_backwards : go_forwards;
+    // The lines' layouts are kept for drawing them (one direction for the
+    // whole line unless colours change inside it), and dropped however
+    // this ends.
+    struct TDropPrepared {
+        TUnicodeDisplayer &d;
+        ~TDropPrepared()
+        {
+            d.prepared.clear();
+            d.prepare_direction = 0;
+        }
+    } dropPrepared{*this};
+    prepared.clear();
+    prepare_direction = DC && !fcolours_may_change ? (Bidi ? 2 : 1) : 0;
     SiftlineBuildAListOfLines(DC, lines, rect.width(), rect.height() / 2, text.size(), text);
+    prepare_direction = 0;
     line_limit = 0;
     // Which half holds the first line: the left context is read before the
     // key word, so it stands on the reading-start side.

@@ -19,6 +19,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <QTextOption>
 
 #include <array>
 #include <memory>
@@ -26,6 +27,7 @@
 
 class QPainter;
 class QFontMetricsF;
+class QTextLayout;
 
 namespace unicode_displayU {
 
@@ -189,13 +191,37 @@ private:
     // line breaker finds it, with its width. A negative limit counts from
     // the width of the whole span (the whole less -limit).
     // *restWidth, when asked, gets the width of the rest (-1 when unknown).
+    // *keep, when given, gets the layout (made for drawing its first line
+    // in prepare_direction) when something fitted.
     qint64 FitPrefix(QPainter *DC, const QString &text, qint64 a, qint64 b, qreal limit,
-                     bool at_words, qreal &width, qreal *restWidth = nullptr) const;
+                     bool at_words, qreal &width, qreal *restWidth = nullptr,
+                     std::shared_ptr<QTextLayout> *keep = nullptr) const;
+    // Sets layout up for text[a, b) as a drawn piece is: the device's font,
+    // left-aligned, in the direction given (0: the text's own).
+    void SetUpLayout(QTextLayout &layout, QPainter *DC, const QString &text, qint64 a, qint64 b,
+                     int direction, QTextOption::WrapMode wrap) const;
+    // text[a, b) laid out as one line, ready to draw.
+    std::shared_ptr<QTextLayout> PieceLayout(QPainter *DC, const QString &text, qint64 a,
+                                             qint64 b, int direction) const;
     qint64 LineEnd(QPainter *DC, const QString &text, qint64 from, qint64 stop, qreal width) const;
     void SetColoursFrom(const TMyCanvasFontRec &c, bool highlighted);
     void DrawConcSide(int fOutputting, QPainter *DC, const QString &text, bool left,
                       bool highlighted, const QRect &rect, int &linesUsed, bool &allFit,
                       bool &spare);
+
+    // A piece laid out while its line was cut, drawn from that same layout
+    // (the glyphs are shaped once for measuring and drawing).
+    struct TPreparedPiece {
+        const QChar *text = nullptr;
+        qint64 a = 0, b = 0;
+        int direction = 0;
+        std::shared_ptr<QTextLayout> layout;
+    };
+    // Filled while the lines of a key-word-in-context side are made, for
+    // as long as they are drawn; cuts keep their layouts while
+    // prepare_direction (1 left to right, 2 right to left) is set.
+    mutable std::vector<TPreparedPiece> prepared;
+    int prepare_direction = 0;
 
     TMyCanvasFontRec colours;
     std::vector<qreal> line_widths;  // of the lines SiftlineBuildAListOfLines made
