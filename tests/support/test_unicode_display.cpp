@@ -189,6 +189,42 @@ TEST(Crop, CutsOnlyAtClusterBoundaries)
     }
 }
 
+// A crop keeps all that fits, however narrow or wide the letters are
+// against the font's average: one more character (or, at words, the next
+// word) would not fit.
+TEST(Crop, KeepsAllThatFitsWhateverTheLetterWidths)
+{
+    const QString texts[] = {
+        QStringLiteral("ill fill lilt iii jil ").repeated(30),
+        QStringLiteral("WWMW MWW WMMW ").repeated(30),
+        QStringLiteral("the corpus of illicit WOMBAT words ").repeated(20),
+    };
+    TUnicodeDisplayer d = makeDisplayer();
+    d.Font = testFont();
+    d.Setup_TextMetrics(0, nullptr);
+    auto width = [&](const QString &t, qint64 a, qint64 b) {
+        return d.MeasuredTextPixelLength(nullptr, t, a, b - a);
+    };
+    for (const QString &text : texts) {
+        const qint64 n = text.size();
+        for (int w : {40, 150, 333, 600}) {
+            d.ftravelling = go_forwards;
+            TCropRec c = d.CroppedLinePositions(nullptr, w + 1, w, text, 0, n, false);
+            EXPECT_LE(width(text, 0, c.finish), w + 0.01);
+            EXPECT_GT(width(text, 0, c.finish + 1), w) << "forwards " << w << " " << c.finish;
+            c = d.CroppedLinePositions(nullptr, w + 1, w, text, 0, n, true);
+            qint64 nextWordEnd = c.finish;
+            while (nextWordEnd < n && text[qsizetype(nextWordEnd)] != u' ')
+                ++nextWordEnd;
+            EXPECT_GT(width(text, 0, nextWordEnd), w) << "at words " << w << " " << c.finish;
+            d.ftravelling = go_backwards;
+            c = d.CroppedLinePositions(nullptr, w + 1, w, text, 0, n, false);
+            EXPECT_LE(width(text, c.start, n), w + 0.01);
+            EXPECT_GT(width(text, c.start - 1, n), w) << "backwards " << w << " " << c.start;
+        }
+    }
+}
+
 // A long line is cut, the purple bar stands at the right end of the box for
 // left-to-right text whichever end is cut, and nothing is drawn past the box.
 TEST(Crop, PurpleBarAtTheEndAndNothingOutsideTheBox)
