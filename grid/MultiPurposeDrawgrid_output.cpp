@@ -28,6 +28,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
+
 namespace MultiPurposeDrawgridU {
 
 using grid_hourglass::THourglass;
@@ -69,7 +73,7 @@ public:
         if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             throw std::runtime_error(name.toStdString());
         if (unicode)
-            file.write("\xFF\xFE", 2);
+            Write("\xFF\xFE", 2);
         else
             asciiAsIs = AsciiKeptByAnsiCodePage();
         pending.reserve(FlushAt + 4096);
@@ -104,6 +108,12 @@ private:
     {
         if (file.write(bytes, size) != size)
             throw std::runtime_error(file.fileName().toStdString());
+#ifdef Q_OS_LINUX
+        // The written part starts on its way to the disk now, so that the
+        // commit does not wait for the whole file at the end.
+        ::sync_file_range(file.handle(), written, size, SYNC_FILE_RANGE_WRITE);
+#endif
+        written += size;
     }
 
     void Flush()
@@ -125,6 +135,7 @@ private:
     QSaveFile file;
     bool unicode;
     bool asciiAsIs = false;
+    qint64 written = 0;  // bytes written so far
     QString pending;
     QStringEncoder encoder{QStringConverter::Utf16LE};
 };

@@ -40,7 +40,9 @@ double PeakMB()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-const char *const LineText = "the left context of line %1 runs on before the KEY word and after it";
+// The key-word-in-context line of a row: LineStart, the row, LineEnd.
+const QString LineStart = QStringLiteral("the left context of line ");
+const QString LineEnd = QStringLiteral(" runs on before the KEY word and after it");
 
 // Seconds awk takes to write the same text (rows of six tab-ended cells).
 double AwkSeconds(const QString &file, int rows)
@@ -83,12 +85,15 @@ void BM_GridSave(benchmark::State &state)
             d.text = headers[col].caption;
             return;
         }
+        // The texts are put together as a tool hands over what it holds
+        // (no format string parsed per cell: that would be the owner's
+        // cost, not the save's).
         switch (col) {
         case 0: d.text = QString::number(row); break;
-        case 1: d.text = QStringLiteral("word%1").arg(row); break;
+        case 1: d.text = u"word" + QString::number(row); break;
         case 2: d.cell_kind = ck_number; d.value = row * 7 % 100000; break;
-        case 3: d.text = QString::fromLatin1(LineText).arg(row); break;
-        case 4: d.text = QStringLiteral("text%1.txt").arg(row % 500); break;
+        case 3: d.text = LineStart + QString::number(row) + LineEnd; break;
+        case 4: d.text = u"text" + QString::number(row % 500) + u".txt"; break;
         default: d.text = QString::number(row); break;
         }
     };
