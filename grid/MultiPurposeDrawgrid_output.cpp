@@ -104,6 +104,18 @@ private:
         return qvcodepages::FromUnicode(ascii) == ascii.toLatin1();
     }
 
+    // True when no character of text is above 127 (one pass without
+    // branches, which the compiler runs several characters at a time).
+    static bool AllAscii(const QString &text)
+    {
+        const char16_t *p = QStringView(text).utf16();
+        const char16_t *const end = p + text.size();
+        char16_t any = 0;
+        for (; p < end; ++p)
+            any |= *p;
+        return any < 0x80;
+    }
+
     void Write(const char *bytes, qint64 size)
     {
         if (file.write(bytes, size) != size)
@@ -124,7 +136,7 @@ private:
                   pending.size() * qint64(sizeof(char16_t)));
         } else {
             const QByteArray bytes = unicode ? QByteArray(encoder.encode(pending))
-                                     : asciiAsIs && QtPrivate::isAscii(QStringView(pending))
+                                     : asciiAsIs && AllAscii(pending)
                                          ? pending.toLatin1()
                                          : qvcodepages::FromUnicode(pending);
             Write(bytes.constData(), bytes.size());
