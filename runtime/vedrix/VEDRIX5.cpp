@@ -1,6 +1,7 @@
 #include "VEDRIX5.h"
 
 #include "fixed_text.h"
+#include "qvane_messages.h"
 #include "qvnamedmutex.h"
 #include "qvprocess.h"
 #include "qvruntimedir.h"
@@ -544,6 +545,9 @@ bool SetupVedrixSharing(quint8 tool)
     ss.shared = true;
     ss.lockBroken = false;
     qvplatform::SetWindowDirectory(&sharedDirectory);
+    // Progress notices point at the record kept here: equal ones waiting for
+    // a busy program are merged.
+    qvplatform::SetMergeablePost(qvane_messages::IsProgressNotice);
     return true;
 }
 
@@ -566,6 +570,7 @@ void CloseVedrixSharing()
                 w = WindowEntry{};
     }
     qvplatform::SetWindowDirectory(nullptr);
+    qvplatform::SetMergeablePost(nullptr);
     ::munmap(ss.state, sizeof(State));
     ::close(ss.fd);  // lets go of the share lock
     ss.fd = -1;
