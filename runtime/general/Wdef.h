@@ -361,15 +361,6 @@ struct linkgram_settings_rec {
 static_assert(sizeof(linkgram_settings_rec) == 16);
 static_assert(offsetof(linkgram_settings_rec, separator) == 8);
 
-// Ruler and plot colours of the result windows.
-struct ruler_and_plot_colours_rec {
-    qint32 ruler_divisions;
-    quint32 ruler_colour;
-    quint32 plot_mark_colour;
-    quint32 plot_margin_colour;
-};
-static_assert(sizeof(ruler_and_plot_colours_rec) == 16);
-
 // Which optional columns of a tool's result list are shown, by column.
 constexpr int ColumnChoiceCount = 64;
 using TDefaultColumns = std::array<bool, ColumnChoiceCount>;
