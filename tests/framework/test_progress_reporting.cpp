@@ -1,6 +1,8 @@
 // A tool's progress reports: what reaches the shared record and which
 // commands the controller is sent, in what order.
 
+#include "testtool/testtool_harness.h"
+
 #include "My_types.h"
 #include "Mykpsmall.h"
 #include "VEDRIX5.h"
@@ -44,15 +46,6 @@ protected:
         Mykpsmall::MsgDlgHook = nullptr;
         VEDRIX5::SetShellWnd(0);
         own_main_window = 0;
-    }
-    // Runs the event loop until done() holds, for at most ten seconds.
-    bool WaitFor(const std::function<bool()> &done)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < 10000)
-            Mykpsmall::MyWaitProcess(5);
-        return done();
     }
     // The commands posted so far (they arrive as queued calls).
     QList<quint16> Sent()
@@ -134,7 +127,7 @@ TEST_F(ProgressReporting, AFloodIsHeldBackAndEndsWithTheLastValues)
         p.OtherNumber(i);
     }
     const qint64 took = clock.elapsed();
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(testtool::Harness::WaitFor([&] {
         const auto r = VEDRIX5::GetProgressParams();
         return r.number == Reports && r.this_percent == Reports % 100;
     }));
@@ -161,7 +154,7 @@ TEST_F(ProgressReporting, HeldReportsKeepTheirOrder)
     p.OtherNumber(5);
     p.OtherNumber(6);                         // held
     p.ProgressMessage(QStringLiteral("b"));  // held, replaces the held number
-    EXPECT_TRUE(WaitFor([&] { return codes.size() >= 3; }));
+    EXPECT_TRUE(testtool::Harness::WaitFor([&] { return codes.size() >= 3; }));
     EXPECT_EQ(Sent(), (QList<quint16>{cmdProgressMessage, cmdProgressOtherNumber, cmdProgressMessage}));
     EXPECT_EQ(VEDRIX5::GetProgressParams().Message(), QStringLiteral("b"));
 }

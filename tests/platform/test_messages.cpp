@@ -218,6 +218,15 @@ struct ForeignEndpoint {
     int fd = -1;
     bool bound = false;
 };
+
+// Another program, process id pid, that owns every handle above the first
+// while this lives.
+struct ForeignProgram {
+    explicit ForeignProgram(qint64 pid) : endpoint(pid), directory(pid) { SetWindowDirectory(&directory); }
+    ~ForeignProgram() { SetWindowDirectory(nullptr); }
+    ForeignEndpoint endpoint;
+    ForeignDirectory directory;
+};
 }  // namespace
 
 // A program that does not read its queue: posting to it never waits; what
@@ -227,10 +236,9 @@ TEST(Messages, PostToAFullQueueReturnsAtOnceAndLogsTheLoss)
 {
     ASSERT_TRUE(OpenEndpoint()) << qPrintable(LastEndpointError());
     const qint64 peer = 0x7FFFFFF0;  // a process id no process has
-    ForeignEndpoint endpoint(peer);
+    ForeignProgram program(peer);
+    ForeignEndpoint &endpoint = program.endpoint;
     ASSERT_TRUE(endpoint.bound);
-    ForeignDirectory directory(peer);
-    SetWindowDirectory(&directory);
     QStringList logged;
     qvhooks::Log = [&](const QString &line) { logged << line; };
     const HWND target = FirstWindowHandle + 2000;
@@ -292,7 +300,6 @@ TEST(Messages, PostToAFullQueueReturnsAtOnceAndLogsTheLoss)
     EXPECT_EQ(WaitingFrames(), 0);
 
     qvhooks::Log = [](const QString &) {};
-    SetWindowDirectory(nullptr);
 }
 
 // Posts that only say "look again": equal ones within the hold go out once
@@ -302,10 +309,9 @@ TEST(Messages, EqualMergeablePostsAreHeldAndFollowInOrder)
 {
     ASSERT_TRUE(OpenEndpoint()) << qPrintable(LastEndpointError());
     const qint64 peer = 0x7FFFFFF1;  // a process id no process has
-    ForeignEndpoint endpoint(peer);
+    ForeignProgram program(peer);
+    ForeignEndpoint &endpoint = program.endpoint;
     ASSERT_TRUE(endpoint.bound);
-    ForeignDirectory directory(peer);
-    SetWindowDirectory(&directory);
     constexpr quint32 Notice = WM_USER + 7, Other = WM_USER + 8;
     SetMergeablePost([](quint32 msg, qint64) { return msg == Notice; });
     const HWND target = FirstWindowHandle + 2001;
@@ -339,5 +345,4 @@ TEST(Messages, EqualMergeablePostsAreHeldAndFollowInOrder)
     for (int i = 0; i < 3; ++i)
         PostMessage(target, Notice, 3, 0);
     EXPECT_EQ(endpoint.Drain(), (Got{{Notice, 3}, {Notice, 3}, {Notice, 3}}));
-    SetWindowDirectory(nullptr);
 }
