@@ -793,6 +793,10 @@ bool TFormMain::LaunchFromMain(quint8 tool, const QString &params)
 
 void TFormMain::RunDeferredLaunches()
 {
+    // One pass at a time: the pass under way takes what comes meanwhile.
+    Mykpsmall::TReentryGuard guard(deferredLaunchesBusy);
+    if (!guard.entered())
+        return;
     while (!deferredLaunches.isEmpty()) {
         if (LaunchInProgress()) {
             // Started elsewhere: looked at again shortly.

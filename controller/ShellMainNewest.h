@@ -5,6 +5,7 @@
 // closing with tools open.
 
 #include "Int64Memory.h"
+#include "Mykpsmall.h"
 #include "history_list.h"
 #include "history_page.h"
 #include "media_player.h"
@@ -195,6 +196,7 @@ private:
     // Commands that start tools, taken while another tool was starting (a
     // launch waits for the tool's window and takes one at a time).
     QList<TMessage> deferredLaunches;
+    Mykpsmall::TReentryFlag deferredLaunchesBusy;
 };
 
 // The file named on the command line: the first argument, then further ones
