@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace ShellMainNewest {
 
@@ -129,6 +130,15 @@ void TFormMain::WMToolCommand(TMessage &m)
     TToolCommand command;
     if (!DecodeToolCommand(m, command)) {
         LogIfKeeping(QStringLiteral("command from an unknown tool dropped"));
+        return;
+    }
+    // A tool start waits for the tool's window, one at a time: a request to
+    // start one that comes meanwhile is carried out when the start ends.
+    if ((command.code == cmdDoConcordance || command.code == cmdNewToolWindow ||
+         command.code == cmdStartDataConverter) &&
+        LaunchInProgress()) {
+        deferredLaunches.append(m);
+        QTimer::singleShot(progress_display::RefreshIntervalMs, this, &TFormMain::RunDeferredLaunches);
         return;
     }
     int page = spUnchanged;

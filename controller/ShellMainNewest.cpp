@@ -7,6 +7,7 @@
 #include "Mykpsmall.h"
 #include "Quorvane_file_chooseU.h"
 #include "Qvane_error_dlgs.h"
+#include "ShellMainOpeners.h"
 #include "Shellvar.h"
 #include "VEDRIX5.h"
 #include "Wdef.h"
@@ -776,9 +777,35 @@ void TFormMain::SpeedButtonClick(int tool)
     if (const HWND empty = list ? list->GetAnEmptyWindow() : 0)
         PostToolCommand(empty, cmdReuseEmptyWindow);
     else
-        LaunchTool(quint8(tool), tool_parameter, false);
+        LaunchFromMain(quint8(tool), tool_parameter);
     RefreshToolButtonCaptions();
     tool_parameter.clear();
+}
+
+bool TFormMain::LaunchFromMain(quint8 tool, const QString &params)
+{
+    const bool started = LaunchTool(tool, params, false);
+    // Requests that came while this tool started are carried out now.
+    if (!deferredLaunches.isEmpty())
+        QTimer::singleShot(0, this, &TFormMain::RunDeferredLaunches);
+    return started;
+}
+
+void TFormMain::RunDeferredLaunches()
+{
+    // One pass at a time: the pass under way takes what comes meanwhile.
+    Mykpsmall::TReentryGuard guard(deferredLaunchesBusy);
+    if (!guard.entered())
+        return;
+    while (!deferredLaunches.isEmpty()) {
+        if (LaunchInProgress()) {
+            // Started elsewhere: looked at again shortly.
+            QTimer::singleShot(progress_display::RefreshIntervalMs, this, &TFormMain::RunDeferredLaunches);
+            return;
+        }
+        TMessage m = deferredLaunches.takeFirst();
+        WMToolCommand(m);
+    }
 }
 
 void TFormMain::StartToolByIndex(int tool)
@@ -786,7 +813,7 @@ void TFormMain::StartToolByIndex(int tool)
     LogIfKeeping(tool == tt_file_utilities
                      ? QStringLiteral("starting file utilities")
                      : QStringLiteral("starting ") + My_types::GetShortToolFilename(quint8(tool)));
-    LaunchTool(quint8(tool), QString(), false);
+    LaunchFromMain(quint8(tool), QString());
 }
 
 void TFormMain::OpenFileByExtension(const QString &file)
@@ -796,14 +823,11 @@ void TFormMain::OpenFileByExtension(const QString &file)
     VEDRIX5::SetTempFilename(file);
     // The path reaches the tool as one argument whatever it holds.
     tool_parameter = QFileInfo::exists(file) ? quoted(file) : file;
-    const QString extension = u'.' + QFileInfo(file).suffix().toLower();
-    // A text file goes to the viewer, as it would for a plain-text editor.
-    const int tool = extension == QLatin1String(".txt") ? int(tt_viewer_aligner)
-                                                          : Wdef::ToolTypeFromFileExt(extension);
-    if (tool >= tt_tallyset && tool <= tt_prominor)
-        SpeedButtonClick(tool);
-    else if (tool == tt_linkgram || tool == tt_viewer_aligner)
-        LaunchTool(quint8(tool), tool_parameter, false);
+    const TFileOpener opener = FileOpenerFor(file);
+    if (opener.action == TFileOpener::PressButton)
+        SpeedButtonClick(opener.tool);
+    else if (opener.action == TFileOpener::Launch)
+        LaunchFromMain(quint8(opener.tool), tool_parameter);
     tool_parameter.clear();
 }
 
@@ -857,7 +881,7 @@ void TFormMain::LaunchWithFile(const QString &file)
 {
     const int tool = Wdef::ToolTypeFromFileExt(u'.' + QFileInfo(file).suffix());
     if (tool != My_types_mini::tt_none)
-        LaunchTool(quint8(tool), quoted(file), false);
+        LaunchFromMain(quint8(tool), quoted(file));
 }
 
 void TFormMain::OpenCommandLineFile(const QStringList &args)
@@ -867,7 +891,7 @@ void TFormMain::OpenCommandLineFile(const QStringList &args)
         return;
     LogIfKeeping(QStringLiteral("FormShow request: ") + file);
     if (QFileInfo(file).suffix().compare(u"txt", Qt::CaseInsensitive) == 0)
-        LaunchTool(tt_viewer_aligner, quoted(file), false);
+        LaunchFromMain(tt_viewer_aligner, quoted(file));
     else
         LaunchWithFile(file);
 }

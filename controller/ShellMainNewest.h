@@ -5,6 +5,7 @@
 // closing with tools open.
 
 #include "Int64Memory.h"
+#include "Mykpsmall.h"
 #include "history_list.h"
 #include "history_page.h"
 #include "media_player.h"
@@ -172,6 +173,9 @@ private:
     void ApplyCustomShortcuts();
     void OnMessage(TMessage &m);
     void LaunchWithFile(const QString &file);
+    // Starts a tool; requests to start tools that came meanwhile follow.
+    bool LaunchFromMain(quint8 tool, const QString &params);
+    void RunDeferredLaunches();
     void BuildWindowsMenu(QMenuBar *bar);
     // Windows of the main tools, each list from its last entry to its first.
     QList<QList<HWND>> MainToolWindows() const;
@@ -189,6 +193,10 @@ private:
     bool historySaved = false;
     // Set at the first idle moment: handed-over files are opened from then.
     bool ready = false;
+    // Commands that start tools, taken while another tool was starting (a
+    // launch waits for the tool's window and takes one at a time).
+    QList<TMessage> deferredLaunches;
+    Mykpsmall::TReentryFlag deferredLaunchesBusy;
 };
 
 // The file named on the command line: the first argument, then further ones

@@ -6,8 +6,11 @@
 #include "qvane_minimal.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace qvane_minimal_progress {
 
@@ -22,12 +25,109 @@ quint16 CommandForKind(quint8 kind)
     return kind < std::size(commands) ? commands[kind] : 0;
 }
 
+namespace {
+// Kinds that only show the latest value: they may be held back.
+constexpr quint16 HeldKinds =
+    (1u << pkThisPercent) | (1u << pkOverallPercent) | (1u << pkMessage) | (1u << pkSpeed) | (1u << pkNumber);
+// The message and the number share the controller's message label: the
+// later one replaces a held earlier one.
+constexpr quint16 LabelKinds = (1u << pkMessage) | (1u << pkNumber);
+}  // namespace
+
+TProgressClass::TProgressClass()
+{
+    clock.start();
+    postedAt.fill(-1);
+}
+
+TProgressClass::~TProgressClass() { delete heldTimer; }
+
+void TProgressClass::Report(quint8 kind)
+{
+    const quint16 bit = quint16(1u << kind);
+    if (!(HeldKinds & bit)) {
+        FlushHeld();
+        MainProgress(kind);
+        return;
+    }
+    const qint64 now = clock.elapsed();
+    if (!(held & bit) && (postedAt[kind] < 0 || now - postedAt[kind] >= PostIntervalMs)) {
+        // Nothing held may go after this report, whose value is newer.
+        if (bit & LabelKinds)
+            held &= quint16(~LabelKinds);
+        FlushHeld();
+        postedAt[kind] = now;
+        MainProgress(kind);
+        return;
+    }
+    if (bit & LabelKinds)
+        held &= quint16(~LabelKinds);
+    held |= bit;
+    // The record holds the value at once; only the post waits.
+    fparams.kind = kind;
+    VEDRIX5::SetProgressParams(fparams);
+    ScheduleHeld();
+    // A report is a yield point of the tool's long loops, held or not.
+    Mykpsmall::MyYieldProcess();
+}
+
+void TProgressClass::FlushHeld()
+{
+    const quint16 kinds = std::exchange(held, 0);
+    for (quint8 k = 0; k < ProgressKindCount; ++k)
+        if (kinds & (1u << k)) {
+            postedAt[k] = clock.elapsed();
+            MainProgress(k);
+        }
+    if (heldTimer && !held)
+        heldTimer->stop();
+}
+
+void TProgressClass::PostDueHeld()
+{
+    const qint64 now = clock.elapsed();
+    quint16 due = 0;
+    for (quint8 k = 0; k < ProgressKindCount; ++k)
+        if ((held & (1u << k)) && now - postedAt[k] >= PostIntervalMs)
+            due |= quint16(1u << k);
+    held &= quint16(~due);
+    for (quint8 k = 0; k < ProgressKindCount; ++k)
+        if (due & (1u << k)) {
+            postedAt[k] = clock.elapsed();
+            MainProgress(k);
+        }
+    ScheduleHeld();
+}
+
+void TProgressClass::ScheduleHeld()
+{
+    if (!held) {
+        if (heldTimer)
+            heldTimer->stop();
+        return;
+    }
+    if (!heldTimer) {
+        if (!QCoreApplication::instance())
+            return;
+        heldTimer = new QTimer(QCoreApplication::instance());
+        heldTimer->setSingleShot(true);
+        QObject::connect(heldTimer, &QTimer::timeout, heldTimer, [this] { PostDueHeld(); });
+    }
+    qint64 wait = PostIntervalMs;
+    const qint64 now = clock.elapsed();
+    for (quint8 k = 0; k < ProgressKindCount; ++k)
+        if (held & (1u << k))
+            wait = std::min(wait, std::max<qint64>(postedAt[k] + PostIntervalMs - now, 0));
+    if (!heldTimer->isActive() || heldTimer->remainingTime() > wait)
+        heldTimer->start(int(wait));
+}
+
 void TProgressClass::ThisPercent(int value)
 {
     if (value == fparams.this_percent)
         return;
     fparams.this_percent = value;
-    MainProgress(pkThisPercent);
+    Report(pkThisPercent);
 }
 
 void TProgressClass::OverallPercent(int value)
@@ -35,47 +135,48 @@ void TProgressClass::OverallPercent(int value)
     if (value == fparams.overall_percent)
         return;
     fparams.overall_percent = value;
-    MainProgress(pkOverallPercent);
+    Report(pkOverallPercent);
 }
 
 void TProgressClass::ProgressMessage(const QString &text)
 {
     fparams.SetMessage(text);
-    MainProgress(pkMessage);
+    Report(pkMessage);
 }
 
 void TProgressClass::Speed(int words)
 {
     fparams.number = words;
-    MainProgress(pkSpeed);
+    Report(pkSpeed);
 }
 
-void TProgressClass::Memory() { MainProgress(pkMemory); }
-void TProgressClass::ClearAll() { MainProgress(pkClearAll); }
-void TProgressClass::ClearBarsOnly() { MainProgress(pkClearBars); }
+void TProgressClass::Memory() { Report(pkMemory); }
+void TProgressClass::ClearAll() { Report(pkClearAll); }
+void TProgressClass::ClearBarsOnly() { Report(pkClearBars); }
 
 void TProgressClass::OtherNumber(int n)
 {
     fparams.number = n;
-    MainProgress(pkNumber);
+    Report(pkNumber);
 }
 
 void TProgressClass::ShowError(const QString &text)
 {
     fparams.SetMessage(text);
-    MainProgress(pkError);
+    Report(pkError);
 }
 
 void TProgressClass::FatalError(const QString &text)
 {
     fparams.SetMessage(text);
-    MainProgress(pkFatal);
+    Report(pkFatal);
 }
 
 void TProgressClass::ClearProgressParams() { fparams = tProgressParams{}; }
 
 void TProgressClass::ShowAllProgress(const tProgressParams &record)
 {
+    FlushHeld();
     fparams = record;
     MainProgress(fparams.kind);
     RequestMainController(cmdProgressShowAll);

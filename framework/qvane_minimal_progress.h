@@ -3,10 +3,22 @@
 // keeps its copy of the shared progress record, hands it over whole and
 // posts the command that says which part changed. Error and fatal messages
 // are shown by the tool itself.
+//
+// A tool may report far more often than anyone can watch: the bars, the
+// message, the speed and the number are posted at most once per
+// PostIntervalMs each; a report within that time is held and posted when it
+// ends (the last value always reaches the controller), or at once before
+// any other report, so the controller sees them in order.
 
 #include "Wdef_mini.h"
 
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
+
+#include <array>
+
+class QTimer;
 
 namespace qvane_minimal_progress {
 
@@ -27,11 +39,18 @@ enum ProgressKind : quint8 {
     pkFatal = 9,
 };
 constexpr int ProgressKindCount = 10;
+// A kind that is held back is posted at most this often.
+constexpr int PostIntervalMs = 50;
 // The controller's command for a kind, 0 for kinds that are not sent.
 quint16 CommandForKind(quint8 kind);
 
 class TProgressClass {
 public:
+    TProgressClass();
+    ~TProgressClass();
+    TProgressClass(const TProgressClass &) = delete;
+    TProgressClass &operator=(const TProgressClass &) = delete;
+
     void ThisPercent(int value);
     void OverallPercent(int value);
     // The message is cut to 200 UTF-16 units (never between the two halves
@@ -53,9 +72,23 @@ public:
     void SendProgress(quint8 kind);
 
     const tProgressParams &Params() const { return fparams; }
+    // Posts the held reports now.
+    void FlushHeld();
 
 private:
+    // Posts kind now, or holds it when it went out less than
+    // PostIntervalMs ago.
+    void Report(quint8 kind);
+    void ScheduleHeld();
+    // Posts the held kinds whose interval has ended.
+    void PostDueHeld();
+
     tProgressParams fparams{};
+    QElapsedTimer clock;
+    // When each kind was last posted (ms of clock; -1: never).
+    std::array<qint64, ProgressKindCount> postedAt{};
+    quint16 held = 0;
+    QPointer<QTimer> heldTimer;
 };
 
 // The tool's one instance.

@@ -21,7 +21,7 @@ using namespace qvane_minimal;
 using Logging_utilities::LogIfKeeping;
 
 std::array<bool, 4> StopLemmaMatchLoaded{};
-TListFilenameProc GetLemmaMatchStopFilename = [](quint8, int) { return QString(); };
+TListFilenameProc GetLemmaMatchStopFilename = VEDRIX5::GetLemmaMatchStopFilename;
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <QHash>
 #include <QPointer>
 #include <QRect>
-#include <QSet>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 
@@ -58,6 +58,29 @@ struct Window {
     MessageHandler handler;
 };
 
+// Another program this one posts to: a datagram socket connected to its
+// endpoint (no path lookup per post, and the socket shows writable exactly
+// when the peer's queue has room again), and the frames that queue could
+// not take yet, oldest first. They follow as soon as the peer reads: a
+// write notifier, enabled only while frames wait, wakes the event loop at
+// once. Keeps a busy program (or a burst of posts larger than the socket
+// queue) from losing messages, without ever making this program wait.
+struct Peer {
+    int fd = -1;
+    QSocketNotifier *writable = nullptr;
+    QList<Frame> waiting;
+    // The loss of a post to this peer has been logged since its queue
+    // last took a frame.
+    bool lossLogged = false;
+    // The mergeable frame last posted to this peer and when (steady clock,
+    // ms); held: an equal one came within MergeHoldMs of it, so it is to be
+    // posted once more when the hold ends, or before any other frame.
+    Frame notice{};
+    bool hasNotice = false;
+    qint64 noticeAt = 0;
+    bool held = false;
+};
+
 struct Endpoint {
     LocalDirectory local;
     WindowDirectory *directory = &local;
@@ -67,16 +90,14 @@ struct Endpoint {
     QString path;
     QString error;
     EndpointStats stats;
-    // Sending socket, shared by every post to another process.
-    int sendFd = -1;
-    // Peers whose full queue has been logged since their last accepted frame.
-    QSet<qint64> lossLogged;
-    // Frames a peer's full queue could not take yet, oldest first, sent from
-    // the event loop as soon as it reads again. Keeps a busy program (or a
-    // burst of posts larger than the socket queue) from losing messages,
-    // without ever making this program wait.
-    QHash<qint64, QList<QByteArray>> outbox;
-    QTimer *retry = nullptr;
+    QHash<qint64, Peer> peers;
+    MergeablePost mergeable = nullptr;
+    // Ends the holds of mergeable posts.
+    QTimer *holdTimer = nullptr;
+    // Frames read and not yet delivered; the next is at inboxHead.
+    QList<Frame> inbox;
+    qsizetype inboxHead = 0;
+    uid_t uid = ::getuid();
 
     ~Endpoint()
     {
@@ -84,8 +105,9 @@ struct Endpoint {
             ::close(fd);
             ::unlink(QFile::encodeName(path).constData());
         }
-        if (sendFd >= 0)
-            ::close(sendFd);
+        for (const Peer &p : std::as_const(peers))
+            if (p.fd >= 0)
+                ::close(p.fd);
     }
 };
 
@@ -198,42 +220,66 @@ qint64 deliver(HWND hwnd, quint32 msg, qint64 wParam, qint64 lParam)
     return m.Result;
 }
 
+// Reads what waits in the socket, a batch of frames per call, and hands
+// each to its window.
 void readFrames()
 {
     auto &e = endpoint();
-    for (;;) {
-        alignas(Frame) char buffer[FrameSize * 2];
+    constexpr unsigned Batch = 32;
+    struct Slot {
+        // Room for one byte more than a frame, to tell a longer datagram.
+        alignas(Frame) char data[FrameSize + 1];
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
-        iovec iov{buffer, sizeof(buffer)};
-        msghdr mh{};
-        mh.msg_iov = &iov;
-        mh.msg_iovlen = 1;
-        mh.msg_control = control;
-        mh.msg_controllen = sizeof(control);
-        const ssize_t n = ::recvmsg(e.fd, &mh, MSG_DONTWAIT | MSG_TRUNC);
-        if (n < 0)
-            return;  // EAGAIN: nothing more for now
-        bool sameUser = false;
-        for (cmsghdr *c = CMSG_FIRSTHDR(&mh); c; c = CMSG_NXTHDR(&mh, c)) {
-            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS) {
-                ucred cred{};
-                std::memcpy(&cred, CMSG_DATA(c), sizeof(cred));
-                sameUser = cred.uid == ::getuid();
+        iovec iov;
+    };
+    Slot slots[Batch];
+    mmsghdr headers[Batch];
+    for (;;) {
+        for (unsigned i = 0; i < Batch; ++i) {
+            slots[i].iov = {slots[i].data, sizeof(slots[i].data)};
+            headers[i] = {};
+            headers[i].msg_hdr.msg_iov = &slots[i].iov;
+            headers[i].msg_hdr.msg_iovlen = 1;
+            headers[i].msg_hdr.msg_control = slots[i].control;
+            headers[i].msg_hdr.msg_controllen = sizeof(slots[i].control);
+        }
+        const int n = ::recvmmsg(e.fd, headers, Batch, MSG_DONTWAIT, nullptr);
+        if (n <= 0)
+            break;  // EAGAIN: nothing more for now
+        for (int i = 0; i < n; ++i) {
+            const msghdr &mh = headers[i].msg_hdr;
+            bool sameUser = false;
+            for (cmsghdr *c = CMSG_FIRSTHDR(&mh); c; c = CMSG_NXTHDR(const_cast<msghdr *>(&mh), c)) {
+                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS) {
+                    ucred cred{};
+                    std::memcpy(&cred, CMSG_DATA(c), sizeof(cred));
+                    sameUser = cred.uid == e.uid;
+                }
             }
+            Frame f{};
+            if (headers[i].msg_len != FrameSize || (mh.msg_flags & MSG_TRUNC) || !sameUser) {
+                ++e.stats.dropped;
+                continue;
+            }
+            std::memcpy(&f, slots[i].data, sizeof(f));
+            if (f.magic != FrameMagic || !findWindow(f.target)) {
+                ++e.stats.dropped;
+                continue;
+            }
+            e.inbox.append(f);
         }
-        Frame f{};
-        if (n != FrameSize || (mh.msg_flags & MSG_TRUNC) || !sameUser) {
-            ++e.stats.dropped;
-            continue;
-        }
-        std::memcpy(&f, buffer, sizeof(f));
-        if (f.magic != FrameMagic || !findWindow(f.target)) {
-            ++e.stats.dropped;
-            continue;
-        }
+        if (unsigned(n) < Batch)
+            break;
+    }
+    // A handler may run the event loop and so read again: frames are taken
+    // from the front of one inbox, so they are delivered in the order sent.
+    while (e.inboxHead < e.inbox.size()) {
+        const Frame f = e.inbox[e.inboxHead++];
         ++e.stats.received;
         deliver(f.target, f.msg, f.wParam, f.lParam);
     }
+    e.inbox.clear();
+    e.inboxHead = 0;
 }
 
 }  // namespace
@@ -322,80 +368,186 @@ namespace {
 
 enum class SendResult { Sent, Full, Failed };
 
-// One attempt to hand a frame to a peer's socket; never waits for room.
-SendResult sendFrame(Endpoint &e, qint64 pid, const QByteArray &frame)
+void flushPeer(qint64 pid);
+
+// A socket connected to the endpoint of process pid; -1 when it has none.
+int connectTo(qint64 pid)
 {
     sockaddr_un addr{};
     if (!fillAddress(EndpointPath(pid), &addr))
-        return SendResult::Failed;
-    if (e.sendFd < 0) {
-        e.sendFd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (e.sendFd < 0)
-            return SendResult::Failed;
-    }
-    ssize_t n;
+        return -1;
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    int r;
     do {
-        n = ::sendto(e.sendFd, frame.constData(), size_t(frame.size()), MSG_DONTWAIT,
-                     reinterpret_cast<sockaddr *>(&addr), sizeof(addr));
-    } while (n < 0 && errno == EINTR);
-    if (n == FrameSize) {
-        e.lossLogged.remove(pid);
-        return SendResult::Sent;
+        r = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr));
+    } while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        ::close(fd);
+        return -1;
     }
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-        return SendResult::Full;
+    return fd;
+}
+
+void disconnect(Peer &peer)
+{
+    // The notifier may be the one whose signal runs now.
+    if (peer.writable) {
+        peer.writable->setEnabled(false);
+        peer.writable->deleteLater();
+    }
+    peer.writable = nullptr;
+    if (peer.fd >= 0)
+        ::close(peer.fd);
+    peer.fd = -1;
+}
+
+// One attempt to hand a frame to a peer's socket; never waits for room. A
+// peer that has started again since the last post is connected anew.
+SendResult sendFrame(qint64 pid, Peer &peer, const Frame &frame)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (peer.fd < 0 && (peer.fd = connectTo(pid)) < 0)
+            return SendResult::Failed;
+        ssize_t n;
+        do {
+            n = ::send(peer.fd, &frame, sizeof(frame), MSG_DONTWAIT | MSG_NOSIGNAL);
+        } while (n < 0 && errno == EINTR);
+        if (n == FrameSize) {
+            peer.lossLogged = false;
+            return SendResult::Sent;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return SendResult::Full;
+        disconnect(peer);
+    }
     return SendResult::Failed;
 }
 
-// Sends what waits in the outboxes, in order, until a queue is full again.
-// A peer that has gone loses what waited for it.
-void flushOutboxes()
+// Watches the peer's socket for room while frames wait for it.
+void watchForRoom(qint64 pid, Peer &peer, bool on)
 {
-    auto &e = endpoint();
-    for (auto it = e.outbox.begin(); it != e.outbox.end();) {
-        QList<QByteArray> &frames = it.value();
-        SendResult r = SendResult::Sent;
-        while (!frames.isEmpty() && (r = sendFrame(e, it.key(), frames.first())) == SendResult::Sent)
-            frames.removeFirst();
-        if (r == SendResult::Failed)
-            e.stats.lost += quint64(frames.size());
-        if (frames.isEmpty() || r == SendResult::Failed)
-            it = e.outbox.erase(it);
-        else
-            ++it;
+    if (on && !peer.writable && QCoreApplication::instance()) {
+        peer.writable = new QSocketNotifier(peer.fd, QSocketNotifier::Write, QCoreApplication::instance());
+        QObject::connect(peer.writable, &QSocketNotifier::activated, [pid] { flushPeer(pid); });
     }
-    if (e.outbox.isEmpty() && e.retry)
-        e.retry->stop();
+    if (peer.writable)
+        peer.writable->setEnabled(on);
 }
 
-// Keeps a frame for a peer whose queue is full; when even its outbox is
-// full the frame is lost, counted, and logged once per burst.
-bool queueFrame(Endpoint &e, qint64 pid, const QByteArray &frame, HWND hwnd, quint32 msg)
+// Sends what waits for a peer, in order, until its queue is full again. A
+// peer that has gone loses what waited for it.
+void flushPeer(qint64 pid)
 {
-    QList<QByteArray> &frames = e.outbox[pid];
-    if (frames.size() >= MaxWaitingFrames) {
+    auto &e = endpoint();
+    const auto it = e.peers.find(pid);
+    if (it == e.peers.end())
+        return;
+    Peer &peer = *it;
+    qsizetype sent = 0;
+    SendResult r = SendResult::Sent;
+    while (sent < peer.waiting.size() && (r = sendFrame(pid, peer, peer.waiting[sent])) == SendResult::Sent)
+        ++sent;
+    if (r == SendResult::Failed) {
+        e.stats.lost += quint64(peer.waiting.size() - sent);
+        disconnect(peer);
+        e.peers.erase(it);
+        return;
+    }
+    peer.waiting.remove(0, sent);
+    watchForRoom(pid, peer, !peer.waiting.isEmpty());
+}
+
+// Keeps a frame for a peer whose queue is full; when the outbox is full the
+// frame is lost, counted, and logged once per burst.
+bool queueFrame(Endpoint &e, qint64 pid, Peer &peer, const Frame &frame)
+{
+    if (peer.waiting.size() >= MaxWaitingFrames) {
         ++e.stats.lost;
-        if (!e.lossLogged.contains(pid)) {
-            e.lossLogged.insert(pid);
+        if (!peer.lossLogged) {
+            peer.lossLogged = true;
             qvhooks::Log(QStringLiteral("Message %1 to window %2 lost: the queue of process %3 is full")
-                             .arg(msg)
-                             .arg(hwnd)
+                             .arg(frame.msg)
+                             .arg(frame.target)
                              .arg(pid));
         }
         return false;
     }
-    frames.append(frame);
-    if (!e.retry && QCoreApplication::instance()) {
-        e.retry = new QTimer(QCoreApplication::instance());
-        e.retry->setInterval(5);
-        QObject::connect(e.retry, &QTimer::timeout, [] { flushOutboxes(); });
-    }
-    if (e.retry && !e.retry->isActive())
-        e.retry->start();
+    peer.waiting.append(frame);
+    watchForRoom(pid, peer, true);
     return true;
 }
 
+qint64 nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Hands a frame to a peer: to its socket, or behind the frames already
+// waiting for it. False when the peer has gone or the outbox is full.
+bool postFrame(Endpoint &e, qint64 pid, Peer &peer, const Frame &frame)
+{
+    // Later frames wait behind earlier ones, so a peer sees them in order.
+    if (!peer.waiting.isEmpty())
+        return queueFrame(e, pid, peer, frame);
+    switch (sendFrame(pid, peer, frame)) {
+    case SendResult::Sent: return true;
+    case SendResult::Full: return queueFrame(e, pid, peer, frame);
+    case SendResult::Failed: break;
+    }
+    return false;
+}
+
+void endHolds();
+
+// Runs endHolds when the earliest hold ends.
+void scheduleHolds(Endpoint &e, qint64 now)
+{
+    qint64 next = -1;
+    for (const Peer &peer : std::as_const(e.peers))
+        if (peer.held && (next < 0 || peer.noticeAt < next))
+            next = peer.noticeAt;
+    if (!e.holdTimer && QCoreApplication::instance()) {
+        e.holdTimer = new QTimer(QCoreApplication::instance());
+        e.holdTimer->setSingleShot(true);
+        e.holdTimer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(e.holdTimer, &QTimer::timeout, [] { endHolds(); });
+    }
+    if (!e.holdTimer)
+        return;
+    if (next < 0)
+        e.holdTimer->stop();
+    else
+        e.holdTimer->start(int(std::clamp<qint64>(next + MergeHoldMs - now, 0, MergeHoldMs)));
+}
+
+// Posts the frames whose hold has ended once more; a peer that has gone is
+// forgotten.
+void endHolds()
+{
+    auto &e = endpoint();
+    const qint64 now = nowMs();
+    for (auto it = e.peers.begin(); it != e.peers.end();) {
+        Peer &peer = *it;
+        if (peer.held && now - peer.noticeAt >= MergeHoldMs) {
+            peer.held = false;
+            peer.noticeAt = now;
+            if (!postFrame(e, it.key(), peer, peer.notice) && peer.fd < 0 && peer.waiting.isEmpty()) {
+                it = e.peers.erase(it);
+                continue;
+            }
+        }
+        ++it;
+    }
+    scheduleHolds(e, now);
+}
+
 }  // namespace
+
+void SetMergeablePost(MergeablePost rule) { endpoint().mergeable = rule; }
 
 bool PostMessage(HWND hwnd, quint32 msg, qint64 wParam, qint64 lParam)
 {
@@ -413,15 +565,35 @@ bool PostMessage(HWND hwnd, quint32 msg, qint64 wParam, qint64 lParam)
     const qint64 pid = e.directory->OwnerProcess(hwnd);
     if (pid <= 0 || pid == ::getpid())
         return false;
-    const QByteArray f = EncodeFrame(hwnd, msg, wParam, lParam);
-    // Later frames wait behind earlier ones, so a peer sees them in order.
-    if (e.outbox.contains(pid))
-        return queueFrame(e, pid, f, hwnd, msg);
-    switch (sendFrame(e, pid, f)) {
-    case SendResult::Sent: return true;
-    case SendResult::Full: return queueFrame(e, pid, f, hwnd, msg);
-    case SendResult::Failed: break;
+    const Frame f{FrameMagic, hwnd, msg, 0, wParam, lParam};
+    Peer &peer = e.peers[pid];
+    const bool mergeable = e.mergeable && e.mergeable(msg, wParam);
+    const qint64 now = mergeable || peer.held ? nowMs() : 0;
+    if (mergeable && peer.hasNotice && now - peer.noticeAt < MergeHoldMs &&
+        std::memcmp(&peer.notice, &f, sizeof(f)) == 0) {
+        // Equal to the last such post, which went out moments ago: it goes
+        // once more when the hold ends.
+        ++e.stats.merged;
+        if (!peer.held) {
+            peer.held = true;
+            scheduleHolds(e, now);
+        }
+        return true;
     }
+    // A held frame goes before anything else.
+    if (peer.held) {
+        peer.held = false;
+        postFrame(e, pid, peer, peer.notice);
+    }
+    if (mergeable) {
+        peer.notice = f;
+        peer.hasNotice = true;
+        peer.noticeAt = now;
+    }
+    if (postFrame(e, pid, peer, f))
+        return true;
+    if (peer.fd < 0 && peer.waiting.isEmpty())
+        e.peers.remove(pid);
     return false;
 }
 
@@ -444,8 +616,8 @@ EndpointStats GetEndpointStats() { return endpoint().stats; }
 qsizetype WaitingFrames()
 {
     qsizetype n = 0;
-    for (const QList<QByteArray> &frames : std::as_const(endpoint().outbox))
-        n += frames.size();
+    for (const Peer &peer : std::as_const(endpoint().peers))
+        n += peer.waiting.size();
     return n;
 }
 

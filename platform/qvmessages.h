@@ -119,13 +119,26 @@ struct EndpointStats {
     quint64 received = 0;        // frames dispatched
     quint64 dropped = 0;         // wrong size, wrong user, unknown target
     quint64 lost = 0;            // posts lost to a receiver's full queue
+    quint64 merged = 0;          // posts merged into an equal waiting one
 };
 EndpointStats GetEndpointStats();
 
 // A post to a program whose socket queue is full waits in an outbox of this
-// program, sent from the event loop when the peer reads again; only beyond
-// this many waiting frames per peer is a post lost (and logged).
+// program, sent from the event loop as soon as the peer reads again; only
+// beyond this many waiting frames per peer is a post lost (and logged).
 constexpr qsizetype MaxWaitingFrames = 4096;
+
+// Which posts only tell the receiver to look at something again (say, a
+// record in the shared state). Such a post, equal to the last post to the
+// same program, adds nothing while that one still waits in the outbox, and
+// within MergeHoldMs of it is held: the frame goes once more when the hold
+// ends, or at once before any other post to that program, so the receiver
+// always learns of the last one and sees every post in order. A flood of
+// them thus costs the receiver a frame every MergeHoldMs. Set by the
+// program's runtime; nullptr (the default) merges nothing.
+using MergeablePost = bool (*)(quint32 msg, qint64 wParam);
+void SetMergeablePost(MergeablePost rule);
+constexpr int MergeHoldMs = 20;
 // Frames waiting in the outboxes.
 qsizetype WaitingFrames();
 

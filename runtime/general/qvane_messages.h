@@ -83,6 +83,27 @@ enum ToolCommand : quint16 {
     cmdPanicStop = 6122,
 };
 
+// A progress notice only tells the controller to look at the shared progress
+// record again: one still waiting for it already says what an equal later
+// one would (the message channel merges them while the controller is busy).
+inline bool IsProgressNotice(quint32 msg, qint64 wParam)
+{
+    if (msg != WM_TOOL_COMMAND)
+        return false;
+    switch (quint16(wParam & 0xFFFF)) {
+    case cmdProgressSpeed:
+    case cmdProgressMemory:
+    case cmdProgressThisPercent:
+    case cmdProgressOverallPercent:
+    case cmdProgressMessage:
+    case cmdProgressShowAll:
+    case cmdProgressOtherNumber:
+    case cmdProgressClearBarsOnly:
+    case cmdProgressClearAll: return true;
+    default: return false;
+    }
+}
+
 // ---- messages of the data grid --------------------------------------------------
 // The print preview to its grid: wParam 256 next page, 257 previous page,
 // 258 render the page again, 259 print.

@@ -1,12 +1,15 @@
 // A tool's progress reports: what reaches the shared record and which
 // commands the controller is sent, in what order.
 
+#include "testtool/testtool_harness.h"
+
 #include "My_types.h"
 #include "Mykpsmall.h"
 #include "VEDRIX5.h"
 #include "qvane_minimal.h"
 #include "qvane_minimal_progress.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <gtest/gtest.h>
@@ -109,4 +112,49 @@ TEST_F(ProgressReporting, ShowAllPostsKindThenAllThenEachFlagged)
     EXPECT_EQ(Sent(), (QList<quint16>{cmdProgressMessage, cmdProgressShowAll, cmdProgressThisPercent,
                                       cmdProgressOverallPercent}));
     EXPECT_EQ(VEDRIX5::GetProgressParams().Message(), QStringLiteral("all"));
+}
+
+// A tool reporting in a tight loop: each kind is posted at most once per
+// interval, and the last values always reach the controller.
+TEST_F(ProgressReporting, AFloodIsHeldBackAndEndsWithTheLastValues)
+{
+    TProgressClass p;
+    QElapsedTimer clock;
+    clock.start();
+    constexpr int Reports = 3000;
+    for (int i = 1; i <= Reports; ++i) {
+        p.ThisPercent(i % 100);
+        p.OtherNumber(i);
+    }
+    const qint64 took = clock.elapsed();
+    EXPECT_TRUE(testtool::Harness::WaitFor([&] {
+        const auto r = VEDRIX5::GetProgressParams();
+        return r.number == Reports && r.this_percent == Reports % 100;
+    }));
+    const QList<quint16> sent = Sent();
+    // At most one post per kind and interval, plus the one that ends a hold.
+    const qsizetype bound = took / PostIntervalMs + 2;
+    EXPECT_LE(sent.count(cmdProgressThisPercent), bound) << "over " << took << " ms";
+    EXPECT_LE(sent.count(cmdProgressOtherNumber), bound) << "over " << took << " ms";
+    EXPECT_EQ(VEDRIX5::GetProgressParams().number, Reports);
+    EXPECT_EQ(VEDRIX5::GetProgressParams().this_percent, Reports % 100);
+}
+
+// A held report goes before any later one, so the controller sees them in
+// order: a bar value before a clearing, the later of message and number.
+TEST_F(ProgressReporting, HeldReportsKeepTheirOrder)
+{
+    TProgressClass p;
+    p.ThisPercent(1);
+    p.ThisPercent(2);  // held
+    p.ClearAll();
+    EXPECT_EQ(Sent(), (QList<quint16>{cmdProgressThisPercent, cmdProgressThisPercent, cmdProgressClearAll}));
+
+    p.ProgressMessage(QStringLiteral("a"));
+    p.OtherNumber(5);
+    p.OtherNumber(6);                         // held
+    p.ProgressMessage(QStringLiteral("b"));  // held, replaces the held number
+    EXPECT_TRUE(testtool::Harness::WaitFor([&] { return codes.size() >= 3; }));
+    EXPECT_EQ(Sent(), (QList<quint16>{cmdProgressMessage, cmdProgressOtherNumber, cmdProgressMessage}));
+    EXPECT_EQ(VEDRIX5::GetProgressParams().Message(), QStringLiteral("b"));
 }

@@ -42,7 +42,8 @@ protected:
     }
     void TearDown() override
     {
-        GetLemmaMatchStopFilename = [](quint8, int) { return QString(); };
+        GetLemmaMatchStopFilename = VEDRIX5::GetLemmaMatchStopFilename;
+        My_types::SetCurrentTool(My_types_mini::tt_glyphtally);
         Mykpsmall::panic_mode = 0;
         Logging_utilities::keeping_log = false;
     }
@@ -82,6 +83,29 @@ TEST_F(ToolCommands, ListsReadInEveryEncodingAndClear)
     EXPECT_FALSE(StopLemmaMatchLoaded[L::lkStop]);
     GetLemmaMatchStopFilename = [&](quint8, int) { return dir.filePath(QStringLiteral("missing.txt")); };
     EXPECT_FALSE(LoadLemmaMatchStopList(L::lkStop));
+}
+
+// The list files come from the settings the shared state keeps per main
+// tool and list kind; a tool without them loads nothing.
+TEST_F(ToolCommands, ListFilesComeFromTheSharedSettings)
+{
+    const QString path = dir.filePath(QStringLiteral("stop.txt"));
+    writeFile(path, "the\nof\n");
+    VEDRIX5::SetLemmaMatchStopFilename(My_types_mini::tt_siftline, L::lkStop, path);
+    ObeyToolCommand(command(cmdLoadStopList));
+    EXPECT_FALSE(StopLemmaMatchLoaded[L::lkStop]);  // this tool has no list files
+    My_types::SetCurrentTool(My_types_mini::tt_siftline);
+    ObeyToolCommand(command(cmdLoadStopList));
+    EXPECT_TRUE(StopLemmaMatchLoaded[L::lkStop]);
+    ASSERT_NE(L::LoadedList(My_types_mini::tt_siftline, L::lkStop), nullptr);
+    EXPECT_EQ(L::LoadedList(My_types_mini::tt_siftline, L::lkStop)->entries,
+              (QStringList{QStringLiteral("the"), QStringLiteral("of")}));
+    // Another kind of the same tool names no file.
+    ObeyToolCommand(command(cmdLoadMatchList));
+    EXPECT_FALSE(StopLemmaMatchLoaded[L::lkMatch]);
+    ObeyToolCommand(command(cmdUnloadStopList));
+    EXPECT_EQ(L::LoadedList(My_types_mini::tt_siftline, L::lkStop), nullptr);
+    VEDRIX5::SetLemmaMatchStopFilename(My_types_mini::tt_siftline, L::lkStop, QString());
 }
 
 TEST_F(ToolCommands, LemmaListKeepsFormsOfEachHead)

@@ -180,6 +180,53 @@ private:
     qint64 pid;
     HWND next = FirstWindowHandle;
 };
+
+// The endpoint of a program that reads only when told: a socket bound at
+// the endpoint path of process id pid.
+struct ForeignEndpoint {
+    explicit ForeignEndpoint(qint64 pid) : path(QFile::encodeName(EndpointPath(pid)))
+    {
+        fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+        bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) == 0;
+    }
+    ~ForeignEndpoint() { Close(); }
+    void Close()
+    {
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(path.constData());
+        }
+        fd = -1;
+    }
+    // The frames in the queue as (message, wParam), oldest first.
+    QList<std::pair<quint32, qint64>> Drain()
+    {
+        QList<std::pair<quint32, qint64>> got;
+        for (char buffer[FrameSize]; ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) == FrameSize;) {
+            quint32 msg;
+            qint64 w;
+            std::memcpy(&msg, buffer + 8, sizeof msg);
+            std::memcpy(&w, buffer + 16, sizeof w);
+            got.append({msg, w});
+        }
+        return got;
+    }
+    QByteArray path;
+    int fd = -1;
+    bool bound = false;
+};
+
+// Another program, process id pid, that owns every handle above the first
+// while this lives.
+struct ForeignProgram {
+    explicit ForeignProgram(qint64 pid) : endpoint(pid), directory(pid) { SetWindowDirectory(&directory); }
+    ~ForeignProgram() { SetWindowDirectory(nullptr); }
+    ForeignEndpoint endpoint;
+    ForeignDirectory directory;
+};
 }  // namespace
 
 // A program that does not read its queue: posting to it never waits; what
@@ -189,15 +236,9 @@ TEST(Messages, PostToAFullQueueReturnsAtOnceAndLogsTheLoss)
 {
     ASSERT_TRUE(OpenEndpoint()) << qPrintable(LastEndpointError());
     const qint64 peer = 0x7FFFFFF0;  // a process id no process has
-    const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(EndpointPath(peer));
-    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
-    ForeignDirectory directory(peer);
-    SetWindowDirectory(&directory);
+    ForeignProgram program(peer);
+    ForeignEndpoint &endpoint = program.endpoint;
+    ASSERT_TRUE(endpoint.bound);
     QStringList logged;
     qvhooks::Log = [&](const QString &line) { logged << line; };
     const HWND target = FirstWindowHandle + 2000;
@@ -210,11 +251,8 @@ TEST(Messages, PostToAFullQueueReturnsAtOnceAndLogsTheLoss)
     };
     auto drain = [&] {
         QList<qint64> got;
-        for (char buffer[FrameSize]; ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) == FrameSize;) {
-            qint64 w;
-            std::memcpy(&w, buffer + 16, sizeof w);
+        for (const auto &[msg, w] : endpoint.Drain())
             got << w;
-        }
         return got;
     };
     const EndpointStats before = GetEndpointStats();
@@ -256,12 +294,55 @@ TEST(Messages, PostToAFullQueueReturnsAtOnceAndLogsTheLoss)
     flood(posts);
     EXPECT_EQ(logged.size(), 2);
     // What waits for a peer that has gone is dropped, not kept for ever.
-    ::close(fd);
-    ::unlink(path.constData());
+    endpoint.Close();
     for (int i = 0; i < 50 && WaitingFrames() > 0; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(WaitingFrames(), 0);
 
     qvhooks::Log = [](const QString &) {};
-    SetWindowDirectory(nullptr);
+}
+
+// Posts that only say "look again": equal ones within the hold go out once
+// more when it ends, or before any other post; the receiver sees every kind
+// of post in order and always learns of the last.
+TEST(Messages, EqualMergeablePostsAreHeldAndFollowInOrder)
+{
+    ASSERT_TRUE(OpenEndpoint()) << qPrintable(LastEndpointError());
+    const qint64 peer = 0x7FFFFFF1;  // a process id no process has
+    ForeignProgram program(peer);
+    ForeignEndpoint &endpoint = program.endpoint;
+    ASSERT_TRUE(endpoint.bound);
+    constexpr quint32 Notice = WM_USER + 7, Other = WM_USER + 8;
+    SetMergeablePost([](quint32 msg, qint64) { return msg == Notice; });
+    const HWND target = FirstWindowHandle + 2001;
+    using Got = QList<std::pair<quint32, qint64>>;
+    const EndpointStats before = GetEndpointStats();
+
+    // A flood of one notice: the first goes at once, the rest are held.
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_TRUE(PostMessage(target, Notice, 1, 0));
+    EXPECT_EQ(endpoint.Drain(), (Got{{Notice, 1}}));
+    // The hold ends from the event loop: the notice follows once.
+    Got got;
+    EXPECT_TRUE(pumpUntil([&] { return !(got += endpoint.Drain()).isEmpty(); }));
+    EXPECT_EQ(got, (Got{{Notice, 1}}));
+    EXPECT_GE(GetEndpointStats().merged - before.merged, 998u);
+
+    // Another post does not wait for the hold: a held notice goes first. A
+    // different notice is never merged with an earlier one.
+    PostMessage(target, Notice, 1, 0);
+    PostMessage(target, Notice, 1, 0);
+    PostMessage(target, Other, 5, 0);
+    PostMessage(target, Notice, 2, 0);
+    PostMessage(target, Notice, 1, 0);
+    EXPECT_EQ(endpoint.Drain(), (Got{{Notice, 1}, {Other, 5}, {Notice, 2}, {Notice, 1}}));
+    // Nothing was left held behind.
+    PostMessage(target, Other, 6, 0);
+    EXPECT_EQ(endpoint.Drain(), (Got{{Other, 6}}));
+
+    // Without the rule nothing is merged.
+    SetMergeablePost(nullptr);
+    for (int i = 0; i < 3; ++i)
+        PostMessage(target, Notice, 3, 0);
+    EXPECT_EQ(endpoint.Drain(), (Got{{Notice, 3}, {Notice, 3}, {Notice, 3}}));
 }
