@@ -3,6 +3,7 @@
 
 #include "Inifileu2.h"
 #include "Mykpsmall.h"
+#include "QV5QuorvaneLemmatiser.h"
 #include "VEDRIX5.h"
 #include "colour_utils.h"
 #include "fixed_text.h"
@@ -428,4 +429,129 @@ TEST_F(SettingsFile, LanguageChoicesComeFromTheUserFolderAndTheMainOneIsShared)
     ASSERT_EQ(inifileU::favourite_languages->Count(), 2);
     const Wdef::fixed_lang_details_rec32 shared = VEDRIX5::GetLangDetails();
     EXPECT_EQ(fixed_text::Read(shared.language_name, 51), QStringLiteral("French"));
+}
+
+TEST_F(SettingsFile, ConcordanceDisplayClearsItsNamedBitsAndKeepsTheOthers)
+{
+    VEDRIX5::SetConcDisplayOptions(0x80 | 0x01 | 0x04);  // bit 7 is no option the file names
+    VEDRIX5::SetConcHideOptions(0x40 | 0x02);
+    writeFile(QStringLiteral("[SIFTLINE]\r\ndefault concordance display=cut spaces,Hide Section Tags\r\n"));
+    ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeRead));
+    EXPECT_EQ(VEDRIX5::GetConcDisplayOptions(), 0x80 | 0x04);
+    EXPECT_EQ(VEDRIX5::GetConcHideOptions(), 0x40 | 0x10);
+}
+
+TEST_F(SettingsFile, ToolSettingsSurviveASaveAndARestartExactly)
+{
+    VEDRIX5::SetDefaultSearchword(QStringLiteral("colou?r"));
+    VEDRIX5::SetDefaultConcLinesWanted(123456);
+    Wdef::conc_sort_rec sort{{5, 6, 7}, {1, 1, 1}};
+    VEDRIX5::SetConcordanceSort(sort);
+    VEDRIX5::SetDefaultCollocHorizons(qint32(quint16(qint16(-4))) | (9 << 16));
+    VEDRIX5::SetConcDisplayOptions(0x03);
+    VEDRIX5::SetConcHideOptions(0x1F);
+    VEDRIX5::GetConcSaveRec()->relation_statistic = Wdef::rp_dice;
+    VEDRIX5::GetConcSaveRec()->cluster_size_from = 2;
+    VEDRIX5::GetConcSaveRec()->cluster_size_to = 6;
+    VEDRIX5::DefaultColumns(1)[3] = false;
+    VEDRIX5::DefaultColumns(0)[7] = false;
+    VEDRIX5::SetToolExtension(2, QStringLiteral(".kwz"));
+    VEDRIX5::SetKwSort(5);
+    VEDRIX5::GetKeywordsSettings()->max_p_value = 0.001f;
+    VEDRIX5::GetKeywordsSettings()->max_link_frequency = 777;
+    VEDRIX5::SetOutputResultsCase(2, 2);
+    VEDRIX5::SetLemmaMatchStopFilename(0, 2, folder + QStringLiteral("/lists/stop.stp"));
+    VEDRIX5::SetMinimumWordFrequency(3);
+    VEDRIX5::SetMaximumWordLength(30);
+    Wdef::wordlist_index_rec32 index = VEDRIX5::GetWordlistIndexSettings();
+    index.cluster_size_from = 3;
+    index.cluster_size_to = 4;
+    index.min_mutual_info = 2.75f;
+    VEDRIX5::SetWordlistIndexSettings(index);
+    VEDRIX5::SetMenuTagBoolean(80, false);
+
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const bool written = inifileU::ReadWriteAllSettings(name, ModeWrite);
+    QLocale::setDefault(QLocale::c());
+    ASSERT_TRUE(written);
+    {
+        TMyMemIniFile ini(name);
+        EXPECT_EQ(ini.ReadString(QStringLiteral("PROMINOR"), QStringLiteral("max. p value"), {}),
+                  QStringLiteral("0.001"));
+        EXPECT_EQ(ini.ReadString(QStringLiteral("TALLYSET"), QStringLiteral("stop list file"), {}),
+                  QStringLiteral("lists/stop.stp"));
+        // Columns 2 to 7 of the word list have keys, the word and number none.
+        EXPECT_EQ(ini.ReadString(QStringLiteral("TALLYSET"), QStringLiteral("show Lemmas column"), {}),
+                  QStringLiteral("0"));
+        EXPECT_TRUE(ini.ReadString(QStringLiteral("TALLYSET"), QStringLiteral("show Word column"), {})
+                        .isEmpty());
+        const QStringList sections = ini.ReadSections();
+        const qsizetype text = sections.indexOf(QStringLiteral("TEXT CHARACTERISTICS"));
+        EXPECT_EQ(sections.mid(text, 5),
+                  (QStringList{QStringLiteral("TEXT CHARACTERISTICS"), QStringLiteral("SIFTLINE"),
+                               QStringLiteral("PROMINOR"), QStringLiteral("TALLYSET"),
+                               QStringLiteral("SPLITTER")}));
+    }
+
+    VEDRIX5::SetAllDefaults();
+    ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeRead));
+    EXPECT_EQ(VEDRIX5::GetDefaultSearchword(), QStringLiteral("colou?r"));
+    EXPECT_EQ(VEDRIX5::GetDefaultConcLinesWanted(), 123456);
+    EXPECT_EQ(sortRecord(), QStringLiteral("5,6,7|1,1,1"));
+    EXPECT_EQ(horizons(VEDRIX5::GetDefaultCollocHorizons()), QStringLiteral("-4|9"));
+    EXPECT_EQ(VEDRIX5::GetConcDisplayOptions(), 0x03);
+    EXPECT_EQ(VEDRIX5::GetConcHideOptions(), 0x1F);
+    EXPECT_EQ(VEDRIX5::GetConcSaveRec()->relation_statistic, Wdef::rp_dice);
+    EXPECT_EQ(VEDRIX5::GetConcSaveRec()->cluster_size_to, 6);
+    EXPECT_FALSE(VEDRIX5::DefaultColumns(1)[3]);
+    EXPECT_TRUE(VEDRIX5::DefaultColumns(1)[4]);
+    EXPECT_FALSE(VEDRIX5::DefaultColumns(0)[7]);
+    EXPECT_EQ(VEDRIX5::GetToolExtension(2), QStringLiteral(".kwz"));
+    EXPECT_EQ(VEDRIX5::GetKwSort(), 5);
+    EXPECT_EQ(VEDRIX5::GetKeywordsSettings()->max_p_value, 0.001f);
+    EXPECT_EQ(VEDRIX5::GetKeywordsSettings()->max_link_frequency, 777);
+    EXPECT_EQ(VEDRIX5::GetOutputResultsCase(2), 2);
+    EXPECT_EQ(VEDRIX5::GetLemmaMatchStopFilename(0, 2), folder + QStringLiteral("/lists/stop.stp"));
+    EXPECT_EQ(VEDRIX5::GetMinimumWordFrequency(), 3);
+    EXPECT_EQ(VEDRIX5::GetMaximumWordLength(), 30);
+    EXPECT_EQ(VEDRIX5::GetWordlistIndexSettings().cluster_size_from, 3);
+    EXPECT_EQ(VEDRIX5::GetWordlistIndexSettings().min_mutual_info, 2.75f);
+    EXPECT_FALSE(VEDRIX5::GetMenuTagBoolean(80));
+}
+
+TEST_F(SettingsFile, ListsMarkedForAutomaticLoadingLoadAtStartUpAndTheirFlagsStay)
+{
+    QDir().mkpath(folder + QStringLiteral("/lists"));
+    for (const char *file : {"stop.stp", "relations.txt", "lemmas.txt"}) {
+        QFile f(folder + QStringLiteral("/lists/") + QLatin1String(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the\r\nof\r\n");
+    }
+    // The relation list's flag comes from its own key, not the stop list's.
+    writeFile(QStringLiteral("[PROMINOR]\r\nstop list file=lists/stop.stp\r\n"
+                             "autoload stop list file=1\r\n"
+                             "relation word file=lists/relations.txt\r\n"
+                             "autoload relation word file=0\r\n"
+                             "lemma match list file=lists/lemmas.txt\r\n"));
+    ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeRead));
+    EXPECT_TRUE(inifileU::autoload_list_files[2][2]);
+    EXPECT_FALSE(inifileU::autoload_list_files[2][3]);
+    EXPECT_FALSE(inifileU::autoload_list_files[2][0]);
+    EXPECT_EQ(VEDRIX5::GetLemmaMatchStopFilename(2, 3), folder + QStringLiteral("/lists/relations.txt"));
+
+    QV5QuorvaneLemmatiser::ClearOne(2, 2);
+    QV5QuorvaneLemmatiser::ClearOne(2, 3);
+    ASSERT_TRUE(inifileU::LoadAutoloadListFiles());
+    ASSERT_NE(QV5QuorvaneLemmatiser::LoadedList(2, 2), nullptr);
+    EXPECT_EQ(QV5QuorvaneLemmatiser::LoadedList(2, 2)->entries.size(), 2);
+    EXPECT_EQ(QV5QuorvaneLemmatiser::LoadedList(2, 3), nullptr);
+    EXPECT_TRUE(VEDRIX5::GetLemmaMatchStopWanted(2, 2));
+
+    // A save writes the list names and leaves the flags as they are.
+    ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeWrite));
+    TMyMemIniFile ini(name);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("PROMINOR"), QStringLiteral("autoload stop list file"), {}),
+              QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("PROMINOR"), QStringLiteral("relation word file"), {}),
+              QStringLiteral("lists/relations.txt"));
 }
