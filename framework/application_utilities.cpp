@@ -3,6 +3,7 @@
 #include "File_utils.h"
 #include "Logging_utilities.h"
 #include "My_types.h"
+#include "Mykpsmall.h"
 #include "VEDRIX5.h"
 #include "customise_menuU.h"
 #include "fixed_text.h"
@@ -115,6 +116,10 @@ void ToolStartupHookup(QMenuBar *menu, TLanguageSwitched callback, QWidget *form
     qvane_minimal::RegisterToolWindow();
     user_read_write_folder = VEDRIX5::GetUserReadWriteDir();
     headingsU::customised_folder = user_read_write_folder;  // the user's heading sets
+    headingsU::DefaultMessageEvent = [](const QString &text, const QString &caption,
+                                        unsigned flags) {
+        return Mykpsmall::MyPMsgDlg(text, caption, flags);
+    };
     CheckToolLocalisation(std::move(callback), form);
     if (handler && menu) {
         if (tool_data_module::TDataModule2 *dm = tool_data_module::DataModule2())
