@@ -33,13 +33,6 @@ void FailedToFind(const QString &name)
     MyPMsgDlg(QStringLiteral("Failed to find\r%1").arg(name), caption, MB_ICONEXCLAMATION);
 }
 
-void TwoNumbersAndComma(const QString &text, QChar separator)
-{
-    MyPMsgDlg(QStringLiteral("\"%1\" should be two whole numbers separated by \"%2\"")
-                  .arg(text, separator),
-              caption, MB_ICONEXCLAMATION);
-}
-
 void SavedOK(const QString &fileName)
 {
     MyPMsgDlg(QStringLiteral("Saved\r%1").arg(fileName), caption, MB_ICONINFORMATION);
@@ -185,6 +178,13 @@ void ClipboardHasPicture()
 void NoPrinterInstalled()
 {
     MyPMsgDlg(QStringLiteral("No printer is installed."), caption, MB_ICONEXCLAMATION);
+}
+
+void TwoNumbersAndComma(const QString &text, QChar separator)
+{
+    MyPMsgDlg(QStringLiteral("\"%1\" should be two whole numbers separated by \"%2\"")
+                  .arg(text, separator),
+              caption, MB_ICONEXCLAMATION);
 }
 
 }  // namespace Qvane_error_dlgs

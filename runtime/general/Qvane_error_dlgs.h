@@ -12,8 +12,6 @@ void FailedToCreateFileOrFolder(const QString &name);
 void FailedToSave(const QString &fileName);
 void FailedToRead(const QString &fileName);
 void FailedToFind(const QString &name);
-// A settings value that should be two whole numbers around the separator.
-void TwoNumbersAndComma(const QString &text, QChar separator);
 void SavedOK(const QString &fileName);
 // "Replace with the new version?" for an existing file: Yes, No, Yes to all,
 // No to all (Mykpsmall::mrYes, mrNo, mrYesToAll, mrNoToAll).
@@ -60,5 +58,8 @@ void ClipboardHasText();
 void ClipboardHasPicture();
 // Printing without a printer.
 void NoPrinterInstalled();
+
+// A settings value that should be two whole numbers around the separator.
+void TwoNumbersAndComma(const QString &text, QChar separator);
 
 }  // namespace Qvane_error_dlgs
