@@ -5,6 +5,7 @@
 // one tool only (the interface-language switch, re-using an empty window)
 // stay with that tool's main form.
 
+#include "QV5QuorvaneLemmatiser.h"
 #include "qvane_minimal.h"
 
 #include <QString>
@@ -41,6 +42,9 @@ void ObeyToolCommand(const TToolCommand &command);
 // running tool; true when loaded. A load asked for while one is under way
 // (from the lemmatiser's yielding callback) is turned away with false.
 bool LoadLemmaMatchStopList(int kind);
+// How lists are read under the shared language settings (code page,
+// locale, accented letters).
+QV5QuorvaneLemmatiser::TListTextOptions listTextOptions();
 // Closes every window of the program and ends it.
 void TerminateApplication();
 

@@ -180,4 +180,11 @@ void NoPrinterInstalled()
     MyPMsgDlg(QStringLiteral("No printer is installed."), caption, MB_ICONEXCLAMATION);
 }
 
+void TwoNumbersAndComma(const QString &text, QChar separator)
+{
+    MyPMsgDlg(QStringLiteral("\"%1\" should be two whole numbers separated by \"%2\"")
+                  .arg(text, separator),
+              caption, MB_ICONEXCLAMATION);
+}
+
 }  // namespace Qvane_error_dlgs

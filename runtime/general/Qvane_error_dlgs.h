@@ -59,4 +59,7 @@ void ClipboardHasPicture();
 // Printing without a printer.
 void NoPrinterInstalled();
 
+// A settings value that should be two whole numbers around the separator.
+void TwoNumbersAndComma(const QString &text, QChar separator);
+
 }  // namespace Qvane_error_dlgs
