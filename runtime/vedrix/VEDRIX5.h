@@ -92,7 +92,14 @@ QString StateFilePath();
     X(bool, GetTextSelectingAtAll, SetTextSelectingAtAll, false) \
     X(quint8, GetConvertTextFileOptions, SetConvertTextFileOptions, 0) \
     X(bool, GetDeadKeyListCustomised, SetDeadKeyListCustomised, false) \
-    X(qint32, GetKeyboardChoice, SetKeyboardChoice, 0)
+    X(qint32, GetKeyboardChoice, SetKeyboardChoice, 0) \
+    /* settings window: numbering, menu tags 80 and 81, base heading widths */ \
+    X(bool, GetDefaultNumbering, SetDefaultNumbering, true) \
+    X(bool, GetMenuTagStatusBar, SetMenuTagStatusBar, true) \
+    X(bool, GetMenuTagToolbar, SetMenuTagToolbar, true) \
+    X(qint32, GetBaseHeadingsWidth0, SetBaseHeadingsWidth0, 100) \
+    X(qint32, GetBaseHeadingsWidth1, SetBaseHeadingsWidth1, 100) \
+    X(qint32, GetBaseHeadingsWidth2, SetBaseHeadingsWidth2, 100)
 
 // ---- text settings: X(getter, setter, capacity in UTF-16 units) -------------
 // Defaults are empty except where SetAllDefaults says otherwise (log file,
@@ -170,6 +177,15 @@ void SetCustomMainMenuTagsAndShortCuts(const Wdef::custom_menu_entries &entries)
 // Custom pop-up entries 0 to 9 (31 units each); others give empty / are ignored.
 QString GetCustomMenuAction(int index);
 void SetCustomMenuAction(int index, const QString &text);
+
+// ---- menu tags and heading widths by number -----------------------------------
+// Menu tag 80: tools show a status bar; 81: tools show a toolbar. Other tags
+// give false and are ignored.
+bool GetMenuTagBoolean(int tag);
+void SetMenuTagBoolean(int tag, bool value);
+// The three base heading widths (index 0 to 2; others give 0 / are ignored).
+qint32 GetBaseHeadingsWidth(int index);
+void SetBaseHeadingsWidth(int index, qint32 width);
 
 // ---- windows -----------------------------------------------------------------
 HWND GetShellWnd();              // 0 when unset or its process has gone
