@@ -2,6 +2,7 @@
 // range errors, the level styling, safe selection, the column check list,
 // the list message dialogue and the editor start.
 
+#include "Base_headingsu.h"
 #include "QV5QuorvaneLemmatiser.h"
 #include "SafeItemIndex.h"
 #include "VEDRIX5.h"
@@ -201,6 +202,17 @@ TEST_F(Shared, SafeSelectionAndTheColumnCheckList)
     EXPECT_EQ(columns.item(14)->text(), QStringLiteral("C15 (h15)"));
     dialog_stuff::FillColumnCheckList(&columns, headings(3), {});
     EXPECT_EQ(columns.count(), 2);
+
+    // A standard set, ticked by the tool's shared default columns.
+    const Wdef::TGrid_header_array standard = Base_headingsu::StandardHeadings(0);
+    ASSERT_GT(standard.size(), 2);
+    VEDRIX5::DefaultColumns(0).fill(true);
+    VEDRIX5::DefaultColumns(0)[2] = false;
+    dialog_stuff::FillColumnCheckList(&columns, 0, 0);
+    ASSERT_EQ(columns.count(), std::min<int>(15, int(standard.size()) - 1));
+    EXPECT_EQ(columns.item(0)->text(), standard[1].caption + QStringLiteral(" (") + standard[1].hint + u')');
+    EXPECT_EQ(columns.item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(columns.item(1)->checkState(), Qt::Unchecked);
 }
 
 TEST_F(Shared, ListMessageShowsTheCountFiftyEntriesAndEtc)

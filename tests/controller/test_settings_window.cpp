@@ -4,6 +4,8 @@
 // refused with the window left open, the tools told, the level switch, the
 // move of the user folder, and the Current Settings summary.
 
+#include "../framework/testtool/testtool_harness.h"
+
 #include "Folder_settingsU.h"
 #include "General_settingsU.h"
 #include "Lemmastopmatchtypes.h"
@@ -49,14 +51,7 @@ namespace {
 
 bool waitFor(const std::function<bool()> &done, int ms = 15000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        Mykpsmall::MyWaitProcess();
-    }
-    return true;
+    return testtool::Harness::WaitFor(done, ms);
 }
 
 // A page of the kind the other pages are: one whole number bound to a
