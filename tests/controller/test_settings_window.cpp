@@ -359,13 +359,21 @@ TEST_F(SettingsWindow, UserFolderMovesForThisRunWithoutSaveAndForGoodWithSave)
     Folder_settingsU::MoveUserFolder(old, true);
 }
 
-TEST_F(SettingsWindow, CurrentSettingsNeverShowsAPassword)
+TEST_F(SettingsWindow, CurrentSettingsShowsTheStateButNeverAPassword)
 {
     QFile f(Shellvar::settings_ini_name);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(qvtest::Utf16Bytes(QStringLiteral("[NETWORK]\r\nproxy server=proxy.example\r\nproxy password=hunter2\r\n"), false));
     f.close();
+    Printer_units::print_settings_rec print = VEDRIX5::GetPrinterSettings();
+    print.monochrome = 1;
+    VEDRIX5::SetPrinterSettings(print);
     allsets::ShowCurrentSettings();
+    const QStringList lines = allsets::AllSettingsDlg->AllLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("in colour: no")));
+    // A tool without a stop list: the bare label.
+    EXPECT_TRUE(lines.contains(QStringLiteral("stop list")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("collocate horizons: -5 to +5")));
     const QString memo = allsets::AllSettingsDlg->Memo1->toPlainText();
     EXPECT_TRUE(memo.startsWith(Shellvar::settings_ini_name + QStringLiteral("\n\n")));
     EXPECT_TRUE(memo.contains(QStringLiteral("proxy server=proxy.example")));
