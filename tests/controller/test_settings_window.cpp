@@ -380,3 +380,34 @@ TEST_F(SettingsWindow, CurrentSettingsShowsTheStateButNeverAPassword)
     EXPECT_FALSE(memo.contains(QStringLiteral("hunter2")));
     allsets::AllSettingsDlg->close();
 }
+
+TEST_F(SettingsWindow, ToolCommandsOpenTheWindowOnTheirPage)
+{
+    // "Folder settings" from a Siftline window.
+    qvplatform::PostMessage(qvane_minimal::own_main_window, qvane_minimal::WM_TOOL_COMMAND,
+                            (qint64(My_types_mini::tt_siftline) << 16) | qvane_minimal::cmdShowFolderSettings,
+                            env().tool);
+    ASSERT_TRUE(waitFor([] { return env().window->isVisible(); }));
+    EXPECT_EQ(env().window->CurrentPageIndex(), PageFolders);
+    EXPECT_EQ(env().window->Tool_Which_Called(), My_types_mini::tt_siftline);
+    EXPECT_TRUE(env().window->has_opened[PageFolders]);
+    EXPECT_FALSE(page_requested);
+
+    // Asked again for another page while open: the edits made stay.
+    folders()->ElComboBoxTextSpec->setEditText(QStringLiteral("*.htm"));
+    env().window->RefreshLanguages = true;  // cleared by this command
+    qvplatform::PostMessage(qvane_minimal::own_main_window, qvane_minimal::WM_TOOL_COMMAND,
+                            (qint64(My_types_mini::tt_siftline) << 16) | qvane_minimal::cmdShowLanguageSettings,
+                            env().tool);
+    ASSERT_TRUE(waitFor([] { return !env().window->RefreshLanguages; }));
+    EXPECT_EQ(folders()->ElComboBoxTextSpec->currentText(), QStringLiteral("*.htm"));
+    env().window->ButtonOK->click();
+    EXPECT_EQ(VEDRIX5::GetDefaultTextSpecs(), QStringLiteral("*.htm"));
+
+    qvplatform::PostMessage(qvane_minimal::own_main_window, qvane_minimal::WM_TOOL_COMMAND,
+                            (qint64(My_types_mini::tt_siftline) << 16) | qvane_minimal::cmdLanguagesChanged,
+                            env().tool);
+    ASSERT_TRUE(waitFor([] { return env().window->isVisible(); }));
+    EXPECT_TRUE(env().window->RefreshLanguages);
+    env().window->ButtonCancel->click();
+}
