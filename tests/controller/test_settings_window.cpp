@@ -411,3 +411,19 @@ TEST_F(SettingsWindow, ToolCommandsOpenTheWindowOnTheirPage)
     EXPECT_TRUE(env().window->RefreshLanguages);
     env().window->ButtonCancel->click();
 }
+
+TEST_F(SettingsWindow, AFailedSaveSaysSoAndNeverSaved)
+{
+    // A folder where the settings file should be: the write cannot succeed.
+    ASSERT_TRUE(QDir().mkpath(Shellvar::settings_ini_name));
+    open(PageGeneral);
+    general()->RetainLastFileCB->setChecked(false);
+    env().window->SaveDefaultsCheckBox->setChecked(true);
+    env().window->ButtonOK->click();
+    EXPECT_FALSE(VEDRIX5::GetRetrieveLastFile());  // applied for this run all the same
+    EXPECT_TRUE(env().messages.filter(QStringLiteral("defaults")).isEmpty()) << env().messages.join(u'|').toStdString();
+    ASSERT_FALSE(env().messages.isEmpty());
+    EXPECT_TRUE(env().messages.last().contains(Shellvar::settings_ini_name)) << env().messages.last().toStdString();
+    EXPECT_TRUE(QFileInfo(Shellvar::settings_ini_name).isDir());
+    QDir(Shellvar::settings_ini_name).removeRecursively();
+}
