@@ -10,6 +10,8 @@
 #include "Shellvar.h"
 #include "VEDRIX5.h"
 #include "qvane_minimal.h"
+#include "quorvane_settings_form_displayU.h"
+#include "settings_page_registry.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -26,8 +28,18 @@ namespace {
 
 // Settings pages a command asks for.
 enum SettingsPage : int {
-    spUnchanged = -1, spTallyset, spSiftline, spProminor, spLinkgram, spIndex, spLanguages,
-    spColours, spLists, spFolders, spTags, spAdvanced,
+    spUnchanged = -1,
+    spTallyset = settings_page_registry::PageTallyset,
+    spSiftline = settings_page_registry::PageSiftline,
+    spProminor = settings_page_registry::PageProminor,
+    spLinkgram = settings_page_registry::PageLinkgram,
+    spIndex = settings_page_registry::PageIndex,
+    spLanguages = settings_page_registry::PageLanguages,
+    spColours = settings_page_registry::PageColours,
+    spLists = settings_page_registry::PageLists,
+    spFolders = settings_page_registry::PageFolders,
+    spTags = settings_page_registry::PageTags,
+    spAdvanced = settings_page_registry::PageAdvanced,
 };
 
 // The settings page of a tool's own settings (66).
@@ -163,6 +175,10 @@ void TFormMain::WMToolCommand(TMessage &m)
     case cmdLanguagesChanged:
     case cmdShowLanguageSettingsAlt:
     case cmdShowLanguageSettings:
+        // The Languages page reloads the language choices after a change.
+        if (quorvane_settings_form_displayU::FormSettings)
+            quorvane_settings_form_displayU::FormSettings->RefreshLanguages = command.code == cmdLanguagesChanged;
+        [[fallthrough]];
     case cmdShowFontSettings: settingsPage(spLanguages, true); break;
     case cmdReloadChosenTexts:
         if (Quorvane_file_chooseU::FormChooseTexts)

@@ -59,6 +59,13 @@ void ClipboardHasPicture();
 // Printing without a printer.
 void NoPrinterInstalled();
 
+// Settings folders.
+// True when the settings files are to be copied from one user folder to
+// the other.
+bool CopyIniAndOtherFilesToo(const QString &from, const QString &to);
+// True when the file may be deleted.
+bool OKtoDelete(const QString &fileName);
+
 // A settings value that should be two whole numbers around the separator.
 void TwoNumbersAndComma(const QString &text, QChar separator);
 

@@ -129,7 +129,9 @@ QString StateFilePath();
     X(bool, GetTagTranslateModified, SetTagTranslateModified, false) \
     X(bool, GetTagsWanted, SetTagsWanted, false)             \
     X(bool, GetTagsExcludeWanted, SetTagsExcludeWanted, false) \
-    X(bool, GetTagsTranslateWanted, SetTagsTranslateWanted, false)
+    X(bool, GetTagsTranslateWanted, SetTagsTranslateWanted, false) \
+    /* settings window: numbering */                        \
+    X(bool, GetDefaultNumbering, SetDefaultNumbering, true)
 
 // ---- text settings: X(getter, setter, capacity in UTF-16 units) -------------
 // Defaults are empty except where SetAllDefaults says otherwise (log file,

@@ -109,6 +109,12 @@ JudgeProbe probeOf(Judge judge)
     case Judge::Pdftotext: return {"pdftotext", "pdftotext", nullptr, nullptr, "poppler-utils"};
     case Judge::Pdfinfo: return {"pdfinfo", "pdfinfo", nullptr, nullptr, "poppler-utils"};
     case Judge::Chromium: return {"chromium", "chromium", nullptr, nullptr, "chromium"};
+    case Judge::DesktopFileValidate:
+        return {"desktop-file-validate", "desktop-file-validate", nullptr, nullptr, "desktop-file-utils"};
+    case Judge::XdgMime: return {"xdg-mime", "xdg-mime", nullptr, nullptr, "xdg-utils"};
+    case Judge::Gio: return {"gio", "gio", nullptr, nullptr, "libglib2.0-bin"};
+    case Judge::UpdateMimeDatabase:
+        return {"update-mime-database", "update-mime-database", nullptr, nullptr, "shared-mime-info"};
     }
     return {"?", nullptr, nullptr, nullptr, "?"};
 }

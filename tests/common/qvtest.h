@@ -54,6 +54,10 @@ enum class Judge {
     Pdftotext,
     Pdfinfo,
     Chromium,  // headless, runs the script of a saved page
+    DesktopFileValidate,  // desktop-file-validate
+    XdgMime,              // xdg-mime
+    Gio,                  // gio (mime)
+    UpdateMimeDatabase,   // update-mime-database (shared-mime-info)
 };
 // Success when the judge is installed; otherwise a failure whose message
 // names it and the command that installs it. A missing judge fails the
