@@ -107,11 +107,18 @@ struct keywords_settings_rec32 {
     quint8 bytes[2048];
 };
 
-// Proxy server and port.
+// Proxy server, port and sign-in, 908 bytes. The user name and password
+// live only in the shared state (a private file of the run-time folder): the
+// settings file never holds them.
 struct proxy_settings_rec {
-    char16_t server[261];  // at most 260 units, zero-terminated
-    char16_t port[31];     // at most 30 units, zero-terminated
+    char16_t server[261];     // 0: at most 260 units, zero-terminated
+    char16_t port[31];        // 522: at most 30 units, zero-terminated
+    char16_t user_name[81];   // 584: at most 80 units, zero-terminated
+    char16_t password[81];    // 746: at most 80 units, zero-terminated
 };
+static_assert(sizeof(proxy_settings_rec) == 908);
+static_assert(offsetof(proxy_settings_rec, user_name) == 584);
+static_assert(offsetof(proxy_settings_rec, password) == 746);
 
 // Media markers: where the media files of a corpus are.
 struct media_markers_rec {
@@ -135,6 +142,13 @@ constexpr int CustomMenuActionLength = 31;  // UTF-16 units, zero-terminated
 struct temp_double_int64_rec {
     qint64 first;
     qint64 second;
+};
+
+// ---- settings pages: tool-window gradient ----
+// The two gradient colours of the tools' main windows.
+struct tool_form_colours_rec {
+    quint32 end_colour;    // right side
+    quint32 start_colour;  // left side
 };
 
 #pragma pack(pop)
@@ -323,5 +337,23 @@ using TChangeColourOrFontEvent = std::function<void(
 // pair is the desktop's selection colours.
 TMyCanvasFontRec GetBaseandHighlightColours(const Wdef_mini::colour_and_typeface_rec &set,
                                             int element);
+
+// ---- settings pages: language record fields and default markers ----
+
+// A typeface record's name := name (at most 100 units; the rest is zeroed).
+void SetARecFontname(fixed_character_format_rec32 &record, const QString &name);
+// The characters-within-word field: at most ten units, ending at the first
+// zero unit (the count that follows the field is never read as a character).
+constexpr int WordCharsCapacity = 10;
+QString TenWidecharToString(const char16_t (&field)[WordCharsCapacity]);
+// Writes text into the field and its count; false (nothing written) when the
+// text has more than ten units.
+bool StringToTenWidechar(const QString &text, char16_t (&field)[WordCharsCapacity],
+                         quint16 &count);
+// The default marker texts, in readable notation, of slots 14 to 21 for the
+// text formats 0 (plain), 1 (HTML) and 2 (SGML or XML); empty when a format
+// has no such marker.
+QString text_format_defaults(int slot, int format);
+constexpr int TextFormatCount = 3;
 
 }  // namespace Wdef

@@ -27,7 +27,7 @@ namespace {
 
 constexpr char StateMagic[8] = {'Q', 'V', 'S', 'T', 'A', 'T', 'E', '5'};
 // Raise whenever the layout of State changes.
-constexpr quint32 LayoutVersion = 4;
+constexpr quint32 LayoutVersion = 5;
 // How long a program waits for the state's lock (and for another program to
 // finish attaching) before it counts the state as damaged.
 constexpr int LockWaitMs = 3000;
@@ -84,6 +84,9 @@ struct State {
     Wdef::keywords_settings_rec32 keywordsSettings;
     Wdef::custom_menu_entries customMenu;
     char16_t customActions[Wdef::CustomMenuActionCount][Wdef::CustomMenuActionLength];
+
+    // settings pages: the ruler and plot colours (plot, ruler, edge, divisions)
+    quint32 rulerColours[4];
 };
 
 // This process's view of the state: the shared mapping once attached, a
@@ -417,6 +420,26 @@ void startAfresh(State &s)
     setDefaultsLocked(s);
 }
 
+// The factory colours: black on white for every element with a regular
+// typeface, a white-to-button-face gradient, and the ruler and plot colours.
+void setDefaultColoursLocked(State &s)
+{
+    // Indexed through the member: the record is packed, so a reference to
+    // one of its elements would be misaligned.
+    std::memset(&s.GetDefaultColoursAndTypefaces_v, 0, sizeof(s.GetDefaultColoursAndTypefaces_v));
+    constexpr size_t pairs = sizeof(s.GetDefaultColoursAndTypefaces_v.colours) /
+                             sizeof(s.GetDefaultColoursAndTypefaces_v.colours[0]);
+    for (size_t i = 0; i < pairs; ++i) {
+        s.GetDefaultColoursAndTypefaces_v.colours[i][0] = 0x000000;
+        s.GetDefaultColoursAndTypefaces_v.colours[i][1] = 0xFFFFFF;
+    }
+    s.GetToolFormColoursRec_v.end_colour = 0xFFFFFF;
+    s.GetToolFormColoursRec_v.start_colour = 0xF0F0F0;
+    // Plot marks red, ruler silver, edges navy, 8 divisions.
+    const quint32 ruler[4] = {0x0000FF, 0xC0C0C0, 0x800000, 8};
+    std::memcpy(s.rulerColours, ruler, sizeof(ruler));
+}
+
 void setDefaultsLocked(State &s)
 {
 #define VEDRIX5_DEFAULT_SCALAR(type, getter, setter, def) s.getter##_v = def;
@@ -437,15 +460,7 @@ void setDefaultsLocked(State &s)
     }
     std::memset(s.chosenCount, 0, sizeof(s.chosenCount));
 
-    // Black on white for every element, regular typeface.
-    // Indexed through the member: the record is packed, so a reference to
-    // one of its elements would be misaligned.
-    constexpr size_t pairs = sizeof(s.GetDefaultColoursAndTypefaces_v.colours) /
-                             sizeof(s.GetDefaultColoursAndTypefaces_v.colours[0]);
-    for (size_t i = 0; i < pairs; ++i) {
-        s.GetDefaultColoursAndTypefaces_v.colours[i][0] = 0x000000;
-        s.GetDefaultColoursAndTypefaces_v.colours[i][1] = 0xFFFFFF;
-    }
+    setDefaultColoursLocked(s);
 
     Wdef::fixed_lang_details_rec32 &lang = s.GetLangDetails_v;
     lang.sort_as_in = 0x0409;
@@ -690,6 +705,68 @@ void SetCustomMenuAction(int index, const QString &text)
         return;
     Locked s;
     fixed_text::Write(s->customActions[index], Wdef::CustomMenuActionLength, text);
+}
+
+// ---- settings pages ------------------------------------------------------------
+
+bool GetUseUserFilter(quint8 tool)
+{
+    return tool < 8 && (GetUseUserFilterBits() & (1u << tool)) != 0;
+}
+
+void SetUseUserFilter(bool value, quint8 tool)
+{
+    if (tool >= 8)
+        return;
+    Locked s;
+    quint8 &bits = s->GetUseUserFilterBits_v;
+    bits = value ? quint8(bits | (1u << tool)) : quint8(bits & ~(1u << tool));
+}
+
+void GetToolFormColours(quint32 &endColour, quint32 &startColour)
+{
+    const Wdef::tool_form_colours_rec rec = GetToolFormColoursRec();
+    endColour = rec.end_colour;
+    startColour = rec.start_colour;
+}
+
+void SetToolFormColours(quint32 endColour, quint32 startColour)
+{
+    SetToolFormColoursRec(Wdef::tool_form_colours_rec{endColour, startColour});
+}
+
+Wdef::TRulerAndPlotColoursRec GetRulerAndPlotColours()
+{
+    Locked s;
+    Wdef::TRulerAndPlotColoursRec rec;
+    rec.plot_colour = s->rulerColours[0];
+    rec.ruler_colour = s->rulerColours[1];
+    rec.frame_colour = s->rulerColours[2];
+    rec.divisions = qint32(s->rulerColours[3]);
+    return rec;
+}
+
+void SetRulerAndPlotColours(const Wdef::TRulerAndPlotColoursRec &value)
+{
+    Locked s;
+    s->rulerColours[0] = value.plot_colour;
+    s->rulerColours[1] = value.ruler_colour;
+    s->rulerColours[2] = value.frame_colour;
+    s->rulerColours[3] = quint32(value.divisions);
+}
+
+void ResetToDefaultColours()
+{
+    Locked s;
+    setDefaultColoursLocked(*s);
+}
+
+void SetCustomMainMenuShortcut(int index, const Wdef::custom_menu_entry_rec &entry)
+{
+    if (index < 0 || index >= Wdef::CustomMenuEntryCount)
+        return;
+    Locked s;
+    std::memcpy(&s->customMenu[index], &entry, sizeof(entry));
 }
 
 // ---- windows -------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "My_types_mini.h"
 #include "Printer_units.h"
 #include "Wdef.h"
+#include "Wdef_grid.h"
 #include "Wdef_mini.h"
 #include "qvmessages.h"
 
@@ -92,7 +93,9 @@ QString StateFilePath();
     X(bool, GetTextSelectingAtAll, SetTextSelectingAtAll, false) \
     X(quint8, GetConvertTextFileOptions, SetConvertTextFileOptions, 0) \
     X(bool, GetDeadKeyListCustomised, SetDeadKeyListCustomised, false) \
-    X(qint32, GetKeyboardChoice, SetKeyboardChoice, 0)
+    X(qint32, GetKeyboardChoice, SetKeyboardChoice, 0)       \
+    /* settings pages: the user filter wanted per tool (bit = tool index) */ \
+    X(quint8, GetUseUserFilterBits, SetUseUserFilterBits, 0)
 
 // ---- text settings: X(getter, setter, capacity in UTF-16 units) -------------
 // Defaults are empty except where SetAllDefaults says otherwise (log file,
@@ -130,7 +133,9 @@ QString StateFilePath();
     X(Wdef::temp_double_int64_rec, GetTempDoubleInt64, SetTempDoubleInt64)    \
     X(Wdef_mini::tProgressParams, GetProgressParams, SetProgressParams)       \
     X(Wdef_mini::colour_and_typeface_rec, GetDefaultColoursAndTypefaces,      \
-      SetDefaultColoursAndTypefaces)
+      SetDefaultColoursAndTypefaces)                                          \
+    /* settings pages: tool-window gradient, ruler and plot colours */        \
+    X(Wdef::tool_form_colours_rec, GetToolFormColoursRec, SetToolFormColoursRec)
 
 #define VEDRIX5_DECLARE_SCALAR(type, getter, setter, def) \
     type getter();                                         \
@@ -170,6 +175,22 @@ void SetCustomMainMenuTagsAndShortCuts(const Wdef::custom_menu_entries &entries)
 // Custom pop-up entries 0 to 9 (31 units each); others give empty / are ignored.
 QString GetCustomMenuAction(int index);
 void SetCustomMenuAction(int index, const QString &text);
+
+// ---- settings pages ------------------------------------------------------------
+// Whether a tool (0 to 7) runs the user's filter library; false for others.
+bool GetUseUserFilter(quint8 tool);
+void SetUseUserFilter(bool value, quint8 tool);
+// The gradient of the tools' main windows: end (right) and start (left).
+void GetToolFormColours(quint32 &endColour, quint32 &startColour);
+void SetToolFormColours(quint32 endColour, quint32 startColour);
+// Colours and divisions of the ruler and dispersion plots.
+Wdef::TRulerAndPlotColoursRec GetRulerAndPlotColours();
+void SetRulerAndPlotColours(const Wdef::TRulerAndPlotColoursRec &value);
+// The colours and typefaces, the gradient and the ruler back to the factory
+// defaults.
+void ResetToDefaultColours();
+// One of the 120 customised main-menu entries; others are ignored.
+void SetCustomMainMenuShortcut(int index, const Wdef::custom_menu_entry_rec &entry);
 
 // ---- windows -----------------------------------------------------------------
 HWND GetShellWnd();              // 0 when unset or its process has gone
