@@ -181,4 +181,14 @@ QString text_format_defaults(int slot, int format)
     return QString::fromUtf16(table[slot - FirstTextMarkerSlot][format]);
 }
 
+void EnsureAllColoursAreOK(Wdef_mini::colour_and_typeface_rec &record)
+{
+    constexpr quint8 styleBits = 0x02 | 0x04 | 0x08 | 0x10;
+    for (int i = 0; i < Wdef_mini::ColourElementCount; ++i) {
+        record.typefaces[i] &= styleBits;
+        if (record.colours[i][0] == record.colours[i][1])
+            record.colours[i][0] = record.colours[i][1] == 0x000000 ? 0xFFFFFF : 0x000000;
+    }
+}
+
 }  // namespace Wdef

@@ -355,5 +355,9 @@ bool StringToTenWidechar(const QString &text, char16_t (&field)[WordCharsCapacit
 // has no such marker.
 QString text_format_defaults(int slot, int format);
 constexpr int TextFormatCount = 3;
+// Mends a colours-and-typefaces record: style bits other than bold,
+// italics, underline and strike-out are cleared, and an element whose text
+// colour equals its background gets black text (white on black).
+void EnsureAllColoursAreOK(Wdef_mini::colour_and_typeface_rec &record);
 
 }  // namespace Wdef
