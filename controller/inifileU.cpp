@@ -6,6 +6,7 @@
 #include "VEDRIX5.h"
 #include "Wdef.h"
 #include "colour_utils.h"
+#include "customise_menuU.h"
 #include "fixed_text.h"
 #include "language_detailsU.h"
 #include "inifile_Consts.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <iterator>
@@ -388,14 +390,17 @@ void advancedSection(TMyMemIniFile &ini, quint8 mode)
     if (mode == ModeRead && UsableFileFolder(dll))
         VEDRIX5::SetUserDLLName(dll);
 
+    // Every action up to the last one in use, empty ones included, so that
+    // each keeps its place; a "," inside an action is escaped.
     QStringList actions;
     for (int i = 0; i < Wdef::CustomMenuActionCount; ++i)
-        if (const QString a = VEDRIX5::GetCustomMenuAction(i); !a.isEmpty())
-            actions << a;
-    QString list = actions.join(u',');
+        actions << VEDRIX5::GetCustomMenuAction(i);
+    while (!actions.isEmpty() && actions.last().isEmpty())
+        actions.removeLast();
+    QString list = customise_menuU::JoinEscaped(actions, u',');
     ReadWriteString(ini, s, QStringLiteral("right-click actions"), QString(), list, mode);
     if (mode == ModeRead && !list.isEmpty()) {
-        const QStringList items = list.split(u',');
+        const QStringList items = customise_menuU::SplitEscaped(list, u',');
         for (int i = 0; i < Wdef::CustomMenuActionCount; ++i)
             VEDRIX5::SetCustomMenuAction(i, i < items.size() ? items[i].left(30) : QString());
     }
@@ -408,17 +413,27 @@ void advancedSection(TMyMemIniFile &ini, quint8 mode)
         if (const QString shortcut = fieldText(e.shortcut); !shortcut.isEmpty())
             shortcuts << (menus ? menus->TagToPlainMenuCaption(e.tag) : QString()) + u'(' +
                              QString::number(e.tag) + QStringLiteral("):") + shortcut;
-    list = shortcuts.join(u',');
+    // A "," inside a caption or shortcut is escaped; the tag is the last
+    // "(number):" of an item, so a caption may hold ":" and brackets.
+    list = customise_menuU::JoinEscaped(shortcuts, u',');
     ReadWriteString(ini, s, QStringLiteral("menu shortcuts"), QString(), list, mode);
     if (mode == ModeRead && !list.isEmpty()) {
-        const QStringList items = list.split(u',');
+        const QStringList items = customise_menuU::SplitEscaped(list, u',');
+        static const QRegularExpression tagged(QStringLiteral("^(.*)\\((\\d+)\\):(.*)$"),
+                                               QRegularExpression::DotMatchesEverythingOption);
         for (int i = 0; i < Wdef::CustomMenuEntryCount; ++i) {
             entries[i] = Wdef::custom_menu_entry_rec{};
             if (i >= items.size())
                 continue;
-            const qsizetype colon = items[i].indexOf(u':');
-            setField(entries[i].shortcut, colon < 0 ? QString() : items[i].mid(colon + 1).left(30));
-            entries[i].tag = NumberInBrackets(colon < 0 ? items[i] : items[i].left(colon));
+            if (const QRegularExpressionMatch m = tagged.match(items[i]); m.hasMatch()) {
+                setField(entries[i].shortcut, m.captured(3).left(30));
+                entries[i].tag = m.captured(2).toInt();
+            } else {
+                const qsizetype colon = items[i].indexOf(u':');
+                setField(entries[i].shortcut,
+                         colon < 0 ? QString() : items[i].mid(colon + 1).left(30));
+                entries[i].tag = NumberInBrackets(colon < 0 ? items[i] : items[i].left(colon));
+            }
         }
         VEDRIX5::SetCustomMainMenuTagsAndShortCuts(entries);
     }
