@@ -338,6 +338,9 @@ using TChangeColourOrFontEvent = std::function<void(
 TMyCanvasFontRec GetBaseandHighlightColours(const Wdef_mini::colour_and_typeface_rec &set,
                                             int element);
 
+// The result-file extensions the controller opens, each followed by ";".
+inline const QString QVFileExtensions = QStringLiteral(".cnc;.kws;.lst;");
+
 // ---- settings pages: language record fields and default markers ----
 
 // A typeface record's name := name (at most 100 units; the rest is zeroed).

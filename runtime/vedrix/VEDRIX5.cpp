@@ -844,4 +844,37 @@ bool WindowAlive(HWND wnd)
     return pid > 0 && qvplatform::ProcessAlive(pid);
 }
 
+bool GetMenuTagBoolean(int tag)
+{
+    return tag == 80 ? GetMenuTagStatusBar() : tag == 81 ? GetMenuTagToolbar() : false;
+}
+
+void SetMenuTagBoolean(int tag, bool value)
+{
+    if (tag == 80)
+        SetMenuTagStatusBar(value);
+    else if (tag == 81)
+        SetMenuTagToolbar(value);
+}
+
+qint32 GetBaseHeadingsWidth(int index)
+{
+    switch (index) {
+    case 0: return GetBaseHeadingsWidth0();
+    case 1: return GetBaseHeadingsWidth1();
+    case 2: return GetBaseHeadingsWidth2();
+    default: return 0;
+    }
+}
+
+void SetBaseHeadingsWidth(int index, qint32 width)
+{
+    switch (index) {
+    case 0: SetBaseHeadingsWidth0(width); break;
+    case 1: SetBaseHeadingsWidth1(width); break;
+    case 2: SetBaseHeadingsWidth2(width); break;
+    default: break;
+    }
+}
+
 }  // namespace VEDRIX5

@@ -93,7 +93,14 @@ QString StateFilePath();
     X(bool, GetTextSelectingAtAll, SetTextSelectingAtAll, false) \
     X(quint8, GetConvertTextFileOptions, SetConvertTextFileOptions, 0) \
     X(bool, GetDeadKeyListCustomised, SetDeadKeyListCustomised, false) \
-    X(qint32, GetKeyboardChoice, SetKeyboardChoice, 0)       \
+    X(qint32, GetKeyboardChoice, SetKeyboardChoice, 0) \
+    /* settings window: numbering, menu tags 80 and 81, base heading widths */ \
+    X(bool, GetDefaultNumbering, SetDefaultNumbering, true) \
+    X(bool, GetMenuTagStatusBar, SetMenuTagStatusBar, true) \
+    X(bool, GetMenuTagToolbar, SetMenuTagToolbar, true) \
+    X(qint32, GetBaseHeadingsWidth0, SetBaseHeadingsWidth0, 100) \
+    X(qint32, GetBaseHeadingsWidth1, SetBaseHeadingsWidth1, 100) \
+    X(qint32, GetBaseHeadingsWidth2, SetBaseHeadingsWidth2, 100) \
     /* settings pages: the user filter wanted per tool (bit = tool index) */ \
     X(quint8, GetUseUserFilterBits, SetUseUserFilterBits, 0)
 
@@ -175,6 +182,15 @@ void SetCustomMainMenuTagsAndShortCuts(const Wdef::custom_menu_entries &entries)
 // Custom pop-up entries 0 to 9 (31 units each); others give empty / are ignored.
 QString GetCustomMenuAction(int index);
 void SetCustomMenuAction(int index, const QString &text);
+
+// ---- menu tags and heading widths by number -----------------------------------
+// Menu tag 80: tools show a status bar; 81: tools show a toolbar. Other tags
+// give false and are ignored.
+bool GetMenuTagBoolean(int tag);
+void SetMenuTagBoolean(int tag, bool value);
+// The three base heading widths (index 0 to 2; others give 0 / are ignored).
+qint32 GetBaseHeadingsWidth(int index);
+void SetBaseHeadingsWidth(int index, qint32 width);
 
 // ---- settings pages ------------------------------------------------------------
 // Whether a tool (0 to 7) runs the user's filter library; false for others.
