@@ -88,6 +88,10 @@ QString wordFromFrequency(int frequency)
 
 // ---- sections ----------------------------------------------------------------
 
+void pageColourKeys(TMyMemIniFile &ini, quint8 mode);
+void pageTextFormatKey(TMyMemIniFile &ini, quint8 mode);
+void pageUserFilterKeys(TMyMemIniFile &ini, quint8 mode);
+
 void generalSection(TMyMemIniFile &ini, quint8 mode)
 {
     const QString s = QStringLiteral("GENERAL");
@@ -217,6 +221,7 @@ void coloursSection(TMyMemIniFile &ini, quint8 mode)
     }
     if (mode == ModeRead)
         VEDRIX5::SetDefaultColoursAndTypefaces(record);
+    pageColourKeys(ini, mode);
 }
 
 void foldersSection(TMyMemIniFile &ini, quint8 mode)
@@ -323,6 +328,7 @@ void textCharacteristicsSection(TMyMemIniFile &ini, quint8 mode)
                     mode);
     if (mode == ModeRead && !specs.isEmpty())
         VEDRIX5::SetDefaultTextSpecs(specs.left(255));
+    pageTextFormatKey(ini, mode);
 }
 
 void splitterSection(TMyMemIniFile &ini, quint8 mode)
@@ -446,6 +452,7 @@ void advancedSection(TMyMemIniFile &ini, quint8 mode)
     ReadWriteInteger(ini, s, QStringLiteral("force keyboard language"), 0, n, mode);
     if (mode == ModeRead)
         VEDRIX5::SetKeyboardChoice(n);
+    pageUserFilterKeys(ini, mode);
 }
 
 void networkSection(std::unique_ptr<TMyMemIniFile> &ini, QString &settingsFileName)
@@ -464,6 +471,71 @@ void networkSection(std::unique_ptr<TMyMemIniFile> &ini, QString &settingsFileNa
     };
     if (bare(folder).compare(bare(current), Qt::CaseInsensitive) != 0)
         ChangeSettingsFile(ini, settingsFileName, folder);
+}
+
+// ---- keys of the colour, language and advanced settings pages -------------------
+
+// "COLOURS": the ruler and plot colours and the tool-window gradient.
+void pageColourKeys(TMyMemIniFile &ini, quint8 mode)
+{
+    const QString s = QStringLiteral("COLOURS");
+    Wdef::TRulerAndPlotColoursRec ruler = VEDRIX5::GetRulerAndPlotColours();
+    int divisions = ruler.divisions;
+    ReadWriteInteger(ini, s, QStringLiteral("ruler divisions"), 8, divisions, mode);
+    quint32 tool[2];
+    VEDRIX5::GetToolFormColours(tool[0], tool[1]);
+    const struct {
+        const char16_t *key;
+        quint32 *colour;
+    } colours[] = {{u"ruler colour", &ruler.ruler_colour},
+                   {u"plot mark colour", &ruler.plot_colour},
+                   {u"plot margin colour", &ruler.frame_colour},
+                   {u"tool window right colour", &tool[0]},
+                   {u"tool window left colour", &tool[1]}};
+    for (const auto &c : colours) {
+        QString text = colour_utils::LongintToColourStr(*c.colour);
+        ReadWriteString(ini, s, QString::fromUtf16(c.key), QString(), text, mode);
+        if (mode == ModeRead && !text.isEmpty())
+            *c.colour = colour_utils::ColourStrToLongint(text);
+    }
+    if (mode == ModeRead) {
+        ruler.divisions = std::clamp(divisions, 2, 1000);
+        VEDRIX5::SetRulerAndPlotColours(ruler);
+        VEDRIX5::SetToolFormColours(tool[0], tool[1]);
+    }
+}
+
+// "TEXT CHARACTERISTICS": the text format byte of the Siftline settings.
+void pageTextFormatKey(TMyMemIniFile &ini, quint8 mode)
+{
+    constexpr int formatOffset = 1722;
+    static const QString words[] = {QStringLiteral("plain text"), QStringLiteral("HTML"),
+                                    QStringLiteral("XML/SGML")};
+    quint8 &format = VEDRIX5::GetConcSaveRec()->bytes[formatOffset];
+    QString word = format < std::size(words) ? words[format] : words[0];
+    ReadWriteString(ini, QStringLiteral("TEXT CHARACTERISTICS"), QStringLiteral("text format"),
+                    words[0], word, mode);
+    if (mode == ModeRead)
+        for (quint8 i = 0; i < std::size(words); ++i)
+            if (word == words[i])
+                format = i;
+}
+
+// "ADVANCED": which tools run the user's filter library.
+void pageUserFilterKeys(TMyMemIniFile &ini, quint8 mode)
+{
+    const struct {
+        const char16_t *key;
+        quint8 tool;
+    } keys[] = {{u"use it to lemmatise in Siftline", 1},
+                {u"use it to lemmatise in Prominor", 2},
+                {u"use it to lemmatise in Tallyset", 0}};
+    for (const auto &k : keys) {
+        bool on = VEDRIX5::GetUseUserFilter(k.tool);
+        ReadWriteBool(ini, QStringLiteral("ADVANCED"), QString::fromUtf16(k.key), false, on, mode);
+        if (mode == ModeRead)
+            VEDRIX5::SetUseUserFilter(on, k.tool);
+    }
 }
 
 }  // namespace
