@@ -305,18 +305,22 @@ void tagsSection(TMyMemIniFile &ini, quint8 mode)
 void textCharacteristicsSection(TMyMemIniFile &ini, quint8 mode)
 {
     const QString s = QStringLiteral("TEXT CHARACTERISTICS");
-    static const char16_t *const markerKeys[] = {
-        u"end of sentence marker",   u"start of sentence marker", u"start of heading marker",
-        u"end of heading marker",    u"start of paragraph marker", u"end of paragraph marker",
-        u"start of section marker",  u"end of section marker"};
+    // Each key and its marker slot (14 sentence start ... 21 section end).
+    static const struct {
+        const char16_t *key;
+        int slot;
+    } markerKeys[] = {{u"end of sentence marker", 15},    {u"start of sentence marker", 14},
+                      {u"start of heading marker", 18},   {u"end of heading marker", 19},
+                      {u"start of paragraph marker", 16}, {u"end of paragraph marker", 17},
+                      {u"start of section marker", 20},   {u"end of section marker", 21}};
     Wdef::text_settings_rec32 *settings = VEDRIX5::GetTextSettings();
-    for (size_t i = 0; i < std::size(markerKeys); ++i) {
-        Wdef::text_marker_rec &marker = settings->markers[i];
-        const QString key = QString::fromUtf16(markerKeys[i]);
+    for (const auto &k : markerKeys) {
+        Wdef::text_marker_rec &marker = settings->markers[k.slot - Wdef::FirstTextMarkerSlot];
+        const QString key = QString::fromUtf16(k.key);
         if (mode == ModeRead) {
             setField(marker.text, Wdef::EncodedCRLFTAB(ini.ReadString(s, key, QString())));
         } else {
-            const bool sentence = i < 2;
+            const bool sentence = k.slot <= Wdef::FirstTextMarkerSlot + 1;
             ini.WriteString(s, key,
                             sentence && marker.automatic
                                 ? QStringLiteral("auto")
