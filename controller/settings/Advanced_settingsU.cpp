@@ -114,12 +114,6 @@ QString NativeShortcutText(const QString &portable)
     return customise_menuU::TextToShortCut(portable).toString(QKeySequence::NativeText);
 }
 
-QString TFormAdvancedSettings::DeadKeysFileName()
-{
-    return File_utils::IncludeTrailingPathDelimiter(VEDRIX5::GetUserReadWriteDir()) +
-           QStringLiteral("customised deadkeys.dat");
-}
-
 TFormAdvancedSettings::TFormAdvancedSettings(QWidget *parent) : SettingsPage(parent)
 {
     FormAdvancedSettings = this;
@@ -784,7 +778,7 @@ void TFormAdvancedSettings::ElPopupButtonDeadkeyChangeClick()
 
 void TFormAdvancedSettings::ElPopupButtonDeadkeysSaveClick()
 {
-    const QString file = DeadKeysFileName();
+    const QString file = components_and_ControlsU::DeadKeysFileName();
     const bool saved = qvplatform::GlobalDeadCharList().SaveToFile(file);
     VEDRIX5::SetDeadKeyListCustomised(saved);
     if (!saved) {

@@ -139,9 +139,6 @@ public:
     void ElCheckBoxProxyClick();
     void ElPopupButtonRestoreAllDefaultsClick();
 
-    // The file the dead keys are saved to.
-    static QString DeadKeysFileName();
-
 protected:
     void LoadSpecial() override;
     bool ValidateSpecial(QString &error) override;

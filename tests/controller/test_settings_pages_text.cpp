@@ -13,10 +13,12 @@
 #include "Wdef.h"
 #include "allsets.h"
 #include "colour_utils.h"
+#include "components_and_ControlsU.h"
 #include "customise_menuU.h"
 #include "fixed_text.h"
 #include "inifileU.h"
 #include "quorvane_settings_form_displayU.h"
+#include "qvane_minimal.h"
 #include "qvdeadkeys.h"
 #include "qvtest.h"
 #include "ruler_choicesU.h"
@@ -29,6 +31,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
+#include <QLabel>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -348,6 +352,33 @@ TEST_F(SettingsPages, WordCharactersStopAtTenUnitsAndTheFirstZero)
     EXPECT_NE(lang.font.size, 30);
 }
 
+TEST_F(SettingsPages, WithoutFavouritesTheSharedLanguageIsListedAndAMissingTypefaceFallsBack)
+{
+    Wdef::fixed_lang_details_rec32 lang = VEDRIX5::GetLangDetails();
+    fixed_text::Write(lang.language_name, 51, QStringLiteral("Welsh"));
+    fixed_text::Write(lang.font.name, 101, QStringLiteral("No Such Typeface 42"));
+    lang.font.size = 5;
+    qvane_minimal::SetSharedLangDetails(lang);
+    auto *page = open<LanguageAndText_settingsU::TFormLanguageAndTextSettings>(reg::PageLanguages);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->ComboBoxUserLanguages->count(), 1);
+    EXPECT_EQ(page->ComboBoxUserLanguages->currentText(), QStringLiteral("Welsh"));
+    EXPECT_EQ(page->GroupBoxLanguagename->title(), QStringLiteral("Welsh"));
+    EXPECT_EQ(page->FontSampleLabel->text(), QStringLiteral("No Such Typeface 42"))
+        << "the sample keeps the stored name until the user picks one";
+    EXPECT_EQ(page->FontSampleLabel->font().pointSize(), 8) << "shown at 8 points at least";
+    EXPECT_EQ(page->ElSpinEditFontSize->value(), 5) << "while the size is kept";
+    ASSERT_GT(page->FontListBox->count(), 0);
+    ASSERT_NE(page->FontListBox->currentItem(), nullptr) << "a stand-in typeface is selected";
+
+    page->FontListBox->setCurrentRow(0);
+    const QString picked = page->FontListBox->item(0)->text();
+    EXPECT_EQ(page->FontSampleLabel->text(), picked);
+    window->ApplySettings();
+    const Wdef::fixed_character_format_rec32 &font = VEDRIX5::GetTextSettings()->current_language.font;
+    EXPECT_EQ(fixed_text::Read(font.name, 101), picked);
+}
+
 // ---- Advanced ----------------------------------------------------------------------
 
 class AdvancedPage : public SettingsPages {
@@ -600,7 +631,7 @@ TEST_F(AdvancedPage, ChangedDeadKeysAreSavedToTheirOwnFileAndReadBack)
     EXPECT_TRUE(window->SaveDefaultsCheckBox->isChecked());
     qvplatform::TElDeadCharList reread;
     reread.Assign({});
-    ASSERT_TRUE(reread.ReadFromFile(Advanced_settingsU::TFormAdvancedSettings::DeadKeysFileName()));
+    ASSERT_TRUE(reread.ReadFromFile(components_and_ControlsU::DeadKeysFileName()));
     EXPECT_EQ(reread.Items(), list.Items());
 
     // A damaged file is refused and leaves the list as it was.
