@@ -45,7 +45,7 @@ constexpr int MarkerCapacity = 99;  // UTF-16 units of an encoded marker
 
 Wdef::text_settings_rec32 &textSettings() { return *VEDRIX5::GetTextSettings(); }
 Wdef::fixed_lang_details_rec32 &language() { return textSettings().current_language; }
-quint8 &formatByte() { return VEDRIX5::GetConcSaveRec()->bytes[ConcTextFormatOffset]; }
+quint8 &formatByte() { return VEDRIX5::GetConcSaveRec()->text_format; }
 
 QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption)
 {

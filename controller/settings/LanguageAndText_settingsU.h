@@ -26,10 +26,6 @@ class QSpinBox;
 
 namespace LanguageAndText_settingsU {
 
-// The byte of the Siftline settings record holding the text format (0
-// plain, 1 HTML, 2 SGML or XML).
-constexpr int ConcTextFormatOffset = 1722;
-
 class TFormLanguageAndTextSettings : public settings_page::SettingsPage {
     Q_OBJECT
 public:

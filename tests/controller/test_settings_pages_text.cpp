@@ -303,7 +303,7 @@ TEST_F(SettingsPages, LanguagesPageStoresEachControlInItsSharedField)
          [&] { return QString::number(ts->current_language.allow_extra_at_start); },
          QStringLiteral("1")},
         {"HTMLRadio", [&] { page->HTMLRadio->click(); },
-         [&] { return QString::number(VEDRIX5::GetConcSaveRec()->bytes[LanguageAndText_settingsU::ConcTextFormatOffset]); },
+         [&] { return QString::number(VEDRIX5::GetConcSaveRec()->text_format); },
          QStringLiteral("1")},
         {"ElComboBoxEndOfSentence", [&] { page->ElComboBoxEndOfSentence->setEditText(QStringLiteral("AUTO")); },
          [&] { return QString::number(ts->markers[1].automatic); }, QStringLiteral("1")},
@@ -327,9 +327,9 @@ TEST_F(SettingsPages, LanguagesPageStoresEachControlInItsSharedField)
     EXPECT_EQ(iniValue(ini, s, QStringLiteral("start of paragraph marker")), QStringLiteral("<p>"));
 
     // Read back after a restart.
-    VEDRIX5::GetConcSaveRec()->bytes[LanguageAndText_settingsU::ConcTextFormatOffset] = 0;
+    VEDRIX5::GetConcSaveRec()->text_format = 0;
     ASSERT_TRUE(inifileU::ReadWriteAllSettings(Shellvar::settings_ini_name, inifileU::ModeRead));
-    EXPECT_EQ(VEDRIX5::GetConcSaveRec()->bytes[LanguageAndText_settingsU::ConcTextFormatOffset], 1);
+    EXPECT_EQ(VEDRIX5::GetConcSaveRec()->text_format, 1);
 }
 
 TEST_F(SettingsPages, WordCharactersStopAtTenUnitsAndTheFirstZero)
