@@ -286,8 +286,8 @@ void MakePopupEntryCompatible(QChar separator, QString &entry, QWidget *,
     if (FindShortCutConflict(caption, shortcut, list) >= 0)
         entry = StorePopupEntry(caption, QString(), separator);
     const int mismatch = FindShortCutMismatch(caption, shortcut, list);
-    if (mismatch >= 0)
-        entry = StorePopupEntry(caption, ShortCutToText(list.ShortCutAt(mismatch)), separator);
+    if (mismatch >= 0)  // the menu item's own shortcut, none included ("caption:")
+        entry = escaped(caption, separator) + separator + ShortCutToText(list.ShortCutAt(mismatch));
 }
 
 void ApplyShortCutToMenu(QAction *item, QWidget *menu)
