@@ -1,15 +1,25 @@
 #include "dialog_stuff.h"
 
 #include "Base_headingsu.h"
+#include "SafeItemIndex.h"
 #include "VEDRIX5.h"
 #include "settings_name_edits.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
 
 namespace dialog_stuff {
+
+void FillMutualInfoCombo(QComboBox *combo)
+{
+    combo->clear();
+    for (int i = 0; i < 6; ++i)
+        combo->addItem(Wdef::MutualInfoChoices(i));
+    SafeItemIndex::SetItemIndexSafely(combo, VEDRIX5::GetConcSaveRec()->relation_statistic);
+}
 
 void SetFileEditInitialDirs(QWidget *form)
 {

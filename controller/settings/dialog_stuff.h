@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QComboBox;
 class QDialog;
 class QHBoxLayout;
 class QListWidget;
@@ -12,6 +13,10 @@ class QPushButton;
 class QWidget;
 
 namespace dialog_stuff {
+
+// The six relationship procedures, the one of the Siftline settings
+// selected.
+void FillMutualInfoCombo(QComboBox *combo);
 
 // Every file-name edit on the form, at any depth, starts its dialog in the
 // user folder.
