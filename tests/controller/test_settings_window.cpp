@@ -411,7 +411,10 @@ TEST_F(SettingsWindow, ToolCommandsOpenTheWindowOnTheirPage)
                             (qint64(My_types_mini::tt_siftline) << 16) | qvane_minimal::cmdLanguagesChanged,
                             env().tool);
     ASSERT_TRUE(waitFor([] { return env().window->isVisible(); }));
-    EXPECT_TRUE(env().window->RefreshLanguages);
+    if (IsSettingsPageRegistered(PageLanguages) && inifileU::favourites_read_ok)
+        EXPECT_FALSE(env().window->RefreshLanguages) << "the Languages page has reloaded them";
+    else
+        EXPECT_TRUE(env().window->RefreshLanguages);
     env().window->ButtonCancel->click();
 }
 
