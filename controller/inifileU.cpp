@@ -7,6 +7,7 @@
 #include "VEDRIX5.h"
 #include "Wdef.h"
 #include "colour_utils.h"
+#include "customise_menuU.h"
 #include "fixed_text.h"
 #include "language_detailsU.h"
 #include "inifile_Consts.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <charconv>
@@ -168,6 +170,8 @@ QString wordFromFrequency(int frequency)
 }
 
 // ---- sections ----------------------------------------------------------------
+
+void pageColourKeys(TMyMemIniFile &ini, quint8 mode);
 
 void generalSection(TMyMemIniFile &ini, quint8 mode)
 {
@@ -409,6 +413,7 @@ void coloursSection(TMyMemIniFile &ini, quint8 mode)
     }
     if (mode == ModeRead)
         VEDRIX5::SetDefaultColoursAndTypefaces(record);
+    pageColourKeys(ini, mode);
 }
 
 void foldersSection(TMyMemIniFile &ini, quint8 mode)
@@ -508,18 +513,22 @@ void textCharacteristicsSection(TMyMemIniFile &ini, quint8 mode)
         for (quint8 i = 0; i < 3; ++i)
             if (format == formats[i])
                 conc->text_format = i;
-    static const char16_t *const markerKeys[] = {
-        u"end of sentence marker",   u"start of sentence marker", u"start of heading marker",
-        u"end of heading marker",    u"start of paragraph marker", u"end of paragraph marker",
-        u"start of section marker",  u"end of section marker"};
+    // Each key and its marker slot (14 sentence start ... 21 section end).
+    static const struct {
+        const char16_t *key;
+        int slot;
+    } markerKeys[] = {{u"end of sentence marker", 15},    {u"start of sentence marker", 14},
+                      {u"start of heading marker", 18},   {u"end of heading marker", 19},
+                      {u"start of paragraph marker", 16}, {u"end of paragraph marker", 17},
+                      {u"start of section marker", 20},   {u"end of section marker", 21}};
     Wdef::text_settings_rec32 *settings = VEDRIX5::GetTextSettings();
-    for (size_t i = 0; i < std::size(markerKeys); ++i) {
-        Wdef::text_marker_rec &marker = settings->markers[i];
-        const QString key = QString::fromUtf16(markerKeys[i]);
+    for (const auto &k : markerKeys) {
+        Wdef::text_marker_rec &marker = settings->markers[k.slot - Wdef::FirstTextMarkerSlot];
+        const QString key = QString::fromUtf16(k.key);
         if (mode == ModeRead) {
             setField(marker.text, Wdef::EncodedCRLFTAB(ini.ReadString(s, key, QString())));
         } else {
-            const bool sentence = i < 2;
+            const bool sentence = k.slot <= Wdef::FirstTextMarkerSlot + 1;
             ini.WriteString(s, key,
                             sentence && marker.automatic
                                 ? QStringLiteral("auto")
@@ -1046,14 +1055,17 @@ void advancedSection(TMyMemIniFile &ini, quint8 mode)
             [&] { return VEDRIX5::GetUseUserFilter(f.tool); },
             [&](bool v) { VEDRIX5::SetUseUserFilter(v, f.tool); }, mode);
 
+    // Every action up to the last one in use, empty ones included, so that
+    // each keeps its place; a "," inside an action is escaped.
     QStringList actions;
     for (int i = 0; i < Wdef::CustomMenuActionCount; ++i)
-        if (const QString a = VEDRIX5::GetCustomMenuAction(i); !a.isEmpty())
-            actions << a;
-    QString list = actions.join(u',');
+        actions << VEDRIX5::GetCustomMenuAction(i);
+    while (!actions.isEmpty() && actions.last().isEmpty())
+        actions.removeLast();
+    QString list = customise_menuU::JoinEscaped(actions, u',');
     ReadWriteString(ini, s, QStringLiteral("right-click actions"), QString(), list, mode);
     if (mode == ModeRead && !list.isEmpty()) {
-        const QStringList items = list.split(u',');
+        const QStringList items = customise_menuU::SplitEscaped(list, u',');
         for (int i = 0; i < Wdef::CustomMenuActionCount; ++i)
             VEDRIX5::SetCustomMenuAction(i, i < items.size() ? items[i].left(30) : QString());
     }
@@ -1066,17 +1078,27 @@ void advancedSection(TMyMemIniFile &ini, quint8 mode)
         if (const QString shortcut = fieldText(e.shortcut); !shortcut.isEmpty())
             shortcuts << (menus ? menus->TagToPlainMenuCaption(e.tag) : QString()) + u'(' +
                              QString::number(e.tag) + QStringLiteral("):") + shortcut;
-    list = shortcuts.join(u',');
+    // A "," inside a caption or shortcut is escaped; the tag is the last
+    // "(number):" of an item, so a caption may hold ":" and brackets.
+    list = customise_menuU::JoinEscaped(shortcuts, u',');
     ReadWriteString(ini, s, QStringLiteral("menu shortcuts"), QString(), list, mode);
     if (mode == ModeRead && !list.isEmpty()) {
-        const QStringList items = list.split(u',');
+        const QStringList items = customise_menuU::SplitEscaped(list, u',');
+        static const QRegularExpression tagged(QStringLiteral("^(.*)\\((\\d+)\\):(.*)$"),
+                                               QRegularExpression::DotMatchesEverythingOption);
         for (int i = 0; i < Wdef::CustomMenuEntryCount; ++i) {
             entries[i] = Wdef::custom_menu_entry_rec{};
             if (i >= items.size())
                 continue;
-            const qsizetype colon = items[i].indexOf(u':');
-            setField(entries[i].shortcut, colon < 0 ? QString() : items[i].mid(colon + 1).left(30));
-            entries[i].tag = NumberInBrackets(colon < 0 ? items[i] : items[i].left(colon));
+            if (const QRegularExpressionMatch m = tagged.match(items[i]); m.hasMatch()) {
+                setField(entries[i].shortcut, m.captured(3).left(30));
+                entries[i].tag = m.captured(2).toInt();
+            } else {
+                const qsizetype colon = items[i].indexOf(u':');
+                setField(entries[i].shortcut,
+                         colon < 0 ? QString() : items[i].mid(colon + 1).left(30));
+                entries[i].tag = NumberInBrackets(colon < 0 ? items[i] : items[i].left(colon));
+            }
         }
         VEDRIX5::SetCustomMainMenuTagsAndShortCuts(entries);
     }
@@ -1107,6 +1129,28 @@ void networkSection(std::unique_ptr<TMyMemIniFile> &ini, QString &settingsFileNa
     };
     if (bare(folder).compare(bare(current), Qt::CaseInsensitive) != 0)
         ChangeSettingsFile(ini, settingsFileName, folder);
+}
+
+// ---- keys of the colour, language and advanced settings pages -------------------
+
+// "COLOURS": the gradient of the tools' main windows.
+void pageColourKeys(TMyMemIniFile &ini, quint8 mode)
+{
+    const QString s = QStringLiteral("COLOURS");
+    quint32 tool[2];
+    VEDRIX5::GetToolFormColours(tool[0], tool[1]);
+    const struct {
+        const char16_t *key;
+        quint32 *colour;
+    } colours[] = {{u"tool window right colour", &tool[0]}, {u"tool window left colour", &tool[1]}};
+    for (const auto &c : colours) {
+        QString text = colour_utils::LongintToColourStr(*c.colour);
+        ReadWriteString(ini, s, QString::fromUtf16(c.key), QString(), text, mode);
+        if (mode == ModeRead && !text.isEmpty())
+            *c.colour = colour_utils::ColourStrToLongint(text);
+    }
+    if (mode == ModeRead)
+        VEDRIX5::SetToolFormColours(tool[0], tool[1]);
 }
 
 }  // namespace

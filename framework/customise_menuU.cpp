@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <limits>
 
 namespace customise_menuU {
 
@@ -114,16 +115,11 @@ void TCustomisableMenuItemsList::SortByCaption()
 void TCustomPopupList::AddAString(const QString &s, const TCustomisableMenuItemsList &items)
 {
     TMyMenuInfoRec rec;
-    const qsizetype colon = s.indexOf(u':');
-    if (colon >= 0) {
-        rec.capcao = s.left(colon);
-        const QKeySequence sc = TextToShortCut(s.mid(colon + 1));
-        if (!sc.isEmpty()) {
-            rec.shortkey = int(sc[0].key());
-            rec.shortshift = int(sc[0].keyboardModifiers().toInt());
-        }
-    } else {
-        rec.capcao = s;
+    QString shortcutText;
+    SplitPopupEntry(s, rec.capcao, shortcutText);
+    if (const QKeySequence sc = TextToShortCut(shortcutText); !sc.isEmpty()) {
+        rec.shortkey = int(sc[0].key());
+        rec.shortshift = int(sc[0].keyboardModifiers().toInt());
     }
     for (int i = 0; i < items.Count(); ++i) {
         if (items.CaptionAt(i) == rec.capcao) {
@@ -138,6 +134,100 @@ void TCustomPopupList::AddAString(const QString &s, const TCustomisableMenuItems
 void TCustomPopupList::AddOne(std::unique_ptr<TPopupItemHolder> holder)
 {
     entries.push_back(std::move(holder));
+}
+
+void TCustomPopupList::Delete(int i)
+{
+    if (i >= 0 && i < Count())
+        entries.erase(entries.begin() + i);
+}
+
+void TCustomPopupList::Exchange(int i, int j)
+{
+    if (i >= 0 && i < Count() && j >= 0 && j < Count())
+        std::swap(entries[size_t(i)], entries[size_t(j)]);
+}
+
+const TMyMenuInfoRec *TCustomPopupList::Entry(int i) const
+{
+    return i >= 0 && i < Count() ? &entries[size_t(i)]->data : nullptr;
+}
+
+QString TCustomPopupList::GetEntryText(int i) const
+{
+    return i >= 0 && i < Count() ? StorePopupEntry(GetEntryCaption(i), GetEntryShortCutText(i))
+                                 : QString();
+}
+
+namespace {
+
+QString escaped(const QString &text, QChar separator)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c == u'\\' || c == separator)
+            out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
+// The items of text split at unescaped separators, at most maxParts of
+// them (the last takes the rest as it stands); escapes are undone in the
+// items before the last.
+QStringList splitAt(const QString &text, QChar separator, int maxParts)
+{
+    QStringList out;
+    QString item;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (int(out.size()) == maxParts - 1) {
+            item += text.mid(i);
+            break;
+        }
+        if (text[i] == u'\\' && i + 1 < text.size()) {
+            item += text[++i];
+        } else if (text[i] == separator) {
+            out << item;
+            item.clear();
+        } else {
+            item += text[i];
+        }
+    }
+    out << item;
+    return out;
+}
+
+}  // namespace
+
+QString StorePopupEntry(const QString &caption, const QString &shortcutText, QChar separator)
+{
+    QString out = escaped(caption, separator);
+    if (!shortcutText.isEmpty())
+        out += separator + shortcutText;
+    return out;
+}
+
+void SplitPopupEntry(const QString &entry, QString &caption, QString &shortcutText,
+                     QChar separator)
+{
+    const QStringList parts = splitAt(entry, separator, 2);
+    caption = parts.value(0);
+    shortcutText = parts.value(1);
+}
+
+QString JoinEscaped(const QStringList &items, QChar separator)
+{
+    QStringList parts;
+    for (const QString &item : items)
+        parts << escaped(item, separator);
+    return parts.join(separator);
+}
+
+QStringList SplitEscaped(const QString &text, QChar separator)
+{
+    if (text.isEmpty())
+        return {};
+    return splitAt(text, separator, std::numeric_limits<int>::max());
 }
 
 QString TCustomPopupList::GetEntryCaption(int i) const
@@ -188,16 +278,16 @@ int FindShortCutMismatch(const QString &caption, const QKeySequence &shortcut,
 void MakePopupEntryCompatible(QChar separator, QString &entry, QWidget *,
                               const TCustomisableMenuItemsList &list)
 {
-    const qsizetype p = entry.indexOf(separator);
-    if (p < 0 || p == entry.size() - 1)
+    QString caption, shortcutText;
+    SplitPopupEntry(entry, caption, shortcutText, separator);
+    if (shortcutText.isEmpty())
         return;
-    const QString caption = entry.left(p);
-    const QKeySequence shortcut = TextToShortCut(entry.mid(p + 1));
+    const QKeySequence shortcut = TextToShortCut(shortcutText);
     if (FindShortCutConflict(caption, shortcut, list) >= 0)
-        entry = caption;
+        entry = StorePopupEntry(caption, QString(), separator);
     const int mismatch = FindShortCutMismatch(caption, shortcut, list);
-    if (mismatch >= 0)
-        entry = caption + separator + ShortCutToText(list.ShortCutAt(mismatch));
+    if (mismatch >= 0)  // the menu item's own shortcut, none included ("caption:")
+        entry = escaped(caption, separator) + separator + ShortCutToText(list.ShortCutAt(mismatch));
 }
 
 void ApplyShortCutToMenu(QAction *item, QWidget *menu)

@@ -6,6 +6,7 @@
 
 #include <QKeySequence>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -78,6 +79,13 @@ public:
     void AddAString(const QString &s, const TCustomisableMenuItemsList &items);
     void AddOne(std::unique_ptr<TPopupItemHolder> holder);
     void Clear() { entries.clear(); }
+    // Removes entry i; exchanges entries i and j (out of range: nothing).
+    void Delete(int i);
+    void Exchange(int i, int j);
+    // The entry's record (nullptr out of range).
+    const TMyMenuInfoRec *Entry(int i) const;
+    // "caption" or "caption:shortcut" as StorePopupEntry writes it.
+    QString GetEntryText(int i) const;
     int Count() const { return int(entries.size()); }
     QString GetEntryCaption(int i) const;
     int GetEntryTag(int i) const;
@@ -86,6 +94,21 @@ public:
 private:
     std::vector<std::unique_ptr<TPopupItemHolder>> entries;
 };
+
+// A stored pop-up entry: the caption, then the separator and the shortcut's
+// portable text when there is one. A separator or a backslash inside the caption
+// is escaped with a backslash, so any caption keeps its place.
+QString StorePopupEntry(const QString &caption, const QString &shortcutText,
+                        QChar separator = u':');
+// Splits a stored entry at its first unescaped separator (the shortcut text
+// is empty when there is none).
+void SplitPopupEntry(const QString &entry, QString &caption, QString &shortcutText,
+                     QChar separator = u':');
+// A list as one text: each item with its separators and backslashes escaped
+// by a backslash, joined by the separator; empty items keep their places.
+// SplitEscaped is its inverse (an empty text gives an empty list).
+QString JoinEscaped(const QStringList &items, QChar separator);
+QStringList SplitEscaped(const QString &text, QChar separator);
 
 // The program's list of custom pop-up entries.
 TCustomPopupList &CustomPopupList();

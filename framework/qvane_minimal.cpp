@@ -213,6 +213,8 @@ void SetSharedLangDetails(const Wdef::fixed_lang_details_rec32 &details)
 {
     const Wdef::fixed_lang_details_rec32 copy = details;
     VEDRIX5::SetLangDetails(copy);
+    // The text settings begin with the current language: they follow.
+    VEDRIX5::GetTextSettings()->current_language = copy;
 }
 
 void GetSharedLangDetails(Wdef::fixed_lang_details_rec32 &details)

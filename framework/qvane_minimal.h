@@ -86,7 +86,8 @@ QString WindowsUserName();
 // (at most 99 units) and whether it holds characters 27, 28 or 29.
 void SetTextMarker(bool automatic, int slot, const QString &text);
 
-// The 1040-byte language record of the shared state, in and out.
+// The 1040-byte language record of the shared state, in and out; setting it
+// also makes it the current language of the shared text settings.
 void SetSharedLangDetails(const Wdef::fixed_lang_details_rec32 &details);
 void GetSharedLangDetails(Wdef::fixed_lang_details_rec32 &details);
 

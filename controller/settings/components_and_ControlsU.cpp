@@ -1,8 +1,10 @@
 #include "components_and_ControlsU.h"
 
 #include "VEDRIX5.h"
+#include "qvdeadkeys.h"
 #include "settings_name_edits.h"
 
+#include <QDir>
 #include <QStyle>
 #include <QWidget>
 
@@ -90,8 +92,18 @@ void ApplyInterfaceLevel(QWidget *form)
             setStyleName(w, level);
 }
 
+QString DeadKeysFileName()
+{
+    return QDir(VEDRIX5::GetUserReadWriteDir()).filePath(QStringLiteral("customised deadkeys.dat"));
+}
+
 void ApplyInputSettings(QWidget *form)
 {
+    // The user's own dead keys, once loaded; a failed load is tried again by
+    // the next form. Keyboard layouts are the desktop's: none is switched.
+    static bool deadKeysLoaded = false;
+    if (VEDRIX5::GetDeadKeyListCustomised() && !deadKeysLoaded)
+        deadKeysLoaded = qvplatform::GlobalDeadCharList().ReadFromFile(DeadKeysFileName());
     const int view = VEDRIX5::GetOpenAndSaveDialogOption();
     for (settings_name_edits::TNameEdit *edit : form->findChildren<settings_name_edits::TNameEdit *>())
         edit->InitialDisplayOption = view;

@@ -38,8 +38,11 @@ void ApplyFormStyles(QWidget *form);
 // Switches the form's advanced controls (names beginning ".a") to the
 // current level style; ".basic" controls are left alone.
 void ApplyInterfaceLevel(QWidget *form);
-// The input settings of a form: the initial view of file dialogs
-// (GetOpenAndSaveDialogOption) for every name edit on it.
+// The input settings of a form: the user's own dead keys (loaded once from
+// DeadKeysFileName while GetDeadKeyListCustomised) and the initial view of
+// file dialogs (GetOpenAndSaveDialogOption) for every name edit on it.
 void ApplyInputSettings(QWidget *form);
+// The file of the user's own dead keys in the user folder.
+QString DeadKeysFileName();
 
 }  // namespace components_and_ControlsU

@@ -12,8 +12,10 @@
 #include "Folder_settingsU.h"
 
 // Colours
+#include "Colour_settingsU.h"
 
 // Languages
+#include "LanguageAndText_settingsU.h"
 
 // Tags
 
@@ -28,6 +30,7 @@
 // Index
 
 // Advanced
+#include "Advanced_settingsU.h"
 
 // Linkgram
 
@@ -99,8 +102,10 @@ void RegisterAllSettingsPages()
     RegisterSettingsPage(PageFolders, [](QWidget *p) { return new Folder_settingsU::TFormFolderSettings(p); });
 
     // Colours
+    RegisterSettingsPage(PageColours, [](QWidget *p) { return new Colour_settingsU::TFormColourSettings(p); });
 
     // Languages
+    RegisterSettingsPage(PageLanguages, [](QWidget *p) { return new LanguageAndText_settingsU::TFormLanguageAndTextSettings(p); });
 
     // Tags
 
@@ -115,6 +120,7 @@ void RegisterAllSettingsPages()
     // Index
 
     // Advanced
+    RegisterSettingsPage(PageAdvanced, [](QWidget *p) { return new Advanced_settingsU::TFormAdvancedSettings(p); });
 
     // Linkgram
 }

@@ -1,5 +1,8 @@
 #include "My_string_functions.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <algorithm>
 
 namespace My_string_functions {
@@ -41,6 +44,35 @@ bool ConvertStringToRangeOfBoolean(const QString &text, QList<bool> &wanted)
         any = true;
     }
     return any;
+}
+
+// ---- settings pages: word characters as the user types them ----
+
+QString QVFormattedWorkStringToReadableString(const QString &work, char16_t separator)
+{
+    QStringList parts;
+    for (const QChar c : work) {
+        if (c.unicode() <= 32 || c == u'#' || c.unicode() == 127)
+            parts << u'#' + QString::number(c.unicode());
+        else
+            parts << QString(c);
+    }
+    return parts.join(QChar(separator));
+}
+
+QString QVFormattedReadableStringToWorkString(const QString &readable)
+{
+    QString out;
+    for (const QString &token : readable.split(QRegularExpression(QStringLiteral("[ \\t]+")),
+                                               Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const uint code = token.size() > 1 && token[0] == u'#' ? token.mid(1).toUInt(&ok) : 0;
+        if (ok && code > 0 && code <= 0xFFFF)
+            out += QChar(char16_t(code));
+        else
+            out += token;
+    }
+    return out;
 }
 
 }  // namespace My_string_functions

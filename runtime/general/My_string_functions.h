@@ -14,4 +14,13 @@ QString ValueToByteStr(quint64 bytes);
 // numbers outside wanted are left out. False when the text is not a range.
 bool ConvertStringToRangeOfBoolean(const QString &text, QList<bool> &wanted);
 
+// ---- settings pages: word characters as the user types them ----
+// The readable form lists the characters separated by the character
+// separator; a blank, a control character or '#' is written "#<decimal
+// code>". Reading splits at blanks (and tabs); a "#<code>" token is that
+// character, any other token is its characters as they stand. The two are
+// each other's inverse.
+QString QVFormattedWorkStringToReadableString(const QString &work, char16_t separator);
+QString QVFormattedReadableStringToWorkString(const QString &readable);
+
 }  // namespace My_string_functions

@@ -58,6 +58,19 @@ bool AreYouSureYouWantTo(const QString &what)
                      MB_YESNO | MB_ICONQUESTION) == mrYes;
 }
 
+void MenuShortcutAlreadyInUse(const QString &shortcut)
+{
+    MyPMsgDlg(QStringLiteral("The shortcut %1 is already in use by another menu command.")
+                  .arg(shortcut),
+              caption, MB_ICONEXCLAMATION);
+}
+
+int ClearLogFile(const QString &fileName)
+{
+    return MyPMsgDlg(QStringLiteral("Clear the log file\r%1?").arg(fileName), caption,
+                     MB_YESNO | MB_ICONQUESTION);
+}
+
 void CantPlayMedia(const QString &fileName)
 {
     MyPMsgDlg(QStringLiteral("Can't play ") + fileName, caption, MB_ICONEXCLAMATION);

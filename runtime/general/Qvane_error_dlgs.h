@@ -20,6 +20,10 @@ int OKtoReplaceWithNewVersion(const QString &fileName);
 int OKtoReplaceWithNewVersionWithBackup(const QString &fileName);
 // True when the user agrees to go on.
 bool AreYouSureYouWantTo(const QString &what);
+// A menu shortcut that another command already uses (native text).
+void MenuShortcutAlreadyInUse(const QString &shortcut);
+// Empty the existing log file? Yes (Mykpsmall::mrYes) or No.
+int ClearLogFile(const QString &fileName);
 // A media file that cannot be opened or played.
 void CantPlayMedia(const QString &fileName);
 // A folder where a file could not be created.

@@ -3,6 +3,10 @@
 #include "fixed_text.h"
 
 #include "My_types_mini.h"
+#include "fixed_text.h"
+
+#include <algorithm>
+#include <iterator>
 
 #include <csignal>
 #include <cstdlib>
@@ -165,6 +169,60 @@ TMyCanvasFontRec GetBaseandHighlightColours(const Wdef_mini::colour_and_typeface
     r.base_foreground = set.colours[element][0];
     r.base_background = set.colours[element][1];
     return r;
+}
+
+// ---- settings pages: language record fields and default markers ----
+
+void SetARecFontname(fixed_character_format_rec32 &record, const QString &name)
+{
+    fixed_text::Write(record.name, int(std::size(record.name)), name);
+}
+
+QString TenWidecharToString(const char16_t (&field)[WordCharsCapacity])
+{
+    return fixed_text::Read(field, WordCharsCapacity);
+}
+
+bool StringToTenWidechar(const QString &text, char16_t (&field)[WordCharsCapacity],
+                         quint16 &count)
+{
+    if (text.size() > WordCharsCapacity)
+        return false;
+    std::fill(std::begin(field), std::end(field), u'\0');
+    std::copy_n(reinterpret_cast<const char16_t *>(text.utf16()), text.size(), field);
+    count = quint16(text.size());
+    return true;
+}
+
+QString text_format_defaults(int slot, int format)
+{
+    // Slots 14 to 21: sentence start, end, paragraph start, end, heading
+    // start, end, section start, end.
+    static const char16_t *const table[LastTextMarkerSlot - FirstTextMarkerSlot + 1]
+                                      [TextFormatCount] = {
+        {u"", u"", u"<s>"},
+        {u"auto", u"auto", u"</s>"},
+        {u"", u"<p>", u"<p>"},
+        {u"<Enter>", u"</p>", u"</p>"},
+        {u"", u"<h1>", u"<head>"},
+        {u"", u"</h1>", u"</head>"},
+        {u"", u"<div>", u"<div>"},
+        {u"", u"</div>", u"</div>"},
+    };
+    if (slot < FirstTextMarkerSlot || slot > LastTextMarkerSlot || format < 0 ||
+        format >= TextFormatCount)
+        return {};
+    return QString::fromUtf16(table[slot - FirstTextMarkerSlot][format]);
+}
+
+void EnsureAllColoursAreOK(Wdef_mini::colour_and_typeface_rec &record)
+{
+    constexpr quint8 styleBits = 0x02 | 0x04 | 0x08 | 0x10;
+    for (int i = 0; i < Wdef_mini::ColourElementCount; ++i) {
+        record.typefaces[i] &= styleBits;
+        if (record.colours[i][0] == record.colours[i][1])
+            record.colours[i][0] = record.colours[i][1] == 0x000000 ? 0xFFFFFF : 0x000000;
+    }
 }
 
 }  // namespace Wdef

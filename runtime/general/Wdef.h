@@ -197,11 +197,18 @@ static_assert(offsetof(keywords_settings_rec32, min_link_span) == 1076);
 static_assert(offsetof(keywords_settings_rec32, max_link_span) == 1080);
 static_assert(offsetof(keywords_settings_rec32, full_lemma_processing) == 1589);
 
-// Proxy server and port.
+// Proxy server, port and sign-in, 908 bytes. The user name and password
+// live only in the shared state (a private file of the run-time folder): the
+// settings file never holds them.
 struct proxy_settings_rec {
-    char16_t server[261];  // at most 260 units, zero-terminated
-    char16_t port[31];     // at most 30 units, zero-terminated
+    char16_t server[261];     // 0: at most 260 units, zero-terminated
+    char16_t port[31];        // 522: at most 30 units, zero-terminated
+    char16_t user_name[81];   // 584: at most 80 units, zero-terminated
+    char16_t password[81];    // 746: at most 80 units, zero-terminated
 };
+static_assert(sizeof(proxy_settings_rec) == 908);
+static_assert(offsetof(proxy_settings_rec, user_name) == 584);
+static_assert(offsetof(proxy_settings_rec, password) == 746);
 
 // Media markers: where the media files of a corpus are and how a text
 // names them (1316 bytes; texts zero-terminated).
@@ -364,6 +371,13 @@ static_assert(offsetof(linkgram_settings_rec, separator) == 8);
 // Which optional columns of a tool's result list are shown, by column.
 constexpr int ColumnChoiceCount = 64;
 using TDefaultColumns = std::array<bool, ColumnChoiceCount>;
+
+// ---- settings pages: tool-window gradient ----
+// The two gradient colours of the tools' main windows.
+struct tool_form_colours_rec {
+    quint32 end_colour;    // right side
+    quint32 start_colour;  // left side
+};
 
 #pragma pack(pop)
 
@@ -569,5 +583,27 @@ TMyCanvasFontRec GetBaseandHighlightColours(const Wdef_mini::colour_and_typeface
 
 // The result-file extensions the controller opens, each followed by ";".
 inline const QString QVFileExtensions = QStringLiteral(".cnc;.kws;.lst;");
+
+// ---- settings pages: language record fields and default markers ----
+
+// A typeface record's name := name (at most 100 units; the rest is zeroed).
+void SetARecFontname(fixed_character_format_rec32 &record, const QString &name);
+// The characters-within-word field: at most ten units, ending at the first
+// zero unit (the count that follows the field is never read as a character).
+constexpr int WordCharsCapacity = 10;
+QString TenWidecharToString(const char16_t (&field)[WordCharsCapacity]);
+// Writes text into the field and its count; false (nothing written) when the
+// text has more than ten units.
+bool StringToTenWidechar(const QString &text, char16_t (&field)[WordCharsCapacity],
+                         quint16 &count);
+// The default marker texts, in readable notation, of slots 14 to 21 for the
+// text formats 0 (plain), 1 (HTML) and 2 (SGML or XML); empty when a format
+// has no such marker.
+QString text_format_defaults(int slot, int format);
+constexpr int TextFormatCount = 3;
+// Mends a colours-and-typefaces record: style bits other than bold,
+// italics, underline and strike-out are cleared, and an element whose text
+// colour equals its background gets black text (white on black).
+void EnsureAllColoursAreOK(Wdef_mini::colour_and_typeface_rec &record);
 
 }  // namespace Wdef

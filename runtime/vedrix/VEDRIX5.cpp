@@ -28,7 +28,7 @@ namespace {
 
 constexpr char StateMagic[8] = {'Q', 'V', 'S', 'T', 'A', 'T', 'E', '5'};
 // Raise whenever the layout of State changes.
-constexpr quint32 LayoutVersion = 5;
+constexpr quint32 LayoutVersion = 6;
 // How long a program waits for the state's lock (and for another program to
 // finish attaching) before it counts the state as damaged.
 constexpr int LockWaitMs = 3000;
@@ -515,6 +515,24 @@ void setToolSettingsDefaults(State &s)
     text.ignore_tags_activated = 1;
 }
 
+// The factory colours: black on white for every element with a regular
+// typeface, a white-to-button-face gradient, and the ruler and plot colours.
+void setDefaultColoursLocked(State &s)
+{
+    // Indexed through the member: the record is packed, so a reference to
+    // one of its elements would be misaligned.
+    std::memset(&s.GetDefaultColoursAndTypefaces_v, 0, sizeof(s.GetDefaultColoursAndTypefaces_v));
+    constexpr size_t pairs = sizeof(s.GetDefaultColoursAndTypefaces_v.colours) /
+                             sizeof(s.GetDefaultColoursAndTypefaces_v.colours[0]);
+    for (size_t i = 0; i < pairs; ++i) {
+        s.GetDefaultColoursAndTypefaces_v.colours[i][0] = 0x000000;
+        s.GetDefaultColoursAndTypefaces_v.colours[i][1] = 0xFFFFFF;
+    }
+    s.GetToolFormColoursRec_v.end_colour = 0xFFFFFF;
+    s.GetToolFormColoursRec_v.start_colour = 0xF0F0F0;
+    s.GetRulerAndPlotColours_v = Wdef::TRulerAndPlotColoursRec();
+}
+
 void setDefaultsLocked(State &s)
 {
 #define VEDRIX5_DEFAULT_SCALAR(type, getter, setter, def) s.getter##_v = def;
@@ -536,15 +554,7 @@ void setDefaultsLocked(State &s)
     }
     std::memset(s.chosenCount, 0, sizeof(s.chosenCount));
 
-    // Black on white for every element, regular typeface.
-    // Indexed through the member: the record is packed, so a reference to
-    // one of its elements would be misaligned.
-    constexpr size_t pairs = sizeof(s.GetDefaultColoursAndTypefaces_v.colours) /
-                             sizeof(s.GetDefaultColoursAndTypefaces_v.colours[0]);
-    for (size_t i = 0; i < pairs; ++i) {
-        s.GetDefaultColoursAndTypefaces_v.colours[i][0] = 0x000000;
-        s.GetDefaultColoursAndTypefaces_v.colours[i][1] = 0xFFFFFF;
-    }
+    setDefaultColoursLocked(s);
 
     Wdef::fixed_lang_details_rec32 &lang = s.GetLangDetails_v;
     lang.sort_as_in = 0x0409;
@@ -895,6 +905,34 @@ void SetCustomMenuAction(int index, const QString &text)
         return;
     Locked s;
     fixed_text::Write(s->customActions[index], Wdef::CustomMenuActionLength, text);
+}
+
+// ---- settings pages ------------------------------------------------------------
+
+void GetToolFormColours(quint32 &endColour, quint32 &startColour)
+{
+    const Wdef::tool_form_colours_rec rec = GetToolFormColoursRec();
+    endColour = rec.end_colour;
+    startColour = rec.start_colour;
+}
+
+void SetToolFormColours(quint32 endColour, quint32 startColour)
+{
+    SetToolFormColoursRec(Wdef::tool_form_colours_rec{endColour, startColour});
+}
+
+void ResetToDefaultColours()
+{
+    Locked s;
+    setDefaultColoursLocked(*s);
+}
+
+void SetCustomMainMenuShortcut(int index, const Wdef::custom_menu_entry_rec &entry)
+{
+    if (index < 0 || index >= Wdef::CustomMenuEntryCount)
+        return;
+    Locked s;
+    std::memcpy(&s->customMenu[index], &entry, sizeof(entry));
 }
 
 // ---- windows -------------------------------------------------------------------

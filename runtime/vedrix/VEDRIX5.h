@@ -206,7 +206,9 @@ QString StateFilePath();
     X(Wdef::wordlist_index_rec32, GetWordlistIndexSettings, SetWordlistIndexSettings) \
     X(Wdef::TLinkgramMutualChecks, GetLinkgramMutualChecks, SetLinkgramMutualChecks) \
     X(Wdef::linkgram_settings_rec, GetLinkgramSettings, SetLinkgramSettings)  \
-    X(Wdef::TRulerAndPlotColoursRec, GetRulerAndPlotColours, SetRulerAndPlotColours)
+    X(Wdef::TRulerAndPlotColoursRec, GetRulerAndPlotColours, SetRulerAndPlotColours) \
+    /* settings pages: the tool-window gradient */                           \
+    X(Wdef::tool_form_colours_rec, GetToolFormColoursRec, SetToolFormColoursRec)
 
 #define VEDRIX5_DECLARE_SCALAR(type, getter, setter, def) \
     type getter();                                         \
@@ -279,6 +281,16 @@ void SetCustomMainMenuTagsAndShortCuts(const Wdef::custom_menu_entries &entries)
 // Custom pop-up entries 0 to 9 (31 units each); others give empty / are ignored.
 QString GetCustomMenuAction(int index);
 void SetCustomMenuAction(int index, const QString &text);
+
+// ---- settings pages ------------------------------------------------------------
+// The gradient of the tools' main windows: end (right) and start (left).
+void GetToolFormColours(quint32 &endColour, quint32 &startColour);
+void SetToolFormColours(quint32 endColour, quint32 startColour);
+// The colours and typefaces, the gradient and the ruler back to the factory
+// defaults.
+void ResetToDefaultColours();
+// One of the 120 customised main-menu entries; others are ignored.
+void SetCustomMainMenuShortcut(int index, const Wdef::custom_menu_entry_rec &entry);
 
 // ---- windows -----------------------------------------------------------------
 HWND GetShellWnd();              // 0 when unset or its process has gone

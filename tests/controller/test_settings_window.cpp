@@ -291,7 +291,10 @@ TEST_F(SettingsWindow, BasicLevelHidesTheAdvancedTabsAndPagesAreMadeWhenFirstSho
     open(PageGeneral);
     QTabWidget *tabs = env().window->ElFormPageControlMain;
     // Only registered pages have tabs.
-    EXPECT_EQ(tabs->count(), 3);
+    int registered = 0;
+    for (int i = 0; i < settings_page_registry::SettingsPageCount; ++i)
+        registered += settings_page_registry::IsSettingsPageRegistered(i);
+    EXPECT_EQ(tabs->count(), registered);
     const int indexTab = tabs->indexOf(tabs->findChild<QWidget *>(QStringLiteral("ElTabSheetIndex")));
     ASSERT_GE(indexTab, 0);
     EXPECT_TRUE(tabs->isTabVisible(indexTab));
@@ -408,7 +411,10 @@ TEST_F(SettingsWindow, ToolCommandsOpenTheWindowOnTheirPage)
                             (qint64(My_types_mini::tt_siftline) << 16) | qvane_minimal::cmdLanguagesChanged,
                             env().tool);
     ASSERT_TRUE(waitFor([] { return env().window->isVisible(); }));
-    EXPECT_TRUE(env().window->RefreshLanguages);
+    if (IsSettingsPageRegistered(PageLanguages) && inifileU::favourites_read_ok)
+        EXPECT_FALSE(env().window->RefreshLanguages) << "the Languages page has reloaded them";
+    else
+        EXPECT_TRUE(env().window->RefreshLanguages);
     env().window->ButtonCancel->click();
 }
 

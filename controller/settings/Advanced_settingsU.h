@@ -1,0 +1,174 @@
+#pragma once
+// The Advanced page of the Settings window: customised menus (shortcuts of
+// the main-menu commands and up to ten pop-up entries), the user's filter
+// library, logging, the temporary folder for zipping, the suite's own dead
+// keys, text-conversion options, a localisation check, the proxy server and
+// the factory defaults.
+//
+// A shortcut given to a command changes the menu item at once, and a
+// changed dead key the suite's list at once; the rest reaches the shared
+// state on OK. The proxy password is kept only in the shared state: it is
+// never written to the settings file, a log or a summary.
+
+#include "settings_page.h"
+
+#include "Wdef.h"
+#include "customise_menuU.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class QTableWidget;
+class QToolButton;
+
+namespace myElSplit3 {
+class TmyElButtonedSplitter;
+}
+
+namespace settings_name_edits {
+class TElFileNameEdit;
+class TElFolderNameEdit;
+}
+
+namespace Advanced_settingsU {
+
+// The resource texts of the shortcut list and the pop-up grid.
+inline const QString _QVNone = QStringLiteral("(none)");
+inline const QString _QVAction = QStringLiteral("Action");
+inline const QString _QVShortcut = QStringLiteral("Shortcut");
+
+constexpr int MaxPopupEntries = 10;
+
+class TFormAdvancedSettings : public settings_page::SettingsPage {
+    Q_OBJECT
+public:
+    explicit TFormAdvancedSettings(QWidget *parent = nullptr);
+    ~TFormAdvancedSettings() override;
+
+    QTabWidget *ElPageControl1;
+    // Menus
+    QListWidget *ListBoxCustomPopupSource;
+    myElSplit3::TmyElButtonedSplitter *ButtonSplitter1;
+    QTableWidget *DrawGridPopups;
+    QToolButton *ElSpinButtonUp;
+    QToolButton *ElSpinButtonDown;
+    QListWidget *ElListBoxCustomisedShortcuts;
+    // User library
+    settings_name_edits::TElFileNameEdit *ElFilenameEditUserDLL;
+    QCheckBox *CheckBoxFilterSiftline;
+    QCheckBox *CheckBoxFilterTallyset;
+    QCheckBox *CheckBoxFilterProminor;
+    // Logging
+    settings_name_edits::TElFileNameEdit *ElFileNameEditLogFile;
+    QCheckBox *CheckBoxLogActivated;
+    QPushButton *ButtonRefreshLogfile;
+    QPlainTextEdit *ElMemoLogging;
+    // Zipping
+    settings_name_edits::TElFolderNameEdit *ElFolderNameEditTempZip;
+    // Language input
+    QListWidget *ElListBoxDeadkeys;
+    QListWidget *CheckListBoxKeyboards;
+    QLineEdit *ElEditAuxChar;
+    QLineEdit *ElEditBasechar;
+    QLineEdit *ElEditDeadChar;
+    QPushButton *ElPopupButtonDeadkeyChange;
+    QPushButton *ElPopupButtonDeadkeysSave;
+    QCheckBox *ElCheckBoxForceKeyboard;
+    // Text conversion (item i = bit i)
+    QGroupBox *ElCheckGroupTextConversion;
+    QList<QCheckBox *> TextConversionItems;
+    // Localization
+    QLabel *ElLabel1;
+    QPushButton *ElPopupButtonViewResStr;
+    QRadioButton *ElRadioGroup1Left;
+    QRadioButton *ElRadioGroup1Right;
+    QListWidget *ElListBox1;
+    QListWidget *ElListBox2;
+    QPushButton *ElPopupButtonCompare;
+    // Proxy ("Cache")
+    QCheckBox *ElCheckBoxProxy;
+    QLineEdit *ElEditProxyServer;
+    QSpinBox *ElSpinEditProxyPort;
+    QLineEdit *ElEditProxyUsername;
+    QLineEdit *ElEditProxyPassword;
+    // Restore
+    QPushButton *ElPopupButtonRestoreAllDefaults;
+
+    // The page's pop-up entries (at most ten) and main-menu shortcut table.
+    customise_menuU::TCustomPopupList custom_menu_list;
+    Wdef::custom_menu_entries custom_main_menu_array{};
+    // The page's copy of the proxy settings.
+    Wdef::proxy_settings_rec ppts{};
+
+    // Shortcuts: the candidates in portable text, in list order after
+    // the none line.
+    QStringList ShortcutCandidates() const { return candidates; }
+    // Gives the command selected in the source list the shortcut selected
+    // in the shortcut list; false (with the in-use message) when another
+    // command has it.
+    bool AssignShortcut();
+    // Pop-up entries: the command selected in the source list is added (at
+    // most ten, each caption once); the selected entry removed or moved.
+    bool AddPopupEntry();
+    void RemovePopupEntry();
+    void ElSpinButton1Click(bool up);
+    void ListBoxCustomPopupSourceClick();
+    void DrawGridPopupsClick();
+    // Dead keys.
+    void ElListBoxDeadkeysClick();
+    void ElPopupButtonDeadkeyChangeClick();
+    void ElPopupButtonDeadkeysSaveClick();
+    // Logging.
+    void CheckBoxLogActivatedClick();
+    void ButtonRefreshLogfileClick();
+    // Localization.
+    void ElPopupButtonViewResStrClick();
+    void ElPopupButtonCompareClick();
+    // Proxy and defaults.
+    void ElCheckBoxProxyClick();
+    void ElPopupButtonRestoreAllDefaultsClick();
+
+protected:
+    void LoadSpecial() override;
+    bool ValidateSpecial(QString &error) override;
+    void StoreSpecial() override;
+
+private:
+    void FormCreate();
+    QWidget *makeMenusTab();
+    QWidget *makeDllTab();
+    QWidget *makeLoggingTab();
+    QWidget *makeZippingTab();
+    QWidget *makeDeadkeysTab();
+    QWidget *makeConversionTab();
+    QWidget *makeLocalizationTab();
+    QWidget *makeProxyTab();
+    QWidget *makeRestoreTab();
+    void buildShortcutCandidates();
+    void fillSourceList();
+    void rebuildPopupList();
+    void showPopupGrid(int selectEntry = -1);
+    void fillDeadkeys();
+    void selectShortcutText(const QString &portable);
+    int selectedEntry() const;
+    QStringList candidates;
+};
+
+// The page while it exists.
+extern TFormAdvancedSettings *FormAdvancedSettings;
+
+// The shortcut list's line for a portable shortcut text (native text).
+QString NativeShortcutText(const QString &portable);
+
+}  // namespace Advanced_settingsU

@@ -1,0 +1,647 @@
+// The Colours, Languages and Advanced pages of the Settings window, driven
+// offscreen: controls set as a user would, OK with "Save", and the settings
+// file read back by an independent reader (/usr/bin/python3's configparser).
+
+#include "Advanced_settingsU.h"
+#include "ColourListbox.h"
+#include "Colour_settingsU.h"
+#include "LanguageAndText_settingsU.h"
+#include "Logging_utilities.h"
+#include "Mykpsmall.h"
+#include "Shellvar.h"
+#include "VEDRIX5.h"
+#include "Wdef.h"
+#include "allsets.h"
+#include "colour_utils.h"
+#include "components_and_ControlsU.h"
+#include "customise_menuU.h"
+#include "fixed_text.h"
+#include "inifileU.h"
+#include "quorvane_settings_form_displayU.h"
+#include "qvane_minimal.h"
+#include "qvdeadkeys.h"
+#include "qvtest.h"
+#include "ruler_choicesU.h"
+#include "settings_name_edits.h"
+#include "settings_page_registry.h"
+#include "tool_data_module.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using quorvane_settings_form_displayU::TFormSettings;
+namespace reg = settings_page_registry;
+
+namespace {
+
+// Every section and key of a settings file as the independent reader sees
+// them (keys in lower case, as configparser gives them).
+QJsonObject readSettingsFile(const QString &file)
+{
+    const QString script = QStringLiteral(R"(
+import configparser, json, re, sys
+text = open(sys.argv[1], encoding='utf-16').read()
+parser = configparser.RawConfigParser(strict=False, interpolation=None)
+parser.SECTCRE = re.compile(r'\[(?P<header>[^]]+)\]')
+parser.read_string(text)
+print(json.dumps({s: dict(parser[s]) for s in parser.sections()}))
+)");
+    QString out;
+    const int rc = qvtest::runProgram(qvtest::systemPython(), {QStringLiteral("-c"), script, file}, &out);
+    EXPECT_EQ(rc, 0) << out.toStdString();
+    return QJsonDocument::fromJson(out.toUtf8()).object();
+}
+
+QString iniValue(const QJsonObject &ini, const QString &section, const QString &key)
+{
+    return ini.value(section).toObject().value(key.toLower()).toString();
+}
+
+class SettingsPages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(3)) << VEDRIX5::LastError().toStdString();
+        VEDRIX5::SetAllDefaults();
+        VEDRIX5::SetSettingsSimple(false);
+        folder = qvtest::scratchDir() + QStringLiteral("/user");
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        VEDRIX5::SetUserReadWriteDir(folder);
+        Shellvar::settings_ini_name = folder + QStringLiteral("/quorvane.ini");
+        messages.clear();
+        Mykpsmall::MsgDlgHook = [this](const QString &text, const QString &, unsigned) {
+            messages << text;
+            return answer;
+        };
+        if (!tool_data_module::DataModule2())
+            new tool_data_module::TDataModule2(qApp);
+        reg::RegisterAllSettingsPages();
+        window = new TFormSettings;
+        quorvane_settings_form_displayU::FormSettings = window;
+    }
+
+    void TearDown() override
+    {
+        quorvane_settings_form_displayU::FormSettings = nullptr;
+        delete window;
+        Mykpsmall::MsgDlgHook = nullptr;
+    }
+
+    template <typename Page>
+    Page *open(int index)
+    {
+        window->show();
+        EXPECT_TRUE(window->ShowPage(index));
+        return qobject_cast<Page *>(window->Page(index));
+    }
+
+    // OK with "Save" ticked; the settings file as the reader sees it.
+    QJsonObject okWithSave()
+    {
+        window->SaveDefaultsCheckBox->setChecked(true);
+        EXPECT_TRUE(window->ApplySettings()) << messages.join(u'|').toStdString();
+        return readSettingsFile(Shellvar::settings_ini_name);
+    }
+
+    QString folder;
+    QStringList messages;
+    int answer = Mykpsmall::mrNo;
+    TFormSettings *window = nullptr;
+};
+
+// ---- Colours -----------------------------------------------------------------------
+
+TEST_F(SettingsPages, ColoursPageWritesEachElementInTheNamedColourTextAndReadsItBack)
+{
+    auto *page = open<Colour_settingsU::TFormColourSettings>(reg::PageColours);
+    ASSERT_TRUE(page);
+    const Wdef_mini::colour_and_typeface_rec before = VEDRIX5::GetDefaultColoursAndTypefaces();
+    auto pick = [](ColourListbox::TColourListBox *list, quint32 colour) {
+        const int row = list->IndexOfColour(colour);
+        ASSERT_GE(row, 0);
+        list->setCurrentRow(row);
+        Q_EMIT list->itemClicked(list->item(row));
+    };
+    const quint32 red = colour_utils::ColourStrToLongint(QStringLiteral("red"));
+    const quint32 navy = colour_utils::ColourStrToLongint(QStringLiteral("navy"));
+
+    // Bold on "tags" (element 2).
+    page->ColourListboxMain->setCurrentRow(2);
+    page->SpeedButtonBold->click();
+    // The background of "highlight" (element 1) in navy.
+    page->ColourListboxMain->setCurrentRow(1);
+    page->BackRadioButton->click();
+    pick(page->ColourListBox1, navy);
+    // The foreground of "search word" (element 3) in red.
+    page->ForeRadioButton->click();
+    page->ColourListboxMain->setCurrentRow(3);
+    pick(page->ColourListBox1, red);
+    // The left side of the tools' gradient in red.
+    page->RadioButtonLeftColour->click();
+    pick(page->ColourListBox2, red);
+
+    const QJsonObject ini = okWithSave();
+    const Wdef_mini::colour_and_typeface_rec after = VEDRIX5::GetDefaultColoursAndTypefaces();
+    const struct {
+        int element;
+        quint32 fore, back;
+        quint8 styles;
+    } expected[] = {
+        {2, before.colours[2][0], before.colours[2][1], colour_utils::tfBold},
+        {1, before.colours[1][0], navy, 0},
+        {3, red, before.colours[3][1], 0},
+        {0, before.colours[0][0], before.colours[0][1], 0},
+    };
+    for (const auto &e : expected) {
+        SCOPED_TRACE(e.element);
+        EXPECT_EQ(after.colours[e.element][0], e.fore);
+        EXPECT_EQ(after.colours[e.element][1], e.back);
+        EXPECT_EQ(after.typefaces[e.element], e.styles);
+        const QString text = iniValue(ini, QStringLiteral("COLOURS"),
+                                      Colour_settingsU::ColourElementName(e.element));
+        EXPECT_EQ(text, colour_utils::TranslateFromColour(e.fore, e.back, e.styles));
+        Wdef_mini::colour_and_typeface_rec parsed{};
+        colour_utils::TranslateToColour(parsed, e.element, text);
+        EXPECT_EQ(parsed.colours[e.element][0], e.fore);
+        EXPECT_EQ(parsed.colours[e.element][1], e.back);
+        EXPECT_EQ(parsed.typefaces[e.element], e.styles);
+    }
+    quint32 end = 0, start = 0;
+    VEDRIX5::GetToolFormColours(end, start);
+    EXPECT_EQ(start, red);
+    EXPECT_EQ(colour_utils::ColourStrToLongint(
+                  iniValue(ini, QStringLiteral("COLOURS"), QStringLiteral("tool window left colour"))),
+              red);
+
+    // A restart reads the same colours back.
+    VEDRIX5::SetAllDefaults();
+    ASSERT_TRUE(inifileU::ReadWriteAllSettings(Shellvar::settings_ini_name, inifileU::ModeRead));
+    EXPECT_EQ(VEDRIX5::GetDefaultColoursAndTypefaces().typefaces[2], colour_utils::tfBold);
+    EXPECT_EQ(VEDRIX5::GetDefaultColoursAndTypefaces().colours[1][1], navy);
+    VEDRIX5::GetToolFormColours(end, start);
+    EXPECT_EQ(start, red);
+}
+
+TEST_F(SettingsPages, RulerDialogAppliesAtOnceOnOkAndCancelKeepsTheStoredColours)
+{
+    auto *page = open<Colour_settingsU::TFormColourSettings>(reg::PageColours);
+    ASSERT_TRUE(page);
+    const Wdef::TRulerAndPlotColoursRec stored = VEDRIX5::GetRulerAndPlotColours();
+    const quint32 lime = colour_utils::ColourStrToLongint(QStringLiteral("lime"));
+    auto runDialog = [&](bool ok) {
+        QTimer::singleShot(0, [&, ok] {
+            auto *dlg = ruler_choicesU::RulerChoicesDlg;
+            ASSERT_TRUE(dlg && dlg->isVisible());
+            dlg->ElSpinEdit1->setValue(5);
+            dlg->ColorBoxRuler->SetSelected(lime);
+            if (ok)
+                dlg->ButtonOK->click();
+            else
+                dlg->reject();
+        });
+        page->ButtonRulerAndPlotColoursClick();
+    };
+    runDialog(false);
+    EXPECT_EQ(VEDRIX5::GetRulerAndPlotColours().divisions, stored.divisions);
+    EXPECT_EQ(VEDRIX5::GetRulerAndPlotColours().ruler_colour, stored.ruler_colour);
+
+    runDialog(true);
+    EXPECT_EQ(VEDRIX5::GetRulerAndPlotColours().divisions, 5) << "in effect before the window's OK";
+    EXPECT_EQ(VEDRIX5::GetRulerAndPlotColours().ruler_colour, lime);
+    const QJsonObject ini = okWithSave();
+    EXPECT_EQ(iniValue(ini, QStringLiteral("COLOURS"), QStringLiteral("ruler divisions")),
+              QStringLiteral("5"));
+    EXPECT_EQ(colour_utils::ColourStrToLongint(
+                  iniValue(ini, QStringLiteral("COLOURS"), QStringLiteral("ruler colour"))),
+              lime);
+}
+
+TEST_F(SettingsPages, RulerPreviewDrawsTheDivisionsEdgesAndSeededMarks)
+{
+    ruler_choicesU::TRulerChoicesDlg dlg;
+    Wdef::TRulerAndPlotColoursRec rec;
+    rec.divisions = 4;
+    rec.ruler_colour = colour_utils::ColourStrToLongint(QStringLiteral("blue"));
+    rec.frame_colour = colour_utils::ColourStrToLongint(QStringLiteral("lime"));
+    rec.plot_colour = colour_utils::ColourStrToLongint(QStringLiteral("red"));
+    dlg.SetChoices(rec);
+    dlg.resize(300, 300);
+    dlg.show();
+    auto draw = [&](quint32 seed) {
+        QImage image(206, 10, QImage::Format_RGB32);
+        QPainter painter(&image);
+        dlg.ListBox1->viewport()->setFixedWidth(206);
+        dlg.SeedPreview(seed);
+        dlg.ListBox1DrawItem(&painter, 0, image.rect());
+        return image;
+    };
+    const QImage a = draw(7), b = draw(7);
+    EXPECT_EQ(a, b) << "the same seed gives the same marks";
+    const QColor blue = Wdef_mini::MyColourToQColor(rec.ruler_colour);
+    for (int k = 1; k <= 4; ++k)  // step (206 - 6) / 4 = 50
+        EXPECT_EQ(a.pixelColor(k * 50, 5), blue) << k;
+    EXPECT_EQ(a.pixelColor(3, 5), Wdef_mini::MyColourToQColor(rec.frame_colour));
+    EXPECT_EQ(a.pixelColor(202, 5), Wdef_mini::MyColourToQColor(rec.frame_colour));
+    int marks = 0;
+    for (int x = 0; x < a.width(); ++x)
+        marks += a.pixelColor(x, 5) == Wdef_mini::MyColourToQColor(rec.plot_colour);
+    EXPECT_GE(marks, 1);
+    EXPECT_LE(marks, 7);
+}
+
+// ---- Languages ---------------------------------------------------------------------
+
+TEST_F(SettingsPages, LanguagesPageStoresEachControlInItsSharedField)
+{
+    using LanguageAndText_settingsU::TFormLanguageAndTextSettings;
+    auto *page = open<TFormLanguageAndTextSettings>(reg::PageLanguages);
+    ASSERT_TRUE(page);
+    Wdef::text_settings_rec32 *ts = VEDRIX5::GetTextSettings();
+    auto marker = [ts](int slot) {
+        const Wdef::text_marker_rec &m = ts->markers[slot - Wdef::FirstTextMarkerSlot];
+        return fixed_text::Read(m.text, 100);
+    };
+    const struct {
+        const char *control;
+        std::function<void()> type;
+        std::function<QString()> shared;
+        QString expected;
+    } rows[] = {
+        {"CheckBoxHyphenbreaks", [&] { page->CheckBoxHyphenbreaks->click(); },
+         [&] { return QString::number(ts->current_language.hyphen_breaks); }, QStringLiteral("1")},
+        {"CheckBoxNumbersInTallyset", [&] { page->CheckBoxNumbersInTallyset->click(); },
+         [&] { return QString::number(ts->numbers_included); }, QStringLiteral("0")},
+        {"ElSpinEditFontSize", [&] { page->ElSpinEditFontSize->setValue(14); },
+         [&] { return QString::number(ts->current_language.font.size); }, QStringLiteral("14")},
+        {"EditCharsWithinWord", [&] { page->EditCharsWithinWord->setText(QStringLiteral("' - #32")); },
+         [&] { return Wdef::TenWidecharToString(ts->current_language.extra_symbols); },
+         QStringLiteral("'- ")},
+        {"CheckBoxMiddleCharsAtStart", [&] { page->CheckBoxMiddleCharsAtStart->setChecked(true); },
+         [&] { return QString::number(ts->current_language.allow_extra_at_start); },
+         QStringLiteral("1")},
+        {"HTMLRadio", [&] { page->HTMLRadio->click(); },
+         [&] { return QString::number(VEDRIX5::GetConcSaveRec()->text_format); },
+         QStringLiteral("1")},
+        {"ElComboBoxEndOfSentence", [&] { page->ElComboBoxEndOfSentence->setEditText(QStringLiteral("AUTO")); },
+         [&] { return QString::number(ts->markers[1].automatic); }, QStringLiteral("1")},
+        {"ElComboBoxEndOfPara", [&] { page->ElComboBoxEndOfPara->setEditText(QStringLiteral("<Enter><Tab>")); },
+         [&] { return Wdef::EncodedCRLFTABToReadableStr(marker(17)); }, QStringLiteral("<Enter><Tab>")},
+    };
+    for (const auto &r : rows)
+        r.type();
+    EXPECT_EQ(page->ElComboBoxStartOfPara->currentText(), QStringLiteral("<p>"))
+        << "choosing HTML fills the markers with the HTML defaults";
+    EXPECT_EQ(page->ElComboBoxStartOfSentence->currentText(), QString())
+        << "and empties those that have none";
+
+    const QJsonObject ini = okWithSave();
+    for (const auto &r : rows)
+        EXPECT_EQ(r.shared(), r.expected) << r.control;
+    EXPECT_EQ(ts->current_language.extra_symbols_end, 3);
+    const QString s = QStringLiteral("TEXT CHARACTERISTICS");
+    EXPECT_EQ(iniValue(ini, s, QStringLiteral("text format")), QStringLiteral("HTML"));
+    EXPECT_EQ(iniValue(ini, s, QStringLiteral("end of sentence marker")), QStringLiteral("auto"));
+    EXPECT_EQ(iniValue(ini, s, QStringLiteral("start of paragraph marker")), QStringLiteral("<p>"));
+
+    // Read back after a restart.
+    VEDRIX5::GetConcSaveRec()->text_format = 0;
+    ASSERT_TRUE(inifileU::ReadWriteAllSettings(Shellvar::settings_ini_name, inifileU::ModeRead));
+    EXPECT_EQ(VEDRIX5::GetConcSaveRec()->text_format, 1);
+}
+
+TEST_F(SettingsPages, WordCharactersStopAtTenUnitsAndTheFirstZero)
+{
+    Wdef::fixed_lang_details_rec32 &lang = VEDRIX5::GetTextSettings()->current_language;
+    // A full field: the count after it is not a character.
+    const QString ten = QStringLiteral("abcdefghij");
+    ASSERT_TRUE(Wdef::StringToTenWidechar(ten, lang.extra_symbols, lang.extra_symbols_end));
+    auto *page = open<LanguageAndText_settingsU::TFormLanguageAndTextSettings>(reg::PageLanguages);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->EditCharsWithinWord->text(), QStringLiteral("a b c d e f g h i j"));
+
+    // Eleven characters are refused, naming the field; nothing is applied.
+    page->EditCharsWithinWord->setText(QStringLiteral("abcdefghijk"));
+    page->ElSpinEditFontSize->setValue(30);
+    EXPECT_FALSE(window->ApplySettings());
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("characters within word")));
+    EXPECT_EQ(Wdef::TenWidecharToString(lang.extra_symbols), ten);
+    EXPECT_NE(lang.font.size, 30);
+}
+
+TEST_F(SettingsPages, WithoutFavouritesTheSharedLanguageIsListedAndAMissingTypefaceFallsBack)
+{
+    Wdef::fixed_lang_details_rec32 lang = VEDRIX5::GetLangDetails();
+    fixed_text::Write(lang.language_name, 51, QStringLiteral("Welsh"));
+    fixed_text::Write(lang.font.name, 101, QStringLiteral("No Such Typeface 42"));
+    lang.font.size = 5;
+    qvane_minimal::SetSharedLangDetails(lang);
+    auto *page = open<LanguageAndText_settingsU::TFormLanguageAndTextSettings>(reg::PageLanguages);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->ComboBoxUserLanguages->count(), 1);
+    EXPECT_EQ(page->ComboBoxUserLanguages->currentText(), QStringLiteral("Welsh"));
+    EXPECT_EQ(page->GroupBoxLanguagename->title(), QStringLiteral("Welsh"));
+    EXPECT_EQ(page->FontSampleLabel->text(), QStringLiteral("No Such Typeface 42"))
+        << "the sample keeps the stored name until the user picks one";
+    EXPECT_EQ(page->FontSampleLabel->font().pointSize(), 8) << "shown at 8 points at least";
+    EXPECT_EQ(page->ElSpinEditFontSize->value(), 5) << "while the size is kept";
+    ASSERT_GT(page->FontListBox->count(), 0);
+    ASSERT_NE(page->FontListBox->currentItem(), nullptr) << "a stand-in typeface is selected";
+
+    page->FontListBox->setCurrentRow(0);
+    const QString picked = page->FontListBox->item(0)->text();
+    EXPECT_EQ(page->FontSampleLabel->text(), picked);
+    window->ApplySettings();
+    const Wdef::fixed_character_format_rec32 &font = VEDRIX5::GetTextSettings()->current_language.font;
+    EXPECT_EQ(fixed_text::Read(font.name, 101), picked);
+}
+
+// ---- Advanced ----------------------------------------------------------------------
+
+class AdvancedPage : public SettingsPages {
+protected:
+    void SetUp() override
+    {
+        SettingsPages::SetUp();
+        page = open<Advanced_settingsU::TFormAdvancedSettings>(reg::PageAdvanced);
+        ASSERT_TRUE(page);
+    }
+    // Selects the source command of that caption.
+    void selectCommand(const QString &caption)
+    {
+        for (int i = 0; i < page->ListBoxCustomPopupSource->count(); ++i)
+            if (page->ListBoxCustomPopupSource->item(i)->data(Qt::UserRole + 2).toString() == caption) {
+                page->ListBoxCustomPopupSource->setCurrentRow(i);
+                return;
+            }
+        ADD_FAILURE() << "no command " << caption.toStdString();
+    }
+    // Selects the shortcut line of a portable text (empty: the none line).
+    void selectShortcut(const QString &portable)
+    {
+        if (portable.isEmpty()) {
+            page->ElListBoxCustomisedShortcuts->setCurrentRow(0);
+            return;
+        }
+        const int i = page->ShortcutCandidates().indexOf(portable);
+        ASSERT_GE(i, 0) << portable.toStdString();
+        page->ElListBoxCustomisedShortcuts->setCurrentRow(i + 1);
+    }
+    void TearDown() override
+    {
+        // The menu belongs to the whole test program: its shortcuts go back.
+        const auto *items = tool_data_module::DataModule2()->CustomisableMenuItems.get();
+        for (int i = 0; i < items->Count(); ++i) {
+            if (items->CaptionAt(i) == QStringLiteral("Save"))
+                items->MenuItemAt(i)->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+            if (items->CaptionAt(i) == QStringLiteral("Print..."))
+                items->MenuItemAt(i)->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+        }
+        SettingsPages::TearDown();
+    }
+    QKeySequence shortcutOf(const QString &caption)
+    {
+        const auto *items = tool_data_module::DataModule2()->CustomisableMenuItems.get();
+        for (int i = 0; i < items->Count(); ++i)
+            if (items->CaptionAt(i) == caption)
+                return items->ShortCutAt(i);
+        return {};
+    }
+    Advanced_settingsU::TFormAdvancedSettings *page = nullptr;
+};
+
+TEST_F(AdvancedPage, AShortcutInUseIsRefusedWithAMessageAndNoneFreesIt)
+{
+    const QKeySequence ctrlS = customise_menuU::TextToShortCut(QStringLiteral("Ctrl+S"));
+    ASSERT_EQ(shortcutOf(QStringLiteral("Save")), ctrlS);
+    selectCommand(QStringLiteral("Print..."));
+    selectShortcut(QStringLiteral("Ctrl+S"));
+    EXPECT_FALSE(page->AssignShortcut());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(ctrlS.toString(QKeySequence::NativeText))) << messages[0].toStdString();
+    EXPECT_EQ(shortcutOf(QStringLiteral("Print...")).toString(), QStringLiteral("Ctrl+P"));
+
+    selectCommand(QStringLiteral("Save"));
+    selectShortcut(QString());
+    EXPECT_TRUE(page->AssignShortcut());
+    EXPECT_TRUE(shortcutOf(QStringLiteral("Save")).isEmpty());
+    selectCommand(QStringLiteral("Print..."));
+    selectShortcut(QStringLiteral("Ctrl+S"));
+    EXPECT_TRUE(page->AssignShortcut());
+    EXPECT_EQ(shortcutOf(QStringLiteral("Print...")), ctrlS);
+
+    // Both modifier orders of a typed shortcut are read.
+    EXPECT_EQ(customise_menuU::TextToShortCut(QStringLiteral("Shift+Ctrl+A")),
+              customise_menuU::TextToShortCut(QStringLiteral("Ctrl+Shift+A")));
+
+    const QJsonObject ini = okWithSave();
+    const QString shortcuts =
+        iniValue(ini, QStringLiteral("ADVANCED"), QStringLiteral("menu shortcuts"));
+    EXPECT_TRUE(shortcuts.contains(QStringLiteral("Print...(4):Ctrl+S"))) << shortcuts.toStdString();
+}
+
+TEST_F(AdvancedPage, PopupEntriesKeepToTenOnceEachAndMoveRoundTheEnds)
+{
+    const auto *items = tool_data_module::DataModule2()->CustomisableMenuItems.get();
+    ASSERT_GE(items->Count(), 12);
+    for (int i = 0; i < 11; ++i) {
+        page->ListBoxCustomPopupSource->setCurrentRow(i);
+        EXPECT_EQ(page->AddPopupEntry(), i < 10) << i;
+    }
+    EXPECT_EQ(page->custom_menu_list.Count(), 10);
+    // Start again with three entries; a caption added twice stays once.
+    while (page->custom_menu_list.Count() > 3) {
+        page->DrawGridPopups->setCurrentCell(4, 0);
+        page->RemovePopupEntry();
+    }
+    page->ListBoxCustomPopupSource->setCurrentRow(0);
+    EXPECT_FALSE(page->AddPopupEntry());
+    const QString a = page->custom_menu_list.GetEntryCaption(0),
+                  b = page->custom_menu_list.GetEntryCaption(1),
+                  c = page->custom_menu_list.GetEntryCaption(2);
+    page->DrawGridPopups->setCurrentCell(1, 0);
+    page->ElSpinButton1Click(true);  // the first one up: swapped with the last
+    EXPECT_EQ(page->custom_menu_list.GetEntryCaption(0), c);
+    EXPECT_EQ(page->custom_menu_list.GetEntryCaption(1), b);
+    EXPECT_EQ(page->custom_menu_list.GetEntryCaption(2), a);
+    EXPECT_EQ(page->DrawGridPopups->currentRow(), 3) << "the row follows the entry";
+    page->ElSpinButton1Click(false);  // the last one down: swapped with the first
+    EXPECT_EQ(page->custom_menu_list.GetEntryCaption(0), a);
+    EXPECT_EQ(page->custom_menu_list.GetEntryCaption(2), c);
+
+    window->ApplySettings();
+    EXPECT_EQ(VEDRIX5::GetCustomMenuAction(0), page->custom_menu_list.GetEntryText(0));
+    EXPECT_TRUE(VEDRIX5::GetCustomMenuAction(3).isEmpty());
+}
+
+TEST_F(SettingsPages, RightClickActionsKeepCaptionsWithCommasAndColonsAndTheirPlaces)
+{
+    const QString odd = customise_menuU::StorePopupEntry(QStringLiteral("Merge, then: sort"),
+                                                         QStringLiteral("Ctrl+M"));
+    VEDRIX5::SetCustomMenuAction(0, odd);
+    VEDRIX5::SetCustomMenuAction(2, QStringLiteral("Copy:Ctrl+C"));
+    ASSERT_TRUE(inifileU::ReadWriteAllSettings(Shellvar::settings_ini_name, inifileU::ModeWrite));
+    for (int i = 0; i < Wdef::CustomMenuActionCount; ++i)
+        VEDRIX5::SetCustomMenuAction(i, QStringLiteral("stale"));
+    ASSERT_TRUE(inifileU::ReadWriteAllSettings(Shellvar::settings_ini_name, inifileU::ModeRead));
+    EXPECT_EQ(VEDRIX5::GetCustomMenuAction(0), odd);
+    EXPECT_EQ(VEDRIX5::GetCustomMenuAction(1), QString());
+    EXPECT_EQ(VEDRIX5::GetCustomMenuAction(2), QStringLiteral("Copy:Ctrl+C"));
+    QString caption, shortcut;
+    customise_menuU::SplitPopupEntry(odd, caption, shortcut);
+    EXPECT_EQ(caption, QStringLiteral("Merge, then: sort"));
+    EXPECT_EQ(shortcut, QStringLiteral("Ctrl+M"));
+}
+
+TEST_F(AdvancedPage, ProxyPasswordNeverReachesTheFileTheLogOrTheSummary)
+{
+    const QString secret = QStringLiteral("s3cr3t-Pa55");
+    const QString log = folder + QStringLiteral("/quorvane_log.txt");
+    page->ElFileNameEditLogFile->setText(log);
+    page->CheckBoxLogActivated->click();
+    ASSERT_TRUE(VEDRIX5::GetLogging());
+
+    page->ElCheckBoxProxy->click();
+    ASSERT_TRUE(page->ElCheckBoxProxy->isChecked());
+    page->ElEditProxyServer->setText(QStringLiteral("  proxy.example.org "));
+    page->ElSpinEditProxyPort->setValue(1000000);  // held to the widest port
+    page->ElEditProxyUsername->setText(QStringLiteral("ann"));
+    page->ElEditProxyPassword->setText(secret);
+    EXPECT_EQ(page->ElEditProxyPassword->echoMode(), QLineEdit::Password);
+
+    const QJsonObject ini = okWithSave();
+    const Wdef::proxy_settings_rec proxy = VEDRIX5::GetProxySettings();
+    EXPECT_EQ(fixed_text::Read(proxy.server, 261), QStringLiteral("proxy.example.org"));
+    EXPECT_EQ(fixed_text::Read(proxy.port, 31), QStringLiteral("65535"));
+    EXPECT_EQ(fixed_text::Read(proxy.password, 81), secret);
+    EXPECT_EQ(iniValue(ini, QStringLiteral("ADVANCED"), QStringLiteral("proxy server")),
+              QStringLiteral("proxy.example.org"));
+    EXPECT_EQ(iniValue(ini, QStringLiteral("ADVANCED"), QStringLiteral("proxy port")),
+              QStringLiteral("65535"));
+
+    auto fileText = [](const QString &name, bool utf16) {
+        QFile f(name);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QByteArray bytes = f.readAll();
+        return utf16 ? QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()),
+                                          bytes.size() / 2)
+                     : QString::fromUtf8(bytes);
+    };
+    EXPECT_FALSE(fileText(Shellvar::settings_ini_name, true).contains(secret));
+    EXPECT_FALSE(fileText(log, false).contains(secret));
+    allsets::TAllSettingsDlg summary;
+    summary.ShowAllSettings();
+    EXPECT_FALSE(summary.AllLines().join(u'\n').contains(secret));
+
+    // Unticking clears the server and port: no proxy is used any more.
+    open<Advanced_settingsU::TFormAdvancedSettings>(reg::PageAdvanced);
+    page->ElCheckBoxProxy->click();
+    EXPECT_TRUE(page->ElEditProxyServer->text().isEmpty());
+    window->ApplySettings();
+    EXPECT_TRUE(fixed_text::Read(VEDRIX5::GetProxySettings().server, 261).isEmpty());
+    EXPECT_TRUE(fixed_text::Read(VEDRIX5::GetProxySettings().port, 31).isEmpty());
+    VEDRIX5::SetLogging(false);
+    Logging_utilities::keeping_log = false;
+    Logging_utilities::SetLogFilename(QString());
+}
+
+TEST_F(AdvancedPage, FieldsOfTheOtherTabsReachTheSharedStateAndTheFile)
+{
+    const QString dll = folder + QStringLiteral("/libfilter.so");
+    const QString zip = folder + QStringLiteral("/zip");
+    const struct {
+        const char *control;
+        std::function<void()> type;
+        std::function<QString()> shared;
+        QString expected;
+        const char *key;  // in "ADVANCED"; empty when the file has none
+        QString fileValue;
+    } rows[] = {
+        {"ElFilenameEditUserDLL", [&] { page->ElFilenameEditUserDLL->setText(dll); },
+         [] { return VEDRIX5::GetUserDLLName(); }, dll, "User .dll filename",
+         QStringLiteral("libfilter.so")},
+        {"CheckBoxFilterProminor", [&] { page->CheckBoxFilterProminor->click(); },
+         [] { return QString::number(VEDRIX5::GetUseUserFilter(2)); }, QStringLiteral("1"),
+         "use it to lemmatise in Prominor", QStringLiteral("1")},
+        {"ElFolderNameEditTempZip", [&] { page->ElFolderNameEditTempZip->setText(zip); },
+         [] { return VEDRIX5::GetTempZipDirectory(); }, zip, "", {}},
+        {"ElCheckGroupTextConversion", [&] { page->TextConversionItems[4]->click(); },
+         [] { return QString::number(VEDRIX5::GetConvertTextFileOptions()); }, QStringLiteral("16"),
+         "convert text files UTF8 to Unicode", QStringLiteral("1")},
+    };
+    VEDRIX5::SetKeyboardChoice(0x0409);  // kept as stored: no layout is listed or switched
+    window->ResetToDefaults();
+    for (const auto &r : rows)
+        r.type();
+    const QJsonObject ini = okWithSave();
+    for (const auto &r : rows) {
+        EXPECT_EQ(r.shared(), r.expected) << r.control;
+        if (*r.key)
+            EXPECT_EQ(iniValue(ini, QStringLiteral("ADVANCED"), QLatin1String(r.key)), r.fileValue)
+                << r.key;
+    }
+    EXPECT_EQ(iniValue(ini, QStringLiteral("ADVANCED"), QStringLiteral("force keyboard language")),
+              QStringLiteral("1033"));
+
+    // A library named without its full path is refused, naming the field.
+    open<Advanced_settingsU::TFormAdvancedSettings>(reg::PageAdvanced);
+    page->ElFilenameEditUserDLL->setText(QStringLiteral("libfilter.so"));
+    EXPECT_FALSE(window->ApplySettings());
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("User .dll filename")));
+    EXPECT_EQ(VEDRIX5::GetUserDLLName(), dll);
+}
+
+TEST_F(AdvancedPage, ChangedDeadKeysAreSavedToTheirOwnFileAndReadBack)
+{
+    qvplatform::TElDeadCharList &list = qvplatform::GlobalDeadCharList();
+    ASSERT_GT(list.Count(), 0);
+    EXPECT_EQ(list.Compose(U'^', U'e'), U'ê');
+    page->ElListBoxDeadkeys->setCurrentRow(0);
+    EXPECT_FALSE(page->ElEditAuxChar->text().isEmpty());
+    page->ElEditDeadChar->setText(QStringLiteral("ŵ"));
+    page->ElPopupButtonDeadkeyChange->click();
+    EXPECT_EQ(list.Item(0).DeadChar(), U'ŵ');
+    EXPECT_TRUE(page->ElListBoxDeadkeys->item(0)->text().endsWith(QStringLiteral("produces ŵ")));
+
+    page->ElPopupButtonDeadkeysSave->click();
+    EXPECT_TRUE(VEDRIX5::GetDeadKeyListCustomised());
+    EXPECT_TRUE(window->SaveDefaultsCheckBox->isChecked());
+    qvplatform::TElDeadCharList reread;
+    reread.Assign({});
+    ASSERT_TRUE(reread.ReadFromFile(components_and_ControlsU::DeadKeysFileName()));
+    EXPECT_EQ(reread.Items(), list.Items());
+
+    // A damaged file is refused and leaves the list as it was.
+    QFile f(folder + QStringLiteral("/bad.dat"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("# quorvane dead keys 1\nU+005E U+0065\n");
+    f.close();
+    EXPECT_FALSE(reread.ReadFromFile(f.fileName()));
+    EXPECT_EQ(reread.Items(), list.Items());
+    list.Assign(qvplatform::TElDeadCharList::BuiltIn());
+}
+
+}  // namespace
