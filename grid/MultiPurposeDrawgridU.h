@@ -332,8 +332,9 @@ public:
     void CopyToClipboardReporting();
     // The picture of the last clipboard copy.
     const QImage &WindowsMetaFile() const { return fMetafile; }
-    // The spreadsheet choice of Save As: reports that it is not available
-    // until the spreadsheet export is built.
+    // The spreadsheet choice of Save As (GridSpreadsheetExport): an existing
+    // file is first copied to its ".BAK"; errors pass on, and the old file
+    // is then left as it was.
     void SaveAsSpreadsheet(const TSaveAsChoice &choice);
 
     // ---- printing (MultiPurposeDrawgrid_print.cpp)

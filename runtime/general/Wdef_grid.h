@@ -56,6 +56,13 @@ struct grid_head_type32 {
     qint32 help_context = 0;
     QString hint;
     QString caption;
+
+    // Numeric columns and computed columns, and the column statistics the
+    // owner fills when it computes column totals (entries 0..4 the basic
+    // ones, then one per plot division).
+    bool numeric = false;
+    bool computed = false;
+    QList<float> statistics;
 };
 // Element 0 describes the row-number column.
 using TGrid_header_array = QList<grid_head_type32>;
@@ -81,6 +88,9 @@ struct drawgrid_data_rec {
     double value = 0;
     bool main_word_column = false, percent = false, reread_wanted = false;
     bool show_prefix = false, show_suffix = false;
+
+    // Two values written beside a percentage in a spreadsheet.
+    float extra_value_1 = 0, extra_value_2 = 0;
 
     // Back to an empty cell, keeping the memory of its lists and texts.
     void Clear();
