@@ -5,6 +5,7 @@
 #include "Printutilities.h"
 #include "Wdef_columns.h"
 #include "XLSFile.h"
+#include "XLSFormatStr.h"
 #include "XLSWorkbook.h"
 
 #include <QLabel>
@@ -26,6 +27,7 @@ constexpr int SheetColumns = 256;
 constexpr int SheetRowsUsed = 65534;  // the last row of the format is left free
 constexpr int MaxSheetName = 31;
 constexpr int HeadingBackground = 19;
+// Built-in number formats of the file: general, "0", "0.00" and "0%".
 constexpr int FormatGeneral = 0, FormatInteger = 1, FormatDecimals = 2, FormatPercent = 9;
 constexpr int PlotPositionsEnd = 254;  // the last column of a plot's positions
 
@@ -184,7 +186,7 @@ void TExcelExport::Put(TSheet *sheet, int row, int col, const QVariant &value, c
     if (style.halign >= 0)
         cell->SetHAlign(XLSFormat::TCellHAlignment(style.halign));
     if (style.format != FormatGeneral)
-        cell->SetFormatStringIndex(style.format);
+        cell->SetFormatStringIndex(XLSFormatStr::BuiltInFormatPosition(style.format));
     styleIndex.insert(key, cell->XFTableIndex());
 }
 
