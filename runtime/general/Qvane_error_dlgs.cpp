@@ -180,4 +180,9 @@ void NoPrinterInstalled()
     MyPMsgDlg(QStringLiteral("No printer is installed."), caption, MB_ICONEXCLAMATION);
 }
 
+bool OKtoDelete(const QString &fileName)
+{
+    return MyPMsgDlg(QStringLiteral("Delete %1?").arg(fileName), caption, MB_YESNO | MB_ICONQUESTION) == mrYes;
+}
+
 }  // namespace Qvane_error_dlgs

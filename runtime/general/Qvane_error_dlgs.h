@@ -59,4 +59,7 @@ void ClipboardHasPicture();
 // Printing without a printer.
 void NoPrinterInstalled();
 
+// Deleting a file: true when the user agrees.
+bool OKtoDelete(const QString &fileName);
+
 }  // namespace Qvane_error_dlgs
