@@ -4,7 +4,7 @@
 #include "Logging_utilities.h"
 #include "My_types.h"
 #include "VEDRIX5.h"
-#include "Wdef_columns.h"
+#include "headingsU.h"
 #include "customise_menuU.h"
 #include "fixed_text.h"
 #include "qvane_minimal.h"
@@ -114,7 +114,7 @@ void ToolStartupHookup(QMenuBar *menu, TLanguageSwitched callback, QWidget *form
     ReadLoggingState();
     qvane_minimal::RegisterToolWindow();
     user_read_write_folder = VEDRIX5::GetUserReadWriteDir();
-    Wdef::user_read_write_folder = user_read_write_folder;
+    headingsU::customised_folder = user_read_write_folder;
     CheckToolLocalisation(std::move(callback), form);
     if (handler && menu) {
         if (tool_data_module::TDataModule2 *dm = tool_data_module::DataModule2())

@@ -5,7 +5,9 @@
 #include "Printer_units.h"
 #include "Printutilities.h"
 #include "Qvane_error_dlgs.h"
+#include "Base_headingsu.h"
 #include "Wdef_columns.h"
+#include "headingsU.h"
 #include "colour_consts.h"
 #include "minimal_form_stuff.h"
 #include "qvmessages.h"
@@ -773,9 +775,9 @@ void TFormColumns::ButtonSaveClick()
 {
     if (!OnSaveCustomisedHeadings)
         return;
-    if (!Qvane_error_dlgs::AreYouSureYouWantTo(_QVSaveTheseSettings.arg(list_type_as_string(fList_type))))
+    if (!Qvane_error_dlgs::AreYouSureYouWantTo(_QVSaveTheseSettings.arg(Base_headingsu::list_type_as_string(fList_type))))
         return;
-    const QString f = CustomisedHeadingsFilename(fList_type);
+    const QString f = headingsU::CustomisedFileName(fList_type);
     if (OnSaveCustomisedHeadings(this))
         Qvane_error_dlgs::SavedOK(f);
     else
@@ -784,7 +786,7 @@ void TFormColumns::ButtonSaveClick()
 
 void TFormColumns::ButtonRestorePreviousClick()
 {
-    const QString f = CustomisedHeadingsFilename(fList_type);
+    const QString f = headingsU::CustomisedFileName(fList_type);
     if (QFileInfo::exists(f) && Qvane_error_dlgs::OKtoDelete(f))
         QFile::remove(f);
     const int current = CurrentHeading();

@@ -3,6 +3,7 @@
 #include "Generalruntime2const.h"
 #include "Mykpsmall.h"
 #include "Printutilities.h"
+#include "Base_headingsu.h"
 #include "Wdef_columns.h"
 #include "XLSFile.h"
 #include "XLSFormatStr.h"
@@ -221,7 +222,7 @@ int TExcelExport::ExtraSlot(int gridCol)
                     s = sheets[size_t(rb) * size_t(oldColumnBands) + size_t(cb)];
                 else
                     s = all->Add(UniqueSheetName(
-                        *all, _QVXcontinued.arg(list_type_as_string(grid._ListType()) + u' ' +
+                        *all, _QVXcontinued.arg(Base_headingsu::list_type_as_string(grid._ListType()) + u' ' +
                                                 QString::number(all->GetSheetsCount()))));
             }
         sheets = std::move(grown);
@@ -270,7 +271,7 @@ void TExcelExport::ConstructExcelFile(const QString &header, int firstRow, int l
 
     // Every sheet, before any cell: row band by row band.
     XLSWorkbook::TSheets *all = fExcelFile->Workbook()->Sheets();
-    const QString listName = list_type_as_string(grid._ListType());
+    const QString listName = Base_headingsu::list_type_as_string(grid._ListType());
     sheets.assign(size_t(fRowBands) * size_t(fColumnBands), nullptr);
     for (size_t i = 0; i < sheets.size(); ++i) {
         if (i == 0) {

@@ -1,31 +1,8 @@
 #include "Wdef_columns.h"
 
-#include <QDir>
-
 #include <utility>
 
 namespace Wdef {
-
-QString user_read_write_folder;
-
-QString list_type_as_string(list_type type)
-{
-    switch (type) {
-    case 0: return QStringLiteral("wordlist");
-    case 1: return QStringLiteral("keywords");
-    case lt_concordance: return QStringLiteral("concordance");
-    case lt_fixed_widths: return QStringLiteral("details");
-    default: return QStringLiteral("list %1").arg(type);
-    }
-}
-
-QString CustomisedHeadingsFilename(list_type type)
-{
-    QString folder = user_read_write_folder;
-    if (!folder.isEmpty() && !folder.endsWith(u'/') && !folder.endsWith(QDir::separator()))
-        folder += u'/';
-    return folder + list_type_as_string(type) + QStringLiteral(" customised.dat");
-}
 
 QString TBaseDescriptivesStrings(int entry, int divisions)
 {
@@ -63,7 +40,8 @@ bool SameHeading(const grid_head_type32 &a, const grid_head_type32 &b)
            a.visible == b.visible && a.word_wrap == b.word_wrap && a.owner_column == b.owner_column &&
            a.width_px == b.width_px && a.case_kind == b.case_kind && a.customised == b.customised &&
            a.help_context == b.help_context && a.hint == b.hint && a.caption == b.caption &&
-           a.numeric == b.numeric && a.computed == b.computed && a.statistics == b.statistics;
+           a.numeric == b.numeric && a.text_number == b.text_number &&
+           a.stored_version == b.stored_version && a.statistics == b.statistics && a.computed == b.computed;
 }
 
 bool SameHeadings(const TGrid_header_array &a, const TGrid_header_array &b)

@@ -1,8 +1,8 @@
 #pragma once
 // What the grid's column dialog and its spreadsheet export share about the
-// column headings: list-type names, the labels of the column statistics,
-// the calculator's function names, moving headings about, and the file of
-// a list type's customised headings.
+// column headings: the labels of the column statistics, the calculator's
+// function names, moving headings about and comparing them. (List-type
+// names and the customised headings file: Base_headingsu, headingsU.)
 
 #include "Wdef_grid.h"
 
@@ -10,17 +10,6 @@
 #include <QStringList>
 
 namespace Wdef {
-
-// The user's own folder (set by the program at start-up).
-extern QString user_read_write_folder;
-
-// The name of a list type, as sheet titles and the customised headings
-// file use it.
-QString list_type_as_string(list_type type);
-
-// The customised headings file of a list type: the user folder + the list
-// type's name + " customised.dat".
-QString CustomisedHeadingsFilename(list_type type);
 
 // Labels of the column statistics rows: entries 0..4 the basic measures,
 // every later entry one plot division. %1 is the division (entry - 4), %2

@@ -301,16 +301,16 @@ TEST(Export, StatisticsTitleAndLongPlotReadByLibreOfficeAndXlrd)
     ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
     TBoxes boxes;
     TMultiOutputGrid grid;
-    TWideOwner owner(grid, 60, 5);
+    TWideOwner owner(grid, 40, 5);
     const QString forbidden = QStringLiteral("Freq [a]:b*c?d/e\\f");
     owner.headers[1].caption = forbidden;
     owner.headers[3].alignment = al_plot;
     owner.plotColumns = {3};
     owner.percentColumns = {4};
-    grid.RulerAndPlotFeatures.divisions = 20;  // more than twelve divisions
+    grid.RulerAndPlotFeatures.divisions = 12;  // the most the statistics hold
     for (grid_head_type32 &h : owner.headers) {
-        for (int k = 0; k < 25; ++k)
-            h.statistics.append(float(k * 10 + h.owner_column));
+        for (int k = 0; k < int(h.statistics.size()); ++k)
+            h.statistics[size_t(k)] = float(k * 10 + h.owner_column);
     }
     grid._KindOfDisplay = 2;
     grid.SetupHeaderOriginalColumns();
@@ -325,7 +325,7 @@ TEST(Export, StatisticsTitleAndLongPlotReadByLibreOfficeAndXlrd)
     auto base = grid.OnData;
     grid.OnData = [&](TMultiOutputGrid *g, int col, int row, drawgrid_data_rec &d) {
         base(g, col, row, d);
-        if (col == 3 && row == 26)
+        if (col == 3 && row == 18)
             d.plot.positions = longPlot;
     };
     const QString file = Scratch(QStringLiteral("stats.xls"));
@@ -334,9 +334,9 @@ TEST(Export, StatisticsTitleAndLongPlotReadByLibreOfficeAndXlrd)
     grid.SaveAsChosen(choice);
     ASSERT_TRUE(QFileInfo::exists(file));
 
-    // Heading row at divisions + 9 = 29, data from row 30; statistics rows
+    // Heading row at divisions + 9 = 21, data from row 22; statistics rows
     // 2..6 and 8..(divisions + 7).
-    const int heading = 29;
+    const int heading = 21;
     QString log;
     const QString xlsx = LibreOfficeCopyAsXlsx(file, Scratch(QStringLiteral("lo")), &log);
     ASSERT_FALSE(xlsx.isEmpty()) << log.toStdString();
@@ -352,25 +352,26 @@ TEST(Export, StatisticsTitleAndLongPlotReadByLibreOfficeAndXlrd)
     EXPECT_EQ(sheet0.value(QStringLiteral("B%1").arg(heading + 1)), forbidden);
     EXPECT_EQ(sheet0.value(QStringLiteral("A2")), QStringLiteral("Basic statistics"));
     EXPECT_EQ(sheet0.value(QStringLiteral("A3")), QStringLiteral("Sum"));
-    EXPECT_EQ(sheet0.value(QStringLiteral("A9")), QStringLiteral("Division 1/20"));
-    EXPECT_EQ(sheet0.value(QStringLiteral("A28")), QStringLiteral("Division 20/20"));
+    EXPECT_EQ(sheet0.value(QStringLiteral("A9")), QStringLiteral("Division 1/12"));
+    EXPECT_EQ(sheet0.value(QStringLiteral("A20")), QStringLiteral("Division 12/12"));
     EXPECT_EQ(sheet0.value(QStringLiteral("B3")).toDouble(), 1);        // k = 0
     EXPECT_EQ(sheet0.value(QStringLiteral("B6")).toDouble(), 31);       // k = 3
     EXPECT_DOUBLE_EQ(sheet0.value(QStringLiteral("B9")).toDouble(), 0.51);   // k = 5, a share
-    EXPECT_DOUBLE_EQ(sheet0.value(QStringLiteral("B28")).toDouble(), 2.41);  // k = 24, the same scale
-    // Grid rows 1..25 are the totals rows the statistics block stands for:
-    // grid row 26 is the first data row under the heading.
-    EXPECT_EQ(sheet0.value(QStringLiteral("B%1").arg(heading + 2)).toDouble(), 26001);
-    EXPECT_DOUBLE_EQ(sheet0.value(QStringLiteral("E%1").arg(heading + 2)).toDouble(), 260.04);
-    EXPECT_EQ(sheet0.value(QStringLiteral("F%1").arg(heading + 2)).toDouble(), 26);  // extra values
+    EXPECT_DOUBLE_EQ(sheet0.value(QStringLiteral("B20")).toDouble(), 1.61);  // k = 16, the same scale
+    // Grid rows 1..17 are the totals rows the statistics block stands for:
+    // grid row 18 is the first data row under the heading.
+    EXPECT_EQ(sheet0.value(QStringLiteral("B%1").arg(heading + 2)).toDouble(), 18001);
+    EXPECT_DOUBLE_EQ(sheet0.value(QStringLiteral("E%1").arg(heading + 2)).toDouble(), 180.04);
+    EXPECT_EQ(sheet0.value(QStringLiteral("F%1").arg(heading + 2)).toDouble(), 18);  // extra values
     EXPECT_EQ(sheet0.value(QStringLiteral("G%1").arg(heading + 2)).toDouble(), 4);
     EXPECT_TRUE(sheet0.values().contains(QStringLiteral("My list")));
-    // 500 positions after 20 divisions: 233 of them (columns 22..254),
+    // 500 positions after 12 divisions: 241 of them (columns 14..254),
     // then "etc." in the last column.
     const int r = heading + 2;
     EXPECT_EQ(plot.value(QStringLiteral("A%1").arg(r)), QStringLiteral("Row 1"));
-    EXPECT_EQ(plot.value(QStringLiteral("W%1").arg(r)).toDouble(), 0);       // column 22
-    EXPECT_EQ(plot.value(QStringLiteral("IU%1").arg(r)).toDouble(), 464);    // column 254
+    EXPECT_EQ(plot.value(QStringLiteral("N%1").arg(r)), QString());            // the gap, column 13
+    EXPECT_EQ(plot.value(QStringLiteral("O%1").arg(r)).toDouble(), 0);       // column 14
+    EXPECT_EQ(plot.value(QStringLiteral("IU%1").arg(r)).toDouble(), 480);    // column 254
     EXPECT_EQ(plot.value(QStringLiteral("IV%1").arg(r)), QStringLiteral("etc."));
 
     QStringList names;
@@ -379,7 +380,7 @@ TEST(Export, StatisticsTitleAndLongPlotReadByLibreOfficeAndXlrd)
     EXPECT_EQ(At(cells, 0, 2, 1).format, 1);
     EXPECT_EQ(At(cells, 0, 5, 1).format, 2);
     EXPECT_EQ(At(cells, 0, 8, 1).format, 9);
-    EXPECT_EQ(At(cells, 0, 27, 1).format, 9);
+    EXPECT_EQ(At(cells, 0, 19, 1).format, 9);
     EXPECT_EQ(At(cells, 0, heading + 1, 4).format, 9);
 }
 
