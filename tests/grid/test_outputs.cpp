@@ -195,12 +195,12 @@ TEST(SaveText, BackupKeepsTheWholeNameAndFailuresAreReported)
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("backup")));
 
-    // The spreadsheet choice says it is not available and writes nothing.
+    // The spreadsheet choice writes the workbook and says where.
     boxes.texts.clear();
     grid.SaveAsChosen(MakeChoice(grid, 2, dir + QStringLiteral("/list.xls"), {1}, {1}, true));
     ASSERT_EQ(boxes.texts.size(), 1);
-    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("not available")));
-    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/list.xls")));
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("list.xls")));
+    EXPECT_TRUE(QFile::exists(dir + QStringLiteral("/list.xls")));
 
     // Through the menu command: a file that cannot be written is reported,
     // and the grid takes commands again afterwards.
