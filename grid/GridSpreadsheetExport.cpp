@@ -44,9 +44,9 @@ struct TExcelExport::TStyle {
     bool border = false;
     int halign = -1;  // -1 leaves the alignment alone
     int format = FormatGeneral;
-    quint64 Key() const
+    size_t Key() const
     {
-        return quint64(heading) | quint64(border) << 1 | quint64(halign + 1) << 2 | quint64(format) << 8;
+        return size_t(heading) | size_t(border) << 1 | size_t(halign + 1) << 2 | size_t(format) << 6;
     }
 };
 
@@ -131,7 +131,10 @@ void TExcelExport::Fetch(int gridCol, int gridRow, drawgrid_data_rec &d)
     d.Clear();
     if (grid.OnData)
         grid.OnData(&grid, grid.ColumnFromOriginalColumns(gridCol), gridRow - grid.FixedRows() + 1, d);
-    d.text = grid.DecimalFormatIt(d, d.head, gridRow, gridCol);
+    // A number goes to the sheet as its value: its text is not needed,
+    // only whether it shows (not below the column's threshold).
+    if (d.cell_kind != ck_number)
+        d.text = grid.DecimalFormatIt(d, d.head, gridRow, gridCol);
 }
 
 int TExcelExport::LineOf(int gridRow, int gridCol) const
@@ -170,9 +173,10 @@ void TExcelExport::Put(TSheet *sheet, int row, int col, const QVariant &value, c
     const quint64 key = style.Key();
     if (key == TStyle().Key())
         return;
-    const auto known = styleIndex.constFind(key);
-    if (known != styleIndex.constEnd()) {
-        cell->SetXFTableIndex(*known);
+    if (styleIndex.size() <= key)
+        styleIndex.resize(key + 1, -1);
+    if (styleIndex[key] >= 0) {
+        cell->SetXFTableIndex(styleIndex[key]);
         return;
     }
     if (style.heading) {
@@ -188,7 +192,7 @@ void TExcelExport::Put(TSheet *sheet, int row, int col, const QVariant &value, c
         cell->SetHAlign(XLSFormat::TCellHAlignment(style.halign));
     if (style.format != FormatGeneral)
         cell->SetFormatStringIndex(XLSFormatStr::BuiltInFormatPosition(style.format));
-    styleIndex.insert(key, cell->XFTableIndex());
+    styleIndex[key] = cell->XFTableIndex();
 }
 
 void TExcelExport::LayOutBands()
@@ -431,8 +435,8 @@ void TExcelExport::WriteDataCell(int gridRow, int gridCol, drawgrid_data_rec &d)
         return;
     }
     if (d.cell_kind == ck_number) {
-        if (d.text.isEmpty())
-            return;  // below the column's threshold
+        if (d.value < d.head.threshold)
+            return;  // blank in the grid too
         TSheet *sheet = ExcelWorksheet(row, col);
         if (!d.percent) {
             Put(sheet, row, col, d.value, TStyle());

@@ -111,7 +111,7 @@ private:
     int nextExtra = 0;  // the next free extra place (or line, when inverted)
     QHash<int, int> extraSlots;  // grid column -> its first extra place
     QHash<int, Wdef::drawgrid_data_rec> probed;  // first data row's cells, asked once
-    QHash<quint64, int> styleIndex;  // cell format of each style
+    std::vector<int> styleIndex;  // cell format of each style, by its key; -1 unknown
     QString title;
 };
 

@@ -4,6 +4,7 @@
 #include "MultiPurposeDrawgridU.h"
 
 #include "Columns.h"
+#include "Mykpsmall.h"
 #include "Printutilities.h"
 
 #include <QTabWidget>
@@ -11,6 +12,9 @@
 namespace MultiPurposeDrawgridU {
 
 namespace {
+
+// The calculator waits for its dialog: one at a time.
+Mykpsmall::TReentryFlag computing;
 
 Columns::TFormColumns *NewLayoutDialog(TMultiOutputGrid *grid, const TGrid_header_array &headings)
 {
@@ -35,6 +39,9 @@ void TMultiOutputGrid::Layout()
 void TMultiOutputGrid::NewColumnToCompute()
 {
     if (!OnNewColumnWanted || !OnNewColumnToTry)
+        return;
+    Mykpsmall::TReentryGuard guard(computing);
+    if (!guard.entered())
         return;
     Columns::TFormColumns *form = NewLayoutDialog(this, Headers());
     form->PageControl1->setCurrentWidget(form->TabSheetCompute);

@@ -449,6 +449,18 @@ TEST(Export, FailedOrStoppedExportLeavesOldFileAndOtherOutputsWorking)
     grid.SaveToClipboard();
     EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("1001")));
 
+    // A second export asked for while one runs (from its progress report,
+    // as a message handled while it yields could) is turned away.
+    const QString outer = Scratch(QStringLiteral("outer.xls")), inner = Scratch(QStringLiteral("inner.xls"));
+    grid.OnProgress = [&](TMultiOutputGrid *g, int) {
+        if (!QFileInfo::exists(inner))
+            g->SaveAsChosen(SpreadsheetChoice(*g, inner));
+    };
+    grid.SaveAsChosen(SpreadsheetChoice(grid, outer));
+    grid.OnProgress = nullptr;
+    EXPECT_TRUE(QFileInfo::exists(outer));
+    EXPECT_FALSE(QFileInfo::exists(inner));
+
     // Stopped: no file, no message of success.
     boxes.texts.clear();
     const QString stopped = Scratch(QStringLiteral("stopped.xls"));
