@@ -35,8 +35,10 @@ TWideOwner::TWideOwner(MultiPurposeDrawgridU::TMultiOutputGrid &grid, int n, int
         }
         if (plotColumns.contains(col)) {
             d.cell_kind = ck_plot;
-            d.plot.positions = PlotOf(row);
-            d.plot.length = 1000;
+            if (plotted(row)) {
+                d.plot.positions = PlotOf(row);
+                d.plot.length = 1000;
+            }
             return;
         }
         d.cell_kind = ck_number;

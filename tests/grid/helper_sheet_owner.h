@@ -21,6 +21,8 @@ public:
     int rows, columns;
     QSet<int> percentColumns, plotColumns;
     bool (*present)(int row, int col) = [](int, int) { return true; };
+    // Rows whose plot has hits; the others have a plot of no length.
+    bool (*plotted)(int row) = [](int) { return true; };
 
     static double ValueOf(int row, int col) { return row * 1000.0 + col; }
     static QList<qint32> PlotOf(int row);

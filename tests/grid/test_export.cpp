@@ -56,14 +56,16 @@ TSaveAsChoice SpreadsheetChoice(const TMultiOutputGrid &grid, const QString &fil
 QString Scratch(const QString &name) { return QDir(qvtest::scratchDir()).filePath(name); }
 
 // Every cell of every sheet with its number format: [sheet, row, col,
-// value, format key]; the sheet names; the rows of each sheet.
+// value, format key]; the sheet names; the rows of each sheet. A second
+// argument, {"sheet": [rows]}, keeps only those rows of those sheets.
 const char *const XlrdDump = R"(
 import sys, json, os, xlrd
 b = xlrd.open_workbook(sys.argv[1], formatting_info=True, logfile=open(os.devnull, 'w'))
+only = json.loads(sys.argv[2]) if len(sys.argv) > 2 else {}
 cells = []
 for i in range(b.nsheets):
     sh = b.sheet_by_index(i)
-    for r in range(sh.nrows):
+    for r in only.get(str(i), range(sh.nrows)):
         row = sh.row(r)
         for c, cell in enumerate(row):
             if cell.ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):
@@ -89,10 +91,14 @@ const TCellSeen &At(const TCellMap &cells, int sheet, int row, int col)
     return it == cells.end() ? none : it->second;
 }
 
-TCellMap XlrdCells(const QString &file, QStringList *sheets, QList<int> *rows = nullptr)
+TCellMap XlrdCells(const QString &file, QStringList *sheets, QList<int> *rows = nullptr,
+                   const QString &only = QString())
 {
     QString out;
-    const QJsonDocument doc = PythonJson(QString::fromLatin1(XlrdDump), {file}, &out);
+    QStringList args{file};
+    if (!only.isEmpty())
+        args.append(only);
+    const QJsonDocument doc = PythonJson(QString::fromLatin1(XlrdDump), args, &out);
     EXPECT_FALSE(doc.isNull()) << out.left(2000).toStdString();
     TCellMap cells;
     for (const QJsonValue &s : doc[QStringLiteral("sheets")].toArray())
@@ -138,6 +144,9 @@ protected:
         owner.plotColumns = {2};
         owner.headers[2].alignment = al_plot;
         owner.present = &Present;
+        // Plots in the rows the checks read and a few more: xlrd reads the
+        // rest of the plot sheets' rows as their labels only.
+        owner.plotted = [](int row) { return row % 97 == 0 || row == 6 || row == 65533 || row == Rows; };
         grid._KindOfDisplay = 2;
         grid.Set_ListType(0);
         grid.SetupHeaderOriginalColumns();
@@ -146,7 +155,9 @@ protected:
         const QString file = Scratch(QStringLiteral("big.xls"));
         grid.SaveAsChosen(SpreadsheetChoice(grid, file));
         exported = QFileInfo::exists(file) && lastProgress == 100 && progressCalls > 2;
-        cells = XlrdCells(file, &sheets, &sheetRows);
+        // The plot sheets only in the rows the checks read.
+        cells = XlrdCells(file, &sheets, &sheetRows,
+                          QStringLiteral(R"({"4": [2, 3, 8, 65534], "5": [3, %1]})").arg(3 + Rows - Altura - 1));
     }
 
     // Where a data cell of the list must be.
