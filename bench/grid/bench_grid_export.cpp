@@ -22,26 +22,15 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <cstdlib>
-
-#include <sys/resource.h>
 
 using namespace MultiPurposeDrawgridU;
 using namespace Wdef;
 
 namespace {
 
-bool quick() { return std::getenv("QV_BENCH_QUICK") != nullptr; }
-int Rows() { return quick() ? 100000 : 1000000; }
+int Rows() { return BenchQuick() ? 100000 : 1000000; }
 constexpr int Columns = 6;
 constexpr int RowsPerSheet = 65532;  // 65,534 less the title rows
-
-double PeakMB()
-{
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
 
 // The cells of the list, shaped like the writer's own million-row
 // benchmark: a row number, two numbers and three words of which about a
@@ -141,7 +130,7 @@ void BM_GridExport(benchmark::State &state)
         seconds = t.nsecsElapsed() / 1e9;
         state.SetIterationTime(seconds);
     }
-    const double peak = PeakMB();
+    const double peak = PeakResidentMB();
     const qint64 bytes = QFileInfo(choice.filename).size();
     const double reference = WriterSeconds(dir.filePath(QStringLiteral("direct.xls")), rows);
     state.SetItemsProcessed(state.iterations() * rows);

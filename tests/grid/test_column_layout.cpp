@@ -8,6 +8,7 @@
 #include "Base_headingsu.h"
 #include "Columns.h"
 #include "Mykpsmall.h"
+#include "helper_boxes.h"
 #include "Wdef_columns.h"
 #include "headingsU.h"
 #include "qvtest.h"
@@ -35,20 +36,6 @@ using Columns::TFormColumns;
 
 namespace {
 
-// Message boxes answered with `answer` and remembered.
-struct TBoxes {
-    QStringList texts;
-    int answer = Mykpsmall::mrYes;
-    TBoxes()
-    {
-        Mykpsmall::MsgDlgHook = [this](const QString &text, const QString &, unsigned) {
-            texts.append(text);
-            return answer;
-        };
-    }
-    ~TBoxes() { Mykpsmall::MsgDlgHook = nullptr; }
-};
-
 QStringList Captions(const TGrid_header_array &h)
 {
     QStringList out;
@@ -62,7 +49,7 @@ struct TFixture {
     TMultiOutputGrid grid;
     TSyntheticOwner owner{grid, 20};
     QList<TGrid_header_array> sent;
-    TBoxes boxes;
+    TBoxes boxes{Mykpsmall::mrYes};
 
     TFixture()
     {

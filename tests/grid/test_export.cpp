@@ -8,6 +8,7 @@
 
 #include "GridSpreadsheetExport.h"
 #include "Mykpsmall.h"
+#include "helper_boxes.h"
 #include "Savasdlg.h"
 #include "qvtest.h"
 
@@ -28,18 +29,6 @@ using namespace MultiPurposeDrawgridU;
 using namespace Wdef;
 
 namespace {
-
-struct TBoxes {
-    QStringList texts;
-    TBoxes()
-    {
-        Mykpsmall::MsgDlgHook = [this](const QString &text, const QString &, unsigned) {
-            texts.append(text);
-            return int(Mykpsmall::mrNo);
-        };
-    }
-    ~TBoxes() { Mykpsmall::MsgDlgHook = nullptr; }
-};
 
 TSaveAsChoice SpreadsheetChoice(const TMultiOutputGrid &grid, const QString &file)
 {

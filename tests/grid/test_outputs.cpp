@@ -6,6 +6,7 @@
 #include "helper_owner.h"
 
 #include "Mykpsmall.h"
+#include "helper_boxes.h"
 #include "Savasdlg.h"
 #include "qvane_messages.h"
 #include "qvtest.h"
@@ -28,19 +29,6 @@ using namespace MultiPurposeDrawgridU;
 using namespace Wdef;
 
 namespace {
-
-// Message boxes are answered No and remembered.
-struct TBoxes {
-    QStringList texts;
-    TBoxes()
-    {
-        Mykpsmall::MsgDlgHook = [this](const QString &text, const QString &, unsigned) {
-            texts.append(text);
-            return int(Mykpsmall::mrNo);
-        };
-    }
-    ~TBoxes() { Mykpsmall::MsgDlgHook = nullptr; }
-};
 
 TSaveAsChoice MakeChoice(TMultiOutputGrid &grid, save_as_format_type format, const QString &name,
                          const QList<int> &rows, const QList<int> &cols, bool numbers)
