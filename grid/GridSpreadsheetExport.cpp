@@ -149,7 +149,10 @@ int TExcelExport::ColumnOf(int gridRow, int gridCol) const
 
 TSheet *TExcelExport::Sheet(int rowBand, int colBand) const
 {
-    return sheets[size_t(rowBand) * size_t(fColumnBands) + size_t(colBand)];
+    const int cb = colBand - fFirstColumnBand;
+    if (cb < 0 || cb >= fColumnBands || rowBand < 0 || rowBand >= fRowBands)
+        return nullptr;  // left of the first output column
+    return sheets[size_t(rowBand) * size_t(fColumnBands) + size_t(cb)];
 }
 
 TSheet *TExcelExport::ExcelWorksheet(int &row, int &col)
@@ -200,7 +203,7 @@ void TExcelExport::LayOutBands()
     const int lastLineUsed = fInvertExcel ? std::max(lastLine, nextExtra - 1) : lastLine;
     lastPlace = fInvertExcel ? lastOutRow : std::max(lastOutCol, nextExtra - 1);
     fRowBands = std::max(0, lastLineUsed) / BIFF8_SheetAltura + 1;
-    fColumnBands = lastPlace / SheetColumns + 1;
+    fColumnBands = lastPlace / SheetColumns - fFirstColumnBand + 1;
 }
 
 int TExcelExport::ExtraSlot(int gridCol)
@@ -258,6 +261,7 @@ void TExcelExport::ConstructExcelFile(const QString &header, int firstRow, int l
     // which columns hold percentages, whose extra values get places of
     // their own after the last output column (or line, when inverted).
     lastLine = fInvertExcel ? lastCol - 1 : LineOf(lastRow, 0);
+    fFirstColumnBand = (fInvertExcel ? firstRow : firstCol) / SheetColumns;
     nextExtra = fInvertExcel ? lastLine + 1 : lastCol + 1;
     for (int c = std::max(firstCol, fInvertExcel ? 1 : 0); c <= lastCol && firstRow <= lastRow; ++c) {
         const grid_head_type32 *h = HeadingOf(c);
@@ -286,7 +290,8 @@ void TExcelExport::ConstructExcelFile(const QString &header, int firstRow, int l
                 *all, _QVXcontinued.arg(listName + u' ' + QString::number(i))));
         }
     }
-    if (grid.DisplayHasAPlot())
+    // Plots go by rows; an inverted list writes them as text.
+    if (grid.DisplayHasAPlot() && !fInvertExcel)
         for (int rb = 0; rb < fRowBands; ++rb)
             plotSheets.push_back(all->Add(UniqueSheetName(
                 *all, rb == 0 ? _QVPlotDivisions
@@ -295,7 +300,7 @@ void TExcelExport::ConstructExcelFile(const QString &header, int firstRow, int l
     title = header.isEmpty() ? QString() : TMultiOutputGrid::FormattedHeaderOrFooter(header, 0, 0);
     const TStyle headingStyle{true};
     for (int rb = 0; rb < fRowBands; ++rb) {
-        for (int cb = 0; cb < fColumnBands; ++cb) {
+        for (int cb = fFirstColumnBand; cb < fFirstColumnBand + fColumnBands; ++cb) {
             TSheet *sheet = Sheet(rb, cb);
             const int low = cb * SheetColumns, high = std::min(lastPlace, low + SheetColumns - 1);
             if (fInvertExcel) {
@@ -315,8 +320,9 @@ void TExcelExport::ConstructExcelFile(const QString &header, int firstRow, int l
                     StyleOnly(sheet, 0, p - low, headingStyle);
             }
             if (!title.isEmpty()) {
-                const int from = fInvertExcel ? low : std::max(low, firstCol);
-                const int at = fInvertExcel ? 0 : (from + std::max(from, high)) / 2 - low;
+                // The middle of the sheet's own output columns.
+                const int from = std::min(high, std::max(low, firstCol));
+                const int at = fInvertExcel ? 0 : (from + high) / 2 - low;
                 TStyle titleStyle = headingStyle;
                 titleStyle.halign = XLSFormat::xlHAlignCenter;
                 Put(sheet, 0, at, title, titleStyle);
@@ -338,12 +344,15 @@ void TExcelExport::WriteStatistics()
 {
     const TStyle headingStyle{true};
     for (int rb = 0; rb < fRowBands; ++rb) {
-        Put(Sheet(rb, 0), 1, 0, _QVBasicStatistics, headingStyle);
+        if (TSheet *first = Sheet(rb, fFirstColumnBand))
+            Put(first, 1, 0, _QVBasicStatistics, headingStyle);
         for (int i = std::max(0, firstOutCol - 1); i <= lastOutCol; ++i) {
             const grid_head_type32 *h = HeadingOf(i);
             if (h && !h->visible)
                 continue;
             TSheet *sheet = Sheet(rb, i / SheetColumns);
+            if (!sheet)
+                continue;
             const int col = i % SheetColumns;
             auto rowOf = [](int k) { return k <= 4 ? k + 2 : k + 3; };
             if (i < firstOutCol || i == 0) {

@@ -102,6 +102,7 @@ private:
     std::vector<XLSWorkbook::TSheet *> sheets;  // fRowBands x fColumnBands
     std::vector<XLSWorkbook::TSheet *> plotSheets;  // one per row band
     int fRowBands = 1, fColumnBands = 1;
+    int fFirstColumnBand = 0;  // the band of the first output column
     int divisions = 0;
     int rowOffset = 2;  // d: sheet row of a grid row, before banding
     bool statisticsShown = false;

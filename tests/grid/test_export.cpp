@@ -384,6 +384,30 @@ TEST(Export, StatisticsTitleAndLongPlotReadByLibreOfficeAndXlrd)
     EXPECT_EQ(At(cells, 0, heading + 1, 4).format, 9);
 }
 
+// Only columns past the first 256 wanted: one sheet, the columns at their
+// places in the second band.
+TEST(Export, ColumnsPastTheFirstBandAloneNeedOneSheet)
+{
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
+    TBoxes boxes;
+    TMultiOutputGrid grid;
+    TWideOwner owner(grid, 10, 300);
+    grid.SetupHeaderOriginalColumns();
+    const QString file = Scratch(QStringLiteral("right.xls"));
+    TSaveAsChoice choice = SpreadsheetChoice(grid, file);
+    choice.header = QStringLiteral("Right");
+    for (int c = 0; c < 300; ++c)
+        choice.cols_wanted[c] = c >= 260 && c <= 270;
+    grid.SaveAsChosen(choice);
+    QStringList names;
+    const TCellMap cells = XlrdCells(file, &names);
+    EXPECT_EQ(names, QStringList{QStringLiteral("Quorvane wordlist")});
+    EXPECT_EQ(At(cells, 0, 2, 4).value.toString(), QStringLiteral("C260"));
+    EXPECT_DOUBLE_EQ(At(cells, 0, 3, 4).value.toDouble(), TWideOwner::ValueOf(1, 260));
+    EXPECT_DOUBLE_EQ(At(cells, 0, 12, 14).value.toDouble(), TWideOwner::ValueOf(10, 270));
+    EXPECT_EQ(At(cells, 0, 0, 9).value.toString(), QStringLiteral("Right"));
+}
+
 // An inverted list (rows become columns): 300 rows need two column bands.
 TEST(Export, InvertedListSplitsItsRowsOverColumnBands)
 {
