@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -116,6 +117,30 @@ public:
 
 private:
     TFormColumns *form;
+};
+
+// A list whose items are dragged as the formula piece they stand for, so
+// that dropping one on the formula box inserts it there.
+class TPieceList : public QListWidget {
+public:
+    TPieceList(QWidget *parent, std::function<QString()> piece) : QListWidget(parent), piece(std::move(piece))
+    {
+        setDragEnabled(true);
+        setDragDropMode(QAbstractItemView::DragOnly);
+    }
+
+protected:
+    QMimeData *mimeData(const QList<QListWidgetItem *> &items) const override
+    {
+        if (items.isEmpty())
+            return nullptr;
+        auto *data = new QMimeData;
+        data->setText(u' ' + piece() + u' ');
+        return data;
+    }
+
+private:
+    std::function<QString()> piece;
 };
 
 bool IsLeftRunChar(QChar c)
@@ -369,13 +394,15 @@ void TFormColumns::BuildComputePage()
     TabSheetCompute = Named(new QWidget, "TabSheetCompute");
     PageControl1->addTab(TabSheetCompute, QStringLiteral("Add a column of data"));
     auto *grid = new QGridLayout(TabSheetCompute);
-    ListBoxStandardFunctions = Named(new QListWidget(TabSheetCompute), "ListBoxStandardFunctions");
+    ListBoxStandardFunctions =
+        Named(new TPieceList(TabSheetCompute, [this] { return StandardFunctionPiece(); }), "ListBoxStandardFunctions");
     ListBoxStandardFunctions->addItems({QStringLiteral("pi"), QStringLiteral("cumulative"),
                                         QStringLiteral("square root"), QStringLiteral("exponential"),
                                         QStringLiteral("sine"), QStringLiteral("cosine"), QStringLiteral("log"),
                                         QStringLiteral("squared")});
     ListBoxStandardFunctions->setToolTip(QStringLiteral("drag"));
-    ListBoxCalculatorHeadings = Named(new QListWidget(TabSheetCompute), "ListBoxCalculatorHeadings");
+    ListBoxCalculatorHeadings =
+        Named(new TPieceList(TabSheetCompute, [this] { return HeadingPiece(); }), "ListBoxCalculatorHeadings");
     ListBoxCalculatorHeadings->setToolTip(QStringLiteral("drag"));
     connect(ListBoxStandardFunctions, &QListWidget::itemDoubleClicked, this,
             [this] { ListBoxStandardFunctionsDblClick(); });
@@ -854,21 +881,35 @@ void TFormColumns::CalculatorButtonClick(QPushButton *button)
     ElComboBoxCalculator->lineEdit()->insert(button->text());
 }
 
-void TFormColumns::ListBoxStandardFunctionsDblClick()
+QString TFormColumns::StandardFunctionPiece() const
 {
     const int i = ListBoxStandardFunctions->currentRow();
     if (i < 0 || i >= 8)
-        return;
-    InsertIntoFormula(maths_functions[i] + (i > 0 ? QStringLiteral("(") : QString()));
+        return QString();
+    return maths_functions[i] + (i > 0 ? QStringLiteral("(") : QString());
+}
+
+QString TFormColumns::HeadingPiece() const
+{
+    const QListWidgetItem *item = ListBoxCalculatorHeadings->currentItem();
+    if (!item)
+        return QString();
+    return maths_functions[8] + (CheckBoxCumulative->isChecked() ? QStringLiteral("C") : QString()) +
+           QStringLiteral("(\"") + item->text() + QStringLiteral("\")");
+}
+
+void TFormColumns::ListBoxStandardFunctionsDblClick()
+{
+    const QString piece = StandardFunctionPiece();
+    if (!piece.isEmpty())
+        InsertIntoFormula(piece);
 }
 
 void TFormColumns::ListBoxCalculatorHeadingsDblClick()
 {
-    const QListWidgetItem *item = ListBoxCalculatorHeadings->currentItem();
-    if (!item)
-        return;
-    InsertIntoFormula(maths_functions[8] + (CheckBoxCumulative->isChecked() ? QStringLiteral("C") : QString()) +
-                      QStringLiteral("(\"") + item->text() + QStringLiteral("\")"));
+    const QString piece = HeadingPiece();
+    if (!piece.isEmpty())
+        InsertIntoFormula(piece);
 }
 
 void TFormColumns::ElSpinEditAbsoluteRowDblClick()

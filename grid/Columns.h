@@ -98,6 +98,10 @@ public:
     void ListBoxStandardFunctionsDblClick();
     void ListBoxCalculatorHeadingsDblClick();
     void ElSpinEditAbsoluteRowDblClick();
+    // What a standard function or a heading of the calculator inserts (also
+    // when dragged onto the formula box).
+    QString StandardFunctionPiece() const;
+    QString HeadingPiece() const;
     void ButtonComputeOKClick();
     // Raises OnGridHeadersChanged when the headings differ from the ones
     // last sent.

@@ -19,6 +19,7 @@
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -197,6 +198,15 @@ TEST(ColumnLayout, CalculatorAddsAComputedColumnAndDeleteTakesItAway)
     form->ButtonComputeOKClick();
     EXPECT_TRUE(tried.isEmpty());
     EXPECT_TRUE(f.boxes.texts.last().contains(QStringLiteral("(1+2")));
+
+    // A heading dragged to the formula box carries the piece it inserts.
+    form->ListBoxCalculatorHeadings->setCurrentRow(0);
+    form->CheckBoxCumulative->setChecked(true);
+    const QModelIndex first = form->ListBoxCalculatorHeadings->model()->index(0, 0);
+    std::unique_ptr<QMimeData> dragged(form->ListBoxCalculatorHeadings->model()->mimeData({first}));
+    ASSERT_TRUE(dragged);
+    EXPECT_EQ(dragged->text(), QStringLiteral(" colC(\"Freq.\") "));
+    form->CheckBoxCumulative->setChecked(false);
 
     // The modal calculator: pieces from the lists and keys, then OK with
     // the brackets accepted.
