@@ -21,7 +21,7 @@ using namespace qvane_minimal;
 using Logging_utilities::LogIfKeeping;
 
 std::array<bool, 4> StopLemmaMatchLoaded{};
-TListFilenameProc GetLemmaMatchStopFilename = [](quint8, int) { return QString(); };
+TListFilenameProc GetLemmaMatchStopFilename = VEDRIX5::GetLemmaMatchStopFilename;
 
 namespace {
 
@@ -41,7 +41,8 @@ QString shortString(const quint8 *field, int size, int codePage)
     return qvcodepages::ToUnicode(reinterpret_cast<const char *>(field + 1), n, codePage);
 }
 
-// The reading options of the shared language settings.
+}  // namespace
+
 QV5QuorvaneLemmatiser::TListTextOptions listTextOptions()
 {
     QV5QuorvaneLemmatiser::TListTextOptions options;
@@ -54,6 +55,8 @@ QV5QuorvaneLemmatiser::TListTextOptions listTextOptions()
     }
     return options;
 }
+
+namespace {
 
 // The cursor is the hourglass while this lives.
 struct BusyCursor {

@@ -5,6 +5,7 @@
 // one tool only (the interface-language switch, re-using an empty window)
 // stay with that tool's main form.
 
+#include "QV5QuorvaneLemmatiser.h"
 #include "qvane_minimal.h"
 
 #include <QString>
@@ -26,8 +27,9 @@ inline const QString _QVPanicStopAt = QStringLiteral("panic stop at ");
 // Whether the list of each kind (lemma, match, stop, relation) is loaded.
 extern std::array<bool, 4> StopLemmaMatchLoaded;
 
-// The list file of a tool and kind; empty when the settings name none.
-// Replaceable until the settings file keeps these names for every tool.
+// The list file of a tool and kind; empty when the settings name none. The
+// shared state's (which keeps them for the three main tools) unless a test
+// puts another in its place.
 using TListFilenameProc = std::function<QString(quint8 tool, int kind)>;
 extern TListFilenameProc GetLemmaMatchStopFilename;
 
@@ -40,6 +42,9 @@ void ObeyToolCommand(const TToolCommand &command);
 // running tool; true when loaded. A load asked for while one is under way
 // (from the lemmatiser's yielding callback) is turned away with false.
 bool LoadLemmaMatchStopList(int kind);
+// How lists are read under the shared language settings (code page,
+// locale, accented letters).
+QV5QuorvaneLemmatiser::TListTextOptions listTextOptions();
 // Closes every window of the program and ends it.
 void TerminateApplication();
 

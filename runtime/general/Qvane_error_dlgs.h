@@ -62,4 +62,7 @@ void NoPrinterInstalled();
 // Deleting a file: true when the user agrees.
 bool OKtoDelete(const QString &fileName);
 
+// A settings value that should be two whole numbers around the separator.
+void TwoNumbersAndComma(const QString &text, QChar separator);
+
 }  // namespace Qvane_error_dlgs

@@ -412,6 +412,11 @@ extern const std::array<const char16_t *, SortKeyCount> sort_str_arr;
 // The name of relationship procedure 0 to 5 (empty outside).
 QString MutualInfoChoices(int procedure);
 
+// The tags-to-ignore pattern of the text settings from its text (trimmed,
+// cut to the field) and back.
+void StringToIgnoreTag_Type(const QString &text, text_settings_rec32 &settings);
+QString IgnoreTag_TypeToString(const text_settings_rec32 &settings);
+
 // Makes the program fail with an invalid memory access, so that the crash
 // reporter and its log lines can be tried.
 [[noreturn]] void CauseAPointerCrash();
