@@ -310,9 +310,25 @@ public:
     void DoSave(bool withDialog);
     void DoOpen();
     void DoPageSettings();
-    // The column layout and new column dialogs (column dialog, not yet here).
-    void ShowColumnLayoutDialog();
-    void ShowNewColumnDialog();
+    // The column layout and new column dialogs (commands 5029 and 5052).
+    void ShowColumnLayoutDialog() { Layout(); }
+    void ShowNewColumnDialog() { NewColumnToCompute(); }
+
+    // ---- the column dialog (MultiPurposeDrawgrid_columns.cpp, Columns)
+    // Saves the dialog's headings as the user's customised set (true when
+    // saved); the Sender is the dialog, whose Headings are the set.
+    std::function<bool(QObject *Sender)> OnSaveCustomisedHeadings;
+    // The calculator's formula: OnNewColumnToTry answers whether the owner
+    // can compute it, then OnNewColumnWanted adds the column.
+    std::function<bool(TMultiOutputGrid *, const QString &formula)> OnNewColumnToTry;
+    TMultiOutputNotifyEvent OnNewColumnWanted;
+    TMultiOutputNotifyEvent OnLayout;
+    // Opens the layout dialog without waiting (any previous one is freed).
+    void Layout();
+    // Opens the dialog on its calculator page and waits for it.
+    void NewColumnToCompute();
+    // The calculator's OK: the owner tries the formula, then adds it.
+    void ComputeNewColumn();
     // Help for the grid's help context (raised to 1000 when lower).
     int HelpContext = 0;
 
@@ -332,8 +348,9 @@ public:
     void CopyToClipboardReporting();
     // The picture of the last clipboard copy.
     const QImage &WindowsMetaFile() const { return fMetafile; }
-    // The spreadsheet choice of Save As: reports that it is not available
-    // until the spreadsheet export is built.
+    // The spreadsheet choice of Save As (GridSpreadsheetExport): an existing
+    // file is first copied to its ".BAK"; errors pass on, and the old file
+    // is then left as it was.
     void SaveAsSpreadsheet(const TSaveAsChoice &choice);
 
     // ---- printing (MultiPurposeDrawgrid_print.cpp)

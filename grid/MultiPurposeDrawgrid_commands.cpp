@@ -107,9 +107,6 @@ void TMultiOutputGrid::DoOpen()
         OnOpenFile(this, ok);
 }
 
-void TMultiOutputGrid::ShowColumnLayoutDialog() {}
-void TMultiOutputGrid::ShowNewColumnDialog() {}
-
 void TMultiOutputGrid::WMUser(qvplatform::TMessage &msg)
 {
     msg.Result = 0;

@@ -9,6 +9,7 @@
 #include "My_xml.h"
 #include "Printutilities.h"
 #include "Qvane_error_dlgs.h"
+#include "GridSpreadsheetExport.h"
 #include "Savasdlg.h"
 #include "grid_hourglass.h"
 #include "qvane_error_dlgs_3.h"
@@ -328,9 +329,15 @@ void TMultiOutputGrid::OfferToSaveAsText(QObject *Sender, int ATag)
 
 void TMultiOutputGrid::SaveAsSpreadsheet(const TSaveAsChoice &choice)
 {
-    Mykpsmall::MyPMsgDlg(QStringLiteral("Saving as a spreadsheet is not available yet.\r%1")
-                             .arg(choice.filename),
-                         QStringLiteral("Quorvane Tools"), Mykpsmall::MB_ICONINFORMATION);
+    if (!MakeBackup(choice.filename)) {
+        Qvane_error_dlgs::FileIsOpenPleaseCloseIt(choice.filename);
+        return;
+    }
+    GridSpreadsheetExport::TExcelExport excel(*this, choice);
+    if (!excel.Run())
+        return;
+    saveas_filename = choice.filename;
+    qvane_error_dlgs_3::SavedOKOpenNow(choice.filename, QString());
 }
 
 void TMultiOutputGrid::SaveAsChosen(const TSaveAsChoice &choice)

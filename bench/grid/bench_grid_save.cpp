@@ -20,25 +20,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <cstdlib>
-
-#include <sys/resource.h>
 
 using namespace MultiPurposeDrawgridU;
 using namespace Wdef;
 
 namespace {
 
-bool quick() { return std::getenv("QV_BENCH_QUICK") != nullptr; }
-int Rows() { return quick() ? 100000 : 1000000; }
+int Rows() { return BenchQuick() ? 100000 : 1000000; }
 constexpr int Columns = 6;
-
-double PeakMB()
-{
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
 
 // The key-word-in-context line of a row: LineStart, the row, LineEnd.
 const QString LineStart = QStringLiteral("the left context of line ");
@@ -114,7 +103,7 @@ void BM_GridSave(benchmark::State &state)
     choice.bottom_xml = BottomXMLFor(0);
     grid.DataIsInUnicode = format == 1;  // XML in UTF-16; text in the ANSI code page, as awk writes it
 
-    const double before = PeakMB();
+    const double before = PeakResidentMB();
     double seconds = 0;
     for (auto _ : state) {
         QElapsedTimer t;
@@ -128,7 +117,7 @@ void BM_GridSave(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * rows);
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["seconds"] = seconds;
-    state.counters["extra_peak_MB"] = PeakMB() - before;
+    state.counters["extra_peak_MB"] = PeakResidentMB() - before;
     if (format == 0) {
         const double awk = AwkSeconds(dir.filePath(QStringLiteral("awk.txt")), rows);
         state.counters["reference_seconds"] = awk;

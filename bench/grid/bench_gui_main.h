@@ -1,10 +1,26 @@
 #pragma once
 // The main of the grid benchmarks: a widget application (offscreen unless a
-// platform is set) around Google Benchmark's run.
+// platform is set) around Google Benchmark's run, and what the grid
+// benchmarks share.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+
+#include <cstdlib>
+
+#include <sys/resource.h>
+
+// QV_BENCH_QUICK set: the benchmarks run on a tenth of their data.
+inline bool BenchQuick() { return std::getenv("QV_BENCH_QUICK") != nullptr; }
+
+// The process's peak resident memory so far, in MB.
+inline double PeakResidentMB()
+{
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
 
 inline int RunGuiBenchmarks(int argc, char **argv)
 {

@@ -86,4 +86,22 @@ inline const QString _QVLatestVersion = QStringLiteral("Latest available: %1");
 inline const QString _QVRestoreFactoryDefaults = QStringLiteral("restore all the factory defaults");
 inline const QString _QVForegroundText = QStringLiteral("sample text");
 
+// The grid's spreadsheet export.
+inline const QString _QVQuorvaneList = QStringLiteral("Quorvane %1");
+inline const QString _QVXcontinued = QStringLiteral("%1 continued");
+inline const QString _QVPlotDivisions = QStringLiteral("Plot divisions");
+inline const QString _QVDivisions = QStringLiteral("Divisions");
+inline const QString _QVFirstPlotPosition = QStringLiteral("First plot position");
+inline const QString _QVRowNumber = QStringLiteral("Row %1");
+inline const QString _QVEtc = QStringLiteral("etc.");
+inline const QString _QVBasicStatistics = QStringLiteral("Basic statistics");
+inline const QString _QVDone = QStringLiteral("Done");
+
+// The grid's column layout dialog and its calculator.
+inline const QString _QVSaveTheseSettings =
+    QStringLiteral("Save these column settings as the customised headings of %1 lists?");
+inline const QString _QVunmatched_bracket = QStringLiteral("The brackets of\r%1\rdo not match.");
+inline const QString _QVInsertBracket = QStringLiteral("Insert brackets so that it reads\r%1\r?");
+inline const QString _QVDeleteS = QStringLiteral("Delete %1?");
+
 }  // namespace Generalruntime2const

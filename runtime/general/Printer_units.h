@@ -40,4 +40,7 @@ inline double PrintMarginValue(quint8 oldUnits, quint8 newUnits, double value, i
     return newUnits == 0 ? inches : newUnits == 1 ? inches * 2.54 : inches * pixelsPerInch;
 }
 
+// Centimetres in an inch.
+constexpr double inch_to_cm = 2.54;
+
 }  // namespace Printer_units

@@ -19,6 +19,7 @@ void drawgrid_data_rec::Clear()
     text.clear();
     value = 0;
     main_word_column = percent = reread_wanted = show_prefix = show_suffix = false;
+    extra_value_1 = extra_value_2 = 0;
 }
 
 TExtraFontRec GetBaseandHighlightColours()

@@ -62,6 +62,9 @@ struct grid_head_type32 {
     qint32 text_number = 0;     // number of the heading's standard text; 0 none
     quint8 stored_version = 0;  // the heading file version it was saved in
     std::array<float, 17> statistics{};  // column statistics
+
+    // Made by the grid's calculator from a formula.
+    bool computed = false;
 };
 // Element 0 describes the row-number column.
 using TGrid_header_array = QList<grid_head_type32>;
@@ -87,6 +90,9 @@ struct drawgrid_data_rec {
     double value = 0;
     bool main_word_column = false, percent = false, reread_wanted = false;
     bool show_prefix = false, show_suffix = false;
+
+    // Two values written beside a percentage in a spreadsheet.
+    float extra_value_1 = 0, extra_value_2 = 0;
 
     // Back to an empty cell, keeping the memory of its lists and texts.
     void Clear();

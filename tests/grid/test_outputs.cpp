@@ -5,6 +5,7 @@
 #include "helper_owner.h"
 
 #include "Mykpsmall.h"
+#include "helper_boxes.h"
 #include "Savasdlg.h"
 #include "qvane_messages.h"
 #include "qvtest.h"
@@ -27,19 +28,6 @@ using namespace MultiPurposeDrawgridU;
 using namespace Wdef;
 
 namespace {
-
-// Message boxes are answered No and remembered.
-struct TBoxes {
-    QStringList texts;
-    TBoxes()
-    {
-        Mykpsmall::MsgDlgHook = [this](const QString &text, const QString &, unsigned) {
-            texts.append(text);
-            return int(Mykpsmall::mrNo);
-        };
-    }
-    ~TBoxes() { Mykpsmall::MsgDlgHook = nullptr; }
-};
 
 TSaveAsChoice MakeChoice(TMultiOutputGrid &grid, save_as_format_type format, const QString &name,
                          const QList<int> &rows, const QList<int> &cols, bool numbers)
@@ -195,12 +183,12 @@ TEST(SaveText, BackupKeepsTheWholeNameAndFailuresAreReported)
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("backup")));
 
-    // The spreadsheet choice says it is not available and writes nothing.
+    // The spreadsheet choice writes the workbook and says where.
     boxes.texts.clear();
     grid.SaveAsChosen(MakeChoice(grid, 2, dir + QStringLiteral("/list.xls"), {1}, {1}, true));
     ASSERT_EQ(boxes.texts.size(), 1);
-    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("not available")));
-    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/list.xls")));
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("list.xls")));
+    EXPECT_TRUE(QFile::exists(dir + QStringLiteral("/list.xls")));
 
     // Through the menu command: a file that cannot be written is reported,
     // and the grid takes commands again afterwards.

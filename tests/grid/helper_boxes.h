@@ -1,0 +1,22 @@
+#pragma once
+// Message boxes answered without showing them: each text is remembered and
+// the box gets `answer` (No unless a test says otherwise).
+
+#include "Mykpsmall.h"
+
+#include <QStringList>
+
+struct TBoxes {
+    QStringList texts;
+    int answer = Mykpsmall::mrNo;
+    explicit TBoxes(int answer = Mykpsmall::mrNo) : answer(answer)
+    {
+        Mykpsmall::MsgDlgHook = [this](const QString &text, const QString &, unsigned) {
+            texts.append(text);
+            return this->answer;
+        };
+    }
+    ~TBoxes() { Mykpsmall::MsgDlgHook = nullptr; }
+    TBoxes(const TBoxes &) = delete;
+    TBoxes &operator=(const TBoxes &) = delete;
+};

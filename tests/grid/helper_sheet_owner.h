@@ -1,0 +1,41 @@
+#pragma once
+// A wide synthetic owner for the spreadsheet export, and the outside
+// readers that judge its workbooks (xlrd, and LibreOffice through a copy it
+// saves as .xlsx).
+
+#include "MultiPurposeDrawgridU.h"
+
+#include <QJsonDocument>
+#include <QSet>
+#include <QString>
+
+// Rows of numbers: cell (row, col) holds row * 1000 + col where Present()
+// says so, else it stays below the columns' threshold (blank). Column 0 is
+// the row number, plot columns hold plots, percentage columns percentages
+// with two extra values.
+class TWideOwner {
+public:
+    TWideOwner(MultiPurposeDrawgridU::TMultiOutputGrid &grid, int rows, int columns);
+
+    Wdef::TGrid_header_array headers;
+    int rows, columns;
+    QSet<int> percentColumns, plotColumns;
+    bool (*present)(int row, int col) = [](int, int) { return true; };
+    // Rows whose plot has hits; the others have a plot of no length.
+    bool (*plotted)(int row) = [](int) { return true; };
+
+    static double ValueOf(int row, int col) { return row * 1000.0 + col; }
+    static QList<qint32> PlotOf(int row);
+};
+
+// Runs a Python script (Debian's interpreter, which sees xlrd) that prints
+// one JSON document; null on failure, with the output in *out.
+QJsonDocument PythonJson(const QString &script, const QStringList &args, QString *out = nullptr);
+
+// Has LibreOffice open a workbook and save it as .xlsx in folder; the
+// path of the copy, empty on failure (the log in *out).
+QString LibreOfficeCopyAsXlsx(const QString &workbook, const QString &folder, QString *out);
+
+// Every cell of every sheet of an .xlsx file as LibreOffice wrote it:
+// {"sheets": [names], "cells": [[sheet, "A1", formula or null, value], ...]}.
+QJsonDocument XlsxCells(const QString &xlsx, QString *out = nullptr);
