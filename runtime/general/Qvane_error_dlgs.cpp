@@ -52,10 +52,10 @@ int OKtoReplaceWithNewVersionWithBackup(const QString &fileName)
                      caption, MB_YESNOALL | MB_ICONQUESTION);
 }
 
-bool AreYouSureYouWantTo(const QString &what)
+bool AreYouSureYouWantTo(const QString &what, int helpContext)
 {
     return MyPMsgDlg(QStringLiteral("Are you sure you want to %1?").arg(what), caption,
-                     MB_YESNO | MB_ICONQUESTION) == mrYes;
+                     MB_YESNO | MB_ICONQUESTION | (helpContext ? MB_HELP : 0u), helpContext) == mrYes;
 }
 
 void CantPlayMedia(const QString &fileName)

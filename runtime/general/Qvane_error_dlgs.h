@@ -18,8 +18,9 @@ void SavedOK(const QString &fileName);
 int OKtoReplaceWithNewVersion(const QString &fileName);
 // The same, saying that the old file is kept as a backup (".bak").
 int OKtoReplaceWithNewVersionWithBackup(const QString &fileName);
-// True when the user agrees to go on.
-bool AreYouSureYouWantTo(const QString &what);
+// True when the user agrees to go on; the Help button shows helpContext
+// when it is not 0.
+bool AreYouSureYouWantTo(const QString &what, int helpContext = 0);
 // A media file that cannot be opened or played.
 void CantPlayMedia(const QString &fileName);
 // A folder where a file could not be created.

@@ -137,4 +137,18 @@ const TLoadedList *LoadedList(int tool, int kind)
     return inRange(tool, kind) ? store()[size_t(tool)].lists[size_t(kind)].get() : nullptr;
 }
 
+namespace {
+int entryCount(int tool, int kind)
+{
+    const TLoadedList *list = LoadedList(tool, kind);
+    if (!list)
+        return 0;
+    return int(kind == lkLemma ? list->lemmas.size() : list->entries.size());
+}
+}  // namespace
+
+int StopListWordsCount(int tool) { return entryCount(tool, lkStop); }
+int MatchListWordsCount(int tool) { return entryCount(tool, lkMatch); }
+int LemmaHeadWordsCount(int tool) { return entryCount(tool, lkLemma); }
+
 }  // namespace QV5QuorvaneLemmatiser

@@ -62,4 +62,10 @@ void CancelOne(int tool, int options);
 // The list held for tool and kind, nullptr when none.
 const TLoadedList *LoadedList(int tool, int kind);
 
+// How many entries the tool holds: stop-list words, match-list words, lemma
+// head words (0 when none is loaded or the tool is out of range).
+int StopListWordsCount(int tool);
+int MatchListWordsCount(int tool);
+int LemmaHeadWordsCount(int tool);
+
 }  // namespace QV5QuorvaneLemmatiser

@@ -24,6 +24,7 @@
 #include "Printer_units.h"
 #include "Wdef.h"
 #include "Wdef_mini.h"
+#include "Wdef_select.h"
 #include "qvmessages.h"
 
 #include <QString>
@@ -92,7 +93,9 @@ QString StateFilePath();
     X(bool, GetTextSelectingAtAll, SetTextSelectingAtAll, false) \
     X(quint8, GetConvertTextFileOptions, SetConvertTextFileOptions, 0) \
     X(bool, GetDeadKeyListCustomised, SetDeadKeyListCustomised, false) \
-    X(qint32, GetKeyboardChoice, SetKeyboardChoice, 0)
+    X(qint32, GetKeyboardChoice, SetKeyboardChoice, 0) \
+    /* selection of texts and of parts of texts */           \
+    X(qint32, GetCutStartOfTextLine, SetCutStartOfTextLine, 0)
 
 // ---- text settings: X(getter, setter, capacity in UTF-16 units) -------------
 // Defaults are empty except where SetAllDefaults says otherwise (log file,
@@ -170,6 +173,15 @@ void SetCustomMainMenuTagsAndShortCuts(const Wdef::custom_menu_entries &entries)
 // Custom pop-up entries 0 to 9 (31 units each); others give empty / are ignored.
 QString GetCustomMenuAction(int index);
 void SetCustomMenuAction(int index, const QString &text);
+
+// ---- selection of texts and of parts of texts --------------------------------
+// The conditions of the selection dialogs, slots 1 to Wdef::SelectAtAllSlots
+// (the within conditions use 1 to Wdef::SelectWithinSlots). A slot outside
+// gives the zero record and is not stored.
+Wdef::TSelectTextFile_RecW GetTextSelectWithinContext(int slot);
+void SetTextSelectWithinContext(int slot, const Wdef::TSelectTextFile_RecW &rec);
+Wdef::TSelectTextFile_RecW GetTextSelectAtAllString(int slot);
+void SetTextSelectAtAllString(int slot, const Wdef::TSelectTextFile_RecW &rec);
 
 // ---- windows -----------------------------------------------------------------
 HWND GetShellWnd();              // 0 when unset or its process has gone
