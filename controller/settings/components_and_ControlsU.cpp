@@ -1,0 +1,100 @@
+#include "components_and_ControlsU.h"
+
+#include "VEDRIX5.h"
+#include "settings_name_edits.h"
+
+#include <QStyle>
+#include <QWidget>
+
+namespace components_and_ControlsU {
+
+namespace {
+
+void setStyleName(QWidget *w, const QString &name)
+{
+    if (w->property(StyleProperty).toString() == name)
+        return;
+    w->setProperty(StyleProperty, name);
+    // A style sheet matches properties when the widget is polished.
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+    w->update();
+}
+
+// A control and all its children as advanced: short names (empty included)
+// take the level style, longer ones stay.
+void styleAdvancedTree(QWidget *w, const QString &level)
+{
+    if (StyleNameOf(w).size() < 5)
+        setStyleName(w, level);
+    for (QWidget *child : w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        styleAdvancedTree(child, level);
+}
+
+bool isAdvanced(const QWidget *w)
+{
+    const QString name = StyleNameOf(w);
+    return !name.isEmpty() && name != BasicStyle;
+}
+
+}  // namespace
+
+QString LevelStyle()
+{
+    return VEDRIX5::GetSettingsSimple() ? AdvancedNotInUseStyle : AdvancedInUseStyle;
+}
+
+QString SettingStyleSheet()
+{
+    return QStringLiteral(
+        "*[qvStyleName=\".advanced_not_in_use\"] { color: palette(mid); }\n"
+        "*[qvStyleName=\".advanced_in_use\"] { color: palette(text); }\n");
+}
+
+void MarkAdvanced(QWidget *control)
+{
+    // A short name: ApplyFormStyles turns it into the level style.
+    control->setProperty(StyleProperty, QStringLiteral(".adv"));
+}
+
+QString StyleNameOf(const QWidget *control)
+{
+    return control->property(StyleProperty).toString();
+}
+
+void LoadSettingStyles(QWidget *window)
+{
+    window->setStyleSheet(SettingStyleSheet());
+}
+
+void ApplyFormStyles(QWidget *form)
+{
+    const QString level = LevelStyle();
+    const QList<QWidget *> all = form->findChildren<QWidget *>();
+    // Advanced trees first, so that their children are not taken for basic.
+    for (QWidget *w : all)
+        if (isAdvanced(w))
+            styleAdvancedTree(w, level);
+    for (QWidget *w : all)
+        if (StyleNameOf(w).isEmpty())
+            setStyleName(w, BasicStyle);
+}
+
+void ApplyInterfaceLevel(QWidget *form)
+{
+    const QString level = LevelStyle();
+    QList<QWidget *> all = form->findChildren<QWidget *>();
+    all.prepend(form);
+    for (QWidget *w : all)
+        if (StyleNameOf(w).startsWith(level.left(2)))
+            setStyleName(w, level);
+}
+
+void ApplyInputSettings(QWidget *form)
+{
+    const int view = VEDRIX5::GetOpenAndSaveDialogOption();
+    for (settings_name_edits::TNameEdit *edit : form->findChildren<settings_name_edits::TNameEdit *>())
+        edit->InitialDisplayOption = view;
+}
+
+}  // namespace components_and_ControlsU

@@ -1,0 +1,235 @@
+#include "settings_bindings.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QSpinBox>
+
+#include <cmath>
+#include <limits>
+
+namespace settings_bindings {
+
+namespace {
+
+QString wholeNumberError(const QString &field, qint64 min, qint64 max)
+{
+    return QStringLiteral("%1: must be a whole number from %2 to %3").arg(field).arg(min).arg(max);
+}
+
+QString numberError(const QString &field, double min, double max)
+{
+    return QStringLiteral("%1: must be a number from %2 to %3")
+        .arg(field, QLocale().toString(min, 'g', 15), QLocale().toString(max, 'g', 15));
+}
+
+// A whole number in the user's locale (group separators allowed) or plain.
+bool parseWhole(const QString &text, qint64 &value)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    value = QLocale().toLongLong(t, &ok);
+    if (!ok)
+        value = QLocale::c().toLongLong(t, &ok);
+    return ok;
+}
+
+bool parseNumber(const QString &text, double &value)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    value = QLocale().toDouble(t, &ok);
+    if (!ok)
+        value = QLocale::c().toDouble(t, &ok);
+    return ok && std::isfinite(value);
+}
+
+int clampToInt(qint64 v)
+{
+    if (v < std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    if (v > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    return int(v);
+}
+
+}  // namespace
+
+void SettingsBindings::add(Entry entry)
+{
+    entries.push_back(std::move(entry));
+}
+
+void SettingsBindings::BindCheck(QAbstractButton *box, const QString &field, BoolGetter get,
+                                 BoolSetter set)
+{
+    box->setCheckable(true);
+    add({field, box, box, [box, get] { box->setChecked(get()); },
+         [](QString &) { return true; }, [box, set] { set(box->isChecked()); }});
+}
+
+void SettingsBindings::BindInt(QSpinBox *spin, const QString &field, qint64 min, qint64 max,
+                               IntGetter get, IntSetter set)
+{
+    spin->setRange(clampToInt(min), clampToInt(max));
+    add({field, spin, spin,
+         [spin, get] { spin->setValue(clampToInt(get())); },
+         [spin, field, min, max](QString &error) {
+             qint64 v = 0;
+             // The spin box keeps its last good value; judge what the user sees.
+             if (!parseWhole(spin->cleanText(), v) || v < min || v > max) {
+                 error = wholeNumberError(field, min, max);
+                 return false;
+             }
+             return true;
+         },
+         [spin, set] {
+             qint64 v = 0;
+             set(parseWhole(spin->cleanText(), v) ? v : spin->value());
+         }});
+}
+
+void SettingsBindings::BindInt(QLineEdit *edit, const QString &field, qint64 min, qint64 max,
+                               IntGetter get, IntSetter set)
+{
+    add({field, edit, edit, [edit, get] { edit->setText(QString::number(get())); },
+         [edit, field, min, max](QString &error) {
+             qint64 v = 0;
+             if (!parseWhole(edit->text(), v) || v < min || v > max) {
+                 error = wholeNumberError(field, min, max);
+                 return false;
+             }
+             return true;
+         },
+         [edit, set] {
+             qint64 v = 0;
+             if (parseWhole(edit->text(), v))
+                 set(v);
+         }});
+}
+
+void SettingsBindings::BindDouble(QDoubleSpinBox *spin, const QString &field, double min,
+                                  double max, DoubleGetter get, DoubleSetter set)
+{
+    spin->setRange(min, max);
+    add({field, spin, spin, [spin, get] { spin->setValue(get()); },
+         [spin, field, min, max](QString &error) {
+             double v = 0;
+             if (!parseNumber(spin->cleanText(), v) || v < min || v > max) {
+                 error = numberError(field, min, max);
+                 return false;
+             }
+             return true;
+         },
+         [spin, set] { set(spin->value()); }});
+}
+
+void SettingsBindings::BindDouble(QLineEdit *edit, const QString &field, double min, double max,
+                                  DoubleGetter get, DoubleSetter set)
+{
+    add({field, edit, edit, [edit, get] { edit->setText(QLocale().toString(get(), 'g', 15)); },
+         [edit, field, min, max](QString &error) {
+             double v = 0;
+             if (!parseNumber(edit->text(), v) || v < min || v > max) {
+                 error = numberError(field, min, max);
+                 return false;
+             }
+             return true;
+         },
+         [edit, set] {
+             double v = 0;
+             if (parseNumber(edit->text(), v))
+                 set(v);
+         }});
+}
+
+void SettingsBindings::BindText(QLineEdit *edit, const QString &field, int maxUnits,
+                                TextGetter get, TextSetter set)
+{
+    add({field, edit, edit, [edit, get] { edit->setText(get()); },
+         [edit, field, maxUnits](QString &error) {
+             if (edit->text().size() > maxUnits) {
+                 error = QStringLiteral("%1: must be at most %2 characters long")
+                             .arg(field)
+                             .arg(maxUnits);
+                 return false;
+             }
+             return true;
+         },
+         [edit, set] { set(edit->text()); }});
+}
+
+void SettingsBindings::BindIndex(QComboBox *combo, const QString &field, IndexGetter get,
+                                 IndexSetter set)
+{
+    add({field, combo, combo,
+         [combo, get] {
+             const int i = get();
+             combo->setCurrentIndex(i >= 0 && i < combo->count() ? i : -1);
+         },
+         [](QString &) { return true; },
+         [combo, set] {
+             if (combo->currentIndex() >= 0)
+                 set(combo->currentIndex());
+         }});
+}
+
+void SettingsBindings::BindIndex(QButtonGroup *group, const QString &field, IndexGetter get,
+                                 IndexSetter set)
+{
+    group->setExclusive(true);
+    QWidget *first = group->buttons().isEmpty() ? nullptr : group->buttons().first();
+    add({field, group, first,
+         [group, get] {
+             if (QAbstractButton *b = group->button(get())) {
+                 b->setChecked(true);
+             } else if (QAbstractButton *c = group->checkedButton()) {
+                 // Nothing matches: show no choice rather than a wrong one.
+                 group->setExclusive(false);
+                 c->setChecked(false);
+                 group->setExclusive(true);
+             }
+         },
+         [](QString &) { return true; },
+         [group, set] {
+             if (group->checkedButton())
+                 set(group->checkedId());
+         }});
+}
+
+void SettingsBindings::Load()
+{
+    for (const Entry &e : entries)
+        e.load();
+}
+
+bool SettingsBindings::Validate(QString &error) const
+{
+    for (const Entry &e : entries) {
+        if (!e.validate(error)) {
+            if (e.focus)
+                e.focus->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+void SettingsBindings::Store()
+{
+    for (const Entry &e : entries)
+        e.store();
+}
+
+QString SettingsBindings::FieldOf(const QObject *control) const
+{
+    for (const Entry &e : entries)
+        if (e.control == control)
+            return e.field;
+    return {};
+}
+
+}  // namespace settings_bindings

@@ -1,0 +1,118 @@
+#include "settings_page_registry.h"
+
+#include "settings_page.h"
+
+// The page units, one include each (keep the blank lines: each page's line
+// stands alone so that pages added on different branches merge cleanly).
+
+// General
+
+// Folders
+
+// Colours
+
+// Languages
+
+// Tags
+
+// Lists
+
+// Siftline
+
+// Prominor
+
+// Tallyset
+
+// Index
+
+// Advanced
+
+// Linkgram
+
+namespace settings_page_registry {
+
+namespace {
+
+std::array<SettingsPageFactory, SettingsPageCount> &factories()
+{
+    static std::array<SettingsPageFactory, SettingsPageCount> table;
+    return table;
+}
+
+}  // namespace
+
+const std::array<SettingsPageInfo, SettingsPageCount> &SettingsPages()
+{
+    static const std::array<SettingsPageInfo, SettingsPageCount> pages = {{
+        {PageGeneral, "TFormGeneralSettings", "ElTabSheetGeneral", "General", true},
+        {PageFolders, "TFormFolderSettings", "ElTabSheetFolders", "Folders", true},
+        {PageColours, "TFormColourSettings", "ElTabSheetColours", "Colours", true},
+        {PageLanguages, "TFormLanguageAndTextSettings", "ElTabSheetLanguages", "Languages", true},
+        {PageTags, "TFormTagSettings", "ElTabSheetTags", "Tags", true},
+        {PageLists, "TFormListSettings", "ElTabSheetLists", "Lists", false},
+        {PageSiftline, "TFormSiftlineSettings", "ElTabSheetSiftline", "Siftline", true},
+        {PageProminor, "TFormProminorSettings", "ElTabSheetProminor", "Prominor", true},
+        {PageTallyset, "TFormTallysetSettings", "ElTabSheetTallyset", "Tallyset", true},
+        {PageIndex, "TFormIndexSettings", "ElTabSheetIndex", "Index", false},
+        {PageAdvanced, "TFormAdvancedSettings", "ElTabSheetAdvanced", "Advanced", false},
+        {PageLinkgram, "TFormLinkgramSettings", "ElTabSheetLinkgram", "QVLinkgram", false},
+    }};
+    return pages;
+}
+
+void RegisterSettingsPage(int index, SettingsPageFactory create)
+{
+    if (index >= 0 && index < SettingsPageCount)
+        factories()[size_t(index)] = std::move(create);
+}
+
+bool IsSettingsPageRegistered(int index)
+{
+    return index >= 0 && index < SettingsPageCount && bool(factories()[size_t(index)]);
+}
+
+settings_page::SettingsPage *CreateSettingsPage(int index, QWidget *parent)
+{
+    if (!IsSettingsPageRegistered(index))
+        return nullptr;
+    return factories()[size_t(index)](parent);
+}
+
+int SettingsPageIndexOf(const QString &className)
+{
+    for (const SettingsPageInfo &p : SettingsPages())
+        if (className == QLatin1String(p.className))
+            return p.index;
+    return -1;
+}
+
+void RegisterAllSettingsPages()
+{
+    // One line per page, in index order (keep the blank lines between them).
+
+    // General
+
+    // Folders
+
+    // Colours
+
+    // Languages
+
+    // Tags
+
+    // Lists
+
+    // Siftline
+
+    // Prominor
+
+    // Tallyset
+
+    // Index
+
+    // Advanced
+
+    // Linkgram
+}
+
+}  // namespace settings_page_registry
