@@ -45,12 +45,34 @@ int ListTypeFromFileExt(const QString &extension)
 
 int ToolTypeFromFileExt(const QString &extension)
 {
-    switch (ListTypeFromFileExt(extension)) {
+    return ToolTypeFromListType(ListTypeFromFileExt(extension));
+}
+
+int ToolTypeFromListType(int listType)
+{
+    switch (listType) {
     case 0: return My_types_mini::tt_tallyset;
     case 1: return My_types_mini::tt_prominor;
     case 10: return My_types_mini::tt_siftline;
     default: return My_types_mini::tt_none;
     }
+}
+
+const std::array<const char16_t *, SortKeyCount> sort_str_arr = {
+    u"Centre", u"L1", u"L2", u"L3", u"L4", u"L5", u"R1", u"R2", u"R3", u"R4", u"R5",
+    u"File", u"Set", u"Tag", u"Date", u"Word #", u"Sentence #", u"Paragraph #", u"Heading #",
+    u"Section #", u"Sentence position", u"Paragraph position", u"Heading position",
+    u"Section position", u"Context word", u"Collocate", u"Length", u"Random",
+    u"Original order"};
+
+QString MutualInfoChoices(int procedure)
+{
+    static const char16_t *const names[RelationshipProcedureCount] = {
+        u"Dice coefficient", u"specific mutual information", u"MI3", u"Z score",
+        u"log likelihood", u"T-score"};
+    if (procedure < 0 || procedure >= RelationshipProcedureCount)
+        return {};
+    return QString::fromUtf16(names[procedure]);
 }
 
 void CauseAPointerCrash()

@@ -82,30 +82,120 @@ static_assert(offsetof(text_marker_rec, automatic) == 201);
 constexpr int FirstTextMarkerSlot = 14;
 constexpr int LastTextMarkerSlot = 21;
 
+// The tags-to-ignore pattern: a 24-byte field of at most 11 UTF-16 units.
+constexpr int IgnoreTagUnits = 11;
+
 // The shared text settings, 3028 bytes, read and written in place. Its first
 // 1040 bytes are the current language (same layout as the language record).
 struct text_settings_rec32 {
     fixed_lang_details_rec32 current_language;  // 0
-    quint8 reserved1040[7];
+    quint8 tags_choice;                          // 1040: 0 words only, 1 tags as prefix, 2 tags only
+    quint8 reserved1041[5];
+    quint8 ignore_tags_activated;                // 1046
     quint8 numbers_included;                     // 1047: numbers in word lists
-    quint8 reserved1048[24];
+    char16_t ignore_tags[IgnoreTagUnits + 1];    // 1048: tags-to-ignore pattern, zero-terminated
     text_marker_rec markers[LastTextMarkerSlot - FirstTextMarkerSlot + 1];  // 1072
     quint8 reserved2704[324];
 };
 static_assert(sizeof(text_settings_rec32) == 3028);
+static_assert(offsetof(text_settings_rec32, tags_choice) == 1040);
+static_assert(offsetof(text_settings_rec32, ignore_tags_activated) == 1046);
 static_assert(offsetof(text_settings_rec32, numbers_included) == 1047);
+static_assert(offsetof(text_settings_rec32, ignore_tags) == 1048);
 static_assert(offsetof(text_settings_rec32, markers) == 1072);
 static_assert(offsetof(text_settings_rec32, current_language.font) == 330);
 
-// The Siftline settings and the key-words settings, read and written in
-// place. Their fields are laid down by the settings that use them; until a
-// field is named here its bytes are reserved.
+// The Siftline (concordance) settings, 4096 bytes, read and written in place.
 struct conc_save_rec32 {
-    quint8 bytes[4096];
+    quint8 reserved0[1708];
+    qint16 cluster_horizon_left_shown;   // 1708: horizons the cluster dialog shows
+    qint16 cluster_horizon_right_shown;  // 1710
+    quint8 reserved1712[2];
+    qint16 cluster_horizon_left;         // 1714: horizons the cluster dialog stores
+    qint16 cluster_horizon_right;        // 1716
+    quint16 cluster_min_frequency;       // 1718
+    quint8 cluster_case_sensitive;       // 1720
+    quint8 reserved1721;
+    quint8 text_format;                  // 1722: 0 plain text, 1 HTML, 2 XML/SGML
+    quint8 reserved1723[7];
+    quint8 show_raw_numbers;             // 1730
+    quint8 reserved1731[2];
+    quint8 hide_search_word;             // 1733
+    quint8 reserved1734[3];
+    quint8 stop_at;                      // 1737: collocate blocker 0-6
+    quint8 reserved1738;
+    quint8 pad_search_word;              // 1739: pad with a space left and right
+    quint16 characters_to_save;          // 1740: per entry
+    quint8 reserved1742[3];
+    quint8 sorts[3];                     // 1745: first, second, third sort (sort_str_arr)
+    quint8 reserved1748[7];
+    quint8 second_sort_available;        // 1755
+    quint8 third_sort_available;         // 1756
+    quint8 reserved1757;
+    quint16 cluster_size_from;           // 1758: words in cluster
+    quint16 cluster_size_to;             // 1760
+    quint8 relation_statistic;           // 1762: relationship procedure 0-5
+    quint8 reserved1763[4];
+    quint8 quick_statistics;             // 1767: index concordancing without full statistics
+    quint8 show_path;                    // 1768: file name with path
+    quint8 ignore_punctuation;           // 1769: between words of clusters
+    quint8 search_words_not_separated;   // 1770: search words merged in collocation
+    quint8 reserved1771[4096 - 1771];
 };
+static_assert(sizeof(conc_save_rec32) == 4096);
+static_assert(offsetof(conc_save_rec32, cluster_horizon_left_shown) == 1708);
+static_assert(offsetof(conc_save_rec32, cluster_horizon_right_shown) == 1710);
+static_assert(offsetof(conc_save_rec32, cluster_horizon_left) == 1714);
+static_assert(offsetof(conc_save_rec32, cluster_horizon_right) == 1716);
+static_assert(offsetof(conc_save_rec32, cluster_min_frequency) == 1718);
+static_assert(offsetof(conc_save_rec32, cluster_case_sensitive) == 1720);
+static_assert(offsetof(conc_save_rec32, text_format) == 1722);
+static_assert(offsetof(conc_save_rec32, show_raw_numbers) == 1730);
+static_assert(offsetof(conc_save_rec32, hide_search_word) == 1733);
+static_assert(offsetof(conc_save_rec32, stop_at) == 1737);
+static_assert(offsetof(conc_save_rec32, pad_search_word) == 1739);
+static_assert(offsetof(conc_save_rec32, characters_to_save) == 1740);
+static_assert(offsetof(conc_save_rec32, sorts) == 1745);
+static_assert(offsetof(conc_save_rec32, second_sort_available) == 1755);
+static_assert(offsetof(conc_save_rec32, third_sort_available) == 1756);
+static_assert(offsetof(conc_save_rec32, cluster_size_from) == 1758);
+static_assert(offsetof(conc_save_rec32, cluster_size_to) == 1760);
+static_assert(offsetof(conc_save_rec32, relation_statistic) == 1762);
+static_assert(offsetof(conc_save_rec32, quick_statistics) == 1767);
+static_assert(offsetof(conc_save_rec32, show_path) == 1768);
+static_assert(offsetof(conc_save_rec32, ignore_punctuation) == 1769);
+static_assert(offsetof(conc_save_rec32, search_words_not_separated) == 1770);
+
+// The Prominor (key-words) settings, 2048 bytes, read and written in place.
+// The link block is six consecutive 32-bit fields from 1060.
 struct keywords_settings_rec32 {
-    quint8 bytes[2048];
+    quint8 reserved0[1040];
+    float max_p_value;             // 1040
+    quint16 min_frequency;         // 1044
+    quint8 reserved1046[2];
+    qint32 max_wanted;             // 1048
+    quint8 reserved1052[8];
+    qint32 min_cluster_frequency;  // 1060
+    qint32 min_link_frequency;     // 1064
+    qint32 max_link_frequency;     // 1068: maximum link calculation frequency
+    qint32 min_link_strength;      // 1072
+    qint32 min_link_span;          // 1076
+    qint32 max_link_span;          // 1080
+    quint8 reserved1084[505];
+    quint8 full_lemma_processing;  // 1589
+    quint8 reserved1590[2048 - 1590];
 };
+static_assert(sizeof(keywords_settings_rec32) == 2048);
+static_assert(offsetof(keywords_settings_rec32, max_p_value) == 1040);
+static_assert(offsetof(keywords_settings_rec32, min_frequency) == 1044);
+static_assert(offsetof(keywords_settings_rec32, max_wanted) == 1048);
+static_assert(offsetof(keywords_settings_rec32, min_cluster_frequency) == 1060);
+static_assert(offsetof(keywords_settings_rec32, min_link_frequency) == 1064);
+static_assert(offsetof(keywords_settings_rec32, max_link_frequency) == 1068);
+static_assert(offsetof(keywords_settings_rec32, min_link_strength) == 1072);
+static_assert(offsetof(keywords_settings_rec32, min_link_span) == 1076);
+static_assert(offsetof(keywords_settings_rec32, max_link_span) == 1080);
+static_assert(offsetof(keywords_settings_rec32, full_lemma_processing) == 1589);
 
 // Proxy server and port.
 struct proxy_settings_rec {
@@ -113,10 +203,29 @@ struct proxy_settings_rec {
     char16_t port[31];     // at most 30 units, zero-terminated
 };
 
-// Media markers: where the media files of a corpus are.
+// Media markers: where the media files of a corpus are and how a text
+// names them (1316 bytes; texts zero-terminated).
+constexpr int MediaMarkerSlots = 7;  // slot 0 the position marker, 1-6 extensions
 struct media_markers_rec {
-    char16_t media_folder[261];  // at most 260 units, zero-terminated
+    quint8 fMediaTagFileMarkers;     // 0: 0 name in the mark-up, 1 same as the text, 2 lookup table
+    quint8 pad1;
+    char16_t lookup_table[261];      // 2: at most 260 units
+    char16_t media_folder[261];      // 524: at most 260 units
+    char16_t filename_marker[31];    // 1046: start of a file name in the mark-up, at most 30
+    qint32 default_duration;         // 1108
+    char16_t duration_marker[11];    // 1112: at most 10
+    char16_t slots[MediaMarkerSlots][11];  // 1134: position marker, then extensions (lower case)
+    float grow_seconds;              // 1288: grows or shrinks the sound
+    quint8 reserved1292[24];
 };
+static_assert(sizeof(media_markers_rec) == 1316);
+static_assert(offsetof(media_markers_rec, lookup_table) == 2);
+static_assert(offsetof(media_markers_rec, media_folder) == 524);
+static_assert(offsetof(media_markers_rec, filename_marker) == 1046);
+static_assert(offsetof(media_markers_rec, default_duration) == 1108);
+static_assert(offsetof(media_markers_rec, duration_marker) == 1112);
+static_assert(offsetof(media_markers_rec, slots) == 1134);
+static_assert(offsetof(media_markers_rec, grow_seconds) == 1288);
 
 // One customised menu shortcut: shortcut text and the menu item's Tag.
 struct custom_menu_entry_rec {
@@ -136,6 +245,134 @@ struct temp_double_int64_rec {
     qint64 first;
     qint64 second;
 };
+
+// ---- tool settings records
+
+// A concordance sort: three sort keys (indices into sort_str_arr) and one
+// flag per key; 13 marks a key not given.
+struct conc_sort_rec {
+    quint8 keys[3];
+    quint8 flags[3];
+};
+static_assert(sizeof(conc_sort_rec) == 6);
+constexpr quint8 NoSortKey = 13;
+
+// The key-words database settings, read and written in place (64 bytes).
+struct keywords_database_rec32 {
+    quint8 reserved0[4];
+    qint32 min_frequency;           // 4: for the database
+    quint8 reserved8[4];
+    qint32 min_keywords_per_text;   // 12
+    quint8 associate_statistic;     // 16: relationship procedure 0-5
+    quint8 reserved17[3];
+    float min_association;          // 20
+    quint8 reserved24[40];
+};
+static_assert(sizeof(keywords_database_rec32) == 64);
+static_assert(offsetof(keywords_database_rec32, min_frequency) == 4);
+static_assert(offsetof(keywords_database_rec32, min_keywords_per_text) == 12);
+static_assert(offsetof(keywords_database_rec32, associate_statistic) == 16);
+static_assert(offsetof(keywords_database_rec32, min_association) == 20);
+
+// The Tallyset index settings (copied whole, 3328 bytes): relationships,
+// clusters and what the index shows.
+struct wordlist_index_rec32 {
+    quint8 reserved0[3033];
+    quint8 stop_at;               // 3033: 0-6
+    quint8 omit_identical;        // 3034: omit if word1 = word2
+    quint8 omit_numbers;          // 3035: omit any containing #
+    quint8 show_pairs_twice;      // 3036
+    quint8 recompute_tokens;      // 3037
+    quint8 both_sides;            // 3038: the inverse of "to right only"
+    quint8 stoplist_use;          // 3039: 0-3
+    quint8 require_any;           // 3040: any (OR) of the thresholds
+    quint8 reserved3041[7];
+    qint32 span;                  // 3048
+    qint32 min_frequency;         // 3052
+    float max_percent;            // 3056
+    float min_dice;               // 3060
+    float min_mutual_info;        // 3064
+    float min_mi3;                // 3068
+    float min_z;                  // 3072
+    float min_log_likelihood;     // 3076
+    float min_t;                  // 3080
+    quint8 reserved3084[160];
+    qint32 cluster_size_from;     // 3244
+    qint32 linkgram_min_frequency;  // 3248: as stored by the Linkgram page
+    quint8 reserved3252[4];
+    quint8 stop_at_copy;          // 3256: second copy of the stop-at choice
+    quint8 reserved3257[3];
+    qint32 cluster_size_to;       // 3260
+    quint8 reserved3264[28];
+    qint32 show_min_frequency;    // 3292: "show if frequency at least"
+    quint8 reserved3296[32];
+};
+static_assert(sizeof(wordlist_index_rec32) == 3328);
+static_assert(offsetof(wordlist_index_rec32, stop_at) == 3033);
+static_assert(offsetof(wordlist_index_rec32, require_any) == 3040);
+static_assert(offsetof(wordlist_index_rec32, span) == 3048);
+static_assert(offsetof(wordlist_index_rec32, min_frequency) == 3052);
+static_assert(offsetof(wordlist_index_rec32, max_percent) == 3056);
+static_assert(offsetof(wordlist_index_rec32, min_dice) == 3060);
+static_assert(offsetof(wordlist_index_rec32, min_t) == 3080);
+static_assert(offsetof(wordlist_index_rec32, cluster_size_from) == 3244);
+static_assert(offsetof(wordlist_index_rec32, linkgram_min_frequency) == 3248);
+static_assert(offsetof(wordlist_index_rec32, stop_at_copy) == 3256);
+static_assert(offsetof(wordlist_index_rec32, cluster_size_to) == 3260);
+static_assert(offsetof(wordlist_index_rec32, show_min_frequency) == 3292);
+
+// The relationship procedures, by index (MutualInfoChoices names them).
+constexpr int RelationshipProcedureCount = 6;
+constexpr quint8 rp_dice = 0, rp_specific_mi = 1, rp_mi3 = 2, rp_z_score = 3,
+                 rp_log_likelihood = 4, rp_t_score = 5;
+
+// One Linkgram relation check: in use, and its threshold.
+struct linkgram_check_rec {
+    quint8 active;
+    quint8 pad[3];
+    float threshold;
+};
+static_assert(sizeof(linkgram_check_rec) == 8);
+
+// The Linkgram relation checks (216 bytes), one check per relationship
+// procedure in procedure order.
+constexpr int RequiredWordsUnits = 80;
+struct TLinkgramMutualChecks {
+    quint8 filter_in_use;      // 0: required words in use
+    quint8 require_all;        // 1: all checked statistics (0 = any)
+    quint8 process_all_words;  // 2
+    quint8 pad3;
+    linkgram_check_rec checks[RelationshipProcedureCount];  // 4
+    char16_t required_words[RequiredWordsUnits + 1];        // 52: zero-terminated
+    quint8 reserved214[2];
+};
+static_assert(sizeof(TLinkgramMutualChecks) == 216);
+static_assert(offsetof(TLinkgramMutualChecks, checks) == 4);
+static_assert(offsetof(TLinkgramMutualChecks, required_words) == 52);
+
+// The Linkgram display settings (16 bytes).
+struct linkgram_settings_rec {
+    quint8 as_tree;            // 0
+    quint8 sort_by_frequency;  // 1
+    quint8 reserved2[6];
+    char16_t separator;        // 8: copy separator, 9 tab or 44 comma
+    quint8 reserved10[6];
+};
+static_assert(sizeof(linkgram_settings_rec) == 16);
+static_assert(offsetof(linkgram_settings_rec, separator) == 8);
+
+// Ruler and plot colours of the result windows.
+struct ruler_and_plot_colours_rec {
+    qint32 ruler_divisions;
+    quint32 ruler_colour;
+    quint32 plot_mark_colour;
+    quint32 plot_margin_colour;
+};
+static_assert(sizeof(ruler_and_plot_colours_rec) == 16);
+
+// Which optional columns of a tool's result list are shown, by column.
+constexpr int ColumnChoiceCount = 64;
+using TDefaultColumns = std::array<bool, ColumnChoiceCount>;
 
 #pragma pack(pop)
 
@@ -173,6 +410,16 @@ extern bool no_check_exit;
 // (tt_none, 20, when none does).
 int ListTypeFromFileExt(const QString &extension);
 int ToolTypeFromFileExt(const QString &extension);
+// The tool that makes a list type (0 Tallyset, 1 Prominor, 10 Siftline;
+// tt_none for every other type).
+int ToolTypeFromListType(int listType);
+
+// The 29 concordance sort-key names, by sort key.
+constexpr int SortKeyCount = 29;
+extern const std::array<const char16_t *, SortKeyCount> sort_str_arr;
+
+// The name of relationship procedure 0 to 5 (empty outside).
+QString MutualInfoChoices(int procedure);
 
 // Makes the program fail with an invalid memory access, so that the crash
 // reporter and its log lines can be tried.

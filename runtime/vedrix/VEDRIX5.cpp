@@ -27,7 +27,7 @@ namespace {
 
 constexpr char StateMagic[8] = {'Q', 'V', 'S', 'T', 'A', 'T', 'E', '5'};
 // Raise whenever the layout of State changes.
-constexpr quint32 LayoutVersion = 4;
+constexpr quint32 LayoutVersion = 5;
 // How long a program waits for the state's lock (and for another program to
 // finish attaching) before it counts the state as damaged.
 constexpr int LockWaitMs = 3000;
@@ -84,6 +84,17 @@ struct State {
     Wdef::keywords_settings_rec32 keywordsSettings;
     Wdef::custom_menu_entries customMenu;
     char16_t customActions[Wdef::CustomMenuActionCount][Wdef::CustomMenuActionLength];
+
+    // Tool settings.
+#define VEDRIX5_FIELD_TOOL_SCALAR(type, getter, setter, def) type getter##_v[ToolCount];
+#define VEDRIX5_FIELD_TOOL_FLAG(getter, setter) bool getter##_v[ToolCount];
+    VEDRIX5_TOOL_SCALARS(VEDRIX5_FIELD_TOOL_SCALAR)
+    VEDRIX5_TOOL_FLAGS(VEDRIX5_FIELD_TOOL_FLAG)
+    Wdef::keywords_database_rec32 keywordsDatabase;
+    FixedString<1024> listFiles[ListToolCount][ListKindCount];
+    bool listWanted[ListToolCount][ListKindCount];
+    Wdef::TDefaultColumns defaultColumns[ToolCount];
+    bool menuTagBooleans[MenuTagBooleanCount];
 
     // Selection of texts and of parts of texts (slot 1 at index 0).
     Wdef::TSelectTextFile_RecW selectWithin[Wdef::SelectAtAllSlots];
@@ -421,6 +432,92 @@ void startAfresh(State &s)
     setDefaultsLocked(s);
 }
 
+// The tool settings as a new settings file would give them.
+void setToolSettingsDefaults(State &s)
+{
+#define VEDRIX5_DEFAULT_TOOL_SCALAR(type, getter, setter, def) \
+    for (auto &v : s.getter##_v)                                \
+        v = def;
+#define VEDRIX5_DEFAULT_TOOL_FLAG(getter, setter) std::fill(std::begin(s.getter##_v), std::end(s.getter##_v), false);
+    VEDRIX5_TOOL_SCALARS(VEDRIX5_DEFAULT_TOOL_SCALAR)
+    VEDRIX5_TOOL_FLAGS(VEDRIX5_DEFAULT_TOOL_FLAG)
+    s.GetBaseHeadingsWidth_v[My_types_mini::tt_siftline] = 5;
+    s.GetToolExtension_v[My_types_mini::tt_tallyset].set(QStringLiteral(".lst"));
+    s.GetToolExtension_v[My_types_mini::tt_siftline].set(QStringLiteral(".cnc"));
+    s.GetToolExtension_v[My_types_mini::tt_prominor].set(QStringLiteral(".kws"));
+    for (auto &tool : s.listFiles)
+        for (auto &file : tool)
+            file.length = 0;
+    std::memset(s.listWanted, 0, sizeof(s.listWanted));
+    for (auto &columns : s.defaultColumns)
+        columns.fill(true);
+    std::memset(s.menuTagBooleans, 0, sizeof(s.menuTagBooleans));
+    s.menuTagBooleans[80] = true;  // the status bar
+
+    Wdef::conc_save_rec32 &conc = s.concSave;
+    conc.characters_to_save = 1000;
+    conc.cluster_size_from = 3;
+    conc.cluster_size_to = 3;
+    conc.cluster_min_frequency = 2;
+    conc.cluster_horizon_left = conc.cluster_horizon_right = 5;
+    conc.cluster_horizon_left_shown = conc.cluster_horizon_right_shown = 5;
+    conc.relation_statistic = Wdef::rp_specific_mi;
+
+    Wdef::conc_sort_rec &sort = s.GetConcordanceSort_v;
+    std::fill(std::begin(sort.keys), std::end(sort.keys), Wdef::NoSortKey);
+    std::fill(std::begin(sort.flags), std::end(sort.flags), Wdef::NoSortKey);
+
+    Wdef::keywords_settings_rec32 &kw = s.keywordsSettings;
+    kw.max_p_value = 1e-7f;
+    kw.min_frequency = 3;
+    kw.max_wanted = 500;
+    kw.min_cluster_frequency = 2;
+    kw.min_link_frequency = 2;
+    kw.max_link_frequency = 20000;
+    kw.min_link_strength = 3;
+    kw.min_link_span = 0;
+    kw.max_link_span = 5;
+    kw.full_lemma_processing = 1;
+    std::memset(&s.keywordsDatabase, 0, sizeof(s.keywordsDatabase));
+    s.keywordsDatabase.min_frequency = 5;
+
+    Wdef::wordlist_index_rec32 &index = s.GetWordlistIndexSettings_v;
+    index.omit_identical = 1;
+    index.omit_numbers = 1;
+    index.both_sides = 1;
+    index.span = 5;
+    index.min_frequency = 5;
+    index.max_percent = 2.0f;
+    index.min_mutual_info = 3.0f;
+    index.cluster_size_from = 2;
+    index.cluster_size_to = 3;
+    index.show_min_frequency = 1;
+    index.linkgram_min_frequency = 1;
+
+    Wdef::TLinkgramMutualChecks &checks = s.GetLinkgramMutualChecks_v;
+    checks.checks[Wdef::rp_specific_mi].active = 1;
+    checks.checks[Wdef::rp_specific_mi].threshold = 3.0f;
+    Wdef::linkgram_settings_rec &linkgram = s.GetLinkgramSettings_v;
+    linkgram.as_tree = 1;
+    linkgram.sort_by_frequency = 1;
+    linkgram.separator = u'\t';
+
+    s.GetRulerAndPlotColours_v.ruler_divisions = 8;
+
+    Wdef::media_markers_rec &media = s.GetMediaMarkers_v;
+    media.grow_seconds = 2.0f;
+    media.default_duration = 10;
+    fixed_text::Write(media.duration_marker, int(std::size(media.duration_marker)),
+                      QStringLiteral("+"));
+    fixed_text::Write(media.slots[0], int(std::size(media.slots[0])), QStringLiteral("+"));
+    fixed_text::Write(media.slots[1], int(std::size(media.slots[1])), QStringLiteral(".mp3"));
+    fixed_text::Write(media.slots[2], int(std::size(media.slots[2])), QStringLiteral(".wav"));
+
+    Wdef::text_settings_rec32 &text = s.textSettings;
+    fixed_text::Write(text.ignore_tags, int(std::size(text.ignore_tags)), QStringLiteral("<*>"));
+    text.ignore_tags_activated = 1;
+}
+
 void setDefaultsLocked(State &s)
 {
 #define VEDRIX5_DEFAULT_SCALAR(type, getter, setter, def) s.getter##_v = def;
@@ -474,6 +571,8 @@ void setDefaultsLocked(State &s)
 
     std::memset(s.customMenu, 0, sizeof(s.customMenu));
     std::memset(s.customActions, 0, sizeof(s.customActions));
+
+    setToolSettingsDefaults(s);
 
     std::memset(s.selectWithin, 0, sizeof(s.selectWithin));
     std::memset(s.selectAtAll, 0, sizeof(s.selectAtAll));
@@ -653,6 +752,106 @@ Wdef::text_settings_rec32 *GetTextSettings() { return &state().textSettings; }
 Wdef::conc_save_rec32 *GetConcSaveRec() { return &state().concSave; }
 
 Wdef::keywords_settings_rec32 *GetKeywordsSettings() { return &state().keywordsSettings; }
+
+Wdef::keywords_database_rec32 *GetKeywordsDatabaseSettings() { return &state().keywordsDatabase; }
+
+#define VEDRIX5_DEFINE_TOOL_SCALAR(type, getter, setter, def) \
+    type getter(quint8 tool)                                   \
+    {                                                          \
+        if (!validTool(tool))                                  \
+            return def;                                        \
+        Locked s;                                              \
+        return s->getter##_v[tool];                            \
+    }                                                          \
+    void setter(quint8 tool, type value)                       \
+    {                                                          \
+        if (!validTool(tool))                                  \
+            return;                                            \
+        Locked s;                                              \
+        s->getter##_v[tool] = value;                           \
+    }
+#define VEDRIX5_DEFINE_TOOL_FLAG(getter, setter) \
+    bool getter(quint8 tool)                      \
+    {                                             \
+        if (!validTool(tool))                     \
+            return false;                         \
+        Locked s;                                 \
+        return s->getter##_v[tool];               \
+    }                                             \
+    void setter(bool value, quint8 tool)          \
+    {                                             \
+        if (!validTool(tool))                     \
+            return;                               \
+        Locked s;                                 \
+        s->getter##_v[tool] = value;              \
+    }
+VEDRIX5_TOOL_SCALARS(VEDRIX5_DEFINE_TOOL_SCALAR)
+VEDRIX5_TOOL_FLAGS(VEDRIX5_DEFINE_TOOL_FLAG)
+
+namespace {
+bool validList(quint8 tool, int kind)
+{
+    return tool < ListToolCount && kind >= 0 && kind < ListKindCount;
+}
+}  // namespace
+
+QString GetLemmaMatchStopFilename(quint8 tool, int kind)
+{
+    if (!validList(tool, kind))
+        return {};
+    Locked s;
+    return s->listFiles[tool][kind].get();
+}
+
+void SetLemmaMatchStopFilename(quint8 tool, int kind, const QString &file)
+{
+    if (!validList(tool, kind))
+        return;
+    Locked s;
+    s->listFiles[tool][kind].set(file);
+}
+
+bool GetLemmaMatchStopWanted(quint8 tool, int kind)
+{
+    if (!validList(tool, kind))
+        return false;
+    Locked s;
+    return s->listWanted[tool][kind];
+}
+
+void SetLemmaMatchStopWanted(quint8 tool, int kind, bool wanted)
+{
+    if (!validList(tool, kind))
+        return;
+    Locked s;
+    s->listWanted[tool][kind] = wanted;
+}
+
+Wdef::TDefaultColumns &DefaultColumns(quint8 tool)
+{
+    if (!validTool(tool)) {
+        static Wdef::TDefaultColumns spare;
+        spare.fill(true);
+        return spare;
+    }
+    return state().defaultColumns[tool];
+}
+
+bool GetMenuTagBoolean(int tag)
+{
+    if (tag < 0 || tag >= MenuTagBooleanCount)
+        return false;
+    Locked s;
+    return s->menuTagBooleans[tag];
+}
+
+void SetMenuTagBoolean(int tag, bool value)
+{
+    if (tag < 0 || tag >= MenuTagBooleanCount)
+        return;
+    Locked s;
+    s->menuTagBooleans[tag] = value;
+}
 
 void SetChosenTextFiles(quint8 tool, const QString &file, qint64 count)
 {

@@ -93,7 +93,43 @@ QString StateFilePath();
     X(bool, GetTextSelectingAtAll, SetTextSelectingAtAll, false) \
     X(quint8, GetConvertTextFileOptions, SetConvertTextFileOptions, 0) \
     X(bool, GetDeadKeyListCustomised, SetDeadKeyListCustomised, false) \
-    X(qint32, GetKeyboardChoice, SetKeyboardChoice, 0) \
+    X(qint32, GetKeyboardChoice, SetKeyboardChoice, 0)      \
+    /* tool settings: Siftline */                            \
+    X(qint32, GetDefaultConcLinesWanted, SetDefaultConcLinesWanted, 2147483647) \
+    X(bool, GetDefaultBlanking, SetDefaultBlanking, false)   \
+    X(qint16, GetDefaultCollocMinLength, SetDefaultCollocMinLength, 4) \
+    X(qint16, GetDefaultCollocMinFreq, SetDefaultCollocMinFreq, 10) \
+    X(qint32, GetDefaultCollocHorizons, SetDefaultCollocHorizons, 5 | (5 << 16)) \
+    X(qint32, GetDefaultContextHorizons, SetDefaultContextHorizons, 5 | (5 << 16)) \
+    X(quint8, GetConcDisplayOptions, SetConcDisplayOptions, 0) \
+    X(quint8, GetConcHideOptions, SetConcHideOptions, 0)     \
+    X(bool, GetRandomising, SetRandomising, false)           \
+    X(qint16, GetRandomRange, SetRandomRange, 2)             \
+    X(bool, GetDefaultSeekCollocates, SetDefaultSeekCollocates, true) \
+    /* tool settings: Prominor */                            \
+    X(quint8, GetKeynessProc, SetKeynessProc, 1)             \
+    X(qint16, GetMinimumAssociateTexts, SetMinimumAssociateTexts, 3) \
+    X(bool, GetKWExcludeNegatives, SetKWExcludeNegatives, false) \
+    X(bool, GetKwsAllIn_one_ResultsFile, SetKwsAllIn_one_ResultsFile, false) \
+    X(quint8, GetKwSort, SetKwSort, 6)                       \
+    /* tool settings: Tallyset */                            \
+    X(qint16, GetMinimumWordLength, SetMinimumWordLength, 1) \
+    X(qint16, GetMaximumWordLength, SetMaximumWordLength, 45) \
+    X(qint32, GetMinimumWordFrequency, SetMinimumWordFrequency, 1) \
+    X(qint32, GetMaximumWordFrequency, SetMaximumWordFrequency, 2147483647) \
+    X(qint16, GetTokenLimit, SetTokenLimit, 1000)            \
+    X(bool, GetCutLowCase, SetCutLowCase, false)             \
+    X(bool, GetWordlistCaseSensitive, SetWordlistCaseSensitive, false) \
+    X(bool, GetLemmaHeadWordFreqOnly, SetLemmaHeadWordFreqOnly, false) \
+    X(bool, GetLemmaOmitHeadWordInWordlist, SetLemmaOmitHeadWordInWordlist, false) \
+    X(bool, GetExactWordLength, SetExactWordLength, false)   \
+    /* tag lists: changed on the Tags page, and wanted by the tools */ \
+    X(bool, GetTagModified, SetTagModified, false)           \
+    X(bool, GetTagsExcludeModified, SetTagsExcludeModified, false) \
+    X(bool, GetTagTranslateModified, SetTagTranslateModified, false) \
+    X(bool, GetTagsWanted, SetTagsWanted, false)             \
+    X(bool, GetTagsExcludeWanted, SetTagsExcludeWanted, false) \
+    X(bool, GetTagsTranslateWanted, SetTagsTranslateWanted, false) \
     /* selection of texts and of parts of texts */           \
     X(qint32, GetCutStartOfTextLine, SetCutStartOfTextLine, 0)
 
@@ -115,14 +151,45 @@ QString StateFilePath();
     X(GetEndOfTextHeader, SetEndOfTextHeader, 255)           \
     X(GetSplitterEOTMarker, SetSplitterEOTMarker, 30)        \
     X(GetUserDLLName, SetUserDLLName, 1024)                  \
-    X(GetTallysetIndexFilename, SetTallysetIndexFilename, 1024)
+    X(GetTallysetIndexFilename, SetTallysetIndexFilename, 1024) \
+    /* tool settings */                                      \
+    X(GetConc_SW_TXT_Marker, SetConc_SW_TXT_Marker, 20)      \
+    X(GetConc_Context_W_TXT_Marker, SetConc_Context_W_TXT_Marker, 20) \
+    X(GetDefaultSearchword, SetDefaultSearchword, 80)        \
+    X(GetDefaultExclusionword, SetDefaultExclusionword, 80)  \
+    X(GetDefaultContextword, SetDefaultContextword, 80)      \
+    X(GetReferenceCorpus, SetReferenceCorpus, 1024)          \
+    X(GetKWDBExtension, SetKWDBExtension, 4)                 \
+    X(GetOstrel_PROJECT_Files, SetOstrel_PROJECT_Files, 1024)
 
 // ---- per-tool texts: X(getter, setter, capacity) -----------------------------
 #define VEDRIX5_TOOL_STRINGS(X)                              \
     X(GetDefaultDir, SetDefaultDir, 1024)                    \
     X(GetLastOpenedDir, SetLastOpenedDir, 1024)              \
     X(GetLastFileName, SetLastFileName, 1024)                \
-    X(GetChosenTextFilename, SetChosenTextFilename, 1024)
+    X(GetChosenTextFilename, SetChosenTextFilename, 1024)   \
+    /* tool settings */                                      \
+    X(GetToolExtension, SetToolExtension, 4)                 \
+    X(GetMatchFiftyWidechar, SetMatchFiftyWidechar, 50)
+
+// ---- per-tool scalars: X(type, getter, setter, default) ----------------------
+// getter(tool), setter(tool, value); a tool outside gives the default.
+#define VEDRIX5_TOOL_SCALARS(X)                              \
+    X(bool, GetZipAllResults, SetZipAllResults, false)       \
+    X(qint16, GetBaseHeadingsWidth, SetBaseHeadingsWidth, 2) \
+    X(quint8, GetMatchBasis, SetMatchBasis, 0)               \
+    X(quint8, GetMatchActionWanted, SetMatchActionWanted, 0) \
+    X(quint8, GetRelationMatchWanted, SetRelationMatchWanted, 0) \
+    X(bool, GetContinuousStopListProcessing, SetContinuousStopListProcessing, false) \
+    X(bool, GetStopListSubtractWordLengths, SetStopListSubtractWordLengths, false) \
+    X(bool, GetRemoveDuplicatesAutomatically, SetRemoveDuplicatesAutomatically, false) \
+    X(quint8, GetOutputResultsCase, SetOutputResultsCase, 0)
+
+// ---- per-tool flags set value first: X(getter, setter) -----------------------
+// getter(tool), setter(value, tool).
+#define VEDRIX5_TOOL_FLAGS(X)                                \
+    X(GetFastMinimalProcessing, SetFastMinimalProcessing)    \
+    X(GetUseUserFilter, SetUseUserFilter)
 
 // ---- records copied in and out: X(type, getter, setter) ----------------------
 #define VEDRIX5_RECORDS(X)                                                    \
@@ -133,7 +200,13 @@ QString StateFilePath();
     X(Wdef::temp_double_int64_rec, GetTempDoubleInt64, SetTempDoubleInt64)    \
     X(Wdef_mini::tProgressParams, GetProgressParams, SetProgressParams)       \
     X(Wdef_mini::colour_and_typeface_rec, GetDefaultColoursAndTypefaces,      \
-      SetDefaultColoursAndTypefaces)
+      SetDefaultColoursAndTypefaces)                                          \
+    /* tool settings */                                                       \
+    X(Wdef::conc_sort_rec, GetConcordanceSort, SetConcordanceSort)            \
+    X(Wdef::wordlist_index_rec32, GetWordlistIndexSettings, SetWordlistIndexSettings) \
+    X(Wdef::TLinkgramMutualChecks, GetLinkgramMutualChecks, SetLinkgramMutualChecks) \
+    X(Wdef::linkgram_settings_rec, GetLinkgramSettings, SetLinkgramSettings)  \
+    X(Wdef::ruler_and_plot_colours_rec, GetRulerAndPlotColours, SetRulerAndPlotColours)
 
 #define VEDRIX5_DECLARE_SCALAR(type, getter, setter, def) \
     type getter();                                         \
@@ -147,11 +220,19 @@ QString StateFilePath();
 #define VEDRIX5_DECLARE_RECORD(type, getter, setter) \
     type getter();                                    \
     void setter(const type &value);
+#define VEDRIX5_DECLARE_TOOL_SCALAR(type, getter, setter, def) \
+    type getter(quint8 tool);                                   \
+    void setter(quint8 tool, type value);
+#define VEDRIX5_DECLARE_TOOL_FLAG(getter, setter) \
+    bool getter(quint8 tool);                      \
+    void setter(bool value, quint8 tool);
 
 VEDRIX5_SCALARS(VEDRIX5_DECLARE_SCALAR)
 VEDRIX5_STRINGS(VEDRIX5_DECLARE_STRING)
 VEDRIX5_TOOL_STRINGS(VEDRIX5_DECLARE_TOOL_STRING)
 VEDRIX5_RECORDS(VEDRIX5_DECLARE_RECORD)
+VEDRIX5_TOOL_SCALARS(VEDRIX5_DECLARE_TOOL_SCALAR)
+VEDRIX5_TOOL_FLAGS(VEDRIX5_DECLARE_TOOL_FLAG)
 // clang-format on
 
 // ---- records read and written in place ---------------------------------------
@@ -160,6 +241,31 @@ VEDRIX5_RECORDS(VEDRIX5_DECLARE_RECORD)
 Wdef::text_settings_rec32 *GetTextSettings();
 Wdef::conc_save_rec32 *GetConcSaveRec();
 Wdef::keywords_settings_rec32 *GetKeywordsSettings();
+Wdef::keywords_database_rec32 *GetKeywordsDatabaseSettings();
+
+// ---- list files of the list-using tools ---------------------------------------
+// Tools 0 to 2 (Tallyset, Siftline, Prominor), list kinds 0 lemma, 1 match,
+// 2 stop, 3 relation. Outside these, the getters answer empty / false and the
+// setters do nothing.
+constexpr int ListToolCount = 3;
+constexpr int ListKindCount = 4;
+QString GetLemmaMatchStopFilename(quint8 tool, int kind);
+void SetLemmaMatchStopFilename(quint8 tool, int kind, const QString &file);
+bool GetLemmaMatchStopWanted(quint8 tool, int kind);
+void SetLemmaMatchStopWanted(quint8 tool, int kind, bool wanted);
+
+// ---- result-list columns -------------------------------------------------------
+// Which optional columns of a tool's result list are shown (true by
+// default), read and written in place; entry i is column i. A tool outside
+// answers a throw-away copy.
+Wdef::TDefaultColumns &DefaultColumns(quint8 tool);
+
+// ---- menu check marks ------------------------------------------------------------
+// The checked state of a main-menu item by its Tag (0 to 1023; others give
+// false / are ignored): 80 the status bar (default shown), 81 the tool bar.
+constexpr int MenuTagBooleanCount = 1024;
+bool GetMenuTagBoolean(int tag);
+void SetMenuTagBoolean(int tag, bool value);
 
 // ---- chosen texts ------------------------------------------------------------
 // Publishes a tool's chosen-texts exchange file and its file count.

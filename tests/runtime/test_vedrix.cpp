@@ -218,6 +218,47 @@ TEST(SharedState, SettingsRoundTripAndAreCutToTheirFields)
     EXPECT_EQ(VEDRIX5::GetDefaultColoursAndTypefaces().colours[0][1], 0xFFFFFFu);
 }
 
+TEST(SharedState, ToolSettingsAreKeptPerToolAndListKindAndComeBackToTheirDefaults)
+{
+    FreshRuntime rt;
+    ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(3));
+    VEDRIX5::SetLemmaMatchStopFilename(2, 3, QStringLiteral("/lists/relations.txt"));
+    VEDRIX5::SetLemmaMatchStopWanted(0, 2, true);
+    EXPECT_EQ(VEDRIX5::GetLemmaMatchStopFilename(2, 3), QStringLiteral("/lists/relations.txt"));
+    EXPECT_TRUE(VEDRIX5::GetLemmaMatchStopFilename(3, 0).isEmpty());
+    EXPECT_TRUE(VEDRIX5::GetLemmaMatchStopFilename(0, 4).isEmpty());
+    EXPECT_TRUE(VEDRIX5::GetLemmaMatchStopWanted(0, 2));
+    EXPECT_FALSE(VEDRIX5::GetLemmaMatchStopWanted(1, 2));
+
+    VEDRIX5::SetFastMinimalProcessing(true, 2);
+    EXPECT_TRUE(VEDRIX5::GetFastMinimalProcessing(2));
+    EXPECT_FALSE(VEDRIX5::GetFastMinimalProcessing(1));
+    VEDRIX5::SetBaseHeadingsWidth(0, 7);
+    EXPECT_EQ(VEDRIX5::GetBaseHeadingsWidth(0), 7);
+    VEDRIX5::SetToolExtension(1, QStringLiteral(".conc"));
+    EXPECT_EQ(VEDRIX5::GetToolExtension(1), QStringLiteral(".con"));
+    VEDRIX5::DefaultColumns(1)[4] = false;
+    VEDRIX5::GetConcSaveRec()->characters_to_save = 2000;
+    VEDRIX5::GetKeywordsSettings()->max_link_span = 9;
+    VEDRIX5::SetMenuTagBoolean(81, true);
+
+    VEDRIX5::SetAllDefaults();
+    EXPECT_TRUE(VEDRIX5::GetLemmaMatchStopFilename(2, 3).isEmpty());
+    EXPECT_EQ(VEDRIX5::GetBaseHeadingsWidth(0), 2);
+    EXPECT_EQ(VEDRIX5::GetBaseHeadingsWidth(1), 5);
+    EXPECT_EQ(VEDRIX5::GetToolExtension(1), QStringLiteral(".cnc"));
+    EXPECT_TRUE(VEDRIX5::DefaultColumns(1)[4]);
+    EXPECT_EQ(VEDRIX5::GetConcSaveRec()->characters_to_save, 1000);
+    EXPECT_EQ(VEDRIX5::GetKeywordsSettings()->max_link_span, 5);
+    EXPECT_FLOAT_EQ(VEDRIX5::GetKeywordsSettings()->max_p_value, 1e-7f);
+    EXPECT_EQ(VEDRIX5::GetConcordanceSort().keys[0], Wdef::NoSortKey);
+    EXPECT_EQ(VEDRIX5::GetWordlistIndexSettings().span, 5);
+    EXPECT_EQ(VEDRIX5::GetLinkgramSettings().separator, u'\t');
+    EXPECT_FALSE(VEDRIX5::GetMenuTagBoolean(81));
+    EXPECT_TRUE(VEDRIX5::GetMenuTagBoolean(80));
+    EXPECT_EQ(VEDRIX5::GetDefaultConcLinesWanted(), 2147483647);
+}
+
 TEST(SharedState, WindowRegistryKnowsProcessAndTool)
 {
     FreshRuntime rt;
