@@ -41,20 +41,6 @@ QString shortString(const quint8 *field, int size, int codePage)
     return qvcodepages::ToUnicode(reinterpret_cast<const char *>(field + 1), n, codePage);
 }
 
-// The reading options of the shared language settings.
-QV5QuorvaneLemmatiser::TListTextOptions listTextOptions()
-{
-    QV5QuorvaneLemmatiser::TListTextOptions options;
-    if (const Wdef::text_settings_rec32 *settings = VEDRIX5::GetTextSettings()) {
-        const Wdef::fixed_lang_details_rec32 &lang = settings->current_language;
-        options.codePage = lang.windows_codepage;
-        options.locale = quint32(lang.sort_as_in);
-        options.lowerAccents = shortString(lang.lower_accents, int(sizeof lang.lower_accents), options.codePage);
-        options.upperAccents = shortString(lang.upper_accents, int(sizeof lang.upper_accents), options.codePage);
-    }
-    return options;
-}
-
 // The cursor is the hourglass while this lives.
 struct BusyCursor {
     BusyCursor()
@@ -70,6 +56,19 @@ struct BusyCursor {
 };
 
 }  // namespace
+
+QV5QuorvaneLemmatiser::TListTextOptions ListTextOptions()
+{
+    QV5QuorvaneLemmatiser::TListTextOptions options;
+    if (const Wdef::text_settings_rec32 *settings = VEDRIX5::GetTextSettings()) {
+        const Wdef::fixed_lang_details_rec32 &lang = settings->current_language;
+        options.codePage = lang.windows_codepage;
+        options.locale = quint32(lang.sort_as_in);
+        options.lowerAccents = shortString(lang.lower_accents, int(sizeof lang.lower_accents), options.codePage);
+        options.upperAccents = shortString(lang.upper_accents, int(sizeof lang.upper_accents), options.codePage);
+    }
+    return options;
+}
 
 void TerminateApplication()
 {
@@ -93,7 +92,7 @@ bool LoadLemmaMatchStopList(int kind)
     const quint8 tool = My_types_mini::current_tool_var;
     const QString file = GetLemmaMatchStopFilename ? GetLemmaMatchStopFilename(tool, kind) : QString();
     const bool loaded = !file.isEmpty() &&
-                        QV5QuorvaneLemmatiser::LoadedOne(tool, file, kind, started, step, listTextOptions());
+                        QV5QuorvaneLemmatiser::LoadedOne(tool, file, kind, started, step, ListTextOptions());
     StopLemmaMatchLoaded[size_t(kind)] = loaded;
     windows.ListLoadProgress(0);
     const QString message = loaded ? _QVListIsLoaded : _QVListIsntLoaded;

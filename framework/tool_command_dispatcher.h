@@ -5,6 +5,7 @@
 // one tool only (the interface-language switch, re-using an empty window)
 // stay with that tool's main form.
 
+#include "QV5QuorvaneLemmatiser.h"
 #include "qvane_minimal.h"
 
 #include <QString>
@@ -30,6 +31,10 @@ extern std::array<bool, 4> StopLemmaMatchLoaded;
 // Replaceable until the settings file keeps these names for every tool.
 using TListFilenameProc = std::function<QString(quint8 tool, int kind)>;
 extern TListFilenameProc GetLemmaMatchStopFilename;
+
+// How the shared language settings say lists are read (code page, locale,
+// accented letters).
+QV5QuorvaneLemmatiser::TListTextOptions ListTextOptions();
 
 // Decodes the message (its result becomes 0) into command and acts on the
 // code. False when the message was not a valid tool command.
