@@ -10,6 +10,7 @@
 #include "Shellvar.h"
 #include "VEDRIX5.h"
 #include "qvane_minimal.h"
+#include "settings_page_registry.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -25,8 +26,18 @@ namespace {
 
 // Settings pages a command asks for.
 enum SettingsPage : int {
-    spUnchanged = -1, spTallyset, spSiftline, spProminor, spLinkgram, spIndex, spLanguages,
-    spColours, spLists, spFolders, spTags, spAdvanced,
+    spUnchanged = -1,
+    spTallyset = settings_page_registry::PageTallyset,
+    spSiftline = settings_page_registry::PageSiftline,
+    spProminor = settings_page_registry::PageProminor,
+    spLinkgram = settings_page_registry::PageLinkgram,
+    spIndex = settings_page_registry::PageIndex,
+    spLanguages = settings_page_registry::PageLanguages,
+    spColours = settings_page_registry::PageColours,
+    spLists = settings_page_registry::PageLists,
+    spFolders = settings_page_registry::PageFolders,
+    spTags = settings_page_registry::PageTags,
+    spAdvanced = settings_page_registry::PageAdvanced,
 };
 
 // The settings page of a tool's own settings (66).

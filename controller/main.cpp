@@ -20,6 +20,7 @@
 #include "qv_application.h"
 #include "qvane_minimal.h"
 #include "qvnamedmutex.h"
+#include "quorvane_settings_form_displayU.h"
 #include "qvruntimedir.h"
 #include "second_instance.h"
 #include "tool_data_module.h"
@@ -112,7 +113,7 @@ int main(int argc, char **argv)
     qvane_Splash::SplashLine(QStringLiteral("Main form"));
     auto form = std::make_unique<ShellMainNewest::TFormMain>();
     qvane_Splash::SplashLine(QStringLiteral("Settings"));
-    // The Settings window is made here.
+    quorvane_settings_form_displayU::CreateSettingsForm(form.get());
     qvane_Splash::SplashLine(QStringLiteral("Choose Texts"));
     // The Choose Texts window is made here.
     qvane_Splash::SplashLine(QStringLiteral("About"));

@@ -6,8 +6,10 @@
 // stands alone so that pages added on different branches merge cleanly).
 
 // General
+#include "General_settingsU.h"
 
 // Folders
+#include "Folder_settingsU.h"
 
 // Colours
 
@@ -91,8 +93,10 @@ void RegisterAllSettingsPages()
     // One line per page, in index order (keep the blank lines between them).
 
     // General
+    RegisterSettingsPage(PageGeneral, [](QWidget *p) { return new General_settingsU::TFormGeneralSettings(p); });
 
     // Folders
+    RegisterSettingsPage(PageFolders, [](QWidget *p) { return new Folder_settingsU::TFormFolderSettings(p); });
 
     // Colours
 

@@ -73,6 +73,19 @@ inline const QString _QVDontTellMeAgain = QStringLiteral("Don't tell me again");
 inline const QString _QVCantEditThisColumn =
     QStringLiteral("Column %1 cannot be edited. Columns you can edit: %2");
 
+// The General settings page.
+inline const QString _QVWindowsDefault = QStringLiteral("desktop default");
+inline const QString _QVLargeIcons = QStringLiteral("large icons");
+inline const QString _QVSmallIcons = QStringLiteral("small icons");
+inline const QString _QVList = QStringLiteral("list");
+inline const QString _QVDetails = QStringLiteral("details");
+inline const QString _QVThumbnails = QStringLiteral("thumbnails");
+inline const QString _QVTiles = QStringLiteral("tiles");
+inline const QString _QVThisVersion = QStringLiteral("Your version: %1");
+inline const QString _QVLatestVersion = QStringLiteral("Latest available: %1");
+inline const QString _QVRestoreFactoryDefaults = QStringLiteral("restore all the factory defaults");
+inline const QString _QVForegroundText = QStringLiteral("sample text");
+
 // Settings of the tools: selection of texts, tag and list files.
 inline const QString _QVCutXCharacters = QStringLiteral("cut %1 characters at the start of each line");
 inline const QString _QVSwitchOnNeedsSwitchOff =

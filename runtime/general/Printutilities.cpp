@@ -65,6 +65,13 @@ TPrintInfo GlobalPrintInfo;
 double PrintToScreenRatioX = 1;
 double PrintToScreenRatioY = 1;
 
+QPageSize LocaleDefaultPageSize()
+{
+    // Letter where the locale measures in inches the American way, else A4.
+    return QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
+                                                                               : QPageSize::A4);
+}
+
 bool PrinterInstalled() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
 
 QPrinter &CurrentPrinter()
@@ -74,7 +81,7 @@ QPrinter &CurrentPrinter()
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         if (!PrinterInstalled()) {
             printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setPageSize(QPageSize(QPageSize::A4));
+            printer->setPageSize(LocaleDefaultPageSize());
         }
     }
     return *printer;

@@ -5,7 +5,7 @@
 // units, colour, orientation) the tools share; GlobalPrintInfo describes the
 // current printer's page. The current printer is the system's default
 // printer; when the system has none, output goes to a PDF file that the user
-// names, on an A4 page of the user's locale.
+// names, on the default page size of the user's locale.
 
 #include "Printer_units.h"
 
@@ -13,6 +13,7 @@
 #include <QRectF>
 #include <QString>
 
+class QPageSize;
 class QPainter;
 class QPrinter;
 
@@ -44,6 +45,9 @@ constexpr int ScreenPixelsPerInch = 96;
 QPrinter &CurrentPrinter();
 // Whether the system lists any printer; without one CurrentPrinter writes PDF.
 bool PrinterInstalled();
+// The page size of the user's locale (Letter or A4), for when no printer
+// says what its paper is.
+QPageSize LocaleDefaultPageSize();
 
 // The text with "<date>" replaced by today's date in the user's short form.
 QString FormattedWithDateStr(const QString &text);

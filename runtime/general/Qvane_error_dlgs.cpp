@@ -180,4 +180,16 @@ void NoPrinterInstalled()
     MyPMsgDlg(QStringLiteral("No printer is installed."), caption, MB_ICONEXCLAMATION);
 }
 
+bool CopyIniAndOtherFilesToo(const QString &from, const QString &to)
+{
+    return MyPMsgDlg(QStringLiteral("Copy the settings files from\n%1\nto\n%2 too?").arg(from, to),
+                     caption, MB_YESNO | MB_ICONQUESTION) == mrYes;
+}
+
+bool OKtoDelete(const QString &fileName)
+{
+    return MyPMsgDlg(QStringLiteral("OK to delete %1?").arg(fileName), caption,
+                     MB_YESNO | MB_ICONQUESTION) == mrYes;
+}
+
 }  // namespace Qvane_error_dlgs

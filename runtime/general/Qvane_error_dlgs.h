@@ -60,4 +60,11 @@ void ClipboardHasPicture();
 // Printing without a printer.
 void NoPrinterInstalled();
 
+// Settings folders.
+// True when the settings files are to be copied from one user folder to
+// the other.
+bool CopyIniAndOtherFilesToo(const QString &from, const QString &to);
+// True when the file may be deleted.
+bool OKtoDelete(const QString &fileName);
+
 }  // namespace Qvane_error_dlgs

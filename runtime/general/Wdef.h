@@ -571,4 +571,7 @@ using TChangeColourOrFontEvent = std::function<void(
 TMyCanvasFontRec GetBaseandHighlightColours(const Wdef_mini::colour_and_typeface_rec &set,
                                             int element);
 
+// The result-file extensions the controller opens, each followed by ";".
+inline const QString QVFileExtensions = QStringLiteral(".cnc;.kws;.lst;");
+
 }  // namespace Wdef

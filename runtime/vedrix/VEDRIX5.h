@@ -131,7 +131,9 @@ QString StateFilePath();
     X(bool, GetTagsExcludeWanted, SetTagsExcludeWanted, false) \
     X(bool, GetTagsTranslateWanted, SetTagsTranslateWanted, false) \
     /* selection of texts and of parts of texts */           \
-    X(qint32, GetCutStartOfTextLine, SetCutStartOfTextLine, 0)
+    X(qint32, GetCutStartOfTextLine, SetCutStartOfTextLine, 0) \
+    /* settings window: numbering */                        \
+    X(bool, GetDefaultNumbering, SetDefaultNumbering, true)
 
 // ---- text settings: X(getter, setter, capacity in UTF-16 units) -------------
 // Defaults are empty except where SetAllDefaults says otherwise (log file,

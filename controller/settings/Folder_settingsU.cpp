@@ -1,0 +1,192 @@
+#include "Folder_settingsU.h"
+
+#include "File_utils.h"
+#include "My_types.h"
+#include "Qvane_error_dlgs.h"
+#include "Shellvar.h"
+#include "VEDRIX5.h"
+#include "components_and_ControlsU.h"
+#include "media_downloads.h"
+#include "qvane_minimal.h"
+#include "settings_name_edits.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace Folder_settingsU {
+
+using settings_name_edits::TElFolderNameEdit;
+
+TFormFolderSettings *FormFolderSettings = nullptr;
+
+namespace {
+
+TElFolderNameEdit *folderEdit(QWidget *parent, QFormLayout *form, const char *name, const QString &label)
+{
+    auto *e = new TElFolderNameEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    form->addRow(label, e);
+    return e;
+}
+
+QString withoutTrailingDelimiter(QString path)
+{
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
+
+}  // namespace
+
+bool UsableFolderEdit(const QString &text)
+{
+    const QString folder = text.trimmed();
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
+        return false;
+    QDir().mkpath(folder);
+    return QFileInfo(folder).isDir();
+}
+
+bool SameFolder(const QString &a, const QString &b)
+{
+    const auto canonical = [](const QString &p) {
+        const QString c = QFileInfo(p).canonicalFilePath();
+        return c.isEmpty() ? withoutTrailingDelimiter(QDir::cleanPath(p)) : c;
+    };
+    return canonical(a) == canonical(b);
+}
+
+void MoveUserFolder(const QString &folder, bool saving)
+{
+    const QString current = VEDRIX5::GetUserReadWriteDir();
+    const QString target = withoutTrailingDelimiter(QDir::cleanPath(folder));
+    if (saving && !SameFolder(current, target) &&
+        Qvane_error_dlgs::CopyIniAndOtherFilesToo(current, target))
+        qvane_minimal::CopySettingsFiles(current, target);
+    VEDRIX5::SetUserReadWriteDir(target);
+    if (saving)
+        Shellvar::WriteSettingsFolderFile(target);
+    // The next write of the settings file goes to the new folder.
+    Shellvar::settings_ini_name = File_utils::IncludeTrailingPathDelimiter(target) +
+                                  My_types::GetShortToolFilename(My_types_mini::tt_controller) +
+                                  QStringLiteral(".ini");
+}
+
+TFormFolderSettings::TFormFolderSettings(QWidget *parent) : SettingsPage(parent)
+{
+    FormFolderSettings = this;
+    setObjectName(QStringLiteral("FormFolderSettings"));
+    auto *outer = new QVBoxLayout(this);
+    auto *folders = new QGroupBox(QStringLiteral("Folders"), this);
+    outer->addWidget(folders);
+    auto *inner = new QVBoxLayout(folders);
+
+    auto *results = new QGroupBox(QStringLiteral("saved results"), folders);
+    auto *rf = new QFormLayout(results);
+    ElFolderEditSiftline = folderEdit(results, rf, "ElFolderEditSiftline", QStringLiteral("Siftline: "));
+    ElFolderEditProminor = folderEdit(results, rf, "ElFolderEditProminor", QStringLiteral("Prominor: "));
+    ElFolderEditTallyset = folderEdit(results, rf, "ElFolderEditTallyset", QStringLiteral("Tallyset: "));
+    ElFolderNameEditAligner = folderEdit(results, rf, "ElFolderNameEditAligner", QStringLiteral("Aligner"));
+    inner->addWidget(results);
+
+    auto *data = new QGroupBox(QStringLiteral("data"), folders);
+    auto *df = new QFormLayout(data);
+    ElFolderEditTexts = folderEdit(data, df, "ElFolderEditTexts", QStringLiteral("Texts: "));
+    ElComboBoxTextSpec = new QComboBox(data);
+    ElComboBoxTextSpec->setObjectName(QStringLiteral("ElComboBoxTextSpec"));
+    ElComboBoxTextSpec->setEditable(true);
+    df->addRow(QStringLiteral("which files: "), ElComboBoxTextSpec);
+    ElFolderNameEditMedia = folderEdit(data, df, "ElFolderNameEditMedia", QStringLiteral("Downloaded media: "));
+    ButtonClearDownloads = new QPushButton(QStringLiteral("Clear Downloads"), data);
+    ButtonClearDownloads->setObjectName(QStringLiteral("ButtonClearDownloads"));
+    df->addRow(QString(), ButtonClearDownloads);
+    inner->addWidget(data);
+
+    auto *settings = new QGroupBox(QStringLiteral("settings"), folders);
+    auto *sl = new QVBoxLayout(settings);
+    ElFolderNameEditUserDir = new TElFolderNameEdit(settings);
+    ElFolderNameEditUserDir->setObjectName(QStringLiteral("ElFolderNameEditUserDir"));
+    ElFolderNameEditUserDir->setToolTip(QStringLiteral("where you can write as well as read"));
+    sl->addWidget(ElFolderNameEditUserDir);
+    inner->addWidget(settings);
+    outer->addStretch(1);
+
+    connect(ButtonClearDownloads, &QPushButton::clicked, this, &TFormFolderSettings::ButtonClearDownloadsClick);
+
+    // The file mask of the texts ("which files") is a shared text of 255 units.
+    Bindings().BindText(ElComboBoxTextSpec->lineEdit(), QStringLiteral("which files"), 255,
+                        [] { return VEDRIX5::GetDefaultTextSpecs(); },
+                        [](const QString &v) { VEDRIX5::SetDefaultTextSpecs(v); });
+    components_and_ControlsU::ApplyInputSettings(this);
+    DefaultSettings();
+}
+
+TFormFolderSettings::~TFormFolderSettings()
+{
+    if (FormFolderSettings == this)
+        FormFolderSettings = nullptr;
+}
+
+void TFormFolderSettings::LoadSpecial()
+{
+    const auto show = [](TElFolderNameEdit *e, const QString &folder) {
+        e->setText(QDir::toNativeSeparators(folder));
+    };
+    show(ElFolderNameEditUserDir, VEDRIX5::GetUserReadWriteDir());
+    show(ElFolderEditProminor, VEDRIX5::GetDefaultDir(My_types_mini::tt_prominor));
+    show(ElFolderEditTallyset, VEDRIX5::GetDefaultDir(My_types_mini::tt_tallyset));
+    show(ElFolderNameEditAligner, VEDRIX5::GetDefaultDir(My_types_mini::tt_viewer_aligner));
+    show(ElFolderEditSiftline, VEDRIX5::GetDefaultDir(My_types_mini::tt_siftline));
+    show(ElFolderEditTexts, VEDRIX5::GetDefaultTextDir());
+    show(ElFolderNameEditMedia, VEDRIX5::GetDownloadMediaFolder());
+}
+
+void TFormFolderSettings::StoreSpecial()
+{
+    const auto usable = [](TElFolderNameEdit *e) { return UsableFolderEdit(e->text()); };
+    const auto folder = [](TElFolderNameEdit *e) { return QDir::cleanPath(e->text().trimmed()); };
+    if (usable(ElFolderNameEditMedia))
+        VEDRIX5::SetDownloadMediaFolder(folder(ElFolderNameEditMedia));
+    if (usable(ElFolderEditSiftline))
+        VEDRIX5::SetDefaultDir(My_types_mini::tt_siftline, folder(ElFolderEditSiftline));
+    if (usable(ElFolderNameEditAligner))
+        VEDRIX5::SetDefaultDir(My_types_mini::tt_viewer_aligner, folder(ElFolderNameEditAligner));
+    if (usable(ElFolderEditProminor))
+        VEDRIX5::SetDefaultDir(My_types_mini::tt_prominor, folder(ElFolderEditProminor));
+    if (usable(ElFolderEditTallyset))
+        VEDRIX5::SetDefaultDir(My_types_mini::tt_tallyset, folder(ElFolderEditTallyset));
+    if (usable(ElFolderEditTexts))
+        VEDRIX5::SetDefaultTextDir(folder(ElFolderEditTexts));
+    // (The file mask of the texts is stored by its binding.)
+    if (usable(ElFolderNameEditUserDir))
+        MoveUserFolder(folder(ElFolderNameEditUserDir), saving);
+}
+
+void TFormFolderSettings::showEvent(QShowEvent *event)
+{
+    SettingsPage::showEvent(event);
+    FormActivate();
+}
+
+void TFormFolderSettings::FormActivate()
+{
+    ButtonClearDownloads->setEnabled(!media_downloads::DownLoadsList().isEmpty());
+}
+
+void TFormFolderSettings::ButtonClearDownloadsClick()
+{
+    auto &list = media_downloads::DownLoadsList();
+    const QString file = QDir(VEDRIX5::GetUserReadWriteDir()).filePath(QStringLiteral("downloaded_media_files.txt"));
+    if (list.isEmpty() || !QFileInfo::exists(file) || !Qvane_error_dlgs::OKtoDelete(file))
+        return;
+    list.Modified = false;
+    QFile::remove(file);
+}
+
+}  // namespace Folder_settingsU

@@ -1,0 +1,232 @@
+#include "General_settingsU.h"
+
+#include "AboutU.h"
+#include "Generalruntime2const.h"
+#include "My_types.h"
+#include "PrintSettingsU.h"
+#include "Qvane_error_dlgs.h"
+#include "VEDRIX5.h"
+#include "components_and_ControlsU.h"
+#include "file_associationsU.h"
+#include "inifileU.h"
+#include "mfileass.h"
+#include "qvane_error_dlgs_2.h"
+#include "quorvane_settings_form_displayU.h"
+#include "version_check.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace General_settingsU {
+
+namespace GR = Generalruntime2const;
+
+TFormGeneralSettings *FormGeneralSettings = nullptr;
+
+namespace {
+
+QCheckBox *checkBox(QWidget *parent, QLayout *layout, const char *name, const QString &text,
+                    const QString &hint = {})
+{
+    auto *b = new QCheckBox(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(hint);
+    layout->addWidget(b);
+    return b;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+}  // namespace
+
+QString ControllerProgramFile()
+{
+    return QDir(QCoreApplication::applicationDirPath())
+        .filePath(My_types::GetShortToolFilename(My_types_mini::tt_controller));
+}
+
+TFormGeneralSettings::TFormGeneralSettings(QWidget *parent) : SettingsPage(parent)
+{
+    FormGeneralSettings = this;
+    setObjectName(QStringLiteral("FormGeneralSettings"));
+    auto *outer = new QVBoxLayout(this);
+
+    auto *startup = new QGroupBox(QStringLiteral("When Quorvane starts up"), this);
+    auto *sl = new QVBoxLayout(startup);
+    ElCheckBoxRememberScreenPos = checkBox(startup, sl, "ElCheckBoxRememberScreenPos",
+                                           QStringLiteral("Remember screen position"));
+    RetainLastFileCB = checkBox(startup, sl, "RetainLastFileCB", QStringLiteral("Restore last work"),
+                                QStringLiteral("if checked, Quorvane restores the last list used on startup "));
+    ShowHelpCheckBox = checkBox(startup, sl, "ShowHelpCheckBox", QStringLiteral("Show help file"),
+                                QStringLiteral("if checked, Quorvane starts with the Help file visible"));
+    outer->addWidget(startup);
+
+    auto *other = new QGroupBox(QStringLiteral("Other general settings"), this);
+    auto *ol = new QVBoxLayout(other);
+    auto *form = new QFormLayout;
+    ElComboBoxUpdateFrequency = new QComboBox(other);
+    ElComboBoxUpdateFrequency->setObjectName(QStringLiteral("ElComboBoxUpdateFrequency"));
+    ElComboBoxUpdateFrequency->addItems({QStringLiteral("never"), QStringLiteral("weekly"), QStringLiteral("monthly")});
+    form->addRow(QStringLiteral("Check for updates"), ElComboBoxUpdateFrequency);
+    ElPopupButtonCheckVersion = button(other, "ElPopupButtonCheckVersion", QStringLiteral("Check now"));
+    form->addRow(QString(), ElPopupButtonCheckVersion);
+    ElLabelLatestAvailable = new QLabel(QStringLiteral("Latest available:"), other);
+    ElLabelLatestAvailable->setObjectName(QStringLiteral("ElLabelLatestAvailable"));
+    ElLabelYourVersion = new QLabel(QStringLiteral("Your version"), other);
+    ElLabelYourVersion->setObjectName(QStringLiteral("ElLabelYourVersion"));
+    form->addRow(ElLabelLatestAvailable);
+    form->addRow(ElLabelYourVersion);
+    ElComboBoxFolderViews = new QComboBox(other);
+    ElComboBoxFolderViews->setObjectName(QStringLiteral("ElComboBoxFolderViews"));
+    auto *folderViewLabel = new QLabel(QStringLiteral("folder view"), other);
+    form->addRow(folderViewLabel, ElComboBoxFolderViews);
+    components_and_ControlsU::MarkAdvanced(ElComboBoxFolderViews);
+    components_and_ControlsU::MarkAdvanced(folderViewLabel);
+    ol->addLayout(form);
+    CheckBoxShowToolbar = checkBox(other, ol, "CheckBoxShowToolbar", QStringLiteral("Show toolbar"),
+                                   QStringLiteral("if checked, each Tool shows a toolbar with buttons"));
+    CheckBoxShowStatusbar = checkBox(other, ol, "CheckBoxShowStatusbar", QStringLiteral("Show status bar"),
+                                     QStringLiteral("if checked, each Tool has a status bar at the bottom"));
+    ButtonAssociateExtensions = button(other, "ButtonAssociateExtensions",
+                                       QStringLiteral("Associate/clear file extensions"));
+    ButtonAssociateExtensions->setToolTip(
+        QStringLiteral("| associate Quorvane files (*.cnc, *.kws, *.lst etc.) with Quorvane"));
+    components_and_ControlsU::MarkAdvanced(ButtonAssociateExtensions);
+    ElPopupButtonResetAllDefaults = button(other, "ElPopupButtonResetAllDefaults", QStringLiteral("Reset all defaults"));
+    ElPopupButtonPrintSettings = button(other, "ElPopupButtonPrintSettings", QStringLiteral("Print settings"));
+    ol->addWidget(ButtonAssociateExtensions);
+    ol->addWidget(ElPopupButtonResetAllDefaults);
+    ol->addWidget(ElPopupButtonPrintSettings);
+    outer->addWidget(other);
+    outer->addStretch(1);
+
+    components_and_ControlsU::ApplyInputSettings(this);
+    ElComboBoxFolderViews->addItems({GR::_QVWindowsDefault, GR::_QVLargeIcons, GR::_QVSmallIcons, GR::_QVList,
+                                     GR::_QVDetails, GR::_QVThumbnails, GR::_QVTiles});
+
+    auto &b = Bindings();
+    b.BindCheck(ElCheckBoxRememberScreenPos, QStringLiteral("Remember screen position"),
+                [] { return VEDRIX5::GetRememberQVPosition(); },
+                [](bool v) { VEDRIX5::SetRememberQVPosition(v); });
+    b.BindCheck(ShowHelpCheckBox, QStringLiteral("Show help file"),
+                [] { return inifileU::show_help_automatically; },
+                [](bool v) { inifileU::show_help_automatically = v; });
+    b.BindCheck(CheckBoxShowToolbar, QStringLiteral("Show toolbar"),
+                [] { return VEDRIX5::GetMenuTagBoolean(81); },
+                [](bool v) { VEDRIX5::SetMenuTagBoolean(81, v); });
+    b.BindCheck(CheckBoxShowStatusbar, QStringLiteral("Show status bar"),
+                [] { return VEDRIX5::GetMenuTagBoolean(80); },
+                [](bool v) { VEDRIX5::SetMenuTagBoolean(80, v); });
+    b.BindCheck(RetainLastFileCB, QStringLiteral("Restore last work"),
+                [] { return VEDRIX5::GetRetrieveLastFile(); },
+                [](bool v) { VEDRIX5::SetRetrieveLastFile(v); });
+    b.BindIndex(ElComboBoxUpdateFrequency, QStringLiteral("Check for updates"),
+                [] { return int(VEDRIX5::GetUpdateCheckFrequency()); },
+                [](int v) { VEDRIX5::SetUpdateCheckFrequency(v); });
+    b.BindIndex(ElComboBoxFolderViews, QStringLiteral("folder view"),
+                [] { return int(VEDRIX5::GetOpenAndSaveDialogOption()); },
+                [](int v) { VEDRIX5::SetOpenAndSaveDialogOption(v); });
+
+    connect(ElComboBoxFolderViews, &QComboBox::activated, this,
+            &TFormGeneralSettings::ElComboBoxFolderViewsSelectionChange);
+    connect(ElPopupButtonCheckVersion, &QPushButton::clicked, this,
+            &TFormGeneralSettings::ElPopupButtonCheckVersionClick);
+    connect(ElPopupButtonPrintSettings, &QPushButton::clicked, this,
+            &TFormGeneralSettings::ElPopupButtonPrintSettingsClick);
+    connect(ElPopupButtonResetAllDefaults, &QPushButton::clicked, this,
+            &TFormGeneralSettings::ElPopupButtonResetAllDefaultsClick);
+    connect(ButtonAssociateExtensions, &QPushButton::clicked, this,
+            &TFormGeneralSettings::ButtonAssociateExtensionsClick);
+    DefaultSettings();
+}
+
+TFormGeneralSettings::~TFormGeneralSettings()
+{
+    if (FormGeneralSettings == this)
+        FormGeneralSettings = nullptr;
+}
+
+void TFormGeneralSettings::StoreSpecial()
+{
+    // What the page stands for: numbers are counted in word lists.
+    VEDRIX5::SetDefaultNumbering(true);
+}
+
+void TFormGeneralSettings::showEvent(QShowEvent *event)
+{
+    SettingsPage::showEvent(event);
+    FormShow();
+}
+
+void TFormGeneralSettings::FormShow()
+{
+    ElLabelYourVersion->setText(GR::_QVThisVersion.arg(AboutU::RunningVersion()));
+    if (quorvane_settings_form_displayU::FormSettings)
+        quorvane_settings_form_displayU::FormSettings->CheckAdvancedFunctions();
+}
+
+void TFormGeneralSettings::ElComboBoxFolderViewsSelectionChange()
+{
+    const int i = ElComboBoxFolderViews->currentIndex();
+    if (i < 0)
+        return;
+    VEDRIX5::SetOpenAndSaveDialogOption(i);
+    if (quorvane_settings_form_displayU::FormSettings)
+        components_and_ControlsU::ApplyInputSettings(quorvane_settings_form_displayU::FormSettings);
+}
+
+void TFormGeneralSettings::ElPopupButtonCheckVersionClick()
+{
+    QString latest;
+    version_check::CheckForNewerVersion(latest, [] { quorvane_settings_form_displayU::RunUpdateCommand(); });
+    ElLabelLatestAvailable->setText(GR::_QVLatestVersion.arg(latest));
+}
+
+void TFormGeneralSettings::ElPopupButtonPrintSettingsClick()
+{
+    if (!PrintSettingsU::FormPrintSettings)
+        PrintSettingsU::FormPrintSettings = new PrintSettingsU::TFormPrintSettings(window());
+    PrintSettingsU::FormPrintSettings->exec();
+}
+
+void TFormGeneralSettings::ElPopupButtonResetAllDefaultsClick()
+{
+    if (!Qvane_error_dlgs::AreYouSureYouWantTo(GR::_QVRestoreFactoryDefaults))
+        return;
+    VEDRIX5::SetAllDefaults();
+    if (quorvane_settings_form_displayU::FormSettings)
+        quorvane_settings_form_displayU::FormSettings->ResetToDefaults();
+    else
+        DefaultSettings();
+}
+
+void TFormGeneralSettings::ButtonAssociateExtensionsClick()
+{
+    using file_associationsU::FormFileAssociations;
+    if (!FormFileAssociations)
+        FormFileAssociations = new file_associationsU::TFormFileAssociations(window());
+    if (FormFileAssociations->exec() != QDialog::Accepted)
+        return;
+    const bool set = FormFileAssociations->SetMode();
+    const QString extensions = FormFileAssociations->CheckedExtensions();
+    if (!mfileass::AssociateExtensions(ControllerProgramFile(), extensions, set))
+        qvane_error_dlgs_2::FailedToAlterRegistry();
+    else if (set)
+        qvane_error_dlgs_2::ConfirmRegisterFileTypes(extensions);
+    else
+        qvane_error_dlgs_2::ConfirmUnregisterFileTypes(extensions);
+}
+
+}  // namespace General_settingsU

@@ -1,0 +1,143 @@
+#include "Wmessage.h"
+
+#include "Mykpsmall.h"
+#include "QV5QuorvaneLemmatiser.h"
+#include "Wingenok.h"
+#include "unicode_displayU.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace Wmessage {
+
+TWMessageDialogue *WMessageDialogue = nullptr;
+
+namespace {
+
+// Each line drawn by the coloured list in its own colours.
+class TLineDelegate : public QStyledItemDelegate {
+public:
+    TLineDelegate(TWMessageDialogue *owner) : QStyledItemDelegate(owner), owner(owner) {}
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        owner->colourstrings->DrawItem(0, p, index.row(), 68, owner->ListBox1->viewport()->width() / 2,
+                                       option.rect, option.state & QStyle::State_Selected,
+                                       owner->layoutDirection() == Qt::RightToLeft);
+    }
+
+private:
+    TWMessageDialogue *owner;
+};
+
+struct TListKind {
+    const char *label;
+    int help;
+};
+constexpr TListKind kinds[] = {{"lemmas found", 2780},
+                               {"match-list entries found", 1330},
+                               {"stop-list entries found", 1460},
+                               {"relation-list entries found", 1330}};
+
+}  // namespace
+
+TWMessageDialogue::TWMessageDialogue(QWidget *parent)
+    : QDialog(parent), colourstrings(std::make_unique<unicode_displayU::TColourWideStringList>())
+{
+    setObjectName(QStringLiteral("WMessageDialogue"));
+    setWindowTitle(QStringLiteral("Quorvane Tools"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setSizeGripEnabled(true);
+    auto *outer = new QVBoxLayout(this);
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setUniformItemSizes(true);
+    ListBox1->setItemDelegate(new TLineDelegate(this));
+    outer->addWidget(ListBox1, 1);
+    auto *buttons = new QHBoxLayout;
+    ButtonOK = new QPushButton(QStringLiteral("OK"), this);
+    ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
+    ButtonOK->setDefault(true);
+    ButtonHelp = new QPushButton(QStringLiteral("Help"), this);
+    ButtonHelp->setObjectName(QStringLiteral("ButtonHelp"));
+    buttons->addStretch(1);
+    buttons->addWidget(ButtonOK);
+    buttons->addWidget(ButtonHelp);
+    outer->addLayout(buttons);
+    connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ButtonHelp, &QPushButton::clicked, this, &TWMessageDialogue::ButtonHelpClick);
+    resize(480, 360);
+}
+
+TWMessageDialogue::~TWMessageDialogue()
+{
+    if (WMessageDialogue == this)
+        WMessageDialogue = nullptr;
+}
+
+void TWMessageDialogue::SetParams(int helpContext, bool listVisible, const QString &caption, bool withNumbers)
+{
+    HelpContext = helpContext;
+    setWindowTitle(caption);
+    colourstrings->with_numbers = withNumbers;
+    ListBox1->setVisible(listVisible);
+    colourstrings->Clear();
+    ListBox1->clear();
+}
+
+void TWMessageDialogue::AddToListbox(const QString &text, qint32 foreground, qint32 background)
+{
+    auto colours = std::make_unique<unicode_displayU::TColourWideStringList::TItemColours>();
+    colours->foreground = foreground;
+    colours->background = background;
+    colourstrings->Add(text, std::move(colours));
+    ListBox1->addItem(text);
+}
+
+QStringList TWMessageDialogue::Lines() const
+{
+    QStringList out;
+    for (int i = 0; i < colourstrings->Count(); ++i)
+        out << colourstrings->Strings(i);
+    return out;
+}
+
+void TWMessageDialogue::ButtonHelpClick()
+{
+    if (Mykpsmall::ShowHelpContextProc)
+        Mykpsmall::ShowHelpContextProc(HelpContext);
+}
+
+void EnsureMessageDialogue()
+{
+    if (!WMessageDialogue)
+        WMessageDialogue = new TWMessageDialogue;
+}
+
+int ShowListInMessageDialogue(int tool, int kind)
+{
+    if (kind < 0 || kind > 3)
+        return 0;
+    const QV5QuorvaneLemmatiser::TLoadedList *list = QV5QuorvaneLemmatiser::LoadedList(tool, kind);
+    const int count = !list ? 0 : kind == 0 ? list->LemmaCount() : int(list->entries.size());
+    EnsureMessageDialogue();
+    if (count <= 0)
+        return count;
+    WMessageDialogue->SetParams(kinds[kind].help, true,
+                                Wingenok::IntToDecStr(count) + u' ' + QString::fromLatin1(kinds[kind].label),
+                                false);
+    for (int i = 0; i < std::min(count, 50); ++i) {
+        const QString line = kind == 0 ? list->Head(i) + QStringLiteral(" (") + list->Forms(i).join(u',') + u')'
+                                       : list->entries[i];
+        WMessageDialogue->AddToListbox(line, -1, -1);
+    }
+    if (count > 50)
+        WMessageDialogue->AddToListbox(QStringLiteral("etc."), -1, -1);
+    WMessageDialogue->exec();
+    return count;
+}
+
+}  // namespace Wmessage

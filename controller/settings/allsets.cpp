@@ -1,0 +1,272 @@
+#include "allsets.h"
+
+#include "Shellvar.h"
+#include "VEDRIX5.h"
+#include "Wdef.h"
+#include "Wdef_mini.h"
+#include "colour_utils.h"
+#include "fixed_text.h"
+#include "inifileU.h"
+#include "inifile_Consts.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStringDecoder>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace allsets {
+
+TAllSettingsDlg *AllSettingsDlg = nullptr;
+
+QString YesNoLine(const QString &label, bool flag)
+{
+    return label + (flag ? QStringLiteral(": yes") : QStringLiteral(": no"));
+}
+
+QString OnOffLine(const QString &label, bool flag)
+{
+    return label + (flag ? QStringLiteral(": on") : QStringLiteral(": off"));
+}
+
+QString ValueLine(const QString &label, const QString &value)
+{
+    return value.isEmpty() ? label : label + QStringLiteral(": ") + value;
+}
+
+namespace {
+
+QColor colourOf(quint32 c, const QColor &fallback)
+{
+    if (c == 0xFFFFFFFFu)
+        return fallback;
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+// Label in the normal-text colours, value in the search-word colours (the
+// highlighted pair when selected); a long path value is shortened in its
+// middle.
+class TLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const auto &c = Wdef_mini::colours_and_typefaces.colours;
+        const bool selected = option.state & QStyle::State_Selected;
+        const QColor base = option.palette.color(QPalette::Base);
+        const QColor text = option.palette.color(QPalette::Text);
+        const QColor labelFg = colourOf(c[selected ? 1 : 0][0], text);
+        const QColor labelBg = selected ? colourOf(c[1][1], option.palette.color(QPalette::Highlight)) : base;
+        const QColor valueFg = colourOf(c[selected ? 9 : 3][0], text);
+        const QColor valueBg = selected ? colourOf(c[9][1], labelBg) : base;
+        const QString line = index.data().toString();
+        QRect r = option.rect;
+        p->fillRect(r, labelBg);
+        const int colon = int(line.indexOf(QStringLiteral(": ")));
+        if (colon < 0) {
+            p->setPen(labelFg);
+            p->drawText(r.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, line);
+            return;
+        }
+        const QString label = line.left(colon + 2);
+        QString value = line.mid(colon + 2);
+        p->setPen(labelFg);
+        p->drawText(r.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, label);
+        r.setLeft(r.left() + 2 + option.fontMetrics.horizontalAdvance(label) + 2);
+        p->fillRect(r, valueBg);
+        if (value.contains(u'/') || value.contains(QStringLiteral(":\\")))
+            value = option.fontMetrics.elidedText(value, Qt::ElideMiddle, r.width());
+        p->setPen(valueFg);
+        p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, value);
+    }
+};
+
+QListWidget *listBox(QWidget *parent, const char *name, TLineDelegate *delegate)
+{
+    auto *l = new QListWidget(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setUniformItemSizes(true);
+    l->setItemDelegate(delegate);
+    return l;
+}
+
+QString iniText(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    auto decoding = QStringConverter::encodingForData(bytes);
+    QStringDecoder decode(decoding.value_or(QStringConverter::Utf8));
+    return decode(bytes);
+}
+
+// The settings file as shown: the value of any key naming a password is
+// masked, whatever the file holds.
+QString withoutPasswords(const QString &text)
+{
+    QStringList lines = text.split(u'\n');
+    for (QString &line : lines) {
+        const int eq = int(line.indexOf(u'='));
+        if (eq > 0 && line.left(eq).contains(QStringLiteral("password"), Qt::CaseInsensitive))
+            line = line.left(eq + 1) + QStringLiteral("********");
+    }
+    return lines.join(u'\n');
+}
+
+QString langName(const Wdef::fixed_lang_details_rec32 &l)
+{
+    return fixed_text::Read(l.language_name, 51);
+}
+
+}  // namespace
+
+TAllSettingsDlg::TAllSettingsDlg(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("AllSettingsDlg"));
+    setWindowTitle(QStringLiteral("Current Settings"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setSizeGripEnabled(true);
+    auto *delegate = new TLineDelegate(this);
+    auto *outer = new QVBoxLayout(this);
+    auto *main = new QSplitter(Qt::Vertical, this);
+    auto *top = new QSplitter(Qt::Horizontal, main);
+    auto *leftSide = new QSplitter(Qt::Vertical, top);
+    auto *rightSide = new QSplitter(Qt::Vertical, top);
+    GeneralListBox = listBox(leftSide, "GeneralListBox", delegate);
+    TextCharacteristicsListBox = listBox(leftSide, "TextCharacteristicsListBox", delegate);
+    TagsListBox = listBox(leftSide, "TagsListBox", delegate);
+    ProminorListBox = listBox(rightSide, "ProminorListBox", delegate);
+    SiftlineListBox = listBox(rightSide, "SiftlineListBox", delegate);
+    TallysetListBox = listBox(rightSide, "TallysetListBox", delegate);
+    Memo1 = new QPlainTextEdit(main);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setToolTip(QStringLiteral("qshell.ini file"));
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    outer->addWidget(main);
+    resize(900, 700);
+}
+
+void TAllSettingsDlg::showEvent(QShowEvent *event)
+{
+    ShowAllSettings();
+    QDialog::showEvent(event);
+}
+
+bool TAllSettingsDlg::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && isVisible())
+        ShowAllSettings();
+    return QDialog::event(event);
+}
+
+void TAllSettingsDlg::ShowAllSettings()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString ini = Shellvar::settings_ini_name;
+    QString memo = ini + QStringLiteral("\n\n");
+    if (QFileInfo::exists(ini))
+        memo += withoutPasswords(iniText(ini));
+    Memo1->setPlainText(memo);
+
+    const Wdef::text_settings_rec32 &text = *VEDRIX5::GetTextSettings();
+    const QString chosen = Shellvar::chosen_texts_summary;
+    const auto folder = [](int tool) { return VEDRIX5::GetDefaultDir(quint8(tool)).toLower(); };
+
+    QStringList general = {
+        QStringLiteral("GENERAL"),
+        YesNoLine(QStringLiteral("show help automatically"), inifileU::show_help_automatically),
+        YesNoLine(QStringLiteral("restore last file"), VEDRIX5::GetRetrieveLastFile()),
+        OnOffLine(QStringLiteral("numbers included in word lists"), VEDRIX5::GetDefaultNumbering()),
+        QStringLiteral("PRINTING"),
+        YesNoLine(QStringLiteral("in colour"), !VEDRIX5::GetPrinterSettings().monochrome),
+        QStringLiteral("ADVANCED"),
+        ValueLine(QStringLiteral("User .dll filename"), VEDRIX5::GetUserDLLName()),
+        QStringLiteral("COLOURS"),
+    };
+    const auto &ct = Wdef_mini::colours_and_typefaces;
+    for (size_t i = 0; i < inifile_Consts::colour_entry_names.size(); ++i)
+        general << QString::fromUtf16(inifile_Consts::colour_entry_names[i]) + QStringLiteral(" = ") +
+                       colour_utils::TranslateFromColour(ct.colours[i][0], ct.colours[i][1], ct.typefaces[i]);
+    GeneralListBox->clear();
+    GeneralListBox->addItems(general);
+
+    TagsListBox->clear();
+    TagsListBox->addItems({
+        QStringLiteral("TAGS"),
+        ValueLine(QStringLiteral("filename"), inifileU::tag_file_name),
+        ValueLine(QStringLiteral("tags to translate filename"), inifileU::tags_to_translate_file_name),
+        QStringLiteral("headers"),
+        ValueLine(QStringLiteral("HTML/XML/SGML header end"), VEDRIX5::GetEndOfTextHeader()),
+        YesNoLine(QStringLiteral("activated"), VEDRIX5::GetEndOfTextHeaderProcessing()),
+        QStringLiteral("selecting"),
+        YesNoLine(QStringLiteral("select within texts"), VEDRIX5::GetTextSelectingWithin()),
+        YesNoLine(QStringLiteral("select between texts"), VEDRIX5::GetTextSelectingAtAll()),
+    });
+
+    const Wdef::fixed_lang_details_rec32 lang = VEDRIX5::GetLangDetails();
+    QStringList chars = {
+        QStringLiteral("TEXT CHARACTERISTICS"),
+        ValueLine(QStringLiteral("default folder"), VEDRIX5::GetDefaultTextDir().toLower()),
+        QStringLiteral("Language: ") + langName(lang),
+        YesNoLine(QStringLiteral("hyphen breaks word"), lang.hyphen_breaks),
+        YesNoLine(QStringLiteral("numbers included in word lists"), text.numbers_included),
+        QStringLiteral("extra ANSI symbols within a word: ") +
+            QString::fromUtf16(lang.extra_symbols, std::min<int>(lang.extra_symbols_end, 10)).left(11),
+    };
+    const char *markerLabels[] = {"start of heading marker: ", "start of section marker: ",
+                                  "start of sentence marker: ", "start of paragraph marker: ",
+                                  "end of heading marker: ", "end of section marker: ",
+                                  "end of sentence marker: ", "end of paragraph marker: "};
+    constexpr int markerCount = int(sizeof(text.markers) / sizeof(text.markers[0]));
+    for (int i = 0; i < 8 && i < markerCount; ++i) {
+        const Wdef::text_marker_rec &m = text.markers[i];
+        const QString label = QString::fromLatin1(markerLabels[i]);
+        if (i == 6 && m.automatic)
+            chars << label + QStringLiteral("auto");
+        else
+            chars << label + Wdef::EncodedCRLFTABToReadableStr(fixed_text::Read(m.text, 100));
+    }
+    chars << QStringLiteral("default text file specifications") + VEDRIX5::GetDefaultTextSpecs() << chosen;
+    TextCharacteristicsListBox->clear();
+    TextCharacteristicsListBox->addItems(chars);
+
+    SiftlineListBox->clear();
+    SiftlineListBox->addItems({QStringLiteral("SIFTLINE"), ValueLine(QStringLiteral("default folder"), folder(1)), chosen});
+    ProminorListBox->clear();
+    ProminorListBox->addItems({QStringLiteral("PROMINOR"), ValueLine(QStringLiteral("default folder"), folder(2)), chosen});
+    TallysetListBox->clear();
+    TallysetListBox->addItems({QStringLiteral("TALLYSET"), ValueLine(QStringLiteral("default folder"), folder(0)),
+                               YesNoLine(QStringLiteral("numbers included in word lists"), text.numbers_included),
+                               chosen});
+    QApplication::restoreOverrideCursor();
+}
+
+QStringList TAllSettingsDlg::AllLines() const
+{
+    QStringList out;
+    for (QListWidget *l : {GeneralListBox, TextCharacteristicsListBox, TagsListBox, ProminorListBox,
+                           SiftlineListBox, TallysetListBox})
+        for (int i = 0; i < l->count(); ++i)
+            out << l->item(i)->text();
+    out << Memo1->toPlainText().split(u'\n');
+    return out;
+}
+
+void ShowCurrentSettings()
+{
+    if (!AllSettingsDlg)
+        AllSettingsDlg = new TAllSettingsDlg;
+    AllSettingsDlg->show();
+    AllSettingsDlg->raise();
+    AllSettingsDlg->activateWindow();
+}
+
+}  // namespace allsets

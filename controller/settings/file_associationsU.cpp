@@ -1,0 +1,92 @@
+#include "file_associationsU.h"
+
+#include "Mykpsmall.h"
+#include "Wdef.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace file_associationsU {
+
+TFormFileAssociations *FormFileAssociations = nullptr;
+
+TFormFileAssociations::TFormFileAssociations(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FormFileAssociations"));
+    setWindowTitle(QStringLiteral("File Associations"));
+    auto *outer = new QVBoxLayout(this);
+    ElCheckGroup1 = new QGroupBox(this);
+    ElCheckGroup1->setObjectName(QStringLiteral("ElCheckGroup1"));
+    new QVBoxLayout(ElCheckGroup1);
+    outer->addWidget(ElCheckGroup1);
+    ElRadioGroup1 = new QGroupBox(this);
+    ElRadioGroup1->setObjectName(QStringLiteral("ElRadioGroup1"));
+    auto *modes = new QVBoxLayout(ElRadioGroup1);
+    ModeButtons = new QButtonGroup(this);
+    const QString names[] = {QStringLiteral("Set any checked"), QStringLiteral("Clear any checked")};
+    for (int i = 0; i < 2; ++i) {
+        auto *b = new QRadioButton(names[i], ElRadioGroup1);
+        ModeButtons->addButton(b, i);
+        modes->addWidget(b);
+    }
+    ModeButtons->button(0)->setChecked(true);
+    outer->addWidget(ElRadioGroup1);
+    auto *buttons = new QHBoxLayout;
+    ButtonOK = new QPushButton(QStringLiteral("OK"), this);
+    ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
+    ButtonOK->setDefault(true);
+    ButtonHelp = new QPushButton(QStringLiteral("Help"), this);
+    ButtonHelp->setObjectName(QStringLiteral("ButtonHelp"));
+    buttons->addStretch(1);
+    buttons->addWidget(ButtonOK);
+    buttons->addWidget(ButtonHelp);
+    outer->addLayout(buttons);
+    connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ButtonHelp, &QPushButton::clicked, this, [] {
+        if (Mykpsmall::ShowHelpContextProc)
+            Mykpsmall::ShowHelpContextProc(4770);
+    });
+    FormShow();
+}
+
+QList<QCheckBox *> TFormFileAssociations::Items() const
+{
+    return ElCheckGroup1->findChildren<QCheckBox *>();
+}
+
+bool TFormFileAssociations::SetMode() const
+{
+    return ModeButtons->checkedId() == 0;
+}
+
+QString TFormFileAssociations::CheckedExtensions() const
+{
+    QString out;
+    for (QCheckBox *b : Items())
+        if (b->isChecked())
+            out += b->text() + u';';
+    return out;
+}
+
+void TFormFileAssociations::showEvent(QShowEvent *event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TFormFileAssociations::FormShow()
+{
+    qDeleteAll(Items());
+    for (const QString &e : Wdef::QVFileExtensions.split(u';', Qt::SkipEmptyParts)) {
+        auto *b = new QCheckBox(e, ElCheckGroup1);
+        b->setChecked(true);
+        ElCheckGroup1->layout()->addWidget(b);
+    }
+}
+
+}  // namespace file_associationsU

@@ -1,0 +1,427 @@
+#include "quorvane_settings_form_displayU.h"
+
+#include "Folder_settingsU.h"
+#include "Lemmastopmatchtypes.h"
+#include "Logging_utilities.h"
+#include "Mykpsmall.h"
+#include "Qvane_error_dlgs.h"
+#include "ShellMainNewest.h"
+#include "Shellvar.h"
+#include "VEDRIX5.h"
+#include "Wingenok.h"
+#include "allsets.h"
+#include "components_and_ControlsU.h"
+#include "inifileU.h"
+#include "qvane_messages.h"
+#include "qvane_minimal.h"
+#include "settings_page.h"
+#include "settings_page_registry.h"
+#include "user_folder_utils.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace quorvane_settings_form_displayU {
+
+TFormSettings *FormSettings = nullptr;
+bool page_requested = false;
+bool first_settings_activation = true;
+
+using settings_page::SettingsPage;
+using namespace settings_page_registry;
+
+namespace {
+
+QPointer<QWidget> mainWindow;
+
+// The favourite whose name is the current language's becomes the main one
+// (through the list's own preference routine, which demotes the former main
+// language), unless it already is and holds the same details. True when
+// the list changed.
+bool promoteCurrentLanguage(favourite_lang_unit::TFavouriteLangs &favourites)
+{
+    const Wdef::fixed_lang_details_rec32 &current = VEDRIX5::GetTextSettings()->current_language;
+    const QString name = QString::fromUtf16(current.language_name,
+                                            int(std::char_traits<char16_t>::length(current.language_name)))
+                             .left(51);
+    const auto sameDetails = [&](const Wdef::fixed_lang_details_rec32 &f) {
+        const auto *a = reinterpret_cast<const quint8 *>(&f);
+        const auto *b = reinterpret_cast<const quint8 *>(&current);
+        return a[0] == b[0] && a[1] == b[1] && a[45] == b[45] && a[331] == b[331] &&
+               std::memcmp(a + 332, b + 332, sizeof(current.font.name)) == 0;
+    };
+    for (int i = 0; i < favourites.Count(); ++i) {
+        const Wdef::fixed_lang_details_rec32 f = favourites.GetLangDetails(i);
+        const QString fname =
+            QString::fromUtf16(f.language_name, int(std::char_traits<char16_t>::length(f.language_name)))
+                .left(51);
+        if (fname != name)
+            continue;
+        if (favourites.GetPreference(i) == favourite_lang_unit::lp_main && sameDetails(f))
+            continue;
+        favourites.PutLangDetails(i, current);
+        favourites.SetLanguagePreference(i, favourite_lang_unit::lp_main);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TFormSettings::TFormSettings(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FormSettings"));
+    setWindowTitle(QStringLiteral("Settings"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setSizeGripEnabled(true);
+
+    auto *outer = new QVBoxLayout(this);
+    auto *body = new QHBoxLayout;
+    outer->addLayout(body, 1);
+
+    ElFormPageControlMain = new QTabWidget(this);
+    ElFormPageControlMain->setObjectName(QStringLiteral("ElFormPageControlMain"));
+    body->addWidget(ElFormPageControlMain, 1);
+
+    ElPanelRight = new QWidget(this);
+    ElPanelRight->setObjectName(QStringLiteral("ElPanelRight"));
+    ElPanelRight->setToolTip(QStringLiteral("right-click anywhere to get contextual help"));
+    auto *right = new QVBoxLayout(ElPanelRight);
+    ButtonOK = new QPushButton(QStringLiteral("OK"), ElPanelRight);
+    ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
+    ButtonOK->setDefault(true);
+    ButtonOK->setToolTip(QStringLiteral("session | accepts & remembers settings for this session only"));
+    ButtonCancel = new QPushButton(QStringLiteral("Cancel"), ElPanelRight);
+    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
+    ButtonCancel->setToolTip(QStringLiteral("quits without effecting changes"));
+    SaveDefaultsCheckBox = new QCheckBox(QStringLiteral("Save"), ElPanelRight);
+    SaveDefaultsCheckBox->setObjectName(QStringLiteral("SaveDefaultsCheckBox"));
+    SaveDefaultsCheckBox->setToolTip(QStringLiteral("permanent| saves permanently in quorvane.ini if checked"));
+    ElRadioGroupLevel = new QGroupBox(QStringLiteral("Level"), ElPanelRight);
+    ElRadioGroupLevel->setObjectName(QStringLiteral("ElRadioGroupLevel"));
+    ElRadioGroupLevel->setToolTip(QStringLiteral("determines visibility of advanced functions in Quorvane"));
+    auto *levels = new QVBoxLayout(ElRadioGroupLevel);
+    LevelButtons = new QButtonGroup(this);
+    const char *levelNames[] = {"basic", "advanced"};
+    for (int i = 0; i < 2; ++i) {
+        auto *b = new QRadioButton(QString::fromLatin1(levelNames[i]), ElRadioGroupLevel);
+        b->setObjectName(QStringLiteral("ElRadioGroupLevel_%1").arg(levelNames[i]));
+        LevelButtons->addButton(b, i);
+        levels->addWidget(b);
+    }
+    right->addWidget(ButtonOK);
+    right->addWidget(ButtonCancel);
+    right->addWidget(SaveDefaultsCheckBox);
+    right->addWidget(ElRadioGroupLevel);
+    right->addStretch(1);
+    body->addWidget(ElPanelRight);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    outer->addWidget(StatusBar1);
+
+    // Without a user folder the default one becomes the user folder.
+    if (VEDRIX5::GetUserReadWriteDir().isEmpty()) {
+        const QString folder = user_folder_utils::DefaultUserFolder();
+        VEDRIX5::SetUserReadWriteDir(folder);
+        QDir().mkpath(folder);
+    }
+    components_and_ControlsU::LoadSettingStyles(this);
+
+    // One tab per registered page, in index order; the page itself is made
+    // when its tab is first shown.
+    for (const SettingsPageInfo &info : SettingsPages()) {
+        if (!IsSettingsPageRegistered(info.index))
+            continue;
+        auto *holder = new QWidget;
+        holder->setObjectName(QString::fromLatin1(info.tabSheetName));
+        holder->setProperty("pageIndex", info.index);
+        auto *l = new QVBoxLayout(holder);
+        l->setContentsMargins(0, 0, 0, 0);
+        holders[size_t(info.index)] = holder;
+        ElFormPageControlMain->addTab(holder, QString::fromLatin1(info.caption));
+    }
+    Lemmastopmatchtypes::file_reload.fill(Lemmastopmatchtypes::ReloadUnchanged);
+
+    SaveDefaultsCheckBox->setChecked(false);
+    if (VEDRIX5::GetModified())
+        VEDRIX5::SetModified(false);
+
+    connect(ButtonOK, &QPushButton::clicked, this, &TFormSettings::ButtonOKClick);
+    connect(ButtonCancel, &QPushButton::clicked, this, &TFormSettings::ButtonCancelClick);
+    connect(SaveDefaultsCheckBox, &QCheckBox::clicked, this, &TFormSettings::SaveDefaultsCheckBoxClick);
+    connect(LevelButtons, &QButtonGroup::idClicked, this, [this] { ElRadioGroupLevelClick(); });
+    connect(ElFormPageControlMain, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (isVisible())
+            ElFormDisplay1Change(tab);
+    });
+}
+
+TFormSettings::~TFormSettings()
+{
+    Logging_utilities::LogIfKeeping(objectName());
+    if (FormSettings == this)
+        FormSettings = nullptr;
+}
+
+void TFormSettings::SetTool_Which_Called(quint8 tool)
+{
+    ftool_which_called = tool;
+    Q_EMIT ToolWhichCalledChanged(tool);
+}
+
+int TFormSettings::tabOf(int pageIndex) const
+{
+    if (pageIndex < 0 || pageIndex >= SettingsPageCount || !holders[size_t(pageIndex)])
+        return -1;
+    return ElFormPageControlMain->indexOf(holders[size_t(pageIndex)]);
+}
+
+SettingsPage *TFormSettings::Page(int index) const
+{
+    return index >= 0 && index < SettingsPageCount ? pages[size_t(index)] : nullptr;
+}
+
+int TFormSettings::CurrentPageIndex() const
+{
+    QWidget *w = ElFormPageControlMain->currentWidget();
+    return w ? w->property("pageIndex").toInt() : -1;
+}
+
+bool TFormSettings::ShowPage(int index)
+{
+    const int tab = tabOf(index);
+    if (tab < 0 || !ElFormPageControlMain->isTabVisible(tab))
+        return false;
+    ElFormPageControlMain->setCurrentIndex(tab);
+    if (isVisible())
+        ElFormDisplay1Change(tab);
+    return true;
+}
+
+void TFormSettings::ensurePage(int tab)
+{
+    QWidget *holder = ElFormPageControlMain->widget(tab);
+    if (!holder)
+        return;
+    const int index = holder->property("pageIndex").toInt();
+    if (pages[size_t(index)])
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    SettingsPage *page = CreateSettingsPage(index, holder);
+    QApplication::restoreOverrideCursor();
+    if (!page)
+        return;
+    page->setObjectName(QString::fromLatin1(SettingsPages()[size_t(index)].className).mid(1));
+    holder->layout()->addWidget(page);
+    pages[size_t(index)] = page;
+    components_and_ControlsU::ApplyFormStyles(page);
+    if (index == PageFolders)
+        if (auto *folders = qobject_cast<Folder_settingsU::TFormFolderSettings *>(page))
+            folders->saving = SaveDefaultsCheckBox->isChecked();
+    page->show();
+}
+
+void TFormSettings::ElFormDisplay1Change(int tab)
+{
+    ensurePage(tab);
+    QWidget *holder = ElFormPageControlMain->widget(tab);
+    const int index = holder ? holder->property("pageIndex").toInt() : -1;
+    if (index >= 0 && index < SettingsPageCount && pages[size_t(index)])
+        has_opened[size_t(index)] = true;
+}
+
+void TFormSettings::ShowOnPage(int page, quint8 tool, bool requested)
+{
+    page_requested = requested;
+    if (isVisible())
+        hide();
+    if (page >= 0) {
+        const int tab = tabOf(page);
+        if (tab >= 0)
+            ElFormPageControlMain->setCurrentIndex(tab);
+    }
+    SetTool_Which_Called(tool);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TFormSettings::showEvent(QShowEvent *event)
+{
+    // What was changed elsewhere (or cancelled here) since the last show.
+    for (int i = 0; i < SettingsPageCount; ++i)
+        if (has_opened[size_t(i)] && pages[size_t(i)])
+            pages[size_t(i)]->DefaultSettings();
+    QDialog::showEvent(event);
+    FormActivate();
+    ElFormDisplay1Change(ElFormPageControlMain->currentIndex());
+}
+
+void TFormSettings::FormActivate()
+{
+    if (QAbstractButton *b = LevelButtons->button(VEDRIX5::GetSettingsSimple() ? 0 : 1))
+        b->setChecked(true);
+    ElRadioGroupLevelClick();
+    if (CurrentPageIndex() == PageLists)
+        Q_EMIT ToolWhichCalledChanged(ftool_which_called);
+    if (!page_requested && first_settings_activation &&
+        (inifileU::autoload_tag_file || inifileU::autoload_tags_to_translate ||
+         inifileU::autoload_tags_to_exclude)) {
+        const int tab = tabOf(PageTags);
+        if (tab >= 0)
+            ElFormPageControlMain->setCurrentIndex(tab);
+        first_settings_activation = false;
+    }
+    page_requested = false;
+}
+
+void TFormSettings::ElRadioGroupLevelClick()
+{
+    VEDRIX5::SetSettingsSimple(LevelButtons->checkedId() < 1);
+    CheckAdvancedFunctions();
+    update();
+}
+
+void TFormSettings::CheckAdvancedFunctions()
+{
+    const bool advanced = !VEDRIX5::GetSettingsSimple();
+    for (const SettingsPageInfo &info : SettingsPages()) {
+        const int tab = tabOf(info.index);
+        if (tab >= 0 && !info.basic)
+            ElFormPageControlMain->setTabVisible(tab, advanced);
+    }
+    components_and_ControlsU::ApplyInterfaceLevel(this);
+    for (int i = 0; i < SettingsPageCount; ++i)
+        if (has_opened[size_t(i)] && pages[size_t(i)])
+            pages[size_t(i)]->ApplyLevel();
+}
+
+bool TFormSettings::ResetToDefaults()
+{
+    for (int i = 0; i < SettingsPageCount; ++i)
+        if (has_opened[size_t(i)] && pages[size_t(i)])
+            pages[size_t(i)]->DefaultSettings();
+    return true;
+}
+
+void TFormSettings::ProgressN(int n)
+{
+    QCoreApplication::processEvents();
+    StatusBar1->showMessage(Wingenok::IntToDecStr(n));
+    QCoreApplication::processEvents();
+}
+
+void TFormSettings::SaveDefaultsCheckBoxClick()
+{
+    if (auto *folders = qobject_cast<Folder_settingsU::TFormFolderSettings *>(Page(PageFolders)))
+        folders->saving = SaveDefaultsCheckBox->isChecked();
+}
+
+bool TFormSettings::ApplySettings()
+{
+    // Every opened page must hold good values before any is applied.
+    for (int i = 0; i < SettingsPageCount; ++i) {
+        SettingsPage *page = pages[size_t(i)];
+        if (!has_opened[size_t(i)] || !page)
+            continue;
+        QString error;
+        if (!page->ValidatePage(error)) {
+            const int tab = tabOf(i);
+            if (tab >= 0)
+                ElFormPageControlMain->setCurrentIndex(tab);
+            Mykpsmall::MyPMsgDlg(error, windowTitle(), Mykpsmall::MB_ICONEXCLAMATION);
+            return false;
+        }
+    }
+    VEDRIX5::SetSettingsSimple(LevelButtons->checkedId() < 1);
+    const bool save = SaveDefaultsCheckBox->isChecked();
+    for (int i = 0; i < SettingsPageCount; ++i) {
+        SettingsPage *page = pages[size_t(i)];
+        if (!has_opened[size_t(i)] || !page)
+            continue;
+        if (auto *folders = qobject_cast<Folder_settingsU::TFormFolderSettings *>(page))
+            folders->saving = save;
+        page->EffectChanges();
+    }
+    if (save) {
+        bool written = false;
+        try {
+            written = inifileU::ReadWriteAllSettings(Shellvar::settings_ini_name, inifileU::ModeWrite);
+        } catch (const std::exception &e) {
+            Logging_utilities::LogIfKeeping(QString::fromUtf8(e.what()));
+        }
+        if (written) {
+            if (inifileU::favourite_languages &&
+                promoteCurrentLanguage(*inifileU::favourite_languages)) {
+                const QString file = QDir(VEDRIX5::GetUserReadWriteDir())
+                                         .filePath(QStringLiteral("language_choices.ini"));
+                if (inifileU::favourite_languages->SaveAllFavouritesToFile(file))
+                    Qvane_error_dlgs::SavedOK(file);
+                else
+                    Qvane_error_dlgs::FailedToSave(file);
+            }
+            Qvane_error_dlgs::SavedOK(Shellvar::settings_ini_name + QStringLiteral(" defaults"));
+        } else {
+            Qvane_error_dlgs::FailedToSave(Shellvar::settings_ini_name);
+        }
+    }
+    SaveDefaultsCheckBox->setChecked(false);
+    SaveDefaultsCheckBoxClick();
+    qvplatform::PostMessage(qvane_minimal::own_main_window, qvane_messages::WM_SETTINGS_CHANGED, 0, 0);
+    if (allsets::AllSettingsDlg && allsets::AllSettingsDlg->isVisible())
+        allsets::AllSettingsDlg->raise();
+    close();
+    return true;
+}
+
+void TFormSettings::ButtonOKClick()
+{
+    if (!ApplySettings())
+        return;
+    if (ftool_which_called != 3 && mainWindow)
+        mainWindow->lower();
+}
+
+void TFormSettings::ButtonCancelClick()
+{
+    close();
+}
+
+TFormSettings *CreateSettingsForm(ShellMainNewest::TFormMain *main)
+{
+    RegisterAllSettingsPages();
+    if (!FormSettings)
+        FormSettings = new TFormSettings;
+    mainWindow = main;
+    if (main) {
+        main->ShowSettingsWindow = [](int page, quint8 tool, bool requested) {
+            if (FormSettings)
+                FormSettings->ShowOnPage(page, tool, requested);
+        };
+        main->ListReloads = [] { return Lemmastopmatchtypes::TakeFileReloads(); };
+        main->ShowCurrentSettings = [] { allsets::ShowCurrentSettings(); };
+    }
+    return FormSettings;
+}
+
+void RunUpdateCommand()
+{
+    if (auto *main = qobject_cast<ShellMainNewest::TFormMain *>(mainWindow.data()))
+        main->CheckforUpdates1Click();
+}
+
+}  // namespace quorvane_settings_form_displayU

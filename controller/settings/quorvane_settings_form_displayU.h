@@ -1,0 +1,113 @@
+#pragma once
+// The Settings window: one tab per registered settings page, each page made
+// the first time its tab is shown. OK checks every opened page, then hands
+// their values to the shared state, writes the settings file while "Save"
+// is ticked and tells the main window (which tells the tools). Cancel
+// applies nothing; every time the window is shown the opened pages reload
+// from the shared state, so a cancelled edit never reaches a later OK.
+
+#include <QDialog>
+
+#include <array>
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QTabWidget;
+
+namespace ShellMainNewest {
+class TFormMain;
+}
+namespace settings_page {
+class SettingsPage;
+}
+
+namespace quorvane_settings_form_displayU {
+
+class TFormSettings : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormSettings(QWidget *parent = nullptr);
+    ~TFormSettings() override;
+
+    QStatusBar *StatusBar1 = nullptr;
+    QWidget *ElPanelRight = nullptr;
+    QPushButton *ButtonOK = nullptr;
+    QPushButton *ButtonCancel = nullptr;
+    QCheckBox *SaveDefaultsCheckBox = nullptr;
+    QGroupBox *ElRadioGroupLevel = nullptr;
+    QButtonGroup *LevelButtons = nullptr;  // ids 0 basic, 1 advanced
+    QTabWidget *ElFormPageControlMain = nullptr;
+
+    // Page i has been displayed (never cleared while the window exists).
+    std::array<bool, 12> has_opened{};
+    // Set when the Languages page is opened to reload its language choices.
+    bool RefreshLanguages = false;
+
+    // The tool that asked for the window (3: the controller).
+    quint8 Tool_Which_Called() const { return ftool_which_called; }
+    void SetTool_Which_Called(quint8 tool);
+
+    // Shows the window on a page (-1: the page it had) for a tool;
+    // requested: the window's own start logic does not pick another page.
+    void ShowOnPage(int page, quint8 tool, bool requested);
+    // The page of an index, nullptr while it was never made.
+    settings_page::SettingsPage *Page(int index) const;
+    // Makes the page's tab current (making the page); false when the page
+    // has no tab.
+    bool ShowPage(int index);
+    // The page index of the current tab, -1 when none.
+    int CurrentPageIndex() const;
+
+    // Checks every opened page, then applies them, saves when "Save" is
+    // ticked, tells the main window and closes. False (window left open,
+    // nothing applied) when a page holds a bad value.
+    bool ApplySettings();
+    // Shows or hides the advanced tabs and restyles every opened page.
+    void CheckAdvancedFunctions();
+    // Every opened page reloads from the shared state.
+    bool ResetToDefaults();
+    // A number in the status bar during a long fill.
+    void ProgressN(int n);
+
+    void ButtonOKClick();
+    void ButtonCancelClick();
+    void SaveDefaultsCheckBoxClick();
+    void ElFormDisplay1Change(int tab);
+    void ElRadioGroupLevelClick();
+    void FormActivate();
+
+Q_SIGNALS:
+    // The calling tool changed (the Lists page and the relationship
+    // choices follow it).
+    void ToolWhichCalledChanged(quint8 tool);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    int tabOf(int pageIndex) const;
+    void ensurePage(int tab);
+    quint8 ftool_which_called = 3;
+    std::array<settings_page::SettingsPage *, 12> pages{};
+    std::array<QWidget *, 12> holders{};
+};
+
+// The window; nullptr until CreateSettingsForm.
+extern TFormSettings *FormSettings;
+// Set by the main window just before it shows the window on a chosen page.
+extern bool page_requested;
+// True until the window first jumped to the Tags page by itself.
+extern bool first_settings_activation;
+
+// Registers the pages, makes the window and hooks it to the main window
+// (its settings command, the list reloads after OK).
+TFormSettings *CreateSettingsForm(ShellMainNewest::TFormMain *main);
+// The main window's update command (offered by a version check).
+void RunUpdateCommand();
+
+}  // namespace quorvane_settings_form_displayU
