@@ -52,6 +52,12 @@ int OKtoReplaceWithNewVersionWithBackup(const QString &fileName)
                      caption, MB_YESNOALL | MB_ICONQUESTION);
 }
 
+void NoStopList()
+{
+    MyPMsgDlg(QStringLiteral("No stop list is loaded. Load one (Settings | Lists) or choose \"ignore stoplist\"."),
+              caption, MB_ICONEXCLAMATION);
+}
+
 bool AreYouSureYouWantTo(const QString &what, int helpContext)
 {
     return MyPMsgDlg(QStringLiteral("Are you sure you want to %1?").arg(what), caption,

@@ -12,6 +12,8 @@ void FailedToCreateFileOrFolder(const QString &name);
 void FailedToSave(const QString &fileName);
 void FailedToRead(const QString &fileName);
 void FailedToFind(const QString &name);
+// A stop list is needed for what was asked, and none is loaded.
+void NoStopList();
 void SavedOK(const QString &fileName);
 // "Replace with the new version?" for an existing file: Yes, No, Yes to all,
 // No to all (Mykpsmall::mrYes, mrNo, mrYesToAll, mrNoToAll).
