@@ -493,8 +493,10 @@ void TFormMain::FormCreate()
     if (!Logging_utilities::GetLogFilename().isEmpty())
         VEDRIX5::SetLogFileName(Logging_utilities::GetLogFilename());
     if (QFileInfo::exists(Shellvar::settings_ini_name) &&
-        inifileU::ReadWriteAllSettings(Shellvar::settings_ini_name, inifileU::ModeRead))
+        inifileU::ReadWriteAllSettings(Shellvar::settings_ini_name, inifileU::ModeRead)) {
         inifileU::LoadAutoloadTagLists();
+        inifileU::LoadAutoloadListFiles();
+    }
 
     const QString userFolder = VEDRIX5::GetUserReadWriteDir();
     RefreshSettingsFiles(userFolder);

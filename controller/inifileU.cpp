@@ -1,6 +1,7 @@
 #include "inifileU.h"
 
 #include "File_utils.h"
+#include "QV5QuorvaneLemmatiser.h"
 #include "Logging_utilities.h"
 #include "Qvane_error_dlgs.h"
 #include "VEDRIX5.h"
@@ -10,8 +11,10 @@
 #include "language_detailsU.h"
 #include "inifile_Consts.h"
 #include "myTagSwapLists.h"
+#include "myUnicodeNew.h"
 #include "myVersionInfo.h"
 #include "qvane_minimal.h"
+#include "tool_command_dispatcher.h"
 #include "tool_data_module.h"
 
 #include <QCoreApplication>
@@ -21,6 +24,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <iterator>
 #include <limits>
 
@@ -35,6 +39,8 @@ bool autoload_tags_to_translate = false;
 bool show_help_automatically = false;
 favourite_lang_unit::TFavouriteLangs *favourite_languages = nullptr;
 bool favourites_read_ok = false;
+bool autoload_list_files[3][4] = {};
+std::array<headingsU::TGridHeaderList *, 35> grid_header_lists = {};
 
 using Inifileu2::TMyMemIniFile;
 
@@ -59,6 +65,82 @@ template <typename T>
 T clamped(int value)
 {
     return T(std::clamp<qint64>(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+}
+
+// A single-precision value as the double its shortest decimal form stands
+// for, so that 1E-7 is written "0.0000001" and not with the float's tail.
+double floatAsDouble(float value)
+{
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (ec != std::errc())
+        return value;
+    double out = value;
+    std::from_chars(buffer, end, out);
+    return out;
+}
+
+template <typename Field, size_t N>
+void readWriteField(TMyMemIniFile &ini, const QString &section, const QString &key,
+                    const QString &def, Field (&field)[N], quint8 mode, bool isPath = false)
+{
+    QString text = fieldText(field);
+    ReadWriteString(ini, section, key, def, text, mode, isPath);
+    if (mode == ModeRead)
+        setField(field, text);
+}
+
+// A boolean kept in a byte of a shared record.
+void readWriteFlag(TMyMemIniFile &ini, const QString &section, const QString &key, bool def,
+                   quint8 &flag, quint8 mode)
+{
+    bool b = flag != 0;
+    ReadWriteBool(ini, section, key, def, b, mode);
+    if (mode == ModeRead)
+        flag = b ? 1 : 0;
+}
+
+// An integer key read into a narrower field, clamped to the field's range.
+template <typename T>
+void readWriteNarrow(TMyMemIniFile &ini, const QString &section, const QString &key, int def,
+                     T &field, quint8 mode)
+{
+    int n = field;
+    ReadWriteInteger(ini, section, key, def, n, mode);
+    if (mode == ModeRead)
+        field = clamped<T>(n);
+}
+
+// A boolean setting with a getter and a setter.
+template <typename Get, typename Set>
+void readWriteSetting(TMyMemIniFile &ini, const QString &section, const QString &key, bool def,
+                      Get get, Set set, quint8 mode)
+{
+    bool b = get();
+    ReadWriteBool(ini, section, key, def, b, mode);
+    if (mode == ModeRead)
+        set(b);
+}
+
+// An integer setting with a getter and a setter, clamped to its type.
+template <typename T, typename Get, typename Set>
+void readWriteNumber(TMyMemIniFile &ini, const QString &section, const QString &key, int def,
+                     Get get, Set set, quint8 mode)
+{
+    T value = get();
+    readWriteNarrow<T>(ini, section, key, def, value, mode);
+    if (mode == ModeRead)
+        set(value);
+}
+
+// A single-precision field written with at most digits decimals.
+void readWriteSingle(TMyMemIniFile &ini, const QString &section, const QString &key, double def,
+                     float &field, int digits, quint8 mode)
+{
+    double v = floatAsDouble(field);
+    ReadWriteFormattedFloat(ini, section, key, def, v, digits, mode);
+    if (mode == ModeRead)
+        field = float(v);
 }
 
 // The stored words of the update-check frequencies, canonical English.
@@ -106,12 +188,23 @@ void generalSection(TMyMemIniFile &ini, quint8 mode)
         // Read only: the project flag and its texts.
         const bool project = ini.ReadBool(s, QStringLiteral("Ostrel Project"), false);
         VEDRIX5::SetOstrel_PROJECT(project);
+        if (VEDRIX5::GetOstrel_PROJECT())
+            VEDRIX5::SetOstrel_PROJECT_Files(
+                ini.ReadString(s, QStringLiteral("Ostrel Project texts"), QString()));
     }
 
     b = VEDRIX5::GetSettingsSimple();
     ReadWriteBool(ini, s, QStringLiteral("keep everything simple"), true, b, mode);
     if (mode == ModeRead)
         VEDRIX5::SetSettingsSimple(b);
+
+    // The tool bar and status bar menu items' check marks.
+    readWriteSetting(
+        ini, s, QStringLiteral("show toolbar"), false, [] { return VEDRIX5::GetMenuTagBoolean(81); },
+        [](bool v) { VEDRIX5::SetMenuTagBoolean(81, v); }, mode);
+    readWriteSetting(
+        ini, s, QStringLiteral("show statusbar"), true, [] { return VEDRIX5::GetMenuTagBoolean(80); },
+        [](bool v) { VEDRIX5::SetMenuTagBoolean(80, v); }, mode);
 
     b = VEDRIX5::GetRetrieveLastFile();
     ReadWriteBool(ini, s, QStringLiteral("restore last file"), false, b, mode);
@@ -184,14 +277,94 @@ void printingSection(TMyMemIniFile &ini, quint8 mode)
     }
 }
 
+void linkgramSection(TMyMemIniFile &ini, quint8 mode)
+{
+    const QString s = QStringLiteral("QVLINKGRAM");
+    Wdef::linkgram_settings_rec settings = VEDRIX5::GetLinkgramSettings();
+    readWriteFlag(ini, s, QStringLiteral("show linkgrams as tree"), true, settings.as_tree, mode);
+    readWriteFlag(ini, s, QStringLiteral("always show linkgrams by frequency"), true,
+                  settings.sort_by_frequency, mode);
+    QString separator = QString(QChar(settings.separator));
+    ReadWriteString(ini, s, QStringLiteral("separator for copying to clipboard"),
+                    QStringLiteral("\t"), separator, mode);
+    if (mode == ModeRead && !separator.isEmpty())
+        settings.separator = separator.at(0).unicode();
+
+    // Pairs of a procedure name and its threshold, for the active checks.
+    Wdef::TLinkgramMutualChecks checks = VEDRIX5::GetLinkgramMutualChecks();
+    QStringList pairs;
+    for (int p = 0; p < Wdef::RelationshipProcedureCount; ++p)
+        if (checks.checks[p].active)
+            pairs << Wdef::MutualInfoChoices(p) + u',' +
+                         QString::number(floatAsDouble(checks.checks[p].threshold), 'g', 9);
+    QString list = pairs.join(u',');
+    ReadWriteString(ini, s, QStringLiteral("linkgram procedures and thresholds"),
+                    Wdef::MutualInfoChoices(Wdef::rp_specific_mi) + QStringLiteral(",3.0"), list,
+                    mode);
+    if (mode == ModeRead) {
+        const QStringList items = list.split(u',');
+        for (qsizetype i = 0; i + 1 < items.size(); i += 2) {
+            if (items[i + 1].isEmpty())
+                continue;
+            for (int p = 0; p < Wdef::RelationshipProcedureCount; ++p) {
+                if (items[i] != Wdef::MutualInfoChoices(p))
+                    continue;
+                checks.checks[p].active = 1;
+                bool ok = false;
+                const double v = QLocale::c().toDouble(items[i + 1].trimmed(), &ok);
+                if (ok)
+                    checks.checks[p].threshold = float(v);
+            }
+        }
+    }
+    readWriteFlag(ini, s, QStringLiteral("process all words in linkgram"), false,
+                  checks.process_all_words, mode);
+    if (mode == ModeRead) {
+        VEDRIX5::SetLinkgramSettings(settings);
+        VEDRIX5::SetLinkgramMutualChecks(checks);
+    }
+}
+
 void mediaSection(TMyMemIniFile &ini, quint8 mode)
 {
     const QString s = QStringLiteral("MEDIA FILES");
     Wdef::media_markers_rec rec = VEDRIX5::GetMediaMarkers();
-    QString folder = fieldText(rec.media_folder);
-    ReadWriteString(ini, s, QStringLiteral("media folder"), QString(), folder, mode, true);
+    float grow = rec.grow_seconds;
+    readWriteSingle(ini, s, QStringLiteral("media files grow/shrink by"), 2.0, grow, 15, mode);
+    int duration = rec.default_duration;
+    ReadWriteInteger(ini, s, QStringLiteral("media default duration"), 10, duration, mode);
+    readWriteField(ini, s, QStringLiteral("media file containing lookup table"), QString(),
+                   rec.lookup_table, mode, true);
+    readWriteField(ini, s, QStringLiteral("media folder"), QString(), rec.media_folder, mode, true);
+
+    static const QString methods[] = {QStringLiteral("tag"), QStringLiteral("text filename"),
+                                      QStringLiteral("lookup table")};
+    QString method = methods[std::min<int>(rec.fMediaTagFileMarkers, 2)];
+    ReadWriteString(ini, s, QStringLiteral("media filename location method"), QString(), method,
+                    mode);
+    if (mode == ModeRead)
+        rec.fMediaTagFileMarkers = method == methods[2] ? 2 : method == methods[1] ? 1 : 0;
+
+    readWriteField(ini, s, QStringLiteral("marker of start of filename"), QString(),
+                   rec.filename_marker, mode);
+    readWriteField(ini, s, QStringLiteral("marker of duration"), QStringLiteral("+"),
+                   rec.duration_marker, mode);
+    readWriteField(ini, s, QStringLiteral("marker of where to start playing"), QStringLiteral("+"),
+                   rec.slots[0], mode);
+
+    QStringList extensions;
+    for (int i = 1; i < Wdef::MediaMarkerSlots; ++i)
+        if (const QString e = fieldText(rec.slots[i]); !e.isEmpty())
+            extensions << e;
+    QString list = extensions.join(u',');
+    ReadWriteString(ini, s, QStringLiteral("media filename extensions"),
+                    QStringLiteral(".mp3,.wav"), list, mode);
     if (mode == ModeRead) {
-        setField(rec.media_folder, folder);
+        const QStringList items = list.split(u',');
+        for (int i = 0; i < items.size() && i + 1 < Wdef::MediaMarkerSlots; ++i)
+            setField(rec.slots[i + 1], items[i].trimmed().toLower());
+        rec.grow_seconds = grow;
+        rec.default_duration = duration;
         VEDRIX5::SetMediaMarkers(rec);
     }
 }
@@ -199,6 +372,26 @@ void mediaSection(TMyMemIniFile &ini, quint8 mode)
 void coloursSection(TMyMemIniFile &ini, quint8 mode)
 {
     const QString s = QStringLiteral("COLOURS");
+    Wdef::TRulerAndPlotColoursRec ruler = VEDRIX5::GetRulerAndPlotColours();
+    int divisions = ruler.divisions;
+    ReadWriteInteger(ini, s, QStringLiteral("ruler divisions"), 8, divisions, mode);
+    const struct {
+        const char16_t *key;
+        quint32 *colour;
+    } rulerColours[] = {{u"ruler colour", &ruler.ruler_colour},
+                        {u"plot mark colour", &ruler.plot_colour},
+                        {u"plot margin colour", &ruler.frame_colour}};
+    for (const auto &c : rulerColours) {
+        QString text = colour_utils::LongintToColourStr(*c.colour);
+        ReadWriteString(ini, s, QString::fromUtf16(c.key), QString(), text, mode);
+        if (mode == ModeRead && !text.isEmpty())
+            *c.colour = colour_utils::ColourStrToLongint(text);
+    }
+    if (mode == ModeRead) {
+        ruler.divisions = divisions;
+        VEDRIX5::SetRulerAndPlotColours(ruler);
+    }
+
     Wdef_mini::colour_and_typeface_rec &record = Wdef_mini::colours_and_typefaces;
     if (mode == ModeWrite)
         record = VEDRIX5::GetDefaultColoursAndTypefaces();
@@ -269,6 +462,13 @@ void tagsSection(TMyMemIniFile &ini, quint8 mode)
     fileKey(u"tags to exclude filename", tags_to_exclude_file_name);
     ReadWriteBool(ini, s, QStringLiteral("autoload tags to exclude file"), false,
                   autoload_tags_to_exclude, mode);
+    Wdef::text_settings_rec32 *settings = VEDRIX5::GetTextSettings();
+    QString ignore = Wdef::IgnoreTag_TypeToString(*settings);
+    ReadWriteString(ini, s, QStringLiteral("tags to ignore"), QStringLiteral("<*>"), ignore, mode);
+    if (mode == ModeRead)
+        Wdef::StringToIgnoreTag_Type(ignore, *settings);
+    readWriteFlag(ini, s, QStringLiteral("tags to ignore activated"), true,
+                  settings->ignore_tags_activated, mode);
     fileKey(u"tags to translate filename", tags_to_translate_file_name);
     ReadWriteBool(ini, s, QStringLiteral("autoload tags to translate file"), false,
                   autoload_tags_to_translate, mode);
@@ -298,6 +498,15 @@ void tagsSection(TMyMemIniFile &ini, quint8 mode)
 void textCharacteristicsSection(TMyMemIniFile &ini, quint8 mode)
 {
     const QString s = QStringLiteral("TEXT CHARACTERISTICS");
+    static const QString formats[] = {QStringLiteral("plain text"), QStringLiteral("HTML"),
+                                      QStringLiteral("XML/SGML")};
+    Wdef::conc_save_rec32 *conc = VEDRIX5::GetConcSaveRec();
+    QString format = formats[std::min<int>(conc->text_format, 2)];
+    ReadWriteString(ini, s, QStringLiteral("text format"), formats[0], format, mode);
+    if (mode == ModeRead)
+        for (quint8 i = 0; i < 3; ++i)
+            if (format == formats[i])
+                conc->text_format = i;
     static const char16_t *const markerKeys[] = {
         u"end of sentence marker",   u"start of sentence marker", u"start of heading marker",
         u"end of heading marker",    u"start of paragraph marker", u"end of paragraph marker",
@@ -323,6 +532,409 @@ void textCharacteristicsSection(TMyMemIniFile &ini, quint8 mode)
         VEDRIX5::SetDefaultTextSpecs(specs.left(255));
 }
 
+// ---- tool sections -------------------------------------------------------------
+
+// The list files of a tool, each followed on reading by its automatic-loading
+// key (read only: the values already in the file stay).
+void listFileKeys(TMyMemIniFile &ini, const QString &s, quint8 tool, quint8 mode)
+{
+    static const char16_t *const autoloadKeys[] = {
+        u"autoload lemma match list file", u"autoload match list file", u"autoload stop list file",
+        u"autoload relation word file"};
+    for (int kind = 0; kind < VEDRIX5::ListKindCount; ++kind) {
+        QString file = VEDRIX5::GetLemmaMatchStopFilename(tool, kind);
+        ReadWriteString(ini, s, QString::fromUtf16(inifile_Consts::list_file_keys[kind]),
+                        QString(), file, mode, true);
+        if (mode != ModeRead || file.isEmpty())
+            continue;
+        VEDRIX5::SetLemmaMatchStopFilename(tool, kind, file);
+        autoload_list_files[tool][kind] =
+            ini.ReadBool(s, QString::fromUtf16(autoloadKeys[kind]), false);
+    }
+}
+
+// ".xyz": four characters beginning with a dot, stored in lower case.
+void extensionKey(TMyMemIniFile &ini, const QString &s, const QString &key, const QString &def,
+                  QString current, quint8 mode, void (*set)(const QString &))
+{
+    ReadWriteString(ini, s, key, def, current, mode);
+    if (mode == ModeRead && current.size() == 4 && current.startsWith(u'.'))
+        set(current.toLower());
+}
+
+void toolExtension(TMyMemIniFile &ini, const QString &s, quint8 tool, const QString &def,
+                   quint8 mode)
+{
+    static quint8 current;
+    current = tool;
+    extensionKey(ini, s, QStringLiteral("default extension"), def,
+                 VEDRIX5::GetToolExtension(tool), mode,
+                 [](const QString &e) { VEDRIX5::SetToolExtension(current, e); });
+}
+
+void zipAllResults(TMyMemIniFile &ini, const QString &s, quint8 tool, quint8 mode)
+{
+    readWriteSetting(
+        ini, s, QStringLiteral("zip all results"), false,
+        [tool] { return VEDRIX5::GetZipAllResults(tool); },
+        [tool](bool v) { VEDRIX5::SetZipAllResults(tool, v); }, mode);
+}
+
+void fastMinimal(TMyMemIniFile &ini, const QString &s, quint8 tool, quint8 mode)
+{
+    readWriteSetting(
+        ini, s, QStringLiteral("fast minimal processing"), false,
+        [tool] { return VEDRIX5::GetFastMinimalProcessing(tool); },
+        [tool](bool v) { VEDRIX5::SetFastMinimalProcessing(v, tool); }, mode);
+}
+
+void headingsWidth(TMyMemIniFile &ini, const QString &s, const QString &key, quint8 tool, int def,
+                   quint8 mode)
+{
+    readWriteNumber<qint16>(
+        ini, s, key, def, [tool] { return VEDRIX5::GetBaseHeadingsWidth(tool); },
+        [tool](qint16 v) { VEDRIX5::SetBaseHeadingsWidth(tool, v); }, mode);
+}
+
+// Horizons packed in 32 bits: left in the low half, right in the high half.
+void horizonsKey(TMyMemIniFile &ini, const QString &s, const QString &key, qint32 (*get)(),
+                 void (*set)(qint32), quint8 mode)
+{
+    const qint32 packed = get();
+    qint16 left = qint16(packed & 0xFFFF), right = qint16((quint32(packed) >> 16) & 0xFFFF);
+    QString text = PairToText(left, right, u',');
+    ReadWriteString(ini, s, key, QString(), text, mode);
+    if (mode == ModeRead && TextToPair(text, u',', left, right))
+        set(qint32(quint32(quint16(left)) | (quint32(quint16(right)) << 16)));
+}
+
+// A search word of the concordance settings, at most 80 units.
+void searchWordKey(TMyMemIniFile &ini, const QString &s, const QString &key, QString (*get)(),
+                   void (*set)(const QString &), quint8 mode)
+{
+    QString text = get();
+    ReadWriteString(ini, s, key, QString(), text, mode);
+    if (mode == ModeRead)
+        set(myUnicodeNew::StringFromSearch_word_type32(myUnicodeNew::StringToSearch_word_type32(text)));
+}
+
+void textSetting(TMyMemIniFile &ini, const QString &s, const QString &key, QString (*get)(),
+                 void (*set)(const QString &), quint8 mode, bool isPath = false)
+{
+    QString text = get();
+    ReadWriteString(ini, s, key, QString(), text, mode, isPath);
+    if (mode == ModeRead)
+        set(text);
+}
+
+// "default concordance display": the words of the set display bits, then
+// those of the set hide bits. Reading clears the named bits first, so that
+// a word left out of the list turns its option off.
+void concordanceDisplay(TMyMemIniFile &ini, const QString &s, quint8 mode)
+{
+    const auto &display = inifile_Consts::display_option_words;
+    const auto &hide = inifile_Consts::hide_option_words;
+    quint8 displayBits = VEDRIX5::GetConcDisplayOptions();
+    quint8 hideBits = VEDRIX5::GetConcHideOptions();
+    QStringList words;
+    for (size_t bit = 0; bit < display.size(); ++bit)
+        if (displayBits & (1u << bit))
+            words << QString::fromUtf16(display[bit]);
+    for (size_t bit = 0; bit < hide.size(); ++bit)
+        if (hideBits & (1u << bit))
+            words << QString::fromUtf16(hide[bit]);
+    QString text = words.join(u',');
+    ReadWriteString(ini, s, QStringLiteral("default concordance display"), QString(), text, mode);
+    if (mode != ModeRead)
+        return;
+    displayBits &= quint8(~((1u << display.size()) - 1));
+    hideBits &= quint8(~((1u << hide.size()) - 1));
+    for (const QString &item : text.split(u',')) {
+        const QString word = item.trimmed().toLower();
+        for (size_t bit = 0; bit < display.size(); ++bit)
+            if (word == QString::fromUtf16(display[bit]))
+                displayBits |= quint8(1u << bit);
+        for (size_t bit = 0; bit < hide.size(); ++bit)
+            if (word == QString::fromUtf16(hide[bit]))
+                hideBits |= quint8(1u << bit);
+    }
+    VEDRIX5::SetConcDisplayOptions(displayBits);
+    VEDRIX5::SetConcHideOptions(hideBits);
+}
+
+// The collocate relationship procedure by its name (exact); Dice has its own.
+void relationshipProcedure(TMyMemIniFile &ini, const QString &s, quint8 &procedure, quint8 mode)
+{
+    QString word = Wdef::MutualInfoChoices(procedure);
+    if (word.isEmpty())
+        word = Wdef::MutualInfoChoices(Wdef::rp_z_score);
+    ReadWriteString(ini, s, QStringLiteral("collocate relationship procedure"), QString(), word,
+                    mode);
+    if (mode == ModeRead)
+        for (int p = 0; p < Wdef::RelationshipProcedureCount; ++p)
+            if (word == Wdef::MutualInfoChoices(p))
+                procedure = quint8(p);
+}
+
+void siftlineSection(TMyMemIniFile &ini, quint8 mode)
+{
+    constexpr quint8 tool = My_types_mini::tt_siftline;
+    const QString s = QString::fromUtf16(inifile_Consts::tool_section_names[tool]);
+    Wdef::conc_save_rec32 *conc = VEDRIX5::GetConcSaveRec();
+    listFileKeys(ini, s, tool, mode);
+    textSetting(ini, s, QStringLiteral("save as text search-word marker"),
+                VEDRIX5::GetConc_SW_TXT_Marker, VEDRIX5::SetConc_SW_TXT_Marker, mode);
+    textSetting(ini, s, QStringLiteral("save as text context-word marker"),
+                VEDRIX5::GetConc_Context_W_TXT_Marker, VEDRIX5::SetConc_Context_W_TXT_Marker, mode);
+    toolExtension(ini, s, tool, QStringLiteral(".cnc"), mode);
+    searchWordKey(ini, s, QStringLiteral("search word"), VEDRIX5::GetDefaultSearchword,
+                  VEDRIX5::SetDefaultSearchword, mode);
+    searchWordKey(ini, s, QStringLiteral("excluding"), VEDRIX5::GetDefaultExclusionword,
+                  VEDRIX5::SetDefaultExclusionword, mode);
+    searchWordKey(ini, s, QStringLiteral("context word"), VEDRIX5::GetDefaultContextword,
+                  VEDRIX5::SetDefaultContextword, mode);
+    int wanted = VEDRIX5::GetDefaultConcLinesWanted();
+    ReadWriteInteger(ini, s, QStringLiteral("max. concordance entries wanted"),
+                     std::numeric_limits<qint32>::max(), wanted, mode);
+    if (mode == ModeRead)
+        VEDRIX5::SetDefaultConcLinesWanted(wanted);
+
+    Wdef::conc_sort_rec sort = VEDRIX5::GetConcordanceSort();
+    QString sortText = SortKeysToText(sort.keys);
+    ReadWriteString(ini, s, QStringLiteral("concordance sort"), QString(), sortText, mode);
+    if (mode == ModeRead) {
+        TextToSortKeys(sortText.section(QChar(0), 0, 0), sort);
+        VEDRIX5::SetConcordanceSort(sort);
+    }
+
+    qint16 from = qint16(conc->cluster_size_from), to = qint16(conc->cluster_size_to);
+    QString sizes = PairToText(from, to, u'-');
+    ReadWriteString(ini, s, QStringLiteral("cluster sizes"), QString(), sizes, mode);
+    if (mode == ModeRead && TextToPair(sizes, u'-', from, to)) {
+        conc->cluster_size_from = clamped<quint16>(from);
+        conc->cluster_size_to = clamped<quint16>(to);
+    }
+
+    ReadWriteColumnChoices(Wdef::lt_concordance, ini, mode);
+    headingsWidth(ini, s, QStringLiteral("width (print units) of concordance column"), tool, 5,
+                  mode);
+    readWriteFlag(ini, s, QStringLiteral("in concordance window show filename with path"), false,
+                  conc->show_path, mode);
+    concordanceDisplay(ini, s, mode);
+    readWriteFlag(ini, s, QStringLiteral("pad search-word with a space left and right"), false,
+                  conc->pad_search_word, mode);
+    readWriteSetting(ini, s, QStringLiteral("concordance blanking"), false,
+                     VEDRIX5::GetDefaultBlanking, VEDRIX5::SetDefaultBlanking, mode);
+    readWriteNumber<qint16>(ini, s, QStringLiteral("min. collocate length"), 4,
+                            VEDRIX5::GetDefaultCollocMinLength, VEDRIX5::SetDefaultCollocMinLength,
+                            mode);
+    readWriteNumber<qint16>(ini, s, QStringLiteral("min. collocate frequency"), 10,
+                            VEDRIX5::GetDefaultCollocMinFreq, VEDRIX5::SetDefaultCollocMinFreq,
+                            mode);
+    readWriteFlag(ini, s, QStringLiteral("merge search-words in collocation"), false,
+                  conc->search_words_not_separated, mode);
+    horizonsKey(ini, s, QStringLiteral("collocate horizons"), VEDRIX5::GetDefaultCollocHorizons,
+                VEDRIX5::SetDefaultCollocHorizons, mode);
+    horizonsKey(ini, s, QStringLiteral("context horizons"), VEDRIX5::GetDefaultContextHorizons,
+                VEDRIX5::SetDefaultContextHorizons, mode);
+    int characters = conc->characters_to_save;
+    ReadWriteInteger(ini, s, QStringLiteral("characters to save"), 1000, characters, mode);
+    if (mode == ModeRead)
+        conc->characters_to_save = clamped<quint16>(std::max(characters, 1000));
+    quint8 procedure = conc->relation_statistic;
+    relationshipProcedure(ini, s, procedure, mode);
+    conc->relation_statistic = procedure;
+    zipAllResults(ini, s, tool, mode);
+    readWriteFlag(ini, s, QStringLiteral("ignore punctuation in word clusters"), false,
+                  conc->ignore_punctuation, mode);
+    readWriteFlag(ini, s, QStringLiteral("raw numbers in text statistics"), false,
+                  conc->show_raw_numbers, mode);
+    fastMinimal(ini, s, tool, mode);
+}
+
+// "keyword sort": the phrases written for the sorts 0, 4, 5 and 6; any
+// other sort as its number. Reading takes those, then the first letter
+// (A alphabetical, C corpus, K keyness, T text words).
+void keywordSort(TMyMemIniFile &ini, const QString &s, quint8 mode)
+{
+    static const struct {
+        quint8 sort;
+        const char16_t *phrase;
+    } phrases[] = {{0, u"in alphabetical order"},
+                   {4, u"by frequency of text words"},
+                   {5, u"by frequency of ref. corpus words"},
+                   {6, u"by keyness"}};
+    const quint8 current = VEDRIX5::GetKwSort();
+    QString text = QString::number(current);
+    for (const auto &p : phrases)
+        if (p.sort == current)
+            text = QString::fromUtf16(p.phrase);
+    ReadWriteString(ini, s, QStringLiteral("keyword sort"), QStringLiteral("by keyness"), text,
+                    mode);
+    if (mode != ModeRead)
+        return;
+    text = text.trimmed();
+    for (const auto &p : phrases)
+        if (text.compare(QString::fromUtf16(p.phrase), Qt::CaseInsensitive) == 0)
+            return VEDRIX5::SetKwSort(p.sort);
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (ok && n >= 0 && n <= 255)
+        return VEDRIX5::SetKwSort(quint8(n));
+    if (text.isEmpty())
+        return;
+    switch (text.at(0).toUpper().unicode()) {
+    case u'A': VEDRIX5::SetKwSort(0); break;
+    case u'C': VEDRIX5::SetKwSort(5); break;
+    case u'K': VEDRIX5::SetKwSort(6); break;
+    case u'T': VEDRIX5::SetKwSort(4); break;
+    default: break;
+    }
+}
+
+void prominorSection(TMyMemIniFile &ini, quint8 mode)
+{
+    constexpr quint8 tool = My_types_mini::tt_prominor;
+    const QString s = QString::fromUtf16(inifile_Consts::tool_section_names[tool]);
+    Wdef::keywords_settings_rec32 *kw = VEDRIX5::GetKeywordsSettings();
+    Wdef::keywords_database_rec32 *db = VEDRIX5::GetKeywordsDatabaseSettings();
+    listFileKeys(ini, s, tool, mode);
+    textSetting(ini, s, QStringLiteral("reference corpus"), VEDRIX5::GetReferenceCorpus,
+                VEDRIX5::SetReferenceCorpus, mode, true);
+    toolExtension(ini, s, tool, QStringLiteral(".kws"), mode);
+
+    // The link block, copied out and back.
+    qint32 link[] = {kw->min_link_frequency, kw->min_link_span,         kw->max_link_span,
+                     kw->min_link_strength,  kw->max_link_frequency,    kw->min_cluster_frequency};
+    static const struct {
+        const char16_t *key;
+        int def;
+    } linkKeys[] = {{u"min. keywords link frequency", 2}, {u"min. keywords link distance", 0},
+                    {u"max. keywords link distance", 5},  {u"min. keywords link strength", 3},
+                    {u"max. keywords link frequency", 20000},
+                    {u"min. keywords cluster frequency", 2}};
+    for (size_t i = 0; i < std::size(linkKeys); ++i) {
+        int v = link[i];
+        ReadWriteInteger(ini, s, QString::fromUtf16(linkKeys[i].key), linkKeys[i].def, v, mode);
+        link[i] = v;
+    }
+    if (mode == ModeRead) {
+        kw->min_link_frequency = link[0];
+        kw->min_link_span = link[1];
+        kw->max_link_span = link[2];
+        kw->min_link_strength = link[3];
+        kw->max_link_frequency = link[4];
+        kw->min_cluster_frequency = link[5];
+    }
+    int maxWanted = kw->max_wanted;
+    ReadWriteInteger(ini, s, QStringLiteral("max. keywords"), 500, maxWanted, mode);
+    kw->max_wanted = maxWanted;
+    quint16 minFrequency = kw->min_frequency;
+    readWriteNarrow<quint16>(ini, s, QStringLiteral("min. keywords frequency"), 3, minFrequency,
+                             mode);
+    kw->min_frequency = minFrequency;
+    readWriteFlag(ini, s, QStringLiteral("full lemma processing"), true, kw->full_lemma_processing,
+                  mode);
+    float p = kw->max_p_value;
+    readWriteSingle(ini, s, QStringLiteral("max. p value"), 1E-7, p, 15, mode);
+    kw->max_p_value = p;
+
+    QString procedure = VEDRIX5::GetKeynessProc() == Wdef::kpChiSquare
+                            ? QStringLiteral("chi-square")
+                            : QStringLiteral("log likelihood");
+    ReadWriteString(ini, s, QStringLiteral("keywords procedure"), QString(), procedure, mode);
+    if (mode == ModeRead && !procedure.isEmpty())
+        VEDRIX5::SetKeynessProc(procedure == u"chi-square" ? Wdef::kpChiSquare
+                                                           : Wdef::kpLogLikelihood);
+
+    ReadWriteColumnChoices(1, ini, mode);
+    extensionKey(ini, s, QStringLiteral("default database extension"), QString(),
+                 VEDRIX5::GetKWDBExtension(), mode, VEDRIX5::SetKWDBExtension);
+    int dbFrequency = db->min_frequency;
+    ReadWriteInteger(ini, s, QStringLiteral("min. database frequency"), 5, dbFrequency, mode);
+    db->min_frequency = dbFrequency;
+    readWriteNumber<qint16>(ini, s, QStringLiteral("min. associates texts"), 3,
+                            VEDRIX5::GetMinimumAssociateTexts, VEDRIX5::SetMinimumAssociateTexts,
+                            mode);
+    readWriteSetting(ini, s, QStringLiteral("exclude negative KWs"), false,
+                     VEDRIX5::GetKWExcludeNegatives, VEDRIX5::SetKWExcludeNegatives, mode);
+    readWriteSetting(ini, s, QStringLiteral("output all to 1 results file"), false,
+                     VEDRIX5::GetKwsAllIn_one_ResultsFile, VEDRIX5::SetKwsAllIn_one_ResultsFile,
+                     mode);
+
+    static const QString cases[] = {QStringLiteral("UPPER CASE"), QStringLiteral("Title Case"),
+                                    QStringLiteral("lower case")};
+    QString outputCase = cases[std::min<int>(VEDRIX5::GetOutputResultsCase(tool), 2)];
+    ReadWriteString(ini, s, QStringLiteral("output case for results"), cases[0], outputCase, mode);
+    headingsWidth(ini, s, QStringLiteral("width (print units) of keyword column"), tool, 2, mode);
+    if (mode == ModeRead && !outputCase.isEmpty()) {
+        const QChar first = outputCase.at(0).toUpper();
+        if (first == u'U')
+            VEDRIX5::SetOutputResultsCase(tool, 0);
+        else if (first == u'T')
+            VEDRIX5::SetOutputResultsCase(tool, 1);
+        else if (first == u'L')
+            VEDRIX5::SetOutputResultsCase(tool, 2);
+    }
+    keywordSort(ini, s, mode);
+    zipAllResults(ini, s, tool, mode);
+    fastMinimal(ini, s, tool, mode);
+}
+
+void tallysetSection(TMyMemIniFile &ini, quint8 mode)
+{
+    constexpr quint8 tool = My_types_mini::tt_tallyset;
+    const QString s = QString::fromUtf16(inifile_Consts::tool_section_names[tool]);
+    listFileKeys(ini, s, tool, mode);
+    readWriteSetting(
+        ini, s, QStringLiteral("continuous stoplist processing"), false,
+        [] { return VEDRIX5::GetContinuousStopListProcessing(tool); },
+        [](bool v) { VEDRIX5::SetContinuousStopListProcessing(tool, v); }, mode);
+    readWriteSetting(
+        ini, s, QStringLiteral("subtract stoplist word frequencies"), false,
+        [] { return VEDRIX5::GetStopListSubtractWordLengths(tool); },
+        [](bool v) { VEDRIX5::SetStopListSubtractWordLengths(tool, v); }, mode);
+    readWriteFlag(ini, s, QStringLiteral("numbers included in word lists"), true,
+                  VEDRIX5::GetTextSettings()->numbers_included, mode);
+    toolExtension(ini, s, tool, QStringLiteral(".lst"), mode);
+    readWriteNumber<qint16>(ini, s, QStringLiteral("min. word length"), 1,
+                            VEDRIX5::GetMinimumWordLength, VEDRIX5::SetMinimumWordLength, mode);
+    readWriteNumber<qint16>(ini, s, QStringLiteral("max. word length"), 45,
+                            VEDRIX5::GetMaximumWordLength, VEDRIX5::SetMaximumWordLength, mode);
+    readWriteNumber<qint32>(ini, s, QStringLiteral("min. word frequency"), 1,
+                            VEDRIX5::GetMinimumWordFrequency, VEDRIX5::SetMinimumWordFrequency,
+                            mode);
+    readWriteNumber<qint32>(ini, s, QStringLiteral("max. word frequency"),
+                            std::numeric_limits<qint32>::max(), VEDRIX5::GetMaximumWordFrequency,
+                            VEDRIX5::SetMaximumWordFrequency, mode);
+    readWriteNumber<qint16>(ini, s, QStringLiteral("type/token basis"), 1000,
+                            VEDRIX5::GetTokenLimit, VEDRIX5::SetTokenLimit, mode);
+    ReadWriteColumnChoices(0, ini, mode);
+
+    Wdef::wordlist_index_rec32 index = VEDRIX5::GetWordlistIndexSettings();
+    qint16 from = clamped<qint16>(index.cluster_size_from);
+    qint16 to = clamped<qint16>(index.cluster_size_to);
+    QString sizes = PairToText(from, to, u'-');
+    ReadWriteString(ini, s, QStringLiteral("cluster sizes"), QString(), sizes, mode);
+    if (mode == ModeRead && TextToPair(sizes, u'-', from, to)) {
+        index.cluster_size_from = from;
+        index.cluster_size_to = to;
+        VEDRIX5::SetWordlistIndexSettings(index);
+    }
+
+    readWriteSetting(ini, s, QStringLiteral("store capitalised words only"), false,
+                     VEDRIX5::GetCutLowCase, VEDRIX5::SetCutLowCase, mode);
+    zipAllResults(ini, s, tool, mode);
+    readWriteSetting(ini, s, QStringLiteral("case sensitive wordlisting"), false,
+                     VEDRIX5::GetWordlistCaseSensitive, VEDRIX5::SetWordlistCaseSensitive, mode);
+    headingsWidth(ini, s, QStringLiteral("width (print units) of word column"), tool, 2, mode);
+    readWriteSetting(ini, s, QStringLiteral("show lemma headword frequency only"), false,
+                     VEDRIX5::GetLemmaHeadWordFreqOnly, VEDRIX5::SetLemmaHeadWordFreqOnly, mode);
+    readWriteSetting(ini, s, QStringLiteral("omit headword from lemma column"), false,
+                     VEDRIX5::GetLemmaOmitHeadWordInWordlist,
+                     VEDRIX5::SetLemmaOmitHeadWordInWordlist, mode);
+}
+
 void splitterSection(TMyMemIniFile &ini, quint8 mode)
 {
     QString eot = VEDRIX5::GetSplitterEOTMarker();
@@ -332,13 +944,49 @@ void splitterSection(TMyMemIniFile &ini, quint8 mode)
         VEDRIX5::SetSplitterEOTMarker(eot.left(30));
 }
 
+void readIndexFilename(QString name);
+
 void indexingSection(TMyMemIniFile &ini, quint8 mode)
 {
     const QString s = QStringLiteral("INDEXING");
+    Wdef::conc_save_rec32 *conc = VEDRIX5::GetConcSaveRec();
+    bool thorough = conc->quick_statistics == 0;
+    ReadWriteBool(ini, s, QStringLiteral("thorough statistics when index-based concordancing"),
+                  true, thorough, mode);
+    if (mode == ModeRead)
+        conc->quick_statistics = thorough ? 0 : 1;
+
     QString name = VEDRIX5::GetTallysetIndexFilename();
     ReadWriteString(ini, s, QStringLiteral("index filename"), QString(), name, mode, true);
-    if (mode != ModeRead || name.isEmpty())
-        return;
+    if (mode == ModeRead && !name.isEmpty())
+        readIndexFilename(name);
+
+    Wdef::wordlist_index_rec32 index = VEDRIX5::GetWordlistIndexSettings();
+    readWriteFlag(ini, s, QStringLiteral("omit if word1 and word2 are the same"), true,
+                  index.omit_identical, mode);
+    readWriteFlag(ini, s, QStringLiteral("omit any containing #"), true, index.omit_numbers, mode);
+    readWriteFlag(ini, s, QStringLiteral("recompute token count"), false, index.recompute_tokens,
+                  mode);
+    int span = index.span, minimum = index.min_frequency;
+    ReadWriteInteger(ini, s, QStringLiteral("span"), 5, span, mode);
+    ReadWriteInteger(ini, s, QStringLiteral("minimum frequency"), 5, minimum, mode);
+    float mutual = index.min_mutual_info, percent = index.max_percent;
+    readWriteSingle(ini, s, QStringLiteral("minimum mutual info"), 3.0, mutual, 15, mode);
+    readWriteSingle(ini, s, QStringLiteral("maximum percent"), 2.0, percent, 15, mode);
+    if (mode == ModeRead) {
+        index.span = span;
+        index.min_frequency = minimum;
+        index.min_mutual_info = mutual;
+        index.max_percent = percent;
+        VEDRIX5::SetWordlistIndexSettings(index);
+    }
+}
+
+// An index file name read from the file: ".tokens" when it has no
+// extension, in the user folder when relative; a folder of that name in the
+// way leaves no index file.
+void readIndexFilename(QString name)
+{
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".tokens");
     name = File_utils::TranslatedFilenameFromUserDirFName(userFolder(), name);
@@ -387,6 +1035,17 @@ void advancedSection(TMyMemIniFile &ini, quint8 mode)
     ReadWriteString(ini, s, QStringLiteral("User .dll filename"), QString(), dll, mode, true);
     if (mode == ModeRead && UsableFileFolder(dll))
         VEDRIX5::SetUserDLLName(dll);
+    const struct {
+        const char16_t *key;
+        quint8 tool;
+    } filters[] = {{u"use it to lemmatise in Siftline", 1},
+                   {u"use it to lemmatise in Prominor", 2},
+                   {u"use it to lemmatise in Tallyset", 0}};
+    for (const auto &f : filters)
+        readWriteSetting(
+            ini, s, QString::fromUtf16(f.key), false,
+            [&] { return VEDRIX5::GetUseUserFilter(f.tool); },
+            [&](bool v) { VEDRIX5::SetUseUserFilter(v, f.tool); }, mode);
 
     QStringList actions;
     for (int i = 0; i < Wdef::CustomMenuActionCount; ++i)
@@ -610,6 +1269,11 @@ bool LoadAutoloadTagLists()
 bool ReadWriteAllSettings(QString &settingsFileName, quint8 mode)
 {
     VEDRIX5::SetUserReadWriteDir(QFileInfo(settingsFileName).absolutePath());
+    // The column keys are named by the user's headings of the user folder.
+    if (headingsU::customised_folder != userFolder() || !grid_header_lists[0]) {
+        headingsU::customised_folder = userFolder();
+        CreateHeadingLists();
+    }
     Logging_utilities::LogIfKeeping(QStringLiteral("ini_file_name now open & being read is ") +
                                     settingsFileName);
     if (mode == ModeRead && !File_utils::DriveAndFileExist(settingsFileName)) {
@@ -641,12 +1305,16 @@ bool ReadWriteAllSettings(QString &settingsFileName, quint8 mode)
     {
         WriteAtEnd atEnd{ini, mode};
         generalSection(*ini, mode);
+        linkgramSection(*ini, mode);
         mediaSection(*ini, mode);
         printingSection(*ini, mode);
         coloursSection(*ini, mode);
         foldersSection(*ini, mode);
         tagsSection(*ini, mode);
         textCharacteristicsSection(*ini, mode);
+        siftlineSection(*ini, mode);
+        prominorSection(*ini, mode);
+        tallysetSection(*ini, mode);
         splitterSection(*ini, mode);
         indexingSection(*ini, mode);
         advancedSection(*ini, mode);
@@ -655,6 +1323,120 @@ bool ReadWriteAllSettings(QString &settingsFileName, quint8 mode)
             written = ini->UpdateFile();
     }
     return written;
+}
+
+// ---- heading lists, pairs, sort keys, column keys -------------------------------
+
+void FreeHeadingLists()
+{
+    for (headingsU::TGridHeaderList *&list : grid_header_lists) {
+        delete list;
+        list = nullptr;
+    }
+}
+
+void CreateHeadingLists()
+{
+    FreeHeadingLists();
+    for (const int type : {0, 1, int(Wdef::lt_concordance)})
+        grid_header_lists[size_t(type)] = headingsU::CreateStandardHeaderList(type).release();
+}
+
+namespace {
+// Frees the heading lists when the program ends.
+struct HeadingListsAtExit {
+    ~HeadingListsAtExit() { FreeHeadingLists(); }
+} headingListsAtExit;
+}  // namespace
+
+QString PairToText(qint16 a, qint16 b, QChar separator)
+{
+    return QString::number(a) + separator + QString::number(b);
+}
+
+bool TextToPair(const QString &text, QChar separator, qint16 &a, qint16 &b)
+{
+    const qsizetype at = text.indexOf(separator);
+    if (at < 0)
+        return false;
+    bool okA = false, okB = false;
+    const int first = text.left(at).trimmed().toInt(&okA);
+    const int second = text.mid(at + 1, 255).trimmed().toInt(&okB);
+    a = okA ? clamped<qint16>(first) : 0;
+    b = okB ? clamped<qint16>(second) : 0;
+    if (!okA || !okB)
+        Qvane_error_dlgs::TwoNumbersAndComma(text, separator);
+    return true;
+}
+
+QString SortKeysToText(const quint8 (&keys)[3])
+{
+    auto name = [](quint8 key) {
+        return key < Wdef::SortKeyCount ? QString::fromUtf16(Wdef::sort_str_arr[key]) : QString();
+    };
+    QString text = name(keys[0]);
+    if (keys[1] != keys[0]) {
+        text += u',' + name(keys[1]);
+        if (keys[2] != keys[1])
+            text += u',' + name(keys[2]);
+    }
+    return text;
+}
+
+void TextToSortKeys(const QString &text, Wdef::conc_sort_rec &record)
+{
+    std::fill(std::begin(record.keys), std::end(record.keys), Wdef::NoSortKey);
+    std::fill(std::begin(record.flags), std::end(record.flags), Wdef::NoSortKey);
+    const QStringList items = text.split(u',');
+    for (int k = 0; k < 3 && k < items.size(); ++k) {
+        const QString item = items[k].toLower();
+        for (int j = 0; j < Wdef::SortKeyCount; ++j)
+            if (item == QString::fromUtf16(Wdef::sort_str_arr[size_t(j)]).toLower()) {
+                record.keys[k] = quint8(j);
+                record.flags[k] = 1;
+                break;
+            }
+    }
+}
+
+void ReadWriteColumnChoices(int listType, TMyMemIniFile &ini, quint8 mode)
+{
+    const int tool = Wdef::ToolTypeFromListType(listType);
+    if (tool < 0 || tool >= int(inifile_Consts::tool_section_names.size()) || listType < 0 ||
+        listType >= int(grid_header_lists.size()))
+        return;
+    const headingsU::TGridHeaderList *list = grid_header_lists[size_t(listType)];
+    if (!list)
+        return;
+    const QString section = QString::fromUtf16(inifile_Consts::tool_section_names[size_t(tool)]);
+    Wdef::TDefaultColumns &columns = VEDRIX5::DefaultColumns(quint8(tool));
+    const int n = std::min(15, list->Count() - 1);
+    for (int i = 2; i <= n; ++i) {
+        bool shown = columns[size_t(i)];
+        ReadWriteBool(ini, section,
+                      QStringLiteral("show ") + headingsU::GetHeadingText(list, i) +
+                          QStringLiteral(" column"),
+                      true, shown, mode);
+        columns[size_t(i)] = shown;
+    }
+}
+
+bool LoadAutoloadListFiles()
+{
+    const QV5QuorvaneLemmatiser::TListTextOptions options =
+        tool_command_dispatcher::listTextOptions();
+    bool ok = true;
+    for (quint8 tool = 0; tool < VEDRIX5::ListToolCount; ++tool)
+        for (int kind = 0; kind < VEDRIX5::ListKindCount; ++kind) {
+            const QString file = VEDRIX5::GetLemmaMatchStopFilename(tool, kind);
+            if (!autoload_list_files[tool][kind] || !File_utils::DriveAndFileExist(file))
+                continue;
+            const bool loaded =
+                QV5QuorvaneLemmatiser::LoadedOne(tool, file, kind, nullptr, nullptr, options);
+            VEDRIX5::SetLemmaMatchStopWanted(tool, kind, loaded);
+            ok = loaded && ok;
+        }
+    return ok;
 }
 
 }  // namespace inifileU

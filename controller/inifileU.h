@@ -4,10 +4,13 @@
 // of sections and keys, so that both directions stay symmetric.
 
 #include "Inifileu2.h"
+#include "Wdef.h"
 #include "favourite_lang_unit.h"
+#include "headingsU.h"
 
 #include <QString>
 
+#include <array>
 #include <memory>
 
 namespace inifileU {
@@ -23,6 +26,14 @@ extern bool autoload_tags_to_exclude;
 extern QString tags_to_translate_file_name;
 extern bool autoload_tags_to_translate;
 extern bool show_help_automatically;
+// Whether a tool's list (tools 0 to 2, list kinds 0 to 3) loads at start-up,
+// from the tool sections' automatic-loading keys.
+extern bool autoload_list_files[3][4];
+// The heading lists of the list types whose columns the tool sections name
+// (0, 1 and 10; the other slots stay empty), made by CreateHeadingLists.
+extern std::array<headingsU::TGridHeaderList *, 35> grid_header_lists;
+void CreateHeadingLists();
+void FreeHeadingLists();
 // The user's languages and whether the last LoadLanguageChoices found them.
 extern favourite_lang_unit::TFavouriteLangs *favourite_languages;
 extern bool favourites_read_ok;
@@ -65,6 +76,27 @@ void ReadWriteFormattedFloat(Inifileu2::TMyMemIniFile &ini, const QString &secti
                              quint8 mode);
 void ReadWriteBool(Inifileu2::TMyMemIniFile &ini, const QString &section, const QString &key,
                    bool def, bool &value, quint8 mode);
+
+// Two signed 16-bit numbers around a separator. TextToPair answers false
+// (and changes nothing) when the text has no separator; a part that is not
+// a whole number is 0, and the user is told.
+QString PairToText(qint16 a, qint16 b, QChar separator);
+bool TextToPair(const QString &text, QChar separator, qint16 &a, qint16 &b);
+
+// A concordance sort as text: the names of the first key, then of the
+// second when it differs from the first, then of the third when it differs
+// from the second; and back (keys not named stay at 13 with flag 13).
+QString SortKeysToText(const quint8 (&keys)[3]);
+void TextToSortKeys(const QString &text, Wdef::conc_sort_rec &record);
+
+// The "show ... column" keys of a list type's optional columns (2 to 15)
+// in its tool's section, read into or written from DefaultColumns.
+void ReadWriteColumnChoices(int listType, Inifileu2::TMyMemIniFile &ini, quint8 mode);
+
+// Loads the lists of the list-using tools marked for automatic loading
+// (into the controller's lemmatiser; the tools load theirs on command).
+// False when a marked list could not be loaded.
+bool LoadAutoloadListFiles();
 
 // A folder or file name fit for use: empty answers false; otherwise its
 // folder is created when missing and must exist.

@@ -21,7 +21,9 @@ using namespace qvane_minimal;
 using Logging_utilities::LogIfKeeping;
 
 std::array<bool, 4> StopLemmaMatchLoaded{};
-TListFilenameProc GetLemmaMatchStopFilename = [](quint8, int) { return QString(); };
+TListFilenameProc GetLemmaMatchStopFilename = [](quint8 tool, int kind) {
+    return VEDRIX5::GetLemmaMatchStopFilename(tool, kind);
+};
 
 namespace {
 
@@ -41,6 +43,23 @@ QString shortString(const quint8 *field, int size, int codePage)
     return qvcodepages::ToUnicode(reinterpret_cast<const char *>(field + 1), n, codePage);
 }
 
+}  // namespace
+
+QV5QuorvaneLemmatiser::TListTextOptions listTextOptions()
+{
+    QV5QuorvaneLemmatiser::TListTextOptions options;
+    if (const Wdef::text_settings_rec32 *settings = VEDRIX5::GetTextSettings()) {
+        const Wdef::fixed_lang_details_rec32 &lang = settings->current_language;
+        options.codePage = lang.windows_codepage;
+        options.locale = quint32(lang.sort_as_in);
+        options.lowerAccents = shortString(lang.lower_accents, int(sizeof lang.lower_accents), options.codePage);
+        options.upperAccents = shortString(lang.upper_accents, int(sizeof lang.upper_accents), options.codePage);
+    }
+    return options;
+}
+
+namespace {
+
 // The cursor is the hourglass while this lives.
 struct BusyCursor {
     BusyCursor()
@@ -56,19 +75,6 @@ struct BusyCursor {
 };
 
 }  // namespace
-
-QV5QuorvaneLemmatiser::TListTextOptions ListTextOptions()
-{
-    QV5QuorvaneLemmatiser::TListTextOptions options;
-    if (const Wdef::text_settings_rec32 *settings = VEDRIX5::GetTextSettings()) {
-        const Wdef::fixed_lang_details_rec32 &lang = settings->current_language;
-        options.codePage = lang.windows_codepage;
-        options.locale = quint32(lang.sort_as_in);
-        options.lowerAccents = shortString(lang.lower_accents, int(sizeof lang.lower_accents), options.codePage);
-        options.upperAccents = shortString(lang.upper_accents, int(sizeof lang.upper_accents), options.codePage);
-    }
-    return options;
-}
 
 void TerminateApplication()
 {
@@ -92,7 +98,7 @@ bool LoadLemmaMatchStopList(int kind)
     const quint8 tool = My_types_mini::current_tool_var;
     const QString file = GetLemmaMatchStopFilename ? GetLemmaMatchStopFilename(tool, kind) : QString();
     const bool loaded = !file.isEmpty() &&
-                        QV5QuorvaneLemmatiser::LoadedOne(tool, file, kind, started, step, ListTextOptions());
+                        QV5QuorvaneLemmatiser::LoadedOne(tool, file, kind, started, step, listTextOptions());
     StopLemmaMatchLoaded[size_t(kind)] = loaded;
     windows.ListLoadProgress(0);
     const QString message = loaded ? _QVListIsLoaded : _QVListIsntLoaded;

@@ -28,13 +28,9 @@ inline const QString _QVPanicStopAt = QStringLiteral("panic stop at ");
 extern std::array<bool, 4> StopLemmaMatchLoaded;
 
 // The list file of a tool and kind; empty when the settings name none.
-// Replaceable until the settings file keeps these names for every tool.
+// The shared state's by default; replaceable (tests).
 using TListFilenameProc = std::function<QString(quint8 tool, int kind)>;
 extern TListFilenameProc GetLemmaMatchStopFilename;
-
-// How the shared language settings say lists are read (code page, locale,
-// accented letters).
-QV5QuorvaneLemmatiser::TListTextOptions ListTextOptions();
 
 // Decodes the message (its result becomes 0) into command and acts on the
 // code. False when the message was not a valid tool command.
@@ -45,6 +41,9 @@ void ObeyToolCommand(const TToolCommand &command);
 // running tool; true when loaded. A load asked for while one is under way
 // (from the lemmatiser's yielding callback) is turned away with false.
 bool LoadLemmaMatchStopList(int kind);
+// How lists are read under the shared language settings (code page,
+// locale, accented letters).
+QV5QuorvaneLemmatiser::TListTextOptions listTextOptions();
 // Closes every window of the program and ends it.
 void TerminateApplication();
 

@@ -37,7 +37,7 @@ bool LoadListWithProgress(int tool, const QString &file, int kind, const std::fu
                 started(lines);
             progress(lines);
         },
-        progress, tool_command_dispatcher::ListTextOptions());
+        progress, tool_command_dispatcher::listTextOptions());
 }
 
 }  // namespace list_loading

@@ -198,4 +198,11 @@ bool OKtoDelete(const QString &fileName)
                      MB_YESNO | MB_ICONQUESTION) == mrYes;
 }
 
+void TwoNumbersAndComma(const QString &text, QChar separator)
+{
+    MyPMsgDlg(QStringLiteral("\"%1\" should be two whole numbers separated by \"%2\"")
+                  .arg(text, separator),
+              caption, MB_ICONEXCLAMATION);
+}
+
 }  // namespace Qvane_error_dlgs

@@ -68,5 +68,7 @@ void NoPrinterInstalled();
 bool CopyIniAndOtherFilesToo(const QString &from, const QString &to);
 // True when the file may be deleted.
 bool OKtoDelete(const QString &fileName);
+// A settings value that should be two whole numbers around the separator.
+void TwoNumbersAndComma(const QString &text, QChar separator);
 
 }  // namespace Qvane_error_dlgs

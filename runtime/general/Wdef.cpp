@@ -1,5 +1,7 @@
 #include "Wdef.h"
 
+#include "fixed_text.h"
+
 #include "My_types_mini.h"
 
 #include <csignal>
@@ -64,6 +66,16 @@ const std::array<const char16_t *, SortKeyCount> sort_str_arr = {
     u"Section #", u"Sentence position", u"Paragraph position", u"Heading position",
     u"Section position", u"Context word", u"Collocate", u"Length", u"Random",
     u"Original order"};
+
+void StringToIgnoreTag_Type(const QString &text, text_settings_rec32 &settings)
+{
+    fixed_text::Write(settings.ignore_tags, IgnoreTagUnits + 1, text.trimmed());
+}
+
+QString IgnoreTag_TypeToString(const text_settings_rec32 &settings)
+{
+    return fixed_text::Read(settings.ignore_tags, IgnoreTagUnits + 1);
+}
 
 QString MutualInfoChoices(int procedure)
 {

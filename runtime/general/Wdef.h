@@ -361,15 +361,6 @@ struct linkgram_settings_rec {
 static_assert(sizeof(linkgram_settings_rec) == 16);
 static_assert(offsetof(linkgram_settings_rec, separator) == 8);
 
-// Ruler and plot colours of the result windows.
-struct ruler_and_plot_colours_rec {
-    qint32 ruler_divisions;
-    quint32 ruler_colour;
-    quint32 plot_mark_colour;
-    quint32 plot_margin_colour;
-};
-static_assert(sizeof(ruler_and_plot_colours_rec) == 16);
-
 // Which optional columns of a tool's result list are shown, by column.
 constexpr int ColumnChoiceCount = 64;
 using TDefaultColumns = std::array<bool, ColumnChoiceCount>;
@@ -420,6 +411,11 @@ extern const std::array<const char16_t *, SortKeyCount> sort_str_arr;
 
 // The name of relationship procedure 0 to 5 (empty outside).
 QString MutualInfoChoices(int procedure);
+
+// The tags-to-ignore pattern of the text settings from its text (trimmed,
+// cut to the field) and back.
+void StringToIgnoreTag_Type(const QString &text, text_settings_rec32 &settings);
+QString IgnoreTag_TypeToString(const text_settings_rec32 &settings);
 
 // Makes the program fail with an invalid memory access, so that the crash
 // reporter and its log lines can be tried.

@@ -33,6 +33,16 @@ TExtraFontRec GetBaseandHighlightColours()
     return r;
 }
 
+void ForceColoursToDiffer(quint32 &text_colour, quint32 &background_colour)
+{
+    const quint32 back = Wdef_mini::MyColourToRGB(background_colour);
+    if (Wdef_mini::MyColourToRGB(text_colour) != back)
+        return;
+    const int light = int(back & 0xFF) * 299 + int((back >> 8) & 0xFF) * 587 +
+                      int((back >> 16) & 0xFF) * 114;
+    text_colour = light >= 128 * 1000 ? 0x000000 : 0xFFFFFF;
+}
+
 int BiDiModeFromCharset(quint8 charset)
 {
     constexpr quint8 HEBREW_CHARSET = 177, ARABIC_CHARSET = 178;

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 
 namespace Wdef {
@@ -56,6 +57,11 @@ struct grid_head_type32 {
     qint32 help_context = 0;
     QString hint;
     QString caption;
+    // Kept with a heading set (the customised headings file).
+    bool numeric = false;       // the column holds numbers
+    qint32 text_number = 0;     // number of the heading's standard text; 0 none
+    quint8 stored_version = 0;  // the heading file version it was saved in
+    std::array<float, 17> statistics{};  // column statistics
 };
 // Element 0 describes the row-number column.
 using TGrid_header_array = QList<grid_head_type32>;
@@ -93,6 +99,11 @@ struct TRulerAndPlotColoursRec {
     qint32 divisions = 8;
 };
 static_assert(sizeof(TRulerAndPlotColoursRec) == 16);
+
+// Makes a heading's text colour differ from its background: when both
+// resolve to the same colour, the text becomes black on a light background
+// and white on a dark one.
+void ForceColoursToDiffer(quint32 &text_colour, quint32 &background_colour);
 
 // The text and highlight colours of entries 0 and 1 of the program-wide
 // colours and typefaces, as a run's colours.

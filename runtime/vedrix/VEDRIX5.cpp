@@ -135,7 +135,7 @@ void initMutex(pthread_mutex_t *m, bool shared)
 
 void initState(State &s, bool shared)
 {
-    std::memset(&s, 0, sizeof(s));
+    std::memset(static_cast<void *>(&s), 0, sizeof(s));
     std::memcpy(s.header.magic, StateMagic, sizeof(StateMagic));
     s.header.version = LayoutVersion;
     s.header.size = sizeof(State);
@@ -502,7 +502,7 @@ void setToolSettingsDefaults(State &s)
     linkgram.sort_by_frequency = 1;
     linkgram.separator = u'\t';
 
-    s.GetRulerAndPlotColours_v.ruler_divisions = 8;
+    s.GetRulerAndPlotColours_v = Wdef::TRulerAndPlotColoursRec();
 
     Wdef::media_markers_rec &media = s.GetMediaMarkers_v;
     media.grow_seconds = 2.0f;
@@ -525,7 +525,8 @@ void setDefaultsLocked(State &s)
 #define VEDRIX5_DEFAULT_TOOL_STRING(getter, setter, cap) \
     for (auto &t : s.getter##_v)                         \
         t.length = 0;
-#define VEDRIX5_DEFAULT_RECORD(type, getter, setter) std::memset(&s.getter##_v, 0, sizeof(type));
+#define VEDRIX5_DEFAULT_RECORD(type, getter, setter) \
+    std::memset(static_cast<void *>(&s.getter##_v), 0, sizeof(type));
     VEDRIX5_SCALARS(VEDRIX5_DEFAULT_SCALAR)
     VEDRIX5_STRINGS(VEDRIX5_DEFAULT_STRING)
     VEDRIX5_TOOL_STRINGS(VEDRIX5_DEFAULT_TOOL_STRING)

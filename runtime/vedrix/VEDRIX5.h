@@ -23,6 +23,7 @@
 #include "My_types_mini.h"
 #include "Printer_units.h"
 #include "Wdef.h"
+#include "Wdef_grid.h"
 #include "Wdef_mini.h"
 #include "Wdef_select.h"
 #include "qvmessages.h"
@@ -208,7 +209,7 @@ QString StateFilePath();
     X(Wdef::wordlist_index_rec32, GetWordlistIndexSettings, SetWordlistIndexSettings) \
     X(Wdef::TLinkgramMutualChecks, GetLinkgramMutualChecks, SetLinkgramMutualChecks) \
     X(Wdef::linkgram_settings_rec, GetLinkgramSettings, SetLinkgramSettings)  \
-    X(Wdef::ruler_and_plot_colours_rec, GetRulerAndPlotColours, SetRulerAndPlotColours)
+    X(Wdef::TRulerAndPlotColoursRec, GetRulerAndPlotColours, SetRulerAndPlotColours)
 
 #define VEDRIX5_DECLARE_SCALAR(type, getter, setter, def) \
     type getter();                                         \

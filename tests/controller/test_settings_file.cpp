@@ -3,6 +3,7 @@
 
 #include "Inifileu2.h"
 #include "Mykpsmall.h"
+#include "QV5QuorvaneLemmatiser.h"
 #include "VEDRIX5.h"
 #include "colour_utils.h"
 #include "fixed_text.h"
@@ -49,6 +50,57 @@ protected:
 };
 
 QString printUnits() { return QString::number(VEDRIX5::GetPrinterSettings().units); }
+QString n(qint64 v) { return QString::number(v); }
+QString sortRecord()
+{
+    const Wdef::conc_sort_rec r = VEDRIX5::GetConcordanceSort();
+    return QStringLiteral("%1,%2,%3|%4,%5,%6")
+        .arg(r.keys[0]).arg(r.keys[1]).arg(r.keys[2]).arg(r.flags[0]).arg(r.flags[1]).arg(r.flags[2]);
+}
+QString horizons(qint32 packed)
+{
+    return n(qint16(packed & 0xFFFF)) + u'|' + n(qint16(quint32(packed) >> 16));
+}
+QString linkgramThresholds()
+{
+    const Wdef::TLinkgramMutualChecks c = VEDRIX5::GetLinkgramMutualChecks();
+    QStringList out;
+    for (const Wdef::linkgram_check_rec &check : c.checks)
+        out << (check.active ? QString::number(check.threshold) : QStringLiteral("-"));
+    return out.join(u'|');
+}
+QString mediaSlots()
+{
+    const Wdef::media_markers_rec m = VEDRIX5::GetMediaMarkers();
+    QStringList out;
+    for (int i = 1; i < Wdef::MediaMarkerSlots; ++i)
+        out << fixed_text::Read(m.slots[i], 11);
+    return out.join(u'|');
+}
+
+// Reads every (file, section, key) of the list with python's configparser
+// over the UTF-16 text, with a section header that takes no "]" inside the
+// name, and answers the lines where the value differs from the expected one.
+QString configparserDisagreements(const QString &listFile)
+{
+    const QString script = QStringLiteral(
+        "import configparser,re,sys\n"
+        "bad=[]\n"
+        "for line in open(sys.argv[1],encoding='utf-8').read().split('\\n'):\n"
+        "  if not line: continue\n"
+        "  path,section,key,expected=line.split('\\t')\n"
+        "  c=configparser.ConfigParser(interpolation=None,delimiters=('=',))\n"
+        "  c.SECTCRE=re.compile(r'\\[(?P<header>[^\\]]+)\\]$')\n"
+        "  c.optionxform=str\n"
+        "  c.read_string(open(path,encoding='utf-16').read())\n"
+        "  got=c.get(section,key,fallback='<missing>')\n"
+        "  if got!=expected: bad.append(section+'/'+key+': '+repr(got)+' != '+repr(expected))\n"
+        "print('\\n'.join(bad))\n");
+    QString out;
+    if (qvtest::runProgram(qvtest::systemPython(), {QStringLiteral("-c"), script, listFile}, &out) != 0)
+        return QStringLiteral("python failed: ") + out;
+    return out.trimmed();
+}
 QString proxyPort() { return fixed_text::Read(VEDRIX5::GetProxySettings().port, 31); }
 
 }  // namespace
@@ -63,38 +115,38 @@ TEST_F(SettingsFile, EveryKeyReadsIntoTheSharedStateAndWritesBack)
         const char *expectedState, *written;
     } rows[] = {
         {"GENERAL", "remember screen position", "no",
-         [] { return QString::number(VEDRIX5::GetRememberQVPosition()); }, "0", "0"},
+         []() -> QString { return QString::number(VEDRIX5::GetRememberQVPosition()); }, "0", "0"},
         {"GENERAL", "check for updates", "never",
-         [] { return QString::number(VEDRIX5::GetUpdateCheckFrequency()); }, "0", "never"},
+         []() -> QString { return QString::number(VEDRIX5::GetUpdateCheckFrequency()); }, "0", "never"},
         {"GENERAL", "check for updates", "weekly",
-         [] { return QString::number(VEDRIX5::GetUpdateCheckFrequency()); }, "1", "weekly"},
+         []() -> QString { return QString::number(VEDRIX5::GetUpdateCheckFrequency()); }, "1", "weekly"},
         {"GENERAL", "check for updates", "wöchentlich",
-         [] { return QString::number(VEDRIX5::GetUpdateCheckFrequency()); }, "2", "monthly"},
+         []() -> QString { return QString::number(VEDRIX5::GetUpdateCheckFrequency()); }, "2", "monthly"},
         {"GENERAL", "open or save format", "5",
-         [] { return QString::number(VEDRIX5::GetOpenAndSaveDialogOption()); }, "5", "5"},
+         []() -> QString { return QString::number(VEDRIX5::GetOpenAndSaveDialogOption()); }, "5", "5"},
         {"GENERAL", "open or save format", "7",
-         [] { return QString::number(VEDRIX5::GetOpenAndSaveDialogOption()); }, "0", "0"},
+         []() -> QString { return QString::number(VEDRIX5::GetOpenAndSaveDialogOption()); }, "0", "0"},
         {"PRINTING", "print orientation", "Landscape",
-         [] { return QString::number(VEDRIX5::GetPrinterSettings().orientation); }, "1",
+         []() -> QString { return QString::number(VEDRIX5::GetPrinterSettings().orientation); }, "1",
          "landscape"},
         {"PRINTING", "print units", "centimetres", printUnits, "1", "centimetres"},
         {"PRINTING", "print units", "furlongs", printUnits, "0", "inches"},
         {"PRINTING", "print left margin", "1.257",
-         [] { return QString::number(VEDRIX5::GetPrinterSettings().left_margin); }, "1.257",
+         []() -> QString { return QString::number(VEDRIX5::GetPrinterSettings().left_margin); }, "1.257",
          "1.26"},
         {"TAGS", "tag search span", "50",
-         [] { return QString::number(VEDRIX5::GetIgnoreTagsSpan()); }, "50", "50"},
+         []() -> QString { return QString::number(VEDRIX5::GetIgnoreTagsSpan()); }, "50", "50"},
         {"TAGS", "tag search span", "9",
-         [] { return QString::number(VEDRIX5::GetIgnoreTagsSpan()); }, "200", "200"},
+         []() -> QString { return QString::number(VEDRIX5::GetIgnoreTagsSpan()); }, "200", "200"},
         {"TAGS", "select within texts", "true",
-         [] { return QString::number(VEDRIX5::GetTextSelectingWithin()); }, "1", "1"},
-        {"SPLITTER", "end of text marker", "<END>", [] { return VEDRIX5::GetSplitterEOTMarker(); },
+         []() -> QString { return QString::number(VEDRIX5::GetTextSelectingWithin()); }, "1", "1"},
+        {"SPLITTER", "end of text marker", "<END>", []() -> QString { return VEDRIX5::GetSplitterEOTMarker(); },
          "<END>", "<END>"},
         {"ADVANCED", "proxy port", "8080", proxyPort, "8080", "8080"},
         {"ADVANCED", "proxy port", "70000", proxyPort, "65535", "65535"},
         {"ADVANCED", "proxy port", "", proxyPort, "", ""},
         {"ADVANCED", "convert text files other", "1",
-         [] { return QString::number(VEDRIX5::GetConvertTextFileOptions()); }, "32", "1"},
+         []() -> QString { return QString::number(VEDRIX5::GetConvertTextFileOptions()); }, "32", "1"},
         {"ADVANCED", "right-click actions", "look up,translate",
          []() -> QString { return VEDRIX5::GetCustomMenuAction(0) + u'|' + VEDRIX5::GetCustomMenuAction(1); },
          "look up|translate", "look up,translate"},
@@ -113,8 +165,130 @@ TEST_F(SettingsFile, EveryKeyReadsIntoTheSharedStateAndWritesBack)
          },
          "Red on Yellow; typeface:bold", "Red on Yellow; typeface:bold"},
         {"ADVANCED", "force keyboard language", "3",
-         [] { return QString::number(VEDRIX5::GetKeyboardChoice()); }, "3", "3"},
+         []() -> QString { return QString::number(VEDRIX5::GetKeyboardChoice()); }, "3", "3"},
+        // The tool sections.
+        {"SIFTLINE", "default extension", ".TXT", []() -> QString { return VEDRIX5::GetToolExtension(1); },
+         ".txt", ".txt"},
+        {"SIFTLINE", "default extension", ".text", []() -> QString { return VEDRIX5::GetToolExtension(1); },
+         ".cnc", ".cnc"},
+        {"SIFTLINE", "characters to save", "200",
+         []() -> QString { return n(VEDRIX5::GetConcSaveRec()->characters_to_save); }, "1000", "1000"},
+        {"SIFTLINE", "characters to save", "2500",
+         []() -> QString { return n(VEDRIX5::GetConcSaveRec()->characters_to_save); }, "2500", "2500"},
+        {"SIFTLINE", "concordance sort", "", sortRecord, "13,13,13|13,13,13", "Tag"},
+        {"SIFTLINE", "concordance sort", "nonsense,L1", sortRecord, "13,1,13|13,1,13", "Tag,L1,Tag"},
+        {"SIFTLINE", "concordance sort", "l1,L1,R2", sortRecord, "1,1,7|1,1,1", "L1"},
+        {"SIFTLINE", "concordance sort", "L1,R2,R2", sortRecord, "1,7,7|1,1,1", "L1,R2"},
+        {"SIFTLINE", "default concordance display", "Hide Words,sentence only,hide undefined tags",
+         []() -> QString { return n(VEDRIX5::GetConcDisplayOptions()) + u'|' + n(VEDRIX5::GetConcHideOptions()); },
+         "10|1", "hide words,sentence only,hide undefined tags"},
+        {"SIFTLINE", "collocate relationship procedure", "z score",
+         []() -> QString { return n(VEDRIX5::GetConcSaveRec()->relation_statistic); }, "1",
+         "specific mutual information"},
+        {"SIFTLINE", "collocate relationship procedure", "Dice coefficient",
+         []() -> QString { return n(VEDRIX5::GetConcSaveRec()->relation_statistic); }, "0", "Dice coefficient"},
+        {"SIFTLINE", "collocate relationship procedure", "T-score",
+         []() -> QString { return n(VEDRIX5::GetConcSaveRec()->relation_statistic); }, "5", "T-score"},
+        {"SIFTLINE", "cluster sizes", "4-6",
+         []() -> QString { return n(VEDRIX5::GetConcSaveRec()->cluster_size_from) + u'|' + n(VEDRIX5::GetConcSaveRec()->cluster_size_to); },
+         "4|6", "4-6"},
+        {"SIFTLINE", "collocate horizons", "-3,7",
+         []() -> QString { return horizons(VEDRIX5::GetDefaultCollocHorizons()); }, "-3|7", "-3,7"},
+        {"SIFTLINE", "context horizons", "9", []() -> QString { return horizons(VEDRIX5::GetDefaultContextHorizons()); },
+         "5|5", "5,5"},
+        {"SIFTLINE", "min. collocate length", "70000",
+         []() -> QString { return n(VEDRIX5::GetDefaultCollocMinLength()); }, "32767", "32767"},
+        {"SIFTLINE", "search word", "ab*|cd", []() -> QString { return VEDRIX5::GetDefaultSearchword(); },
+         "ab*|cd", "ab*|cd"},
+        {"SIFTLINE", "max. concordance entries wanted", "500",
+         []() -> QString { return n(VEDRIX5::GetDefaultConcLinesWanted()); }, "500", "500"},
+        {"SIFTLINE", "show Set column", "0", []() -> QString { return n(VEDRIX5::DefaultColumns(1)[2]); }, "0", "0"},
+        {"SIFTLINE", "show Date column", "0", []() -> QString { return n(VEDRIX5::DefaultColumns(1)[14]); }, "0",
+         "0"},
+        {"SIFTLINE", "merge search-words in collocation", "yes",
+         []() -> QString { return n(VEDRIX5::GetConcSaveRec()->search_words_not_separated); }, "1", "1"},
+        {"SIFTLINE", "fast minimal processing", "1",
+         []() -> QString { return n(VEDRIX5::GetFastMinimalProcessing(1)); }, "1", "1"},
+        {"SIFTLINE", "save as text search-word marker", "**",
+         []() -> QString { return VEDRIX5::GetConc_SW_TXT_Marker(); }, "**", "**"},
+        {"PROMINOR", "max. p value", "0.05",
+         []() -> QString { return QString::number(VEDRIX5::GetKeywordsSettings()->max_p_value); }, "0.05", "0.05"},
+        {"PROMINOR", "max. p value", "1E-7",
+         []() -> QString { return QString::number(VEDRIX5::GetKeywordsSettings()->max_p_value); }, "1e-07",
+         "0.0000001"},
+        {"PROMINOR", "keywords procedure", "chi-square", []() -> QString { return n(VEDRIX5::GetKeynessProc()); },
+         "0", "chi-square"},
+        {"PROMINOR", "keywords procedure", "whatever", []() -> QString { return n(VEDRIX5::GetKeynessProc()); },
+         "1", "log likelihood"},
+        {"PROMINOR", "keyword sort", "by frequency of text words", []() -> QString { return n(VEDRIX5::GetKwSort()); },
+         "4", "by frequency of text words"},
+        {"PROMINOR", "keyword sort", "Corpus", []() -> QString { return n(VEDRIX5::GetKwSort()); }, "5",
+         "by frequency of ref. corpus words"},
+        {"PROMINOR", "keyword sort", "3", []() -> QString { return n(VEDRIX5::GetKwSort()); }, "3", "3"},
+        {"PROMINOR", "keyword sort", "xyz", []() -> QString { return n(VEDRIX5::GetKwSort()); }, "6", "by keyness"},
+        {"PROMINOR", "output case for results", "title case",
+         []() -> QString { return n(VEDRIX5::GetOutputResultsCase(2)); }, "1", "Title Case"},
+        {"PROMINOR", "min. keywords link distance", "4",
+         []() -> QString { return n(VEDRIX5::GetKeywordsSettings()->min_link_span); }, "4", "4"},
+        {"PROMINOR", "default database extension", ".KDB", []() -> QString { return VEDRIX5::GetKWDBExtension(); },
+         ".kdb", ".kdb"},
+        {"PROMINOR", "min. database frequency", "9",
+         []() -> QString { return n(VEDRIX5::GetKeywordsDatabaseSettings()->min_frequency); }, "9", "9"},
+        {"PROMINOR", "full lemma processing", "false",
+         []() -> QString { return n(VEDRIX5::GetKeywordsSettings()->full_lemma_processing); }, "0", "0"},
+        {"TALLYSET", "cluster sizes", "2-5",
+         []() -> QString { return n(VEDRIX5::GetWordlistIndexSettings().cluster_size_from) + u'|' + n(VEDRIX5::GetWordlistIndexSettings().cluster_size_to); },
+         "2|5", "2-5"},
+        {"TALLYSET", "cluster sizes", "2",
+         []() -> QString { return n(VEDRIX5::GetWordlistIndexSettings().cluster_size_from) + u'|' + n(VEDRIX5::GetWordlistIndexSettings().cluster_size_to); },
+         "2|3", "2-3"},
+        {"TALLYSET", "max. word length", "-70000", []() -> QString { return n(VEDRIX5::GetMaximumWordLength()); },
+         "-32768", "-32768"},
+        {"TALLYSET", "numbers included in word lists", "0",
+         []() -> QString { return n(VEDRIX5::GetTextSettings()->numbers_included); }, "0", "0"},
+        {"TALLYSET", "type/token basis", "500", []() -> QString { return n(VEDRIX5::GetTokenLimit()); }, "500", "500"},
+        {"TALLYSET", "show Freq. column", "no", []() -> QString { return n(VEDRIX5::DefaultColumns(0)[2]); }, "0", "0"},
+        {"TALLYSET", "width (print units) of word column", "9",
+         []() -> QString { return n(VEDRIX5::GetBaseHeadingsWidth(0)); }, "9", "9"},
+        {"TALLYSET", "continuous stoplist processing", "1",
+         []() -> QString { return n(VEDRIX5::GetContinuousStopListProcessing(0)); }, "1", "1"},
+        // General keys kept in the shared state.
+        {"GENERAL", "show toolbar", "1", []() -> QString { return n(VEDRIX5::GetMenuTagBoolean(81)); }, "1", "1"},
+        {"QVLINKGRAM", "linkgram procedures and thresholds", "MI3,2.5,Dice coefficient,0.3,Z score,",
+         linkgramThresholds, "0.3|3|2.5|-|-|-",
+         "Dice coefficient,0.3,specific mutual information,3,MI3,2.5"},
+        {"QVLINKGRAM", "separator for copying to clipboard", ",",
+         []() -> QString { return n(VEDRIX5::GetLinkgramSettings().separator); }, "44", ","},
+        {"QVLINKGRAM", "show linkgrams as tree", "0",
+         []() -> QString { return n(VEDRIX5::GetLinkgramSettings().as_tree); }, "0", "0"},
+        {"MEDIA FILES", "media filename extensions", ".MP4,.ogg,.a,.b,.c,.d,.e,.f", mediaSlots,
+         ".mp4|.ogg|.a|.b|.c|.d", ".mp4,.ogg,.a,.b,.c,.d"},
+        {"MEDIA FILES", "media files grow/shrink by", "1.5",
+         []() -> QString { return QString::number(VEDRIX5::GetMediaMarkers().grow_seconds); }, "1.5", "1.5"},
+        {"MEDIA FILES", "media filename location method", "lookup table",
+         []() -> QString { return n(VEDRIX5::GetMediaMarkers().fMediaTagFileMarkers); }, "2", "lookup table"},
+        {"MEDIA FILES", "marker of duration", "dur=",
+         []() -> QString { return fixed_text::Read(VEDRIX5::GetMediaMarkers().duration_marker, 11); }, "dur=", "dur="},
+        {"COLOURS", "ruler divisions", "12", []() -> QString { return n(VEDRIX5::GetRulerAndPlotColours().divisions); },
+         "12", "12"},
+        {"TAGS", "tags to ignore", " <#> ",
+         []() -> QString { return Wdef::IgnoreTag_TypeToString(*VEDRIX5::GetTextSettings()); }, "<#>", "<#>"},
+        {"TEXT CHARACTERISTICS", "text format", "HTML",
+         []() -> QString { return n(VEDRIX5::GetConcSaveRec()->text_format); }, "1", "HTML"},
+        {"TEXT CHARACTERISTICS", "text format", "html",
+         []() -> QString { return n(VEDRIX5::GetConcSaveRec()->text_format); }, "0", "plain text"},
+        {"INDEXING", "maximum percent", "1.25",
+         []() -> QString { return QString::number(VEDRIX5::GetWordlistIndexSettings().max_percent); }, "1.25", "1.25"},
+        {"INDEXING", "span", "7", []() -> QString { return n(VEDRIX5::GetWordlistIndexSettings().span); }, "7", "7"},
+        {"INDEXING", "thorough statistics when index-based concordancing", "0",
+         []() -> QString { return n(VEDRIX5::GetConcSaveRec()->quick_statistics); }, "1", "0"},
+        {"ADVANCED", "use it to lemmatise in Prominor", "1",
+         []() -> QString { return n(VEDRIX5::GetUseUserFilter(2)); }, "1", "1"},
     };
+    const QString judged = folder + QStringLiteral("/judged");
+    ASSERT_TRUE(QDir().mkpath(judged));
+    QString judgeList;
+    int number = 0;
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.section) + " / " + row.key + " = " + row.stored);
         VEDRIX5::SetAllDefaults();
@@ -128,7 +302,17 @@ TEST_F(SettingsFile, EveryKeyReadsIntoTheSharedStateAndWritesBack)
         ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeWrite));
         EXPECT_EQ(TMyMemIniFile(name).ReadString(section, key, QStringLiteral("<missing>")),
                   QString::fromUtf8(row.written));
+        const QString copy = judged + QStringLiteral("/%1.ini").arg(++number);
+        ASSERT_TRUE(QFile::copy(name, copy));
+        judgeList += copy + u'\t' + section + u'\t' + key + u'\t' + QString::fromUtf8(row.written) +
+                     u'\n';
     }
+    // An independent reader sees the same written values.
+    QFile list(judged + QStringLiteral("/list.tsv"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(judgeList.toUtf8());
+    list.close();
+    EXPECT_EQ(configparserDisagreements(list.fileName()), QString());
 }
 
 TEST_F(SettingsFile, WriteKeepsForeignKeysAndUsesADotUnderAGermanLocale)
@@ -245,4 +429,129 @@ TEST_F(SettingsFile, LanguageChoicesComeFromTheUserFolderAndTheMainOneIsShared)
     ASSERT_EQ(inifileU::favourite_languages->Count(), 2);
     const Wdef::fixed_lang_details_rec32 shared = VEDRIX5::GetLangDetails();
     EXPECT_EQ(fixed_text::Read(shared.language_name, 51), QStringLiteral("French"));
+}
+
+TEST_F(SettingsFile, ConcordanceDisplayClearsItsNamedBitsAndKeepsTheOthers)
+{
+    VEDRIX5::SetConcDisplayOptions(0x80 | 0x01 | 0x04);  // bit 7 is no option the file names
+    VEDRIX5::SetConcHideOptions(0x40 | 0x02);
+    writeFile(QStringLiteral("[SIFTLINE]\r\ndefault concordance display=cut spaces,Hide Section Tags\r\n"));
+    ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeRead));
+    EXPECT_EQ(VEDRIX5::GetConcDisplayOptions(), 0x80 | 0x04);
+    EXPECT_EQ(VEDRIX5::GetConcHideOptions(), 0x40 | 0x10);
+}
+
+TEST_F(SettingsFile, ToolSettingsSurviveASaveAndARestartExactly)
+{
+    VEDRIX5::SetDefaultSearchword(QStringLiteral("colou?r"));
+    VEDRIX5::SetDefaultConcLinesWanted(123456);
+    Wdef::conc_sort_rec sort{{5, 6, 7}, {1, 1, 1}};
+    VEDRIX5::SetConcordanceSort(sort);
+    VEDRIX5::SetDefaultCollocHorizons(qint32(quint16(qint16(-4))) | (9 << 16));
+    VEDRIX5::SetConcDisplayOptions(0x03);
+    VEDRIX5::SetConcHideOptions(0x1F);
+    VEDRIX5::GetConcSaveRec()->relation_statistic = Wdef::rp_dice;
+    VEDRIX5::GetConcSaveRec()->cluster_size_from = 2;
+    VEDRIX5::GetConcSaveRec()->cluster_size_to = 6;
+    VEDRIX5::DefaultColumns(1)[3] = false;
+    VEDRIX5::DefaultColumns(0)[7] = false;
+    VEDRIX5::SetToolExtension(2, QStringLiteral(".kwz"));
+    VEDRIX5::SetKwSort(5);
+    VEDRIX5::GetKeywordsSettings()->max_p_value = 0.001f;
+    VEDRIX5::GetKeywordsSettings()->max_link_frequency = 777;
+    VEDRIX5::SetOutputResultsCase(2, 2);
+    VEDRIX5::SetLemmaMatchStopFilename(0, 2, folder + QStringLiteral("/lists/stop.stp"));
+    VEDRIX5::SetMinimumWordFrequency(3);
+    VEDRIX5::SetMaximumWordLength(30);
+    Wdef::wordlist_index_rec32 index = VEDRIX5::GetWordlistIndexSettings();
+    index.cluster_size_from = 3;
+    index.cluster_size_to = 4;
+    index.min_mutual_info = 2.75f;
+    VEDRIX5::SetWordlistIndexSettings(index);
+    VEDRIX5::SetMenuTagBoolean(80, false);
+
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const bool written = inifileU::ReadWriteAllSettings(name, ModeWrite);
+    QLocale::setDefault(QLocale::c());
+    ASSERT_TRUE(written);
+    {
+        TMyMemIniFile ini(name);
+        EXPECT_EQ(ini.ReadString(QStringLiteral("PROMINOR"), QStringLiteral("max. p value"), {}),
+                  QStringLiteral("0.001"));
+        EXPECT_EQ(ini.ReadString(QStringLiteral("TALLYSET"), QStringLiteral("stop list file"), {}),
+                  QStringLiteral("lists/stop.stp"));
+        // Columns 2 to 7 of the word list have keys, the word and number none.
+        EXPECT_EQ(ini.ReadString(QStringLiteral("TALLYSET"), QStringLiteral("show Lemmas column"), {}),
+                  QStringLiteral("0"));
+        EXPECT_TRUE(ini.ReadString(QStringLiteral("TALLYSET"), QStringLiteral("show Word column"), {})
+                        .isEmpty());
+        const QStringList sections = ini.ReadSections();
+        const qsizetype text = sections.indexOf(QStringLiteral("TEXT CHARACTERISTICS"));
+        EXPECT_EQ(sections.mid(text, 5),
+                  (QStringList{QStringLiteral("TEXT CHARACTERISTICS"), QStringLiteral("SIFTLINE"),
+                               QStringLiteral("PROMINOR"), QStringLiteral("TALLYSET"),
+                               QStringLiteral("SPLITTER")}));
+    }
+
+    VEDRIX5::SetAllDefaults();
+    ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeRead));
+    EXPECT_EQ(VEDRIX5::GetDefaultSearchword(), QStringLiteral("colou?r"));
+    EXPECT_EQ(VEDRIX5::GetDefaultConcLinesWanted(), 123456);
+    EXPECT_EQ(sortRecord(), QStringLiteral("5,6,7|1,1,1"));
+    EXPECT_EQ(horizons(VEDRIX5::GetDefaultCollocHorizons()), QStringLiteral("-4|9"));
+    EXPECT_EQ(VEDRIX5::GetConcDisplayOptions(), 0x03);
+    EXPECT_EQ(VEDRIX5::GetConcHideOptions(), 0x1F);
+    EXPECT_EQ(VEDRIX5::GetConcSaveRec()->relation_statistic, Wdef::rp_dice);
+    EXPECT_EQ(VEDRIX5::GetConcSaveRec()->cluster_size_to, 6);
+    EXPECT_FALSE(VEDRIX5::DefaultColumns(1)[3]);
+    EXPECT_TRUE(VEDRIX5::DefaultColumns(1)[4]);
+    EXPECT_FALSE(VEDRIX5::DefaultColumns(0)[7]);
+    EXPECT_EQ(VEDRIX5::GetToolExtension(2), QStringLiteral(".kwz"));
+    EXPECT_EQ(VEDRIX5::GetKwSort(), 5);
+    EXPECT_EQ(VEDRIX5::GetKeywordsSettings()->max_p_value, 0.001f);
+    EXPECT_EQ(VEDRIX5::GetKeywordsSettings()->max_link_frequency, 777);
+    EXPECT_EQ(VEDRIX5::GetOutputResultsCase(2), 2);
+    EXPECT_EQ(VEDRIX5::GetLemmaMatchStopFilename(0, 2), folder + QStringLiteral("/lists/stop.stp"));
+    EXPECT_EQ(VEDRIX5::GetMinimumWordFrequency(), 3);
+    EXPECT_EQ(VEDRIX5::GetMaximumWordLength(), 30);
+    EXPECT_EQ(VEDRIX5::GetWordlistIndexSettings().cluster_size_from, 3);
+    EXPECT_EQ(VEDRIX5::GetWordlistIndexSettings().min_mutual_info, 2.75f);
+    EXPECT_FALSE(VEDRIX5::GetMenuTagBoolean(80));
+}
+
+TEST_F(SettingsFile, ListsMarkedForAutomaticLoadingLoadAtStartUpAndTheirFlagsStay)
+{
+    QDir().mkpath(folder + QStringLiteral("/lists"));
+    for (const char *file : {"stop.stp", "relations.txt", "lemmas.txt"}) {
+        QFile f(folder + QStringLiteral("/lists/") + QLatin1String(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the\r\nof\r\n");
+    }
+    // The relation list's flag comes from its own key, not the stop list's.
+    writeFile(QStringLiteral("[PROMINOR]\r\nstop list file=lists/stop.stp\r\n"
+                             "autoload stop list file=1\r\n"
+                             "relation word file=lists/relations.txt\r\n"
+                             "autoload relation word file=0\r\n"
+                             "lemma match list file=lists/lemmas.txt\r\n"));
+    ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeRead));
+    EXPECT_TRUE(inifileU::autoload_list_files[2][2]);
+    EXPECT_FALSE(inifileU::autoload_list_files[2][3]);
+    EXPECT_FALSE(inifileU::autoload_list_files[2][0]);
+    EXPECT_EQ(VEDRIX5::GetLemmaMatchStopFilename(2, 3), folder + QStringLiteral("/lists/relations.txt"));
+
+    QV5QuorvaneLemmatiser::ClearOne(2, 2);
+    QV5QuorvaneLemmatiser::ClearOne(2, 3);
+    ASSERT_TRUE(inifileU::LoadAutoloadListFiles());
+    ASSERT_NE(QV5QuorvaneLemmatiser::LoadedList(2, 2), nullptr);
+    EXPECT_EQ(QV5QuorvaneLemmatiser::LoadedList(2, 2)->entries.size(), 2);
+    EXPECT_EQ(QV5QuorvaneLemmatiser::LoadedList(2, 3), nullptr);
+    EXPECT_TRUE(VEDRIX5::GetLemmaMatchStopWanted(2, 2));
+
+    // A save writes the list names and leaves the flags as they are.
+    ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeWrite));
+    TMyMemIniFile ini(name);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("PROMINOR"), QStringLiteral("autoload stop list file"), {}),
+              QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("PROMINOR"), QStringLiteral("relation word file"), {}),
+              QStringLiteral("lists/relations.txt"));
 }

@@ -1,0 +1,541 @@
+#include "headingsU.h"
+
+#include "Base_headingsu.h"
+#include "File_utils.h"
+#include "Myfilestreamu.h"
+#include "Printutilities.h"
+#include "Wdef_mini.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <cstring>
+#include <vector>
+
+namespace headingsU {
+
+bool customised_loaded = false;
+quint8 collocate_left = 0;
+quint8 collocate_right = 0;
+int numbered_columns = 0;
+QString customised_folder;
+Mykpsmall::TMessageEvent DefaultMessageEvent;
+
+namespace {
+
+// Heading texts of old files standing for numbered and collocate-position
+// columns.
+constexpr qint32 NumberedColumnText = 505;
+constexpr qint32 CollocatePositionText = 606;
+
+// The labels of the 17 column statistics.
+const char16_t *const TBaseDescriptivesStrings[17] = {
+    u"count", u"sum", u"mean", u"median", u"mode", u"minimum", u"maximum", u"range",
+    u"variance", u"standard deviation", u"standard error", u"skewness", u"kurtosis",
+    u"first quartile", u"third quartile", u"interquartile range", u"coefficient of variation"};
+
+template <typename T>
+void put(std::array<quint8, HeadingBlockSize> &b, int at, T v)
+{
+    qToLittleEndian(v, b.data() + at);
+}
+template <typename T>
+T get(const std::array<quint8, HeadingBlockSize> &b, int at)
+{
+    return qFromLittleEndian<T>(b.data() + at);
+}
+
+// The stored block of a heading: its named fields over the bytes it was
+// read with.
+std::array<quint8, HeadingBlockSize> toBlock(const TGridHeaderHolder &h)
+{
+    std::array<quint8, HeadingBlockSize> b = h.block;
+    const Wdef::grid_head_type32 &d = h.data;
+    b[0] = d.alignment;
+    b[1] = d.typeface;
+    b[2] = d.editable;
+    put<float>(b, 4, float(d.threshold));
+    b[8] = d.decimals;
+    put<quint32>(b, 12, d.text_colour);
+    put<quint32>(b, 16, d.background_colour);
+    b[20] = d.change_case;
+    b[22] = d.numeric;
+    b[23] = d.visible;
+    put<qint16>(b, 24, d.owner_column);
+    put<qint16>(b, 26, d.width_px);
+    b[28] = d.case_kind;
+    b[32] = d.word_wrap;
+    b[33] = d.customised;
+    b[35] = d.stored_version;
+    put<qint32>(b, 36, d.help_context);
+    put<qint32>(b, 40, d.text_number);
+    for (int i = 0; i < 17; ++i)
+        put<float>(b, 44 + 4 * i, d.statistics[size_t(i)]);
+    return b;
+}
+
+void fromBlock(TGridHeaderHolder &h)
+{
+    const std::array<quint8, HeadingBlockSize> &b = h.block;
+    Wdef::grid_head_type32 &d = h.data;
+    d.alignment = b[0];
+    d.typeface = b[1];
+    d.editable = b[2] != 0;
+    d.threshold = get<float>(b, 4);
+    d.decimals = b[8];
+    d.text_colour = get<quint32>(b, 12);
+    d.background_colour = get<quint32>(b, 16);
+    d.change_case = b[20] != 0;
+    d.numeric = b[22] != 0;
+    d.visible = b[23] != 0;
+    d.owner_column = get<qint16>(b, 24);
+    d.width_px = get<qint16>(b, 26);
+    d.case_kind = b[28];
+    d.word_wrap = b[32] != 0;
+    d.customised = b[33] != 0;
+    d.stored_version = b[35];
+    d.help_context = get<qint32>(b, 36);
+    d.text_number = get<qint32>(b, 40);
+    for (int i = 0; i < 17; ++i)
+        d.statistics[size_t(i)] = get<float>(b, 44 + 4 * i);
+}
+
+// The texts of an old file's heading that stores none: the standard text
+// of its number, or those of a numbered or collocate-position column.
+void deriveTexts(Wdef::grid_head_type32 &d, int readSoFar)
+{
+    const int n = d.text_number;
+    if (n == CollocatePositionText) {
+        if (readSoFar <= 7)
+            return;
+        d.hint = _QVClickToSort;
+        const int position = 58 - int(collocate_left) - readSoFar;
+        d.caption = position == 0  ? _QVCentre
+                    : position > 0 ? _QVL + QString::number(position)
+                                   : _QVR + QString::number(-position);
+    } else if (n == NumberedColumnText) {
+        if (readSoFar <= 5)
+            return;
+        d.hint = _QVClickToSort;
+        d.caption = QString::number(readSoFar - 1);
+    } else {
+        d.hint = d.caption = Base_heading_consts::WideHStringFromN(n);
+    }
+}
+
+}  // namespace
+
+EHeadingsError::EHeadingsError(const QString &text)
+    : std::runtime_error(text.toStdString()), FText(text)
+{
+}
+
+std::unique_ptr<TGridHeaderHolder> TGridHeaderHolder::CreateBlank()
+{
+    auto h = std::make_unique<TGridHeaderHolder>();
+    h->data = Wdef::grid_head_type32();
+    h->data.alignment = 0;
+    h->data.case_kind = 0;
+    h->data.width_px = 0;
+    h->data.visible = true;
+    h->data.text_colour = Wdef_mini::MyColourToRGB(Wdef_mini::clWindowText);
+    h->data.background_colour = Wdef_mini::MyColourToRGB(Wdef_mini::clWindow);
+    return h;
+}
+
+// ---- the list -------------------------------------------------------------------
+
+TGridHeaderList::TGridHeaderList(Wdef::list_type X) : OnMessage(DefaultMessageEvent), flist_type(X) {}
+
+TGridHeaderList::~TGridHeaderList() { Clear(); }
+
+void TGridHeaderList::SetListType(Wdef::list_type value)
+{
+    if (value != flist_type)
+        Clear();
+    flist_type = value;
+}
+
+void TGridHeaderList::Clear()
+{
+    qDeleteAll(FItems);
+    FItems.clear();
+}
+
+void TGridHeaderList::appendStandard(Wdef::list_type listType)
+{
+    const int count = Base_headingsu::StandardHeadingCount(listType);
+    const QList<Wdef::grid_head_type32> rows = Base_headingsu::StandardHeadings(listType);
+    for (int i = 0; i < count && i < rows.size(); ++i)
+        AddOne(rows[i]);
+    for (int i = 0; i < Count(); ++i)
+        EnsureColoursDiffer(i);
+}
+
+bool TGridHeaderList::LoadStandardSet(Wdef::list_type listType)
+{
+    Clear();
+    flist_type = listType;
+    customised_loaded = false;
+    if (QFileInfo::exists(CustomisedFileName(listType))) {
+        customised_loaded = ReadCustomised(listType);
+        if (customised_loaded)
+            return true;
+    }
+    appendStandard(listType);
+    return true;
+}
+
+void TGridHeaderList::report(const QString &fileName, const QString &reason)
+{
+    FLastError = fileName + _QVIsFaulty + QStringLiteral(": ") + reason;
+    if (OnMessage)
+        OnMessage(FLastError, _QVWarning, Mykpsmall::MB_ICONEXCLAMATION);
+}
+
+bool TGridHeaderList::ReadCustomised(Wdef::list_type listType)
+{
+    const QString name = CustomisedFileName(listType);
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EHeadingsError(QStringLiteral("The headings file %1 cannot be opened: %2")
+                                 .arg(name, file.errorString()));
+    TGridHeaderList read(listType);
+    if (!read.ReadFromStream(file)) {
+        report(name, read.LastError());
+        return false;
+    }
+    if (read.ListType() != listType) {
+        report(name, QStringLiteral("it holds the headings of list type %1, not %2")
+                         .arg(read.ListType())
+                         .arg(listType));
+        return false;
+    }
+    CopyFrom(read);
+    fQVVersion = read.fQVVersion;
+    return true;
+}
+
+bool TGridHeaderList::SaveAsCustomised(Wdef::list_type listType)
+{
+    const QString name = CustomisedFileName(listType);
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EHeadingsError(QStringLiteral("The headings file %1 cannot be created: %2")
+                                 .arg(name, file.errorString()));
+    const Wdef::list_type keep = flist_type;
+    flist_type = listType;
+    const bool written = SaveToStream(file);
+    flist_type = keep;
+    if (!written || !file.commit()) {
+        file.cancelWriting();
+        report(name, QStringLiteral("it could not be written: %1").arg(file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool TGridHeaderList::ReadFromStream(QIODevice &stream)
+{
+    FLastError.clear();
+    Myfilestreamu::LeReader r(stream);
+    r.i32();  // the first count is not used
+    const quint8 listType = r.u8();
+    const qint32 versionField = r.i32();
+    qint32 version = 0;
+    qint32 count = versionField;
+    if (versionField < 0) {
+        version = -versionField;
+        count = r.i32();
+    }
+    if (!r.ok()) {
+        FLastError = QStringLiteral("it is too short for a headings file");
+        return false;
+    }
+    if (version > HeadingFileVersion) {
+        FLastError = QStringLiteral("version %1 is not a headings file version this program "
+                                    "knows")
+                         .arg(version);
+        return false;
+    }
+    // A heading takes its block and the two string lengths at least.
+    const qint64 smallest = HeadingBlockSize + (version >= 2 ? 8 : 0);
+    if (count < 0 || count > r.remaining() / smallest) {
+        FLastError = QStringLiteral("it names %1 headings, more than its %2 bytes left can hold")
+                         .arg(count)
+                         .arg(r.remaining());
+        return false;
+    }
+
+    std::vector<std::unique_ptr<TGridHeaderHolder>> read;
+    read.reserve(size_t(count));
+    for (qint32 i = 0; i < count; ++i) {
+        auto h = TGridHeaderHolder::CreateBlank();
+        if (!r.raw(h->block.data(), HeadingBlockSize))
+            break;
+        fromBlock(*h);
+        if (h->data.text_number > 0 && version < 2) {
+            deriveTexts(h->data, int(read.size()));
+        } else if (version >= 2) {
+            h->data.hint = r.wideString();
+            h->data.caption = r.wideString();
+        } else {
+            if (!Myfilestreamu::ReadShortString(stream, h->data.hint) ||
+                !Myfilestreamu::ReadShortString(stream, h->data.caption))
+                r.fail();
+        }
+        if (!r.ok())
+            break;
+        if (listType == 13 && i == 4)
+            h->data.numeric = false;
+        read.push_back(std::move(h));
+    }
+    if (!r.ok() || qint32(read.size()) != count) {
+        FLastError = QStringLiteral("heading %1 of %2 is cut short").arg(read.size() + 1).arg(count);
+        return false;
+    }
+
+    Clear();
+    flist_type = listType;
+    fQVVersion = version;
+    if (count < Base_headingsu::StandardHeadingCount(listType)) {
+        appendStandard(listType);
+        return true;
+    }
+    for (auto &h : read)
+        FItems.append(h.release());
+    for (int i = 0; i < Count(); ++i)
+        EnsureColoursDiffer(i);
+    return true;
+}
+
+bool TGridHeaderList::SaveToStream(QIODevice &stream)
+{
+    fQVVersion = std::max<qint32>(fQVVersion, HeadingFileVersion);
+    Myfilestreamu::LeWriter w(stream);
+    w.i32(Count());
+    w.u8(quint8(flist_type));
+    w.i32(-fQVVersion);
+    w.i32(Count());
+    for (TGridHeaderHolder *h : FItems) {
+        h->data.stored_version = quint8(fQVVersion);
+        const std::array<quint8, HeadingBlockSize> block = toBlock(*h);
+        w.raw(block.data(), HeadingBlockSize);
+        w.wideString(h->data.hint);
+        w.wideString(h->data.caption);
+    }
+    return w.ok();
+}
+
+void TGridHeaderList::CopyFrom(const TGridHeaderList &Another)
+{
+    if (&Another == this)
+        return;
+    Clear();
+    flist_type = Another.flist_type;
+    for (const TGridHeaderHolder *h : Another.FItems)
+        FItems.append(new TGridHeaderHolder(*h));
+}
+
+void TGridHeaderList::AddOne(const Wdef::grid_head_type32 &heading)
+{
+    FItems.append(new TGridHeaderHolder(heading));
+}
+
+void TGridHeaderList::Insert(int index, const Wdef::grid_head_type32 &heading)
+{
+    FItems.insert(std::clamp(index, 0, Count()), new TGridHeaderHolder(heading));
+}
+
+void TGridHeaderList::Delete(int index)
+{
+    if (index < 0 || index >= Count())
+        return;
+    delete FItems.takeAt(index);
+}
+
+int TGridHeaderList::LastVisibleColumn() const
+{
+    for (int i = Count() - 1; i >= 0; --i)
+        if (FItems[i]->data.visible)
+            return i;
+    return 0;
+}
+
+int TGridHeaderList::VisibleColumnCount() const
+{
+    int n = 0;
+    for (const TGridHeaderHolder *h : FItems)
+        n += h->data.visible ? 1 : 0;
+    return n;
+}
+
+void TGridHeaderList::EnsureColoursDiffer(int index)
+{
+    if (index < 0 || index >= Count())
+        return;
+    Wdef::grid_head_type32 &d = FItems[index]->data;
+    Wdef::ForceColoursToDiffer(d.text_colour, d.background_colour);
+}
+
+void TGridHeaderList::CheckMIHeadings()
+{
+    int relation = -1;
+    for (int i = 0; i < Count(); ++i) {
+        if (FItems[i]->data.caption == _QVWith)
+            return;
+        if (FItems[i]->data.caption == _QVRelation)
+            relation = i;
+    }
+    if (Count() <= 4 || relation < 0)
+        return;
+    Wdef::grid_head_type32 with = FItems[relation]->data;
+    with.numeric = false;
+    with.threshold = 0;
+    with.decimals = 0;
+    with.caption = _QVWith;
+    with.hint = _QVSearchWord;
+    Insert(2, with);
+    for (int i = 3; i < Count(); ++i)
+        FItems[i]->data.owner_column = qint16(i);
+    quint32 bits = 0xC479FFF0u;
+    float threshold;
+    std::memcpy(&threshold, &bits, sizeof threshold);
+    FItems[3]->data.threshold = threshold;
+    FItems[3]->data.decimals = 3;
+}
+
+QString TGridHeaderList::ColumnTotalData(int aCol) const
+{
+    if (aCol < 0 || aCol >= Count())
+        return {};
+    const Wdef::grid_head_type32 &d = FItems[aCol]->data;
+    if (!d.numeric)
+        return _QVNonNumerical;
+    QStringList parts;
+    const QLocale locale;
+    for (int i = 0; i < 17; ++i)
+        parts << QString::fromUtf16(TBaseDescriptivesStrings[i]) + QStringLiteral(" = ") +
+                     locale.toString(double(d.statistics[size_t(i)]), 'f', 2);
+    return parts.join(QStringLiteral("; "));
+}
+
+Wdef::grid_head_type32 TGridHeaderList::GetHeading(int index) const
+{
+    if (index < 0 || index >= Count()) {
+        Wdef::grid_head_type32 zero;
+        zero.alignment = 0;
+        zero.background_colour = 0;
+        zero.visible = false;
+        zero.width_px = 0;
+        zero.case_kind = 0;
+        return zero;
+    }
+    return FItems[index]->data;
+}
+
+void TGridHeaderList::SetHeading(int index, const Wdef::grid_head_type32 &heading)
+{
+    if (index >= 0 && index < Count())
+        FItems[index]->data = heading;
+}
+
+QString TGridHeaderList::HeadingCaption(int index) const
+{
+    return index >= 0 && index < Count() ? FItems[index]->data.caption : QString();
+}
+
+std::array<float, 17> TGridHeaderList::GetStatistics(int index) const
+{
+    return index >= 0 && index < Count() ? FItems[index]->data.statistics
+                                         : std::array<float, 17>{};
+}
+
+Wdef::TGrid_header_array TGridHeaderList::ToArray() const
+{
+    Wdef::TGrid_header_array out;
+    out.reserve(Count());
+    for (const TGridHeaderHolder *h : FItems)
+        out << h->data;
+    return out;
+}
+
+void TGridHeaderList::FromArray(Wdef::list_type listType, const Wdef::TGrid_header_array &headings)
+{
+    Clear();
+    flist_type = listType;
+    for (const Wdef::grid_head_type32 &h : headings)
+        AddOne(h);
+}
+
+// ---- unit routines ----------------------------------------------------------------
+
+QString CustomisedFileName(Wdef::list_type listType)
+{
+    return File_utils::IncludeTrailingPathDelimiter(customised_folder) +
+           Base_headingsu::list_type_as_string(listType) + QStringLiteral(" customised.dat");
+}
+
+QString GetHeadingText(const TGridHeaderList *list, int index)
+{
+    return list ? list->HeadingCaption(index) : QString();
+}
+
+std::unique_ptr<TGridHeaderList> CreateStandardHeaderList(Wdef::list_type listType)
+{
+    auto list = std::make_unique<TGridHeaderList>(listType);
+    list->LoadStandardSet(listType);
+    if (listType == 4 && list->Count() > 5) {
+        Wdef::grid_head_type32 templ = list->GetHeading(5);
+        templ.help_context = 2760;
+        templ.numeric = true;
+        templ.visible = true;
+        templ.width_px = qint16(Printutilities::ScreenPixelsPerInch / 4 * 3);
+        for (int i = 1; i <= numbered_columns; ++i) {
+            Wdef::grid_head_type32 h = templ;
+            h.caption = QString::number(i);
+            list->AddOne(h);
+        }
+        for (int i = 5; i < list->Count(); ++i) {
+            Wdef::grid_head_type32 h = list->GetHeading(i);
+            h.owner_column = qint16(i);
+            list->SetHeading(i, h);
+        }
+    } else if (listType == 5 && list->Count() > 7) {
+        Wdef::grid_head_type32 templ = list->GetHeading(7);
+        templ.help_context = 2150;
+        templ.hint = _QVClickToSort;
+        templ.change_case = true;
+        auto copy = [&](const QString &caption) {
+            Wdef::grid_head_type32 h = templ;
+            h.caption = caption;
+            return h;
+        };
+        if (collocate_left < 50)
+            for (int i = 1; i <= 50 - collocate_left; ++i)
+                list->Insert(8, copy(_QVL + QString::number(i)));
+        list->AddOne(copy(_QVCentre));
+        if (collocate_right > 50)
+            for (int i = 1; i <= collocate_right - 50; ++i)
+                list->AddOne(copy(_QVR + QString::number(i)));
+        for (int i = 7; i < list->Count(); ++i) {
+            Wdef::grid_head_type32 h = list->GetHeading(i);
+            h.owner_column = qint16(i);
+            list->SetHeading(i, h);
+        }
+    }
+    const quint32 text = Wdef_mini::MyColourToRGB(Wdef_mini::clWindowText);
+    for (int i = 0; i < list->Count(); ++i) {
+        Wdef::grid_head_type32 h = list->GetHeading(i);
+        h.text_colour = text;
+        h.background_colour =
+            Wdef_mini::MyColourToRGB(i == 0 ? Wdef_mini::clBtnFace : Wdef_mini::clWindow);
+        list->SetHeading(i, h);
+    }
+    return list;
+}
+
+}  // namespace headingsU
