@@ -30,6 +30,8 @@ judge_packages=(
   python3 python3-xlrd python3-olefile python3-msoffcrypto-tool
   libspreadsheet-writeexcel-perl libole-storage-lite-perl
   libxml2-utils poppler-utils unzip zip sox icu-devtools
+  # the desktop's file associations: entry validator, MIME tools, databases
+  desktop-file-utils xdg-utils libglib2.0-bin shared-mime-info
   libreoffice-calc-nogui python3-uno uniutils gnumeric
   # font coverage checks (fc-query) and the fonts the drawing tests use
   fontconfig fonts-dejavu-core

@@ -247,15 +247,20 @@ void TFormSettings::ElFormDisplay1Change(int tab)
 void TFormSettings::ShowOnPage(int page, quint8 tool, bool requested)
 {
     page_requested = requested;
-    if (isVisible())
-        hide();
-    if (page >= 0) {
-        const int tab = tabOf(page);
-        if (tab >= 0)
-            ElFormPageControlMain->setCurrentIndex(tab);
-    }
     SetTool_Which_Called(tool);
-    show();
+    if (isVisible()) {
+        // Already open: another page, the edits made so far kept.
+        if (page >= 0)
+            ShowPage(page);
+        page_requested = false;
+    } else {
+        if (page >= 0) {
+            const int tab = tabOf(page);
+            if (tab >= 0)
+                ElFormPageControlMain->setCurrentIndex(tab);
+        }
+        show();
+    }
     raise();
     activateWindow();
 }

@@ -103,6 +103,14 @@ JudgeProbe probeOf(Judge judge)
                 "python3-msoffcrypto-tool"};
     case Judge::Sox: return {"sox", "sox", nullptr, nullptr, "sox"};
     case Judge::Unzip: return {"unzip", "unzip", nullptr, nullptr, "unzip"};
+    case Judge::DesktopFileValidate:
+        return {"desktop-file-validate", "desktop-file-validate", nullptr, nullptr, "desktop-file-utils"};
+    case Judge::XdgMime: return {"xdg-mime", "xdg-mime", nullptr, nullptr, "xdg-utils"};
+    case Judge::Gio: return {"gio", "gio", nullptr, nullptr, "libglib2.0-bin"};
+    case Judge::UpdateMimeDatabase:
+        return {"update-mime-database", "update-mime-database", nullptr, nullptr, "shared-mime-info"};
+    case Judge::Pdfinfo: return {"pdfinfo", "pdfinfo", nullptr, nullptr, "poppler-utils"};
+    case Judge::Pdftotext: return {"pdftotext", "pdftotext", nullptr, nullptr, "poppler-utils"};
     }
     return {"?", nullptr, nullptr, nullptr, "?"};
 }

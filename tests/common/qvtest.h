@@ -47,6 +47,12 @@ enum class Judge {
     PythonMsoffcrypto,
     Sox,
     Unzip,
+    DesktopFileValidate,  // desktop-file-validate
+    XdgMime,              // xdg-mime
+    Gio,                  // gio (mime)
+    UpdateMimeDatabase,   // update-mime-database (shared-mime-info)
+    Pdfinfo,              // pdfinfo
+    Pdftotext,            // pdftotext
 };
 // Success when the judge is installed; otherwise a failure whose message
 // names it and the command that installs it. A missing judge fails the

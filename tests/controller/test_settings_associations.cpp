@@ -1,0 +1,156 @@
+// The desktop's file associations of the result files, judged by the
+// desktop's own programs with the user's data and configuration folders in
+// the scratch folder: the entry is valid, the types open with the
+// controller, and clearing takes away only what we added.
+
+#include "General_settingsU.h"
+#include "Mykpsmall.h"
+#include "file_associationsU.h"
+#include "mfileass.h"
+#include "qvfileassociations.h"
+#include "qvtest.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Associations : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::DesktopFileValidate));
+        ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::XdgMime));
+        ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::Gio));
+        ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::UpdateMimeDatabase));
+        root = qvtest::scratchDir() + QStringLiteral("/assoc");
+        QDir(root).removeRecursively();
+        data = root + QStringLiteral("/data");
+        config = root + QStringLiteral("/config");
+        QDir().mkpath(data);
+        QDir().mkpath(config);
+        qputenv("XDG_DATA_HOME", data.toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+        // Only our folders: the desktop tools look nowhere else.
+        qputenv("XDG_DATA_DIRS", data.toLocal8Bit());
+        qputenv("XDG_CONFIG_DIRS", config.toLocal8Bit());
+        qputenv("XDG_CURRENT_DESKTOP", "X-Generic");
+    }
+
+    QString run(const QString &program, const QStringList &args, int *code = nullptr)
+    {
+        QString out;
+        const int c = qvtest::runProgram(program, args, &out);
+        if (code)
+            *code = c;
+        return out.trimmed();
+    }
+
+    QString mimeapps() const
+    {
+        QFile f(config + QStringLiteral("/mimeapps.list"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    QString root, data, config;
+};
+
+}  // namespace
+
+TEST_F(Associations, SetThenClearLeavesOtherProgramsAlone)
+{
+    const QString foreign = QStringLiteral("[Default Applications]\n"
+                                           "text/plain=other-editor.desktop;\n"
+                                           "[Added Associations]\n"
+                                           "image/png=viewer.desktop;\n");
+    {
+        QFile f(config + QStringLiteral("/mimeapps.list"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(foreign.toUtf8());
+    }
+    // A program whose path needs quoting in an Exec line (it must exist:
+    // the desktop hides entries whose program is missing).
+    const QString program = root + QStringLiteral("/bin dir/quo\"rv$ane");
+    QDir().mkpath(root + QStringLiteral("/bin dir"));
+    {
+        QFile p(program);
+        ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+        p.write("#!/bin/sh\n");
+        p.close();
+        p.setPermissions(p.permissions() | QFileDevice::ExeOwner);
+    }
+
+    // "lst" and ".LST" name the same extension; a list may end in ";".
+    ASSERT_TRUE(mfileass::AssociateExtensions(program, QStringLiteral(".cnc; lst;.LST;"), true));
+    const QString desktop = data + QStringLiteral("/applications/") + qvplatform::AssociationDesktopId;
+    int code = -1;
+    const QString validation = run(QStringLiteral("desktop-file-validate"), {desktop}, &code);
+    EXPECT_EQ(code, 0) << validation.toStdString();
+    EXPECT_TRUE(validation.isEmpty()) << validation.toStdString();
+    EXPECT_EQ(qvplatform::AssociatedExtensions(), (QStringList{QStringLiteral(".cnc"), QStringLiteral(".lst")}));
+    for (const char *type : {"application/x-quorvane-lst", "application/x-quorvane-cnc"})
+        EXPECT_EQ(run(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
+                                                   QString::fromLatin1(type)}),
+                  qvplatform::AssociationDesktopId);
+    EXPECT_TRUE(run(QStringLiteral("gio"), {QStringLiteral("mime"), QStringLiteral("application/x-quorvane-lst")})
+                    .contains(qvplatform::AssociationDesktopId));
+    // The MIME database knows the extension.
+    QFile sample(root + QStringLiteral("/words.lst"));
+    ASSERT_TRUE(sample.open(QIODevice::WriteOnly));
+    sample.write("x\n");
+    sample.close();
+    EXPECT_TRUE(run(QStringLiteral("gio"), {QStringLiteral("info"), QStringLiteral("-a"),
+                                            QStringLiteral("standard::content-type"), sample.fileName()})
+                    .endsWith(QStringLiteral("standard::content-type: application/x-quorvane-lst")));
+    // The entry hands the program over whole.
+    EXPECT_EQ(qvplatform::DesktopExecLine(program),
+              u'"' + root + QStringLiteral("/bin dir/quo\\\"rv\\$ane\" %f"));
+
+    // Clearing one extension takes away only it.
+    ASSERT_TRUE(mfileass::AssociateExtensions(program, QStringLiteral(".lst;"), false));
+    EXPECT_EQ(run(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
+                                               QStringLiteral("application/x-quorvane-lst")}),
+              QString());
+    EXPECT_EQ(run(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
+                                               QStringLiteral("application/x-quorvane-cnc")}),
+              qvplatform::AssociationDesktopId);
+    EXPECT_TRUE(mimeapps().contains(QStringLiteral("\ntext/plain=other-editor.desktop;\n")));
+
+    // Clearing the rest leaves exactly the other programs' lines.
+    ASSERT_TRUE(mfileass::AssociateExtensions(program, QStringLiteral(".cnc;"), false));
+    EXPECT_FALSE(QFile::exists(desktop));
+    EXPECT_EQ(mimeapps(), foreign);
+    // Clearing what is not set changes nothing.
+    ASSERT_TRUE(mfileass::AssociateExtensions(program, QStringLiteral(".kws;"), false));
+    EXPECT_EQ(mimeapps(), foreign);
+}
+
+TEST_F(Associations, DialogTicksEveryResultExtensionAndThePageReportsTheOutcome)
+{
+    QStringList said;
+    Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &, unsigned) {
+        said << text;
+        return int(Mykpsmall::mrOK);
+    };
+    General_settingsU::TFormGeneralSettings page;
+    // The dialog as the user leaves it: ".kws" unticked, then OK.
+    QTimer::singleShot(0, [] {
+        auto *dialog = file_associationsU::FormFileAssociations;
+        ASSERT_TRUE(dialog);
+        ASSERT_EQ(dialog->Items().size(), 3);
+        for (QCheckBox *b : dialog->Items())
+            if (b->text() == u".kws")
+                b->setChecked(false);
+        dialog->accept();
+    });
+    page.ButtonAssociateExtensionsClick();
+    EXPECT_EQ(file_associationsU::FormFileAssociations->CheckedExtensions(), QStringLiteral(".cnc;.lst;"));
+    EXPECT_EQ(qvplatform::AssociatedExtensions(), (QStringList{QStringLiteral(".cnc"), QStringLiteral(".lst")}));
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said.first().contains(QStringLiteral(".cnc;.lst;"))) << said.first().toStdString();
+    Mykpsmall::MsgDlgHook = nullptr;
+}

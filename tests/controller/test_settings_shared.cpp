@@ -1,0 +1,285 @@
+// The pieces every settings page shares: the control bindings and their
+// range errors, the level styling, safe selection, the column check list,
+// the list message dialogue and the editor start.
+
+#include "QV5QuorvaneLemmatiser.h"
+#include "SafeItemIndex.h"
+#include "VEDRIX5.h"
+#include "Wmessage.h"
+#include "components_and_ControlsU.h"
+#include "dialog_stuff.h"
+#include "file_editing.h"
+#include "qvtest.h"
+#include "settings_bindings.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using settings_bindings::SettingsBindings;
+
+namespace {
+
+class Shared : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(3)) << VEDRIX5::LastError().toStdString();
+        VEDRIX5::SetAllDefaults();
+    }
+};
+
+}  // namespace
+
+TEST_F(Shared, BindingsLoadValidateAndStoreEachKindOfControl)
+{
+    QWidget page;
+    bool flag = true;
+    qint64 whole = 7, spun = 3;
+    double real = 0.5;
+    QString text = QStringLiteral("abc");
+    int combo = 1, radio = 2;
+    auto *check = new QCheckBox(&page);
+    auto *wholeEdit = new QLineEdit(&page);
+    auto *spin = new QSpinBox(&page);
+    auto *realEdit = new QLineEdit(&page);
+    auto *textEdit = new QLineEdit(&page);
+    auto *box = new QComboBox(&page);
+    box->addItems({QStringLiteral("a"), QStringLiteral("b")});
+    QButtonGroup group;
+    for (int i = 0; i < 3; ++i)
+        group.addButton(new QRadioButton(&page), i);
+
+    SettingsBindings b;
+    b.BindCheck(check, QStringLiteral("Flag"), [&] { return flag; }, [&](bool v) { flag = v; });
+    b.BindInt(wholeEdit, QStringLiteral("Minimum frequency"), 1, 32767, [&] { return whole; },
+              [&](qint64 v) { whole = v; });
+    b.BindInt(spin, QStringLiteral("Span"), 0, 25, [&] { return spun; }, [&](qint64 v) { spun = v; });
+    b.BindDouble(realEdit, QStringLiteral("Maximum p"), 0.0, 1.0, [&] { return real; },
+                 [&](double v) { real = v; });
+    b.BindText(textEdit, QStringLiteral("Marker"), 5, [&] { return text; }, [&](const QString &v) { text = v; });
+    b.BindIndex(box, QStringLiteral("Sort"), [&] { return combo; }, [&](int v) { combo = v; });
+    b.BindIndex(&group, QStringLiteral("Units"), [&] { return radio; }, [&](int v) { radio = v; });
+    EXPECT_EQ(b.FieldOf(spin), QStringLiteral("Span"));
+
+    b.Load();
+    EXPECT_TRUE(check->isChecked());
+    EXPECT_EQ(wholeEdit->text(), QStringLiteral("7"));
+    EXPECT_EQ(spin->value(), 3);
+    EXPECT_EQ(box->currentIndex(), 1);
+    EXPECT_EQ(group.checkedId(), 2);
+
+    // Each bad value names its field; nothing is stored while one is bad.
+    const struct {
+        QLineEdit *edit;
+        const char *value;
+        const char *error;
+    } bad[] = {
+        {wholeEdit, "0", "Minimum frequency: must be a whole number from 1 to 32767"},
+        {wholeEdit, "32768", "Minimum frequency: must be a whole number from 1 to 32767"},
+        {wholeEdit, "7.5", "Minimum frequency: must be a whole number from 1 to 32767"},
+        {wholeEdit, "", "Minimum frequency: must be a whole number from 1 to 32767"},
+        {realEdit, "1.5", "Maximum p: must be a number from 0 to 1"},
+        {realEdit, "nan", "Maximum p: must be a number from 0 to 1"},
+        {textEdit, "abcdef", "Marker: must be at most 5 characters long"},
+    };
+    for (const auto &c : bad) {
+        b.Load();
+        c.edit->setText(QString::fromLatin1(c.value));
+        QString error;
+        EXPECT_FALSE(b.Validate(error)) << c.value;
+        EXPECT_EQ(error, QString::fromLatin1(c.error));
+    }
+
+    b.Load();
+    check->setChecked(false);
+    wholeEdit->setText(QStringLiteral(" 32767 "));
+    spin->setValue(25);
+    realEdit->setText(QStringLiteral("0.05"));
+    textEdit->setText(QStringLiteral("abcde"));
+    box->setCurrentIndex(0);
+    group.button(0)->setChecked(true);
+    QString error;
+    ASSERT_TRUE(b.Validate(error)) << error.toStdString();
+    b.Store();
+    EXPECT_FALSE(flag);
+    EXPECT_EQ(whole, 32767);
+    EXPECT_EQ(spun, 25);
+    EXPECT_DOUBLE_EQ(real, 0.05);
+    EXPECT_EQ(text, QStringLiteral("abcde"));
+    EXPECT_EQ(combo, 0);
+    EXPECT_EQ(radio, 0);
+
+    // A stored index no item has shows no choice and stores nothing.
+    combo = 9;
+    radio = 9;
+    b.Load();
+    EXPECT_EQ(box->currentIndex(), -1);
+    EXPECT_EQ(group.checkedButton(), nullptr);
+    b.Store();
+    EXPECT_EQ(combo, 9);
+    EXPECT_EQ(radio, 9);
+}
+
+TEST_F(Shared, LevelStylesKeepBasicControlsAndFollowTheLevel)
+{
+    using namespace components_and_ControlsU;
+    QWidget form;
+    auto *basic = new QWidget(&form);
+    auto *marked = new QWidget(&form);
+    MarkAdvanced(marked);
+    auto *child = new QWidget(marked);
+    auto *childBasic = new QWidget(marked);
+    childBasic->setProperty(StyleProperty, BasicStyle);
+    auto *four = new QWidget(&form);
+    four->setProperty(StyleProperty, QStringLiteral(".abc"));
+    auto *five = new QWidget(&form);
+    five->setProperty(StyleProperty, QStringLiteral(".abcd"));
+
+    VEDRIX5::SetSettingsSimple(true);
+    ApplyFormStyles(&form);
+    EXPECT_EQ(StyleNameOf(basic), BasicStyle);
+    EXPECT_EQ(StyleNameOf(marked), AdvancedNotInUseStyle);
+    EXPECT_EQ(StyleNameOf(child), AdvancedNotInUseStyle);
+    EXPECT_EQ(StyleNameOf(childBasic), BasicStyle);
+    EXPECT_EQ(StyleNameOf(four), AdvancedNotInUseStyle);
+    EXPECT_EQ(StyleNameOf(five), QStringLiteral(".abcd"));
+
+    VEDRIX5::SetSettingsSimple(false);
+    ApplyInterfaceLevel(&form);
+    EXPECT_EQ(StyleNameOf(marked), AdvancedInUseStyle);
+    EXPECT_EQ(StyleNameOf(child), AdvancedInUseStyle);
+    EXPECT_EQ(StyleNameOf(basic), BasicStyle);
+    EXPECT_EQ(StyleNameOf(childBasic), BasicStyle);
+}
+
+TEST_F(Shared, SafeSelectionAndTheColumnCheckList)
+{
+    QComboBox box;
+    SafeItemIndex::SetItemIndexSafely(&box, -1);
+    EXPECT_EQ(box.currentIndex(), -1);
+    box.addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    box.setCurrentIndex(2);
+    SafeItemIndex::SetItemIndexSafely(&box, 5);
+    EXPECT_EQ(box.currentIndex(), 0);
+    SafeItemIndex::SetItemIndexSafely(&box, 1);
+    EXPECT_EQ(box.currentIndex(), 1);
+    QListWidget list;
+    SafeItemIndex::SetItemIndexSafely(&list, 0);
+    EXPECT_EQ(list.currentRow(), -1);
+    list.addItems({QStringLiteral("x"), QStringLiteral("y")});
+    SafeItemIndex::SetItemIndexSafely(&list, -1);
+    EXPECT_EQ(list.currentRow(), 0);
+
+    const auto headings = [](int n) {
+        Wdef::TGrid_header_array h(n);
+        for (int i = 0; i < n; ++i) {
+            h[i].caption = QStringLiteral("C%1").arg(i);
+            h[i].hint = QStringLiteral("h%1").arg(i);
+        }
+        return h;
+    };
+    QListWidget columns;
+    dialog_stuff::FillColumnCheckList(&columns, headings(20), [](int i) { return i % 2 == 0; });
+    ASSERT_EQ(columns.count(), 15);
+    EXPECT_EQ(columns.item(0)->text(), QStringLiteral("C1 (h1)"));
+    EXPECT_EQ(columns.item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(columns.item(1)->checkState(), Qt::Checked);
+    EXPECT_EQ(columns.item(14)->text(), QStringLiteral("C15 (h15)"));
+    dialog_stuff::FillColumnCheckList(&columns, headings(3), {});
+    EXPECT_EQ(columns.count(), 2);
+}
+
+TEST_F(Shared, ListMessageShowsTheCountFiftyEntriesAndEtc)
+{
+    const QString folder = qvtest::scratchDir() + QStringLiteral("/lists");
+    QDir().mkpath(folder);
+    const auto listOf = [&](int n) {
+        const QString file = folder + QStringLiteral("/stop%1.txt").arg(n);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        QString text;
+        for (int i = 0; i < n; ++i)
+            text += QStringLiteral("word%1\r\n").arg(i, 4, 10, QChar(u'0'));
+        f.write(qvtest::Utf16Bytes(text, false));
+        return file;
+    };
+    const auto show = [](int kind) {
+        QStringList lines;
+        QString caption;
+        QTimer::singleShot(0, [&] {
+            lines = Wmessage::WMessageDialogue->Lines();
+            caption = Wmessage::WMessageDialogue->windowTitle();
+            Wmessage::WMessageDialogue->accept();
+        });
+        const int count = Wmessage::ShowListInMessageDialogue(1, kind);
+        return std::make_tuple(count, caption, lines);
+    };
+    for (int n : {50, 1051}) {
+        ASSERT_TRUE(QV5QuorvaneLemmatiser::LoadedOne(1, listOf(n), QV5QuorvaneLemmatiser::lkStop, {}, {}, {}));
+        const auto [count, caption, lines] = show(QV5QuorvaneLemmatiser::lkStop);
+        EXPECT_EQ(count, n);
+        EXPECT_TRUE(caption.endsWith(QStringLiteral(" stop-list entries found"))) << caption.toStdString();
+        EXPECT_EQ(caption.section(u' ', 0, 0).remove(QRegularExpression(QStringLiteral("[^0-9]"))).toInt(), n);
+        EXPECT_EQ(lines.size(), n > 50 ? 51 : 50);
+        EXPECT_EQ(lines.first(), QStringLiteral("word0000"));
+        EXPECT_EQ(lines.last() == QStringLiteral("etc."), n > 50);
+    }
+    // Nothing loaded: nothing shown.
+    QV5QuorvaneLemmatiser::ClearOne(1, QV5QuorvaneLemmatiser::lkStop);
+    EXPECT_EQ(Wmessage::ShowListInMessageDialogue(1, QV5QuorvaneLemmatiser::lkStop), 0);
+}
+
+TEST_F(Shared, EditorStartsWithTheFileOrEmptyInTheFolderWithoutAShell)
+{
+    // The "editor" records its arguments and working folder.
+    const QString folder = qvtest::scratchDir() + QStringLiteral("/edit here");
+    QDir().mkpath(folder);
+    const QString record = qvtest::scratchDir() + QStringLiteral("/editor-record.txt");
+    const QString editor = qvtest::scratchDir() + QStringLiteral("/fake-editor");
+    {
+        QFile f(editor);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\npwd > '%1'\nfor a in \"$@\"; do echo \"$a\" >> '%1'; done\n")
+                    .arg(record).toUtf8());
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    qputenv("VISUAL", "");
+    qputenv("EDITOR", editor.toLocal8Bit());
+    const auto recorded = [&] {
+        QElapsedTimer t;
+        t.start();
+        QString text;
+        while (t.elapsed() < 15000) {
+            QFile f(record);
+            if (f.open(QIODevice::ReadOnly) && (text = QString::fromUtf8(f.readAll())).endsWith(u'\n'))
+                return text;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        return text;
+    };
+    const QString file = folder + QStringLiteral("/a $(x) b.txt");
+    QFile(file).open(QIODevice::WriteOnly);
+    QFile::remove(record);
+    ASSERT_TRUE(file_editing::EditInNotepad(nullptr, file, folder));
+    EXPECT_TRUE(recorded().endsWith(file + u'\n'));
+    QFile::remove(record);
+    ASSERT_TRUE(file_editing::EditInNotepad(nullptr, QString(), folder));
+    EXPECT_EQ(recorded(), folder + u'\n');
+    qunsetenv("EDITOR");
+    qunsetenv("VISUAL");
+}

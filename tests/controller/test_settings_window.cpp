@@ -1,0 +1,379 @@
+// The Settings window driven offscreen in the controller's own process: the
+// General and Folders pages changed, OK with and without "Save" (the file
+// read back by Python), a cancelled edit kept out of a later OK, a bad value
+// refused with the window left open, the tools told, the level switch, the
+// move of the user folder, and the Current Settings summary.
+
+#include "Folder_settingsU.h"
+#include "General_settingsU.h"
+#include "Lemmastopmatchtypes.h"
+#include "My_types.h"
+#include "Mykpsmall.h"
+#include "ShellMainNewest.h"
+#include "Shellvar.h"
+#include "VEDRIX5.h"
+#include "allsets.h"
+#include "inifileU.h"
+#include "qvane_minimal.h"
+#include "qvtest.h"
+#include "quorvane_settings_form_displayU.h"
+#include "settings_name_edits.h"
+#include "settings_page.h"
+#include "settings_page_registry.h"
+#include "user_folder_utils.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+using namespace quorvane_settings_form_displayU;
+using namespace settings_page_registry;
+using qvplatform::HWND;
+using qvplatform::TMessage;
+
+namespace {
+
+bool waitFor(const std::function<bool()> &done, int ms = 15000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        Mykpsmall::MyWaitProcess();
+    }
+    return true;
+}
+
+// A page of the kind the other pages are: one whole number bound to a
+// shared field (here a plain variable) with its range.
+int minimumFrequency = 5;
+class TTestPage : public settings_page::SettingsPage {
+public:
+    explicit TTestPage(QWidget *parent) : SettingsPage(parent)
+    {
+        ++made;
+        edit = new QLineEdit(this);
+        edit->setObjectName(QStringLiteral("EditMinFreq"));
+        Bindings().BindInt(edit, QStringLiteral("Minimum frequency"), 1, 32767,
+                           [] { return minimumFrequency; }, [](qint64 v) { minimumFrequency = int(v); });
+        DefaultSettings();
+    }
+    QLineEdit *edit;
+    static int made;
+};
+int TTestPage::made = 0;
+
+// The controller's main window with the Settings window hooked to it, a
+// stand-in tool window that records the commands it gets, and the message
+// boxes answered "yes" and recorded.
+struct Env {
+    Env()
+    {
+        My_types::SetCurrentTool(My_types_mini::tt_controller);
+        EXPECT_TRUE(VEDRIX5::SetupVedrixSharing(My_types_mini::tt_controller));
+        user_folder_utils::EstablishUserFolder();
+        Shellvar::CreateToolWindowLists();
+        Shellvar::settings_ini_name = Shellvar::SettingsIniFileName();
+        Mykpsmall::MsgDlgHook = [this](const QString &text, const QString &, unsigned) {
+            messages << text;
+            return int(Mykpsmall::mrYes);
+        };
+        RegisterSettingsPage(PageIndex, [](QWidget *p) { return new TTestPage(p); });
+        main = std::make_unique<ShellMainNewest::TFormMain>();
+        window = CreateSettingsForm(main.get());
+        tool = qvplatform::RegisterWindow(&toolOwner, [this](TMessage &m) {
+            if (m.Msg == qvane_minimal::WM_TOOL_COMMAND)
+                commands << quint16(m.WParam & 0xFFFF);
+        });
+        Shellvar::program_tool_windows[My_types_mini::tt_siftline]->AddAWindow(tool);
+    }
+    std::unique_ptr<ShellMainNewest::TFormMain> main;
+    TFormSettings *window = nullptr;
+    QObject toolOwner;
+    HWND tool = 0;
+    QList<quint16> commands;
+    QStringList messages;
+};
+
+// Kept to the end of the process: its windows outlive the test cases.
+Env &env()
+{
+    static Env *e = new Env;
+    return *e;
+}
+
+General_settingsU::TFormGeneralSettings *general()
+{
+    return qobject_cast<General_settingsU::TFormGeneralSettings *>(env().window->Page(PageGeneral));
+}
+
+Folder_settingsU::TFormFolderSettings *folders()
+{
+    return qobject_cast<Folder_settingsU::TFormFolderSettings *>(env().window->Page(PageFolders));
+}
+
+void open(int page)
+{
+    env().window->ShowOnPage(page, My_types_mini::tt_controller, true);
+    ASSERT_TRUE(env().window->isVisible());
+    ASSERT_TRUE(env().window->Page(page));
+}
+
+// The settings file's keys, read by Python as an ini file (UTF-16).
+QJsonObject readIni(const QString &file)
+{
+    const QString script = QStringLiteral(
+        "import configparser, json, sys\n"
+        "c = configparser.ConfigParser(interpolation=None, strict=False)\n"
+        "c.optionxform = str\n"
+        "c.read_string(open(sys.argv[1], encoding='utf-16').read())\n"
+        "print(json.dumps({s + '/' + k: v for s in c.sections() for k, v in c[s].items()}))\n");
+    QString out;
+    EXPECT_EQ(qvtest::runProgram(qvtest::systemPython(), {QStringLiteral("-c"), script, file}, &out), 0) << out.toStdString();
+    return QJsonDocument::fromJson(out.toUtf8()).object();
+}
+
+class SettingsWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env();
+        VEDRIX5::SetAllDefaults();
+        VEDRIX5::SetUserReadWriteDir(user_folder_utils::EstablishUserFolder());
+        Shellvar::settings_ini_name = Shellvar::SettingsIniFileName();
+        QFile::remove(Shellvar::settings_ini_name);
+        env().messages.clear();
+        env().commands.clear();
+        env().window->close();
+    }
+};
+
+}  // namespace
+
+TEST_F(SettingsWindow, OkWithoutSaveAppliesAndOkWithSaveWritesTheFile)
+{
+    VEDRIX5::SetSettingsSimple(false);
+    open(PageGeneral);
+    ASSERT_TRUE(VEDRIX5::GetRetrieveLastFile());
+    general()->RetainLastFileCB->setChecked(false);
+    general()->ElComboBoxUpdateFrequency->setCurrentIndex(1);
+    open(PageFolders);
+    const QString texts = qvtest::scratchDir() + QStringLiteral("/my texts");
+    folders()->ElFolderEditTexts->setText(texts);
+    folders()->ElComboBoxTextSpec->setEditText(QStringLiteral("*.txt;*.xml"));
+
+    // Without "Save": the shared state changes, no file is written.
+    env().window->ButtonOK->click();
+    EXPECT_FALSE(env().window->isVisible());
+    EXPECT_FALSE(VEDRIX5::GetRetrieveLastFile());
+    EXPECT_EQ(VEDRIX5::GetUpdateCheckFrequency(), 1);
+    EXPECT_EQ(VEDRIX5::GetDefaultTextDir(), texts);
+    EXPECT_TRUE(QFileInfo(texts).isDir());
+    EXPECT_EQ(VEDRIX5::GetDefaultTextSpecs(), QStringLiteral("*.txt;*.xml"));
+    EXPECT_TRUE(VEDRIX5::GetDefaultNumbering());
+    EXPECT_FALSE(QFile::exists(Shellvar::settings_ini_name));
+
+    // With "Save": written, said so only after the write, "Save" unticked.
+    open(PageGeneral);
+    EXPECT_FALSE(general()->RetainLastFileCB->isChecked());
+    general()->ShowHelpCheckBox->setChecked(true);
+    env().window->SaveDefaultsCheckBox->setChecked(true);
+    env().window->ButtonOK->click();
+    ASSERT_TRUE(QFile::exists(Shellvar::settings_ini_name));
+    EXPECT_TRUE(env().messages.filter(QStringLiteral("defaults")).size() == 1) << env().messages.join(u'|').toStdString();
+    EXPECT_FALSE(env().window->SaveDefaultsCheckBox->isChecked());
+    const QJsonObject ini = readIni(Shellvar::settings_ini_name);
+    EXPECT_EQ(ini[QStringLiteral("GENERAL/check for updates")].toString(), QStringLiteral("weekly"));
+    EXPECT_EQ(ini[QStringLiteral("GENERAL/restore last file")].toString(), QStringLiteral("0"));
+    EXPECT_EQ(ini[QStringLiteral("GENERAL/show help automatically")].toString(), QStringLiteral("1"));
+    EXPECT_EQ(ini[QStringLiteral("TEXT CHARACTERISTICS/default text file specifications")].toString(),
+              QStringLiteral("*.txt;*.xml"))
+        << QJsonDocument(ini).toJson().toStdString();
+
+    // A restart reads them back.
+    VEDRIX5::SetAllDefaults();
+    inifileU::show_help_automatically = false;
+    ASSERT_TRUE(inifileU::ReadWriteAllSettings(Shellvar::settings_ini_name, inifileU::ModeRead));
+    EXPECT_FALSE(VEDRIX5::GetRetrieveLastFile());
+    EXPECT_EQ(VEDRIX5::GetUpdateCheckFrequency(), 1);
+    EXPECT_TRUE(inifileU::show_help_automatically);
+    EXPECT_EQ(VEDRIX5::GetDefaultTextDir(), texts);
+
+    // The summary shows them.
+    allsets::ShowCurrentSettings();
+    const QStringList lines = allsets::AllSettingsDlg->AllLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("restore last file: no")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("show help automatically: yes")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("default folder: ") + texts.toLower()));
+    allsets::AllSettingsDlg->close();
+}
+
+TEST_F(SettingsWindow, CancelledEditStaysOutOfALaterOkAndShowsReloadTheSharedState)
+{
+    open(PageGeneral);
+    general()->RetainLastFileCB->setChecked(false);
+    env().window->ButtonCancel->click();
+    EXPECT_FALSE(env().window->isVisible());
+    EXPECT_TRUE(VEDRIX5::GetRetrieveLastFile());
+
+    // Changed elsewhere meanwhile: the page shows it when the window opens.
+    VEDRIX5::SetUpdateCheckFrequency(2);
+    open(PageFolders);
+    EXPECT_TRUE(general()->RetainLastFileCB->isChecked());
+    EXPECT_EQ(general()->ElComboBoxUpdateFrequency->currentIndex(), 2);
+    env().window->ButtonOK->click();
+    EXPECT_TRUE(VEDRIX5::GetRetrieveLastFile());
+    EXPECT_EQ(VEDRIX5::GetUpdateCheckFrequency(), 2);
+}
+
+TEST_F(SettingsWindow, BadValueNamesItsFieldKeepsTheWindowOpenAndAppliesNothing)
+{
+    VEDRIX5::SetSettingsSimple(false);
+    open(PageGeneral);
+    general()->RetainLastFileCB->setChecked(false);
+    open(PageFolders);
+    folders()->ElComboBoxTextSpec->setEditText(QString(256, u'x'));
+    env().window->ButtonOK->click();
+    EXPECT_TRUE(env().window->isVisible());
+    ASSERT_EQ(env().messages.size(), 1);
+    EXPECT_EQ(env().messages.first(), QStringLiteral("which files: must be at most 255 characters long"));
+    EXPECT_EQ(env().window->CurrentPageIndex(), PageFolders);
+    EXPECT_TRUE(VEDRIX5::GetRetrieveLastFile());
+
+    // A page built on the bindings: a number out of its range.
+    ASSERT_TRUE(env().window->ShowPage(PageIndex));
+    auto *page = static_cast<TTestPage *>(env().window->Page(PageIndex));
+    folders()->ElComboBoxTextSpec->setEditText(QStringLiteral("*.txt"));
+    for (const QString &bad : {QStringLiteral("0"), QStringLiteral("40000"), QStringLiteral("ten")}) {
+        env().messages.clear();
+        page->edit->setText(bad);
+        env().window->ButtonOK->click();
+        EXPECT_TRUE(env().window->isVisible());
+        ASSERT_EQ(env().messages.size(), 1) << bad.toStdString();
+        EXPECT_EQ(env().messages.first(),
+                  QStringLiteral("Minimum frequency: must be a whole number from 1 to 32767"));
+    }
+    page->edit->setText(QStringLiteral("32767"));
+    env().window->ButtonOK->click();
+    EXPECT_FALSE(env().window->isVisible());
+    EXPECT_EQ(minimumFrequency, 32767);
+    EXPECT_FALSE(VEDRIX5::GetRetrieveLastFile());
+}
+
+TEST_F(SettingsWindow, ToolsAreToldOnceAndListDecisionsAreNotRepeated)
+{
+    open(PageGeneral);
+    Lemmastopmatchtypes::file_reload[0] = Lemmastopmatchtypes::ReloadLoaded;
+    env().window->ButtonOK->click();
+    ASSERT_TRUE(waitFor([] { return env().commands.contains(qvane_minimal::cmdReloadLogging); }));
+    EXPECT_EQ(env().commands.count(qvane_minimal::cmdLoadLemmaList), 1);
+
+    env().commands.clear();
+    open(PageGeneral);
+    env().window->ButtonOK->click();
+    ASSERT_TRUE(waitFor([] { return env().commands.contains(qvane_minimal::cmdReloadLogging); }));
+    EXPECT_EQ(env().commands.count(qvane_minimal::cmdLoadLemmaList), 0);
+}
+
+TEST_F(SettingsWindow, BasicLevelHidesTheAdvancedTabsAndPagesAreMadeWhenFirstShown)
+{
+    VEDRIX5::SetSettingsSimple(false);
+    open(PageGeneral);
+    QTabWidget *tabs = env().window->ElFormPageControlMain;
+    // Only registered pages have tabs.
+    EXPECT_EQ(tabs->count(), 3);
+    const int indexTab = tabs->indexOf(tabs->findChild<QWidget *>(QStringLiteral("ElTabSheetIndex")));
+    ASSERT_GE(indexTab, 0);
+    EXPECT_TRUE(tabs->isTabVisible(indexTab));
+    env().window->LevelButtons->button(0)->click();
+    EXPECT_TRUE(VEDRIX5::GetSettingsSimple());
+    EXPECT_FALSE(tabs->isTabVisible(indexTab));
+    EXPECT_FALSE(env().window->ShowPage(PageIndex));
+    // The advanced controls of an opened page take the subdued style.
+    EXPECT_EQ(general()->ButtonAssociateExtensions->property("qvStyleName").toString(),
+              QStringLiteral(".advanced_not_in_use"));
+    EXPECT_EQ(general()->RetainLastFileCB->property("qvStyleName").toString(), QStringLiteral(".basic"));
+    env().window->LevelButtons->button(1)->click();
+    EXPECT_EQ(general()->ButtonAssociateExtensions->property("qvStyleName").toString(),
+              QStringLiteral(".advanced_in_use"));
+    env().window->ButtonCancel->click();
+}
+
+TEST_F(SettingsWindow, UserFolderMovesForThisRunWithoutSaveAndForGoodWithSave)
+{
+    const QString old = VEDRIX5::GetUserReadWriteDir();
+    const QString pointer = user_folder_utils::SettingsFolderFileName();
+    const QByteArray pointerBefore = [&] {
+        QFile f(pointer);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QFile lang(old + QStringLiteral("/language_choices.ini"));
+    ASSERT_TRUE(lang.open(QIODevice::WriteOnly));
+    lang.write("[x]\n");
+    lang.close();
+
+    // The same folder written another way asks nothing.
+    open(PageFolders);
+    folders()->ElFolderNameEditUserDir->setText(old + QStringLiteral("/"));
+    env().window->SaveDefaultsCheckBox->setChecked(true);
+    env().window->ButtonOK->click();
+    EXPECT_TRUE(env().messages.filter(QStringLiteral("Copy the settings files")).isEmpty());
+
+    // Without "Save": for this run only.
+    const QString moved = qvtest::scratchDir() + QStringLiteral("/Moved Settings");
+    env().messages.clear();
+    open(PageFolders);
+    folders()->ElFolderNameEditUserDir->setText(moved);
+    env().window->ButtonOK->click();
+    EXPECT_EQ(VEDRIX5::GetUserReadWriteDir(), moved);
+    EXPECT_EQ(Shellvar::settings_ini_name, moved + QStringLiteral("/quorvane.ini"));
+    EXPECT_FALSE(QFile::exists(moved + QStringLiteral("/language_choices.ini")));
+    EXPECT_TRUE(env().messages.isEmpty());
+    {
+        QFile f(pointer);
+        EXPECT_EQ(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), pointerBefore);
+    }
+
+    // With "Save": asked, copied, recorded, and the file written there.
+    VEDRIX5::SetUserReadWriteDir(old);
+    const QString saved = qvtest::scratchDir() + QStringLiteral("/Saved Settings");
+    open(PageFolders);
+    folders()->ElFolderNameEditUserDir->setText(saved);
+    env().window->SaveDefaultsCheckBox->setChecked(true);
+    env().window->ButtonOK->click();
+    EXPECT_EQ(env().messages.filter(QStringLiteral("Copy the settings files")).size(), 1);
+    EXPECT_TRUE(QFile::exists(saved + QStringLiteral("/language_choices.ini")));
+    EXPECT_TRUE(QFile::exists(saved + QStringLiteral("/quorvane.ini")));
+    EXPECT_EQ(user_folder_utils::ReadChosenUserFolder(), saved);
+    // Back to where the other tests expect it.
+    Folder_settingsU::MoveUserFolder(old, true);
+}
+
+TEST_F(SettingsWindow, CurrentSettingsNeverShowsAPassword)
+{
+    QFile f(Shellvar::settings_ini_name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(qvtest::Utf16Bytes(QStringLiteral("[NETWORK]\r\nproxy server=proxy.example\r\nproxy password=hunter2\r\n"), false));
+    f.close();
+    allsets::ShowCurrentSettings();
+    const QString memo = allsets::AllSettingsDlg->Memo1->toPlainText();
+    EXPECT_TRUE(memo.startsWith(Shellvar::settings_ini_name + QStringLiteral("\n\n")));
+    EXPECT_TRUE(memo.contains(QStringLiteral("proxy server=proxy.example")));
+    EXPECT_FALSE(memo.contains(QStringLiteral("hunter2")));
+    allsets::AllSettingsDlg->close();
+}
