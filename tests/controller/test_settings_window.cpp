@@ -296,7 +296,10 @@ TEST_F(SettingsWindow, BasicLevelHidesTheAdvancedTabsAndPagesAreMadeWhenFirstSho
     open(PageGeneral);
     QTabWidget *tabs = env().window->ElFormPageControlMain;
     // Only registered pages have tabs.
-    EXPECT_EQ(tabs->count(), 3);
+    int registered = 0;
+    for (int page = 0; page < SettingsPageCount; ++page)
+        registered += IsSettingsPageRegistered(page);
+    EXPECT_EQ(tabs->count(), registered);
     const int indexTab = tabs->indexOf(tabs->findChild<QWidget *>(QStringLiteral("ElTabSheetIndex")));
     ASSERT_GE(indexTab, 0);
     EXPECT_TRUE(tabs->isTabVisible(indexTab));
