@@ -1,11 +1,13 @@
-// Writing and reading back the whole settings file, the round trip the
-// Settings window's save and the next start-up make. Runs in a private
-// run-time folder so that its shared state is its own.
+// Writing and reading back the whole settings file, general and tool
+// sections with every list file named, the round trip the Settings window's
+// save and the next start-up make. Runs in a private run-time folder so that
+// its shared state is its own.
 
 #include "VEDRIX5.h"
 #include "inifileU.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -15,6 +17,26 @@
 namespace {
 
 QString iniName;
+
+// A state that fills every tool section: list files of each tool and kind,
+// search words, sorts and markers.
+void fillToolSettings(const QString &folder)
+{
+    for (quint8 tool = 0; tool < VEDRIX5::ListToolCount; ++tool)
+        for (int kind = 0; kind < VEDRIX5::ListKindCount; ++kind)
+            VEDRIX5::SetLemmaMatchStopFilename(tool, kind,
+                                               folder + QStringLiteral("/lists/list %1 %2.txt")
+                                                            .arg(tool)
+                                                            .arg(kind));
+    VEDRIX5::SetDefaultSearchword(QStringLiteral("colou?r/colour*"));
+    VEDRIX5::SetDefaultContextword(QStringLiteral("paint*"));
+    VEDRIX5::SetConc_SW_TXT_Marker(QStringLiteral("**"));
+    VEDRIX5::SetConcordanceSort(Wdef::conc_sort_rec{{6, 1, 7}, {1, 1, 1}});
+    VEDRIX5::SetConcDisplayOptions(0x0F);
+    VEDRIX5::SetConcHideOptions(0x1F);
+    VEDRIX5::SetReferenceCorpus(folder + QStringLiteral("/bnc.lst"));
+    VEDRIX5::SetKWDBExtension(QStringLiteral(".kdb"));
+}
 
 void BM_SettingsRoundTrip(benchmark::State &state)
 {
@@ -26,6 +48,8 @@ void BM_SettingsRoundTrip(benchmark::State &state)
         }
     }
     state.SetItemsProcessed(state.iterations());
+    // Bytes written and read again per round trip.
+    state.SetBytesProcessed(state.iterations() * 2 * QFileInfo(iniName).size());
 }
 BENCHMARK(BM_SettingsRoundTrip)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
@@ -41,6 +65,7 @@ int main(int argc, char **argv)
     if (!VEDRIX5::SetupVedrixSharing(13))
         return 1;
     iniName = root + QStringLiteral("/quorvane.ini");
+    fillToolSettings(root);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
