@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace PrintSettingsU {
@@ -171,7 +172,7 @@ void TFormPrintSettings::loadSettings()
     exact = {rec.left_margin, rec.right_margin, rec.top_margin, rec.bottom_margin};
     headingUnits = rec.units;
     for (int i = 0; i < 3; ++i)
-        headingWidths[size_t(i)] = VEDRIX5::GetBaseHeadingsWidth(i);
+        headingWidths[size_t(i)] = VEDRIX5::GetBaseHeadingsWidth(quint8(i));
     showMargins();
     loading = false;
     layoutPreview();
@@ -253,8 +254,10 @@ void TFormPrintSettings::RadioGroupPrinterUnitsClick()
     // From the values as loaded, so that going back and forth loses nothing.
     for (int i = 0; i < 3; ++i)
         VEDRIX5::SetBaseHeadingsWidth(
-            i, qint32(std::lround(Printer_units::PrintMarginValue(headingUnits, units, headingWidths[size_t(i)],
-                                                                  ScreenPixelsPerInch))));
+            quint8(i), qint16(std::clamp<long>(std::lround(Printer_units::PrintMarginValue(
+                                                   headingUnits, units, headingWidths[size_t(i)],
+                                                   ScreenPixelsPerInch)),
+                                               0, 32767)));
     for (double &m : exact)
         m = Printer_units::PrintMarginValue(old, units, m, ScreenPixelsPerInch);
     rec.left_margin = float(exact[0]);

@@ -1,6 +1,7 @@
 #include "Wmessage.h"
 
 #include "Mykpsmall.h"
+#include "dialog_stuff.h"
 #include "QV5QuorvaneLemmatiser.h"
 #include "Wingenok.h"
 #include "unicode_displayU.h"
@@ -57,17 +58,7 @@ TWMessageDialogue::TWMessageDialogue(QWidget *parent)
     ListBox1->setUniformItemSizes(true);
     ListBox1->setItemDelegate(new TLineDelegate(this));
     outer->addWidget(ListBox1, 1);
-    auto *buttons = new QHBoxLayout;
-    ButtonOK = new QPushButton(QStringLiteral("OK"), this);
-    ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
-    ButtonOK->setDefault(true);
-    ButtonHelp = new QPushButton(QStringLiteral("Help"), this);
-    ButtonHelp->setObjectName(QStringLiteral("ButtonHelp"));
-    buttons->addStretch(1);
-    buttons->addWidget(ButtonOK);
-    buttons->addWidget(ButtonHelp);
-    outer->addLayout(buttons);
-    connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
+    outer->addLayout(dialog_stuff::OkHelpButtons(this, ButtonOK, ButtonHelp));
     connect(ButtonHelp, &QPushButton::clicked, this, &TWMessageDialogue::ButtonHelpClick);
     resize(480, 360);
 }

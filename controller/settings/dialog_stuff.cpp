@@ -1,11 +1,25 @@
 #include "dialog_stuff.h"
 
+#include "Base_headingsu.h"
+#include "SafeItemIndex.h"
 #include "VEDRIX5.h"
 #include "settings_name_edits.h"
 
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QListWidget>
+#include <QPushButton>
 
 namespace dialog_stuff {
+
+void FillMutualInfoCombo(QComboBox *combo)
+{
+    combo->clear();
+    for (int i = 0; i < 6; ++i)
+        combo->addItem(Wdef::MutualInfoChoices(i));
+    SafeItemIndex::SetItemIndexSafely(combo, VEDRIX5::GetConcSaveRec()->relation_statistic);
+}
 
 void SetFileEditInitialDirs(QWidget *form)
 {
@@ -25,6 +39,29 @@ void FillColumnCheckList(QListWidget *list, const Wdef::TGrid_header_array &head
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(defaultColumn && defaultColumn(i) ? Qt::Checked : Qt::Unchecked);
     }
+}
+
+void FillColumnCheckList(QListWidget *list, Wdef::list_type headingSet, quint8 defaultColumnsTool)
+{
+    const Wdef::TDefaultColumns &columns = VEDRIX5::DefaultColumns(defaultColumnsTool);
+    FillColumnCheckList(list, Base_headingsu::StandardHeadings(headingSet), [&columns](int i) {
+        return i >= 0 && i < int(columns.size()) && columns[size_t(i)];
+    });
+}
+
+QHBoxLayout *OkHelpButtons(QDialog *dialog, QPushButton *&ok, QPushButton *&help)
+{
+    auto *row = new QHBoxLayout;
+    ok = new QPushButton(QStringLiteral("OK"), dialog);
+    ok->setObjectName(QStringLiteral("ButtonOK"));
+    ok->setDefault(true);
+    help = new QPushButton(QStringLiteral("Help"), dialog);
+    help->setObjectName(QStringLiteral("ButtonHelp"));
+    row->addStretch(1);
+    row->addWidget(ok);
+    row->addWidget(help);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    return row;
 }
 
 }  // namespace dialog_stuff

@@ -5,10 +5,18 @@
 
 #include <functional>
 
+class QComboBox;
+class QDialog;
+class QHBoxLayout;
 class QListWidget;
+class QPushButton;
 class QWidget;
 
 namespace dialog_stuff {
+
+// The six relationship procedures, the one of the Siftline settings
+// selected.
+void FillMutualInfoCombo(QComboBox *combo);
 
 // Every file-name edit on the form, at any depth, starts its dialog in the
 // user folder.
@@ -20,5 +28,13 @@ void SetFileEditInitialDirs(QWidget *form);
 // item k stands for column k + 1.
 void FillColumnCheckList(QListWidget *list, const Wdef::TGrid_header_array &headings,
                          const std::function<bool(int column)> &defaultColumn);
+
+// The same for a standard heading set (a list type), ticked as the tool's
+// shared default columns say.
+void FillColumnCheckList(QListWidget *list, Wdef::list_type headingSet, quint8 defaultColumnsTool);
+
+// The row of a dialog's "OK" (default; accepts) and "Help" buttons, at its
+// right; the caller places the row and connects Help.
+QHBoxLayout *OkHelpButtons(QDialog *dialog, QPushButton *&ok, QPushButton *&help);
 
 }  // namespace dialog_stuff

@@ -1,6 +1,7 @@
 #include "file_associationsU.h"
 
 #include "Mykpsmall.h"
+#include "dialog_stuff.h"
 #include "Wdef.h"
 
 #include <QButtonGroup>
@@ -36,17 +37,7 @@ TFormFileAssociations::TFormFileAssociations(QWidget *parent) : QDialog(parent)
     }
     ModeButtons->button(0)->setChecked(true);
     outer->addWidget(ElRadioGroup1);
-    auto *buttons = new QHBoxLayout;
-    ButtonOK = new QPushButton(QStringLiteral("OK"), this);
-    ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
-    ButtonOK->setDefault(true);
-    ButtonHelp = new QPushButton(QStringLiteral("Help"), this);
-    ButtonHelp->setObjectName(QStringLiteral("ButtonHelp"));
-    buttons->addStretch(1);
-    buttons->addWidget(ButtonOK);
-    buttons->addWidget(ButtonHelp);
-    outer->addLayout(buttons);
-    connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
+    outer->addLayout(dialog_stuff::OkHelpButtons(this, ButtonOK, ButtonHelp));
     connect(ButtonHelp, &QPushButton::clicked, this, [] {
         if (Mykpsmall::ShowHelpContextProc)
             Mykpsmall::ShowHelpContextProc(4770);

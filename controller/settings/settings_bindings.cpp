@@ -47,6 +47,21 @@ bool parseNumber(const QString &text, double &value)
     return ok && std::isfinite(value);
 }
 
+// The check of a number control: its text must parse and lie in the range.
+template <class T>
+std::function<bool(QString &)> rangeCheck(std::function<QString()> text, bool (*parse)(const QString &, T &),
+                                          T min, T max, const QString &message)
+{
+    return [=](QString &error) {
+        T v{};
+        if (!parse(text(), v) || v < min || v > max) {
+            error = message;
+            return false;
+        }
+        return true;
+    };
+}
+
 int clampToInt(qint64 v)
 {
     if (v < std::numeric_limits<int>::min())
@@ -75,17 +90,11 @@ void SettingsBindings::BindInt(QSpinBox *spin, const QString &field, qint64 min,
                                IntGetter get, IntSetter set)
 {
     spin->setRange(clampToInt(min), clampToInt(max));
+    // The spin box keeps its last good value; judge what the user sees.
     add({field, spin, spin,
          [spin, get] { spin->setValue(clampToInt(get())); },
-         [spin, field, min, max](QString &error) {
-             qint64 v = 0;
-             // The spin box keeps its last good value; judge what the user sees.
-             if (!parseWhole(spin->cleanText(), v) || v < min || v > max) {
-                 error = wholeNumberError(field, min, max);
-                 return false;
-             }
-             return true;
-         },
+         rangeCheck<qint64>([spin] { return spin->cleanText(); }, parseWhole, min, max,
+                            wholeNumberError(field, min, max)),
          [spin, set] {
              qint64 v = 0;
              set(parseWhole(spin->cleanText(), v) ? v : spin->value());
@@ -96,14 +105,8 @@ void SettingsBindings::BindInt(QLineEdit *edit, const QString &field, qint64 min
                                IntGetter get, IntSetter set)
 {
     add({field, edit, edit, [edit, get] { edit->setText(QString::number(get())); },
-         [edit, field, min, max](QString &error) {
-             qint64 v = 0;
-             if (!parseWhole(edit->text(), v) || v < min || v > max) {
-                 error = wholeNumberError(field, min, max);
-                 return false;
-             }
-             return true;
-         },
+         rangeCheck<qint64>([edit] { return edit->text(); }, parseWhole, min, max,
+                            wholeNumberError(field, min, max)),
          [edit, set] {
              qint64 v = 0;
              if (parseWhole(edit->text(), v))
@@ -116,14 +119,8 @@ void SettingsBindings::BindDouble(QDoubleSpinBox *spin, const QString &field, do
 {
     spin->setRange(min, max);
     add({field, spin, spin, [spin, get] { spin->setValue(get()); },
-         [spin, field, min, max](QString &error) {
-             double v = 0;
-             if (!parseNumber(spin->cleanText(), v) || v < min || v > max) {
-                 error = numberError(field, min, max);
-                 return false;
-             }
-             return true;
-         },
+         rangeCheck<double>([spin] { return spin->cleanText(); }, parseNumber, min, max,
+                            numberError(field, min, max)),
          [spin, set] { set(spin->value()); }});
 }
 
@@ -131,14 +128,8 @@ void SettingsBindings::BindDouble(QLineEdit *edit, const QString &field, double 
                                   DoubleGetter get, DoubleSetter set)
 {
     add({field, edit, edit, [edit, get] { edit->setText(QLocale().toString(get(), 'g', 15)); },
-         [edit, field, min, max](QString &error) {
-             double v = 0;
-             if (!parseNumber(edit->text(), v) || v < min || v > max) {
-                 error = numberError(field, min, max);
-                 return false;
-             }
-             return true;
-         },
+         rangeCheck<double>([edit] { return edit->text(); }, parseNumber, min, max,
+                            numberError(field, min, max)),
          [edit, set] {
              double v = 0;
              if (parseNumber(edit->text(), v))

@@ -2,6 +2,7 @@
 // range errors, the level styling, safe selection, the column check list,
 // the list message dialogue and the editor start.
 
+#include "Base_headingsu.h"
 #include "QV5QuorvaneLemmatiser.h"
 #include "SafeItemIndex.h"
 #include "VEDRIX5.h"
@@ -177,6 +178,11 @@ TEST_F(Shared, SafeSelectionAndTheColumnCheckList)
     EXPECT_EQ(box.currentIndex(), 0);
     SafeItemIndex::SetItemIndexSafely(&box, 1);
     EXPECT_EQ(box.currentIndex(), 1);
+    VEDRIX5::GetConcSaveRec()->relation_statistic = 4;
+    dialog_stuff::FillMutualInfoCombo(&box);
+    ASSERT_EQ(box.count(), 6);
+    EXPECT_EQ(box.currentIndex(), 4);
+    EXPECT_EQ(box.itemText(4), Wdef::MutualInfoChoices(4));
     QListWidget list;
     SafeItemIndex::SetItemIndexSafely(&list, 0);
     EXPECT_EQ(list.currentRow(), -1);
@@ -201,6 +207,17 @@ TEST_F(Shared, SafeSelectionAndTheColumnCheckList)
     EXPECT_EQ(columns.item(14)->text(), QStringLiteral("C15 (h15)"));
     dialog_stuff::FillColumnCheckList(&columns, headings(3), {});
     EXPECT_EQ(columns.count(), 2);
+
+    // A standard set, ticked by the tool's shared default columns.
+    const Wdef::TGrid_header_array standard = Base_headingsu::StandardHeadings(0);
+    ASSERT_GT(standard.size(), 2);
+    VEDRIX5::DefaultColumns(0).fill(true);
+    VEDRIX5::DefaultColumns(0)[2] = false;
+    dialog_stuff::FillColumnCheckList(&columns, 0, 0);
+    ASSERT_EQ(columns.count(), std::min<int>(15, int(standard.size()) - 1));
+    EXPECT_EQ(columns.item(0)->text(), standard[1].caption + QStringLiteral(" (") + standard[1].hint + u')');
+    EXPECT_EQ(columns.item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(columns.item(1)->checkState(), Qt::Unchecked);
 }
 
 TEST_F(Shared, ListMessageShowsTheCountFiftyEntriesAndEtc)
@@ -253,7 +270,9 @@ TEST_F(Shared, EditorStartsWithTheFileOrEmptyInTheFolderWithoutAShell)
     {
         QFile f(editor);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("#!/bin/sh\npwd > '%1'\nfor a in \"$@\"; do echo \"$a\" >> '%1'; done\n")
+        // Written whole, then renamed: the test sees all of it or nothing.
+        f.write(QStringLiteral("#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"$a\"; done; } > '%1.part'\n"
+                               "mv '%1.part' '%1'\n")
                     .arg(record).toUtf8());
         f.close();
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
@@ -266,8 +285,8 @@ TEST_F(Shared, EditorStartsWithTheFileOrEmptyInTheFolderWithoutAShell)
         QString text;
         while (t.elapsed() < 15000) {
             QFile f(record);
-            if (f.open(QIODevice::ReadOnly) && (text = QString::fromUtf8(f.readAll())).endsWith(u'\n'))
-                return text;
+            if (f.open(QIODevice::ReadOnly))
+                return QString::fromUtf8(f.readAll());
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         }
         return text;
