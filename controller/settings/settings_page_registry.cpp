@@ -18,8 +18,10 @@
 #include "LanguageAndText_settingsU.h"
 
 // Tags
+#include "Tag_settingsU.h"
 
 // Lists
+#include "List_settingsU.h"
 
 // Siftline
 
@@ -108,8 +110,10 @@ void RegisterAllSettingsPages()
     RegisterSettingsPage(PageLanguages, [](QWidget *p) { return new LanguageAndText_settingsU::TFormLanguageAndTextSettings(p); });
 
     // Tags
+    RegisterSettingsPage(PageTags, [](QWidget *p) { return new Tag_settingsU::TFormTagSettings(p); });
 
     // Lists
+    RegisterSettingsPage(PageLists, [](QWidget *p) { return new List_settingsU::TFormListSettings(p); });
 
     // Siftline
 

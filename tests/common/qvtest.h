@@ -34,6 +34,13 @@ QByteArray Utf16Bytes(const QString &text, bool bigEndian, bool mark = true);
 // /usr/bin/python3 (Debian's, which sees python3-xlrd and friends).
 QString systemPython();
 
+// An independent reader of the tag exchange files, written from their
+// layout, for /usr/bin/python3 -c with two arguments: a file of kept (or
+// excluded) tags and a file of entities. It prints every tag as
+// "tag/type/partner/media/description", then every entity as "long=short",
+// all joined by "|", and fails when a file does not end where its items do.
+QString TagExchangeReaderScript();
+
 // Writes a zip archive holding the members in order (names as given, "/"
 // separating folders, no directory entries unless named); false on failure.
 bool writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &members);

@@ -1,0 +1,58 @@
+#include "selection_dialog_form.h"
+
+#include "ReadAndSaveIni.h"
+#include "VEDRIX5.h"
+#include "settings_dialog_parts.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace selection_dialog_form {
+
+TSelectionDialogForm::TSelectionDialogForm(const QString &iniName, int helpContext, QWidget *parent)
+    : QDialog(parent), fHelpContext(helpContext)
+{
+    auto *outer = new QVBoxLayout(this);
+    fBody = new QVBoxLayout;
+    outer->addLayout(fBody);
+    outer->addLayout(settings_dialog_parts::OkHelpRow(this, helpContext, ButtonOK, ButtonHelp));
+
+    QString folder = VEDRIX5::GetUserReadWriteDir();
+    if (!folder.isEmpty() && !folder.endsWith(u'/'))
+        folder += u'/';
+    inifilename = folder + iniName;
+}
+
+TSelectionDialogForm::~TSelectionDialogForm()
+{
+    ReadAndSaveIni::SaveFormState(this, inifilename);
+}
+
+void TSelectionDialogForm::RestoreFormState()
+{
+    ReadAndSaveIni::ReadFormState(this, inifilename);
+}
+
+void TSelectionDialogForm::ButtonHelpClick() { settings_dialog_parts::ShowHelp(fHelpContext); }
+
+QComboBox *TSelectionDialogForm::AddConditionBox(QGridLayout *grid, int row, int column,
+                                                 const QString &name, int tag, int maxLength)
+{
+    auto *box = new QComboBox(this);
+    box->setObjectName(name);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->lineEdit()->setMaxLength(maxLength);
+    box->setProperty("Tag", tag);
+    grid->addWidget(box, row, column);
+    if (int(fBoxes.size()) < tag)
+        fBoxes.resize(size_t(tag), nullptr);
+    fBoxes[size_t(tag - 1)] = box;
+    return box;
+}
+
+}  // namespace selection_dialog_form
