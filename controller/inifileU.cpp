@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <iterator>
 #include <limits>
 
@@ -555,7 +556,7 @@ void listFileKeys(TMyMemIniFile &ini, const QString &s, quint8 tool, quint8 mode
 
 // ".xyz": four characters beginning with a dot, stored in lower case.
 void extensionKey(TMyMemIniFile &ini, const QString &s, const QString &key, const QString &def,
-                  QString current, quint8 mode, void (*set)(const QString &))
+                  QString current, quint8 mode, const std::function<void(const QString &)> &set)
 {
     ReadWriteString(ini, s, key, def, current, mode);
     if (mode == ModeRead && current.size() == 4 && current.startsWith(u'.'))
@@ -565,11 +566,9 @@ void extensionKey(TMyMemIniFile &ini, const QString &s, const QString &key, cons
 void toolExtension(TMyMemIniFile &ini, const QString &s, quint8 tool, const QString &def,
                    quint8 mode)
 {
-    static quint8 current;
-    current = tool;
     extensionKey(ini, s, QStringLiteral("default extension"), def,
                  VEDRIX5::GetToolExtension(tool), mode,
-                 [](const QString &e) { VEDRIX5::SetToolExtension(current, e); });
+                 [tool](const QString &e) { VEDRIX5::SetToolExtension(tool, e); });
 }
 
 void zipAllResults(TMyMemIniFile &ini, const QString &s, quint8 tool, quint8 mode)

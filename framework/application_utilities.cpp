@@ -6,6 +6,7 @@
 #include "VEDRIX5.h"
 #include "customise_menuU.h"
 #include "fixed_text.h"
+#include "headingsU.h"
 #include "qvane_minimal.h"
 #include "qvlocalizer.h"
 #include "qvnamedmutex.h"
@@ -113,6 +114,7 @@ void ToolStartupHookup(QMenuBar *menu, TLanguageSwitched callback, QWidget *form
     ReadLoggingState();
     qvane_minimal::RegisterToolWindow();
     user_read_write_folder = VEDRIX5::GetUserReadWriteDir();
+    headingsU::customised_folder = user_read_write_folder;  // the user's heading sets
     CheckToolLocalisation(std::move(callback), form);
     if (handler && menu) {
         if (tool_data_module::TDataModule2 *dm = tool_data_module::DataModule2())
