@@ -104,6 +104,8 @@ bool readWriteOne(QObject *c, TMyIniFile &ini, bool restore)
             const int i = ini.ReadInteger(s, kItemIndex, -1);
             if (i >= 0 && i < cb->count())
                 cb->setCurrentIndex(i);
+            else if (cb->isEditable() && i == -1 && ini.SectionExists(s))
+                cb->setCurrentIndex(-1);  // stored empty: adding items must not fill it
         } else {
             // An editable combo box keeps its history: the text goes first.
             if (cb->isEditable() && !cb->currentText().isEmpty() &&
@@ -115,7 +117,10 @@ bool readWriteOne(QObject *c, TMyIniFile &ini, bool restore)
             for (int i = 0; i < cb->count(); ++i)
                 items << cb->itemText(i);
             ini.WriteMultiString(s, items);
-            ini.WriteInteger(s, kItemIndex, cb->currentIndex());
+            // An editable box the user emptied is stored empty, whatever
+            // item it showed before.
+            const bool emptied = cb->isEditable() && cb->currentText().isEmpty();
+            ini.WriteInteger(s, kItemIndex, emptied ? -1 : cb->currentIndex());
         }
     } else if (qobject_cast<QPlainTextEdit *>(c) || qobject_cast<QTextEdit *>(c)) {
         // A memo: its lines as a multi-string section.

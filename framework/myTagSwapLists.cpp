@@ -132,7 +132,7 @@ bool TBaseSwapList::ReadFromUserSpecifiedFile(const QString &fileName)
     if (!file.exists())
         return false;
     if (!file.open(QIODevice::ReadOnly))
-        return true;
+        return false;
     const QByteArray bytes = file.readAll();
     if (bytes.size() < 2)
         return true;

@@ -80,7 +80,7 @@ public:
 
     // Reads a user tag file (UTF-16 with a byte-order mark of either order,
     // otherwise 8-bit text in the list's code page) and appends its entries.
-    // False when the file does not exist.
+    // False when the file does not exist or cannot be read.
     virtual bool ReadFromUserSpecifiedFile(const QString &fileName);
     // Parses one entry and appends it (or counts it as wrongly formed).
     virtual void AddEntryFromText(const QString &entry) = 0;

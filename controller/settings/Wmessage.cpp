@@ -113,7 +113,7 @@ int ShowListInMessageDialogue(int tool, int kind)
     if (kind < 0 || kind > 3)
         return 0;
     const QV5QuorvaneLemmatiser::TLoadedList *list = QV5QuorvaneLemmatiser::LoadedList(tool, kind);
-    const int count = !list ? 0 : kind == 0 ? int(list->lemmas.size()) : int(list->entries.size());
+    const int count = !list ? 0 : kind == 0 ? list->LemmaCount() : int(list->entries.size());
     EnsureMessageDialogue();
     if (count <= 0)
         return count;
@@ -121,8 +121,7 @@ int ShowListInMessageDialogue(int tool, int kind)
                                 Wingenok::IntToDecStr(count) + u' ' + QString::fromLatin1(kinds[kind].label),
                                 false);
     for (int i = 0; i < std::min(count, 50); ++i) {
-        const QString line = kind == 0 ? list->lemmas[i].head + QStringLiteral(" (") +
-                                             list->lemmas[i].forms.join(u',') + u')'
+        const QString line = kind == 0 ? list->Head(i) + QStringLiteral(" (") + list->Forms(i).join(u',') + u')'
                                        : list->entries[i];
         WMessageDialogue->AddToListbox(line, -1, -1);
     }

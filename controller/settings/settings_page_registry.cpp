@@ -16,8 +16,10 @@
 // Languages
 
 // Tags
+#include "Tag_settingsU.h"
 
 // Lists
+#include "List_settingsU.h"
 
 // Siftline
 
@@ -103,8 +105,10 @@ void RegisterAllSettingsPages()
     // Languages
 
     // Tags
+    RegisterSettingsPage(PageTags, [](QWidget *p) { return new Tag_settingsU::TFormTagSettings(p); });
 
     // Lists
+    RegisterSettingsPage(PageLists, [](QWidget *p) { return new List_settingsU::TFormListSettings(p); });
 
     // Siftline
 

@@ -86,4 +86,23 @@ inline const QString _QVLatestVersion = QStringLiteral("Latest available: %1");
 inline const QString _QVRestoreFactoryDefaults = QStringLiteral("restore all the factory defaults");
 inline const QString _QVForegroundText = QStringLiteral("sample text");
 
+// Settings of the tools: selection of texts, tag and list files.
+inline const QString _QVCutXCharacters = QStringLiteral("cut %1 characters at the start of each line");
+inline const QString _QVSwitchOnNeedsSwitchOff =
+    QStringLiteral("Each section needs both a start (\"from\") and an end (\"to\"): "
+                   "fill both boxes of a pair, or neither.");
+inline const QString _QVLoadCaption = QStringLiteral("Load");
+inline const QString _QVClearCaption = QStringLiteral("Clear");
+inline const QString _QVTagFileEntriesFound = QStringLiteral("tag-file entries found");
+inline const QString _QVTagsToTranslateFound = QStringLiteral("entities to translate found");
+inline const QString _QVTextLinkAllFilesFilter =
+    QStringLiteral("Text Files (*.txt);;All files (*)");
+inline const QString _QVNoLimits = QStringLiteral("no limits");
+inline const QString _QVStopAtPunctuation = QStringLiteral("stop at punctuation");
+inline const QString _QVStopAtSentenceBre = QStringLiteral("stop at sentence break");
+inline const QString _QVStopAtParagraphBr = QStringLiteral("stop at paragraph break");
+inline const QString _QVStopAtHeadingBrea = QStringLiteral("stop at heading break");
+inline const QString _QVStopAtSectionBrea = QStringLiteral("stop at section break");
+inline const QString _QVStopAtEndOfText = QStringLiteral("stop at end of text");
+
 }  // namespace Generalruntime2const

@@ -52,10 +52,16 @@ int OKtoReplaceWithNewVersionWithBackup(const QString &fileName)
                      caption, MB_YESNOALL | MB_ICONQUESTION);
 }
 
-bool AreYouSureYouWantTo(const QString &what)
+void NoStopList()
+{
+    MyPMsgDlg(QStringLiteral("No stop list is loaded. Load one (Settings | Lists) or choose \"ignore stoplist\"."),
+              caption, MB_ICONEXCLAMATION);
+}
+
+bool AreYouSureYouWantTo(const QString &what, int helpContext)
 {
     return MyPMsgDlg(QStringLiteral("Are you sure you want to %1?").arg(what), caption,
-                     MB_YESNO | MB_ICONQUESTION) == mrYes;
+                     MB_YESNO | MB_ICONQUESTION | (helpContext ? MB_HELP : 0u), helpContext) == mrYes;
 }
 
 void CantPlayMedia(const QString &fileName)

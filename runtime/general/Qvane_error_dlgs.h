@@ -12,14 +12,17 @@ void FailedToCreateFileOrFolder(const QString &name);
 void FailedToSave(const QString &fileName);
 void FailedToRead(const QString &fileName);
 void FailedToFind(const QString &name);
+// A stop list is needed for what was asked, and none is loaded.
+void NoStopList();
 void SavedOK(const QString &fileName);
 // "Replace with the new version?" for an existing file: Yes, No, Yes to all,
 // No to all (Mykpsmall::mrYes, mrNo, mrYesToAll, mrNoToAll).
 int OKtoReplaceWithNewVersion(const QString &fileName);
 // The same, saying that the old file is kept as a backup (".bak").
 int OKtoReplaceWithNewVersionWithBackup(const QString &fileName);
-// True when the user agrees to go on.
-bool AreYouSureYouWantTo(const QString &what);
+// True when the user agrees to go on; the Help button shows helpContext
+// when it is not 0.
+bool AreYouSureYouWantTo(const QString &what, int helpContext = 0);
 // A media file that cannot be opened or played.
 void CantPlayMedia(const QString &fileName);
 // A folder where a file could not be created.
@@ -65,7 +68,6 @@ void NoPrinterInstalled();
 bool CopyIniAndOtherFilesToo(const QString &from, const QString &to);
 // True when the file may be deleted.
 bool OKtoDelete(const QString &fileName);
-
 // A settings value that should be two whole numbers around the separator.
 void TwoNumbersAndComma(const QString &text, QChar separator);
 

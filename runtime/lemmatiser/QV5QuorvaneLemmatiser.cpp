@@ -5,10 +5,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStringDecoder>
 
+#include "Mykpsmall.h"
+
 #include <array>
+#include <optional>
 #include <memory>
 
 namespace QV5QuorvaneLemmatiser {
@@ -55,25 +57,126 @@ QString decode(const QByteArray &bytes, int codePage)
     return qvcodepages::ToUnicode(bytes, codePage > 0 ? codePage : qvcodepages::CP_ACP);
 }
 
-// "head -> form, form" or "head form form": the head and its forms.
-TLemma parseLemma(const QString &line)
+// The lines of text, split at CR LF, CR or LF.
+QList<QStringView> splitLines(QStringView text)
 {
-    TLemma lemma;
-    const qsizetype arrow = line.indexOf(QStringLiteral("->"));
-    const QString head = arrow >= 0 ? line.left(arrow) : line.section(u' ', 0, 0);
-    const QString rest = arrow >= 0 ? line.mid(arrow + 2) : line.section(u' ', 1);
-    lemma.head = head.trimmed();
-    for (const QString &form : rest.split(QRegularExpression(QStringLiteral("[,\\t ]+")), Qt::SkipEmptyParts))
-        lemma.forms << form.trimmed();
-    return lemma;
+    QList<QStringView> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    lines << text.mid(start);
+    return lines;
 }
 
 }  // namespace
+
+// True when lower-casing would not change the word.
+static bool isLowerCase(QStringView word)
+{
+    for (const QChar c : word) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 ? (u >= u'A' && u <= u'Z') : (!c.isSurrogate() && c.toLower() != c))
+            return false;
+    }
+    return true;
+}
+
+// Fills a lemma list from the lines of its text.
+class TLemmaListBuilder {
+public:
+    TLemmaListBuilder(TLoadedList &list, QString text) : list(list) { list.text = std::move(text); }
+    void Reserve(qsizetype lines)
+    {
+        list.firstWord.reserve(size_t(lines));
+        list.words.reserve(size_t(lines) * 4);
+        list.lemmaOf.reserve(lines * 4);
+    }
+    const QString &Text() const { return list.text; }
+
+    // "head -> form, form" or "head form form": forms are separated by
+    // commas, tabs or blanks.
+    void AddLine(QStringView line)
+    {
+        const int lemma = list.LemmaCount();
+        list.firstWord.push_back(qint32(list.words.size()));
+        const qsizetype arrow = line.indexOf(u"->");
+        qsizetype from;
+        if (arrow >= 0) {
+            addWord(line.left(arrow).trimmed(), lemma);
+            from = arrow + 2;
+        } else {
+            const qsizetype blank = line.indexOf(u' ');
+            addWord(blank >= 0 ? line.left(blank) : line, lemma);
+            from = blank >= 0 ? blank + 1 : line.size();
+        }
+        const auto separator = [](QChar c) { return c == u',' || c == u'\t' || c == u' '; };
+        for (qsizetype i = from; i < line.size();) {
+            while (i < line.size() && separator(line[i]))
+                ++i;
+            const qsizetype start = i;
+            while (i < line.size() && !separator(line[i]))
+                ++i;
+            if (i > start)
+                addWord(line.mid(start, i - start), lemma);
+        }
+    }
+
+private:
+    void addWord(QStringView word, int lemma)
+    {
+        list.words.push_back(word);
+        if (isLowerCase(word)) {
+            list.lemmaOf.insert(word, lemma);
+        } else {
+            list.lowerWords.push_back(word.toString().toLower());
+            list.lemmaOf.insert(QStringView(list.lowerWords.back()), lemma);
+        }
+    }
+    TLoadedList &list;
+};
+
+QString TLoadedList::Head(int i) const
+{
+    return i >= 0 && i < LemmaCount() ? words[size_t(firstWord[size_t(i)])].toString() : QString();
+}
+
+QStringList TLoadedList::Forms(int i) const
+{
+    QStringList forms;
+    if (i < 0 || i >= LemmaCount())
+        return forms;
+    const size_t end = i + 1 < LemmaCount() ? size_t(firstWord[size_t(i) + 1]) : words.size();
+    for (size_t w = size_t(firstWord[size_t(i)]) + 1; w < end; ++w)
+        forms << words[w].toString();
+    return forms;
+}
+
+int TLoadedList::LemmaOf(QStringView word) const
+{
+    if (isLowerCase(word))
+        return lemmaOf.value(word, -1);
+    const QString lower = word.toString().toLower();
+    return lemmaOf.value(QStringView(lower), -1);
+}
 
 bool LoadedOne(int tool, const QString &file, int kind, const TListLoadStarted &started,
                const TListLoadProgress &progress, const TListTextOptions &options)
 {
     if (!inRange(tool, kind))
+        return false;
+    // The progress callback runs the event loop: a second load asked for
+    // meanwhile is turned away rather than pulling the lists from under
+    // this one.
+    static Mykpsmall::TReentryFlag loading;
+    Mykpsmall::TReentryGuard guard(loading);
+    if (!guard.entered())
         return false;
     ToolLists &lists = store()[size_t(tool)];
     lists.lists[size_t(kind)].reset();
@@ -81,26 +184,30 @@ bool LoadedOne(int tool, const QString &file, int kind, const TListLoadStarted &
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QStringList lines = decode(f.readAll(), options.codePage).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    if (started)
-        started(int(lines.size()), QFileInfo(file).fileName().left(ListNameLength));
     auto list = std::make_unique<TLoadedList>();
     list->filename = file;
+    QString decoded = decode(f.readAll(), options.codePage);
+    f.close();
+    std::optional<TLemmaListBuilder> lemmas;
+    if (kind == lkLemma)
+        lemmas.emplace(*list, std::move(decoded));
+    const QString &text = lemmas ? lemmas->Text() : decoded;
+    const QList<QStringView> lines = splitLines(text);
+    if (started)
+        started(int(lines.size()), QFileInfo(file).fileName().left(ListNameLength));
+    if (lemmas)
+        lemmas->Reserve(lines.size());
+    else
+        list->entries.reserve(lines.size());
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < lines.size(); ++i) {
-        const QString line = lines[i].trimmed();
-        if (!line.isEmpty() && !line.startsWith(QStringLiteral("//"))) {
-            if (kind == lkLemma) {
-                TLemma lemma = parseLemma(line);
-                const int at = int(list->lemmas.size());
-                list->lemmaOf.insert(lemma.head.toLower(), at);
-                for (const QString &form : lemma.forms)
-                    list->lemmaOf.insert(form.toLower(), at);
-                list->lemmas << std::move(lemma);
-            } else {
-                list->entries << line;
-            }
+        const QStringView line = lines[i].trimmed();
+        if (!line.isEmpty() && !line.startsWith(u"//")) {
+            if (lemmas)
+                lemmas->AddLine(line);
+            else
+                list->entries << line.toString();
         }
         if (progress && clock.elapsed() >= ProgressIntervalMs) {
             clock.restart();
@@ -114,7 +221,7 @@ bool LoadedOne(int tool, const QString &file, int kind, const TListLoadStarted &
         if (lists.cancelled)
             return false;
     }
-    if (list->entries.isEmpty() && list->lemmas.isEmpty())
+    if (list->entries.isEmpty() && list->LemmaCount() == 0)
         return false;
     lists.lists[size_t(kind)] = std::move(list);
     return true;
@@ -136,5 +243,19 @@ const TLoadedList *LoadedList(int tool, int kind)
 {
     return inRange(tool, kind) ? store()[size_t(tool)].lists[size_t(kind)].get() : nullptr;
 }
+
+namespace {
+int entryCount(int tool, int kind)
+{
+    const TLoadedList *list = LoadedList(tool, kind);
+    if (!list)
+        return 0;
+    return int(kind == lkLemma ? list->LemmaCount() : list->entries.size());
+}
+}  // namespace
+
+int StopListWordsCount(int tool) { return entryCount(tool, lkStop); }
+int MatchListWordsCount(int tool) { return entryCount(tool, lkMatch); }
+int LemmaHeadWordsCount(int tool) { return entryCount(tool, lkLemma); }
 
 }  // namespace QV5QuorvaneLemmatiser

@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
+#include <vector>
 
 namespace QV5QuorvaneLemmatiser {
 
@@ -33,18 +35,29 @@ struct TListTextOptions {
     QString upperAccents;      // and upper case
 };
 
-// One lemma: its head word and the forms that count as it.
-struct TLemma {
-    QString head;
-    QStringList forms;
-};
-
-// One loaded list.
-struct TLoadedList {
+// One loaded list. A lemma list ("head -> form, form, ..." a line) keeps the
+// text of its file and finds its words in it, so that a list of hundreds of
+// thousands of lemmas costs no string of its own per word.
+class TLoadedList {
+public:
     QString filename;
-    QStringList entries;          // match, stop, relation: one entry per line
-    QList<TLemma> lemmas;         // lemma list: "head -> form, form, ..."
-    QHash<QString, int> lemmaOf;  // lower-cased form or head -> index in lemmas
+    QStringList entries;  // match, stop, relation: one entry per line
+
+    int LemmaCount() const { return int(firstWord.size()); }
+    // The head word of lemma i and the forms that count as it.
+    QString Head(int i) const;
+    QStringList Forms(int i) const;
+    // The lemma of which word (any letter case) is the head or a form; -1
+    // when none.
+    int LemmaOf(QStringView word) const;
+
+private:
+    friend class TLemmaListBuilder;
+    QString text;                     // the file's text: the words are in it
+    std::vector<QStringView> words;   // lemma i: words[firstWord[i]] is its head, its forms follow
+    std::vector<qint32> firstWord;
+    std::deque<QString> lowerWords;   // lower-case keys of the words holding capitals
+    QHash<QStringView, int> lemmaOf;  // lower-cased head or form -> lemma
 };
 
 // Reads file as the list of that kind for tool, replacing what the tool held
@@ -52,7 +65,9 @@ struct TLoadedList {
 // or 8-bit text in options.codePage. Blank lines and lines starting with "//"
 // are skipped. False (the old list is cleared) when the file cannot be read,
 // holds no entry, the tool or kind is out of range, or the load was
-// cancelled (CancelOne) during a progress callback.
+// cancelled (CancelOne) during a progress callback. A load asked for while
+// one runs (from the event loop its progress callback runs) answers false
+// and changes nothing.
 bool LoadedOne(int tool, const QString &file, int kind, const TListLoadStarted &started,
                const TListLoadProgress &progress, const TListTextOptions &options);
 // Forgets the list of that kind of tool.
@@ -61,5 +76,11 @@ void ClearOne(int tool, int kind);
 void CancelOne(int tool, int options);
 // The list held for tool and kind, nullptr when none.
 const TLoadedList *LoadedList(int tool, int kind);
+
+// How many entries the tool holds: stop-list words, match-list words, lemma
+// head words (0 when none is loaded or the tool is out of range).
+int StopListWordsCount(int tool);
+int MatchListWordsCount(int tool);
+int LemmaHeadWordsCount(int tool);
 
 }  // namespace QV5QuorvaneLemmatiser

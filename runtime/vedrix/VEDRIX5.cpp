@@ -95,6 +95,10 @@ struct State {
     bool listWanted[ListToolCount][ListKindCount];
     Wdef::TDefaultColumns defaultColumns[ToolCount];
     bool menuTagBooleans[MenuTagBooleanCount];
+
+    // Selection of texts and of parts of texts (slot 1 at index 0).
+    Wdef::TSelectTextFile_RecW selectWithin[Wdef::SelectAtAllSlots];
+    Wdef::TSelectTextFile_RecW selectAtAll[Wdef::SelectAtAllSlots];
 };
 
 // This process's view of the state: the shared mapping once attached, a
@@ -570,6 +574,9 @@ void setDefaultsLocked(State &s)
     std::memset(s.customActions, 0, sizeof(s.customActions));
 
     setToolSettingsDefaults(s);
+
+    std::memset(s.selectWithin, 0, sizeof(s.selectWithin));
+    std::memset(s.selectAtAll, 0, sizeof(s.selectAtAll));
 }
 
 using ToolWindows = HWND[ToolCount];
@@ -890,6 +897,50 @@ void SetCustomMenuAction(int index, const QString &text)
         return;
     Locked s;
     fixed_text::Write(s->customActions[index], Wdef::CustomMenuActionLength, text);
+}
+
+// ---- selection of texts and of parts of texts ----------------------------------
+
+namespace {
+bool validSelectSlot(int slot) { return slot >= 1 && slot <= Wdef::SelectAtAllSlots; }
+Wdef::TSelectTextFile_RecW zeroSelectRecord()
+{
+    Wdef::TSelectTextFile_RecW rec;
+    std::memset(&rec, 0, sizeof rec);
+    return rec;
+}
+}  // namespace
+
+Wdef::TSelectTextFile_RecW GetTextSelectWithinContext(int slot)
+{
+    if (!validSelectSlot(slot))
+        return zeroSelectRecord();
+    Locked s;
+    return s->selectWithin[slot - 1];
+}
+
+void SetTextSelectWithinContext(int slot, const Wdef::TSelectTextFile_RecW &rec)
+{
+    if (!validSelectSlot(slot))
+        return;
+    Locked s;
+    s->selectWithin[slot - 1] = rec;
+}
+
+Wdef::TSelectTextFile_RecW GetTextSelectAtAllString(int slot)
+{
+    if (!validSelectSlot(slot))
+        return zeroSelectRecord();
+    Locked s;
+    return s->selectAtAll[slot - 1];
+}
+
+void SetTextSelectAtAllString(int slot, const Wdef::TSelectTextFile_RecW &rec)
+{
+    if (!validSelectSlot(slot))
+        return;
+    Locked s;
+    s->selectAtAll[slot - 1] = rec;
 }
 
 // ---- windows -------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include "Wdef.h"
 #include "Wdef_grid.h"
 #include "Wdef_mini.h"
+#include "Wdef_select.h"
 #include "qvmessages.h"
 
 #include <QString>
@@ -130,6 +131,8 @@ QString StateFilePath();
     X(bool, GetTagsWanted, SetTagsWanted, false)             \
     X(bool, GetTagsExcludeWanted, SetTagsExcludeWanted, false) \
     X(bool, GetTagsTranslateWanted, SetTagsTranslateWanted, false) \
+    /* selection of texts and of parts of texts */           \
+    X(qint32, GetCutStartOfTextLine, SetCutStartOfTextLine, 0) \
     /* settings window: numbering */                        \
     X(bool, GetDefaultNumbering, SetDefaultNumbering, true)
 
@@ -279,6 +282,15 @@ void SetCustomMainMenuTagsAndShortCuts(const Wdef::custom_menu_entries &entries)
 // Custom pop-up entries 0 to 9 (31 units each); others give empty / are ignored.
 QString GetCustomMenuAction(int index);
 void SetCustomMenuAction(int index, const QString &text);
+
+// ---- selection of texts and of parts of texts --------------------------------
+// The conditions of the selection dialogs, slots 1 to Wdef::SelectAtAllSlots
+// (the within conditions use 1 to Wdef::SelectWithinSlots). A slot outside
+// gives the zero record and is not stored.
+Wdef::TSelectTextFile_RecW GetTextSelectWithinContext(int slot);
+void SetTextSelectWithinContext(int slot, const Wdef::TSelectTextFile_RecW &rec);
+Wdef::TSelectTextFile_RecW GetTextSelectAtAllString(int slot);
+void SetTextSelectAtAllString(int slot, const Wdef::TSelectTextFile_RecW &rec);
 
 // ---- windows -----------------------------------------------------------------
 HWND GetShellWnd();              // 0 when unset or its process has gone

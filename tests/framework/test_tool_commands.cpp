@@ -87,14 +87,35 @@ TEST_F(ToolCommands, ListsReadInEveryEncodingAndClear)
 TEST_F(ToolCommands, LemmaListKeepsFormsOfEachHead)
 {
     const QString path = dir.filePath(QStringLiteral("lemmas.txt"));
-    writeFile(path, QByteArray("\xEF\xBB\xBF") + QStringLiteral("go -> goes, went, gone\nbe -> is\tare\n").toUtf8());
+    writeFile(path, QByteArray("\xEF\xBB\xBF") + QStringLiteral("go -> goes, went, gone\nbe -> is\tare\nParis -> PARISIAN\n").toUtf8());
     GetLemmaMatchStopFilename = [&](quint8, int) { return path; };
     ASSERT_TRUE(LoadLemmaMatchStopList(L::lkLemma));
     const L::TLoadedList *list = L::LoadedList(My_types_mini::tt_glyphtally, L::lkLemma);
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->lemmas.size(), 2);
-    EXPECT_EQ(list->lemmas[0].forms, (QStringList{QStringLiteral("goes"), QStringLiteral("went"), QStringLiteral("gone")}));
-    EXPECT_EQ(list->lemmas[list->lemmaOf.value(QStringLiteral("are"))].head, QStringLiteral("be"));
+    ASSERT_EQ(list->LemmaCount(), 3);
+    EXPECT_EQ(list->Head(list->LemmaOf(QStringLiteral("parisian"))), QStringLiteral("Paris"));
+    EXPECT_EQ(list->Forms(0), (QStringList{QStringLiteral("goes"), QStringLiteral("went"), QStringLiteral("gone")}));
+    EXPECT_EQ(list->Head(list->LemmaOf(QStringLiteral("are"))), QStringLiteral("be"));
+    EXPECT_EQ(list->Head(list->LemmaOf(QStringLiteral("Went"))), QStringLiteral("go")) << "any letter case";
+    EXPECT_EQ(list->LemmaOf(QStringLiteral("unknown")), -1);
+}
+
+// The progress callback runs the event loop, from which another load can be
+// asked for: it is turned away and the running load finishes whole.
+TEST_F(ToolCommands, LoadAskedForDuringALoadIsTurnedAway)
+{
+    const QString path = dir.filePath(QStringLiteral("stop.txt"));
+    writeFile(path, "the\na\nof\n");
+    const int tool = My_types_mini::tt_glyphtally;
+    bool inner = true;
+    ASSERT_TRUE(L::LoadedOne(tool, path, L::lkStop, {}, [&](int) {
+        inner = L::LoadedOne(tool, path, L::lkMatch, {}, {}, {});
+    }, {}));
+    EXPECT_FALSE(inner);
+    EXPECT_EQ(L::StopListWordsCount(tool), 3);
+    EXPECT_EQ(L::MatchListWordsCount(tool), 0);
+    L::ClearOne(tool, L::lkStop);
+    EXPECT_EQ(L::StopListWordsCount(tool), 0);
 }
 
 // A stop request pending while the list loads cancels the load at its next

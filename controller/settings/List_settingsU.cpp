@@ -1,0 +1,337 @@
+#include "List_settingsU.h"
+
+#include "File_utils.h"
+#include "Generalruntime2const.h"
+#include "Lemmastopmatchtypes.h"
+#include "Logging_utilities.h"
+#include "Mykpsmall.h"
+#include "QV5QuorvaneLemmatiser.h"
+#include "VEDRIX5.h"
+#include "Wmessage.h"
+#include "components_and_ControlsU.h"
+#include "dialog_stuff.h"
+#include "file_editing.h"
+#include "list_loading.h"
+#include "qvane_error_dlgs_2.h"
+#include "quorvane_settings_form_displayU.h"
+#include "settings_name_edits.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace List_settingsU {
+
+using namespace Generalruntime2const;
+namespace L = QV5QuorvaneLemmatiser;
+using settings_name_edits::TElFileNameEdit;
+
+TFormListSettings *FormListSettings = nullptr;
+
+namespace {
+
+// The tabs in their order, with the first Tag of each.
+struct ToolTab {
+    int tool;
+    int firstTag;
+    const char *name;
+    const char *tabName;
+};
+constexpr ToolTab toolTabs[] = {{1, 1, "Siftline", "ElTabSheetSiftlineLists"},
+                                {2, 4, "Prominor", "ElTabSheetProminorLists"},
+                                {0, 7, "Tallyset", "ElTabSheetTallysetLists"}};
+// Within a tool's three Tags: stop, lemma, match.
+constexpr int kindByOffset[] = {L::lkStop, L::lkLemma, L::lkMatch};
+
+const ToolTab &tabOfTool(int tool)
+{
+    for (const ToolTab &t : toolTabs)
+        if (t.tool == tool)
+            return t;
+    return toolTabs[0];
+}
+
+int tagOf(int tool, int kind)
+{
+    for (int offset = 0; offset < 3; ++offset)
+        if (kindByOffset[offset] == kind)
+            return tabOfTool(tool).firstTag + offset;
+    return 0;
+}
+
+constexpr const char *actionCaptions[][2] = {
+    {"Find matches && mark them", "match words in file/template with current list"},
+    {"Delete entries which match", "delete (not zap) words which match"},
+    {"Delete UNmatched entries", "delete (not zap) entries NOT matching"},
+    {"Remove match marking", "remove the ~ mark beside matched words"},
+    {"None", "no action"},
+};
+
+}  // namespace
+
+bool ToolAndKindOfTag(int tag, int &tool, int &kind)
+{
+    if (tag < FirstListTag || tag > LastListTag)
+        return false;
+    tool = toolTabs[(tag - 1) / 3].tool;
+    kind = kindByOffset[(tag - 1) % 3];
+    return true;
+}
+
+TFormListSettings::TFormListSettings(QWidget *parent) : SettingsPage(parent)
+{
+    FormListSettings = this;
+    setObjectName(QStringLiteral("FormListSettings"));
+    setProperty("HelpContext", HelpContextLists);
+    auto *layout = new QVBoxLayout(this);
+    ElPageControlLists = new QTabWidget(this);
+    ElPageControlLists->setObjectName(QStringLiteral("ElPageControlLists"));
+    components_and_ControlsU::MarkAdvanced(ElPageControlLists);
+    layout->addWidget(ElPageControlLists);
+    for (const ToolTab &t : toolTabs)
+        ElPageControlLists->addTab(buildTab(t.tool, t.firstTag), QLatin1String(t.name));
+    ElTabSheetSiftlineLists = TabOf(1);
+    ElTabSheetProminorLists = TabOf(2);
+    ElTabSheetTallysetLists = TabOf(0);
+
+    auto &b = Bindings();
+    b.BindCheck(ElCheckBoxContinuousStoplist, QStringLiteral("Tallyset continuous stop list"),
+                [] { return VEDRIX5::GetContinuousStopListProcessing(0); },
+                [](bool v) { VEDRIX5::SetContinuousStopListProcessing(0, v); });
+    b.BindCheck(ElCheckBoxSubtractStoplistWordLengths, QStringLiteral("Tallyset subtract word lengths"),
+                [] { return VEDRIX5::GetStopListSubtractWordLengths(0); },
+                [](bool v) { VEDRIX5::SetStopListSubtractWordLengths(0, v); });
+    for (const ToolTab &t : toolTabs) {
+        const quint8 tool = quint8(t.tool);
+        const QString name = QLatin1String(t.name);
+        b.BindText(TemplateEdit(tool), name + QStringLiteral(" match template"), 50,
+                   [tool] { return VEDRIX5::GetMatchFiftyWidechar(tool); },
+                   [tool](const QString &v) { VEDRIX5::SetMatchFiftyWidechar(tool, v); });
+        b.BindIndex(fTools[tool].basis, name + QStringLiteral(" match basis"),
+                    [tool] { return int(VEDRIX5::GetMatchBasis(tool)); },
+                    [tool](int v) { VEDRIX5::SetMatchBasis(tool, quint8(v)); });
+        b.BindIndex(fTools[tool].actions, name + QStringLiteral(" match action"),
+                    [tool] { return int(VEDRIX5::GetMatchActionWanted(tool)); },
+                    [tool](int v) { VEDRIX5::SetMatchActionWanted(tool, quint8(v)); });
+    }
+
+    dialog_stuff::SetFileEditInitialDirs(this);
+    Logging_utilities::LogIfKeeping(QStringLiteral("Initial Directory for Stoplists etc = ") +
+                                    VEDRIX5::GetUserReadWriteDir());
+    components_and_ControlsU::ApplyInputSettings(this);
+    if (quorvane_settings_form_displayU::FormSettings)
+        connect(quorvane_settings_form_displayU::FormSettings,
+                &quorvane_settings_form_displayU::TFormSettings::ToolWhichCalledChanged, this,
+                &TFormListSettings::SetTool_Which_Called);
+    DefaultSettings();
+}
+
+TFormListSettings::~TFormListSettings()
+{
+    if (FormListSettings == this)
+        FormListSettings = nullptr;
+}
+
+QWidget *TFormListSettings::buildTab(int tool, int firstTag)
+{
+    const ToolTab &t = tabOfTool(tool);
+    const QString name = QLatin1String(t.name);
+    auto *tab = new QWidget(ElPageControlLists);
+    tab->setObjectName(QLatin1String(t.tabName));
+    auto *layout = new QVBoxLayout(tab);
+    ToolControls &c = fTools[size_t(tool)];
+    c.tab = tab;
+
+    // One file row: the edit, its Load and its Edit button, sharing a Tag.
+    const auto fileRow = [&](QGridLayout *grid, int row, const QString &label, int tag) {
+        grid->addWidget(new QLabel(label, tab), row, 0);
+        auto *edit = new TElFileNameEdit(tab);
+        edit->setObjectName(QStringLiteral("ElFileNameEdit%1").arg(tag));
+        auto *load = new QPushButton(_QVLoadCaption, tab);
+        load->setObjectName(QStringLiteral("ButtonLoad%1").arg(tag));
+        load->setToolTip(QStringLiteral("press to Load or Clear"));
+        auto *editButton = new QPushButton(QStringLiteral("Edit"), tab);
+        editButton->setObjectName(QStringLiteral("ButtonEdit%1").arg(tag));
+        editButton->setToolTip(QStringLiteral("press to Edit"));
+        for (QWidget *w : {static_cast<QWidget *>(edit), static_cast<QWidget *>(load), static_cast<QWidget *>(editButton)})
+            w->setProperty("Tag", tag);
+        grid->addWidget(edit, row, 1);
+        grid->addWidget(load, row, 2);
+        grid->addWidget(editButton, row, 3);
+        fEdits[size_t(tag - 1)] = edit;
+        fLoads[size_t(tag - 1)] = load;
+        fEditButtons[size_t(tag - 1)] = editButton;
+        connect(load, &QPushButton::clicked, this, [this, tag] { ButtonLoadClick(tag); });
+        connect(editButton, &QPushButton::clicked, this, [this, tag] { ButtonEditClick(tag); });
+    };
+
+    auto *stopLemma = new QGroupBox(name + QStringLiteral(" Stop list and Lemma list files"), tab);
+    stopLemma->setProperty("HelpContext", 1460);
+    auto *grid = new QGridLayout(stopLemma);
+    fileRow(grid, 0, QStringLiteral("stop list"), firstTag);
+    fileRow(grid, 1, QStringLiteral("lemma list"), firstTag + 1);
+    layout->addWidget(stopLemma);
+
+    auto *match = new QGroupBox(name + QStringLiteral(" Match List"), tab);
+    auto *matchLayout = new QHBoxLayout(match);
+    auto *basis = new QGroupBox(QStringLiteral("Basis"), match);
+    auto *basisGrid = new QGridLayout(basis);
+    c.basis = new QButtonGroup(this);
+    c.textFile = new QRadioButton(QStringLiteral("Text File"), basis);
+    c.textFile->setObjectName(QStringLiteral("RadioTextFile%1").arg(tool));
+    c.textFile->setToolTip(QStringLiteral("use a text file for matching"));
+    c.templateRadio = new QRadioButton(QStringLiteral("Template"), basis);
+    c.templateRadio->setObjectName(QStringLiteral("RadioTemplate%1").arg(tool));
+    c.templateRadio->setToolTip(QStringLiteral("use the template for matching"));
+    c.basis->addButton(c.textFile, 0);
+    c.basis->addButton(c.templateRadio, 1);
+    basisGrid->addWidget(c.textFile, 0, 0);
+    fileRow(basisGrid, 1, QString(), firstTag + 2);
+    basisGrid->addWidget(c.templateRadio, 2, 0);
+    c.templateEdit = new QLineEdit(basis);
+    c.templateEdit->setObjectName(QStringLiteral("ElEditTemplate%1").arg(tool));
+    c.templateEdit->setToolTip(QStringLiteral("eg. *ing"));
+    c.templateEdit->setEnabled(false);
+    basisGrid->addWidget(c.templateEdit, 2, 1);
+    connect(c.basis, &QButtonGroup::idClicked, this, [this, tool] { RadioMatchClick(tool); });
+    matchLayout->addWidget(basis);
+
+    auto *action = new QGroupBox(QStringLiteral("Action"), match);
+    auto *actionLayout = new QVBoxLayout(action);
+    c.actions = new QButtonGroup(this);
+    for (int a = 0; a < 5; ++a) {
+        auto *radio = new QRadioButton(QLatin1String(actionCaptions[a][0]), action);
+        radio->setObjectName(QStringLiteral("RadioAction%1_%2").arg(tool).arg(a));
+        radio->setToolTip(QLatin1String(actionCaptions[a][1]));
+        c.actions->addButton(radio, a);
+        actionLayout->addWidget(radio);
+    }
+    matchLayout->addWidget(action);
+    layout->addWidget(match);
+
+    if (tool == 0) {
+        ElCheckBoxContinuousStoplist = new QCheckBox(QStringLiteral("continuous"), tab);
+        ElCheckBoxContinuousStoplist->setObjectName(QStringLiteral("ElCheckBoxContinuousStoplist"));
+        ElCheckBoxContinuousStoplist->setToolTip(QStringLiteral("beware, slows processing a lot"));
+        ElCheckBoxSubtractStoplistWordLengths = new QCheckBox(QStringLiteral("subtract wordlengths in statistics"), tab);
+        ElCheckBoxSubtractStoplistWordLengths->setObjectName(QStringLiteral("ElCheckBoxSubtractStoplistWordLengths"));
+        layout->addWidget(ElCheckBoxContinuousStoplist);
+        layout->addWidget(ElCheckBoxSubtractStoplistWordLengths);
+    }
+    layout->addStretch();
+    return tab;
+}
+
+void TFormListSettings::LoadSpecial()
+{
+    for (const ToolTab &t : toolTabs) {
+        const quint8 tool = quint8(t.tool);
+        const QString stop = VEDRIX5::GetLemmaMatchStopFilename(tool, L::lkStop);
+        if (tool == 1 || !stop.isEmpty())
+            FileEdit(tagOf(tool, L::lkStop))->setText(stop);
+        FileEdit(tagOf(tool, L::lkLemma))->setText(VEDRIX5::GetLemmaMatchStopFilename(tool, L::lkLemma));
+        FileEdit(tagOf(tool, L::lkMatch))->setText(VEDRIX5::GetLemmaMatchStopFilename(tool, L::lkMatch));
+        RadioMatchClick(tool);
+    }
+    // The buttons say what the controller holds; the last tool with a
+    // loaded list is shown.
+    ElPageControlLists->setCurrentWidget(ElTabSheetTallysetLists);
+    for (const ToolTab &t : toolTabs) {
+        const int counts[] = {L::StopListWordsCount(t.tool), L::LemmaHeadWordsCount(t.tool),
+                              L::MatchListWordsCount(t.tool)};
+        for (int offset = 0; offset < 3; ++offset) {
+            LoadButton(t.firstTag + offset)
+                ->setText(counts[offset] > 0 ? list_loading::CountClearCaption(counts[offset]) : _QVLoadCaption);
+            if (counts[offset] > 0)
+                ElPageControlLists->setCurrentWidget(TabOf(t.tool));
+        }
+    }
+}
+
+void TFormListSettings::StoreSpecial()
+{
+    if (ElCheckBoxContinuousStoplist->isChecked())
+        qvane_error_dlgs_2::WarnContinuousStopListSlow();
+    // A stop list is named by its edit once the file exists; lemma and match
+    // lists only by a successful Load.
+    for (const ToolTab &t : toolTabs) {
+        const QString stop = FileEdit(tagOf(t.tool, L::lkStop))->text();
+        if (File_utils::DriveAndFileExist(stop))
+            VEDRIX5::SetLemmaMatchStopFilename(quint8(t.tool), L::lkStop, stop);
+    }
+}
+
+void TFormListSettings::SetTool_Which_Called(quint8 tool)
+{
+    ftool_which_called = tool;
+    if (tool <= 2)
+        ElPageControlLists->setCurrentWidget(TabOf(tool));
+}
+
+void TFormListSettings::RadioMatchClick(int tool)
+{
+    const bool textFile = !TemplateRadio(tool)->isChecked();
+    const int tag = tagOf(tool, L::lkMatch);
+    LoadButton(tag)->setEnabled(textFile);
+    FileEdit(tag)->setEnabled(textFile);
+    TemplateEdit(tool)->setEnabled(!textFile);
+}
+
+void TFormListSettings::ButtonLoadClick(int tag)
+{
+    int tool = 0, kind = 0;
+    if (!ToolAndKindOfTag(tag, tool, kind))
+        return;
+    // Loading runs the event loop: a second press meanwhile is turned away.
+    static Mykpsmall::TReentryFlag busy;
+    Mykpsmall::TReentryGuard guard(busy);
+    if (!guard.entered())
+        return;
+    QPushButton *button = LoadButton(tag);
+    const QString file = FileEdit(tag)->text();
+    bool loaded = false;
+    if (list_loading::OffersClear(button->text())) {
+        button->setText(_QVLoadCaption);
+        Lemmastopmatchtypes::file_reload[size_t(kind)] = Lemmastopmatchtypes::ReloadCleared;
+        // The page shows what the controller holds, so the controller lets
+        // the list go too; the tools unload theirs after OK.
+        L::ClearOne(tool, kind);
+    } else if (File_utils::DriveAndFileExist(file)) {
+        loaded = list_loading::LoadListWithProgress(tool, file, kind,
+                                                    [this](int lines) { fLemmasMatchStopNInFile = lines; });
+        if (loaded) {
+            Lemmastopmatchtypes::file_reload[size_t(kind)] = Lemmastopmatchtypes::ReloadLoaded;
+            const int shown = Wmessage::ShowListInMessageDialogue(tool, kind);
+            VEDRIX5::SetLemmaMatchStopFilename(quint8(tool), kind, file);
+            button->setText(list_loading::CountClearCaption(shown));
+        } else {
+            button->setText(_QVClearCaption);
+        }
+        QCoreApplication::processEvents();
+    } else {
+        return;  // a missing file changes nothing
+    }
+    VEDRIX5::SetLemmaMatchStopWanted(quint8(tool), kind, loaded);
+    if (kind == L::lkMatch) {
+        if (loaded)
+            TextFileRadio(tool)->setChecked(true);
+        RadioMatchClick(tool);
+    }
+}
+
+void TFormListSettings::ButtonEditClick(int tag)
+{
+    const QString file = FileEdit(tag)->text();
+    if (!file.isEmpty())
+        file_editing::EditInNotepad(this, file, VEDRIX5::GetUserReadWriteDir());
+}
+
+}  // namespace List_settingsU

@@ -1,0 +1,74 @@
+#include "Selbetw.h"
+
+#include "VEDRIX5.h"
+#include "Wdef_select.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace Selbetw {
+
+TSelectBetweenDlg *SelectBetweenDlg = nullptr;
+
+namespace {
+
+// The name of the box of each Tag.
+QString boxName(int tag)
+{
+    return (tag >= 10 && tag <= 12 ? QStringLiteral("ElComboBox") : QStringLiteral("Edit")) + QString::number(tag);
+}
+
+}  // namespace
+
+TSelectBetweenDlg::TSelectBetweenDlg(QWidget *parent)
+    : TSelectionDialogForm(QStringLiteral("select_between.ini"), HelpContextSelectBetween, parent)
+{
+    setObjectName(QStringLiteral("SelectBetweenDlg"));
+    setWindowTitle(QStringLiteral("Select Only text files containing..."));
+    auto *group = new QGroupBox(QStringLiteral("Text"), this);
+    auto *grid = new QGridLayout(group);
+    const struct {
+        int first, last;
+        const char *hint;
+        const char *before;  // the label above the set
+    } sets[] = {
+        {1, 3, "| set 1 case-sensitive, allows wildcards", nullptr},
+        {4, 6, "| set 2 (as well as any in set 1)", "--------------- plus ---------------"},
+        {7, 12, "| set 3 (as well as any in set 2 & 1)", "--------------- plus ---------------"},
+        {13, 15, "| set 4 (to be excluded)", "--------------- but not ---------------"},
+    };
+    int row = 0;
+    for (const auto &set : sets) {
+        if (set.before)
+            grid->addWidget(new QLabel(QLatin1String(set.before), group), row++, 0, 1, 2, Qt::AlignHCenter);
+        for (int tag = set.first; tag <= set.last; ++tag) {
+            if (tag > set.first)
+                grid->addWidget(new QLabel(QStringLiteral("or"), group), row, 0);
+            AddConditionBox(grid, row++, 1, boxName(tag), tag, SelectBetweenTextLength)
+                ->setToolTip(QLatin1String(set.hint));
+        }
+    }
+    body()->addWidget(group);
+    connect(ButtonOK, &QPushButton::clicked, this, &TSelectBetweenDlg::ButtonOKClick);
+    RestoreFormState();
+}
+
+void TSelectBetweenDlg::ButtonOKClick()
+{
+    bool any = false;
+    for (int tag = 1; tag <= Wdef::SelectAtAllSlots; ++tag) {
+        const QString text = Box(tag)->currentText();
+        any = any || !text.isEmpty();
+        Wdef::TSelectTextFile_RecW rec = Wdef::StringToTSelectTextFile_RecW(text);
+        rec.select_type = Wdef::SelectAtAllTypeFromNumber(tag);
+        VEDRIX5::SetTextSelectAtAllString(tag, rec);
+    }
+    VEDRIX5::SetTextSelectingAtAll(any);
+    accept();
+}
+
+}  // namespace Selbetw
