@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QComboBox;
 class QDialog;
 class QHBoxLayout;
 class QListWidget;
@@ -27,6 +28,18 @@ void FillColumnCheckList(QListWidget *list, const Wdef::TGrid_header_array &head
 // The same for a standard heading set (a list type), ticked as the tool's
 // shared default columns say.
 void FillColumnCheckList(QListWidget *list, Wdef::list_type headingSet, quint8 defaultColumnsTool);
+
+// The ticks of a column check list back into the tool's shared default
+// columns (item k is column k + 1).
+void StoreColumnCheckList(const QListWidget *list, quint8 defaultColumnsTool);
+
+// The six relationship procedure names (Wdef::MutualInfoChoices) with the
+// Siftline settings' relation statistic selected.
+void FillMutualInfoCombo(QComboBox *combo);
+
+// The seven collocate-blocker ("stop at") texts, from "no limits" to "stop
+// at end of text", in choice order.
+void FillStopAtCombo(QComboBox *combo);
 
 // The row of a dialog's "OK" (default; accepts) and "Help" buttons, at its
 // right; the caller places the row and connects Help.

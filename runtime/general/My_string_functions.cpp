@@ -1,6 +1,9 @@
 #include "My_string_functions.h"
 
+#include <QLocale>
+
 #include <algorithm>
+#include <cmath>
 
 namespace My_string_functions {
 
@@ -41,6 +44,17 @@ bool ConvertStringToRangeOfBoolean(const QString &text, QList<bool> &wanted)
         any = true;
     }
     return any;
+}
+
+QString PValueStr(float p)
+{
+    const double v = double(p);
+    int decimals = 0;
+    // The fewest decimals that give back the same single-precision value.
+    while (decimals < 15 && std::isfinite(v) &&
+           float(std::round(v * std::pow(10.0, decimals)) / std::pow(10.0, decimals)) != p)
+        ++decimals;
+    return QLocale().toString(v, 'f', decimals);
 }
 
 }  // namespace My_string_functions

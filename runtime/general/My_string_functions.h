@@ -14,4 +14,8 @@ QString ValueToByteStr(quint64 bytes);
 // numbers outside wanted are left out. False when the text is not a range.
 bool ConvertStringToRangeOfBoolean(const QString &text, QList<bool> &wanted);
 
+// A p value as a plain decimal in the user's locale, with no more decimals
+// (at most 15) than the single-precision value needs: 0.05, 0.0000001.
+QString PValueStr(float p);
+
 }  // namespace My_string_functions

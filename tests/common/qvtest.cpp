@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -20,6 +22,27 @@ QString binDir() { return qEnvironmentVariable("QV_BIN_DIR"); }
 QString testBinDir() { return qEnvironmentVariable("QV_TEST_BIN_DIR"); }
 QString scratchDir() { return qEnvironmentVariable("QV_TEST_SCRATCH"); }
 QString systemPython() { return QStringLiteral("/usr/bin/python3"); }
+
+QMap<QString, QString> readIniWithPython(const QString &file, QString *error)
+{
+    const QString script = QStringLiteral(
+        "import configparser, json, sys\n"
+        "c = configparser.ConfigParser(interpolation=None, strict=False)\n"
+        "c.optionxform = str\n"
+        "c.read_string(open(sys.argv[1], encoding='utf-16').read())\n"
+        "print(json.dumps({s + '/' + k: v for s in c.sections() for k, v in c[s].items()}))\n");
+    QString out;
+    QMap<QString, QString> keys;
+    if (runProgram(systemPython(), {QStringLiteral("-c"), script, file}, &out) != 0) {
+        if (error)
+            *error = out;
+        return keys;
+    }
+    const QJsonObject object = QJsonDocument::fromJson(out.toUtf8()).object();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        keys.insert(it.key(), it.value().toString());
+    return keys;
+}
 
 int runProgram(const QString &program, const QStringList &args, QString *out, int timeoutMs)
 {

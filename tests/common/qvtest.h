@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,11 @@ QByteArray Utf16Bytes(const QString &text, bool bigEndian, bool mark = true);
 
 // /usr/bin/python3 (Debian's, which sees python3-xlrd and friends).
 QString systemPython();
+
+// The keys of a UTF-16 settings (ini) file as python's configparser reads
+// them, "SECTION/key" to value; empty when python fails (the failure is
+// put in *error).
+QMap<QString, QString> readIniWithPython(const QString &file, QString *error = nullptr);
 
 // Writes a zip archive holding the members in order (names as given, "/"
 // separating folders, no directory entries unless named); false on failure.

@@ -31,8 +31,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -88,9 +86,10 @@ struct Env {
             messages << text;
             return int(Mykpsmall::mrYes);
         };
-        RegisterSettingsPage(PageIndex, [](QWidget *p) { return new TTestPage(p); });
         main = std::make_unique<ShellMainNewest::TFormMain>();
         window = CreateSettingsForm(main.get());
+        // The Index tab gets the test page (pages are made when first shown).
+        RegisterSettingsPage(PageIndex, [](QWidget *p) { return new TTestPage(p); });
         tool = qvplatform::RegisterWindow(&toolOwner, [this](TMessage &m) {
             if (m.Msg == qvane_minimal::WM_TOOL_COMMAND)
                 commands << quint16(m.WParam & 0xFFFF);
@@ -127,20 +126,6 @@ void open(int page)
     env().window->ShowOnPage(page, My_types_mini::tt_controller, true);
     ASSERT_TRUE(env().window->isVisible());
     ASSERT_TRUE(env().window->Page(page));
-}
-
-// The settings file's keys, read by Python as an ini file (UTF-16).
-QJsonObject readIni(const QString &file)
-{
-    const QString script = QStringLiteral(
-        "import configparser, json, sys\n"
-        "c = configparser.ConfigParser(interpolation=None, strict=False)\n"
-        "c.optionxform = str\n"
-        "c.read_string(open(sys.argv[1], encoding='utf-16').read())\n"
-        "print(json.dumps({s + '/' + k: v for s in c.sections() for k, v in c[s].items()}))\n");
-    QString out;
-    EXPECT_EQ(qvtest::runProgram(qvtest::systemPython(), {QStringLiteral("-c"), script, file}, &out), 0) << out.toStdString();
-    return QJsonDocument::fromJson(out.toUtf8()).object();
 }
 
 class SettingsWindow : public ::testing::Test {
@@ -192,13 +177,15 @@ TEST_F(SettingsWindow, OkWithoutSaveAppliesAndOkWithSaveWritesTheFile)
     ASSERT_TRUE(QFile::exists(Shellvar::settings_ini_name));
     EXPECT_TRUE(env().messages.filter(QStringLiteral("defaults")).size() == 1) << env().messages.join(u'|').toStdString();
     EXPECT_FALSE(env().window->SaveDefaultsCheckBox->isChecked());
-    const QJsonObject ini = readIni(Shellvar::settings_ini_name);
-    EXPECT_EQ(ini[QStringLiteral("GENERAL/check for updates")].toString(), QStringLiteral("weekly"));
-    EXPECT_EQ(ini[QStringLiteral("GENERAL/restore last file")].toString(), QStringLiteral("0"));
-    EXPECT_EQ(ini[QStringLiteral("GENERAL/show help automatically")].toString(), QStringLiteral("1"));
-    EXPECT_EQ(ini[QStringLiteral("TEXT CHARACTERISTICS/default text file specifications")].toString(),
+    QString pythonError;
+    const QMap<QString, QString> ini = qvtest::readIniWithPython(Shellvar::settings_ini_name, &pythonError);
+    ASSERT_FALSE(ini.isEmpty()) << pythonError.toStdString();
+    EXPECT_EQ(ini[QStringLiteral("GENERAL/check for updates")], QStringLiteral("weekly"));
+    EXPECT_EQ(ini[QStringLiteral("GENERAL/restore last file")], QStringLiteral("0"));
+    EXPECT_EQ(ini[QStringLiteral("GENERAL/show help automatically")], QStringLiteral("1"));
+    EXPECT_EQ(ini[QStringLiteral("TEXT CHARACTERISTICS/default text file specifications")],
               QStringLiteral("*.txt;*.xml"))
-        << QJsonDocument(ini).toJson().toStdString();
+        << QStringList(ini.keys()).join(u'|').toStdString();
 
     // A restart reads them back.
     VEDRIX5::SetAllDefaults();
@@ -291,7 +278,10 @@ TEST_F(SettingsWindow, BasicLevelHidesTheAdvancedTabsAndPagesAreMadeWhenFirstSho
     open(PageGeneral);
     QTabWidget *tabs = env().window->ElFormPageControlMain;
     // Only registered pages have tabs.
-    EXPECT_EQ(tabs->count(), 3);
+    int registered = 0;
+    for (int i = 0; i < SettingsPageCount; ++i)
+        registered += IsSettingsPageRegistered(i) ? 1 : 0;
+    EXPECT_EQ(tabs->count(), registered);
     const int indexTab = tabs->indexOf(tabs->findChild<QWidget *>(QStringLiteral("ElTabSheetIndex")));
     ASSERT_GE(indexTab, 0);
     EXPECT_TRUE(tabs->isTabVisible(indexTab));

@@ -1,0 +1,31 @@
+#pragma once
+// Making the controls of the tool settings pages: each carries its given
+// name as objectName and its hint as tool tip.
+
+#include <QString>
+
+class QCheckBox;
+class QDoubleSpinBox;
+class QListWidget;
+class QSpinBox;
+class QWidget;
+
+namespace settings_controls {
+
+template <class T>
+T *Named(T *control, const char *name)
+{
+    control->setObjectName(QLatin1String(name));
+    return control;
+}
+
+QCheckBox *NewCheck(QWidget *parent, const char *name, const QString &caption,
+                    const QString &hint = QString());
+// The range is set by the control's binding; step is the arrow step.
+QSpinBox *NewSpin(QWidget *parent, const char *name, int step = 1, const QString &hint = QString());
+QDoubleSpinBox *NewFloatSpin(QWidget *parent, const char *name, double step, int decimals,
+                             const QString &hint = QString());
+// A single-selection list box.
+QListWidget *NewList(QWidget *parent, const char *name, const QString &hint = QString());
+
+}  // namespace settings_controls
