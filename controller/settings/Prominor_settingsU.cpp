@@ -140,8 +140,8 @@ TFormProminorSettings::TFormProminorSettings(QWidget *parent) : SettingsPage(par
     ElSpinEditKWDBMinKwsPerText->setProperty("HelpContext", 2270);
     AssocMinSpinEd = NewSpin(base, "AssocMinSpinEd", 1, QStringLiteral("minimum number of text files"));
     ElComboBoxKWDBAssocStatistic = Named(new QComboBox(base), "ElComboBoxKWDBAssocStatistic");
-    for (int p = 0; p < Wdef::RelationshipProcedureCount; ++p)
-        ElComboBoxKWDBAssocStatistic->addItem(Wdef::MutualInfoChoices(p));
+    // The names; the binding selects the database's own statistic.
+    dialog_stuff::FillMutualInfoCombo(ElComboBoxKWDBAssocStatistic);
     ElFloatSpinEditMinKWDBAssociation = NewFloatSpin(base, "ElFloatSpinEditMinKWDBAssociation", 1.0, 2,
                                                      QStringLiteral("minimum degree of attraction between items"));
     dl->addRow(QStringLiteral("minimum frequency for database"), KWDBMinFreqSpinEdit);

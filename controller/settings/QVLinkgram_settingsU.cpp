@@ -108,18 +108,6 @@ TFormLinkgramSettings::TFormLinkgramSettings(QWidget *parent) : SettingsPage(par
         sl->addWidget(box, int(i), 0);
         sl->addWidget(spin, int(i), 1);
     }
-    ElCheckBoxDice = RelationChecks[Wdef::rp_dice];
-    ElCheckBoxMI = RelationChecks[Wdef::rp_specific_mi];
-    ElCheckBoxMI3 = RelationChecks[Wdef::rp_mi3];
-    ElCheckBoxZ = RelationChecks[Wdef::rp_z_score];
-    ElCheckBoxT = RelationChecks[Wdef::rp_t_score];
-    ElCheckBoxLL = RelationChecks[Wdef::rp_log_likelihood];
-    ElFloatSpinEditDice = RelationThresholds[Wdef::rp_dice];
-    ElFloatSpinEditMI = RelationThresholds[Wdef::rp_specific_mi];
-    ElFloatSpinEditMI3 = RelationThresholds[Wdef::rp_mi3];
-    ElFloatSpinEditZ = RelationThresholds[Wdef::rp_z_score];
-    ElFloatSpinEditT = RelationThresholds[Wdef::rp_t_score];
-    ElFloatSpinEditLL = RelationThresholds[Wdef::rp_log_likelihood];
     ElRadioButtonAND = Named(new QRadioButton(QStringLiteral("all checked statistics"), stats), "ElRadioButtonAND");
     ElRadioButtonOR = Named(new QRadioButton(QStringLiteral("any of them"), stats), "ElRadioButtonOR");
     RequireGroup = new QButtonGroup(this);

@@ -30,13 +30,11 @@ public:
     QCheckBox *ElCheckBoxAsTree = nullptr, *ElCheckBoxSortByFreq = nullptr;
     QRadioButton *ElRadioButtonComma = nullptr, *ElRadioButtonTab = nullptr;
     QButtonGroup *SeparatorGroup = nullptr;  // ids: the separator character (44, 9)
-    // By relationship procedure: Dice, specific MI, MI3, Z, log likelihood, T.
+    // By relationship procedure (Dice, specific MI, MI3, Z, log likelihood,
+    // T): ElCheckBoxDice / ElFloatSpinEditDice, ElCheckBoxMI..., ElCheckBoxMI3...,
+    // ElCheckBoxZ..., ElCheckBoxLL..., ElCheckBoxT... by objectName.
     std::array<QCheckBox *, Wdef::RelationshipProcedureCount> RelationChecks{};
     std::array<QDoubleSpinBox *, Wdef::RelationshipProcedureCount> RelationThresholds{};
-    QCheckBox *ElCheckBoxDice = nullptr, *ElCheckBoxMI = nullptr, *ElCheckBoxMI3 = nullptr, *ElCheckBoxZ = nullptr,
-              *ElCheckBoxT = nullptr, *ElCheckBoxLL = nullptr;
-    QDoubleSpinBox *ElFloatSpinEditDice = nullptr, *ElFloatSpinEditMI = nullptr, *ElFloatSpinEditMI3 = nullptr,
-                   *ElFloatSpinEditZ = nullptr, *ElFloatSpinEditT = nullptr, *ElFloatSpinEditLL = nullptr;
     QRadioButton *ElRadioButtonAND = nullptr, *ElRadioButtonOR = nullptr;
     QButtonGroup *RequireGroup = nullptr;  // 1 all, 0 any
     QCheckBox *ElCheckBoxThorough = nullptr;
