@@ -10,6 +10,7 @@
 #include "Shellvar.h"
 #include "VEDRIX5.h"
 #include "qvane_minimal.h"
+#include "quorvane_settings_form_displayU.h"
 #include "settings_page_registry.h"
 
 #include <QCoreApplication>
@@ -164,6 +165,10 @@ void TFormMain::WMToolCommand(TMessage &m)
     case cmdLanguagesChanged:
     case cmdShowLanguageSettingsAlt:
     case cmdShowLanguageSettings:
+        // The Languages page reloads the language choices after a change.
+        if (quorvane_settings_form_displayU::FormSettings)
+            quorvane_settings_form_displayU::FormSettings->RefreshLanguages = command.code == cmdLanguagesChanged;
+        [[fallthrough]];
     case cmdShowFontSettings: settingsPage(spLanguages, true); break;
     case cmdReloadChosenTexts:
         if (Quorvane_file_chooseU::FormChooseTexts)

@@ -8,6 +8,7 @@
 #include "fixed_text.h"
 #include "inifileU.h"
 #include "inifile_Consts.h"
+#include "Wingenok.h"
 
 #include <QApplication>
 #include <QFile>
@@ -202,7 +203,11 @@ void TAllSettingsDlg::ShowAllSettings()
     TagsListBox->addItems({
         QStringLiteral("TAGS"),
         ValueLine(QStringLiteral("filename"), inifileU::tag_file_name),
+        YesNoLine(QStringLiteral("activated"), VEDRIX5::GetTagsWanted()),
         ValueLine(QStringLiteral("tags to translate filename"), inifileU::tags_to_translate_file_name),
+        YesNoLine(QStringLiteral("activated"), VEDRIX5::GetTagsTranslateWanted()),
+        ValueLine(QStringLiteral("tags to ignore"), Wdef::IgnoreTag_TypeToString(text)),
+        YesNoLine(QStringLiteral("activated"), text.ignore_tags_activated),
         QStringLiteral("headers"),
         ValueLine(QStringLiteral("HTML/XML/SGML header end"), VEDRIX5::GetEndOfTextHeader()),
         YesNoLine(QStringLiteral("activated"), VEDRIX5::GetEndOfTextHeaderProcessing()),
@@ -221,6 +226,10 @@ void TAllSettingsDlg::ShowAllSettings()
         QStringLiteral("extra ANSI symbols within a word: ") +
             QString::fromUtf16(lang.extra_symbols, std::min<int>(lang.extra_symbols_end, 10)).left(11),
     };
+    const Wdef::conc_save_rec32 &concRec = *VEDRIX5::GetConcSaveRec();
+    const char *formats[] = {"Text format: ASCII", "Text format: HTML", "Text format: SGML"};
+    if (concRec.text_format <= 2)
+        chars << QString::fromLatin1(formats[concRec.text_format]);
     const char *markerLabels[] = {"start of heading marker: ", "start of section marker: ",
                                   "start of sentence marker: ", "start of paragraph marker: ",
                                   "end of heading marker: ", "end of section marker: ",
@@ -238,14 +247,75 @@ void TAllSettingsDlg::ShowAllSettings()
     TextCharacteristicsListBox->clear();
     TextCharacteristicsListBox->addItems(chars);
 
+    const Wdef::conc_save_rec32 &conc = *VEDRIX5::GetConcSaveRec();
+    const Wdef::keywords_settings_rec32 &kw = *VEDRIX5::GetKeywordsSettings();
+    const auto number = [](qint64 n) { return QString::number(n); };
+    const auto sortName = [](int key) {
+        return key >= 0 && key < Wdef::SortKeyCount ? QString::fromUtf16(Wdef::sort_str_arr[size_t(key)])
+                                                    : QString();
+    };
+    const auto horizons = [](qint32 packed) {
+        return QStringLiteral("-%1 to +%2").arg(packed & 0xFFFF).arg((packed >> 16) & 0xFFFF);
+    };
+    // The stop list of a tool, whether it is on, and its custom filter.
+    const auto listLines = [](quint8 tool) {
+        return QStringList{
+            ValueLine(QStringLiteral("stop list"), VEDRIX5::GetLemmaMatchStopFilename(tool, 2)),
+            YesNoLine(QStringLiteral("activated"), VEDRIX5::GetLemmaMatchStopWanted(tool, 2)),
+            YesNoLine(QStringLiteral("custom filter"), VEDRIX5::GetUseUserFilter(tool)),
+        };
+    };
+
     SiftlineListBox->clear();
-    SiftlineListBox->addItems({QStringLiteral("SIFTLINE"), ValueLine(QStringLiteral("default folder"), folder(1)), chosen});
+    SiftlineListBox->addItems(
+        QStringList{QStringLiteral("SIFTLINE"), ValueLine(QStringLiteral("default folder"), folder(1)),
+                    ValueLine(QStringLiteral("default extension"), VEDRIX5::GetToolExtension(1)),
+                    ValueLine(QStringLiteral("search word"), VEDRIX5::GetDefaultSearchword().left(80)),
+                    ValueLine(QStringLiteral("excluding"), VEDRIX5::GetDefaultExclusionword().left(80)),
+                    ValueLine(QStringLiteral("context word"), VEDRIX5::GetDefaultContextword().left(80)),
+                    ValueLine(QStringLiteral("max. concordance entries wanted"),
+                              number(VEDRIX5::GetDefaultConcLinesWanted())),
+                    ValueLine(QStringLiteral("concordance sort"),
+                              sortName(conc.sorts[0]) + u',' + sortName(conc.sorts[1])),
+                    YesNoLine(QStringLiteral("concordance blanking"), VEDRIX5::GetDefaultBlanking()),
+                    ValueLine(QStringLiteral("min. collocate length"), number(VEDRIX5::GetDefaultCollocMinLength())),
+                    ValueLine(QStringLiteral("min. collocate frequency"), number(VEDRIX5::GetDefaultCollocMinFreq())),
+                    ValueLine(QStringLiteral("collocate horizons"), horizons(VEDRIX5::GetDefaultCollocHorizons())),
+                    ValueLine(QStringLiteral("context horizons"), horizons(VEDRIX5::GetDefaultContextHorizons())),
+                    ValueLine(QStringLiteral("characters to save"), number(conc.characters_to_save))}
+        << listLines(1) << chosen);
+
     ProminorListBox->clear();
-    ProminorListBox->addItems({QStringLiteral("PROMINOR"), ValueLine(QStringLiteral("default folder"), folder(2)), chosen});
+    ProminorListBox->addItems(
+        QStringList{QStringLiteral("PROMINOR"), ValueLine(QStringLiteral("default folder"), folder(2)),
+                    ValueLine(QStringLiteral("reference corpus"), VEDRIX5::GetReferenceCorpus()),
+                    ValueLine(QStringLiteral("default extension"), VEDRIX5::GetToolExtension(2)),
+                    ValueLine(QStringLiteral("max. keywords"), number(kw.max_wanted)),
+                    ValueLine(QStringLiteral("min. keywords frequency"), number(kw.min_frequency)),
+                    ValueLine(QStringLiteral("max. p value"), QString::number(double(kw.max_p_value), 'g', 6)),
+                    ValueLine(QStringLiteral("keywords procedure"), VEDRIX5::GetKeynessProc() == 0
+                                                                        ? QStringLiteral("chi-square")
+                                                                        : QStringLiteral("log likelihood")),
+                    QStringLiteral("database:"),
+                    ValueLine(QStringLiteral("default database extension"), VEDRIX5::GetKWDBExtension()),
+                    ValueLine(QStringLiteral("min. associates texts"), number(VEDRIX5::GetMinimumAssociateTexts()))}
+        << listLines(2) << chosen);
+
     TallysetListBox->clear();
-    TallysetListBox->addItems({QStringLiteral("TALLYSET"), ValueLine(QStringLiteral("default folder"), folder(0)),
-                               YesNoLine(QStringLiteral("numbers included in word lists"), text.numbers_included),
-                               chosen});
+    TallysetListBox->addItems(
+        QStringList{
+            QStringLiteral("TALLYSET"), ValueLine(QStringLiteral("default folder"), folder(0)),
+            YesNoLine(QStringLiteral("numbers included in word lists"), text.numbers_included),
+            ValueLine(QStringLiteral("default extension"), VEDRIX5::GetToolExtension(0)),
+            ValueLine(QStringLiteral("word lengths"), QStringLiteral("%1-%2").arg(VEDRIX5::GetMinimumWordLength())
+                                                          .arg(VEDRIX5::GetMaximumWordLength())),
+            YesNoLine(QStringLiteral("shorten any longer ones"), VEDRIX5::GetExactWordLength()),
+            ValueLine(QStringLiteral("word frequencies"),
+                      QStringLiteral("%1-%2").arg(VEDRIX5::GetMinimumWordFrequency())
+                          .arg(Wingenok::IntToDecStr(VEDRIX5::GetMaximumWordFrequency()))),
+            ValueLine(QStringLiteral("type/token basis"), number(VEDRIX5::GetTokenLimit())),
+            YesNoLine(QStringLiteral("store capitalised words only"), VEDRIX5::GetCutLowCase())}
+        << listLines(0) << chosen);
     QApplication::restoreOverrideCursor();
 }
 

@@ -14,6 +14,14 @@
 
 namespace dialog_stuff {
 
+void FillMutualInfoCombo(QComboBox *combo)
+{
+    combo->clear();
+    for (int i = 0; i < 6; ++i)
+        combo->addItem(Wdef::MutualInfoChoices(i));
+    SafeItemIndex::SetItemIndexSafely(combo, VEDRIX5::GetConcSaveRec()->relation_statistic);
+}
+
 void SetFileEditInitialDirs(QWidget *form)
 {
     const QString folder = VEDRIX5::GetUserReadWriteDir();
@@ -47,14 +55,6 @@ void StoreColumnCheckList(const QListWidget *list, quint8 defaultColumnsTool)
     Wdef::TDefaultColumns &columns = VEDRIX5::DefaultColumns(defaultColumnsTool);
     for (int item = 0; item < list->count() && item + 1 < int(columns.size()); ++item)
         columns[size_t(item + 1)] = list->item(item)->checkState() == Qt::Checked;
-}
-
-void FillMutualInfoCombo(QComboBox *combo)
-{
-    combo->clear();
-    for (int p = 0; p < Wdef::RelationshipProcedureCount; ++p)
-        combo->addItem(Wdef::MutualInfoChoices(p));
-    SafeItemIndex::SetItemIndexSafely(combo, VEDRIX5::GetConcSaveRec()->relation_statistic);
 }
 
 void FillStopAtCombo(QComboBox *combo)

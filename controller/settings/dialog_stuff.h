@@ -14,6 +14,10 @@ class QWidget;
 
 namespace dialog_stuff {
 
+// The six relationship procedures, the one of the Siftline settings
+// selected.
+void FillMutualInfoCombo(QComboBox *combo);
+
 // Every file-name edit on the form, at any depth, starts its dialog in the
 // user folder.
 void SetFileEditInitialDirs(QWidget *form);
@@ -32,10 +36,6 @@ void FillColumnCheckList(QListWidget *list, Wdef::list_type headingSet, quint8 d
 // The ticks of a column check list back into the tool's shared default
 // columns (item k is column k + 1).
 void StoreColumnCheckList(const QListWidget *list, quint8 defaultColumnsTool);
-
-// The six relationship procedure names (Wdef::MutualInfoChoices) with the
-// Siftline settings' relation statistic selected.
-void FillMutualInfoCombo(QComboBox *combo);
 
 // The seven collocate-blocker ("stop at") texts, from "no limits" to "stop
 // at end of text", in choice order.

@@ -178,6 +178,11 @@ TEST_F(Shared, SafeSelectionAndTheColumnCheckList)
     EXPECT_EQ(box.currentIndex(), 0);
     SafeItemIndex::SetItemIndexSafely(&box, 1);
     EXPECT_EQ(box.currentIndex(), 1);
+    VEDRIX5::GetConcSaveRec()->relation_statistic = 4;
+    dialog_stuff::FillMutualInfoCombo(&box);
+    ASSERT_EQ(box.count(), 6);
+    EXPECT_EQ(box.currentIndex(), 4);
+    EXPECT_EQ(box.itemText(4), Wdef::MutualInfoChoices(4));
     QListWidget list;
     SafeItemIndex::SetItemIndexSafely(&list, 0);
     EXPECT_EQ(list.currentRow(), -1);
@@ -265,7 +270,9 @@ TEST_F(Shared, EditorStartsWithTheFileOrEmptyInTheFolderWithoutAShell)
     {
         QFile f(editor);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("#!/bin/sh\npwd > '%1'\nfor a in \"$@\"; do echo \"$a\" >> '%1'; done\n")
+        // Written whole, then renamed: the test sees all of it or nothing.
+        f.write(QStringLiteral("#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"$a\"; done; } > '%1.part'\n"
+                               "mv '%1.part' '%1'\n")
                     .arg(record).toUtf8());
         f.close();
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
@@ -278,8 +285,8 @@ TEST_F(Shared, EditorStartsWithTheFileOrEmptyInTheFolderWithoutAShell)
         QString text;
         while (t.elapsed() < 15000) {
             QFile f(record);
-            if (f.open(QIODevice::ReadOnly) && (text = QString::fromUtf8(f.readAll())).endsWith(u'\n'))
-                return text;
+            if (f.open(QIODevice::ReadOnly))
+                return QString::fromUtf8(f.readAll());
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         }
         return text;

@@ -349,16 +349,71 @@ TEST_F(SettingsWindow, UserFolderMovesForThisRunWithoutSaveAndForGoodWithSave)
     Folder_settingsU::MoveUserFolder(old, true);
 }
 
-TEST_F(SettingsWindow, CurrentSettingsNeverShowsAPassword)
+TEST_F(SettingsWindow, CurrentSettingsShowsTheStateButNeverAPassword)
 {
     QFile f(Shellvar::settings_ini_name);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(qvtest::Utf16Bytes(QStringLiteral("[NETWORK]\r\nproxy server=proxy.example\r\nproxy password=hunter2\r\n"), false));
     f.close();
+    Printer_units::print_settings_rec print = VEDRIX5::GetPrinterSettings();
+    print.monochrome = 1;
+    VEDRIX5::SetPrinterSettings(print);
     allsets::ShowCurrentSettings();
+    const QStringList lines = allsets::AllSettingsDlg->AllLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("in colour: no")));
+    // A tool without a stop list: the bare label.
+    EXPECT_TRUE(lines.contains(QStringLiteral("stop list")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("collocate horizons: -5 to +5")));
     const QString memo = allsets::AllSettingsDlg->Memo1->toPlainText();
     EXPECT_TRUE(memo.startsWith(Shellvar::settings_ini_name + QStringLiteral("\n\n")));
     EXPECT_TRUE(memo.contains(QStringLiteral("proxy server=proxy.example")));
     EXPECT_FALSE(memo.contains(QStringLiteral("hunter2")));
     allsets::AllSettingsDlg->close();
+}
+
+TEST_F(SettingsWindow, ToolCommandsOpenTheWindowOnTheirPage)
+{
+    // "Folder settings" from a Siftline window.
+    qvplatform::PostMessage(qvane_minimal::own_main_window, qvane_minimal::WM_TOOL_COMMAND,
+                            (qint64(My_types_mini::tt_siftline) << 16) | qvane_minimal::cmdShowFolderSettings,
+                            env().tool);
+    ASSERT_TRUE(waitFor([] { return env().window->isVisible(); }));
+    EXPECT_EQ(env().window->CurrentPageIndex(), PageFolders);
+    EXPECT_EQ(env().window->Tool_Which_Called(), My_types_mini::tt_siftline);
+    EXPECT_TRUE(env().window->has_opened[PageFolders]);
+    EXPECT_FALSE(page_requested);
+
+    // Asked again for another page while open: the edits made stay.
+    folders()->ElComboBoxTextSpec->setEditText(QStringLiteral("*.htm"));
+    env().window->RefreshLanguages = true;  // cleared by this command
+    qvplatform::PostMessage(qvane_minimal::own_main_window, qvane_minimal::WM_TOOL_COMMAND,
+                            (qint64(My_types_mini::tt_siftline) << 16) | qvane_minimal::cmdShowLanguageSettings,
+                            env().tool);
+    ASSERT_TRUE(waitFor([] { return !env().window->RefreshLanguages; }));
+    EXPECT_EQ(folders()->ElComboBoxTextSpec->currentText(), QStringLiteral("*.htm"));
+    env().window->ButtonOK->click();
+    EXPECT_EQ(VEDRIX5::GetDefaultTextSpecs(), QStringLiteral("*.htm"));
+
+    qvplatform::PostMessage(qvane_minimal::own_main_window, qvane_minimal::WM_TOOL_COMMAND,
+                            (qint64(My_types_mini::tt_siftline) << 16) | qvane_minimal::cmdLanguagesChanged,
+                            env().tool);
+    ASSERT_TRUE(waitFor([] { return env().window->isVisible(); }));
+    EXPECT_TRUE(env().window->RefreshLanguages);
+    env().window->ButtonCancel->click();
+}
+
+TEST_F(SettingsWindow, AFailedSaveSaysSoAndNeverSaved)
+{
+    // A folder where the settings file should be: the write cannot succeed.
+    ASSERT_TRUE(QDir().mkpath(Shellvar::settings_ini_name));
+    open(PageGeneral);
+    general()->RetainLastFileCB->setChecked(false);
+    env().window->SaveDefaultsCheckBox->setChecked(true);
+    env().window->ButtonOK->click();
+    EXPECT_FALSE(VEDRIX5::GetRetrieveLastFile());  // applied for this run all the same
+    EXPECT_TRUE(env().messages.filter(QStringLiteral("defaults")).isEmpty()) << env().messages.join(u'|').toStdString();
+    ASSERT_FALSE(env().messages.isEmpty());
+    EXPECT_TRUE(env().messages.last().contains(Shellvar::settings_ini_name)) << env().messages.last().toStdString();
+    EXPECT_TRUE(QFileInfo(Shellvar::settings_ini_name).isDir());
+    QDir(Shellvar::settings_ini_name).removeRecursively();
 }
