@@ -15,6 +15,7 @@
 #include "application_utilities.h"
 #include "fixed_text.h"
 #include "font_basicsU.h"
+#include "headingsU.h"
 #include "inifileU.h"
 #include "help_pages.h"
 #include "media_downloads.h"
@@ -492,6 +493,11 @@ void TFormMain::FormCreate()
     VEDRIX5::SetLogging(Logging_utilities::keeping_log);
     if (!Logging_utilities::GetLogFilename().isEmpty())
         VEDRIX5::SetLogFileName(Logging_utilities::GetLogFilename());
+    // A customised heading file that is refused is told to the user.
+    headingsU::DefaultMessageEvent = [](const QString &text, const QString &caption,
+                                        unsigned flags) {
+        return Mykpsmall::MyPMsgDlg(text, caption, flags);
+    };
     if (QFileInfo::exists(Shellvar::settings_ini_name) &&
         inifileU::ReadWriteAllSettings(Shellvar::settings_ini_name, inifileU::ModeRead)) {
         inifileU::LoadAutoloadTagLists();

@@ -3,10 +3,11 @@
 #include "File_utils.h"
 #include "Logging_utilities.h"
 #include "My_types.h"
+#include "Mykpsmall.h"
 #include "VEDRIX5.h"
+#include "headingsU.h"
 #include "customise_menuU.h"
 #include "fixed_text.h"
-#include "headingsU.h"
 #include "qvane_minimal.h"
 #include "qvlocalizer.h"
 #include "qvnamedmutex.h"
@@ -112,9 +113,14 @@ void ToolStartupHookup(QMenuBar *menu, TLanguageSwitched callback, QWidget *form
                        TMenuClickHandler handler)
 {
     ReadLoggingState();
+    // A customised heading file that is refused is told to the user.
+    headingsU::DefaultMessageEvent = [](const QString &text, const QString &caption,
+                                        unsigned flags) {
+        return Mykpsmall::MyPMsgDlg(text, caption, flags);
+    };
     qvane_minimal::RegisterToolWindow();
     user_read_write_folder = VEDRIX5::GetUserReadWriteDir();
-    headingsU::customised_folder = user_read_write_folder;  // the user's heading sets
+    headingsU::customised_folder = user_read_write_folder;
     CheckToolLocalisation(std::move(callback), form);
     if (handler && menu) {
         if (tool_data_module::TDataModule2 *dm = tool_data_module::DataModule2())

@@ -21,9 +21,7 @@ using namespace qvane_minimal;
 using Logging_utilities::LogIfKeeping;
 
 std::array<bool, 4> StopLemmaMatchLoaded{};
-TListFilenameProc GetLemmaMatchStopFilename = [](quint8 tool, int kind) {
-    return VEDRIX5::GetLemmaMatchStopFilename(tool, kind);
-};
+TListFilenameProc GetLemmaMatchStopFilename = VEDRIX5::GetLemmaMatchStopFilename;
 
 namespace {
 

@@ -27,8 +27,9 @@ inline const QString _QVPanicStopAt = QStringLiteral("panic stop at ");
 // Whether the list of each kind (lemma, match, stop, relation) is loaded.
 extern std::array<bool, 4> StopLemmaMatchLoaded;
 
-// The list file of a tool and kind; empty when the settings name none.
-// The shared state's by default; replaceable (tests).
+// The list file of a tool and kind; empty when the settings name none. The
+// shared state's (which keeps them for the three main tools) unless a test
+// puts another in its place.
 using TListFilenameProc = std::function<QString(quint8 tool, int kind)>;
 extern TListFilenameProc GetLemmaMatchStopFilename;
 
