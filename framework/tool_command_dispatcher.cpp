@@ -81,14 +81,16 @@ void TerminateApplication()
     QCoreApplication::quit();
 }
 
-bool LoadLemmaMatchStopList(int kind)
+namespace {
+
+// A list is loading (its progress runs the event loop, where more list
+// commands can arrive).
+Mykpsmall::TReentryFlag listBusy;
+// List commands that arrived during a load: obeyed after it, in order.
+QList<quint16> deferredListCommands;
+
+bool loadOne(int kind)
 {
-    if (kind < 0 || kind >= int(StopLemmaMatchLoaded.size()))
-        return false;
-    static Mykpsmall::TReentryFlag busy;
-    Mykpsmall::TReentryGuard guard(busy);
-    if (!guard.entered())
-        return false;
     form_stuff2::TToolWindowList &windows = form_stuff2::ToolWindowList();
     const auto started = [&windows](int lines, const QString &name) { windows.ListLoadStarted(lines, name); };
     const auto step = [&windows](int line) { windows.ListLoadProgress(line); };
@@ -102,6 +104,36 @@ bool LoadLemmaMatchStopList(int kind)
     const QString message = loaded ? _QVListIsLoaded : _QVListIsntLoaded;
     qvane_minimal_progress::Progress().ProgressMessage(message);
     LogIfKeeping(message);
+    return loaded;
+}
+
+void unloadOne(int kind)
+{
+    QV5QuorvaneLemmatiser::ClearOne(My_types_mini::current_tool_var, kind);
+    StopLemmaMatchLoaded[size_t(kind)] = false;
+}
+
+}  // namespace
+
+bool LoadLemmaMatchStopList(int kind)
+{
+    if (kind < 0 || kind >= int(StopLemmaMatchLoaded.size()))
+        return false;
+    Mykpsmall::TReentryGuard guard(listBusy);
+    if (!guard.entered()) {
+        // The controller sends the loads one after another: this one waits
+        // for the load under way instead of being lost.
+        deferredListCommands.append(quint16(cmdLoadLemmaList + 2 * kind));
+        return false;
+    }
+    const bool loaded = loadOne(kind);
+    while (!deferredListCommands.isEmpty()) {
+        const quint16 code = deferredListCommands.takeFirst();
+        if ((code - cmdLoadLemmaList) % 2 == 0)
+            loadOne(ListKindOf(code));
+        else
+            unloadOne(ListKindOf(code));
+    }
     return loaded;
 }
 
@@ -121,8 +153,10 @@ void ObeyToolCommand(const TToolCommand &command)
     case cmdUnloadStopList:
     case cmdUnloadRelationList: {
         const int kind = ListKindOf(command.code);
-        QV5QuorvaneLemmatiser::ClearOne(My_types_mini::current_tool_var, kind);
-        StopLemmaMatchLoaded[size_t(kind)] = false;
+        if (listBusy.busy())
+            deferredListCommands.append(command.code);  // after the load under way
+        else
+            unloadOne(kind);
         break;
     }
     case cmdClose: TerminateApplication(); break;

@@ -39,8 +39,9 @@ bool HandleToolCommand(TMessage &message, TToolCommand &command);
 // Acts on a decoded command; codes it does not know do nothing.
 void ObeyToolCommand(const TToolCommand &command);
 // Loads the list of kind (0 lemma, 1 match, 2 stop, 3 relation) for the
-// running tool; true when loaded. A load asked for while one is under way
-// (from the lemmatiser's yielding callback) is turned away with false.
+// running tool; true when loaded. A list command that arrives while a list
+// loads (from the lemmatiser's yielding callback) is not obeyed then: it
+// answers false and is obeyed, in order, as soon as that load has ended.
 bool LoadLemmaMatchStopList(int kind);
 // How lists are read under the shared language settings (code page,
 // locale, accented letters).

@@ -5,6 +5,7 @@
 #include "VEDRIX5.h"
 #include "fixed_text.h"
 #include "qvane_minimal.h"
+#include "settings_dialog_parts.h"
 #include "settings_name_edits.h"
 
 #include <QDoubleSpinBox>
@@ -23,13 +24,6 @@ TFormSelectMediaTags *FormSelectMediaTags = nullptr;
 
 namespace {
 
-template <class T>
-T *named(T *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
 // A text field of the record: its control, its name and its capacity
 // (units, the zero at the end included).
 struct TextField {
@@ -45,18 +39,17 @@ TFormSelectMediaTags::TFormSelectMediaTags(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormSelectMediaTags"));
     setWindowTitle(QStringLiteral("Media tags"));
-    setProperty("HelpContext", HelpContextMediaTags);
     auto *layout = new QVBoxLayout(this);
     auto *where = new QGroupBox(QStringLiteral("media file name"), this);
     auto *whereLayout = new QVBoxLayout(where);
-    ElRadioButtonFilenameIsInTag = named(new QRadioButton(QStringLiteral("is in the text mark-up"), where),
+    ElRadioButtonFilenameIsInTag = settings_dialog_parts::Named(new QRadioButton(QStringLiteral("is in the text mark-up"), where),
                                          QStringLiteral("ElRadioButtonFilenameIsInTag"));
     ElRadioButtonSameFilenameAsTheText =
-        named(new QRadioButton(QStringLiteral("is the same as the text file's name"), where),
+        settings_dialog_parts::Named(new QRadioButton(QStringLiteral("is the same as the text file's name"), where),
               QStringLiteral("ElRadioButtonSameFilenameAsTheText"));
-    ElRadioButtonLookupTable = named(new QRadioButton(QStringLiteral("is in a lookup table"), where),
+    ElRadioButtonLookupTable = settings_dialog_parts::Named(new QRadioButton(QStringLiteral("is in a lookup table"), where),
                                      QStringLiteral("ElRadioButtonLookupTable"));
-    ElFileNameEditLookuptable = named(new settings_name_edits::TElFileNameEdit(where),
+    ElFileNameEditLookuptable = settings_dialog_parts::Named(new settings_name_edits::TElFileNameEdit(where),
                                       QStringLiteral("ElFileNameEditLookuptable"));
     ElFileNameEditLookuptable->InitialDir = VEDRIX5::GetUserReadWriteDir();
     for (QWidget *w : {static_cast<QWidget *>(ElRadioButtonFilenameIsInTag),
@@ -66,22 +59,22 @@ TFormSelectMediaTags::TFormSelectMediaTags(QWidget *parent) : QDialog(parent)
     layout->addWidget(where);
 
     auto *form = new QFormLayout;
-    ElFolderNameEditMedia = named(new settings_name_edits::TElFolderNameEdit(this), QStringLiteral("ElFolderNameEditMedia"));
+    ElFolderNameEditMedia = settings_dialog_parts::Named(new settings_name_edits::TElFolderNameEdit(this), QStringLiteral("ElFolderNameEditMedia"));
     ElFolderNameEditMedia->setText(VEDRIX5::GetDefaultTextDir());
-    ElEditFname = named(new QLineEdit(this), QStringLiteral("ElEditFname"));
-    ElSpinEditDefaultDuration = named(new QSpinBox(this), QStringLiteral("ElSpinEditDefaultDuration"));
+    ElEditFname = settings_dialog_parts::Named(new QLineEdit(this), QStringLiteral("ElEditFname"));
+    ElSpinEditDefaultDuration = settings_dialog_parts::Named(new QSpinBox(this), QStringLiteral("ElSpinEditDefaultDuration"));
     ElSpinEditDefaultDuration->setRange(0, 10000);
-    ElEditDurationMarker = named(new QLineEdit(this), QStringLiteral("ElEditDurationMarker"));
-    ElEditPositionMarker = named(new QLineEdit(this), QStringLiteral("ElEditPositionMarker"));
+    ElEditDurationMarker = settings_dialog_parts::Named(new QLineEdit(this), QStringLiteral("ElEditDurationMarker"));
+    ElEditPositionMarker = settings_dialog_parts::Named(new QLineEdit(this), QStringLiteral("ElEditPositionMarker"));
     ElEditPositionMarker->setToolTip(QStringLiteral("where in the media file"));
     auto *extensions = new QHBoxLayout;
     for (int slot = 1; slot <= 6; ++slot) {
-        QLineEdit *edit = named(new QLineEdit(this), QStringLiteral("ElEdit%1").arg(slot));
+        QLineEdit *edit = settings_dialog_parts::Named(new QLineEdit(this), QStringLiteral("ElEdit%1").arg(slot));
         edit->setProperty("Tag", slot);
         ElEditExtensions[size_t(slot - 1)] = edit;
         extensions->addWidget(edit);
     }
-    ElFloatSpinEditGrow = named(new QDoubleSpinBox(this), QStringLiteral("ElFloatSpinEditGrow"));
+    ElFloatSpinEditGrow = settings_dialog_parts::Named(new QDoubleSpinBox(this), QStringLiteral("ElFloatSpinEditGrow"));
     ElFloatSpinEditGrow->setRange(0, 20);
     ElFloatSpinEditGrow->setSingleStep(1.0);
     ElFloatSpinEditGrow->setDecimals(1);
@@ -96,16 +89,8 @@ TFormSelectMediaTags::TFormSelectMediaTags(QWidget *parent) : QDialog(parent)
     form->addRow(QStringLiteral("grow/shrink by"), ElFloatSpinEditGrow);
     layout->addLayout(form);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    ButtonOK = named(new QPushButton(QStringLiteral("OK"), this), QStringLiteral("ButtonOK"));
-    ButtonOK->setDefault(true);
-    ButtonHelp = named(new QPushButton(QStringLiteral("Help"), this), QStringLiteral("ButtonHelp"));
-    buttons->addWidget(ButtonOK);
-    buttons->addWidget(ButtonHelp);
-    layout->addLayout(buttons);
+    layout->addLayout(settings_dialog_parts::OkHelpRow(this, HelpContextMediaTags, ButtonOK, ButtonHelp));
     connect(ButtonOK, &QPushButton::clicked, this, &TFormSelectMediaTags::ButtonOKClick);
-    connect(ButtonHelp, &QPushButton::clicked, this, &TFormSelectMediaTags::ButtonHelpClick);
 }
 
 void TFormSelectMediaTags::showEvent(QShowEvent *event)
@@ -177,8 +162,7 @@ void TFormSelectMediaTags::ButtonOKClick()
 
 void TFormSelectMediaTags::ButtonHelpClick()
 {
-    if (Mykpsmall::ShowHelpContextProc)
-        Mykpsmall::ShowHelpContextProc(HelpContextMediaTags);
+    settings_dialog_parts::ShowHelp(HelpContextMediaTags);
 }
 
 }  // namespace SelectMediaTagsU

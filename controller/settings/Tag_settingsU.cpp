@@ -14,7 +14,6 @@
 #include "components_and_ControlsU.h"
 #include "dialog_stuff.h"
 #include "file_editing.h"
-#include "fixed_text.h"
 #include "inifileU.h"
 #include "list_loading.h"
 #include "myTagSwapLists.h"
@@ -261,10 +260,10 @@ TFormTagSettings::TFormTagSettings(QWidget *parent) : SettingsPage(parent)
                    VEDRIX5::SetEndOfTextHeaderProcessing(!v.isEmpty());
                });
     b.BindText(TagsIgnoreUnicodeEdit, QStringLiteral("Mark-up to ignore"), Wdef::IgnoreTagUnits,
-               [] { return fixed_text::Read(VEDRIX5::GetTextSettings()->ignore_tags, Wdef::IgnoreTagUnits + 1); },
+               [] { return Wdef::IgnoreTag_TypeToString(*VEDRIX5::GetTextSettings()); },
                [](const QString &v) {
                    Wdef::text_settings_rec32 *settings = VEDRIX5::GetTextSettings();
-                   fixed_text::Write(settings->ignore_tags, Wdef::IgnoreTagUnits + 1, v.trimmed());
+                   Wdef::StringToIgnoreTag_Type(v.trimmed(), *settings);
                    settings->ignore_tags_activated = !v.trimmed().isEmpty();
                });
 

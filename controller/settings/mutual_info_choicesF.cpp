@@ -15,6 +15,7 @@
 #include "index_settings.h"
 #include "list_loading.h"
 #include "quorvane_settings_form_displayU.h"
+#include "settings_dialog_parts.h"
 #include "settings_name_edits.h"
 #include "tool_command_dispatcher.h"
 
@@ -48,8 +49,7 @@ namespace {
 template <class T>
 T *named(T *widget, const char *name)
 {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
+    return settings_dialog_parts::Named(widget, QLatin1String(name));
 }
 
 QDoubleSpinBox *threshold(QWidget *parent, const char *name)
@@ -68,7 +68,6 @@ TFormMIChoices::TFormMIChoices(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormMIChoices"));
     setWindowTitle(QStringLiteral("Relationship choices"));
-    setProperty("HelpContext", HelpContextMIChoices);
     auto *layout = new QVBoxLayout(this);
     ElPageControl1 = named(new QTabWidget(this), "ElPageControl1");
     layout->addWidget(ElPageControl1);
@@ -195,17 +194,9 @@ TFormMIChoices::TFormMIChoices(QWidget *parent) : QDialog(parent)
     form->addRow(thresholds);
     ElPageControl1->addTab(limits, QStringLiteral("Min. and  Max."));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    ButtonOK = named(new QPushButton(QStringLiteral("OK"), this), "ButtonOK");
-    ButtonOK->setDefault(true);
-    ButtonHelp = named(new QPushButton(QStringLiteral("Help"), this), "ButtonHelp");
-    buttons->addWidget(ButtonOK);
-    buttons->addWidget(ButtonHelp);
-    layout->addLayout(buttons);
+    layout->addLayout(settings_dialog_parts::OkHelpRow(this, HelpContextMIChoices, ButtonOK, ButtonHelp));
 
     connect(ButtonOK, &QPushButton::clicked, this, &TFormMIChoices::ButtonOKClick);
-    connect(ButtonHelp, &QPushButton::clicked, this, &TFormMIChoices::ButtonHelpClick);
     connect(ElPopupButtonTextFileLoad, &QPushButton::clicked, this, &TFormMIChoices::ElPopupButtonTextFileLoadClick);
     connect(ElPopupButtonEdit, &QPushButton::clicked, this, &TFormMIChoices::ElPopupButtonEditClick);
     connect(ElRadioGroupRelation, &QButtonGroup::idClicked, this,
@@ -305,8 +296,7 @@ void TFormMIChoices::ButtonOKClick()
 
 void TFormMIChoices::ButtonHelpClick()
 {
-    if (Mykpsmall::ShowHelpContextProc)
-        Mykpsmall::ShowHelpContextProc(HelpContextMIChoices);
+    settings_dialog_parts::ShowHelp(HelpContextMIChoices);
 }
 
 void TFormMIChoices::ElPopupButtonTextFileLoadClick()

@@ -1,13 +1,12 @@
 #include "selection_dialog_form.h"
 
-#include "Mykpsmall.h"
 #include "ReadAndSaveIni.h"
 #include "VEDRIX5.h"
+#include "settings_dialog_parts.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,18 +19,7 @@ TSelectionDialogForm::TSelectionDialogForm(const QString &iniName, int helpConte
     auto *outer = new QVBoxLayout(this);
     fBody = new QVBoxLayout;
     outer->addLayout(fBody);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    ButtonOK = new QPushButton(QStringLiteral("OK"), this);
-    ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
-    ButtonOK->setDefault(true);
-    ButtonHelp = new QPushButton(QStringLiteral("Help"), this);
-    ButtonHelp->setObjectName(QStringLiteral("ButtonHelp"));
-    buttons->addWidget(ButtonOK);
-    buttons->addWidget(ButtonHelp);
-    outer->addLayout(buttons);
-    connect(ButtonHelp, &QPushButton::clicked, this, &TSelectionDialogForm::ButtonHelpClick);
-    setProperty("HelpContext", helpContext);
+    outer->addLayout(settings_dialog_parts::OkHelpRow(this, helpContext, ButtonOK, ButtonHelp));
 
     QString folder = VEDRIX5::GetUserReadWriteDir();
     if (!folder.isEmpty() && !folder.endsWith(u'/'))
@@ -49,11 +37,7 @@ void TSelectionDialogForm::RestoreFormState()
     ReadAndSaveIni::ReadFormState(this, inifilename);
 }
 
-void TSelectionDialogForm::ButtonHelpClick()
-{
-    if (Mykpsmall::ShowHelpContextProc)
-        Mykpsmall::ShowHelpContextProc(fHelpContext);
-}
+void TSelectionDialogForm::ButtonHelpClick() { settings_dialog_parts::ShowHelp(fHelpContext); }
 
 QComboBox *TSelectionDialogForm::AddConditionBox(QGridLayout *grid, int row, int column,
                                                  const QString &name, int tag, int maxLength)

@@ -2,8 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -22,27 +20,6 @@ QString binDir() { return qEnvironmentVariable("QV_BIN_DIR"); }
 QString testBinDir() { return qEnvironmentVariable("QV_TEST_BIN_DIR"); }
 QString scratchDir() { return qEnvironmentVariable("QV_TEST_SCRATCH"); }
 QString systemPython() { return QStringLiteral("/usr/bin/python3"); }
-
-QMap<QString, QString> readIniWithPython(const QString &file, QString *error)
-{
-    const QString script = QStringLiteral(
-        "import configparser, json, sys\n"
-        "c = configparser.ConfigParser(interpolation=None, strict=False)\n"
-        "c.optionxform = str\n"
-        "c.read_string(open(sys.argv[1], encoding='utf-16').read())\n"
-        "print(json.dumps({s + '/' + k: v for s in c.sections() for k, v in c[s].items()}))\n");
-    QString out;
-    QMap<QString, QString> keys;
-    if (runProgram(systemPython(), {QStringLiteral("-c"), script, file}, &out) != 0) {
-        if (error)
-            *error = out;
-        return keys;
-    }
-    const QJsonObject object = QJsonDocument::fromJson(out.toUtf8()).object();
-    for (auto it = object.begin(); it != object.end(); ++it)
-        keys.insert(it.key(), it.value().toString());
-    return keys;
-}
 
 int runProgram(const QString &program, const QStringList &args, QString *out, int timeoutMs)
 {
@@ -170,6 +147,25 @@ bool present(const JudgeProbe &p)
     return ::testing::AssertionFailure()
            << p.what << " is missing; this test needs it to check our output. Install it with: "
            << "sudo apt-get install " << p.package << "  (or all judges: scripts/install-deps.sh test)";
+}
+
+QString TagExchangeReaderScript()
+{
+    return QStringLiteral(
+        "import struct,sys\n"
+        "def ws(b,o):\n"
+        "  n,=struct.unpack_from('<i',b,o); o+=4\n"
+        "  return b[o:o+2*n].decode('utf-16-le'),o+2*n\n"
+        "b=open(sys.argv[1],'rb').read(); n,=struct.unpack_from('<i',b,0); o=4; out=[]\n"
+        "for i in range(n):\n"
+        "  t,p,m,f,g=struct.unpack_from('<BhBii',b,o); o+=12\n"
+        "  tag,o=ws(b,o); d,o=ws(b,o); out.append('%s/%d/%d/%d/%s'%(tag,t,p,m,d))\n"
+        "assert o==len(b)\n"
+        "e=open(sys.argv[2],'rb').read(); n,=struct.unpack_from('<i',e,0); o=4\n"
+        "for i in range(n):\n"
+        "  s,c=struct.unpack_from('<HH',e,o); o+=4; l,o=ws(e,o); out.append(l+'='+chr(s))\n"
+        "assert o==len(e)\n"
+        "sys.stdout.buffer.write('|'.join(out).encode('utf-8'))\n");
 }
 
 }  // namespace qvtest

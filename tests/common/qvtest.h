@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
-#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -35,10 +34,12 @@ QByteArray Utf16Bytes(const QString &text, bool bigEndian, bool mark = true);
 // /usr/bin/python3 (Debian's, which sees python3-xlrd and friends).
 QString systemPython();
 
-// The keys of a UTF-16 settings (ini) file as python's configparser reads
-// them, "SECTION/key" to value; empty when python fails (the failure is
-// put in *error).
-QMap<QString, QString> readIniWithPython(const QString &file, QString *error = nullptr);
+// An independent reader of the tag exchange files, written from their
+// layout, for /usr/bin/python3 -c with two arguments: a file of kept (or
+// excluded) tags and a file of entities. It prints every tag as
+// "tag/type/partner/media/description", then every entity as "long=short",
+// all joined by "|", and fails when a file does not end where its items do.
+QString TagExchangeReaderScript();
 
 // Writes a zip archive holding the members in order (names as given, "/"
 // separating folders, no directory entries unless named); false on failure.

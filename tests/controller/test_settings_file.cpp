@@ -10,6 +10,7 @@
 #include "inifileU.h"
 #include "language_detailsU.h"
 #include "myTagSwapLists.h"
+#include "helper_settings_ini.h"
 #include "qvtest.h"
 
 #include <QDir>
@@ -78,29 +79,6 @@ QString mediaSlots()
     return out.join(u'|');
 }
 
-// Reads every (file, section, key) of the list with python's configparser
-// over the UTF-16 text, with a section header that takes no "]" inside the
-// name, and answers the lines where the value differs from the expected one.
-QString configparserDisagreements(const QString &listFile)
-{
-    const QString script = QStringLiteral(
-        "import configparser,re,sys\n"
-        "bad=[]\n"
-        "for line in open(sys.argv[1],encoding='utf-8').read().split('\\n'):\n"
-        "  if not line: continue\n"
-        "  path,section,key,expected=line.split('\\t')\n"
-        "  c=configparser.ConfigParser(interpolation=None,delimiters=('=',))\n"
-        "  c.SECTCRE=re.compile(r'\\[(?P<header>[^\\]]+)\\]$')\n"
-        "  c.optionxform=str\n"
-        "  c.read_string(open(path,encoding='utf-16').read())\n"
-        "  got=c.get(section,key,fallback='<missing>')\n"
-        "  if got!=expected: bad.append(section+'/'+key+': '+repr(got)+' != '+repr(expected))\n"
-        "print('\\n'.join(bad))\n");
-    QString out;
-    if (qvtest::runProgram(qvtest::systemPython(), {QStringLiteral("-c"), script, listFile}, &out) != 0)
-        return QStringLiteral("python failed: ") + out;
-    return out.trimmed();
-}
 QString proxyPort() { return fixed_text::Read(VEDRIX5::GetProxySettings().port, 31); }
 
 }  // namespace
@@ -312,7 +290,7 @@ TEST_F(SettingsFile, EveryKeyReadsIntoTheSharedStateAndWritesBack)
     ASSERT_TRUE(list.open(QIODevice::WriteOnly));
     list.write(judgeList.toUtf8());
     list.close();
-    EXPECT_EQ(configparserDisagreements(list.fileName()), QString());
+    EXPECT_EQ(settings_ini_judge::configparserDisagreements(list.fileName()), QString());
 }
 
 TEST_F(SettingsFile, WriteKeepsForeignKeysAndUsesADotUnderAGermanLocale)

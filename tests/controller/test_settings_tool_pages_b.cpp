@@ -15,6 +15,7 @@
 #include "Tallyset_settingsU.h"
 #include "VEDRIX5.h"
 #include "fixed_text.h"
+#include "helper_settings_ini.h"
 #include "qvtest.h"
 #include "quorvane_settings_form_displayU.h"
 #include "settings_page.h"
@@ -467,20 +468,17 @@ TEST_F(ToolSettingsPages, OkWithSaveWritesTheToolSectionsAndABadNumberKeepsTheWi
     window->ButtonOK->click();
     EXPECT_FALSE(window->isVisible());
     ASSERT_TRUE(QFile::exists(Shellvar::settings_ini_name));
-    QString pythonError;
-    const QMap<QString, QString> ini = qvtest::readIniWithPython(Shellvar::settings_ini_name, &pythonError);
-    ASSERT_FALSE(ini.isEmpty()) << pythonError.toStdString();
-    const struct {
-        const char *key, *value;
-    } keys[] = {
-        {"SIFTLINE/characters to save", "2500"},
-        {"SIFTLINE/min. collocate frequency", "7"},
-        {"TALLYSET/min. word length", "4"},
-        {"TALLYSET/max. word frequency", "900"},
-        {"PROMINOR/max. keywords", "750"},
-        {"INDEXING/thorough statistics when index-based concordancing", "0"},
-        {"QVLINKGRAM/process all words in linkgram", "1"},
-    };
-    for (const auto &k : keys)
-        EXPECT_EQ(ini.value(QLatin1String(k.key), QStringLiteral("<missing>")), QLatin1String(k.value)) << k.key;
+    const QString file = Shellvar::settings_ini_name;
+    EXPECT_EQ(settings_ini_judge::configparserDisagreements({
+                  {file, QStringLiteral("SIFTLINE"), QStringLiteral("characters to save"), QStringLiteral("2500")},
+                  {file, QStringLiteral("SIFTLINE"), QStringLiteral("min. collocate frequency"), QStringLiteral("7")},
+                  {file, QStringLiteral("TALLYSET"), QStringLiteral("min. word length"), QStringLiteral("4")},
+                  {file, QStringLiteral("TALLYSET"), QStringLiteral("max. word frequency"), QStringLiteral("900")},
+                  {file, QStringLiteral("PROMINOR"), QStringLiteral("max. keywords"), QStringLiteral("750")},
+                  {file, QStringLiteral("INDEXING"),
+                   QStringLiteral("thorough statistics when index-based concordancing"), QStringLiteral("0")},
+                  {file, QStringLiteral("QVLINKGRAM"), QStringLiteral("process all words in linkgram"),
+                   QStringLiteral("1")},
+              }),
+              QString());
 }

@@ -31,6 +31,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -128,6 +130,20 @@ void open(int page)
     ASSERT_TRUE(env().window->Page(page));
 }
 
+// The settings file's keys, read by Python as an ini file (UTF-16).
+QJsonObject readIni(const QString &file)
+{
+    const QString script = QStringLiteral(
+        "import configparser, json, sys\n"
+        "c = configparser.ConfigParser(interpolation=None, strict=False)\n"
+        "c.optionxform = str\n"
+        "c.read_string(open(sys.argv[1], encoding='utf-16').read())\n"
+        "print(json.dumps({s + '/' + k: v for s in c.sections() for k, v in c[s].items()}))\n");
+    QString out;
+    EXPECT_EQ(qvtest::runProgram(qvtest::systemPython(), {QStringLiteral("-c"), script, file}, &out), 0) << out.toStdString();
+    return QJsonDocument::fromJson(out.toUtf8()).object();
+}
+
 class SettingsWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -177,15 +193,13 @@ TEST_F(SettingsWindow, OkWithoutSaveAppliesAndOkWithSaveWritesTheFile)
     ASSERT_TRUE(QFile::exists(Shellvar::settings_ini_name));
     EXPECT_TRUE(env().messages.filter(QStringLiteral("defaults")).size() == 1) << env().messages.join(u'|').toStdString();
     EXPECT_FALSE(env().window->SaveDefaultsCheckBox->isChecked());
-    QString pythonError;
-    const QMap<QString, QString> ini = qvtest::readIniWithPython(Shellvar::settings_ini_name, &pythonError);
-    ASSERT_FALSE(ini.isEmpty()) << pythonError.toStdString();
-    EXPECT_EQ(ini[QStringLiteral("GENERAL/check for updates")], QStringLiteral("weekly"));
-    EXPECT_EQ(ini[QStringLiteral("GENERAL/restore last file")], QStringLiteral("0"));
-    EXPECT_EQ(ini[QStringLiteral("GENERAL/show help automatically")], QStringLiteral("1"));
-    EXPECT_EQ(ini[QStringLiteral("TEXT CHARACTERISTICS/default text file specifications")],
+    const QJsonObject ini = readIni(Shellvar::settings_ini_name);
+    EXPECT_EQ(ini[QStringLiteral("GENERAL/check for updates")].toString(), QStringLiteral("weekly"));
+    EXPECT_EQ(ini[QStringLiteral("GENERAL/restore last file")].toString(), QStringLiteral("0"));
+    EXPECT_EQ(ini[QStringLiteral("GENERAL/show help automatically")].toString(), QStringLiteral("1"));
+    EXPECT_EQ(ini[QStringLiteral("TEXT CHARACTERISTICS/default text file specifications")].toString(),
               QStringLiteral("*.txt;*.xml"))
-        << QStringList(ini.keys()).join(u'|').toStdString();
+        << QJsonDocument(ini).toJson().toStdString();
 
     // A restart reads them back.
     VEDRIX5::SetAllDefaults();
@@ -279,8 +293,8 @@ TEST_F(SettingsWindow, BasicLevelHidesTheAdvancedTabsAndPagesAreMadeWhenFirstSho
     QTabWidget *tabs = env().window->ElFormPageControlMain;
     // Only registered pages have tabs.
     int registered = 0;
-    for (int i = 0; i < SettingsPageCount; ++i)
-        registered += IsSettingsPageRegistered(i) ? 1 : 0;
+    for (int page = 0; page < SettingsPageCount; ++page)
+        registered += IsSettingsPageRegistered(page);
     EXPECT_EQ(tabs->count(), registered);
     const int indexTab = tabs->indexOf(tabs->findChild<QWidget *>(QStringLiteral("ElTabSheetIndex")));
     ASSERT_GE(indexTab, 0);

@@ -122,24 +122,9 @@ TEST(TagLists, ExchangeFilesMatchTheLayoutAndReadBack)
     ASSERT_TRUE(entities.SavedToTempfile());
 
     // An independent reader written from the layout.
-    const QString script = QStringLiteral(
-        "import struct,sys\n"
-        "def ws(b,o):\n"
-        "  n,=struct.unpack_from('<i',b,o); o+=4\n"
-        "  return b[o:o+2*n].decode('utf-16-le'),o+2*n\n"
-        "b=open(sys.argv[1],'rb').read(); n,=struct.unpack_from('<i',b,0); o=4; out=[]\n"
-        "for i in range(n):\n"
-        "  t,p,m,f,g=struct.unpack_from('<BhBii',b,o); o+=12\n"
-        "  tag,o=ws(b,o); d,o=ws(b,o); out.append('%s/%d/%d/%d/%s'%(tag,t,p,m,d))\n"
-        "assert o==len(b)\n"
-        "e=open(sys.argv[2],'rb').read(); n,=struct.unpack_from('<i',e,0); o=4\n"
-        "for i in range(n):\n"
-        "  s,c=struct.unpack_from('<HH',e,o); o+=4; l,o=ws(e,o); out.append(l+'='+chr(s))\n"
-        "assert o==len(e)\n"
-        "sys.stdout.buffer.write('|'.join(out).encode('utf-8'))\n");
     QString out;
     ASSERT_EQ(qvtest::runProgram(qvtest::systemPython(),
-                                 {QStringLiteral("-c"), script, keep.TempFilename(),
+                                 {QStringLiteral("-c"), qvtest::TagExchangeReaderScript(), keep.TempFilename(),
                                   entities.TempFilename()},
                                  &out),
               0)

@@ -10,6 +10,10 @@
 //     memory, number 1234567, message "halfway");
 //   - the argument "flood:N" reports N progress values as fast as it can,
 //     then the message "flood done";
+//   - on a list load or unload command obeys it through the framework's
+//     dispatcher and, when QV_TESTTOOL_LISTS_FILE is set, appends to that
+//     file a line "<code> <entries> <first three entries, comma-separated>"
+//     (lemma lists: their head words);
 //   - on any other command replies with the same code: to the sender's
 //     window, or to the controller when the sender gave no window;
 //   - each numeric argument N (other than 1720) is posted to the controller
@@ -19,6 +23,7 @@
 // "<pid>.args" in that folder (so that several tools keep theirs apart).
 
 #include "My_types.h"
+#include "QV5QuorvaneLemmatiser.h"
 #include "Mykpsmall.h"
 #include "VEDRIX5.h"
 #include "qvane_minimal.h"
@@ -32,6 +37,29 @@
 #include <cstdio>
 
 using namespace qvane_minimal;
+
+namespace {
+
+// What the tool holds of a list kind after a list command.
+void reportList(quint16 code, quint8 tool)
+{
+    const QString out = qEnvironmentVariable("QV_TESTTOOL_LISTS_FILE");
+    if (out.isEmpty())
+        return;
+    const int kind = (code - cmdLoadLemmaList) / 2;
+    QStringList first;
+    int count = 0;
+    if (const QV5QuorvaneLemmatiser::TLoadedList *list = QV5QuorvaneLemmatiser::LoadedList(tool, kind)) {
+        count = kind == QV5QuorvaneLemmatiser::lkLemma ? list->LemmaCount() : int(list->entries.size());
+        for (int i = 0; i < std::min(count, 3); ++i)
+            first << (kind == QV5QuorvaneLemmatiser::lkLemma ? list->Head(i) : list->entries[i]);
+    }
+    QFile f(out);
+    if (f.open(QIODevice::Append))
+        f.write(QStringLiteral("%1 %2 %3\n").arg(code).arg(count).arg(first.join(u',')).toUtf8());
+}
+
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -61,6 +89,9 @@ int main(int argc, char **argv)
         if (command.code == cmdClose) {
             VEDRIX5::UnSetWnd(tool, own_main_window);
             tool_command_dispatcher::ObeyToolCommand(command);
+        } else if (command.code >= cmdLoadLemmaList && command.code <= cmdUnloadRelationList) {
+            tool_command_dispatcher::ObeyToolCommand(command);
+            reportList(command.code, tool);
         } else if (command.sender_window >= qvplatform::FirstWindowHandle) {
             PostToolCommand(command.sender_window, command.code);
         } else {

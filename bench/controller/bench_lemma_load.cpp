@@ -1,0 +1,111 @@
+// Loading a lemma list of 200,000 entries through the Lists page of the
+// Settings window: the Load button's whole path (the list read into the
+// lemmatiser with its progress shown in the Settings window's status bar,
+// then the list message shown and closed). Target: under 1 s. The share of
+// the time the progress display takes should stay under 10%:
+// "progress_share" compares the page's load with its progress shown in the
+// status bar against a bare load of the same file, in the same run.
+
+#include "bench_private_folders.h"
+
+#include "List_settingsU.h"
+#include "QV5QuorvaneLemmatiser.h"
+#include "VEDRIX5.h"
+#include "list_loading.h"
+#include "quorvane_settings_form_displayU.h"
+#include "settings_page_registry.h"
+#include "settings_name_edits.h"
+#include "user_folder_utils.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int Lemmas = 200000;
+constexpr int LemmaTag = 8;  // Tallyset's lemma list
+QString lemmaFile;
+qint64 lemmaBytes = 0;
+
+// Closes the list message as soon as it shows.
+void closeNextModal(int tries = 100000)
+{
+    QTimer::singleShot(0, [tries] {
+        if (QWidget *w = QApplication::activeModalWidget())
+            w->close();
+        else if (tries > 0)
+            closeNextModal(tries - 1);
+    });
+}
+
+void BM_LemmaListLoadThroughListsPage(benchmark::State &state)
+{
+    using namespace quorvane_settings_form_displayU;
+    VEDRIX5::SetSettingsSimple(false);  // the Lists page belongs to the advanced level
+    TFormSettings *window = CreateSettingsForm(nullptr);
+    window->ShowOnPage(settings_page_registry::PageLists, 0, true);
+    auto *page = qobject_cast<List_settingsU::TFormListSettings *>(window->Page(settings_page_registry::PageLists));
+    if (!page) {
+        state.SkipWithError("no Lists page");
+        return;
+    }
+    page->FileEdit(LemmaTag)->setText(lemmaFile);
+    double shownSeconds = 0, bareSeconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        closeNextModal();
+        clock.start();
+        page->ButtonLoadClick(LemmaTag);
+        state.PauseTiming();
+        if (QV5QuorvaneLemmatiser::LemmaHeadWordsCount(0) != Lemmas) {
+            state.SkipWithError("the list was not loaded whole");
+            return;
+        }
+        page->ButtonLoadClick(LemmaTag);  // Clear
+        // The load alone, with and without its progress shown.
+        clock.start();
+        list_loading::LoadListWithProgress(0, lemmaFile, QV5QuorvaneLemmatiser::lkLemma, {});
+        shownSeconds += clock.nsecsElapsed() / 1e9;
+        QV5QuorvaneLemmatiser::ClearOne(0, QV5QuorvaneLemmatiser::lkLemma);
+        clock.start();
+        QV5QuorvaneLemmatiser::LoadedOne(0, lemmaFile, QV5QuorvaneLemmatiser::lkLemma, {}, {}, {});
+        bareSeconds += clock.nsecsElapsed() / 1e9;
+        QV5QuorvaneLemmatiser::ClearOne(0, QV5QuorvaneLemmatiser::lkLemma);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * Lemmas);
+    state.SetBytesProcessed(state.iterations() * lemmaBytes);
+    state.counters["progress_share"] =
+        shownSeconds > 0 ? std::max(0.0, (shownSeconds - bareSeconds) / shownSeconds) : 0;
+}
+BENCHMARK(BM_LemmaListLoadThroughListsPage)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir root;
+    UsePrivateFolders(root.path());
+    QApplication app(argc, argv);
+    VEDRIX5::SetupVedrixSharing(3);
+    user_folder_utils::EstablishUserFolder();
+    lemmaFile = VEDRIX5::GetUserReadWriteDir() + QStringLiteral("/lemmas.txt");
+    QFile f(lemmaFile);
+    if (!f.open(QIODevice::WriteOnly))
+        return 1;
+    for (int i = 0; i < Lemmas; ++i)
+        f.write(QStringLiteral("head%1 -> form%1a, form%1b, Form%1c\r\n").arg(i).toUtf8());
+    f.close();
+    lemmaBytes = f.size();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    VEDRIX5::CloseVedrixSharing();
+    return 0;
+}

@@ -1,0 +1,31 @@
+#include "settings_dialog_parts.h"
+
+#include "Mykpsmall.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace settings_dialog_parts {
+
+QHBoxLayout *OkHelpRow(QDialog *dialog, int helpContext, QPushButton *&ok, QPushButton *&help)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    ok = Named(new QPushButton(QStringLiteral("OK"), dialog), QStringLiteral("ButtonOK"));
+    ok->setDefault(true);
+    help = Named(new QPushButton(QStringLiteral("Help"), dialog), QStringLiteral("ButtonHelp"));
+    row->addWidget(ok);
+    row->addWidget(help);
+    dialog->setProperty("HelpContext", helpContext);
+    QObject::connect(help, &QPushButton::clicked, dialog, [helpContext] { ShowHelp(helpContext); });
+    return row;
+}
+
+void ShowHelp(int helpContext)
+{
+    if (Mykpsmall::ShowHelpContextProc)
+        Mykpsmall::ShowHelpContextProc(helpContext);
+}
+
+}  // namespace settings_dialog_parts

@@ -1,0 +1,409 @@
+// The Tags and Lists pages and the relationship choices driven offscreen:
+// each control stored in its shared field (a table), a bad entry refused by
+// name, the settings file judged by python, lists loaded on the Lists page
+// reaching a real tool and unloaded on Clear, tag files turned into exchange
+// files that an independent reader parses, and the custom tag sets.
+
+#include "../framework/testtool/testtool_harness.h"
+#include "File_utils.h"
+#include "Lemmastopmatchtypes.h"
+#include "List_settingsU.h"
+#include "QV5QuorvaneLemmatiser.h"
+#include "Shellvar.h"
+#include "Tag_settingsU.h"
+#include "VEDRIX5.h"
+#include "helper_settings_ini.h"
+#include "index_settings.h"
+#include "inifileU.h"
+#include "mutual_info_choicesF.h"
+#include "myTagSwapLists.h"
+#include "settings_name_edits.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <variant>
+
+using List_settingsU::TFormListSettings;
+using Tag_settingsU::TFormTagSettings;
+namespace L = QV5QuorvaneLemmatiser;
+
+namespace {
+
+QString userFolder() { return qvtest::scratchDir() + QStringLiteral("/user"); }
+
+QString writeFile(const QString &name, const QByteArray &bytes)
+{
+    const QString path = userFolder() + u'/' + name;
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+// Closes the next modal window (the list message) as soon as it shows.
+void closeNextModal(int tries = 2000)
+{
+    QTimer::singleShot(0, [tries] {
+        if (QWidget *w = QApplication::activeModalWidget())
+            w->close();
+        else if (tries > 0)
+            closeNextModal(tries - 1);
+    });
+}
+
+// Answers every message box "yes" and keeps what was said.
+struct Messages {
+    QStringList said;
+    Messages()
+    {
+        Mykpsmall::MsgDlgHook = [this](const QString &text, const QString &, unsigned) {
+            said << text;
+            return int(Mykpsmall::mrYes);
+        };
+    }
+    ~Messages() { Mykpsmall::MsgDlgHook = nullptr; }
+};
+
+class ToolPages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(userFolder());
+        VEDRIX5::SetUserReadWriteDir(userFolder());
+        for (int kind = 0; kind < 4; ++kind)
+            for (int tool = 0; tool < 3; ++tool)
+                L::ClearOne(tool, kind);
+        Lemmastopmatchtypes::TakeFileReloads();
+    }
+    Messages messages;
+};
+
+// One row of a page table: a control set to a value, then the shared field
+// read back.
+struct Row {
+    const char *control;
+    std::variant<bool, int, double, const char *> value;
+    const char *field;
+    std::function<QString()> stored;
+    const char *expected;
+};
+
+void setControl(QWidget *page, const Row &row)
+{
+    QObject *c = page->findChild<QObject *>(QLatin1String(row.control));
+    ASSERT_NE(c, nullptr) << row.control;
+    if (auto *b = qobject_cast<QAbstractButton *>(c))
+        b->setChecked(std::get<bool>(row.value));
+    else if (auto *s = qobject_cast<QSpinBox *>(c))
+        s->setValue(std::get<int>(row.value));
+    else if (auto *d = qobject_cast<QDoubleSpinBox *>(c))
+        d->setValue(std::get<double>(row.value));
+    else if (auto *e = qobject_cast<QLineEdit *>(c))
+        e->setText(QString::fromUtf8(std::get<const char *>(row.value)));
+    else if (auto *cb = qobject_cast<QComboBox *>(c))
+        cb->setCurrentIndex(std::get<int>(row.value));
+}
+
+void checkTable(settings_page::SettingsPage &page, const std::vector<Row> &rows)
+{
+    for (const Row &row : rows)
+        setControl(&page, row);
+    QString error;
+    ASSERT_TRUE(page.ValidatePage(error)) << error.toStdString();
+    page.EffectChanges();
+    for (const Row &row : rows)
+        EXPECT_EQ(row.stored(), QString::fromUtf8(row.expected)) << row.control << " -> " << row.field;
+    // Shown again from the same fields.
+    page.DefaultSettings();
+    for (const Row &row : rows)
+        if (auto *e = page.findChild<QLineEdit *>(QLatin1String(row.control)))
+            EXPECT_EQ(e->text(), QString::fromUtf8(std::get<const char *>(row.value)).trimmed()) << row.control;
+}
+
+QString yes(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
+
+}  // namespace
+
+TEST_F(ToolPages, EveryControlIsStoredInItsField)
+{
+    TFormTagSettings tags;
+    checkTable(tags, {
+        {"ElSpinEditTagSpan", 350, "ignore span", [] { return QString::number(VEDRIX5::GetIgnoreTagsSpan()); }, "350"},
+        {"TagsIgnoreUnicodeEdit", "[*]", "tags to ignore",
+         [] { return Wdef::IgnoreTag_TypeToString(*VEDRIX5::GetTextSettings()); }, "[*]"},
+        {"TagsIgnoreUnicodeEdit", "[*]", "tags to ignore activated",
+         [] { return yes(VEDRIX5::GetTextSettings()->ignore_tags_activated); }, "1"},
+        {"DocHeaderEndsUnicodeEdit", "</teiHeader>", "end of header",
+         [] { return VEDRIX5::GetEndOfTextHeader(); }, "</teiHeader>"},
+        {"DocHeaderEndsUnicodeEdit", "</teiHeader>", "header processing",
+         [] { return yes(VEDRIX5::GetEndOfTextHeaderProcessing()); }, "1"},
+    });
+
+    TFormListSettings lists;
+    checkTable(lists, {
+        {"ElCheckBoxContinuousStoplist", true, "continuous",
+         [] { return yes(VEDRIX5::GetContinuousStopListProcessing(0)); }, "1"},
+        {"ElCheckBoxSubtractStoplistWordLengths", true, "subtract",
+         [] { return yes(VEDRIX5::GetStopListSubtractWordLengths(0)); }, "1"},
+        {"RadioTemplate2", true, "Prominor basis", [] { return QString::number(VEDRIX5::GetMatchBasis(2)); }, "1"},
+        {"ElEditTemplate2", "*ing", "Prominor template", [] { return VEDRIX5::GetMatchFiftyWidechar(2); }, "*ing"},
+        {"RadioAction0_3", true, "Tallyset action", [] { return QString::number(VEDRIX5::GetMatchActionWanted(0)); }, "3"},
+        {"RadioAction1_1", true, "Siftline action", [] { return QString::number(VEDRIX5::GetMatchActionWanted(1)); }, "1"},
+    });
+    EXPECT_TRUE(lists.TemplateEdit(2)->isEnabled()) << "the template basis enables the template";
+    EXPECT_FALSE(lists.LoadButton(6)->isEnabled()) << "and disables the match file's Load";
+    EXPECT_EQ(messages.said.size(), 1) << "continuous stop lists are slow: said once";
+
+    mutual_info_choicesF::TFormMIChoices choices;
+    choices.show();
+    const std::vector<Row> rows = {
+        {"ElComboBoxIndexStopAt", 4, "stop at", [] { return QString::number(index_settings::GetStopAtChoice()); }, "4"},
+        {"ElCheckBoxToRightOnly", true, "both sides",
+         [] { return QString::number(VEDRIX5::GetWordlistIndexSettings().both_sides); }, "0"},
+        {"CheckBoxOmitNumbers", true, "omit numbers",
+         [] { return QString::number(VEDRIX5::GetWordlistIndexSettings().omit_numbers); }, "1"},
+        {"ElSpinEditSpan", 6, "span", [] { return QString::number(VEDRIX5::GetWordlistIndexSettings().span); }, "6"},
+        {"ElFloatSpinEditMI_Z", -3.5, "min Z",
+         [] { return QString::number(VEDRIX5::GetWordlistIndexSettings().min_z); }, "-3.5"},
+        {"ElRadioButtonOR", true, "require any",
+         [] { return QString::number(VEDRIX5::GetWordlistIndexSettings().require_any); }, "1"},
+    };
+    for (const Row &row : rows)
+        setControl(&choices, row);
+    choices.ButtonOKClick();
+    EXPECT_EQ(choices.result(), QDialog::Accepted);
+    for (const Row &row : rows)
+        EXPECT_EQ(row.stored(), QString::fromUtf8(row.expected)) << row.field;
+    // The stop-at choice is the same in all its places.
+    EXPECT_EQ(VEDRIX5::GetWordlistIndexSettings().stop_at_copy, 4);
+    EXPECT_EQ(VEDRIX5::GetConcSaveRec()->stop_at, 4);
+}
+
+TEST_F(ToolPages, BadEntryNamesItsFieldAndNothingIsApplied)
+{
+    TFormTagSettings tags;
+    const qint32 span = VEDRIX5::GetIgnoreTagsSpan();
+    tags.ElSpinEditTagSpan->setValue(span == 500 ? 600 : 500);
+    tags.TagsIgnoreUnicodeEdit->setText(QStringLiteral("<abcdefghijk>"));  // 13 units: more than the field holds
+    QString error;
+    EXPECT_FALSE(tags.ValidatePage(error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Mark-up to ignore"))) << error.toStdString();
+    EXPECT_EQ(VEDRIX5::GetIgnoreTagsSpan(), span);
+
+    // The relationship choices stay open on a missing word file.
+    mutual_info_choicesF::TFormMIChoices choices;
+    choices.show();
+    choices.ElRadioButtonPLainTextFile->setChecked(true);
+    choices.ElFileNameEditPlainTextFile->setText(userFolder() + QStringLiteral("/missing.txt"));
+    const auto before = VEDRIX5::GetWordlistIndexSettings().span;
+    choices.ElSpinEditSpan->setValue(before == 2 ? 7 : 2);
+    choices.ButtonOKClick();
+    EXPECT_NE(choices.result(), QDialog::Accepted);
+    EXPECT_EQ(VEDRIX5::GetWordlistIndexSettings().span, before);
+    EXPECT_FALSE(messages.said.isEmpty());
+}
+
+TEST_F(ToolPages, SettingsFileHoldsWhatThePagesStored)
+{
+    TFormTagSettings tags;
+    TFormListSettings lists;
+    tags.ElSpinEditTagSpan->setValue(420);
+    tags.TagsIgnoreUnicodeEdit->setText(QStringLiteral("{*}"));
+    tags.DocHeaderEndsUnicodeEdit->setText(QStringLiteral("</head>"));
+    const QString stop = writeFile(QStringLiteral("stop.txt"), "the\n");
+    lists.FileEdit(1)->setText(stop);  // Siftline's stop list
+    lists.ElCheckBoxContinuousStoplist->setChecked(false);
+    lists.ElCheckBoxSubtractStoplistWordLengths->setChecked(true);
+    QString error;
+    ASSERT_TRUE(tags.ValidatePage(error) && lists.ValidatePage(error)) << error.toStdString();
+    tags.EffectChanges();
+    lists.EffectChanges();
+    QString name = userFolder() + QStringLiteral("/quorvane.ini");
+    ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, inifileU::ModeWrite));
+    const QString stored = File_utils::UserFolderInFilename(userFolder(), stop, true);
+    EXPECT_EQ(settings_ini_judge::configparserDisagreements({
+                  {name, QStringLiteral("TAGS"), QStringLiteral("tag search span"), QStringLiteral("420")},
+                  {name, QStringLiteral("TAGS"), QStringLiteral("tags to ignore"), QStringLiteral("{*}")},
+                  {name, QStringLiteral("TAGS"), QStringLiteral("HTML/XML/SGML header end"), QStringLiteral("</head>")},
+                  {name, QStringLiteral("SIFTLINE"), QStringLiteral("stop list file"), stored},
+                  {name, QStringLiteral("TALLYSET"), QStringLiteral("continuous stoplist processing"), QStringLiteral("0")},
+                  {name, QStringLiteral("TALLYSET"), QStringLiteral("subtract stoplist word frequencies"), QStringLiteral("1")},
+              }),
+              QString());
+}
+
+TEST_F(ToolPages, ListsLoadedOnThePageReachATheToolAndLeaveOnClear)
+{
+    testtool::Harness harness;
+    VEDRIX5::SetUserReadWriteDir(userFolder());
+    Shellvar::CreateToolWindowLists();
+    const QString report = qvtest::scratchDir() + QStringLiteral("/lists.txt");
+    QFile::remove(report);
+    qputenv("QV_TESTTOOL_LISTS_FILE", report.toLocal8Bit());
+    const qvplatform::HWND tool = harness.Launch(My_types_mini::tt_tallyset);
+    qunsetenv("QV_TESTTOOL_LISTS_FILE");
+    ASSERT_NE(tool, 0u);
+    Shellvar::program_tool_windows[My_types_mini::tt_tallyset]->AddAWindow(tool);
+
+    // What the main window does after OK: each decided load or unload.
+    const auto settingsOK = [] {
+        const std::array<int, 4> reload = Lemmastopmatchtypes::TakeFileReloads();
+        for (int kind = 0; kind < 4; ++kind)
+            if (reload[size_t(kind)])
+                Shellvar::BroadcastToolCommand(quint16(qvane_minimal::cmdLoadLemmaList + 2 * kind +
+                                                       (reload[size_t(kind)] == 2 ? 1 : 0)));
+    };
+    const auto reported = [&](const QString &line) -> ::testing::AssertionResult {
+        QString text;
+        if (testtool::Harness::WaitFor([&] {
+                QFile f(report);
+                text = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+                return text.split(u'\n').contains(line);
+            }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the tool reported:\n" << text.toStdString();
+    };
+
+    TFormListSettings lists;
+    lists.FileEdit(7)->setText(writeFile(QStringLiteral("stop words.txt"), "the\r\na\r\n// a comment\r\nof\r\nand\r\n"));
+    lists.FileEdit(8)->setText(writeFile(QStringLiteral("lemmas.txt"), "go -> goes, went\nbe -> is, are\n"));
+    for (const int tag : {7, 8}) {
+        closeNextModal();
+        lists.ButtonLoadClick(tag);
+    }
+    EXPECT_EQ(lists.LoadButton(7)->text(), QStringLiteral("(4) Clear"));
+    EXPECT_EQ(lists.LoadButton(8)->text(), QStringLiteral("(2) Clear"));
+    EXPECT_EQ(VEDRIX5::GetLemmaMatchStopFilename(0, L::lkStop), lists.FileEdit(7)->text());
+    EXPECT_TRUE(VEDRIX5::GetLemmaMatchStopWanted(0, L::lkLemma));
+    EXPECT_EQ(lists.fLemmasMatchStopNInFile, 3) << "the lemma file's lines";
+    settingsOK();
+    EXPECT_TRUE(reported(QStringLiteral("234 2 go,be")));
+    EXPECT_TRUE(reported(QStringLiteral("238 4 the,a,of")));
+
+    lists.ButtonLoadClick(7);  // now "Clear"
+    EXPECT_EQ(lists.LoadButton(7)->text(), QStringLiteral("Load"));
+    EXPECT_EQ(L::StopListWordsCount(0), 0);
+    EXPECT_FALSE(VEDRIX5::GetLemmaMatchStopWanted(0, L::lkStop));
+    EXPECT_EQ(VEDRIX5::GetLemmaMatchStopFilename(0, L::lkStop), lists.FileEdit(7)->text())
+        << "clearing keeps the file name";
+    settingsOK();
+    EXPECT_TRUE(reported(QStringLiteral("239 0 ")));
+
+    // An empty edit acts on the button's own list: nothing to load, and a
+    // loaded list of that kind is cleared, not another tool's.
+    lists.FileEdit(8)->clear();
+    lists.ButtonLoadClick(8);
+    EXPECT_EQ(lists.LoadButton(8)->text(), QStringLiteral("Load"));
+    EXPECT_EQ(L::LemmaHeadWordsCount(0), 0);
+    EXPECT_EQ(Lemmastopmatchtypes::TakeFileReloads()[L::lkLemma], 2);
+    lists.ButtonLoadClick(8);
+    EXPECT_EQ(lists.LoadButton(8)->text(), QStringLiteral("Load")) << "an empty edit loads nothing";
+}
+
+TEST_F(ToolPages, TagFilesBecomeExchangeFilesAnIndependentReaderParses)
+{
+    TFormTagSettings tags;
+    tags.ElFileNameEditTagInclude->setText(
+        writeFile(QStringLiteral("keep.tag"), qvtest::Utf16Bytes(QStringLiteral("<p>,</p>\r\n<b> /description \"bold\"\r\n"), false)));
+    tags.ElFilenameEditTagTranslate->setText(writeFile(QStringLiteral("entities.tag"), "&eacute; #233\r\n"));
+    VEDRIX5::SetTagsWanted(false);
+    for (const int kind : {int(Tag_settingsU::tlInclude), int(Tag_settingsU::tlTranslate)}) {
+        closeNextModal();
+        tags.LoadClick(kind);
+    }
+    EXPECT_EQ(tags.ButtonTagFileLoad->text(), QStringLiteral("(3) Clear"));
+    EXPECT_EQ(tags.ButtonTagTranslateLoad->text(), QStringLiteral("(1) Clear"));
+    EXPECT_TRUE(VEDRIX5::GetTagsWanted());
+    EXPECT_TRUE(VEDRIX5::GetTagModified());
+    EXPECT_EQ(inifileU::tag_file_name, tags.ElFileNameEditTagInclude->text());
+    QString out;
+    ASSERT_EQ(qvtest::runProgram(qvtest::systemPython(),
+                                 {QStringLiteral("-c"), qvtest::TagExchangeReaderScript(),
+                                  tags.TagList(Tag_settingsU::tlInclude)->TempFilename(),
+                                  tags.TagList(Tag_settingsU::tlTranslate)->TempFilename()},
+                                 &out),
+              0)
+        << out.toStdString();
+    EXPECT_EQ(out, QStringLiteral("<p>/1/1/0/|</p>/2/0/0/|<b>/0/-1/0/bold|&eacute;=é"));
+
+    // A missing file does nothing.
+    tags.ElFileNameEditTagExclude->setText(userFolder() + QStringLiteral("/missing.tag"));
+    const int said = int(messages.said.size());
+    tags.LoadClick(Tag_settingsU::tlExclude);
+    EXPECT_EQ(tags.ElPopupButtonTagFileExcludeLoad->text(), QStringLiteral("Load"));
+    EXPECT_EQ(tags.TagList(Tag_settingsU::tlExclude), nullptr);
+    EXPECT_EQ(int(messages.said.size()), said);
+
+    // A list whose exchange file cannot be written is reported, and the
+    // list in use, its exchange file and its button stay as they were.
+    const QString exchange = tags.TagList(Tag_settingsU::tlInclude)->TempFilename();
+    QFile f(exchange);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    tags.LoadClick(Tag_settingsU::tlInclude);  // clears
+    EXPECT_EQ(tags.ButtonTagFileLoad->text(), QStringLiteral("Load"));
+    EXPECT_FALSE(VEDRIX5::GetTagsWanted());
+    const QString blocked = userFolder() + QStringLiteral("/blocked.tag");
+    writeFile(QStringLiteral("blocked.tag"), "<q>\r\n");
+    tags.ElFileNameEditTagExclude->setText(blocked);
+    const QString excludeExchange =
+        myTagSwapLists::TTagsToDeleteList(My_types_mini::tt_controller, 0x0409, 1252).TempFilename();
+    QFile::remove(excludeExchange);
+    ASSERT_TRUE(QDir().mkpath(excludeExchange));  // a folder where the file should go
+    tags.LoadClick(Tag_settingsU::tlExclude);
+    QDir(excludeExchange).removeRecursively();
+    EXPECT_EQ(tags.ElPopupButtonTagFileExcludeLoad->text(), QStringLiteral("Load"));
+    EXPECT_EQ(tags.TagList(Tag_settingsU::tlExclude), nullptr);
+    EXPECT_EQ(int(messages.said.size()), said + 1) << "the failure is reported";
+    EXPECT_NE(inifileU::tags_to_exclude_file_name, blocked);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before) << "the include list's exchange file is untouched";
+}
+
+TEST(CustomTagSets, FileSetsAndNamesInsideTheUserFolder)
+{
+    int def = -2;
+    const QList<Tag_settingsU::TCustomTag> sets = Tag_settingsU::ParseCustomTagSettings(
+        QStringLiteral("<0><label> Mine </label><tag_file>mine.tag</tag_file></0>"
+                       "<1><ignore_string>label</ignore_string></1>"  // the word only inside a value
+                       "<3><label>Three</label><default>false</default><header_string>&lt;/h&gt;</header_string></3>"
+                       "<21><label>Never</label></21>"),
+        def);
+    ASSERT_EQ(sets.size(), 2);
+    EXPECT_EQ(sets[0][Tag_settingsU::tct_prompt], QStringLiteral("Mine"));
+    EXPECT_EQ(sets[0][Tag_settingsU::tct_tag_file], QStringLiteral("mine.tag"));
+    EXPECT_EQ(sets[1][Tag_settingsU::tct_prompt], QStringLiteral("Three"));
+    EXPECT_EQ(def, 1) << "a default element, whatever its value, makes the set the default";
+    EXPECT_EQ(Tag_settingsU::BuiltInCustomTagSets().size(), 3);
+
+    const QString folder = QStringLiteral("/home/u/qvane5");
+    const struct {
+        const char *name;
+        const char *expected;
+    } names[] = {
+        {"HTML.tag", "/home/u/qvane5/HTML.tag"},
+        {"sub/../BNC.tag", "/home/u/qvane5/BNC.tag"},
+        {"../elsewhere.tag", ""},
+        {"sub/../../../etc/passwd", ""},
+        {"/etc/passwd", "/home/u/qvane5/etc/passwd"},
+        {"", ""},
+    };
+    for (const auto &n : names)
+        EXPECT_EQ(Tag_settingsU::FileInUserFolder(folder, QString::fromUtf8(n.name)), QString::fromUtf8(n.expected))
+            << n.name;
+}
