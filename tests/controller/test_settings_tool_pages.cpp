@@ -291,8 +291,8 @@ TEST_F(ToolPages, ListsLoadedOnThePageReachATheToolAndLeaveOnClear)
     EXPECT_TRUE(VEDRIX5::GetLemmaMatchStopWanted(0, L::lkLemma));
     EXPECT_EQ(lists.fLemmasMatchStopNInFile, 3) << "the lemma file's lines";
     settingsOK();
-    EXPECT_TRUE(reported(QStringLiteral("234 2 go,be")));
-    EXPECT_TRUE(reported(QStringLiteral("238 4 the,a,of")));
+    EXPECT_TRUE(reported(QStringLiteral("0 2 go,be")));
+    EXPECT_TRUE(reported(QStringLiteral("2 4 the,a,of")));
 
     lists.ButtonLoadClick(7);  // now "Clear"
     EXPECT_EQ(lists.LoadButton(7)->text(), QStringLiteral("Load"));
@@ -300,8 +300,10 @@ TEST_F(ToolPages, ListsLoadedOnThePageReachATheToolAndLeaveOnClear)
     EXPECT_FALSE(VEDRIX5::GetLemmaMatchStopWanted(0, L::lkStop));
     EXPECT_EQ(VEDRIX5::GetLemmaMatchStopFilename(0, L::lkStop), lists.FileEdit(7)->text())
         << "clearing keeps the file name";
+    QFile::remove(report);
     settingsOK();
-    EXPECT_TRUE(reported(QStringLiteral("239 0 ")));
+    EXPECT_TRUE(reported(QStringLiteral("2 0 ")));
+    EXPECT_TRUE(reported(QStringLiteral("0 2 go,be"))) << "the lemma list stays";
 
     // An empty edit acts on the button's own list: nothing to load, and a
     // loaded list of that kind is cleared, not another tool's.

@@ -12,8 +12,8 @@
 //     then the message "flood done";
 //   - on a list load or unload command obeys it through the framework's
 //     dispatcher and, when QV_TESTTOOL_LISTS_FILE is set, appends to that
-//     file a line "<code> <entries> <first three entries, comma-separated>"
-//     (lemma lists: their head words);
+//     file one line per list kind: "<kind> <entries> <first three entries,
+//     comma-separated>" (lemma lists: their head words);
 //   - on any other command replies with the same code: to the sender's
 //     window, or to the controller when the sender gave no window;
 //   - each numeric argument N (other than 1720) is posted to the controller
@@ -40,23 +40,27 @@ using namespace qvane_minimal;
 
 namespace {
 
-// What the tool holds of a list kind after a list command.
-void reportList(quint16 code, quint8 tool)
+// What the tool holds of every list kind after a list command (a command
+// that arrived during a load is obeyed after it, so all kinds are told).
+void reportLists(quint8 tool)
 {
     const QString out = qEnvironmentVariable("QV_TESTTOOL_LISTS_FILE");
     if (out.isEmpty())
         return;
-    const int kind = (code - cmdLoadLemmaList) / 2;
-    QStringList first;
-    int count = 0;
-    if (const QV5QuorvaneLemmatiser::TLoadedList *list = QV5QuorvaneLemmatiser::LoadedList(tool, kind)) {
-        count = kind == QV5QuorvaneLemmatiser::lkLemma ? list->LemmaCount() : int(list->entries.size());
-        for (int i = 0; i < std::min(count, 3); ++i)
-            first << (kind == QV5QuorvaneLemmatiser::lkLemma ? list->Head(i) : list->entries[i]);
+    QString lines;
+    for (int kind = 0; kind < QV5QuorvaneLemmatiser::ListKindCount; ++kind) {
+        QStringList first;
+        int count = 0;
+        if (const QV5QuorvaneLemmatiser::TLoadedList *list = QV5QuorvaneLemmatiser::LoadedList(tool, kind)) {
+            count = kind == QV5QuorvaneLemmatiser::lkLemma ? list->LemmaCount() : int(list->entries.size());
+            for (int i = 0; i < std::min(count, 3); ++i)
+                first << (kind == QV5QuorvaneLemmatiser::lkLemma ? list->Head(i) : list->entries[i]);
+        }
+        lines += QStringLiteral("%1 %2 %3\n").arg(kind).arg(count).arg(first.join(u','));
     }
     QFile f(out);
     if (f.open(QIODevice::Append))
-        f.write(QStringLiteral("%1 %2 %3\n").arg(code).arg(count).arg(first.join(u',')).toUtf8());
+        f.write(lines.toUtf8());
 }
 
 }  // namespace
@@ -91,7 +95,7 @@ int main(int argc, char **argv)
             tool_command_dispatcher::ObeyToolCommand(command);
         } else if (command.code >= cmdLoadLemmaList && command.code <= cmdUnloadRelationList) {
             tool_command_dispatcher::ObeyToolCommand(command);
-            reportList(command.code, tool);
+            reportLists(tool);
         } else if (command.sender_window >= qvplatform::FirstWindowHandle) {
             PostToolCommand(command.sender_window, command.code);
         } else {
