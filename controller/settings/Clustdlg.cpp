@@ -2,8 +2,8 @@
 
 #include "Mykpsmall.h"
 #include "VEDRIX5.h"
-#include "dialog_stuff.h"
 #include "settings_controls.h"
+#include "settings_dialog_parts.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -33,7 +33,6 @@ TClusterDlg::TClusterDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ClusterDlg"));
     setWindowTitle(QStringLiteral("Cluster Settings"));
-    setProperty("HelpContext", HelpContextClusters);
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     auto *sizes = new QHBoxLayout;
@@ -59,11 +58,9 @@ TClusterDlg::TClusterDlg(QWidget *parent) : QDialog(parent)
     horizons->addWidget(ClustSpanRLB);
     form->addRow(QStringLiteral("Horizons"), horizons);
     layout->addLayout(form);
-    layout->addLayout(dialog_stuff::OkHelpButtons(this, ButtonOK, ButtonHelp));
+    layout->addLayout(settings_dialog_parts::OkHelpRow(this, HelpContextClusters, ButtonOK, ButtonHelp));
     // OK checks before it closes.
-    disconnect(ButtonOK, nullptr, this, nullptr);
     connect(ButtonOK, &QPushButton::clicked, this, &TClusterDlg::ButtonOKClick);
-    connect(ButtonHelp, &QPushButton::clicked, this, &TClusterDlg::ButtonHelpClick);
 
     // The record's fields are 16 bits wide: the ranges stay inside them.
     constexpr qint64 maxU16 = std::numeric_limits<quint16>::max();
@@ -114,10 +111,6 @@ void TClusterDlg::ButtonOKClick()
     accept();
 }
 
-void TClusterDlg::ButtonHelpClick()
-{
-    if (Mykpsmall::ShowHelpContextProc)
-        Mykpsmall::ShowHelpContextProc(HelpContextClusters);
-}
+void TClusterDlg::ButtonHelpClick() { settings_dialog_parts::ShowHelp(HelpContextClusters); }
 
 }  // namespace Clustdlg

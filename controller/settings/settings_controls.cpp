@@ -9,14 +9,14 @@ namespace settings_controls {
 
 QCheckBox *NewCheck(QWidget *parent, const char *name, const QString &caption, const QString &hint)
 {
-    auto *box = Named(new QCheckBox(caption, parent), name);
+    auto *box = Named(new QCheckBox(caption, parent), QLatin1String(name));
     box->setToolTip(hint);
     return box;
 }
 
 QSpinBox *NewSpin(QWidget *parent, const char *name, int step, const QString &hint)
 {
-    auto *spin = Named(new QSpinBox(parent), name);
+    auto *spin = Named(new QSpinBox(parent), QLatin1String(name));
     spin->setSingleStep(step);
     spin->setToolTip(hint);
     return spin;
@@ -25,7 +25,7 @@ QSpinBox *NewSpin(QWidget *parent, const char *name, int step, const QString &hi
 QDoubleSpinBox *NewFloatSpin(QWidget *parent, const char *name, double step, int decimals,
                              const QString &hint)
 {
-    auto *spin = Named(new QDoubleSpinBox(parent), name);
+    auto *spin = Named(new QDoubleSpinBox(parent), QLatin1String(name));
     spin->setDecimals(decimals);
     spin->setSingleStep(step);
     spin->setToolTip(hint);
@@ -34,7 +34,7 @@ QDoubleSpinBox *NewFloatSpin(QWidget *parent, const char *name, double step, int
 
 QListWidget *NewList(QWidget *parent, const char *name, const QString &hint)
 {
-    auto *list = Named(new QListWidget(parent), name);
+    auto *list = Named(new QListWidget(parent), QLatin1String(name));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setToolTip(hint);
     return list;

@@ -2,6 +2,8 @@
 // Making the controls of the tool settings pages: each carries its given
 // name as objectName and its hint as tool tip.
 
+#include "settings_dialog_parts.h"
+
 #include <QString>
 
 class QCheckBox;
@@ -12,12 +14,7 @@ class QWidget;
 
 namespace settings_controls {
 
-template <class T>
-T *Named(T *control, const char *name)
-{
-    control->setObjectName(QLatin1String(name));
-    return control;
-}
+using settings_dialog_parts::Named;
 
 QCheckBox *NewCheck(QWidget *parent, const char *name, const QString &caption,
                     const QString &hint = QString());
