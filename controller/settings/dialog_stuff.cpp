@@ -1,6 +1,7 @@
 #include "dialog_stuff.h"
 
 #include "Base_headingsu.h"
+#include "Generalruntime2const.h"
 #include "SafeItemIndex.h"
 #include "VEDRIX5.h"
 #include "settings_name_edits.h"
@@ -47,6 +48,21 @@ void FillColumnCheckList(QListWidget *list, Wdef::list_type headingSet, quint8 d
     FillColumnCheckList(list, Base_headingsu::StandardHeadings(headingSet), [&columns](int i) {
         return i >= 0 && i < int(columns.size()) && columns[size_t(i)];
     });
+}
+
+void StoreColumnCheckList(const QListWidget *list, quint8 defaultColumnsTool)
+{
+    Wdef::TDefaultColumns &columns = VEDRIX5::DefaultColumns(defaultColumnsTool);
+    for (int item = 0; item < list->count() && item + 1 < int(columns.size()); ++item)
+        columns[size_t(item + 1)] = list->item(item)->checkState() == Qt::Checked;
+}
+
+void FillStopAtCombo(QComboBox *combo)
+{
+    using namespace Generalruntime2const;
+    combo->clear();
+    combo->addItems({_QVNoLimits, _QVStopAtPunctuation, _QVStopAtSentenceBre, _QVStopAtParagraphBr,
+                     _QVStopAtHeadingBrea, _QVStopAtSectionBrea, _QVStopAtEndOfText});
 }
 
 QHBoxLayout *OkHelpButtons(QDialog *dialog, QPushButton *&ok, QPushButton *&help)

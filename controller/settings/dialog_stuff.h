@@ -33,6 +33,14 @@ void FillColumnCheckList(QListWidget *list, const Wdef::TGrid_header_array &head
 // shared default columns say.
 void FillColumnCheckList(QListWidget *list, Wdef::list_type headingSet, quint8 defaultColumnsTool);
 
+// The ticks of a column check list back into the tool's shared default
+// columns (item k is column k + 1).
+void StoreColumnCheckList(const QListWidget *list, quint8 defaultColumnsTool);
+
+// The seven collocate-blocker ("stop at") texts, from "no limits" to "stop
+// at end of text", in choice order.
+void FillStopAtCombo(QComboBox *combo);
+
 // The row of a dialog's "OK" (default; accepts) and "Help" buttons, at its
 // right; the caller places the row and connects Help.
 QHBoxLayout *OkHelpButtons(QDialog *dialog, QPushButton *&ok, QPushButton *&help);

@@ -10,6 +10,7 @@
 #include "SafeItemIndex.h"
 #include "VEDRIX5.h"
 #include "Wmessage.h"
+#include "dialog_stuff.h"
 #include "file_editing.h"
 #include "index_settings.h"
 #include "list_loading.h"
@@ -155,8 +156,7 @@ TFormMIChoices::TFormMIChoices(QWidget *parent) : QDialog(parent)
     auto *form = new QFormLayout(limits);
     ElComboBoxIndexStopAt = named(new QComboBox(limits), "ElComboBoxIndexStopAt");
     ElComboBoxIndexStopAt->setToolTip(QStringLiteral("collocate blocker"));
-    ElComboBoxIndexStopAt->addItems({_QVNoLimits, _QVStopAtPunctuation, _QVStopAtSentenceBre, _QVStopAtParagraphBr,
-                                     _QVStopAtHeadingBrea, _QVStopAtSectionBrea, _QVStopAtEndOfText});
+    dialog_stuff::FillStopAtCombo(ElComboBoxIndexStopAt);
     ElFloatSpinEditMaxPercent = named(new QDoubleSpinBox(limits), "ElFloatSpinEditMaxPercent");
     ElFloatSpinEditMaxPercent->setRange(0, 100);
     ElFloatSpinEditMaxPercent->setSingleStep(0.1);

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QSpinBox>
 
@@ -188,6 +189,24 @@ void SettingsBindings::BindIndex(QButtonGroup *group, const QString &field, Inde
          [group, set] {
              if (group->checkedButton())
                  set(group->checkedId());
+         }});
+}
+
+void SettingsBindings::BindIndex(QListWidget *list, const QString &field, IndexGetter get,
+                                 IndexSetter set)
+{
+    add({field, list, list,
+         [list, get] {
+             const int i = get();
+             list->clearSelection();
+             list->setCurrentRow(i >= 0 && i < list->count() ? i : -1);
+             if (QListWidgetItem *item = list->currentItem())
+                 list->scrollToItem(item);
+         },
+         [](QString &) { return true; },
+         [list, set] {
+             if (list->currentRow() >= 0 && list->currentItem() && list->currentItem()->isSelected())
+                 set(list->currentRow());
          }});
 }
 

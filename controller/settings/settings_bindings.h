@@ -18,6 +18,7 @@ class QButtonGroup;
 class QComboBox;
 class QDoubleSpinBox;
 class QLineEdit;
+class QListWidget;
 class QObject;
 class QSpinBox;
 class QWidget;
@@ -63,6 +64,8 @@ public:
     // stores nothing.
     void BindIndex(QComboBox *combo, const QString &field, IndexGetter get, IndexSetter set);
     void BindIndex(QButtonGroup *group, const QString &field, IndexGetter get, IndexSetter set);
+    // The selected row of a list box, in the same way.
+    void BindIndex(QListWidget *list, const QString &field, IndexGetter get, IndexSetter set);
 
     // Every control from its field.
     void Load();

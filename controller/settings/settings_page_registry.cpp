@@ -24,17 +24,22 @@
 #include "List_settingsU.h"
 
 // Siftline
+#include "Siftline_settingsU.h"
 
 // Prominor
+#include "Prominor_settingsU.h"
 
 // Tallyset
+#include "Tallyset_settingsU.h"
 
 // Index
+#include "Index_settingsU.h"
 
 // Advanced
 #include "Advanced_settingsU.h"
 
 // Linkgram
+#include "QVLinkgram_settingsU.h"
 
 namespace settings_page_registry {
 
@@ -116,17 +121,22 @@ void RegisterAllSettingsPages()
     RegisterSettingsPage(PageLists, [](QWidget *p) { return new List_settingsU::TFormListSettings(p); });
 
     // Siftline
+    RegisterSettingsPage(PageSiftline, [](QWidget *p) { return new Siftline_settingsU::TFormSiftlineSettings(p); });
 
     // Prominor
+    RegisterSettingsPage(PageProminor, [](QWidget *p) { return new Prominor_settingsU::TFormProminorSettings(p); });
 
     // Tallyset
+    RegisterSettingsPage(PageTallyset, [](QWidget *p) { return new Tallyset_settingsU::TFormTallysetSettings(p); });
 
     // Index
+    RegisterSettingsPage(PageIndex, [](QWidget *p) { return new Index_settingsU::TFormIndexSettings(p); });
 
     // Advanced
     RegisterSettingsPage(PageAdvanced, [](QWidget *p) { return new Advanced_settingsU::TFormAdvancedSettings(p); });
 
     // Linkgram
+    RegisterSettingsPage(PageLinkgram, [](QWidget *p) { return new QVLinkgram_settingsU::TFormLinkgramSettings(p); });
 }
 
 }  // namespace settings_page_registry

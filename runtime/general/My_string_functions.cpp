@@ -2,8 +2,10 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 
 namespace My_string_functions {
 
@@ -73,6 +75,17 @@ QString QVFormattedReadableStringToWorkString(const QString &readable)
             out += token;
     }
     return out;
+}
+
+QString PValueStr(float p)
+{
+    const double v = double(p);
+    int decimals = 0;
+    // The fewest decimals that give back the same single-precision value.
+    while (decimals < 15 && std::isfinite(v) &&
+           float(std::round(v * std::pow(10.0, decimals)) / std::pow(10.0, decimals)) != p)
+        ++decimals;
+    return QLocale().toString(v, 'f', decimals);
 }
 
 }  // namespace My_string_functions

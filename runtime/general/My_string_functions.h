@@ -23,4 +23,8 @@ bool ConvertStringToRangeOfBoolean(const QString &text, QList<bool> &wanted);
 QString QVFormattedWorkStringToReadableString(const QString &work, char16_t separator);
 QString QVFormattedReadableStringToWorkString(const QString &readable);
 
+// A p value as a plain decimal in the user's locale, with no more decimals
+// (at most 15) than the single-precision value needs: 0.05, 0.0000001.
+QString PValueStr(float p);
+
 }  // namespace My_string_functions

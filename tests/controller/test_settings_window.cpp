@@ -88,9 +88,10 @@ struct Env {
             messages << text;
             return int(Mykpsmall::mrYes);
         };
-        RegisterSettingsPage(PageIndex, [](QWidget *p) { return new TTestPage(p); });
         main = std::make_unique<ShellMainNewest::TFormMain>();
         window = CreateSettingsForm(main.get());
+        // The Index tab gets the test page (pages are made when first shown).
+        RegisterSettingsPage(PageIndex, [](QWidget *p) { return new TTestPage(p); });
         tool = qvplatform::RegisterWindow(&toolOwner, [this](TMessage &m) {
             if (m.Msg == qvane_minimal::WM_TOOL_COMMAND)
                 commands << quint16(m.WParam & 0xFFFF);

@@ -1,0 +1,28 @@
+#pragma once
+// Making the controls of the tool settings pages: each carries its given
+// name as objectName and its hint as tool tip.
+
+#include "settings_dialog_parts.h"
+
+#include <QString>
+
+class QCheckBox;
+class QDoubleSpinBox;
+class QListWidget;
+class QSpinBox;
+class QWidget;
+
+namespace settings_controls {
+
+using settings_dialog_parts::Named;
+
+QCheckBox *NewCheck(QWidget *parent, const char *name, const QString &caption,
+                    const QString &hint = QString());
+// The range is set by the control's binding; step is the arrow step.
+QSpinBox *NewSpin(QWidget *parent, const char *name, int step = 1, const QString &hint = QString());
+QDoubleSpinBox *NewFloatSpin(QWidget *parent, const char *name, double step, int decimals,
+                             const QString &hint = QString());
+// A single-selection list box.
+QListWidget *NewList(QWidget *parent, const char *name, const QString &hint = QString());
+
+}  // namespace settings_controls
