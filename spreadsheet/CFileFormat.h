@@ -15,6 +15,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
+
 #include <stdexcept>
 #include <vector>
 
@@ -50,6 +52,10 @@ TCFBEntry ParseCompoundFile(const QByteArray &file);
 // A version 3 compound file holding root's children. Names must be valid
 // (IsValidName) and unique among their siblings (CompareNames).
 QByteArray BuildCompoundFile(const TCFBEntry &root);
+// The same file written to a device as it is laid out: the data of large
+// streams go out from where they lie, uncopied. False when the device
+// refused a write (its errorString says why).
+bool WriteCompoundFile(const TCFBEntry &root, QIODevice &device);
 
 // The format's order of sibling names: shorter names first, then unit by
 // unit after upper-casing. Two names are the same element when this gives 0.

@@ -69,6 +69,8 @@ using XLSHyperlink::TCellHyperlinkType;
 class TCellTexts {
 public:
     quint32 Intern(const QString &text);
+    // The index of a text already kept, or -1.
+    qint64 Find(const QString &text) const;
     const QString &At(quint32 index) const { return FTexts[index]; }
     qint64 Count() const { return qint64(FTexts.size()); }
 
@@ -430,6 +432,28 @@ public:
     // cell given lives only for the call, and no cell object is kept.
     void ForEachStoredCell(const std::function<void(const TCell &)> &fn) const;
 
+    // A stored cell as its slot holds it, for code that reads every cell
+    // of a large sheet (the writer). Where the slot alone does not tell all
+    // (a held cell, extra data such as a formula, hyperlink or rich text,
+    // or a value other than a number, Boolean or text), Cell is the cell,
+    // valid for the call only, and the other fields but Row and Col are
+    // not filled in.
+    struct TStoredValue {
+        enum TKind : quint8 { vkEmpty, vkNumber, vkBoolean, vkText };
+        quint16 Row = 0;
+        quint16 Col = 0;
+        quint32 XF = 0;
+        TKind Kind = vkEmpty;
+        bool Boolean = false;
+        // The number, or the index of the text in the workbook's cell texts.
+        double Number = 0;
+        quint32 Text = 0;
+        const TCell *Cell = nullptr;
+    };
+    // Every stored cell in order of rows, then columns.
+    template <typename Fn>
+    void ForEachStoredValue(Fn &&fn) const;
+
 protected:
     quint32 KeyOf(const TCustomXLSItem *item) const override;
     TCustomXLSItem *Find(quint32 key) const override;
@@ -484,6 +508,40 @@ private:
     mutable QHash<quint32, TCell *> FHeld;
     mutable QHash<quint32, TCellRef> FPinned;
 };
+
+template <typename Fn>
+void TCells::ForEachStoredValue(Fn &&fn) const
+{
+    TCell view(nullptr, 0, 0, FCommonWorkbookCellData, TCell::TNoInherit());
+    view.FStored = true;
+    TStoredValue v;
+    for (size_t r = 0; r < FRowSlots.size(); ++r) {
+        v.Row = quint16(r);
+        for (const TSlot &slot : FRowSlots[r]) {
+            const quint32 key = Key(int(r), slot.Col);
+            v.Col = slot.Col;
+            v.Cell = nullptr;
+            if (!FHeld.isEmpty())
+                v.Cell = FHeld.value(key, nullptr);
+            if (!v.Cell && (slot.Kind == skOther || (!FParts.isEmpty() && FParts.contains(key)))) {
+                Load(key, slot, view);
+                v.Cell = &view;
+            }
+            if (!v.Cell) {
+                v.XF = slot.XF;
+                switch (slot.Kind) {
+                case skDouble: v.Kind = TStoredValue::vkNumber; v.Number = slot.Number; break;
+                case skInt: v.Kind = TStoredValue::vkNumber; v.Number = slot.Int; break;
+                case skBool: v.Kind = TStoredValue::vkBoolean; v.Boolean = slot.Int != 0; break;
+                case skText: v.Kind = TStoredValue::vkText; v.Text = slot.Text; break;
+                default: v.Kind = TStoredValue::vkEmpty; break;
+                }
+            }
+            fn(static_cast<const TStoredValue &>(v));
+        }
+    }
+    view.FStored = false;
+}
 
 // ---------------------------------------------------- rows and columns
 
@@ -1044,6 +1102,8 @@ public:
     // Frees sheets and tables and starts with empty ones (no sheets).
     void Clear();
     TSheet *SheetByName(const QString &ASheetName) const { return FSheets->FindByName(ASheetName); }
+    // The texts of the workbook's text cells, each kept once.
+    const TCellTexts &CellTexts() const { return *FCellTexts; }
     void SetProcessingState(TXLSProcessingState State) { FCommonWorkbookCellData.ProcessingState = State; }
 
     bool IsProtected() const { return FProtectPasswordHash != 0; }

@@ -355,6 +355,12 @@ quint32 TCellTexts::Intern(const QString &text)
     return index;
 }
 
+qint64 TCellTexts::Find(const QString &text) const
+{
+    auto it = FIndex.constFind(text);
+    return it == FIndex.constEnd() ? -1 : qint64(*it);
+}
+
 void TCells::Load(quint32 key, const TSlot &slot, TCell &cell) const
 {
     cell.FData.Row = quint16(key >> 8);
@@ -383,7 +389,15 @@ void TCells::Save(const TCell &cell, TSlot &slot)
     case QMetaType::Double: slot.Kind = skDouble; slot.Number = v.toDouble(); break;
     case QMetaType::Int: slot.Kind = skInt; slot.Int = v.toInt(); break;
     case QMetaType::Bool: slot.Kind = skBool; slot.Int = v.toBool() ? 1 : 0; break;
-    case QMetaType::QString: slot.Kind = skText; slot.Text = FCommonWorkbookCellData->CellTexts->Intern(v.toString()); break;
+    case QMetaType::QString: {
+        // A held cell let go mostly still has the text it was stored with.
+        const QString &text = *static_cast<const QString *>(v.constData());
+        TCellTexts &texts = *FCommonWorkbookCellData->CellTexts;
+        if (slot.Kind != skText || texts.At(slot.Text) != text)
+            slot.Text = texts.Intern(text);
+        slot.Kind = skText;
+        break;
+    }
     default:
         slot.Kind = skOther;
         FOtherValues.insert(key, v);

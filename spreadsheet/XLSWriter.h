@@ -8,8 +8,12 @@
 
 #include "XLSBase.h"
 #include "XLSProtect.h"
+#include "XLSWorkbook.h"
+
+#include "LeBytes.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -29,11 +33,6 @@ class TXLSLinkTable;
 namespace XLSMsoDraw {
 class TMSOData;
 }
-namespace XLSWorkbook {
-class TWorkbook;
-class TSheet;
-class TCell;
-}
 
 namespace XLSWriter {
 
@@ -42,24 +41,32 @@ class TRecordBuffer {
 public:
     // The bytes written (the buffer is cut to them).
     QByteArray &Data();
-    qint64 Size() const { return FData.size(); }
+    qint64 Size() const { return FSize; }
     void Reserve(qint64 size);
 
     void Byte(quint8 v);
     void Word(quint16 v);
     void DWord(quint32 v);
     void Double(double v);
-    void Bytes(const QByteArray &b);
+    void Bytes(QByteArrayView b);
+    // Text as UTF-16LE code units, without a count.
+    void Utf16(QStringView text);
     // A whole record: number, body size, body.
-    void Record(quint16 number, const QByteArray &body);
+    void Record(quint16 number, QByteArrayView body);
     // A record whose body follows: returns the offset of its size field,
     // which EndRecord fills in.
     qint64 BeginRecord(quint16 number);
     void EndRecord(qint64 sizeAt);
     void PatchDWord(qint64 at, quint32 v);
+    // A writer at the end of the written bytes; the count bytes it is to
+    // write count as written.
+    LeBytes::TLeWriter Append(qint64 count);
 
 private:
+
+    // Grown ahead of the bytes written, which end at FSize.
     QByteArray FData;
+    qint64 FSize = 0;
 };
 
 class TXLSWriter {
@@ -90,6 +97,8 @@ public:
 private:
     void PrepareLinkTable();
     QByteArray BuildWorkbookStream(const QString &APassword);
+    // The compound file around a workbook stream, written to device.
+    static bool WriteFile(const QByteArray &stream, QIODevice &device);
     void Progress(double rate);
     void BuildSST();
     void BuildMSOData();
@@ -100,6 +109,10 @@ private:
     void WriteColumnsAndRows(TRecordBuffer &out, const XLSWorkbook::TSheet &sheet);
     void WriteWindow(TRecordBuffer &out, const XLSWorkbook::TSheet &sheet, int index);
     void WriteCell(TRecordBuffer &out, const XLSWorkbook::TCell &cell, quint32 sstIndex);
+    void WriteStoredValue(TRecordBuffer &out, const XLSWorkbook::TCells::TStoredValue &value);
+    // The SST entry of a text cell the slot does not describe alone.
+    quint32 SSTIndexOf(const XLSWorkbook::TCell &cell, QHash<QByteArray, quint32> &known);
+    quint32 SSTIndexOfText(quint32 text);
     void WriteFormulaCell(TRecordBuffer &out, const XLSWorkbook::TCell &cell, quint16 xf);
     void WriteSST(TRecordBuffer &out);
     QByteArray Encrypt(const QByteArray &plain) const;
@@ -109,9 +122,16 @@ private:
     XLSLinkTable::TXLSLinkTable *FLinkTable;
     std::unique_ptr<XLSFormula::TXLSFormulaParser> FFormulaParser;
     std::unique_ptr<XLSMsoDraw::TMSOData> FMSOData;
-    // Distinct SST entries in index order, and per sheet the SST index of
-    // every text cell (no formula) in the order of the stored cells.
-    std::vector<QByteArray> FSST;
+    // The shared strings in index order: a plain cell text by its index in
+    // the workbook's cell texts, or, with OtherEntry set, an entry of
+    // FSSTOther (rich text, 8-bit text, a text not in the table).
+    static constexpr quint32 OtherEntry = 0x80000000u;
+    std::vector<quint32> FSST;
+    std::vector<QByteArray> FSSTOther;
+    // One more than the SST index of each cell text, 0 for none.
+    std::vector<quint32> FTextSST;
+    // Per sheet, the SST index of every text cell (no formula) whose slot
+    // does not tell all, in the order of the stored cells.
     std::vector<std::vector<quint32>> FSSTIndex;
     std::vector<qint64> FSheetsOffsets;
     XLSProtect::TMD5Digest FBIFF8EncryptionDigest;
