@@ -64,11 +64,18 @@ QString ReadText(TEasyStream &s)
 
 // An explicit list as one string constant whose items are separated by
 // U+0000, as the format stores it.
-QString ExplicitListFormula(QString text)
+// The items of an explicit list as the text of its string constant.
+QString ExplicitListItems(QString text)
 {
     if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
         text = text.mid(1, text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
     text.replace(QChar(XLSFormula::FormulaListSeparator), ListItemSeparator);
+    return text;
+}
+
+QString ExplicitListFormula(const QString &list)
+{
+    QString text = ExplicitListItems(list);
     text.replace(u'"', QStringLiteral("\"\""));
     return u'"' + text + u'"';
 }
@@ -94,6 +101,37 @@ void CheckArea(int rowFrom, int rowTo, int columnFrom, int columnTo)
 }
 
 }  // namespace
+
+void TCellValidation::SetInputTitle(const QString &v)
+{
+    XLSBase::RequireLength(v, MaxValidationTitle, "input title");
+    FInputTitle = v;
+}
+
+void TCellValidation::SetInputMessage(const QString &v)
+{
+    XLSBase::RequireLength(v, MaxInputMessage, "input message");
+    FInputMessage = v;
+}
+
+void TCellValidation::SetErrorTitle(const QString &v)
+{
+    XLSBase::RequireLength(v, MaxValidationTitle, "error title");
+    FErrorTitle = v;
+}
+
+void TCellValidation::SetErrorMessage(const QString &v)
+{
+    XLSBase::RequireLength(v, MaxErrorMessage, "error message");
+    FErrorMessage = v;
+}
+
+void TCellValidation::SetExpression1(const QString &v)
+{
+    if (FValidationType == cvtInExplicitList)
+        XLSBase::RequireLength(ExplicitListItems(v.trimmed()), MaxExplicitList, "list");
+    FExpression1 = v;
+}
 
 // ------------------------------------------------------------------ rules
 

@@ -814,6 +814,35 @@ private:
 
 // --------------------------------------------------------- page setup
 
+// One part (left, centre or right) of a page header or footer. The format
+// keeps the three parts in one text of at most MaxHeaderFooter characters,
+// each part that is not empty after "&L", "&C" or "&R": a text that would
+// make it longer raises EXLSError EXLS_VALUETOOLONG naming it, and the part
+// keeps its old text.
+class THeaderFooterPart {
+public:
+    static constexpr int MaxHeaderFooter = 255;
+
+    THeaderFooterPart(const THeaderFooterPart &) = delete;
+    THeaderFooterPart &operator=(const THeaderFooterPart &other) { return *this = other.FText; }
+    THeaderFooterPart &operator=(const QString &text);
+    operator const QString &() const { return FText; }
+    const QString &Text() const { return FText; }
+    bool isEmpty() const { return FText.isEmpty(); }
+
+    // The one text of a header or footer.
+    static QString Compose(const QString &left, const QString &centre, const QString &right);
+
+private:
+    friend class TPageSetup;
+    THeaderFooterPart(const THeaderFooterPart *first, const THeaderFooterPart *second)
+        : FOthers{first, second} {}
+
+    QString FText;
+    // The two other parts of the same header or footer.
+    const THeaderFooterPart *FOthers[2];
+};
+
 class TPageSetup {
 public:
     explicit TPageSetup(TSheet *ASheet);
@@ -851,8 +880,12 @@ public:
     bool PrintRowColLabels = false;
     bool CenterHorizontally = false;
     bool CenterVertically = false;
-    QString HeaderText, HeaderTextRight, HeaderTextLeft;
-    QString FooterText, FooterTextRight, FooterTextLeft;
+    THeaderFooterPart HeaderText{&HeaderTextLeft, &HeaderTextRight};
+    THeaderFooterPart HeaderTextRight{&HeaderTextLeft, &HeaderText};
+    THeaderFooterPart HeaderTextLeft{&HeaderText, &HeaderTextRight};
+    THeaderFooterPart FooterText{&FooterTextLeft, &FooterTextRight};
+    THeaderFooterPart FooterTextRight{&FooterTextLeft, &FooterText};
+    THeaderFooterPart FooterTextLeft{&FooterText, &FooterTextRight};
     bool RowGroupAtTop = false;
     bool ColumnGroupAtLeft = false;
 

@@ -209,11 +209,7 @@ QString TCell::Hyperlink() const
 
 void TCell::SetHyperlink(const QString &value)
 {
-    if (value.size() > XLSHyperlink::MaxHyperlinkLength())
-        throw EXLSError::CreateFmt(XLSBase::EXLS_VALUETOOLONG,
-                                   QStringLiteral("hyperlink of %1 characters (at most %2)")
-                                       .arg(value.size())
-                                       .arg(XLSHyperlink::MaxHyperlinkLength()));
+    XLSBase::RequireLength(value, XLSHyperlink::MaxHyperlinkLength(), "hyperlink");
     const QByteArray bytes = XLSBase::WideToBytes(value);
     if (bytes == XLSBase::GetCellDataPart(FData.StringData, PartHyperlink))
         return;

@@ -37,7 +37,7 @@ namespace {
 
 using namespace XLSRecordNumbers;
 
-constexpr int MaxRecordBody = 8224;
+using XLSBase::MaxRecordBody;
 // The error value #NUM! of error cells.
 constexpr quint8 ErrorNum = 0x24;
 
@@ -239,14 +239,7 @@ qint64 TRecordBuffer::BeginRecord(quint16 number)
 void TRecordBuffer::EndRecord(qint64 sizeAt)
 {
     const qint64 size = FSize - sizeAt - 2;
-    if (size > MaxRecordBody) {
-        const quint16 number = LeBytes::TLeReader(FData).U16At(sizeAt - 2);
-        throw EXLSError::CreateFmt(XLSBase::EXLS_VALUETOOLONG,
-                                   QStringLiteral("record 0x%1 of %2 bytes (at most %3)")
-                                       .arg(number, 4, 16, QLatin1Char('0'))
-                                       .arg(size)
-                                       .arg(MaxRecordBody));
-    }
+    XLSBase::RequireRecordBody(LeBytes::TLeReader(FData).U16At(sizeAt - 2), size);
     LeBytes::TLeWriter(FData).U16At(sizeAt, quint16(size));
 }
 
@@ -1023,13 +1016,7 @@ void TXLSWriter::WritePageSetup(TRecordBuffer &out, const TSheet &sheet)
     out.Record(rnVCENTER, wordBody(ps.CenterVertically ? 1 : 0));
     auto headerFooter = [&](quint16 number, const QString &left, const QString &centre,
                             const QString &right) {
-        QString text;
-        if (!left.isEmpty())
-            text += QStringLiteral("&L") + left;
-        if (!centre.isEmpty())
-            text += QStringLiteral("&C") + centre;
-        if (!right.isEmpty())
-            text += QStringLiteral("&R") + right;
+        const QString text = THeaderFooterPart::Compose(left, centre, right);
         if (!text.isEmpty())
             out.Record(number, wideString16(text));
     };

@@ -3,6 +3,7 @@
 // sheet names, print titles, dates, and records past their limits. xlrd and
 // LibreOffice judge the files.
 
+#include "XLSCellComment.h"
 #include "XLSFile.h"
 #include "XLSWorkbook.h"
 #include "XLSWriter.h"
@@ -173,6 +174,72 @@ TEST(WriterFaults, RecordsPastTheirLimits)
     const qint64 at = b.BeginRecord(0x0204);
     b.Bytes(QByteArray(8225, 'x'));
     EXPECT_EQ(errorOf([&] { b.EndRecord(at); }), XLSBase::EXLS_VALUETOOLONG);
+}
+
+// Header and footer texts, comments and defined names a record cannot hold
+// are refused by their setters with the value named, and nothing changes;
+// the longest that fit save, and xlrd opens the file.
+TEST(WriterFaults, TextsPastTheirRecordsAreRefusedAtTheirSetters)
+{
+    XLSFile::TXLSFile f;
+    TSheet *s = f.Workbook()->Sheets()->GetSheet(0);
+    TPageSetup *ps = s->PageSetup();
+    XLSCellComment::TCellComment *note = s->CellComments()->GetComment(1, 1);
+    TRange *range = s->Ranges()->AddFromA1Ref(QStringLiteral("A1:B2"));
+    const struct {
+        const char *what;
+        std::function<void(const QString &)> set;
+        std::function<QString()> get;
+        int most;
+    } cases[] = {
+        // "&C" before the centre part: 253 characters of it fit.
+        {"header", [&](const QString &t) { ps->HeaderText = t; }, [&] { return QString(ps->HeaderText); },
+         253},
+        {"comment text", [&](const QString &t) { note->SetText(t); }, [&] { return note->Text(); },
+         XLSCellComment::MaxCommentText},
+        {"comment author", [&](const QString &t) { note->SetAuthor(t); }, [&] { return note->Author(); },
+         XLSCellComment::MaxCommentAuthor},
+        {"defined name", [&](const QString &t) { range->SetName(t); }, [&] { return range->Name(); },
+         XLSBase::MaxDefinedName},
+    };
+    for (const auto &c : cases) {
+        c.set(QStringLiteral("old"));
+        try {
+            c.set(QString(c.most + 1, u'n'));
+            ADD_FAILURE() << c.what;
+        } catch (const XLSBase::EXLSError &e) {
+            EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_VALUETOOLONG) << c.what;
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("nnnn"))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(c.get(), QStringLiteral("old")) << c.what;
+        c.set(QString(c.most, u'm'));
+    }
+    // The parts of a footer share its 255 characters: a right part that
+    // fits alone is refused beside a long left part.
+    ps->FooterTextLeft = QString(200, u'l');
+    EXPECT_EQ(errorOf([&] { ps->FooterTextRight = QString(60, u'r'); }), XLSBase::EXLS_VALUETOOLONG);
+    EXPECT_TRUE(QString(ps->FooterTextRight).isEmpty());
+    ps->FooterTextRight = QString(51, u'r');
+
+    cellsOf(f)->GetCell(0, 0)->SetValue(1);
+    const QString path = scratch(QStringLiteral("longest-texts.xls"));
+    f.SaveAs(path);
+    QString out;
+    const QJsonObject got = xlstest::PythonJson(QStringLiteral(R"(
+import sys, json, os, xlrd
+b = xlrd.open_workbook(sys.argv[1], logfile=open(os.devnull, 'w'))
+s = b.sheet_by_index(0)
+print(json.dumps({'names': [n.name for n in b.name_obj_list],
+                  'notes': [[n.author, len(n.text)] for n in s.cell_note_map.values()]}))
+)"),
+                                                     {path}, &out)
+                                .object();
+    ASSERT_FALSE(got.isEmpty()) << out.toStdString();
+    EXPECT_EQ(got[QStringLiteral("names")].toArray()[0].toString(), QString(XLSBase::MaxDefinedName, u'm'));
+    const QJsonArray notes = got[QStringLiteral("notes")].toArray();
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes[0].toArray()[0].toString(), QString(XLSCellComment::MaxCommentAuthor, u'm'));
+    EXPECT_EQ(notes[0].toArray()[1].toInt(), XLSCellComment::MaxCommentText);
 }
 
 TEST(WriterFaults, LibreOfficeComputesBuiltInFunctionsAndReadsPrintTitles)
