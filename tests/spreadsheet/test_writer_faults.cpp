@@ -55,6 +55,22 @@ print(json.dumps([s.row_values(r) for r in range(s.nrows)]))
                                {path}, out);
 }
 
+// LibreOffice opens path (recalculating its formulas) and saves it in
+// format into dir.
+bool convertWithLibreOffice(const QString &path, const QString &dir, const QString &format, QString *out)
+{
+    const int rc = qvtest::runProgram(
+        QStringLiteral("timeout"),
+        {QStringLiteral("-k"), QStringLiteral("10"), QStringLiteral("160"), QStringLiteral("soffice"),
+         QStringLiteral("-env:UserInstallation=file://") + QDir(dir).filePath(QStringLiteral("profile")),
+         QStringLiteral("--headless"), QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"),
+         dir, path},
+        out, 180000);
+    if (rc != 0)
+        out->prepend(QStringLiteral("LibreOffice is needed (apt-get install libreoffice-calc-nogui): "));
+    return rc == 0;
+}
+
 }  // namespace
 
 TEST(WriterFaults, AstralTextNeverSplitsASurrogatePair)
@@ -265,15 +281,7 @@ TEST(WriterFaults, LibreOfficeComputesBuiltInFunctionsAndReadsPrintTitles)
     const QString path = QDir(dir).filePath(QStringLiteral("functions.xls"));
     f.SaveAs(path);
     QString out;
-    const int rc = qvtest::runProgram(
-        QStringLiteral("timeout"),
-        {QStringLiteral("-k"), QStringLiteral("10"), QStringLiteral("160"), QStringLiteral("soffice"),
-         QStringLiteral("-env:UserInstallation=file://") + QDir(dir).filePath(QStringLiteral("profile")),
-         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
-         QStringLiteral("--outdir"), dir, path},
-        &out, 180000);
-    ASSERT_EQ(rc, 0) << "LibreOffice is needed (apt-get install libreoffice-calc-nogui): "
-                     << out.toStdString();
+    ASSERT_TRUE(convertWithLibreOffice(path, dir, QStringLiteral("xlsx"), &out)) << out.toStdString();
     const QJsonObject got = xlstest::PythonJson(QStringLiteral(R"(
 import sys, json, zipfile
 import xml.etree.ElementTree as ET
@@ -299,4 +307,47 @@ print(json.dumps({'values': values, 'names': names}))
     const QJsonArray names = got[QStringLiteral("names")].toArray();
     ASSERT_EQ(names.size(), 1) << QJsonDocument(names).toJson().toStdString();
     EXPECT_EQ(names[0].toArray()[0].toString(), QStringLiteral("_xlnm.Print_Titles"));
+}
+
+// Arguments take the token class their function's parameter asks for
+// (reference, value or array), so that functions over areas compute as the
+// format means them: LibreOffice recalculates the saved formulas and saves
+// the workbook again, and xlrd reads the values it computed.
+TEST(WriterFaults, FunctionArgumentsComputeWithTheirClasses)
+{
+    XLSFile::TXLSFile f;
+    TCells *c = cellsOf(f);
+    const double numbers[3][2] = {{1, 10}, {2, 20}, {3, 30}};
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 2; ++k)
+            c->GetCell(r, k)->SetValue(numbers[r][k]);
+    const struct {
+        const char *formula;
+        double value;
+    } cases[] = {
+        {"SUM(A1:A3)", 6},
+        {"INDEX(A1:B2,1,2)", 10},
+        {"SUMPRODUCT(A1:A3,B1:B3)", 140},
+        {"SUMPRODUCT((A1:A3>1)*B1:B3)", 50},
+        {"COUNTIF(A1:A3,\">2\")", 1},
+        {"VLOOKUP(2,A1:B3,2,FALSE)", 20},
+        {"SUM(INDEX(A1:B3,0,2))", 60},
+        {"IF(A3>2,B3,B1)+ROWS(A1:B3)", 33},
+        {"SUMIF(A1:A3,\">1\",B1:B3)", 50},
+        {"MATCH(20,B1:B3,0)", 2},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        c->GetCell(int(i), 3)->SetFormula(QString::fromLatin1(cases[i].formula));
+
+    const QString dir = scratch(QStringLiteral("lo-classes"));
+    const QString again = QDir(dir).filePath(QStringLiteral("again"));
+    QDir().mkpath(again);
+    const QString path = QDir(dir).filePath(QStringLiteral("classes.xls"));
+    f.SaveAs(path);
+    QString out;
+    ASSERT_TRUE(convertWithLibreOffice(path, again, QStringLiteral("xls"), &out)) << out.toStdString();
+    const QJsonDocument rows = xlrdRows(QDir(again).filePath(QStringLiteral("classes.xls")), &out);
+    ASSERT_TRUE(rows.isArray()) << out.toStdString();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_DOUBLE_EQ(rows.array()[qsizetype(i)].toArray()[3].toDouble(), cases[i].value) << cases[i].formula;
 }
