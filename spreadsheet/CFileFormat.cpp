@@ -21,7 +21,7 @@ constexpr quint32 NOSTREAM = 0xFFFFFFFF;
 constexpr int HeaderDifatEntries = 109;
 constexpr int DirEntrySize = 128;
 constexpr int MiniSectorSize = 64;
-constexpr int WriteSectorSize = 512;
+constexpr int WriteSectorSize = int(SectorSize);
 // How deep storages may nest in a file we read; the walk is recursive.
 constexpr int MaxStorageDepth = 256;
 
@@ -347,7 +347,9 @@ public:
     // Lays out the file: the header and the sectors in order.
     void Run(const TCFBEntry &root);
     // Writes the file laid out; false when the device refused a write.
-    bool Write(QIODevice &device) const;
+    // With the stream written already, the device stands after it: the
+    // rest follows, and the header goes to the file's start.
+    bool Write(QIODevice &device, bool streamWritten = false) const;
     qint64 Size() const;
 
 private:
@@ -365,6 +367,8 @@ private:
         QByteArray Own;
         const QByteArray *Shared = nullptr;
         qint64 Padding = 0;
+        // The sectors of a stream written to the device already.
+        qint64 Written = 0;
         QByteArrayView Bytes() const { return Shared ? QByteArrayView(*Shared) : QByteArrayView(Own); }
     };
 
@@ -374,7 +378,8 @@ private:
     static quint32 AppendChain(const QByteArray &data, qint64 sectorSize, QByteArray &area,
                                std::vector<quint32> &fat);
     // Appends data as a chain of file sectors; its start.
-    quint32 AppendSectors(const QByteArray &data, bool shared, std::vector<quint32> &fat);
+    quint32 AppendSectors(const QByteArray &data, bool shared, std::vector<quint32> &fat,
+                          qint64 written = -1);
     QByteArray DirectoryBytes() const;
     void Finish(std::vector<quint32> &fat, quint32 firstDir, quint32 firstMiniFat,
                 quint32 miniFatCount);
@@ -436,9 +441,10 @@ quint32 TBuilder::AppendChain(const QByteArray &data, qint64 sectorSize, QByteAr
     return start;
 }
 
-quint32 TBuilder::AppendSectors(const QByteArray &data, bool shared, std::vector<quint32> &fat)
+quint32 TBuilder::AppendSectors(const QByteArray &data, bool shared, std::vector<quint32> &fat,
+                                qint64 written)
 {
-    const qint64 count = CeilDiv(data.size(), WriteSectorSize);
+    const qint64 count = CeilDiv(written >= 0 ? written : data.size(), WriteSectorSize);
     if (count == 0)
         return ENDOFCHAIN;
     const quint32 start = quint32(fat.size());
@@ -446,11 +452,13 @@ quint32 TBuilder::AppendSectors(const QByteArray &data, bool shared, std::vector
         fat.push_back(start + quint32(i));
     fat.push_back(ENDOFCHAIN);
     TPiece &piece = FPieces.emplace_back();
-    if (shared)
+    if (written >= 0)
+        piece.Written = count * WriteSectorSize;
+    else if (shared)
         piece.Shared = &data;
     else
         piece.Own = data;
-    piece.Padding = count * WriteSectorSize - data.size();
+    piece.Padding = written >= 0 ? 0 : count * WriteSectorSize - data.size();
     return start;
 }
 
@@ -501,9 +509,9 @@ void TBuilder::Run(const TCFBEntry &root)
         TNode &n = FNodes[i];
         if (n.Entry->IsStorage)
             continue;
-        n.Size = quint64(n.Entry->Data.size());
+        n.Size = quint64(n.Entry->WrittenSize >= 0 ? n.Entry->WrittenSize : n.Entry->Data.size());
         if (qint64(n.Size) >= MiniStreamCutoff)
-            n.Start = AppendSectors(n.Entry->Data, true, fat);
+            n.Start = AppendSectors(n.Entry->Data, true, fat, n.Entry->WrittenSize);
         else
             n.Start = AppendChain(n.Entry->Data, MiniSectorSize, mini, miniFat);
     }
@@ -584,21 +592,28 @@ qint64 TBuilder::Size() const
 {
     qint64 size = FHeader.size();
     for (const TPiece &p : FPieces)
-        size += p.Bytes().size() + p.Padding;
+        size += p.Written + p.Bytes().size() + p.Padding;
     return size;
 }
 
-bool TBuilder::Write(QIODevice &device) const
+bool TBuilder::Write(QIODevice &device, bool streamWritten) const
 {
     static const char zeros[WriteSectorSize] = {};
-    if (device.write(FHeader) != FHeader.size())
+    if (!streamWritten && device.write(FHeader) != FHeader.size())
         return false;
     for (const TPiece &p : FPieces) {
+        if (p.Written > 0) {
+            if (!streamWritten)
+                return false;  // its bytes are not here
+            continue;
+        }
         const QByteArrayView bytes = p.Bytes();
         if (device.write(bytes.data(), bytes.size()) != bytes.size() ||
             device.write(zeros, p.Padding) != p.Padding)
             return false;
     }
+    if (streamWritten)
+        return device.seek(0) && device.write(FHeader) == FHeader.size();
     return true;
 }
 
@@ -626,6 +641,13 @@ bool WriteCompoundFile(const TCFBEntry &root, QIODevice &device)
     TBuilder builder;
     builder.Run(root);
     return builder.Write(device);
+}
+
+bool FinishCompoundFile(const TCFBEntry &root, QIODevice &device)
+{
+    TBuilder builder;
+    builder.Run(root);
+    return builder.Write(device, true);
 }
 
 int CompareNames(const QString &a, const QString &b)

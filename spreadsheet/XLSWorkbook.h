@@ -504,8 +504,56 @@ private:
     // Extra data and values the slot cannot hold, by position.
     QHash<quint32, QByteArray> FParts;
     QHash<quint32, QVariant> FOtherValues;
+    // The held stored cells by position: the one held last apart from the
+    // others, as a loop filling a sheet holds one cell at a time.
+    class THeldCells {
+    public:
+        TCell *value(quint32 key, TCell *none) const
+        {
+            if (FOne && FOneKey == key)
+                return FOne;
+            return FOthers.isEmpty() ? none : FOthers.value(key, none);
+        }
+        void insert(quint32 key, TCell *cell)
+        {
+            if (FOne && FOneKey != key) {
+                FOthers.insert(key, cell);
+                return;
+            }
+            if (!FOthers.isEmpty())
+                FOthers.remove(key);
+            FOne = cell;
+            FOneKey = key;
+        }
+        TCell *take(quint32 key)
+        {
+            if (FOne && FOneKey == key)
+                return std::exchange(FOne, nullptr);
+            return FOthers.isEmpty() ? nullptr : FOthers.take(key);
+        }
+        void remove(quint32 key) { take(key); }
+        bool isEmpty() const { return !FOne && FOthers.isEmpty(); }
+        void clear()
+        {
+            FOne = nullptr;
+            FOthers.clear();
+        }
+        template <typename Fn>
+        void ForEach(Fn &&fn) const
+        {
+            if (FOne)
+                fn(FOne);
+            for (TCell *cell : FOthers)
+                fn(cell);
+        }
+
+    private:
+        TCell *FOne = nullptr;
+        quint32 FOneKey = 0;
+        QHash<quint32, TCell *> FOthers;
+    };
     // Held stored cells, and those whose pointer was handed out.
-    mutable QHash<quint32, TCell *> FHeld;
+    mutable THeldCells FHeld;
     mutable QHash<quint32, TCellRef> FPinned;
 };
 

@@ -272,11 +272,11 @@ TCells::TCells(TSheet *AOwner, PCommonWorkbookCellData ACommonWorkbookCellData)
 TCells::~TCells()
 {
     // Handles may outlive the list: cut their cells loose with their data.
-    for (TCell *cell : std::as_const(FHeld)) {
+    FHeld.ForEach([](TCell *cell) {
         cell->FOwner = nullptr;
         cell->FCommonCellData = nullptr;
         cell->FStored = false;
-    }
+    });
     FHeld.clear();
     FPinned.clear();
 }
@@ -438,9 +438,10 @@ void TCells::LetGo(TCell *cell)
 
 void TCells::SaveHeldCells()
 {
-    for (TCell *cell : std::as_const(FHeld))
+    FHeld.ForEach([this](TCell *cell) {
         if (TSlot *slot = SlotAt(KeyOf(cell)))
             Save(*cell, *slot);
+    });
 }
 
 void TCells::StoreItem(TCustomXLSItem *item)

@@ -245,7 +245,49 @@ void TRecordBuffer::EndRecord(qint64 sizeAt)
 
 void TRecordBuffer::PatchDWord(qint64 at, quint32 v)
 {
-    LeBytes::TLeWriter(FData).U32At(at, v);
+    if (at >= FSent)
+        LeBytes::TLeWriter(FData).U32At(at - FSent, v);
+    else
+        FPatches.emplace_back(at, v);
+}
+
+void TRecordBuffer::SetSink(QIODevice *device, qint64 at)
+{
+    FSink = device;
+    FSinkAt = at;
+}
+
+bool TRecordBuffer::Send()
+{
+    if (!FSink || FSinkFailed)
+        return false;
+    if ((FSent == 0 && !FSink->seek(FSinkAt)) || FSink->write(FData.constData(), FSize) != FSize) {
+        FSinkFailed = true;
+        return false;
+    }
+    FSent += FSize;
+    FSize = 0;
+    return true;
+}
+
+void TRecordBuffer::Spill()
+{
+    if (FSink && FSize >= SpillSize)
+        Send();
+}
+
+bool TRecordBuffer::FinishSink()
+{
+    if (!Send())
+        return false;
+    for (const auto &[at, v] : FPatches) {
+        QByteArray bytes;
+        LeBytes::TLeWriter(bytes).U32(v);
+        if (!FSink->seek(FSinkAt + at) || FSink->write(bytes) != bytes.size())
+            return false;
+    }
+    FPatches.clear();
+    return FSink->seek(FSinkAt + FSent);
 }
 
 double DateToSerial(const QVariant &value)
@@ -349,9 +391,14 @@ void TXLSWriter::SaveAsProtected(const QString &AFileName, const QString &APassw
     if (QFileInfo(AFileName).isDir())
         throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE, AFileName,
                                  QStringLiteral("it is a folder"));
-    const QByteArray stream = BuildWorkbookStream(APassword);
     QSaveFile out(AFileName);
-    if (!out.open(QIODevice::WriteOnly) || !WriteFile(stream, out) || !out.commit())
+    if (!out.open(QIODevice::WriteOnly))
+        throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE, AFileName, out.errorString());
+    // A plain workbook goes to the file as it is written; an encrypted one
+    // is enciphered whole first.
+    const bool written = APassword.isEmpty() ? WriteFileStreamed(out)
+                                             : WriteFile(BuildWorkbookStream(APassword), out);
+    if (!written || !out.commit())
         throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE, AFileName, out.errorString());
 }
 
@@ -393,6 +440,48 @@ bool TXLSWriter::WriteFile(const QByteArray &stream, QIODevice &device)
 
 QByteArray TXLSWriter::BuildWorkbookStream(const QString &APassword)
 {
+    TRecordBuffer out;
+    WriteWorkbookStream(out, APassword);
+    QByteArray stream = std::move(out.Data());
+    const qint64 padded = (stream.size() + 511) / 512 * 512;
+    stream.append(QByteArray(padded - stream.size(), '\0'));
+    if (!APassword.isEmpty())
+        stream = Encrypt(stream);
+    Progress(1.0);
+    return stream;
+}
+
+bool TXLSWriter::WriteFileStreamed(QIODevice &device)
+{
+    // The stream's sectors follow the header's: records go out from there
+    // as the sheets are written, and the container's tables after them.
+    TRecordBuffer out;
+    out.SetSink(&device, CFileFormat::SectorSize);
+    WriteWorkbookStream(out, QString());
+    if (!out.Spilled()) {
+        // A small workbook is laid out whole, as in memory.
+        QByteArray stream = std::move(out.Data());
+        stream.append(QByteArray((stream.size() + 511) / 512 * 512 - stream.size(), '\0'));
+        Progress(1.0);
+        return device.seek(0) && WriteFile(stream, device);
+    }
+    const qint64 size = out.Size();
+    const qint64 padded = (size + 511) / 512 * 512;
+    out.Bytes(QByteArray(padded - size, '\0'));
+    if (!out.FinishSink())
+        return false;
+    CFileFormat::TCFBEntry root;
+    root.Name = QStringLiteral("Root Entry");
+    root.IsStorage = true;
+    CFileFormat::TCFBEntry &workbook = root.Children.emplace_back();
+    workbook.Name = QStringLiteral("Workbook");
+    workbook.WrittenSize = padded;
+    Progress(1.0);
+    return CFileFormat::FinishCompoundFile(root, device);
+}
+
+void TXLSWriter::WriteWorkbookStream(TRecordBuffer &out, const QString &APassword)
+{
     Progress(0);
     if (FWorkbook->Sheets()->Count() == 0)
         throw EXLSError(XLSBase::EXLS_NOSHEETS);
@@ -416,27 +505,20 @@ QByteArray TXLSWriter::BuildWorkbookStream(const QString &APassword)
     qint64 cells = 0;
     for (int i = 0; i < FWorkbook->Sheets()->Count(); ++i)
         cells += FWorkbook->Sheets()->GetSheet(i)->Cells()->Count();
-    TRecordBuffer out;
     // Room for every cell record (at most 18 bytes), the shared strings with
-    // their record headers, and the rest, so the buffer is not regrown.
+    // their record headers, and the rest, so the buffer is not regrown; with
+    // a sink, the globals and what is held until it is spilled.
     qint64 sstBytes = 0;
     for (const quint32 e : FSST)
         sstBytes += (e & OtherEntry ? FSSTOther[e & ~OtherEntry].size()
                                     : 3 + 2 * FWorkbook->CellTexts().At(e).size()) + 1;
-    out.Reserve(cells * 18 + sstBytes + sstBytes / 8000 * 8 + 65536 + 512);
+    out.Reserve(std::min(cells * 18, TRecordBuffer::SpillSize + 65536) + sstBytes +
+                sstBytes / 8000 * 8 + 65536 + 512);
     WriteGlobals(out, APassword);
     Progress(0.1);
     FProgressForOneCell = cells > 0 ? 0.8 / double(cells) : 0;
     for (int i = 0; i < FWorkbook->Sheets()->Count(); ++i)
         WriteSheet(out, i);
-
-    QByteArray stream = std::move(out.Data());
-    const qint64 padded = (stream.size() + 511) / 512 * 512;
-    stream.append(QByteArray(padded - stream.size(), '\0'));
-    if (!APassword.isEmpty())
-        stream = Encrypt(stream);
-    Progress(1.0);
-    return stream;
 }
 
 QByteArray TXLSWriter::Encrypt(const QByteArray &plain) const
@@ -869,6 +951,7 @@ void TXLSWriter::WriteSheet(TRecordBuffer &out, int index)
         } else {
             WriteStoredValue(out, v);
         }
+        out.Spill();
         if (OnProgress)
             Progress(FProgressRate + FProgressForOneCell);
     });

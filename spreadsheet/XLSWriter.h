@@ -39,10 +39,23 @@ namespace XLSWriter {
 // Record bodies built in one byte buffer, little-endian.
 class TRecordBuffer {
 public:
-    // The bytes written (the buffer is cut to them).
+    // The bytes written and still held (the buffer is cut to them).
     QByteArray &Data();
-    qint64 Size() const { return FSize; }
+    // All bytes written, those sent to the sink included.
+    qint64 Size() const { return FSent + FSize; }
     void Reserve(qint64 size);
+
+    // Bytes held past SpillSize may go out to device, from offset at on,
+    // at the writer's call of Spill (between records); a patch of bytes
+    // already sent waits for FinishSink.
+    static constexpr qint64 SpillSize = 4 << 20;
+    void SetSink(QIODevice *device, qint64 at);
+    void Spill();
+    // Whether any bytes went out to the sink.
+    bool Spilled() const { return FSent > 0; }
+    // Sends the rest, applies the waiting patches and leaves the device at
+    // the end of the bytes; false when the device refused a write or seek.
+    bool FinishSink();
 
     void Byte(quint8 v);
     void Word(quint16 v);
@@ -64,9 +77,16 @@ public:
 
 private:
 
+    bool Send();
+
     // Grown ahead of the bytes written, which end at FSize.
     QByteArray FData;
     qint64 FSize = 0;
+    QIODevice *FSink = nullptr;
+    qint64 FSinkAt = 0;
+    qint64 FSent = 0;
+    bool FSinkFailed = false;
+    std::vector<std::pair<qint64, quint32>> FPatches;
 };
 
 class TXLSWriter {
@@ -97,6 +117,11 @@ public:
 private:
     void PrepareLinkTable();
     QByteArray BuildWorkbookStream(const QString &APassword);
+    // The records of the workbook stream into out.
+    void WriteWorkbookStream(TRecordBuffer &out, const QString &APassword);
+    // The whole plain file to a device that can seek, its large workbook
+    // stream sent out as it is written; false when the device failed.
+    bool WriteFileStreamed(QIODevice &device);
     // The compound file around a workbook stream, written to device.
     static bool WriteFile(const QByteArray &stream, QIODevice &device);
     void Progress(double rate);

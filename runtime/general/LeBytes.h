@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstring>
+
 namespace LeBytes {
 
 class TLeReader {
@@ -105,7 +107,17 @@ public:
     void I32(qint32 v) { Put(quint32(v)); }
     void I64(qint64 v) { Put(quint64(v)); }
     void F64(double v);
-    void Bytes(const void *source, qint64 count);
+    // Inside the array the bytes are copied in place (the common case of a
+    // writer over room made in advance); anything else goes the long way.
+    void Bytes(const void *source, qint64 count)
+    {
+        if (count > 0 && FPosition + count <= FTarget.size()) {
+            std::memcpy(FTarget.data() + FPosition, source, size_t(count));
+            FPosition += count;
+        } else {
+            Extend(source, count);
+        }
+    }
     void Bytes(QByteArrayView bytes) { Bytes(bytes.data(), bytes.size()); }
     void Zeros(qint64 count);
     // Text as UTF-16LE code units, without a count.
@@ -133,6 +145,7 @@ private:
         FPosition = keep;
     }
     char *Room(qint64 at, qint64 count);
+    void Extend(const void *source, qint64 count);
 
     QByteArray &FTarget;
     qint64 FPosition;
