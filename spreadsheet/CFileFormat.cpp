@@ -374,6 +374,8 @@ private:
 
     void AddChildren(quint32 parent);
     quint32 SiblingTree(quint32 lo, quint32 hi, int depth, int redDepth);
+    // Appends a chain of count sectors to fat; its start.
+    static quint32 Chain(qint64 count, std::vector<quint32> &fat);
     // Appends data as a chain of mini sectors to area and fat; its start.
     static quint32 AppendChain(const QByteArray &data, qint64 sectorSize, QByteArray &area,
                                std::vector<quint32> &fat);
@@ -426,16 +428,24 @@ quint32 TBuilder::SiblingTree(quint32 lo, quint32 hi, int depth, int redDepth)
     return mid;
 }
 
-quint32 TBuilder::AppendChain(const QByteArray &data, qint64 sectorSize, QByteArray &area,
-                              std::vector<quint32> &fat)
+quint32 TBuilder::Chain(qint64 count, std::vector<quint32> &fat)
 {
-    const qint64 count = CeilDiv(data.size(), sectorSize);
     if (count == 0)
         return ENDOFCHAIN;
     const quint32 start = quint32(fat.size());
     for (qint64 i = 1; i < count; ++i)
         fat.push_back(start + quint32(i));
     fat.push_back(ENDOFCHAIN);
+    return start;
+}
+
+quint32 TBuilder::AppendChain(const QByteArray &data, qint64 sectorSize, QByteArray &area,
+                              std::vector<quint32> &fat)
+{
+    const qint64 count = CeilDiv(data.size(), sectorSize);
+    const quint32 start = Chain(count, fat);
+    if (count == 0)
+        return start;
     area.append(data);
     area.append(count * sectorSize - data.size(), '\0');
     return start;
@@ -445,12 +455,9 @@ quint32 TBuilder::AppendSectors(const QByteArray &data, bool shared, std::vector
                                 qint64 written)
 {
     const qint64 count = CeilDiv(written >= 0 ? written : data.size(), WriteSectorSize);
+    const quint32 start = Chain(count, fat);
     if (count == 0)
-        return ENDOFCHAIN;
-    const quint32 start = quint32(fat.size());
-    for (qint64 i = 1; i < count; ++i)
-        fat.push_back(start + quint32(i));
-    fat.push_back(ENDOFCHAIN);
+        return start;
     TPiece &piece = FPieces.emplace_back();
     if (written >= 0)
         piece.Written = count * WriteSectorSize;

@@ -102,28 +102,30 @@ void CheckArea(int rowFrom, int rowTo, int columnFrom, int columnTo)
 
 }  // namespace
 
+void TCellValidation::SetText(QString &field, const QString &v, int most, const char *what)
+{
+    XLSBase::RequireLength(v, most, what);
+    field = v;
+}
+
 void TCellValidation::SetInputTitle(const QString &v)
 {
-    XLSBase::RequireLength(v, MaxValidationTitle, "input title");
-    FInputTitle = v;
+    SetText(FInputTitle, v, MaxValidationTitle, "input title");
 }
 
 void TCellValidation::SetInputMessage(const QString &v)
 {
-    XLSBase::RequireLength(v, MaxInputMessage, "input message");
-    FInputMessage = v;
+    SetText(FInputMessage, v, MaxInputMessage, "input message");
 }
 
 void TCellValidation::SetErrorTitle(const QString &v)
 {
-    XLSBase::RequireLength(v, MaxValidationTitle, "error title");
-    FErrorTitle = v;
+    SetText(FErrorTitle, v, MaxValidationTitle, "error title");
 }
 
 void TCellValidation::SetErrorMessage(const QString &v)
 {
-    XLSBase::RequireLength(v, MaxErrorMessage, "error message");
-    FErrorMessage = v;
+    SetText(FErrorMessage, v, MaxErrorMessage, "error message");
 }
 
 void TCellValidation::SetExpression1(const QString &v)

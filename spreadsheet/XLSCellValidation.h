@@ -95,6 +95,9 @@ public:
     const TRangeRects &Rects() const { return FRects; }
 
 private:
+    // Takes v into field unless it is longer than most (EXLSError naming it).
+    static void SetText(QString &field, const QString &v, int most, const char *what);
+
     TCellValidationType FValidationType = cvtNone;
     TCellValidationOperation FValidationOperation = cvoNone;
     TCellValidationErrorStyle FErrorStyle = cveStop;

@@ -158,6 +158,16 @@ XLSMsoDraw::TMSOClientAnchor makeAnchor(const TCorner &from, const TCorner &to)
     return a;
 }
 
+// The container's tree: the root storage and its one stream "Workbook".
+CFileFormat::TCFBEntry WorkbookRoot()
+{
+    CFileFormat::TCFBEntry root;
+    root.Name = QStringLiteral("Root Entry");
+    root.IsStorage = true;
+    root.Children.emplace_back().Name = QStringLiteral("Workbook");
+    return root;
+}
+
 bool isFiniteNumber(double v)
 {
     return std::isfinite(v);
@@ -429,12 +439,8 @@ bool TXLSWriter::WriteFile(const QByteArray &stream, QIODevice &device)
 {
     // The stream goes into the container shared and out to the device from
     // where it lies: a large workbook is held once.
-    CFileFormat::TCFBEntry root;
-    root.Name = QStringLiteral("Root Entry");
-    root.IsStorage = true;
-    CFileFormat::TCFBEntry &workbook = root.Children.emplace_back();
-    workbook.Name = QStringLiteral("Workbook");
-    workbook.Data = stream;
+    CFileFormat::TCFBEntry root = WorkbookRoot();
+    root.Children.front().Data = stream;
     return CFileFormat::WriteCompoundFile(root, device);
 }
 
@@ -470,12 +476,8 @@ bool TXLSWriter::WriteFileStreamed(QIODevice &device)
     out.Bytes(QByteArray(padded - size, '\0'));
     if (!out.FinishSink())
         return false;
-    CFileFormat::TCFBEntry root;
-    root.Name = QStringLiteral("Root Entry");
-    root.IsStorage = true;
-    CFileFormat::TCFBEntry &workbook = root.Children.emplace_back();
-    workbook.Name = QStringLiteral("Workbook");
-    workbook.WrittenSize = padded;
+    CFileFormat::TCFBEntry root = WorkbookRoot();
+    root.Children.front().WrittenSize = padded;
     Progress(1.0);
     return CFileFormat::FinishCompoundFile(root, device);
 }
