@@ -456,7 +456,9 @@ void TCells::StoreItem(TCustomXLSItem *item)
         cell->FOwner = nullptr;
         return;
     }
-    Save(*cell, InsertSlot(key));
+    // The slot is filled when the cell is let go: while held, the cell is
+    // the master of its data, and every reader asks the held cells first.
+    InsertSlot(key);
     cell->FStored = true;
     FHeld.insert(key, cell);
 }
