@@ -14,6 +14,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <QtEndian>
 
 #include <cstring>
 
@@ -131,6 +132,12 @@ private:
     template <typename T>
     void Put(T v)
     {
+        // Inside the array: stored in place by Qt's endian helper.
+        if (FPosition + qint64(sizeof(T)) <= FTarget.size()) {
+            qToLittleEndian(v, FTarget.data() + FPosition);
+            FPosition += qint64(sizeof(T));
+            return;
+        }
         unsigned char b[sizeof(T)];
         for (size_t i = 0; i < sizeof(T); ++i, v = T(v >> 8))
             b[i] = static_cast<unsigned char>(v & 0xFF);
