@@ -3,8 +3,11 @@
 // one stream "Workbook" holding the globals substream and one worksheet
 // substream per sheet, optionally encrypted with the format's RC4 scheme.
 //
-// The file is built in memory and written through a temporary file renamed
-// over the target, so a failed save leaves an existing file as it was.
+// A file is written through a temporary file renamed over the target, so a
+// failed save leaves an existing file as it was. The records of a large
+// plain workbook go to it as they are made (only the globals and a few
+// megabytes are held); an encrypted one, or one saved to a stream, is built
+// whole in memory first. Both give the same bytes.
 
 #include "XLSBase.h"
 #include "XLSProtect.h"
