@@ -310,6 +310,9 @@ TCells::TSlot *TCells::SlotAt(quint32 key) const
         return nullptr;
     auto &slots = const_cast<TRowSlots &>(FRowSlots[row]);
     const quint8 col = quint8(key & 0xFF);
+    // A row filled left to right is mostly asked for its last cell.
+    if (!slots.empty() && slots.back().Col == col)
+        return &slots.back();
     auto it = std::lower_bound(slots.begin(), slots.end(), col,
                                [](const TSlot &s, quint8 c) { return s.Col < c; });
     return it != slots.end() && it->Col == col ? &*it : nullptr;

@@ -514,8 +514,9 @@ void TXLSWriter::WriteWorkbookStream(TRecordBuffer &out, const QString &APasswor
     for (const quint32 e : FSST)
         sstBytes += (e & OtherEntry ? FSSTOther[e & ~OtherEntry].size()
                                     : 3 + 2 * FWorkbook->CellTexts().At(e).size()) + 1;
-    out.Reserve(std::min(cells * 18, TRecordBuffer::SpillSize + 65536) + sstBytes +
-                sstBytes / 8000 * 8 + 65536 + 512);
+    const qint64 cellBytes = cells * 18;
+    out.Reserve((out.HasSink() ? std::min(cellBytes, TRecordBuffer::SpillSize + 65536) : cellBytes) +
+                sstBytes + sstBytes / 8000 * 8 + 65536 + 512);
     WriteGlobals(out, APassword);
     Progress(0.1);
     FProgressForOneCell = cells > 0 ? 0.8 / double(cells) : 0;

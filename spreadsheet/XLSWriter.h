@@ -53,6 +53,7 @@ public:
     // already sent waits for FinishSink.
     static constexpr qint64 SpillSize = 4 << 20;
     void SetSink(QIODevice *device, qint64 at);
+    bool HasSink() const { return FSink != nullptr; }
     void Spill();
     // Whether any bytes went out to the sink.
     bool Spilled() const { return FSent > 0; }
