@@ -340,6 +340,10 @@ class TCell : public TCustomXLSItem {
 public:
     TCell(TCells *AOwner, quint16 ARow, quint16 ACol, PCommonWorkbookCellData ACommonCellData);
     ~TCell() override;
+    // A cell object lives from a lookup to the release of its handle: the
+    // memory of a few is kept for the next ones (one thread).
+    static void *operator new(size_t size);
+    static void operator delete(void *memory, size_t size);
 
     quint16 Row() const { return FData.Row; }
     quint16 Col() const { return FData.Col; }

@@ -24,7 +24,41 @@ bool isString(const QVariant &v)
     return t == QMetaType::QString || t == QMetaType::QByteArray;
 }
 
+// Freed cell objects kept for reuse. Plain data: nothing of it is torn
+// down at exit, so a cell let go by a late static destructor still finds it.
+// Sanitizer builds keep none, so that a cell used after its release is
+// still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_KEEP_CELLS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_KEEP_CELLS 0
+#endif
+#endif
+#ifndef QV_KEEP_CELLS
+#define QV_KEEP_CELLS 32
+#endif
+constexpr int KeptCells = QV_KEEP_CELLS;
+void *KeptCellMemory[KeptCells > 0 ? KeptCells : 1];
+int KeptCellCount = 0;
+
 }  // namespace
+
+void *TCell::operator new(size_t size)
+{
+    if (size == sizeof(TCell) && KeptCellCount > 0)
+        return KeptCellMemory[--KeptCellCount];
+    return ::operator new(size);
+}
+
+void TCell::operator delete(void *memory, size_t size)
+{
+    if (size == sizeof(TCell) && KeptCellCount < KeptCells) {
+        KeptCellMemory[KeptCellCount++] = memory;
+        return;
+    }
+    ::operator delete(memory);
+}
 
 TValueKind ValueKind(const QVariant &value)
 {
