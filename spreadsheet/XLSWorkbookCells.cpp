@@ -177,8 +177,10 @@ void TCell::SetValue(const QVariant &V)
     if (kind == TValueKind::Unsupported || kind == TValueKind::Empty)
         throw EXLSError(XLSBase::EXLS_BADCELLVALUE);
     if (isString(V)) {
-        const qint64 length = V.typeId() == QMetaType::QString ? V.toString().size()
-                                                                : V.toByteArray().size();
+        // Measured in place: no copy of the text.
+        const qint64 length = V.typeId() == QMetaType::QString
+                                  ? static_cast<const QString *>(V.constData())->size()
+                                  : static_cast<const QByteArray *>(V.constData())->size();
         if (length > 65535)
             throw EXLSError(XLSBase::EXLS_BADCELLVALUE);
     }
