@@ -2,6 +2,8 @@
 
 #include "LeBytes.h"
 
+#include <QBuffer>
+
 #include <algorithm>
 
 namespace CFileFormat {
@@ -19,7 +21,7 @@ constexpr quint32 NOSTREAM = 0xFFFFFFFF;
 constexpr int HeaderDifatEntries = 109;
 constexpr int DirEntrySize = 128;
 constexpr int MiniSectorSize = 64;
-constexpr int WriteSectorSize = 512;
+constexpr int WriteSectorSize = int(SectorSize);
 // How deep storages may nest in a file we read; the walk is recursive.
 constexpr int MaxStorageDepth = 256;
 
@@ -342,7 +344,13 @@ void TParser::FillStorage(TCFBEntry &storage, quint32 childTop, int depth)
 
 class TBuilder {
 public:
-    QByteArray Run(const TCFBEntry &root);
+    // Lays out the file: the header and the sectors in order.
+    void Run(const TCFBEntry &root);
+    // Writes the file laid out; false when the device refused a write.
+    // With the stream written already, the device stands after it: the
+    // rest follows, and the header goes to the file's start.
+    bool Write(QIODevice &device, bool streamWritten = false) const;
+    qint64 Size() const;
 
 private:
     struct TNode {
@@ -352,21 +360,37 @@ private:
         quint32 Start = ENDOFCHAIN;
         quint64 Size = 0;
     };
+    // A run of whole sectors: bytes of the builder's own or the data of a
+    // stream of the tree (written from where it lies, never copied), then
+    // zeros up to the sector's end.
+    struct TPiece {
+        QByteArray Own;
+        const QByteArray *Shared = nullptr;
+        qint64 Padding = 0;
+        // The sectors of a stream written to the device already.
+        qint64 Written = 0;
+        QByteArrayView Bytes() const { return Shared ? QByteArrayView(*Shared) : QByteArrayView(Own); }
+    };
 
     void AddChildren(quint32 parent);
     quint32 SiblingTree(quint32 lo, quint32 hi, int depth, int redDepth);
-    quint32 AppendChain(const QByteArray &data, qint64 sectorSize, QByteArray &area,
-                        std::vector<quint32> &fat);
+    // Appends a chain of count sectors to fat; its start.
+    static quint32 Chain(qint64 count, std::vector<quint32> &fat);
+    // Appends data as a chain of mini sectors to area and fat; its start.
+    static quint32 AppendChain(const QByteArray &data, qint64 sectorSize, QByteArray &area,
+                               std::vector<quint32> &fat);
+    // Appends data as a chain of file sectors; its start.
+    quint32 AppendSectors(const QByteArray &data, bool shared, std::vector<quint32> &fat,
+                          qint64 written = -1);
     QByteArray DirectoryBytes() const;
-    QByteArray Finish(QByteArray &file, std::vector<quint32> &fat, quint32 firstDir,
-                      quint32 firstMiniFat, quint32 miniFatCount) const;
+    void Finish(std::vector<quint32> &fat, quint32 firstDir, quint32 firstMiniFat,
+                quint32 miniFatCount);
 
     std::vector<TNode> FNodes;
+    QByteArray FHeader;
+    std::vector<TPiece> FPieces;
 };
 
-// Children get consecutive ids in name order; their sibling tree is built by
-// halving, which keeps every leaf on the last two levels, so colouring the
-// deepest level red (below a black parent) makes a valid red-black tree.
 void TBuilder::AddChildren(quint32 parent)
 {
     std::vector<const TCFBEntry *> children;
@@ -404,19 +428,44 @@ quint32 TBuilder::SiblingTree(quint32 lo, quint32 hi, int depth, int redDepth)
     return mid;
 }
 
-// Appends data as a chain of sectors to area and fat; returns its start.
-quint32 TBuilder::AppendChain(const QByteArray &data, qint64 sectorSize, QByteArray &area,
-                              std::vector<quint32> &fat)
+quint32 TBuilder::Chain(qint64 count, std::vector<quint32> &fat)
 {
-    const qint64 count = CeilDiv(data.size(), sectorSize);
     if (count == 0)
         return ENDOFCHAIN;
     const quint32 start = quint32(fat.size());
     for (qint64 i = 1; i < count; ++i)
         fat.push_back(start + quint32(i));
     fat.push_back(ENDOFCHAIN);
+    return start;
+}
+
+quint32 TBuilder::AppendChain(const QByteArray &data, qint64 sectorSize, QByteArray &area,
+                              std::vector<quint32> &fat)
+{
+    const qint64 count = CeilDiv(data.size(), sectorSize);
+    const quint32 start = Chain(count, fat);
+    if (count == 0)
+        return start;
     area.append(data);
     area.append(count * sectorSize - data.size(), '\0');
+    return start;
+}
+
+quint32 TBuilder::AppendSectors(const QByteArray &data, bool shared, std::vector<quint32> &fat,
+                                qint64 written)
+{
+    const qint64 count = CeilDiv(written >= 0 ? written : data.size(), WriteSectorSize);
+    const quint32 start = Chain(count, fat);
+    if (count == 0)
+        return start;
+    TPiece &piece = FPieces.emplace_back();
+    if (written >= 0)
+        piece.Written = count * WriteSectorSize;
+    else if (shared)
+        piece.Shared = &data;
+    else
+        piece.Own = data;
+    piece.Padding = written >= 0 ? 0 : count * WriteSectorSize - data.size();
     return start;
 }
 
@@ -452,39 +501,29 @@ QByteArray TBuilder::DirectoryBytes() const
     return dir;
 }
 
-QByteArray TBuilder::Run(const TCFBEntry &root)
+void TBuilder::Run(const TCFBEntry &root)
 {
     TNode top;
     top.Entry = &root;
     FNodes.push_back(top);
     AddChildren(0);
 
-    qint64 total = 0;
-    for (const TNode &n : FNodes)
-        if (n.Entry != &root && !n.Entry->IsStorage)
-            total += n.Entry->Data.size() + WriteSectorSize;
-
-    // The file is composed in one buffer: the header's place first, then
-    // the sectors in order.
+    // Large streams are laid out where they lie; small ones go into the
+    // mini stream.
     std::vector<quint32> fat, miniFat;
-    QByteArray body, mini;
-    // Room for the tables too (a FAT sector per 128 sectors), so that the
-    // buffer is never moved.
-    total += qint64(FNodes.size()) * DirEntrySize + WriteSectorSize * 16;
-    body.reserve(total + total / 64);
-    body.append(WriteSectorSize, '\0');
+    QByteArray mini;
     for (size_t i = 1; i < FNodes.size(); ++i) {
         TNode &n = FNodes[i];
         if (n.Entry->IsStorage)
             continue;
-        n.Size = quint64(n.Entry->Data.size());
+        n.Size = quint64(n.Entry->WrittenSize >= 0 ? n.Entry->WrittenSize : n.Entry->Data.size());
         if (qint64(n.Size) >= MiniStreamCutoff)
-            n.Start = AppendChain(n.Entry->Data, WriteSectorSize, body, fat);
+            n.Start = AppendSectors(n.Entry->Data, true, fat, n.Entry->WrittenSize);
         else
             n.Start = AppendChain(n.Entry->Data, MiniSectorSize, mini, miniFat);
     }
     FNodes[0].Size = quint64(mini.size());
-    FNodes[0].Start = AppendChain(mini, WriteSectorSize, body, fat);
+    FNodes[0].Start = AppendSectors(mini, false, fat);
 
     quint32 firstMiniFat = ENDOFCHAIN, miniFatCount = 0;
     if (!miniFat.empty()) {
@@ -494,15 +533,15 @@ QByteArray TBuilder::Run(const TCFBEntry &root)
         for (quint32 v : miniFat)
             w.U32(v);
         miniFatCount = quint32(table.size() / WriteSectorSize);
-        firstMiniFat = AppendChain(table, WriteSectorSize, body, fat);
+        firstMiniFat = AppendSectors(table, false, fat);
     }
-    const quint32 firstDir = AppendChain(DirectoryBytes(), WriteSectorSize, body, fat);
-    return Finish(body, fat, firstDir, firstMiniFat, miniFatCount);
+    const quint32 firstDir = AppendSectors(DirectoryBytes(), false, fat);
+    Finish(fat, firstDir, firstMiniFat, miniFatCount);
 }
 
 // Appends the FAT and DIFAT sectors to the file and fills in its header.
-QByteArray TBuilder::Finish(QByteArray &file, std::vector<quint32> &fat, quint32 firstDir,
-                            quint32 firstMiniFat, quint32 miniFatCount) const
+void TBuilder::Finish(std::vector<quint32> &fat, quint32 firstDir, quint32 firstMiniFat,
+                      quint32 miniFatCount)
 {
     const qint64 perFat = WriteSectorSize / 4;
     const qint64 perDifat = perFat - 1;
@@ -524,8 +563,8 @@ QByteArray TBuilder::Finish(QByteArray &file, std::vector<quint32> &fat, quint32
         fat.push_back(DIFSECT);
     fat.resize(fatCount * perFat, FREESECT);
 
-    file.reserve(file.size() + (fatCount + difatCount) * WriteSectorSize);
-    LeBytes::TLeWriter h(file, 0);
+    FHeader = QByteArray(WriteSectorSize, '\0');
+    LeBytes::TLeWriter h(FHeader, 0);
     h.Bytes(Signature, 8);
     h.U16At(0x18, 0x003E);
     h.U16At(0x1A, 3);
@@ -542,22 +581,47 @@ QByteArray TBuilder::Finish(QByteArray &file, std::vector<quint32> &fat, quint32
     for (int i = 0; i < HeaderDifatEntries; ++i)
         h.U32At(0x4C + 4 * i, i < fatCount ? firstFat + quint32(i) : FREESECT);
 
-    QByteArray sector(WriteSectorSize, '\0');
-    for (qint64 s = 0; s < fatCount; ++s) {
-        LeBytes::TLeWriter w(sector, 0);
+    QByteArray &tables = FPieces.emplace_back().Own;
+    tables.reserve((fatCount + difatCount) * WriteSectorSize);
+    LeBytes::TLeWriter w(tables);
+    for (qint64 s = 0; s < fatCount; ++s)
         for (qint64 i = 0; i < perFat; ++i)
             w.U32(fat[s * perFat + i]);
-        file.append(sector);
-    }
     qint64 listed = HeaderDifatEntries;
     for (qint64 s = 0; s < difatCount; ++s) {
-        LeBytes::TLeWriter w(sector, 0);
         for (qint64 i = 0; i < perDifat; ++i, ++listed)
             w.U32(listed < fatCount ? firstFat + quint32(listed) : FREESECT);
         w.U32(s + 1 < difatCount ? firstDifat + quint32(s + 1) : ENDOFCHAIN);
-        file.append(sector);
     }
-    return std::move(file);
+}
+
+qint64 TBuilder::Size() const
+{
+    qint64 size = FHeader.size();
+    for (const TPiece &p : FPieces)
+        size += p.Written + p.Bytes().size() + p.Padding;
+    return size;
+}
+
+bool TBuilder::Write(QIODevice &device, bool streamWritten) const
+{
+    static const char zeros[WriteSectorSize] = {};
+    if (!streamWritten && device.write(FHeader) != FHeader.size())
+        return false;
+    for (const TPiece &p : FPieces) {
+        if (p.Written > 0) {
+            if (!streamWritten)
+                return false;  // its bytes are not here
+            continue;
+        }
+        const QByteArrayView bytes = p.Bytes();
+        if (device.write(bytes.data(), bytes.size()) != bytes.size() ||
+            device.write(zeros, p.Padding) != p.Padding)
+            return false;
+    }
+    if (streamWritten)
+        return device.seek(0) && device.write(FHeader) == FHeader.size();
+    return true;
 }
 
 } // namespace
@@ -569,7 +633,28 @@ TCFBEntry ParseCompoundFile(const QByteArray &file)
 
 QByteArray BuildCompoundFile(const TCFBEntry &root)
 {
-    return TBuilder().Run(root);
+    TBuilder builder;
+    builder.Run(root);
+    QByteArray file;
+    file.reserve(builder.Size());
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::WriteOnly);
+    builder.Write(buffer);
+    return file;
+}
+
+bool WriteCompoundFile(const TCFBEntry &root, QIODevice &device)
+{
+    TBuilder builder;
+    builder.Run(root);
+    return builder.Write(device);
+}
+
+bool FinishCompoundFile(const TCFBEntry &root, QIODevice &device)
+{
+    TBuilder builder;
+    builder.Run(root);
+    return builder.Write(device, true);
 }
 
 int CompareNames(const QString &a, const QString &b)

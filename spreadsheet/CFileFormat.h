@@ -15,6 +15,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
+
 #include <stdexcept>
 #include <vector>
 
@@ -31,8 +33,14 @@ struct TCFBEntry {
     QString Name;
     bool IsStorage = false;
     QByteArray Data;
+    // A stream written to the device already (FinishCompoundFile): its
+    // size, with Data empty; -1 for a stream whose Data is its content.
+    qint64 WrittenSize = -1;
     std::vector<TCFBEntry> Children;
 };
+
+// The size of a sector of the files written; the first holds the header.
+constexpr qint64 SectorSize = 512;
 
 // A file that is not a compound file or is damaged; the text says what was
 // found wrong. The library's own error type, under EXLS_FILEIO.
@@ -50,6 +58,15 @@ TCFBEntry ParseCompoundFile(const QByteArray &file);
 // A version 3 compound file holding root's children. Names must be valid
 // (IsValidName) and unique among their siblings (CompareNames).
 QByteArray BuildCompoundFile(const TCFBEntry &root);
+// The same file written to a device as it is laid out: the data of large
+// streams go out from where they lie, uncopied. False when the device
+// refused a write (its errorString says why).
+bool WriteCompoundFile(const TCFBEntry &root, QIODevice &device);
+// The same for a tree whose one large stream with WrittenSize set (the
+// first laid out) was written to device from offset SectorSize on,
+// padded to whole sectors: the rest of the file goes after it, and the
+// header before it. False when the device refused a write or a seek.
+bool FinishCompoundFile(const TCFBEntry &root, QIODevice &device);
 
 // The format's order of sibling names: shorter names first, then unit by
 // unit after upper-casing. Two names are the same element when this gives 0.

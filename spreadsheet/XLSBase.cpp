@@ -90,6 +90,29 @@ void RequireColumn(qint64 column, const char *what)
                                                             .arg(MaxColumn));
 }
 
+void RequireLength(const QString &text, qint64 most, const char *what)
+{
+    if (text.size() <= most)
+        return;
+    constexpr int Shown = 24;
+    const QString start = text.size() > Shown ? text.left(Shown) + QChar(0x2026) : text;
+    throw EXLSError::CreateFmt(EXLS_VALUETOOLONG,
+                               QStringLiteral("%1 \"%2\" of %3 characters (at most %4)")
+                                   .arg(QLatin1String(what), start)
+                                   .arg(text.size())
+                                   .arg(most));
+}
+
+void RequireRecordBody(quint16 number, qint64 size)
+{
+    if (size > MaxRecordBody)
+        throw EXLSError::CreateFmt(EXLS_VALUETOOLONG,
+                                   QStringLiteral("record 0x%1 of %2 bytes (at most %3)")
+                                       .arg(number, 4, 16, QLatin1Char('0'))
+                                       .arg(size)
+                                       .arg(MaxRecordBody));
+}
+
 QChar DefaultListSeparator()
 {
     return QLocale().decimalPoint() == QLatin1String(",") ? QLatin1Char(';') : QLatin1Char(',');

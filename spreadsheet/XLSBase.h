@@ -97,6 +97,18 @@ inline bool IsValidColumn(qint64 column) { return column >= 0 && column <= MaxCo
 // value lies outside the sheet, before anything changes.
 void RequireRow(qint64 row, const char *what = "row");
 void RequireColumn(qint64 column, const char *what = "column");
+// Raises EXLSError EXLS_VALUETOOLONG naming what, the text's beginning, its
+// length and the most the format holds, when text is longer, before
+// anything changes.
+void RequireLength(const QString &text, qint64 most, const char *what);
+
+// The longest record body the format allows (CONTINUE records carry more).
+constexpr int MaxRecordBody = 8224;
+// The longest defined name.
+constexpr int MaxDefinedName = 255;
+// Raises EXLSError EXLS_VALUETOOLONG naming the record when its body is
+// longer than MaxRecordBody: the record writers' last guard.
+void RequireRecordBody(quint16 number, qint64 size);
 
 // ---------------------------------------------- file front declarations
 

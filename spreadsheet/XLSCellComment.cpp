@@ -20,6 +20,7 @@ void TCellComment::Store()
 
 void TCellComment::SetText(const QString &value)
 {
+    XLSBase::RequireLength(value, MaxCommentText, "comment text");
     if (value != FText)
         FText = value;
     if (!value.isEmpty())
@@ -28,6 +29,7 @@ void TCellComment::SetText(const QString &value)
 
 void TCellComment::SetAuthor(const QString &value)
 {
+    XLSBase::RequireLength(value, MaxCommentAuthor, "comment author");
     if (value != FAuthor)
         FAuthor = value;
     if (!value.isEmpty())
@@ -63,6 +65,12 @@ void TCellComment::Clear()
 void TCellComment::Assign(const QString &AText, const QString &AAuthor, const QByteArray &ARichFormat,
                           bool AddAuthorToText)
 {
+    // Both texts are checked before either changes.
+    XLSBase::RequireLength(AAuthor, MaxCommentAuthor, "comment author");
+    XLSBase::RequireLength(AddAuthorToText && !AAuthor.isEmpty()
+                               ? AAuthor + QStringLiteral(":\n") + AText
+                               : AText,
+                           MaxCommentText, "comment text");
     QByteArray rich = ARichFormat;
     if (rich.isEmpty() && !AText.isEmpty())
         rich = "1-" + QByteArray::number(AText.size()) + "(font:Tahoma;size:8);";

@@ -20,6 +20,10 @@ namespace XLSCellComment {
 constexpr int DefaultCommentWidthPx = 2 * XLSFormat::DefaultColumnWidthPx;
 constexpr int DefaultCommentHeightPx = 5 * XLSFormat::DefaultRowHeightPx - 10;
 
+// The longest comment text and author the note's records hold.
+constexpr int MaxCommentText = 32767;
+constexpr int MaxCommentAuthor = 54;
+
 class TCellComments;
 
 class TCellComment {
@@ -36,7 +40,9 @@ public:
     quint16 WidthPx() const { return FWidthPx; }
     quint16 HeightPx() const { return FHeightPx; }
     // Text, author and rich format store the comment when the new value is
-    // not empty; the sizes always store it.
+    // not empty; the sizes always store it. A text over MaxCommentText or an
+    // author over MaxCommentAuthor characters raises EXLSError
+    // EXLS_VALUETOOLONG, and nothing changes.
     void SetText(const QString &value);
     void SetAuthor(const QString &value);
     void SetRichFormat(const QByteArray &value);

@@ -64,11 +64,18 @@ QString ReadText(TEasyStream &s)
 
 // An explicit list as one string constant whose items are separated by
 // U+0000, as the format stores it.
-QString ExplicitListFormula(QString text)
+// The items of an explicit list as the text of its string constant.
+QString ExplicitListItems(QString text)
 {
     if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
         text = text.mid(1, text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
     text.replace(QChar(XLSFormula::FormulaListSeparator), ListItemSeparator);
+    return text;
+}
+
+QString ExplicitListFormula(const QString &list)
+{
+    QString text = ExplicitListItems(list);
     text.replace(u'"', QStringLiteral("\"\""));
     return u'"' + text + u'"';
 }
@@ -94,6 +101,39 @@ void CheckArea(int rowFrom, int rowTo, int columnFrom, int columnTo)
 }
 
 }  // namespace
+
+void TCellValidation::SetText(QString &field, const QString &v, int most, const char *what)
+{
+    XLSBase::RequireLength(v, most, what);
+    field = v;
+}
+
+void TCellValidation::SetInputTitle(const QString &v)
+{
+    SetText(FInputTitle, v, MaxValidationTitle, "input title");
+}
+
+void TCellValidation::SetInputMessage(const QString &v)
+{
+    SetText(FInputMessage, v, MaxInputMessage, "input message");
+}
+
+void TCellValidation::SetErrorTitle(const QString &v)
+{
+    SetText(FErrorTitle, v, MaxValidationTitle, "error title");
+}
+
+void TCellValidation::SetErrorMessage(const QString &v)
+{
+    SetText(FErrorMessage, v, MaxErrorMessage, "error message");
+}
+
+void TCellValidation::SetExpression1(const QString &v)
+{
+    if (FValidationType == cvtInExplicitList)
+        XLSBase::RequireLength(ExplicitListItems(v.trimmed()), MaxExplicitList, "list");
+    FExpression1 = v;
+}
 
 // ------------------------------------------------------------------ rules
 

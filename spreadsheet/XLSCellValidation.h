@@ -48,6 +48,12 @@ enum TCellValidationOperation {
 
 enum TCellValidationErrorStyle { cveStop, cveWarning, cveInfo };
 
+// The longest texts of a rule the format holds.
+constexpr int MaxValidationTitle = 32;
+constexpr int MaxInputMessage = 255;
+constexpr int MaxErrorMessage = 225;
+constexpr int MaxExplicitList = 255;
+
 // One rule. The expressions are formula text without "="; an explicit list
 // holds its values joined by the formula list separator ",".
 class TCellValidation {
@@ -67,15 +73,21 @@ public:
     bool InCellDropdown() const { return FInCellDropdown; }
     void SetInCellDropdown(bool v) { FInCellDropdown = v; }
     QString InputTitle() const { return FInputTitle; }
-    void SetInputTitle(const QString &v) { FInputTitle = v; }
+    // The texts are refused with EXLSError EXLS_VALUETOOLONG past what the
+    // record holds: titles MaxValidationTitle characters, the input message
+    // MaxInputMessage, the error message MaxErrorMessage.
+    void SetInputTitle(const QString &v);
     QString InputMessage() const { return FInputMessage; }
-    void SetInputMessage(const QString &v) { FInputMessage = v; }
+    void SetInputMessage(const QString &v);
     QString ErrorTitle() const { return FErrorTitle; }
-    void SetErrorTitle(const QString &v) { FErrorTitle = v; }
+    void SetErrorTitle(const QString &v);
     QString ErrorMessage() const { return FErrorMessage; }
-    void SetErrorMessage(const QString &v) { FErrorMessage = v; }
+    void SetErrorMessage(const QString &v);
     QString Expression1() const { return FExpression1; }
-    void SetExpression1(const QString &v) { FExpression1 = v; }
+    // The items of an explicit list become one text of at most
+    // MaxExplicitList characters; a longer list is refused (EXLSError
+    // EXLS_VALUETOOLONG).
+    void SetExpression1(const QString &v);
     QString Expression2() const { return FExpression2; }
     void SetExpression2(const QString &v) { FExpression2 = v; }
     // The areas the rule applies to.
@@ -83,6 +95,9 @@ public:
     const TRangeRects &Rects() const { return FRects; }
 
 private:
+    // Takes v into field unless it is longer than most (EXLSError naming it).
+    static void SetText(QString &field, const QString &v, int most, const char *what);
+
     TCellValidationType FValidationType = cvtNone;
     TCellValidationOperation FValidationOperation = cvoNone;
     TCellValidationErrorStyle FErrorStyle = cveStop;

@@ -29,17 +29,22 @@ constexpr int PackedSize = 25;
 
 QByteArray PackXFData(const TXFData &xf)
 {
-    XLSStream::TEasyStream s;
-    s.WriteWord(xf.FontIndex);
-    s.WriteWord(xf.FormatIndex);
-    for (quint8 b : {quint8(xf.HAlign), quint8(xf.VAlign), xf.Rotation, quint8(xf.Wrap), quint8(xf.FillPattern),
-                     xf.FgColor, xf.BgColor, quint8(xf.Merge), xf.Indent, xf.LeftBorderColor, xf.RightBorderColor,
-                     xf.TopBorderColor, xf.BottomBorderColor, quint8(xf.LeftBorderStyle),
-                     quint8(xf.RightBorderStyle), quint8(xf.TopBorderStyle), quint8(xf.BottomBorderStyle),
-                     quint8(xf.StyleXF), quint8(xf.Locked)})
-        s.WriteByte(b);
-    s.WriteWord(0);  // keeps the packed size even
-    return s.Data();
+    // Packed on every format change of an item: one allocation, fields
+    // written in place.
+    QByteArray packed(PackedSize, Qt::Uninitialized);
+    LeBytes::TLeWriter w(packed, 0);
+    w.U16(xf.FontIndex);
+    w.U16(xf.FormatIndex);
+    const quint8 bytes[] = {quint8(xf.HAlign), quint8(xf.VAlign), xf.Rotation, quint8(xf.Wrap),
+                            quint8(xf.FillPattern), xf.FgColor, xf.BgColor, quint8(xf.Merge),
+                            xf.Indent, xf.LeftBorderColor, xf.RightBorderColor,
+                            xf.TopBorderColor, xf.BottomBorderColor,
+                            quint8(xf.LeftBorderStyle), quint8(xf.RightBorderStyle),
+                            quint8(xf.TopBorderStyle), quint8(xf.BottomBorderStyle),
+                            quint8(xf.StyleXF), quint8(xf.Locked)};
+    w.Bytes(bytes, sizeof bytes);
+    w.U16(0);  // keeps the packed size even
+    return packed;
 }
 
 TXFData UnpackXFData(const QByteArray &packed)

@@ -610,18 +610,23 @@ void TRPNParser::ToPostfix()
         BadFormula();
 }
 
+int TRPNParser::Arity(const TToken &t)
+{
+    if (t.TokenType == ttFunction)
+        return t.HaveArgs ? t.ArgCounter + 1 : 0;
+    if (t.TokenType == ttOperator)
+        return (t.TokenSubtype == tstPrefixOperator || t.TokenSubtype == tstPostfixOperator ||
+                t.Value == u")")
+                   ? 1
+                   : 2;
+    return 0;
+}
+
 void TRPNParser::MeasureSubtrees()
 {
     std::vector<int> sizes;
     for (TToken &t : FOutput) {
-        int arity = 0;
-        if (t.TokenType == ttFunction)
-            arity = t.HaveArgs ? t.ArgCounter + 1 : 0;
-        else if (t.TokenType == ttOperator)
-            arity = (t.TokenSubtype == tstPrefixOperator || t.TokenSubtype == tstPostfixOperator ||
-                     t.Value == u")")
-                        ? 1
-                        : 2;
+        const int arity = Arity(t);
         if (arity > int(sizes.size()))
             BadFormula();
         int size = 1;
@@ -701,6 +706,14 @@ QByteArray TXLSFormulaParser::CompileTokens()
     FRPNParser.Parse(text, FSeparators, u'"');
 
     const qint64 n = FRPNParser.OutTokensCount();
+    if (n > 0) {
+        // A lone reference keeps the class it always had (a cell a value,
+        // an area or name a reference); anything else gives a value.
+        const TToken &root = FRPNParser.OutToken(n - 1);
+        const bool valueCell = root.TokenSubtype == tstCell || root.TokenSubtype == tst3dCell ||
+                               root.TokenSubtype == tstExternal3dCell;
+        AssignClasses(n - 1, root.TokenType != ttOperand || valueCell ? 'V' : 'R', false);
+    }
     for (qint64 i = 0; i < n; ++i) {
         TToken &t = FRPNParser.OutToken(i);
         t.RawData = TokenBytes(t);
@@ -729,6 +742,74 @@ QByteArray TXLSFormulaParser::CompileTokens()
     }
     FRPNParser.Clear();
     return result;
+}
+
+namespace {
+
+// The class of argument index of a function: its list names one class per
+// argument, the last holding for the rest.
+char ArgumentClass(const TXLSFunctionRec &f, int index)
+{
+    const QList<QByteArray> classes = QByteArray(f.ArgClasses).simplified().split(' ');
+    const QByteArray &c = classes.at(std::min<qsizetype>(index, classes.size() - 1));
+    return c.isEmpty() ? 'V' : c[0];
+}
+
+quint8 ClassBits(char cls)
+{
+    return cls == 'R' ? 0x20 : cls == 'A' ? 0x60 : 0x40;
+}
+
+}  // namespace
+
+void TXLSFormulaParser::AssignClasses(qint64 index, char expected, bool forceArray)
+{
+    TToken &t = FRPNParser.OutToken(index);
+    // Operands of ":" are references, whatever stands around them.
+    if (t.RefRequired)
+        expected = 'R';
+    // Inside an array argument a value is an array.
+    const char valueClass = expected == 'A' || forceArray ? 'A' : 'V';
+    const int arity = TRPNParser::Arity(t);
+    const TXLSFunctionRec *function = nullptr;
+    switch (t.TokenType) {
+    case ttOperand:
+        t.TokenClass = ClassBits(expected == 'R' ? 'R' : valueClass);
+        break;
+    case ttFunction: {
+        const qint64 at = FFunctionNames->IndexByKey(t.Value.toUpper().toLatin1());
+        if (at >= 0)
+            function = &FunctionTable[at];
+        // A function gives a reference only where one is asked for and it
+        // returns one.
+        const bool reference = expected == 'R' && function && function->ReturnClass == 'R';
+        t.TokenClass = ClassBits(reference ? 'R' : valueClass);
+        break;
+    }
+    default:
+        break;
+    }
+    // The operands, last first: each subexpression ends just before the
+    // one after it.
+    qint64 end = index - 1;
+    for (int k = arity - 1; k >= 0 && end >= 0; --k) {
+        const TToken &child = FRPNParser.OutToken(end);
+        if (function) {
+            char cls = ArgumentClass(*function, k);
+            // IF and CHOOSE hand one of their reference arguments on as
+            // their result: it takes the class their own place asks.
+            if (cls == 'R' && (function->Code == 1 || function->Code == 100))
+                cls = expected == 'R' ? 'R' : valueClass;
+            AssignClasses(end, cls, cls == 'A' || (cls == 'V' && (forceArray || expected == 'A')));
+        } else if (t.TokenType == ttOperator && t.Value == u")") {
+            AssignClasses(end, expected, forceArray);  // parentheses change nothing
+        } else if (t.TokenType == ttOperator && t.Value == u":") {
+            AssignClasses(end, 'R', false);
+        } else {
+            AssignClasses(end, valueClass, forceArray);
+        }
+        end -= child.SubtreeTokens;
+    }
 }
 
 void TXLSFormulaParser::ClassifyToken(TToken &token, const TToken *previous)
@@ -827,7 +908,7 @@ QByteArray TXLSFormulaParser::TokenBytes(const TToken &token) const
                 XLSBase::EXLS_BADFORMULAFUNCTION,
                 QStringLiteral("%1 with %2 arguments").arg(token.Value).arg(userArgs));
         // A function of a fixed count is written without it.
-        const quint8 cls = token.RefRequired ? 0x20 : 0x40;
+        const quint8 cls = token.TokenClass;
         if (f.ArgsCount >= 0) {
             s.WriteByte(cls | 0x01);
         } else {
@@ -924,42 +1005,45 @@ QByteArray TXLSFormulaParser::ReferenceBytes(const TToken &token) const
     const bool areaRelative = cellRelative || !l.RowToIsAbsolute || !l.ColumnToIsAbsolute;
     const bool oneCell = l.RowFrom == l.RowTo && l.ColumnFrom == l.ColumnTo;
     const bool shared = FSharedFormulaParse;
+    // The token number with the class its place asks for.
+    auto ptg = [&](quint8 base) { return quint8(base | token.TokenClass); };
 
     switch (token.TokenSubtype) {
     case tstCell:
         if (shared && cellRelative)
-            writeCell(token.RefRequired ? 0x2C : 0x4C, true);
+            writeCell(ptg(0x0C), true);
         else
-            writeCell(token.RefRequired ? 0x24 : 0x44, false);
+            writeCell(ptg(0x04), false);
         break;
     case tstArea:
         if (oneCell) {
-            writeCell(shared && cellRelative ? 0x2C : 0x24, shared && cellRelative);
+            writeCell(ptg(shared && cellRelative ? 0x0C : 0x04), shared && cellRelative);
         } else {
-            s.WriteByte(shared && areaRelative ? 0x2D : 0x25);
+            s.WriteByte(ptg(shared && areaRelative ? 0x0D : 0x05));
             writeArea(shared && areaRelative);
         }
         break;
     case tst3dCell:
     case tstExternal3dCell:
     case tst3dCellMsheet:
-        s.WriteByte(token.RefRequired || token.TokenSubtype == tst3dCellMsheet ? 0x3A : 0x5A);
+        // A reference over several sheets is no single value.
+        s.WriteByte(token.TokenSubtype == tst3dCellMsheet ? 0x3A : ptg(0x1A));
         s.WriteWord(l.ExternSheetIndex);
         writeCorner(false);
         break;
     case tst3dArea:
     case tstExternal3dArea:
-        s.WriteByte(0x3B);
+        s.WriteByte(ptg(0x1B));
         s.WriteWord(l.ExternSheetIndex);
         writeArea(false);
         break;
     case tstName:
-        s.WriteByte(0x23);
+        s.WriteByte(ptg(0x03));
         s.WriteWord(l.NameIndex);
         s.WriteWord(0);
         break;
     case tstExternalName:
-        s.WriteByte(0x39);
+        s.WriteByte(ptg(0x19));
         s.WriteWord(l.ExternSheetIndex);
         s.WriteWord(l.NameIndex);
         s.WriteWord(0);

@@ -127,6 +127,9 @@ struct TToken {
     bool RefRequired = false;
     // Number of tokens of the subexpression that ends with this token.
     int SubtreeTokens = 0;
+    // The token class of a reference, name or function, as the place it
+    // stands in asks: 0x20 reference, 0x40 value, 0x60 array.
+    quint8 TokenClass = 0;
     // A number, a Boolean byte or the link of a reference or name.
     std::variant<std::monostate, double, quint8, TXLSLinkParameters> Data;
     QByteArray RawData;
@@ -144,6 +147,8 @@ public:
     // to postfix. Syntax errors raise EXLS_BADFORMULA.
     void Parse(const QString &AExpression, const QString &ASeparators, QChar AStringQuote);
     void Clear();
+    // The number of operands a token of the postfix order takes.
+    static int Arity(const TToken &t);
     qint64 OutTokensCount() const { return qint64(FOutput.size()); }
     TToken &OutToken(qint64 index) { return FOutput.at(size_t(index)); }
 
@@ -185,6 +190,10 @@ public:
 private:
     QByteArray CompileFormula(const QString &AFormula);
     QByteArray CompileTokens();
+    // Gives the subexpression ending with token index the class its place
+    // asks (expected 'R', 'V' or 'A'); forceArray: it lies inside an
+    // array-class argument, where values are arrays.
+    void AssignClasses(qint64 index, char expected, bool forceArray);
     void ClassifyToken(TToken &token, const TToken *previous);
     QByteArray TokenBytes(const TToken &token) const;
     QByteArray ReferenceBytes(const TToken &token) const;

@@ -96,7 +96,7 @@ quint32 HyperlinkFlags(const QString &text, TCellHyperlinkType type)
 
 qint64 MaxHyperlinkLength()
 {
-    constexpr qint64 maxBody = 8224;
+    constexpr qint64 maxBody = XLSBase::MaxRecordBody;
     constexpr qint64 cellRange = 8;
     qint64 overhead = 0;
     for (TCellHyperlinkType type : {hltFile, hltUNC, hltCurrentWorkbook, hltURL})

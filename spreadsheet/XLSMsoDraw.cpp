@@ -27,8 +27,7 @@ QString pictureName(const QString &fileName)
 
 // Record numbers of the sheet stream.
 using namespace XLSRecordNumbers;
-// The longest record body.
-constexpr int MaxRecordBody = 8224;
+using XLSBase::MaxRecordBody;
 
 // The class identifier of the note structure in a comment's OBJ record.
 const unsigned char NoteGuid[16] = {0x38, 0x98, 0xEB, 0x79, 0x19, 0x2D, 0x92, 0x42,
@@ -60,6 +59,8 @@ void writeObjectHeader(TEasyStream &s, quint16 objectType, quint16 objectId, qui
 
 void writeRecord(TEasyStream &s, quint16 number, const QByteArray &body)
 {
+    // The last guard: the setters refuse what no record could hold.
+    XLSBase::RequireRecordBody(number, body.size());
     s.WriteWord(number);
     s.WriteWord(quint16(body.size()));
     s.WriteBytes(body);

@@ -958,9 +958,15 @@ void TXLSReader::ReadHeaderFooter(bool header)
         parts[section] += text[i];
     }
     XLSWorkbook::TPageSetup &ps = *Sheet().PageSetup();
-    (header ? ps.HeaderTextLeft : ps.FooterTextLeft) = parts[0];
-    (header ? ps.HeaderText : ps.FooterText) = parts[1];
-    (header ? ps.HeaderTextRight : ps.FooterTextRight) = parts[2];
+    XLSWorkbook::THeaderFooterPart *target[3] = {
+        header ? &ps.HeaderTextLeft : &ps.FooterTextLeft, header ? &ps.HeaderText : &ps.FooterText,
+        header ? &ps.HeaderTextRight : &ps.FooterTextRight};
+    // Emptied first, so that the parts are measured against each other,
+    // not against those of an earlier record.
+    for (XLSWorkbook::THeaderFooterPart *part : target)
+        *part = QString();
+    for (int i = 0; i < 3; ++i)
+        *target[i] = parts[i];
 }
 
 void TXLSReader::ReadSetup()

@@ -101,11 +101,11 @@ bool TSheet::GetUsedRect(TRangeRect &ARect) const
     if (FCells->Count() == 0)
         return false;
     quint16 rowFrom = 0xFFFF, rowTo = 0, colFrom = 0xFF, colTo = 0;
-    FCells->ForEachStoredCell([&](const TCell &c) {
-        rowFrom = std::min(rowFrom, c.Row());
-        rowTo = std::max(rowTo, c.Row());
-        colFrom = std::min<quint16>(colFrom, c.Col());
-        colTo = std::max<quint16>(colTo, c.Col());
+    FCells->ForEachStoredValue([&](const TCells::TStoredValue &c) {
+        rowFrom = std::min(rowFrom, c.Row);
+        rowTo = std::max(rowTo, c.Row);
+        colFrom = std::min<quint16>(colFrom, c.Col);
+        colTo = std::max<quint16>(colTo, c.Col);
     });
     ARect = TRangeRect{rowFrom, rowTo, quint8(colFrom), quint8(colTo), 0};
     return true;

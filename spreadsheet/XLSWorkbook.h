@@ -69,6 +69,8 @@ using XLSHyperlink::TCellHyperlinkType;
 class TCellTexts {
 public:
     quint32 Intern(const QString &text);
+    // The index of a text already kept, or -1.
+    qint64 Find(const QString &text) const;
     const QString &At(quint32 index) const { return FTexts[index]; }
     qint64 Count() const { return qint64(FTexts.size()); }
 
@@ -338,6 +340,10 @@ class TCell : public TCustomXLSItem {
 public:
     TCell(TCells *AOwner, quint16 ARow, quint16 ACol, PCommonWorkbookCellData ACommonCellData);
     ~TCell() override;
+    // A cell object lives from a lookup to the release of its handle: the
+    // memory of a few is kept for the next ones (one thread).
+    static void *operator new(size_t size);
+    static void operator delete(void *memory, size_t size);
 
     quint16 Row() const { return FData.Row; }
     quint16 Col() const { return FData.Col; }
@@ -430,6 +436,28 @@ public:
     // cell given lives only for the call, and no cell object is kept.
     void ForEachStoredCell(const std::function<void(const TCell &)> &fn) const;
 
+    // A stored cell as its slot holds it, for code that reads every cell
+    // of a large sheet (the writer). Where the slot alone does not tell all
+    // (a held cell, extra data such as a formula, hyperlink or rich text,
+    // or a value other than a number, Boolean or text), Cell is the cell,
+    // valid for the call only, and the other fields but Row and Col are
+    // not filled in.
+    struct TStoredValue {
+        enum TKind : quint8 { vkEmpty, vkNumber, vkBoolean, vkText };
+        quint16 Row = 0;
+        quint16 Col = 0;
+        quint32 XF = 0;
+        TKind Kind = vkEmpty;
+        bool Boolean = false;
+        // The number, or the index of the text in the workbook's cell texts.
+        double Number = 0;
+        quint32 Text = 0;
+        const TCell *Cell = nullptr;
+    };
+    // Every stored cell in order of rows, then columns.
+    template <typename Fn>
+    void ForEachStoredValue(Fn &&fn) const;
+
 protected:
     quint32 KeyOf(const TCustomXLSItem *item) const override;
     TCustomXLSItem *Find(quint32 key) const override;
@@ -480,10 +508,92 @@ private:
     // Extra data and values the slot cannot hold, by position.
     QHash<quint32, QByteArray> FParts;
     QHash<quint32, QVariant> FOtherValues;
+    // The held stored cells by position: the one held last apart from the
+    // others, as a loop filling a sheet holds one cell at a time.
+    class THeldCells {
+    public:
+        TCell *value(quint32 key, TCell *none) const
+        {
+            if (FOne && FOneKey == key)
+                return FOne;
+            return FOthers.isEmpty() ? none : FOthers.value(key, none);
+        }
+        void insert(quint32 key, TCell *cell)
+        {
+            if (FOne && FOneKey != key) {
+                FOthers.insert(key, cell);
+                return;
+            }
+            if (!FOthers.isEmpty())
+                FOthers.remove(key);
+            FOne = cell;
+            FOneKey = key;
+        }
+        TCell *take(quint32 key)
+        {
+            if (FOne && FOneKey == key)
+                return std::exchange(FOne, nullptr);
+            return FOthers.isEmpty() ? nullptr : FOthers.take(key);
+        }
+        void remove(quint32 key) { take(key); }
+        bool isEmpty() const { return !FOne && FOthers.isEmpty(); }
+        void clear()
+        {
+            FOne = nullptr;
+            FOthers.clear();
+        }
+        template <typename Fn>
+        void ForEach(Fn &&fn) const
+        {
+            if (FOne)
+                fn(FOne);
+            for (TCell *cell : FOthers)
+                fn(cell);
+        }
+
+    private:
+        TCell *FOne = nullptr;
+        quint32 FOneKey = 0;
+        QHash<quint32, TCell *> FOthers;
+    };
     // Held stored cells, and those whose pointer was handed out.
-    mutable QHash<quint32, TCell *> FHeld;
+    mutable THeldCells FHeld;
     mutable QHash<quint32, TCellRef> FPinned;
 };
+
+template <typename Fn>
+void TCells::ForEachStoredValue(Fn &&fn) const
+{
+    TCell view(nullptr, 0, 0, FCommonWorkbookCellData, TCell::TNoInherit());
+    view.FStored = true;
+    TStoredValue v;
+    for (size_t r = 0; r < FRowSlots.size(); ++r) {
+        v.Row = quint16(r);
+        for (const TSlot &slot : FRowSlots[r]) {
+            const quint32 key = Key(int(r), slot.Col);
+            v.Col = slot.Col;
+            v.Cell = nullptr;
+            if (!FHeld.isEmpty())
+                v.Cell = FHeld.value(key, nullptr);
+            if (!v.Cell && (slot.Kind == skOther || (!FParts.isEmpty() && FParts.contains(key)))) {
+                Load(key, slot, view);
+                v.Cell = &view;
+            }
+            if (!v.Cell) {
+                v.XF = slot.XF;
+                switch (slot.Kind) {
+                case skDouble: v.Kind = TStoredValue::vkNumber; v.Number = slot.Number; break;
+                case skInt: v.Kind = TStoredValue::vkNumber; v.Number = slot.Int; break;
+                case skBool: v.Kind = TStoredValue::vkBoolean; v.Boolean = slot.Int != 0; break;
+                case skText: v.Kind = TStoredValue::vkText; v.Text = slot.Text; break;
+                default: v.Kind = TStoredValue::vkEmpty; break;
+                }
+            }
+            fn(static_cast<const TStoredValue &>(v));
+        }
+    }
+    view.FStored = false;
+}
 
 // ---------------------------------------------------- rows and columns
 
@@ -756,6 +866,35 @@ private:
 
 // --------------------------------------------------------- page setup
 
+// One part (left, centre or right) of a page header or footer. The format
+// keeps the three parts in one text of at most MaxHeaderFooter characters,
+// each part that is not empty after "&L", "&C" or "&R": a text that would
+// make it longer raises EXLSError EXLS_VALUETOOLONG naming it, and the part
+// keeps its old text.
+class THeaderFooterPart {
+public:
+    static constexpr int MaxHeaderFooter = 255;
+
+    THeaderFooterPart(const THeaderFooterPart &) = delete;
+    THeaderFooterPart &operator=(const THeaderFooterPart &other) { return *this = other.FText; }
+    THeaderFooterPart &operator=(const QString &text);
+    operator const QString &() const { return FText; }
+    const QString &Text() const { return FText; }
+    bool isEmpty() const { return FText.isEmpty(); }
+
+    // The one text of a header or footer.
+    static QString Compose(const QString &left, const QString &centre, const QString &right);
+
+private:
+    friend class TPageSetup;
+    THeaderFooterPart(const THeaderFooterPart *first, const THeaderFooterPart *second)
+        : FOthers{first, second} {}
+
+    QString FText;
+    // The two other parts of the same header or footer.
+    const THeaderFooterPart *FOthers[2];
+};
+
 class TPageSetup {
 public:
     explicit TPageSetup(TSheet *ASheet);
@@ -793,8 +932,12 @@ public:
     bool PrintRowColLabels = false;
     bool CenterHorizontally = false;
     bool CenterVertically = false;
-    QString HeaderText, HeaderTextRight, HeaderTextLeft;
-    QString FooterText, FooterTextRight, FooterTextLeft;
+    THeaderFooterPart HeaderText{&HeaderTextLeft, &HeaderTextRight};
+    THeaderFooterPart HeaderTextRight{&HeaderTextLeft, &HeaderText};
+    THeaderFooterPart HeaderTextLeft{&HeaderText, &HeaderTextRight};
+    THeaderFooterPart FooterText{&FooterTextLeft, &FooterTextRight};
+    THeaderFooterPart FooterTextRight{&FooterTextLeft, &FooterText};
+    THeaderFooterPart FooterTextLeft{&FooterText, &FooterTextRight};
     bool RowGroupAtTop = false;
     bool ColumnGroupAtLeft = false;
 
@@ -1044,6 +1187,8 @@ public:
     // Frees sheets and tables and starts with empty ones (no sheets).
     void Clear();
     TSheet *SheetByName(const QString &ASheetName) const { return FSheets->FindByName(ASheetName); }
+    // The texts of the workbook's text cells, each kept once.
+    const TCellTexts &CellTexts() const { return *FCellTexts; }
     void SetProcessingState(TXLSProcessingState State) { FCommonWorkbookCellData.ProcessingState = State; }
 
     bool IsProtected() const { return FProtectPasswordHash != 0; }

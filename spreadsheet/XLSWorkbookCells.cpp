@@ -24,7 +24,41 @@ bool isString(const QVariant &v)
     return t == QMetaType::QString || t == QMetaType::QByteArray;
 }
 
+// Freed cell objects kept for reuse. Plain data: nothing of it is torn
+// down at exit, so a cell let go by a late static destructor still finds it.
+// Sanitizer builds keep none, so that a cell used after its release is
+// still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_KEEP_CELLS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_KEEP_CELLS 0
+#endif
+#endif
+#ifndef QV_KEEP_CELLS
+#define QV_KEEP_CELLS 32
+#endif
+constexpr int KeptCells = QV_KEEP_CELLS;
+void *KeptCellMemory[KeptCells > 0 ? KeptCells : 1];
+int KeptCellCount = 0;
+
 }  // namespace
+
+void *TCell::operator new(size_t size)
+{
+    if (size == sizeof(TCell) && KeptCellCount > 0)
+        return KeptCellMemory[--KeptCellCount];
+    return ::operator new(size);
+}
+
+void TCell::operator delete(void *memory, size_t size)
+{
+    if (size == sizeof(TCell) && KeptCellCount < KeptCells) {
+        KeptCellMemory[KeptCellCount++] = memory;
+        return;
+    }
+    ::operator delete(memory);
+}
 
 TValueKind ValueKind(const QVariant &value)
 {
@@ -143,8 +177,10 @@ void TCell::SetValue(const QVariant &V)
     if (kind == TValueKind::Unsupported || kind == TValueKind::Empty)
         throw EXLSError(XLSBase::EXLS_BADCELLVALUE);
     if (isString(V)) {
-        const qint64 length = V.typeId() == QMetaType::QString ? V.toString().size()
-                                                                : V.toByteArray().size();
+        // Measured in place: no copy of the text.
+        const qint64 length = V.typeId() == QMetaType::QString
+                                  ? static_cast<const QString *>(V.constData())->size()
+                                  : static_cast<const QByteArray *>(V.constData())->size();
         if (length > 65535)
             throw EXLSError(XLSBase::EXLS_BADCELLVALUE);
     }
@@ -209,11 +245,7 @@ QString TCell::Hyperlink() const
 
 void TCell::SetHyperlink(const QString &value)
 {
-    if (value.size() > XLSHyperlink::MaxHyperlinkLength())
-        throw EXLSError::CreateFmt(XLSBase::EXLS_VALUETOOLONG,
-                                   QStringLiteral("hyperlink of %1 characters (at most %2)")
-                                       .arg(value.size())
-                                       .arg(XLSHyperlink::MaxHyperlinkLength()));
+    XLSBase::RequireLength(value, XLSHyperlink::MaxHyperlinkLength(), "hyperlink");
     const QByteArray bytes = XLSBase::WideToBytes(value);
     if (bytes == XLSBase::GetCellDataPart(FData.StringData, PartHyperlink))
         return;
@@ -276,11 +308,11 @@ TCells::TCells(TSheet *AOwner, PCommonWorkbookCellData ACommonWorkbookCellData)
 TCells::~TCells()
 {
     // Handles may outlive the list: cut their cells loose with their data.
-    for (TCell *cell : std::as_const(FHeld)) {
+    FHeld.ForEach([](TCell *cell) {
         cell->FOwner = nullptr;
         cell->FCommonCellData = nullptr;
         cell->FStored = false;
-    }
+    });
     FHeld.clear();
     FPinned.clear();
 }
@@ -314,6 +346,9 @@ TCells::TSlot *TCells::SlotAt(quint32 key) const
         return nullptr;
     auto &slots = const_cast<TRowSlots &>(FRowSlots[row]);
     const quint8 col = quint8(key & 0xFF);
+    // A row filled left to right is mostly asked for its last cell.
+    if (!slots.empty() && slots.back().Col == col)
+        return &slots.back();
     auto it = std::lower_bound(slots.begin(), slots.end(), col,
                                [](const TSlot &s, quint8 c) { return s.Col < c; });
     return it != slots.end() && it->Col == col ? &*it : nullptr;
@@ -355,6 +390,12 @@ quint32 TCellTexts::Intern(const QString &text)
     return index;
 }
 
+qint64 TCellTexts::Find(const QString &text) const
+{
+    auto it = FIndex.constFind(text);
+    return it == FIndex.constEnd() ? -1 : qint64(*it);
+}
+
 void TCells::Load(quint32 key, const TSlot &slot, TCell &cell) const
 {
     cell.FData.Row = quint16(key >> 8);
@@ -383,7 +424,15 @@ void TCells::Save(const TCell &cell, TSlot &slot)
     case QMetaType::Double: slot.Kind = skDouble; slot.Number = v.toDouble(); break;
     case QMetaType::Int: slot.Kind = skInt; slot.Int = v.toInt(); break;
     case QMetaType::Bool: slot.Kind = skBool; slot.Int = v.toBool() ? 1 : 0; break;
-    case QMetaType::QString: slot.Kind = skText; slot.Text = FCommonWorkbookCellData->CellTexts->Intern(v.toString()); break;
+    case QMetaType::QString: {
+        // A held cell let go mostly still has the text it was stored with.
+        const QString &text = *static_cast<const QString *>(v.constData());
+        TCellTexts &texts = *FCommonWorkbookCellData->CellTexts;
+        if (slot.Kind != skText || texts.At(slot.Text) != text)
+            slot.Text = texts.Intern(text);
+        slot.Kind = skText;
+        break;
+    }
     default:
         slot.Kind = skOther;
         FOtherValues.insert(key, v);
@@ -428,9 +477,10 @@ void TCells::LetGo(TCell *cell)
 
 void TCells::SaveHeldCells()
 {
-    for (TCell *cell : std::as_const(FHeld))
+    FHeld.ForEach([this](TCell *cell) {
         if (TSlot *slot = SlotAt(KeyOf(cell)))
             Save(*cell, *slot);
+    });
 }
 
 void TCells::StoreItem(TCustomXLSItem *item)
@@ -445,7 +495,9 @@ void TCells::StoreItem(TCustomXLSItem *item)
         cell->FOwner = nullptr;
         return;
     }
-    Save(*cell, InsertSlot(key));
+    // The slot is filled when the cell is let go: while held, the cell is
+    // the master of its data, and every reader asks the held cells first.
+    InsertSlot(key);
     cell->FStored = true;
     FHeld.insert(key, cell);
 }

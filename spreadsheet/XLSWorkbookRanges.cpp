@@ -25,6 +25,8 @@ void TRange::SetName(const QString &value)
 {
     if (value.contains(QLatin1Char(' ')))
         throw EXLSError::CreateFmt(XLSBase::EXLS_INVALIDNAME, value);
+    // The name record counts the characters in one byte.
+    XLSBase::RequireLength(value, XLSBase::MaxDefinedName, "defined name");
     FName = value;
 }
 
@@ -254,6 +256,32 @@ TRange *TRanges::AddFromA1Ref(const QString &ARangeA1Ref)
 
 // --------------------------------------------------------------- TPageSetup
 
+THeaderFooterPart &THeaderFooterPart::operator=(const QString &text)
+{
+    qint64 length = text.isEmpty() ? 0 : 2 + text.size();
+    for (const THeaderFooterPart *other : FOthers)
+        if (!other->FText.isEmpty())
+            length += 2 + other->FText.size();
+    if (length > MaxHeaderFooter)
+        XLSBase::RequireLength(Compose(FOthers[0]->FText, text, FOthers[1]->FText),
+                               MaxHeaderFooter, "header or footer");
+    FText = text;
+    return *this;
+}
+
+QString THeaderFooterPart::Compose(const QString &left, const QString &centre,
+                                   const QString &right)
+{
+    QString text;
+    if (!left.isEmpty())
+        text += QStringLiteral("&L") + left;
+    if (!centre.isEmpty())
+        text += QStringLiteral("&C") + centre;
+    if (!right.isEmpty())
+        text += QStringLiteral("&R") + right;
+    return text;
+}
+
 TPageSetup::TPageSetup(TSheet *ASheet) : FSheet(ASheet), FPrintArea(ASheet) {}
 
 void TPageSetup::PrintTitleRows(int RowFrom, int RowTo)
@@ -299,12 +327,11 @@ void TPageSetup::Assign(const TPageSetup &source)
     PrintRowColLabels = source.PrintRowColLabels;
     CenterHorizontally = source.CenterHorizontally;
     CenterVertically = source.CenterVertically;
-    HeaderText = source.HeaderText;
-    HeaderTextRight = source.HeaderTextRight;
-    HeaderTextLeft = source.HeaderTextLeft;
-    FooterText = source.FooterText;
-    FooterTextRight = source.FooterTextRight;
-    FooterTextLeft = source.FooterTextLeft;
+    // Taken whole: the source's parts fit together.
+    for (auto part : {&TPageSetup::HeaderText, &TPageSetup::HeaderTextRight,
+                      &TPageSetup::HeaderTextLeft, &TPageSetup::FooterText,
+                      &TPageSetup::FooterTextRight, &TPageSetup::FooterTextLeft})
+        (this->*part).FText = (source.*part).FText;
     RowGroupAtTop = source.RowGroupAtTop;
     ColumnGroupAtLeft = source.ColumnGroupAtLeft;
 }

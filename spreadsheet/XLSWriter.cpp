@@ -18,6 +18,7 @@
 
 #include "LeBytes.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
@@ -36,7 +37,7 @@ namespace {
 
 using namespace XLSRecordNumbers;
 
-constexpr int MaxRecordBody = 8224;
+using XLSBase::MaxRecordBody;
 // The error value #NUM! of error cells.
 constexpr quint8 ErrorNum = 0x24;
 
@@ -157,6 +158,16 @@ XLSMsoDraw::TMSOClientAnchor makeAnchor(const TCorner &from, const TCorner &to)
     return a;
 }
 
+// The container's tree: the root storage and its one stream "Workbook".
+CFileFormat::TCFBEntry WorkbookRoot()
+{
+    CFileFormat::TCFBEntry root;
+    root.Name = QStringLiteral("Root Entry");
+    root.IsStorage = true;
+    root.Children.emplace_back().Name = QStringLiteral("Workbook");
+    return root;
+}
+
 bool isFiniteNumber(double v)
 {
     return std::isfinite(v);
@@ -166,44 +177,61 @@ bool isFiniteNumber(double v)
 
 // ------------------------------------------------------------- TRecordBuffer
 
-// Every byte goes through the shared writer, appending.
+// Every byte goes through the shared writer. The buffer grows ahead of the
+// bytes written, so a field costs a copy, not a reallocation check in Qt.
 
 QByteArray &TRecordBuffer::Data()
 {
+    FData.resize(FSize);
     return FData;
 }
 
 void TRecordBuffer::Reserve(qint64 size)
 {
-    FData.reserve(size);
+    if (size > FData.size())
+        FData.resize(size);
+}
+
+LeBytes::TLeWriter TRecordBuffer::Append(qint64 count)
+{
+    if (FSize + count > FData.size())
+        FData.resize(std::max(FSize + count, FData.size() + FData.size() / 2 + 4096));
+    const qint64 at = FSize;
+    FSize += count;
+    return LeBytes::TLeWriter(FData, at);
 }
 
 void TRecordBuffer::Byte(quint8 v)
 {
-    LeBytes::TLeWriter(FData).U8(v);
+    Append(1).U8(v);
 }
 
 void TRecordBuffer::Word(quint16 v)
 {
-    LeBytes::TLeWriter(FData).U16(v);
+    Append(2).U16(v);
 }
 
 void TRecordBuffer::DWord(quint32 v)
 {
-    LeBytes::TLeWriter(FData).U32(v);
+    Append(4).U32(v);
 }
 
 void TRecordBuffer::Double(double v)
 {
-    LeBytes::TLeWriter(FData).F64(v);
+    Append(8).F64(v);
 }
 
-void TRecordBuffer::Bytes(const QByteArray &b)
+void TRecordBuffer::Bytes(QByteArrayView b)
 {
-    LeBytes::TLeWriter(FData).Bytes(b);
+    Append(b.size()).Bytes(b);
 }
 
-void TRecordBuffer::Record(quint16 number, const QByteArray &body)
+void TRecordBuffer::Utf16(QStringView text)
+{
+    Append(2 * text.size()).Utf16(text);
+}
+
+void TRecordBuffer::Record(quint16 number, QByteArrayView body)
 {
     const qint64 sizeAt = BeginRecord(number);
     Bytes(body);
@@ -213,28 +241,63 @@ void TRecordBuffer::Record(quint16 number, const QByteArray &body)
 qint64 TRecordBuffer::BeginRecord(quint16 number)
 {
     Word(number);
-    const qint64 at = FData.size();
+    const qint64 at = FSize;
     Word(0);
     return at;
 }
 
 void TRecordBuffer::EndRecord(qint64 sizeAt)
 {
-    const qint64 size = FData.size() - sizeAt - 2;
-    if (size > MaxRecordBody) {
-        const quint16 number = LeBytes::TLeReader(FData).U16At(sizeAt - 2);
-        throw EXLSError::CreateFmt(XLSBase::EXLS_VALUETOOLONG,
-                                   QStringLiteral("record 0x%1 of %2 bytes (at most %3)")
-                                       .arg(number, 4, 16, QLatin1Char('0'))
-                                       .arg(size)
-                                       .arg(MaxRecordBody));
-    }
+    const qint64 size = FSize - sizeAt - 2;
+    XLSBase::RequireRecordBody(LeBytes::TLeReader(FData).U16At(sizeAt - 2), size);
     LeBytes::TLeWriter(FData).U16At(sizeAt, quint16(size));
 }
 
 void TRecordBuffer::PatchDWord(qint64 at, quint32 v)
 {
-    LeBytes::TLeWriter(FData).U32At(at, v);
+    if (at >= FSent)
+        LeBytes::TLeWriter(FData).U32At(at - FSent, v);
+    else
+        FPatches.emplace_back(at, v);
+}
+
+void TRecordBuffer::SetSink(QIODevice *device, qint64 at)
+{
+    FSink = device;
+    FSinkAt = at;
+}
+
+bool TRecordBuffer::Send()
+{
+    if (!FSink || FSinkFailed)
+        return false;
+    if ((FSent == 0 && !FSink->seek(FSinkAt)) || FSink->write(FData.constData(), FSize) != FSize) {
+        FSinkFailed = true;
+        return false;
+    }
+    FSent += FSize;
+    FSize = 0;
+    return true;
+}
+
+void TRecordBuffer::Spill()
+{
+    if (FSink && FSize >= SpillSize)
+        Send();
+}
+
+bool TRecordBuffer::FinishSink()
+{
+    if (!Send())
+        return false;
+    for (const auto &[at, v] : FPatches) {
+        QByteArray bytes;
+        LeBytes::TLeWriter(bytes).U32(v);
+        if (!FSink->seek(FSinkAt + at) || FSink->write(bytes) != bytes.size())
+            return false;
+    }
+    FPatches.clear();
+    return FSink->seek(FSinkAt + FSent);
 }
 
 double DateToSerial(const QVariant &value)
@@ -302,8 +365,10 @@ void TXLSWriter::PrepareLinkTable()
     for (int i = 0; i < sheets->Count(); ++i) {
         const TSheet *sheet = sheets->GetSheet(i);
         const TCells *cells = sheet->Cells();
-        cells->ForEachStoredCell([&](const TCell &cell) {
-            const QString formula = cell.Formula();
+        cells->ForEachStoredValue([&](const TCells::TStoredValue &v) {
+            if (!v.Cell)  // a formula is extra data
+                return;
+            const QString formula = v.Cell->Formula();
             if (!formula.isEmpty())
                 FFormulaParser->Parse(formula);
         });
@@ -333,12 +398,17 @@ void TXLSWriter::SaveAs(const QString &AFileName)
 
 void TXLSWriter::SaveAsProtected(const QString &AFileName, const QString &APassword)
 {
-    const QByteArray file = BuildFile(APassword);
     if (QFileInfo(AFileName).isDir())
         throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE, AFileName,
                                  QStringLiteral("it is a folder"));
     QSaveFile out(AFileName);
-    if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size() || !out.commit())
+    if (!out.open(QIODevice::WriteOnly))
+        throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE, AFileName, out.errorString());
+    // A plain workbook goes to the file as it is written; an encrypted one
+    // is enciphered whole first.
+    const bool written = APassword.isEmpty() ? WriteFileStreamed(out)
+                                             : WriteFile(BuildWorkbookStream(APassword), out);
+    if (!written || !out.commit())
         throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE, AFileName, out.errorString());
 }
 
@@ -349,26 +419,70 @@ void TXLSWriter::SaveToStream(QIODevice *AStream)
 
 void TXLSWriter::SaveToStreamProtected(QIODevice *AStream, const QString &APassword)
 {
-    const QByteArray file = BuildFile(APassword);
-    if (AStream && AStream->write(file) != file.size())
+    const QByteArray stream = BuildWorkbookStream(APassword);
+    if (AStream && !WriteFile(stream, *AStream))
         throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE, QStringLiteral("the stream"),
                                  AStream->errorString());
 }
 
 QByteArray TXLSWriter::BuildFile(const QString &APassword)
 {
-    // The stream enters the container shared, not copied: a large workbook
-    // is then held twice at most (stream and container), not three times.
-    CFileFormat::TCFBEntry root;
-    root.Name = QStringLiteral("Root Entry");
-    root.IsStorage = true;
-    CFileFormat::TCFBEntry &workbook = root.Children.emplace_back();
-    workbook.Name = QStringLiteral("Workbook");
-    workbook.Data = BuildWorkbookStream(APassword);
-    return CFileFormat::BuildCompoundFile(root);
+    const QByteArray stream = BuildWorkbookStream(APassword);
+    QByteArray file;
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::WriteOnly);
+    WriteFile(stream, buffer);
+    return file;
+}
+
+bool TXLSWriter::WriteFile(const QByteArray &stream, QIODevice &device)
+{
+    // The stream goes into the container shared and out to the device from
+    // where it lies: a large workbook is held once.
+    CFileFormat::TCFBEntry root = WorkbookRoot();
+    root.Children.front().Data = stream;
+    return CFileFormat::WriteCompoundFile(root, device);
 }
 
 QByteArray TXLSWriter::BuildWorkbookStream(const QString &APassword)
+{
+    TRecordBuffer out;
+    WriteWorkbookStream(out, APassword);
+    QByteArray stream = std::move(out.Data());
+    const qint64 padded = (stream.size() + 511) / 512 * 512;
+    stream.append(QByteArray(padded - stream.size(), '\0'));
+    if (!APassword.isEmpty())
+        stream = Encrypt(stream);
+    Progress(1.0);
+    return stream;
+}
+
+bool TXLSWriter::WriteFileStreamed(QIODevice &device)
+{
+    // The stream's sectors follow the header's: records go out from there
+    // as the sheets are written, and the container's tables after them.
+    TRecordBuffer out;
+    out.SetSink(&device, CFileFormat::SectorSize);
+    WriteWorkbookStream(out, QString());
+    if (!out.Spilled()) {
+        // A small workbook is laid out whole, as in memory.
+        QByteArray stream = std::move(out.Data());
+        stream.append(QByteArray((stream.size() + 511) / 512 * 512 - stream.size(), '\0'));
+        Progress(1.0);
+        return device.seek(0) && WriteFile(stream, device);
+    }
+    const qint64 size = out.Size();
+    const qint64 padded = (size + 511) / 512 * 512;
+    out.Bytes(QByteArray(padded - size, '\0'));
+    if (!out.FinishSink())
+        return false;
+    CFileFormat::TCFBEntry root = WorkbookRoot();
+    root.Children.front().WrittenSize = padded;
+    Progress(1.0);
+    return CFileFormat::FinishCompoundFile(root, device);
+}
+
+void TXLSWriter::WriteWorkbookStream(TRecordBuffer &out, const QString &APassword)
 {
     Progress(0);
     if (FWorkbook->Sheets()->Count() == 0)
@@ -377,8 +491,10 @@ QByteArray TXLSWriter::BuildWorkbookStream(const QString &APassword)
         TXLSWriter *w;
         ~Cleanup()
         {
-            w->FSST.clear();
-            w->FSSTIndex.clear();
+            w->FSST = {};
+            w->FSSTOther = {};
+            w->FTextSST = {};
+            w->FSSTIndex = {};
             w->FMSOData.reset();
         }
     } cleanup{this};
@@ -391,26 +507,21 @@ QByteArray TXLSWriter::BuildWorkbookStream(const QString &APassword)
     qint64 cells = 0;
     for (int i = 0; i < FWorkbook->Sheets()->Count(); ++i)
         cells += FWorkbook->Sheets()->GetSheet(i)->Cells()->Count();
-    TRecordBuffer out;
     // Room for every cell record (at most 18 bytes), the shared strings with
-    // their record headers, and the rest, so the buffer is not regrown.
+    // their record headers, and the rest, so the buffer is not regrown; with
+    // a sink, the globals and what is held until it is spilled.
     qint64 sstBytes = 0;
-    for (const QByteArray &e : FSST)
-        sstBytes += e.size() + 1;
-    out.Reserve(cells * 18 + sstBytes + sstBytes / 8000 * 8 + 65536 + 512);
+    for (const quint32 e : FSST)
+        sstBytes += (e & OtherEntry ? FSSTOther[e & ~OtherEntry].size()
+                                    : 3 + 2 * FWorkbook->CellTexts().At(e).size()) + 1;
+    const qint64 cellBytes = cells * 18;
+    out.Reserve((out.HasSink() ? std::min(cellBytes, TRecordBuffer::SpillSize + 65536) : cellBytes) +
+                sstBytes + sstBytes / 8000 * 8 + 65536 + 512);
     WriteGlobals(out, APassword);
     Progress(0.1);
     FProgressForOneCell = cells > 0 ? 0.8 / double(cells) : 0;
     for (int i = 0; i < FWorkbook->Sheets()->Count(); ++i)
         WriteSheet(out, i);
-
-    QByteArray stream = std::move(out.Data());
-    const qint64 padded = (stream.size() + 511) / 512 * 512;
-    stream.append(QByteArray(padded - stream.size(), '\0'));
-    if (!APassword.isEmpty())
-        stream = Encrypt(stream);
-    Progress(1.0);
-    return stream;
 }
 
 QByteArray TXLSWriter::Encrypt(const QByteArray &plain) const
@@ -457,59 +568,85 @@ QByteArray TXLSWriter::Encrypt(const QByteArray &plain) const
 void TXLSWriter::BuildSST()
 {
     FSST.clear();
+    FSSTOther.clear();
     FSSTIndex.clear();
+    FTextSST.assign(size_t(FWorkbook->CellTexts().Count()), 0);
     QHash<QByteArray, quint32> known;
-    TVirtualFontTable *fonts = FWorkbook->FontTable();
     for (int i = 0; i < FWorkbook->Sheets()->Count(); ++i) {
         const TCells *cells = FWorkbook->Sheets()->GetSheet(i)->Cells();
         std::vector<quint32> &index = FSSTIndex.emplace_back();
-        cells->ForEachStoredCell([&](const TCell &stored) {
-            const TCell *cell = &stored;
-            const QVariant &v = cell->Value();
-            if (ValueKind(v) != TValueKind::String || !cell->Formula().isEmpty())
-                return;
-            const QByteArray rich = cell->RichFormat();
-            const QByteArray runs =
-                rich.isEmpty()
-                    ? QByteArray()
-                    : XLSRichString::RichFormatToSSTRuns(rich, cell->FontTableIndex(), *fonts,
-                                                         FWorkbook->Settings());
-            QByteArray chars;
-            quint8 flag = 1;
-            qint64 count;
-            QString text;
-            if (v.typeId() == QMetaType::QString) {
-                text = v.toString();
-                count = text.size();
-            } else {
-                chars = XLSBase::AnsiToFlaggedChars(v.toByteArray(), FWorkbook->Settings().CodePage);
-                flag = quint8(chars[0]);
-                chars.remove(0, 1);
-                count = chars.size() / (flag & 1 ? 2 : 1);
+        cells->ForEachStoredValue([&](const TCells::TStoredValue &v) {
+            if (v.Cell) {
+                if (ValueKind(v.Cell->Value()) == TValueKind::String && v.Cell->Formula().isEmpty())
+                    index.push_back(SSTIndexOf(*v.Cell, known));
+            } else if (v.Kind == TCells::TStoredValue::vkText) {
+                SSTIndexOfText(v.Text);
             }
-            // The entry: count, flags, [run count], characters, [runs].
-            const qint64 header = runs.isEmpty() ? 3 : 5;
-            const qint64 charBytes = text.isNull() ? chars.size() : 2 * count;
-            QByteArray entry;
-            entry.reserve(header + charBytes + runs.size());
-            LeBytes::TLeWriter w(entry);
-            w.U16(quint16(count));
-            w.U8(runs.isEmpty() ? flag : flag | 0x08);
-            if (!runs.isEmpty())
-                w.U16(quint16(runs.size() / 4));
-            if (text.isNull())
-                w.Bytes(chars);
-            else
-                w.Utf16(text);
-            w.Bytes(runs);
-            auto it = known.constFind(entry);
-            if (it == known.constEnd()) {
-                it = known.insert(entry, quint32(FSST.size()));
-                FSST.push_back(entry);
-            }
-            index.push_back(*it);
         });
     }
+}
+
+quint32 TXLSWriter::SSTIndexOfText(quint32 text)
+{
+    quint32 &sst = FTextSST[text];
+    if (sst == 0) {
+        FSST.push_back(text);
+        sst = quint32(FSST.size());
+    }
+    return sst - 1;
+}
+
+quint32 TXLSWriter::SSTIndexOf(const TCell &cell, QHash<QByteArray, quint32> &known)
+{
+    const QVariant &v = cell.Value();
+    const QByteArray rich = cell.RichFormat();
+    // A plain text of the workbook's table shares its entry with the cells
+    // the slots describe.
+    if (rich.isEmpty() && v.typeId() == QMetaType::QString) {
+        const qint64 text = FWorkbook->CellTexts().Find(v.toString());
+        if (text >= 0 && text < qint64(FTextSST.size()))
+            return SSTIndexOfText(quint32(text));
+    }
+    TVirtualFontTable *fonts = FWorkbook->FontTable();
+    const QByteArray runs =
+        rich.isEmpty() ? QByteArray()
+                       : XLSRichString::RichFormatToSSTRuns(rich, cell.FontTableIndex(), *fonts,
+                                                            FWorkbook->Settings());
+    QByteArray chars;
+    quint8 flag = 1;
+    qint64 count;
+    QString text;
+    if (v.typeId() == QMetaType::QString) {
+        text = v.toString();
+        count = text.size();
+    } else {
+        chars = XLSBase::AnsiToFlaggedChars(v.toByteArray(), FWorkbook->Settings().CodePage);
+        flag = quint8(chars[0]);
+        chars.remove(0, 1);
+        count = chars.size() / (flag & 1 ? 2 : 1);
+    }
+    // The entry: count, flags, [run count], characters, [runs].
+    const qint64 header = runs.isEmpty() ? 3 : 5;
+    const qint64 charBytes = text.isNull() ? chars.size() : 2 * count;
+    QByteArray entry;
+    entry.reserve(header + charBytes + runs.size());
+    LeBytes::TLeWriter w(entry);
+    w.U16(quint16(count));
+    w.U8(runs.isEmpty() ? flag : flag | 0x08);
+    if (!runs.isEmpty())
+        w.U16(quint16(runs.size() / 4));
+    if (text.isNull())
+        w.Bytes(chars);
+    else
+        w.Utf16(text);
+    w.Bytes(runs);
+    auto it = known.constFind(entry);
+    if (it == known.constEnd()) {
+        it = known.insert(entry, quint32(FSST.size()));
+        FSST.push_back(OtherEntry | quint32(FSSTOther.size()));
+        FSSTOther.push_back(entry);
+    }
+    return *it;
 }
 
 void TXLSWriter::WriteSST(TRecordBuffer &out)
@@ -523,7 +660,20 @@ void TXLSWriter::WriteSST(TRecordBuffer &out)
         sizeAt = out.BeginRecord(rnCONTINUE);
         used = 0;
     };
-    for (const QByteArray &e : FSST) {
+    const TCellTexts &texts = FWorkbook->CellTexts();
+    QByteArray plain;  // the entry of a plain text, made in place
+    for (const quint32 index : FSST) {
+        QByteArrayView e;
+        if (index & OtherEntry) {
+            e = FSSTOther[index & ~OtherEntry];
+        } else {
+            const QString &text = texts.At(index);
+            LeBytes::TLeWriter w(plain, 0);
+            w.U16(quint16(text.size()));
+            w.U8(1);
+            w.Utf16(text);
+            e = QByteArrayView(plain.constData(), w.Position());
+        }
         const quint8 flags = quint8(e[2]);
         const bool rich = flags & 0x08;
         const int charSize = (flags & 1) ? 2 : 1;
@@ -533,7 +683,7 @@ void TXLSWriter::WriteSST(TRecordBuffer &out)
         // The header never splits and takes its first character along.
         if (MaxRecordBody - used < header + std::min<qint64>(charBytes, charSize))
             next();
-        out.Bytes(e.left(header));
+        out.Bytes(e.first(header));
         used += header;
         qint64 at = header;
         const qint64 charsEnd = header + charBytes;
@@ -552,7 +702,7 @@ void TXLSWriter::WriteSST(TRecordBuffer &out)
                 used = 1;
                 continue;
             }
-            out.Bytes(e.mid(at, piece));
+            out.Bytes(e.sliced(at, piece));
             at += piece;
             used += piece;
         }
@@ -563,7 +713,7 @@ void TXLSWriter::WriteSST(TRecordBuffer &out)
                 next();
                 continue;
             }
-            out.Bytes(e.mid(at, piece));
+            out.Bytes(e.sliced(at, piece));
             at += piece;
             used += piece;
         }
@@ -795,10 +945,16 @@ void TXLSWriter::WriteSheet(TRecordBuffer &out, int index)
     const TCells *cells = sheet.Cells();
     const std::vector<quint32> &sst = FSSTIndex[size_t(index)];
     size_t at = 0;
-    cells->ForEachStoredCell([&](const TCell &cell) {
-        const bool shared =
-            ValueKind(cell.Value()) == TValueKind::String && cell.Formula().isEmpty();
-        WriteCell(out, cell, shared ? sst[at++] : 0);
+    cells->ForEachStoredValue([&](const TCells::TStoredValue &v) {
+        if (v.Cell) {
+            const TCell &cell = *v.Cell;
+            const bool shared =
+                ValueKind(cell.Value()) == TValueKind::String && cell.Formula().isEmpty();
+            WriteCell(out, cell, shared ? sst[at++] : 0);
+        } else {
+            WriteStoredValue(out, v);
+        }
+        out.Spill();
         if (OnProgress)
             Progress(FProgressRate + FProgressForOneCell);
     });
@@ -829,8 +985,10 @@ void TXLSWriter::WriteSheet(TRecordBuffer &out, int index)
         out.Record(rnMERGEDCELLS, b.Data());
     }
 
-    cells->ForEachStoredCell([&](const TCell &stored) {
-        const TCell *cell = &stored;
+    cells->ForEachStoredValue([&](const TCells::TStoredValue &v) {
+        const TCell *cell = v.Cell;  // a hyperlink is extra data
+        if (!cell)
+            return;
         const QString link = cell->Hyperlink();
         if (link.isEmpty())
             return;
@@ -944,13 +1102,7 @@ void TXLSWriter::WritePageSetup(TRecordBuffer &out, const TSheet &sheet)
     out.Record(rnVCENTER, wordBody(ps.CenterVertically ? 1 : 0));
     auto headerFooter = [&](quint16 number, const QString &left, const QString &centre,
                             const QString &right) {
-        QString text;
-        if (!left.isEmpty())
-            text += QStringLiteral("&L") + left;
-        if (!centre.isEmpty())
-            text += QStringLiteral("&C") + centre;
-        if (!right.isEmpty())
-            text += QStringLiteral("&R") + right;
+        const QString text = THeaderFooterPart::Compose(left, centre, right);
         if (!text.isEmpty())
             out.Record(number, wideString16(text));
     };
@@ -1122,6 +1274,44 @@ void TXLSWriter::WriteCell(TRecordBuffer &out, const TCell &cell, quint32 sstInd
     }
 }
 
+void TXLSWriter::WriteStoredValue(TRecordBuffer &out, const TCells::TStoredValue &v)
+{
+    const quint16 xf = quint16(FDefaultXFCount + int(v.XF));
+    // The whole record is made room for at once.
+    auto head = [&](quint16 number, quint16 size) {
+        LeBytes::TLeWriter w = out.Append(4 + size);
+        w.U16(number);
+        w.U16(size);
+        w.U16(v.Row);
+        w.U16(v.Col);
+        w.U16(xf);
+        return w;
+    };
+    switch (v.Kind) {
+    case TCells::TStoredValue::vkEmpty:
+        head(rnBLANK, 6);
+        break;
+    case TCells::TStoredValue::vkNumber:
+        if (!isFiniteNumber(v.Number)) {
+            LeBytes::TLeWriter w = head(rnBOOLERR, 8);
+            w.U8(ErrorNum);
+            w.U8(1);
+        } else {
+            head(rnNUMBER, 14).F64(v.Number);
+        }
+        break;
+    case TCells::TStoredValue::vkBoolean: {
+        LeBytes::TLeWriter w = head(rnBOOLERR, 8);
+        w.U8(v.Boolean ? 1 : 0);
+        w.U8(0);
+        break;
+    }
+    case TCells::TStoredValue::vkText:
+        head(rnLABELSST, 10).U32(FTextSST[v.Text] - 1);
+        break;
+    }
+}
+
 void TXLSWriter::WriteFormulaCell(TRecordBuffer &out, const TCell &cell, quint16 xf)
 {
     const QByteArray tokens = FFormulaParser->Parse(cell.Formula());
@@ -1191,7 +1381,7 @@ void TXLSWriter::WriteFormulaCell(TRecordBuffer &out, const TCell &cell, quint16
     out.Record(rnSTRING, s.Data());
     for (qint64 at = first; at < chars.size();) {
         const qint64 piece = std::min<qint64>(chars.size() - at, (MaxRecordBody - 1) & ~1);
-        out.Record(rnCONTINUE, QByteArray(1, '\x01') + chars.mid(at, piece));
+        out.Record(rnCONTINUE, QByteArray(QByteArray(1, '\x01') + chars.mid(at, piece)));
         at += piece;
     }
 }

@@ -3,13 +3,20 @@
 // one stream "Workbook" holding the globals substream and one worksheet
 // substream per sheet, optionally encrypted with the format's RC4 scheme.
 //
-// The file is built in memory and written through a temporary file renamed
-// over the target, so a failed save leaves an existing file as it was.
+// A file is written through a temporary file renamed over the target, so a
+// failed save leaves an existing file as it was. The records of a large
+// plain workbook go to it as they are made (only the globals and a few
+// megabytes are held); an encrypted one, or one saved to a stream, is built
+// whole in memory first. Both give the same bytes.
 
 #include "XLSBase.h"
 #include "XLSProtect.h"
+#include "XLSWorkbook.h"
+
+#include "LeBytes.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -29,37 +36,61 @@ class TXLSLinkTable;
 namespace XLSMsoDraw {
 class TMSOData;
 }
-namespace XLSWorkbook {
-class TWorkbook;
-class TSheet;
-class TCell;
-}
 
 namespace XLSWriter {
 
 // Record bodies built in one byte buffer, little-endian.
 class TRecordBuffer {
 public:
-    // The bytes written (the buffer is cut to them).
+    // The bytes written and still held (the buffer is cut to them).
     QByteArray &Data();
-    qint64 Size() const { return FData.size(); }
+    // All bytes written, those sent to the sink included.
+    qint64 Size() const { return FSent + FSize; }
     void Reserve(qint64 size);
+
+    // Bytes held past SpillSize may go out to device, from offset at on,
+    // at the writer's call of Spill (between records); a patch of bytes
+    // already sent waits for FinishSink.
+    static constexpr qint64 SpillSize = 4 << 20;
+    void SetSink(QIODevice *device, qint64 at);
+    bool HasSink() const { return FSink != nullptr; }
+    void Spill();
+    // Whether any bytes went out to the sink.
+    bool Spilled() const { return FSent > 0; }
+    // Sends the rest, applies the waiting patches and leaves the device at
+    // the end of the bytes; false when the device refused a write or seek.
+    bool FinishSink();
 
     void Byte(quint8 v);
     void Word(quint16 v);
     void DWord(quint32 v);
     void Double(double v);
-    void Bytes(const QByteArray &b);
+    void Bytes(QByteArrayView b);
+    // Text as UTF-16LE code units, without a count.
+    void Utf16(QStringView text);
     // A whole record: number, body size, body.
-    void Record(quint16 number, const QByteArray &body);
+    void Record(quint16 number, QByteArrayView body);
     // A record whose body follows: returns the offset of its size field,
     // which EndRecord fills in.
     qint64 BeginRecord(quint16 number);
     void EndRecord(qint64 sizeAt);
     void PatchDWord(qint64 at, quint32 v);
+    // A writer at the end of the written bytes; the count bytes it is to
+    // write count as written.
+    LeBytes::TLeWriter Append(qint64 count);
 
 private:
+
+    bool Send();
+
+    // Grown ahead of the bytes written, which end at FSize.
     QByteArray FData;
+    qint64 FSize = 0;
+    QIODevice *FSink = nullptr;
+    qint64 FSinkAt = 0;
+    qint64 FSent = 0;
+    bool FSinkFailed = false;
+    std::vector<std::pair<qint64, quint32>> FPatches;
 };
 
 class TXLSWriter {
@@ -90,6 +121,13 @@ public:
 private:
     void PrepareLinkTable();
     QByteArray BuildWorkbookStream(const QString &APassword);
+    // The records of the workbook stream into out.
+    void WriteWorkbookStream(TRecordBuffer &out, const QString &APassword);
+    // The whole plain file to a device that can seek, its large workbook
+    // stream sent out as it is written; false when the device failed.
+    bool WriteFileStreamed(QIODevice &device);
+    // The compound file around a workbook stream, written to device.
+    static bool WriteFile(const QByteArray &stream, QIODevice &device);
     void Progress(double rate);
     void BuildSST();
     void BuildMSOData();
@@ -100,6 +138,10 @@ private:
     void WriteColumnsAndRows(TRecordBuffer &out, const XLSWorkbook::TSheet &sheet);
     void WriteWindow(TRecordBuffer &out, const XLSWorkbook::TSheet &sheet, int index);
     void WriteCell(TRecordBuffer &out, const XLSWorkbook::TCell &cell, quint32 sstIndex);
+    void WriteStoredValue(TRecordBuffer &out, const XLSWorkbook::TCells::TStoredValue &value);
+    // The SST entry of a text cell the slot does not describe alone.
+    quint32 SSTIndexOf(const XLSWorkbook::TCell &cell, QHash<QByteArray, quint32> &known);
+    quint32 SSTIndexOfText(quint32 text);
     void WriteFormulaCell(TRecordBuffer &out, const XLSWorkbook::TCell &cell, quint16 xf);
     void WriteSST(TRecordBuffer &out);
     QByteArray Encrypt(const QByteArray &plain) const;
@@ -109,9 +151,16 @@ private:
     XLSLinkTable::TXLSLinkTable *FLinkTable;
     std::unique_ptr<XLSFormula::TXLSFormulaParser> FFormulaParser;
     std::unique_ptr<XLSMsoDraw::TMSOData> FMSOData;
-    // Distinct SST entries in index order, and per sheet the SST index of
-    // every text cell (no formula) in the order of the stored cells.
-    std::vector<QByteArray> FSST;
+    // The shared strings in index order: a plain cell text by its index in
+    // the workbook's cell texts, or, with OtherEntry set, an entry of
+    // FSSTOther (rich text, 8-bit text, a text not in the table).
+    static constexpr quint32 OtherEntry = 0x80000000u;
+    std::vector<quint32> FSST;
+    std::vector<QByteArray> FSSTOther;
+    // One more than the SST index of each cell text, 0 for none.
+    std::vector<quint32> FTextSST;
+    // Per sheet, the SST index of every text cell (no formula) whose slot
+    // does not tell all, in the order of the stored cells.
     std::vector<std::vector<quint32>> FSSTIndex;
     std::vector<qint64> FSheetsOffsets;
     XLSProtect::TMD5Digest FBIFF8EncryptionDigest;

@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 namespace {
 
 // Seconds python3-xlrd takes to open the file and touch every cell (the
@@ -32,6 +34,17 @@ double referenceSeconds(const QString &file)
     return QString::fromUtf8(python.readAllStandardOutput()).trimmed().toDouble();
 }
 
+// The counters of the benchmark: peak memory, the reference tool's
+// seconds and our seconds per run over them.
+void reportAgainstReference(benchmark::State &state, double oursSeconds, double referenceSeconds)
+{
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
+    state.counters["reference_s"] = referenceSeconds;
+    state.counters["vs_reference"] = referenceSeconds > 0 ? oursSeconds / referenceSeconds : 0;
+}
+
 void BM_XlsRead(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -49,7 +62,7 @@ void BM_XlsRead(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * cells);
     state.SetBytesProcessed(state.iterations() * QFileInfo(file).size());
-    xlsbench::reportAgainstReference(state, total / double(state.iterations()), referenceSeconds(file));
+    reportAgainstReference(state, total / double(state.iterations()), referenceSeconds(file));
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 //   xls_write_driver million <rows> <file>  rows x 6 columns over 16 sheets
 //
 // The data of each case are those of the matching Perl script in
-// bench_xls_write.cpp.
+// bench_xls_write.cpp; the grid is the workbook of bench_xls_workbook.h,
+// which the reader benchmark opens too.
 
-#include "XLSFile.h"
-#include "XLSWorkbook.h"
+#include "bench_xls_workbook.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -19,33 +19,6 @@
 namespace {
 
 using XLSWorkbook::TCells;
-using XLSWorkbook::TSheet;
-
-// 65,536 rows by 10 columns: 5 numbers, 5 texts of which about a fifth are
-// distinct, a bold filled heading row, a percent column, column widths.
-void writeGrid(XLSFile::TXLSFile &file, int rows)
-{
-    TSheet *sheet = file.Workbook()->Sheets()->GetSheet(0);
-    TCells *cells = sheet->Cells();
-    for (int c = 0; c < 10; ++c) {
-        auto head = cells->GetCell(0, c);
-        head->SetValue(QStringLiteral("Column %1").arg(c + 1));
-        head->SetFontBold(true);
-        head->SetFillPattern(XLSFormat::xlPatternSolid);
-        head->SetFillPatternBGColorIndex(27);
-        sheet->Columns()->GetColumn(quint16(c))->SetWidthPx(c < 5 ? 90 : 140);
-    }
-    for (int r = 1; r < rows; ++r) {
-        for (int c = 0; c < 5; ++c) {
-            auto cell = cells->GetCell(r, c);
-            cell->SetValue(r * 10.0 + c + 0.25);
-            if (c == 4)
-                cell->SetFormatStringIndex(8);  // "0%"
-        }
-        for (int c = 0; c < 5; ++c)
-            cells->GetCell(r, c + 5)->SetValue(QStringLiteral("text %1").arg((r * 5 + c) % rows));
-    }
-}
 
 // A million rows by 6 columns over 16 sheets: a row number, two numbers and
 // three texts, of which about a fifth are distinct.
@@ -57,6 +30,7 @@ void writeMillion(XLSFile::TXLSFile &file, int rows)
     XLSWorkbook::TSheets *sheets = file.Workbook()->Sheets();
     for (int s = 1; s < Sheets; ++s)
         sheets->Add(QStringLiteral("Sheet%1").arg(s + 1));
+    const QString word = QStringLiteral("word ");
     for (int r = 0; r < rows; ++r) {
         TCells *cells = sheets->GetSheet(r / perSheet)->Cells();
         const int row = r % perSheet;
@@ -65,7 +39,7 @@ void writeMillion(XLSFile::TXLSFile &file, int rows)
         cells->GetCell(row, 2)->SetValue(r % 977 * 1.25);
         for (int c = 0; c < 3; ++c)
             cells->GetCell(row, c + 3)->SetValue(
-                QStringLiteral("word %1").arg(quint32(r * 3 + c) * 2654435761u % quint32(distinct)));
+                QString(word + QString::number(quint32(r * 3 + c) * 2654435761u % quint32(distinct))));
     }
 }
 
@@ -82,7 +56,7 @@ int main(int argc, char **argv)
     try {
         XLSFile::TXLSFile file;
         if (args[1] == u"grid")
-            writeGrid(file, args[2].toInt());
+            xlsbench::buildGrid(file, args[2].toInt());
         else
             writeMillion(file, args[2].toInt());
         file.SaveAs(args[3]);

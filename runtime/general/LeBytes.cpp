@@ -67,7 +67,7 @@ char *TLeWriter::Room(qint64 at, qint64 count)
     return FTarget.data() + at;
 }
 
-void TLeWriter::Bytes(const void *source, qint64 count)
+void TLeWriter::Extend(const void *source, qint64 count)
 {
     if (count <= 0)
         return;

@@ -14,6 +14,9 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <QtEndian>
+
+#include <cstring>
 
 namespace LeBytes {
 
@@ -105,7 +108,17 @@ public:
     void I32(qint32 v) { Put(quint32(v)); }
     void I64(qint64 v) { Put(quint64(v)); }
     void F64(double v);
-    void Bytes(const void *source, qint64 count);
+    // Inside the array the bytes are copied in place (the common case of a
+    // writer over room made in advance); anything else goes the long way.
+    void Bytes(const void *source, qint64 count)
+    {
+        if (count > 0 && FPosition + count <= FTarget.size()) {
+            std::memcpy(FTarget.data() + FPosition, source, size_t(count));
+            FPosition += count;
+        } else {
+            Extend(source, count);
+        }
+    }
     void Bytes(QByteArrayView bytes) { Bytes(bytes.data(), bytes.size()); }
     void Zeros(qint64 count);
     // Text as UTF-16LE code units, without a count.
@@ -119,6 +132,12 @@ private:
     template <typename T>
     void Put(T v)
     {
+        // Inside the array: stored in place by Qt's endian helper.
+        if (FPosition + qint64(sizeof(T)) <= FTarget.size()) {
+            qToLittleEndian(v, FTarget.data() + FPosition);
+            FPosition += qint64(sizeof(T));
+            return;
+        }
         unsigned char b[sizeof(T)];
         for (size_t i = 0; i < sizeof(T); ++i, v = T(v >> 8))
             b[i] = static_cast<unsigned char>(v & 0xFF);
@@ -133,6 +152,7 @@ private:
         FPosition = keep;
     }
     char *Room(qint64 at, qint64 count);
+    void Extend(const void *source, qint64 count);
 
     QByteArray &FTarget;
     qint64 FPosition;

@@ -47,14 +47,15 @@ TEST(FormulaCompiler, TokenBytes)
         {"=SUM(A1:B2)", "25 0000 0100 00c0 01c0  42 01 0400"},
         {"IF(A1>1,\"yes\",\"no\")",
          "44 0000 00 c0  1f 000000000000f03f  0d  17 03 01 790065007300  17 02 01 6e006f00  42 03 0100"},
-        {"SUM(A1,,B1)", "44 0000 00c0  16  44 0000 01c0  42 03 0400"},
-        {"SUM(,A1)", "16  44 0000 00c0  42 02 0400"},
+        // Arguments take the class the function asks for: SUM references.
+        {"SUM(A1,,B1)", "24 0000 00c0  16  24 0000 01c0  42 03 0400"},
+        {"SUM(,A1)", "16  24 0000 00c0  42 02 0400"},
         // A function of a fixed argument count goes without the count.
         {"NOW()", "41 4a00"},
         {"PI()", "41 1300"},
         {"ROUND(1,2)", "1f 000000000000f03f  1f 0000000000000040  41 1b00"},
-        {"COUNTIF(A1,\">2\")", "44 0000 00c0  17 02 01 3e003200  41 5a01"},
-        {"SUMIF(A1,1)", "44 0000 00c0  1f 000000000000f03f  42 02 5901"},
+        {"COUNTIF(A1,\">2\")", "24 0000 00c0  17 02 01 3e003200  41 5a01"},
+        {"SUMIF(A1,1)", "24 0000 00c0  1f 000000000000f03f  42 02 5901"},
         {"=", ""},
         {"  ", ""},
         // "*" and "/" group from the left; "&" binds less than "+".
@@ -68,7 +69,8 @@ TEST(FormulaCompiler, TokenBytes)
         // called with arguments it is a user-defined function.
         {"MYFUNC(A1)", "39 0400 0100 0000  44 0000 00c0  42 02 ff00"},
         {"MYFUNC()", "39 0400 0100 0000  42 01 ff00"},
-        {"Total*2", "23 0100 0000  1f 0000000000000040  05"},
+        // A name is a value where an operator takes it.
+        {"Total*2", "43 0100 0000  1f 0000000000000040  05"},
         // Unary minus binds tighter than "^", "%" than "^".
         {"-2^2", "1f 0000000000000040  13  1f 0000000000000040  07"},
         {"2^-A1", "1f 0000000000000040  44 0000 00c0  13  07"},
@@ -80,6 +82,10 @@ TEST(FormulaCompiler, TokenBytes)
         {"true=FALSE", "1d 01  1d 00  0b"},
         {"1.5E+3", "1f 0000000000709740"},
         {"A1:A1", "24 0000 00c0"},
+        // An array argument makes its areas arrays; INDEX takes a reference.
+        {"SUMPRODUCT(A1:A3,B1:B3)", "65 0000 0200 00c0 00c0  65 0000 0200 01c0 01c0  42 02 e400"},
+        {"INDEX(A1:B2,1,2)",
+         "25 0000 0100 00c0 01c0  1f 000000000000f03f  1f 0000000000000040  42 03 1d00"},
         // The operands of a ":" operator are of reference class and are
         // announced by a PtgMemFunc header with their size.
         {"INDEX(A1:A3,1):B5", "29 1b00  25 0000 0200 00c0 00c0  1f 000000000000f03f  22 02 1d00  24 0400 01c0  11"},

@@ -160,10 +160,10 @@ const Case Cases[] = {
     {"=SUM(Sheet1!A1:B2)", nullptr, "SUM('Sheet1'!A1:B2)"},
     {"=SUM(Sheet1:My Sheet!A1)", nullptr, "SUM('Sheet1:My Sheet'!A1)"},
     {"=IF(A1,B1,C1)", nullptr},
-    // We write single cells in value class wherever they stand; this writer
-    // writes the arguments of SUM and the lookup value of VLOOKUP in
-    // reference class. For one cell both give the same value.
-    {"=SUM(A1,B2)", "class"},
+    {"=SUM(A1,B2)", nullptr},
+    // This writer gives all arguments of a function one class; the lookup
+    // value of VLOOKUP is of value class in the function table, and we
+    // write it so. For one cell both give the same value.
     {"=VLOOKUP(A1,B1:C9,2,FALSE)", "class"},
 };
 

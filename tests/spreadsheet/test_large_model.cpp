@@ -1,6 +1,7 @@
 // Large workbooks held in the compact cell store: every value comes back
 // exactly as xlrd reads the saved file, also for cells held by a handle
-// while saving, moved, copied or deleted; equal texts are kept once.
+// while saving, moved, copied or deleted; equal texts are kept once. A file
+// written as its records are made equals the workbook built in memory.
 
 #include "XLSFile.h"
 #include "XLSWorkbook.h"
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 
 using namespace XLSWorkbook;
@@ -113,6 +116,17 @@ TEST(LargeModel, ManyCellsRoundTripExactlyThroughXlrd)
 
     const QString path = QDir(qvtest::scratchDir()).filePath(QStringLiteral("large.xls"));
     f.SaveAs(path);
+    // The file got its records as they were made (more than the buffer
+    // holds, sheet offsets patched afterwards); the one built whole in
+    // memory is the same, byte for byte.
+    QBuffer memory;
+    ASSERT_TRUE(memory.open(QIODevice::WriteOnly));
+    f.SaveToStream(&memory);
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    ASSERT_GT(bytes.size(), 4 << 20);
+    EXPECT_TRUE(bytes == memory.data());
     QString out;
     const QJsonArray got = xlrdSheets(path, &out);
     ASSERT_EQ(got.size(), Sheets) << out.left(2000).toStdString();

@@ -78,7 +78,8 @@ TEST(Validation, RulesReadBackAsWritten)
     Sheet s;
     const QString greek = QString::fromUtf8("Ελέγχος τιμής");
     s.rules.AddValidation(cvtIsNumber, cvoGT, QStringLiteral("0.5"), QString(), false, false, true, cveWarning,
-                          QStringLiteral("In"), QStringLiteral("Type a number"), greek, QString(300, u'x'), 2, 4, 1, 3);
+                          QStringLiteral("In"), QStringLiteral("Type a number"), greek,
+                          QString(MaxErrorMessage, u'x'), 2, 4, 1, 3);
     s.rules.AddValidation(cvtTextLength, cvoLTE, QStringLiteral("LEN($A$1)"), QString(), true, true, false, cveInfo,
                           QString(), QString(), QString(), QStringLiteral("too long"), 0, 0, 0, 0);
     // Relative references are stored relative to the first area's corner.
@@ -181,4 +182,48 @@ TEST(Validation, UnreadableBodies)
     const QByteArray body = CompileValidationData(*v, s.compiler);
     for (qsizetype n = 0; n < body.size(); ++n)
         EXPECT_THROW(ParseValidationData(body.left(n), r, s.decoder, false, 0), EXLSError) << n;
+}
+
+// Texts a DV record cannot hold are refused by their setters, naming the
+// text, and the rule keeps what it had.
+TEST(Validation, SettersRefuseTextsTooLongForTheRecord)
+{
+    struct Case {
+        void (TCellValidation::*set)(const QString &);
+        QString (TCellValidation::*get)() const;
+        int most;
+        const char *what;
+    };
+    const Case cases[] = {
+        {&TCellValidation::SetInputTitle, &TCellValidation::InputTitle, MaxValidationTitle, "input title"},
+        {&TCellValidation::SetErrorTitle, &TCellValidation::ErrorTitle, MaxValidationTitle, "error title"},
+        {&TCellValidation::SetInputMessage, &TCellValidation::InputMessage, MaxInputMessage, "input message"},
+        {&TCellValidation::SetErrorMessage, &TCellValidation::ErrorMessage, MaxErrorMessage, "error message"},
+    };
+    Sheet s;
+    for (const Case &c : cases) {
+        TCellValidation v;
+        (v.*c.set)(QStringLiteral("old"));
+        (v.*c.set)(QString(c.most, u'a'));  // the most fits
+        (v.*c.set)(QStringLiteral("old"));
+        try {
+            (v.*c.set)(QString(c.most + 1, u'b'));
+            ADD_FAILURE() << c.what;
+        } catch (const EXLSError &e) {
+            EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_VALUETOOLONG);
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.what))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("bbbb"))) << e.Message().toStdString();
+        }
+        EXPECT_EQ((v.*c.get)(), QStringLiteral("old")) << c.what;
+    }
+    // An explicit list is one string constant of at most 255 characters;
+    // the add method refuses a longer one and adds no rule.
+    const QString items = QString(MaxExplicitList - 1, u'x') + QStringLiteral(",y");
+    EXPECT_THROW(s.rules.AddExplicitListValidation(items, QStringLiteral(","), true, true, true, true, cveStop,
+                                                   QString(), QString(), QString(), QString(), 0, 0, 0, 0),
+                 EXLSError);
+    EXPECT_EQ(s.rules.Count(), 0);
+    s.rules.AddExplicitListValidation(items.left(MaxExplicitList), QStringLiteral(","), true, true, true, true,
+                                      cveStop, QString(), QString(), QString(), QString(), 0, 0, 0, 0);
+    EXPECT_EQ(s.rules.Count(), 1);
 }

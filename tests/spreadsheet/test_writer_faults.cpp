@@ -3,6 +3,7 @@
 // sheet names, print titles, dates, and records past their limits. xlrd and
 // LibreOffice judge the files.
 
+#include "XLSCellComment.h"
 #include "XLSFile.h"
 #include "XLSWorkbook.h"
 #include "XLSWriter.h"
@@ -52,6 +53,22 @@ s = b.sheet_by_index(0)
 print(json.dumps([s.row_values(r) for r in range(s.nrows)]))
 )"),
                                {path}, out);
+}
+
+// LibreOffice opens path (recalculating its formulas) and saves it in
+// format into dir.
+bool convertWithLibreOffice(const QString &path, const QString &dir, const QString &format, QString *out)
+{
+    const int rc = qvtest::runProgram(
+        QStringLiteral("timeout"),
+        {QStringLiteral("-k"), QStringLiteral("10"), QStringLiteral("160"), QStringLiteral("soffice"),
+         QStringLiteral("-env:UserInstallation=file://") + QDir(dir).filePath(QStringLiteral("profile")),
+         QStringLiteral("--headless"), QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"),
+         dir, path},
+        out, 180000);
+    if (rc != 0)
+        out->prepend(QStringLiteral("LibreOffice is needed (apt-get install libreoffice-calc-nogui): "));
+    return rc == 0;
 }
 
 }  // namespace
@@ -175,6 +192,72 @@ TEST(WriterFaults, RecordsPastTheirLimits)
     EXPECT_EQ(errorOf([&] { b.EndRecord(at); }), XLSBase::EXLS_VALUETOOLONG);
 }
 
+// Header and footer texts, comments and defined names a record cannot hold
+// are refused by their setters with the value named, and nothing changes;
+// the longest that fit save, and xlrd opens the file.
+TEST(WriterFaults, TextsPastTheirRecordsAreRefusedAtTheirSetters)
+{
+    XLSFile::TXLSFile f;
+    TSheet *s = f.Workbook()->Sheets()->GetSheet(0);
+    TPageSetup *ps = s->PageSetup();
+    XLSCellComment::TCellComment *note = s->CellComments()->GetComment(1, 1);
+    TRange *range = s->Ranges()->AddFromA1Ref(QStringLiteral("A1:B2"));
+    const struct {
+        const char *what;
+        std::function<void(const QString &)> set;
+        std::function<QString()> get;
+        int most;
+    } cases[] = {
+        // "&C" before the centre part: 253 characters of it fit.
+        {"header", [&](const QString &t) { ps->HeaderText = t; }, [&] { return QString(ps->HeaderText); },
+         253},
+        {"comment text", [&](const QString &t) { note->SetText(t); }, [&] { return note->Text(); },
+         XLSCellComment::MaxCommentText},
+        {"comment author", [&](const QString &t) { note->SetAuthor(t); }, [&] { return note->Author(); },
+         XLSCellComment::MaxCommentAuthor},
+        {"defined name", [&](const QString &t) { range->SetName(t); }, [&] { return range->Name(); },
+         XLSBase::MaxDefinedName},
+    };
+    for (const auto &c : cases) {
+        c.set(QStringLiteral("old"));
+        try {
+            c.set(QString(c.most + 1, u'n'));
+            ADD_FAILURE() << c.what;
+        } catch (const XLSBase::EXLSError &e) {
+            EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_VALUETOOLONG) << c.what;
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("nnnn"))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(c.get(), QStringLiteral("old")) << c.what;
+        c.set(QString(c.most, u'm'));
+    }
+    // The parts of a footer share its 255 characters: a right part that
+    // fits alone is refused beside a long left part.
+    ps->FooterTextLeft = QString(200, u'l');
+    EXPECT_EQ(errorOf([&] { ps->FooterTextRight = QString(60, u'r'); }), XLSBase::EXLS_VALUETOOLONG);
+    EXPECT_TRUE(QString(ps->FooterTextRight).isEmpty());
+    ps->FooterTextRight = QString(51, u'r');
+
+    cellsOf(f)->GetCell(0, 0)->SetValue(1);
+    const QString path = scratch(QStringLiteral("longest-texts.xls"));
+    f.SaveAs(path);
+    QString out;
+    const QJsonObject got = xlstest::PythonJson(QStringLiteral(R"(
+import sys, json, os, xlrd
+b = xlrd.open_workbook(sys.argv[1], logfile=open(os.devnull, 'w'))
+s = b.sheet_by_index(0)
+print(json.dumps({'names': [n.name for n in b.name_obj_list],
+                  'notes': [[n.author, len(n.text)] for n in s.cell_note_map.values()]}))
+)"),
+                                                     {path}, &out)
+                                .object();
+    ASSERT_FALSE(got.isEmpty()) << out.toStdString();
+    EXPECT_EQ(got[QStringLiteral("names")].toArray()[0].toString(), QString(XLSBase::MaxDefinedName, u'm'));
+    const QJsonArray notes = got[QStringLiteral("notes")].toArray();
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes[0].toArray()[0].toString(), QString(XLSCellComment::MaxCommentAuthor, u'm'));
+    EXPECT_EQ(notes[0].toArray()[1].toInt(), XLSCellComment::MaxCommentText);
+}
+
 TEST(WriterFaults, LibreOfficeComputesBuiltInFunctionsAndReadsPrintTitles)
 {
     XLSFile::TXLSFile f;
@@ -198,15 +281,7 @@ TEST(WriterFaults, LibreOfficeComputesBuiltInFunctionsAndReadsPrintTitles)
     const QString path = QDir(dir).filePath(QStringLiteral("functions.xls"));
     f.SaveAs(path);
     QString out;
-    const int rc = qvtest::runProgram(
-        QStringLiteral("timeout"),
-        {QStringLiteral("-k"), QStringLiteral("10"), QStringLiteral("160"), QStringLiteral("soffice"),
-         QStringLiteral("-env:UserInstallation=file://") + QDir(dir).filePath(QStringLiteral("profile")),
-         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
-         QStringLiteral("--outdir"), dir, path},
-        &out, 180000);
-    ASSERT_EQ(rc, 0) << "LibreOffice is needed (apt-get install libreoffice-calc-nogui): "
-                     << out.toStdString();
+    ASSERT_TRUE(convertWithLibreOffice(path, dir, QStringLiteral("xlsx"), &out)) << out.toStdString();
     const QJsonObject got = xlstest::PythonJson(QStringLiteral(R"(
 import sys, json, zipfile
 import xml.etree.ElementTree as ET
@@ -232,4 +307,47 @@ print(json.dumps({'values': values, 'names': names}))
     const QJsonArray names = got[QStringLiteral("names")].toArray();
     ASSERT_EQ(names.size(), 1) << QJsonDocument(names).toJson().toStdString();
     EXPECT_EQ(names[0].toArray()[0].toString(), QStringLiteral("_xlnm.Print_Titles"));
+}
+
+// Arguments take the token class their function's parameter asks for
+// (reference, value or array), so that functions over areas compute as the
+// format means them: LibreOffice recalculates the saved formulas and saves
+// the workbook again, and xlrd reads the values it computed.
+TEST(WriterFaults, FunctionArgumentsComputeWithTheirClasses)
+{
+    XLSFile::TXLSFile f;
+    TCells *c = cellsOf(f);
+    const double numbers[3][2] = {{1, 10}, {2, 20}, {3, 30}};
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 2; ++k)
+            c->GetCell(r, k)->SetValue(numbers[r][k]);
+    const struct {
+        const char *formula;
+        double value;
+    } cases[] = {
+        {"SUM(A1:A3)", 6},
+        {"INDEX(A1:B2,1,2)", 10},
+        {"SUMPRODUCT(A1:A3,B1:B3)", 140},
+        {"SUMPRODUCT((A1:A3>1)*B1:B3)", 50},
+        {"COUNTIF(A1:A3,\">2\")", 1},
+        {"VLOOKUP(2,A1:B3,2,FALSE)", 20},
+        {"SUM(INDEX(A1:B3,0,2))", 60},
+        {"IF(A3>2,B3,B1)+ROWS(A1:B3)", 33},
+        {"SUMIF(A1:A3,\">1\",B1:B3)", 50},
+        {"MATCH(20,B1:B3,0)", 2},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        c->GetCell(int(i), 3)->SetFormula(QString::fromLatin1(cases[i].formula));
+
+    const QString dir = scratch(QStringLiteral("lo-classes"));
+    const QString again = QDir(dir).filePath(QStringLiteral("again"));
+    QDir().mkpath(again);
+    const QString path = QDir(dir).filePath(QStringLiteral("classes.xls"));
+    f.SaveAs(path);
+    QString out;
+    ASSERT_TRUE(convertWithLibreOffice(path, again, QStringLiteral("xls"), &out)) << out.toStdString();
+    const QJsonDocument rows = xlrdRows(QDir(again).filePath(QStringLiteral("classes.xls")), &out);
+    ASSERT_TRUE(rows.isArray()) << out.toStdString();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_DOUBLE_EQ(rows.array()[qsizetype(i)].toArray()[3].toDouble(), cases[i].value) << cases[i].formula;
 }
