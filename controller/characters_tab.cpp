@@ -12,6 +12,8 @@
 
 #include <QAbstractTableModel>
 #include <QComboBox>
+#include <QDrag>
+#include <QMimeData>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -314,6 +316,21 @@ void TCharactersTab::UpdateAccentDisplay(QWidget *sayingsLabel)
     ComboBoxUnicodeBlocksChange();
 }
 
+void TCharactersTab::StartCharacterDrag()
+{
+    Mykpsmall::TReentryGuard guard(character_dragging);
+    if (!guard.entered())
+        return;
+    drawg_dragging = false;
+    auto *data = new QMimeData;
+    const QString character = CodePointToString(VEDRIX5::GetTempOne32char());
+    data->setData(CharacterDragMime, character.toUtf8());
+    data->setText(character);
+    auto *drag = new QDrag(DrawGridUnicode);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction);
+}
+
 bool TCharactersTab::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == DrawGridUnicode->viewport() && event->type() == QEvent::MouseButtonPress) {
@@ -323,6 +340,11 @@ bool TCharactersTab::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == DrawGridUnicode->viewport() && event->type() == QEvent::MouseButtonRelease)
         drawg_dragging = false;
+    if (watched == DrawGridUnicode->viewport() && event->type() == QEvent::MouseMove && drawg_dragging &&
+        (static_cast<QMouseEvent *>(event)->buttons() & Qt::LeftButton)) {
+        StartCharacterDrag();
+        return true;
+    }
     if (watched == DrawGridUnicode && event->type() == QEvent::KeyRelease)
         DrawGridUnicodeKeyUp();
     return QWidget::eventFilter(watched, event);

@@ -6,6 +6,7 @@
 // choice of the controller's display typefaces for the text language and a
 // few small text routines of the settings pages.
 
+#include "Mykpsmall.h"
 #include "Wdef.h"
 #include "font_basicsU.h"
 
@@ -21,6 +22,10 @@ class QStatusBar;
 class QTableView;
 
 namespace characters_tab {
+
+// A character dragged out of the grid: the shared current character (also
+// offered as plain text).
+inline const QString CharacterDragMime = QStringLiteral("application/x-quorvane-character");
 
 class TCharactersTab : public QWidget {
     Q_OBJECT
@@ -72,7 +77,9 @@ public:
 private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void LoadBlocks();
+    void StartCharacterDrag();
     int rows = 1;
+    Mykpsmall::TReentryFlag character_dragging;
 };
 
 // The one-unit string of a code below U+10000, else "?".

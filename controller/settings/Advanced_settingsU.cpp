@@ -6,6 +6,7 @@
 #include "Qvane_error_dlgs.h"
 #include "Shellvar.h"
 #include "VEDRIX5.h"
+#include "characters_tab.h"
 #include "components_and_ControlsU.h"
 #include "fixed_text.h"
 #include "myElSplit3.h"
@@ -16,7 +17,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -230,6 +235,12 @@ QWidget *TFormAdvancedSettings::makeMenusTab()
     del->setShortcutContext(Qt::WidgetShortcut);
     DrawGridPopups->addAction(del);
     connect(del, &QAction::triggered, this, &TFormAdvancedSettings::RemovePopupEntry);
+    // Commands are dragged onto the grid, shortcuts onto the commands.
+    for (QListWidget *list : {ListBoxCustomPopupSource, ElListBoxCustomisedShortcuts})
+        list->viewport()->installEventFilter(this);
+    for (QWidget *target : {DrawGridPopups->viewport(), ListBoxCustomPopupSource->viewport()})
+        target->setAcceptDrops(true);
+    DrawGridPopups->viewport()->installEventFilter(this);
     return sheet;
 }
 
@@ -239,6 +250,7 @@ QWidget *TFormAdvancedSettings::makeDllTab()
     auto *box = group(QStringLiteral("User .dll filename"), sheet);
     box->setProperty("HelpContext", 1290);
     ElFilenameEditUserDLL = named(new settings_name_edits::TElFileNameEdit(box), "ElFilenameEditUserDLL");
+    ElFilenameEditUserDLL->Filter = UserLibraryFilter;
     ElFilenameEditUserDLL->setToolTip(
         QStringLiteral("the user's filter library (a .so file), named by its full path"));
     CheckBoxFilterSiftline = named(new QCheckBox(QStringLiteral("Filter in Siftline"), box), "CheckBoxFilterSiftline");
@@ -259,6 +271,7 @@ QWidget *TFormAdvancedSettings::makeLoggingTab()
 {
     auto *sheet = new QWidget;
     ElFileNameEditLogFile = named(new settings_name_edits::TElFileNameEdit(sheet), "ElFileNameEditLogFile");
+    ElFileNameEditLogFile->Filter = LogFileFilter;
     CheckBoxLogActivated = named(new QCheckBox(QStringLiteral("Activated"), sheet), "CheckBoxLogActivated");
     ButtonRefreshLogfile = named(new QPushButton(QStringLiteral("Refresh"), sheet), "ButtonRefreshLogfile");
     ElMemoLogging = named(new QPlainTextEdit(sheet), "ElMemoLogging");
@@ -318,6 +331,9 @@ QWidget *TFormAdvancedSettings::makeDeadkeysTab()
     form->addRow(QStringLiteral("Result"), ElEditDeadChar);
     form->addRow(ElPopupButtonDeadkeyChange, ElPopupButtonDeadkeysSave);
     form->addRow(ElCheckBoxForceKeyboard);
+    // A character dragged from the main window's character grid.
+    ElEditDeadChar->setAcceptDrops(true);
+    ElEditDeadChar->installEventFilter(this);
     auto *l = new QHBoxLayout(sheet);
     l->addWidget(dead);
     l->addWidget(keyboards);
@@ -487,8 +503,16 @@ void TFormAdvancedSettings::showPopupGrid(int selectEntry)
     DrawGridPopups->setRowCount(custom_menu_list.Count() + 1);
     DrawGridPopups->setItem(0, 0, new QTableWidgetItem(_QVAction));
     DrawGridPopups->setItem(0, 1, new QTableWidgetItem(_QVShortcut));
+    const TCustomisableMenuItemsList *items = menuItems();
     for (int i = 0; i < custom_menu_list.Count(); ++i) {
-        DrawGridPopups->setItem(i + 1, 0, new QTableWidgetItem(custom_menu_list.GetEntryCaption(i)));
+        auto *caption = new QTableWidgetItem(custom_menu_list.GetEntryCaption(i));
+        // The command's image, when the menus have one.
+        for (int k = 0; items && k < items->Count(); ++k)
+            if (customise_menuU::MenuItemTag(items->MenuItemAt(k)) == custom_menu_list.GetEntryTag(i)) {
+                caption->setIcon(items->MenuItemAt(k)->icon());
+                break;
+            }
+        DrawGridPopups->setItem(i + 1, 0, caption);
         DrawGridPopups->setItem(
             i + 1, 1, new QTableWidgetItem(NativeShortcutText(custom_menu_list.GetEntryShortCutText(i))));
     }
@@ -740,6 +764,134 @@ void TFormAdvancedSettings::DrawGridPopupsClick()
 {
     if (const int i = selectedEntry(); i >= 0)
         selectShortcutText(custom_menu_list.GetEntryShortCutText(i));
+}
+
+// ---- drag and drop ---------------------------------------------------------------
+
+QMimeData *TFormAdvancedSettings::DragData(const QListWidget *from, int row) const
+{
+    auto *data = new QMimeData;
+    data->setData(ItemDragMime, (from->objectName() + u'\n' + QString::number(row)).toUtf8());
+    return data;
+}
+
+QListWidget *TFormAdvancedSettings::dragOrigin(const QMimeData *data, int &row) const
+{
+    if (!data || !data->hasFormat(ItemDragMime))
+        return nullptr;
+    const QStringList parts = QString::fromUtf8(data->data(ItemDragMime)).split(u'\n');
+    bool ok = false;
+    row = parts.value(1).toInt(&ok);
+    for (QListWidget *list : {ListBoxCustomPopupSource, ElListBoxCustomisedShortcuts})
+        if (ok && parts.value(0) == list->objectName() && row >= 0 && row < list->count())
+            return list;
+    return nullptr;
+}
+
+bool TFormAdvancedSettings::DDragOver(const QWidget *target, const QMimeData *data) const
+{
+    if (target == ElEditDeadChar)
+        return data && data->hasFormat(characters_tab::CharacterDragMime);
+    int row = 0;
+    const QListWidget *origin = dragOrigin(data, row);
+    return (target == DrawGridPopups && origin == ListBoxCustomPopupSource) ||
+           (target == ListBoxCustomPopupSource && origin == ElListBoxCustomisedShortcuts);
+}
+
+bool TFormAdvancedSettings::DDragDrop(QWidget *target, const QMimeData *data, const QPoint &position)
+{
+    if (!DDragOver(target, data))
+        return false;
+    if (target == ElEditDeadChar) {
+        const char32_t c = VEDRIX5::GetTempOne32char();
+        ElEditDeadChar->setText(c ? QString::fromUcs4(&c, 1) : QString());
+        return true;
+    }
+    int row = 0;
+    QListWidget *origin = dragOrigin(data, row);
+    origin->setCurrentRow(row);
+    if (target == DrawGridPopups)
+        return AddPopupEntry();
+    // A shortcut goes to the command it was dropped on (else the selected one).
+    if (QListWidgetItem *command = ListBoxCustomPopupSource->itemAt(position))
+        ListBoxCustomPopupSource->setCurrentItem(command);
+    return AssignShortcut();
+}
+
+QWidget *TFormAdvancedSettings::dropTargetOf(QObject *watched) const
+{
+    if (watched == DrawGridPopups->viewport())
+        return DrawGridPopups;
+    if (watched == ListBoxCustomPopupSource->viewport())
+        return ListBoxCustomPopupSource;
+    if (watched == ElEditDeadChar)
+        return ElEditDeadChar;
+    return nullptr;
+}
+
+void TFormAdvancedSettings::startDrag(QListWidget *from)
+{
+    Mykpsmall::TReentryGuard guard(dragging);
+    if (!guard.entered())
+        return;
+    auto *drag = new QDrag(from);
+    drag->setMimeData(DragData(from, from->currentRow()));
+    drag->exec(Qt::CopyAction);
+}
+
+bool TFormAdvancedSettings::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        pressedList = nullptr;
+        for (QListWidget *list : {ListBoxCustomPopupSource, ElListBoxCustomisedShortcuts})
+            if (watched == list->viewport() && e->button() == Qt::LeftButton &&
+                list->itemAt(e->position().toPoint())) {
+                pressedList = list;
+                pressedAt = e->position().toPoint();
+            }
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (pressedList && watched == pressedList->viewport() && (e->buttons() & Qt::LeftButton) &&
+            (e->position().toPoint() - pressedAt).manhattanLength() >= QApplication::startDragDistance()) {
+            QListWidget *from = pressedList;
+            pressedList = nullptr;
+            startDrag(from);
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        pressedList = nullptr;
+        break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        if (QWidget *target = dropTargetOf(watched)) {
+            auto *e = static_cast<QDragMoveEvent *>(event);
+            if (DDragOver(target, e->mimeData()))
+                e->acceptProposedAction();
+            else
+                e->ignore();
+            return true;
+        }
+        break;
+    case QEvent::Drop:
+        if (QWidget *target = dropTargetOf(watched)) {
+            auto *e = static_cast<QDropEvent *>(event);
+            if (DDragDrop(target, e->mimeData(), e->position().toPoint()))
+                e->acceptProposedAction();
+            else
+                e->ignore();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return SettingsPage::eventFilter(watched, event);
 }
 
 // ---- dead keys -------------------------------------------------------------------

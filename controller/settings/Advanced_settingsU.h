@@ -12,6 +12,7 @@
 
 #include "settings_page.h"
 
+#include "Mykpsmall.h"
 #include "Wdef.h"
 #include "customise_menuU.h"
 
@@ -24,6 +25,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMimeData;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -49,6 +51,15 @@ inline const QString _QVAction = QStringLiteral("Action");
 inline const QString _QVShortcut = QStringLiteral("Shortcut");
 
 constexpr int MaxPopupEntries = 10;
+
+// The file types offered when browsing for the user library (shared
+// objects first: that is what this system loads) and for the log file.
+inline const QString UserLibraryFilter =
+    QStringLiteral("Shared objects (*.so);;DLL files (*.dll);;All files (*)");
+inline const QString LogFileFilter = QStringLiteral("Text files (*.txt)");
+
+// A row dragged between the page's lists: the list's name and the row.
+inline const QString ItemDragMime = QStringLiteral("application/x-quorvane-settings-item");
 
 class TFormAdvancedSettings : public settings_page::SettingsPage {
     Q_OBJECT
@@ -125,6 +136,15 @@ public:
     void ElSpinButton1Click(bool up);
     void ListBoxCustomPopupSourceClick();
     void DrawGridPopupsClick();
+    // Drag and drop: the data a row of the source or shortcut list carries;
+    // whether target takes data (a command onto the pop-up grid, a shortcut
+    // onto the source list, a character of the main window's grid onto the
+    // result edit); the drop at position (target's coordinates), false when
+    // refused. A dropped row does what its double-click or splitter button
+    // does.
+    QMimeData *DragData(const QListWidget *from, int row) const;
+    bool DDragOver(const QWidget *target, const QMimeData *data) const;
+    bool DDragDrop(QWidget *target, const QMimeData *data, const QPoint &position);
     // Dead keys.
     void ElListBoxDeadkeysClick();
     void ElPopupButtonDeadkeyChangeClick();
@@ -140,6 +160,7 @@ public:
     void ElPopupButtonRestoreAllDefaultsClick();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void LoadSpecial() override;
     bool ValidateSpecial(QString &error) override;
     void StoreSpecial() override;
@@ -162,7 +183,13 @@ private:
     void fillDeadkeys();
     void selectShortcutText(const QString &portable);
     int selectedEntry() const;
+    QListWidget *dragOrigin(const QMimeData *data, int &row) const;
+    QWidget *dropTargetOf(QObject *watched) const;
+    void startDrag(QListWidget *from);
     QStringList candidates;
+    QListWidget *pressedList = nullptr;  // a left press on its item may start a drag
+    QPoint pressedAt;
+    Mykpsmall::TReentryFlag dragging;
 };
 
 // The page while it exists.

@@ -4,6 +4,8 @@
 #include "VEDRIX5.h"
 #include "Wdef.h"
 #include "Wdef_mini.h"
+#include "Wdef_select.h"
+#include "My_string_functions.h"
 #include "colour_utils.h"
 #include "fixed_text.h"
 #include "inifileU.h"
@@ -11,6 +13,7 @@
 #include "Wingenok.h"
 
 #include <QApplication>
+#include <cmath>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -121,6 +124,51 @@ QString withoutPasswords(const QString &text)
     return lines.join(u'\n');
 }
 
+// The conditions of a selection dialog as one text: the first as it
+// stands, each later one led by how it joins ("+", "/" or "BUT NOT ").
+QString selectionText(Wdef::TSelectTextFile_RecW (*condition)(int), bool quoted)
+{
+    QString out;
+    for (int i = 1; i <= Wdef::SelectAtAllSlots; ++i) {
+        const Wdef::TSelectTextFile_RecW rec = condition(i);
+        const QString text = Wdef::SelectTextFile_RecWToString(rec).left(Wdef::SelectTextLength);
+        if (text.isEmpty())
+            continue;
+        const QString shown = quoted ? QString(u'"' + text + u'"') : QString(text + u' ');
+        const QString gap = quoted ? QString() : QStringLiteral(" ");
+        switch (rec.select_type) {
+        case Wdef::st_plus:
+            out += i == 1 ? shown : QString(u'+' + gap + shown);
+            break;
+        case Wdef::st_or:
+        case Wdef::st_or_but_not:
+            out += u'/' + gap + shown;
+            break;
+        case Wdef::st_but_not:
+            out += QStringLiteral("BUT NOT ") + shown;
+            break;
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+QString selectionLine(const QString &label, bool selecting, Wdef::TSelectTextFile_RecW (*condition)(int),
+                      bool quoted)
+{
+    return selecting ? ValueLine(label, selectionText(condition, quoted)) : YesNoLine(label, false);
+}
+
+// A number with two decimals and the thousands separator ("1,234.50").
+QString twoDecimals(double value)
+{
+    const qint64 hundredths = qRound64(std::abs(value) * 100);
+    const QString sign = value < 0 && hundredths != 0 ? QStringLiteral("-") : QString();
+    return sign + Wingenok::IntToDecStr(hundredths / 100) + Wingenok::Myformatsettings().DecimalSeparator +
+           QStringLiteral("%1").arg(hundredths % 100, 2, 10, QLatin1Char('0'));
+}
+
 QString langName(const Wdef::fixed_lang_details_rec32 &l)
 {
     return fixed_text::Read(l.language_name, 51);
@@ -212,8 +260,10 @@ void TAllSettingsDlg::ShowAllSettings()
         ValueLine(QStringLiteral("HTML/XML/SGML header end"), VEDRIX5::GetEndOfTextHeader()),
         YesNoLine(QStringLiteral("activated"), VEDRIX5::GetEndOfTextHeaderProcessing()),
         QStringLiteral("selecting"),
-        YesNoLine(QStringLiteral("select within texts"), VEDRIX5::GetTextSelectingWithin()),
-        YesNoLine(QStringLiteral("select between texts"), VEDRIX5::GetTextSelectingAtAll()),
+        selectionLine(QStringLiteral("select within texts"), VEDRIX5::GetTextSelectingWithin(),
+                      &VEDRIX5::GetTextSelectWithinContext, true),
+        selectionLine(QStringLiteral("select between texts"), VEDRIX5::GetTextSelectingAtAll(),
+                      &VEDRIX5::GetTextSelectAtAllString, false),
     });
 
     const Wdef::fixed_lang_details_rec32 lang = VEDRIX5::GetLangDetails();
@@ -292,15 +342,18 @@ void TAllSettingsDlg::ShowAllSettings()
                     ValueLine(QStringLiteral("default extension"), VEDRIX5::GetToolExtension(2)),
                     ValueLine(QStringLiteral("max. keywords"), number(kw.max_wanted)),
                     ValueLine(QStringLiteral("min. keywords frequency"), number(kw.min_frequency)),
-                    ValueLine(QStringLiteral("max. p value"), QString::number(double(kw.max_p_value), 'g', 6)),
+                    ValueLine(QStringLiteral("max. p value"), My_string_functions::PValueStr(kw.max_p_value)),
                     ValueLine(QStringLiteral("keywords procedure"), VEDRIX5::GetKeynessProc() == 0
                                                                         ? QStringLiteral("chi-square")
                                                                         : QStringLiteral("log likelihood")),
                     QStringLiteral("database:"),
                     ValueLine(QStringLiteral("default database extension"), VEDRIX5::GetKWDBExtension()),
+                    ValueLine(QStringLiteral("min. database frequency"),
+                              number(VEDRIX5::GetKeywordsDatabaseSettings()->min_frequency)),
                     ValueLine(QStringLiteral("min. associates texts"), number(VEDRIX5::GetMinimumAssociateTexts()))}
         << listLines(2) << chosen);
 
+    const Wdef::wordlist_index_rec32 index = VEDRIX5::GetWordlistIndexSettings();
     TallysetListBox->clear();
     TallysetListBox->addItems(
         QStringList{
@@ -315,7 +368,11 @@ void TAllSettingsDlg::ShowAllSettings()
                           .arg(Wingenok::IntToDecStr(VEDRIX5::GetMaximumWordFrequency()))),
             ValueLine(QStringLiteral("type/token basis"), number(VEDRIX5::GetTokenLimit())),
             YesNoLine(QStringLiteral("store capitalised words only"), VEDRIX5::GetCutLowCase())}
-        << listLines(0) << chosen);
+        << listLines(0)
+        << QStringList{QStringLiteral("INDEXING"), ValueLine(QStringLiteral("span"), number(index.span)),
+                       ValueLine(QStringLiteral("minimum mutual info"), twoDecimals(index.min_mutual_info)),
+                       ValueLine(QStringLiteral("maximum percent"), twoDecimals(index.max_percent))}
+        << chosen);
     QApplication::restoreOverrideCursor();
 }
 

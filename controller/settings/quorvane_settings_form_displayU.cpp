@@ -281,6 +281,8 @@ void TFormSettings::FormActivate()
     if (QAbstractButton *b = LevelButtons->button(VEDRIX5::GetSettingsSimple() ? 0 : 1))
         b->setChecked(true);
     ElRadioGroupLevelClick();
+    // The hints of the controls under the mouse go to the status bar.
+    qApp->installEventFilter(this);
     if (CurrentPageIndex() == PageLists)
         Q_EMIT ToolWhichCalledChanged(ftool_which_called);
     if (!page_requested && first_settings_activation &&
@@ -292,6 +294,35 @@ void TFormSettings::FormActivate()
         first_settings_activation = false;
     }
     page_requested = false;
+}
+
+QString StatusHintOf(const QWidget *control)
+{
+    for (; control; control = control->parentWidget()) {
+        const QString hint = control->statusTip().isEmpty() ? control->toolTip() : control->statusTip();
+        if (!hint.isEmpty()) {
+            const qsizetype bar = hint.indexOf(u'|');
+            return (bar < 0 ? hint : hint.mid(bar + 1)).trimmed();
+        }
+        if (control->isWindow())
+            break;
+    }
+    return {};
+}
+
+void TFormSettings::DisplayHint(const QString &hint)
+{
+    StatusBar1->showMessage(hint);
+}
+
+bool TFormSettings::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Enter && watched->isWidgetType()) {
+        auto *control = static_cast<QWidget *>(watched);
+        if (control->window() == this && control != this)
+            DisplayHint(StatusHintOf(control));
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFormSettings::ElRadioGroupLevelClick()

@@ -73,6 +73,8 @@ public:
     bool ResetToDefaults();
     // A number in the status bar during a long fill.
     void ProgressN(int n);
+    // The status bar shows the hint of the control under the mouse.
+    void DisplayHint(const QString &hint);
 
     void ButtonOKClick();
     void ButtonCancelClick();
@@ -88,6 +90,8 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Follows the mouse over this window's controls for their hints.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     int tabOf(int pageIndex) const;
@@ -96,6 +100,10 @@ private:
     std::array<settings_page::SettingsPage *, 12> pages{};
     std::array<QWidget *, 12> holders{};
 };
+
+// The hint a control gives the status bar: its status tip, else its tool
+// tip, else its nearest parent's; of a "short|long" hint the long part.
+QString StatusHintOf(const QWidget *control);
 
 // The window; nullptr until CreateSettingsForm.
 extern TFormSettings *FormSettings;

@@ -27,6 +27,8 @@ void TNameEdit::Browse()
         dialog.setOption(QFileDialog::ShowDirsOnly);
     } else {
         dialog.setFileMode(QFileDialog::ExistingFile);
+        if (!Filter.isEmpty())
+            dialog.setNameFilters(Filter.split(QStringLiteral(";;")));
         if (QFileInfo(start).isFile())
             dialog.selectFile(start);
     }

@@ -16,6 +16,9 @@ public:
 
     QString InitialDir;
     int InitialDisplayOption = 0;
+    // The file dialog's choices of file types, ";;" between them
+    // ("Text files (*.txt)"); empty: every file.
+    QString Filter;
 
     // Opens the dialog; a chosen name replaces the text.
     void Browse();

@@ -12,6 +12,7 @@
 #include "VEDRIX5.h"
 #include "Wdef.h"
 #include "allsets.h"
+#include "characters_tab.h"
 #include "colour_utils.h"
 #include "components_and_ControlsU.h"
 #include "customise_menuU.h"
@@ -31,6 +32,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QGroupBox>
 #include <QLabel>
 #include <QFile>
@@ -50,6 +53,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using quorvane_settings_form_displayU::TFormSettings;
 namespace reg = settings_page_registry;
@@ -495,6 +499,73 @@ TEST_F(AdvancedPage, PopupEntriesKeepToTenOnceEachAndMoveRoundTheEnds)
     window->ApplySettings();
     EXPECT_EQ(VEDRIX5::GetCustomMenuAction(0), page->custom_menu_list.GetEntryText(0));
     EXPECT_TRUE(VEDRIX5::GetCustomMenuAction(3).isEmpty());
+}
+
+// Sends a drag over target and, when it is taken, the drop: whether the drop
+// was accepted.
+bool dragAndDrop(QWidget *target, const QMimeData *data, QPoint at = {2, 2})
+{
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+TEST_F(AdvancedPage, DroppedRowsDoWhatTheirButtonsAndDoubleClicksDo)
+{
+    QListWidget *source = page->ListBoxCustomPopupSource;
+    QListWidget *shortcuts = page->ElListBoxCustomisedShortcuts;
+    QWidget *grid = page->DrawGridPopups->viewport();
+    page->ElPageControl1->setCurrentIndex(0);
+
+    // A command dropped onto the grid is added as the splitter's button adds it.
+    const int before = page->custom_menu_list.Count();
+    std::unique_ptr<QMimeData> command(page->DragData(source, 2));
+    EXPECT_TRUE(dragAndDrop(grid, command.get()));
+    ASSERT_EQ(page->custom_menu_list.Count(), before + 1);
+    EXPECT_EQ(page->custom_menu_list.GetEntryCaption(before), source->item(2)->data(Qt::UserRole + 2).toString());
+    EXPECT_FALSE(dragAndDrop(grid, command.get())) << "each caption once";
+    EXPECT_EQ(page->custom_menu_list.Count(), before + 1);
+
+    // Only the lists' own rows are taken, each by its own target.
+    std::unique_ptr<QMimeData> none(page->DragData(shortcuts, 0));
+    EXPECT_FALSE(dragAndDrop(grid, none.get()));
+    EXPECT_FALSE(dragAndDrop(source->viewport(), command.get()));
+    EXPECT_FALSE(dragAndDrop(page->ElEditDeadChar, command.get()));
+    QMimeData foreign;
+    foreign.setText(QStringLiteral("Save"));
+    EXPECT_FALSE(dragAndDrop(grid, &foreign));
+    EXPECT_EQ(page->custom_menu_list.Count(), before + 1);
+
+    // A shortcut dropped onto a command is assigned as a double-click
+    // assigns it: the none line frees "Save", whose Ctrl+S then goes to
+    // "Print..." (in use before: refused with the message).
+    const auto dropShortcutOn = [&](const QString &portable, const QString &caption) {
+        const int line = portable.isEmpty() ? 0 : int(page->ShortcutCandidates().indexOf(portable)) + 1;
+        selectCommand(caption);
+        QListWidgetItem *target = source->currentItem();
+        source->setCurrentRow(target == source->item(0) ? 1 : 0);  // the drop point chooses
+        source->scrollToItem(target);
+        std::unique_ptr<QMimeData> data(page->DragData(shortcuts, line));
+        return dragAndDrop(source->viewport(), data.get(), source->visualItemRect(target).center());
+    };
+    EXPECT_FALSE(dropShortcutOn(QStringLiteral("Ctrl+S"), QStringLiteral("Print...")));
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(shortcutOf(QStringLiteral("Print...")).toString(), QStringLiteral("Ctrl+P"));
+    EXPECT_TRUE(dropShortcutOn(QString(), QStringLiteral("Save")));
+    EXPECT_TRUE(shortcutOf(QStringLiteral("Save")).isEmpty());
+    EXPECT_TRUE(dropShortcutOn(QStringLiteral("Ctrl+S"), QStringLiteral("Print...")));
+    EXPECT_EQ(shortcutOf(QStringLiteral("Print...")).toString(), QStringLiteral("Ctrl+S"));
+
+    // A character of the main window's grid onto the result edit.
+    VEDRIX5::SetTempOne32char(0x00E9);
+    QMimeData character;
+    character.setData(characters_tab::CharacterDragMime, QByteArray("x"));
+    EXPECT_TRUE(dragAndDrop(page->ElEditDeadChar, &character));
+    EXPECT_EQ(page->ElEditDeadChar->text(), QStringLiteral("\u00e9"));
 }
 
 TEST_F(SettingsPages, RightClickActionsKeepCaptionsWithCommasAndColonsAndTheirPlaces)

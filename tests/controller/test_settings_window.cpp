@@ -14,6 +14,10 @@
 #include "ShellMainNewest.h"
 #include "Shellvar.h"
 #include "VEDRIX5.h"
+#include "Wdef_select.h"
+#include "Wingenok.h"
+#include "fixed_text.h"
+#include "Wdef.h"
 #include "allsets.h"
 #include "inifileU.h"
 #include "qvane_minimal.h"
@@ -25,6 +29,7 @@
 #include "user_folder_utils.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -38,6 +43,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -372,8 +378,48 @@ TEST_F(SettingsWindow, CurrentSettingsShowsTheStateButNeverAPassword)
     Printer_units::print_settings_rec print = VEDRIX5::GetPrinterSettings();
     print.monochrome = 1;
     VEDRIX5::SetPrinterSettings(print);
+    // Selection conditions, the database and index thresholds, a proxy
+    // password in the shared state.
+    const struct {
+        int slot;
+        const char *text;
+        Wdef::TSelectType type;
+    } conditions[] = {{1, "a", Wdef::st_plus}, {2, "b", Wdef::st_or}, {3, "c", Wdef::st_but_not},
+                      {5, "d", Wdef::st_plus}, {6, "e", Wdef::st_or_but_not}};
+    for (const auto &c : conditions) {
+        Wdef::TSelectTextFile_RecW rec = Wdef::StringToTSelectTextFile_RecW(QString::fromLatin1(c.text));
+        rec.select_type = c.type;
+        VEDRIX5::SetTextSelectWithinContext(c.slot, rec);
+        VEDRIX5::SetTextSelectAtAllString(c.slot, rec);
+    }
+    VEDRIX5::SetTextSelectingWithin(true);
+    VEDRIX5::SetTextSelectingAtAll(true);
+    VEDRIX5::GetKeywordsDatabaseSettings()->min_frequency = 7;
+    Wdef::wordlist_index_rec32 index = VEDRIX5::GetWordlistIndexSettings();
+    index.span = 4;
+    index.min_mutual_info = 3.0f;
+    index.max_percent = 1234.567f;
+    VEDRIX5::SetWordlistIndexSettings(index);
+    Wdef::proxy_settings_rec proxy = VEDRIX5::GetProxySettings();
+    fixed_text::Write(proxy.password, 81, QStringLiteral("hunter3"));
+    VEDRIX5::SetProxySettings(proxy);
+    Wingenok::Myformatsettings() = {u',', u'.'};
     allsets::ShowCurrentSettings();
-    const QStringList lines = allsets::AllSettingsDlg->AllLines();
+    QStringList lines = allsets::AllSettingsDlg->AllLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("select within texts: \"a\"/\"b\"BUT NOT \"c\"+\"d\"/\"e\"")))
+        << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("select between texts: a / b BUT NOT c + d / e ")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("min. database frequency: 7")));
+    const QStringList indexing = {QStringLiteral("INDEXING"), QStringLiteral("span: 4"),
+                                  QStringLiteral("minimum mutual info: 3.00"),
+                                  QStringLiteral("maximum percent: 1,234.57")};
+    EXPECT_EQ(lines.mid(lines.indexOf(indexing[0]), 4), indexing);
+    EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("hunter3")));
+    // Selecting switched off: a plain "no" whatever conditions are kept.
+    VEDRIX5::SetTextSelectingWithin(false);
+    allsets::AllSettingsDlg->ShowAllSettings();
+    lines = allsets::AllSettingsDlg->AllLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("select within texts: no")));
     EXPECT_TRUE(lines.contains(QStringLiteral("in colour: no")));
     // A tool without a stop list: the bare label.
     EXPECT_TRUE(lines.contains(QStringLiteral("stop list")));
@@ -383,6 +429,32 @@ TEST_F(SettingsWindow, CurrentSettingsShowsTheStateButNeverAPassword)
     EXPECT_TRUE(memo.contains(QStringLiteral("proxy server=proxy.example")));
     EXPECT_FALSE(memo.contains(QStringLiteral("hunter2")));
     allsets::AllSettingsDlg->close();
+}
+
+TEST_F(SettingsWindow, TheHintOfTheControlUnderTheMouseShowsInTheStatusBar)
+{
+    open(PageGeneral);
+    TFormSettings *w = env().window;
+    const struct {
+        QWidget *control;
+        const char *hint;
+    } cases[] = {
+        {w->ButtonOK, "accepts & remembers settings for this session only"},  // the long part
+        {w->ButtonCancel, "quits without effecting changes"},
+        {w->LevelButtons->button(0), "determines visibility of advanced functions in Quorvane"},  // its group's
+    };
+    for (const auto &c : cases) {
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(c.control, &enter);
+        EXPECT_EQ(w->StatusBar1->currentMessage(), QString::fromUtf8(c.hint)) << c.hint;
+    }
+    // A control of another window leaves the status bar alone.
+    QWidget other;
+    other.setToolTip(QStringLiteral("elsewhere"));
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(&other, &enter);
+    EXPECT_EQ(w->StatusBar1->currentMessage(), QString::fromUtf8(cases[2].hint));
+    w->ButtonCancel->click();
 }
 
 TEST_F(SettingsWindow, ToolCommandsOpenTheWindowOnTheirPage)
