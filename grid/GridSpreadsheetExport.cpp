@@ -170,14 +170,21 @@ void TExcelExport::StyleOnly(TSheet *sheet, int row, int col, const TStyle &styl
 
 void TExcelExport::Put(TSheet *sheet, int row, int col, const QVariant &value, const TStyle &style)
 {
+    const quint64 key = style.Key();
+    const bool plain = key == TStyle().Key();
+    if (!plain && styleIndex.size() <= key)
+        styleIndex.resize(key + 1, -1);
+    // A value of a known style goes straight to the sheet, without a
+    // cell object: the common case of every data cell.
+    if (value.isValid() && (plain || styleIndex[key] >= 0)) {
+        sheet->Cells()->SetCellValue(row, col, value, plain ? -1 : styleIndex[key]);
+        return;
+    }
     XLSWorkbook::TCellRef cell = sheet->Cells()->GetCell(row, col);
     if (value.isValid())
         cell->SetValue(value);
-    const quint64 key = style.Key();
-    if (key == TStyle().Key())
+    if (plain)
         return;
-    if (styleIndex.size() <= key)
-        styleIndex.resize(key + 1, -1);
     if (styleIndex[key] >= 0) {
         cell->SetXFTableIndex(styleIndex[key]);
         return;
@@ -462,7 +469,10 @@ void TExcelExport::WriteDataCell(int gridRow, int gridCol, drawgrid_data_rec &d)
         }
         return;
     }
-    const QString text = d.prefix_text + d.text + d.suffix_text;
+    // Mostly a text alone: then it is handed on as it is, not copied.
+    const QString text = d.prefix_text.isEmpty() && d.suffix_text.isEmpty()
+                             ? d.text
+                             : d.prefix_text + d.text + d.suffix_text;
     if (text.isEmpty())
         return;
     TStyle style;
@@ -503,32 +513,62 @@ bool TExcelExport::Run()
 
     Progress(100);
     const qint64 rows = std::max(1, lastRow - firstRow + 1);
-    const qint64 total = rows * std::max(1, lastCol - firstCol + 1);
-    qint64 done = 0;
-    drawgrid_data_rec d;
-    for (int c = fInvertExcel ? std::max(1, firstCol) : firstCol; c <= lastCol; ++c) {
+    qint64 total = 1, done = 0, shown = 0;
+    // Yields now and then; false once the user stopped the export.
+    auto going = [&]() {
+        if (done - shown < 100)
+            return true;
+        shown = done;
         Mykpsmall::MyYieldProcess();
         if (Mykpsmall::panic_mode >= Mykpsmall::pmStopAsap)
             return false;
+        Progress(int(std::max<qint64>(1, done * 100 / total)));
+        return true;
+    };
+    drawgrid_data_rec d;
+    const int fromCol = fInvertExcel ? std::max(1, firstCol) : firstCol;
+    std::vector<int> visibleCols;
+    for (int c = fromCol; c <= lastCol; ++c) {
         const grid_head_type32 *h = HeadingOf(c);
         const bool visible = !h || h->visible;
-        if (fInvertExcel ? visible : (firstRow > 0 && choice.with_headings && visible))
+        if (visible)
+            visibleCols.push_back(c);
+    }
+    total = std::max<qint64>(1, rows * qint64(visibleCols.size()));
+    if (fInvertExcel) {
+        // A grid column is a line of the sheet: column by column.
+        for (int c : visibleCols) {
+            Mykpsmall::MyYieldProcess();
+            if (Mykpsmall::panic_mode >= Mykpsmall::pmStopAsap)
+                return false;
             WriteHeadingCell(c);
-        if (!visible) {
-            done += rows;
-            continue;
-        }
-        for (int r = firstRow; r <= lastRow; ++r, ++done) {
-            if (LineOf(r, c) < 0)
-                continue;  // column totals rows: the statistics block stands for them
-            Fetch(c, r, d);
-            WriteDataCell(r, c, d);
-            if (done % 100 == 0) {
-                Mykpsmall::MyYieldProcess();
-                if (Mykpsmall::panic_mode >= Mykpsmall::pmStopAsap)
+            for (int r = firstRow; r <= lastRow; ++r, ++done) {
+                Fetch(c, r, d);
+                WriteDataCell(r, c, d);
+                if (!going())
                     return false;
-                Progress(int(std::max<qint64>(1, done * 100 / total)));
             }
+        }
+    } else {
+        // Row by row, so that the sheets fill in the order they are kept:
+        // column by column over many sheets would touch all of them per
+        // column.
+        Mykpsmall::MyYieldProcess();
+        if (Mykpsmall::panic_mode >= Mykpsmall::pmStopAsap)
+            return false;
+        if (firstRow > 0 && choice.with_headings)
+            for (int c : visibleCols)
+                WriteHeadingCell(c);
+        for (int r = firstRow; r <= lastRow; ++r) {
+            if (LineOf(r, 0) < 0)
+                continue;  // column totals rows: the statistics block stands for them
+            for (int c : visibleCols) {
+                Fetch(c, r, d);
+                WriteDataCell(r, c, d);
+            }
+            done += qint64(visibleCols.size());
+            if (!going())
+                return false;
         }
     }
     Progress(100);

@@ -75,8 +75,21 @@ public:
     qint64 Count() const { return qint64(FTexts.size()); }
 
 private:
+    // Open addressing over a power-of-two table: each bucket holds a
+    // text's hash and its index + 1 (0: free), so that a probe compares
+    // texts only when their hashes agree and never leaves the table for
+    // the text of another hash.
+    struct TBucket {
+        quint32 Hash = 0;
+        quint32 Index = 0;
+    };
+    static quint32 HashOf(const QString &text);
+    // The bucket of text, or the free bucket where it goes.
+    const TBucket &BucketOf(const QString &text, quint32 hash) const;
+    void Grow();
+
     std::vector<QString> FTexts;
-    QHash<QString, quint32> FIndex;
+    std::vector<TBucket> FIndex;
 };
 
 // The shared tables of one workbook; every item and list points at it.
@@ -410,6 +423,11 @@ public:
     // The stored cell, else a handle to an unstored one. A column above 255
     // raises EXLSError EXLS_BADROWCOL.
     TCellRef GetCell(int ARow, int ACol);
+    // The same as GetCell(ARow, ACol)->SetValue(AValue) followed, when
+    // AXFIndex >= 0, by SetXFTableIndex(AXFIndex), for code that fills
+    // many cells: a number or text goes straight to the cell's slot without
+    // a cell object, unless one is held for that place.
+    void SetCellValue(int ARow, int ACol, const QVariant &AValue, int AXFIndex = -1);
     // The stored cell or nullptr.
     TCell *FindCell(int ARow, int ACol) const;
     TCell *Item(qint64 index) const { return static_cast<TCell *>(ItemAt(index)); }
@@ -486,6 +504,10 @@ private:
     // Slot and cell object, one from the other.
     void Load(quint32 key, const TSlot &slot, TCell &cell) const;
     void Save(const TCell &cell, TSlot &slot);
+    void SaveValue(quint32 key, const QVariant &v, TSlot &slot);
+    // The format index a new cell takes from its row and column, or -1
+    // when both are formatted and the cell mixes their formats.
+    int InheritedXF(int row, int col) const;
     // The held cell of a stored position, made from its slot when none is.
     TCellRef Hold(quint32 key, bool pin) const;
     // A held stored cell was let go: its data go back to its slot.

@@ -122,20 +122,14 @@ void TCell::InheritRowColumnFormat()
     auto cells = static_cast<TCells *>(FOwner);
     if (!cells || !cells->Owner())
         return;
+    const int inherited = cells->InheritedXF(FData.Row, FData.Col);
+    if (inherited >= 0) {
+        FXFTableIndex = inherited;
+        return;
+    }
     TSheet *sheet = cells->Owner();
-    const int defaultXF = int(FCommonCellData->XFTable->DefaultIndex());
     const TRow *row = sheet->Rows()->FindRow(FData.Row);
     const TColumn *col = sheet->Columns()->FindColumn(FData.Col);
-    const int rowXF = row ? row->XFTableIndex() : defaultXF;
-    const int colXF = col ? col->XFTableIndex() : defaultXF;
-    if (rowXF == defaultXF) {
-        FXFTableIndex = colXF;
-        return;
-    }
-    if (colXF == defaultXF) {
-        FXFTableIndex = rowXF;
-        return;
-    }
     // Both formatted: the row's values win where it differs from the
     // default, the column's fill the rest.
     const bool prevent = cells->PreventStoreItems();
@@ -379,21 +373,58 @@ TCells::TSlot &TCells::InsertSlot(quint32 key)
     return *it;
 }
 
+quint32 TCellTexts::HashOf(const QString &text)
+{
+    return quint32(qHash(QStringView(text), size_t(0)));
+}
+
+const TCellTexts::TBucket &TCellTexts::BucketOf(const QString &text, quint32 hash) const
+{
+    const size_t mask = FIndex.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const TBucket &b = FIndex[i];
+        if (b.Index == 0 || (b.Hash == hash && FTexts[b.Index - 1] == text))
+            return b;
+    }
+}
+
+void TCellTexts::Grow()
+{
+    std::vector<TBucket> old(std::max<size_t>(1024, FIndex.size() * 2));
+    old.swap(FIndex);
+    const size_t mask = FIndex.size() - 1;
+    for (const TBucket &b : old) {
+        if (b.Index == 0)
+            continue;
+        size_t i = b.Hash & mask;
+        while (FIndex[i].Index != 0)
+            i = (i + 1) & mask;
+        FIndex[i] = b;
+    }
+}
+
 quint32 TCellTexts::Intern(const QString &text)
 {
-    auto it = FIndex.constFind(text);
-    if (it != FIndex.constEnd())
-        return *it;
+    // At most half full, so that probes stay short.
+    if ((FTexts.size() + 1) * 2 > FIndex.size())
+        Grow();
+    const quint32 hash = HashOf(text);
+    auto &b = const_cast<TBucket &>(BucketOf(text, hash));
+    if (b.Index != 0)
+        return b.Index - 1;
     const quint32 index = quint32(FTexts.size());
     FTexts.push_back(text);
-    FIndex.insert(text, index);
+    b.Hash = hash;
+    b.Index = index + 1;
     return index;
 }
 
 qint64 TCellTexts::Find(const QString &text) const
 {
-    auto it = FIndex.constFind(text);
-    return it == FIndex.constEnd() ? -1 : qint64(*it);
+    if (FIndex.empty())
+        return -1;
+    const TBucket &b = BucketOf(text, HashOf(text));
+    return b.Index == 0 ? -1 : qint64(b.Index) - 1;
 }
 
 void TCells::Load(quint32 key, const TSlot &slot, TCell &cell) const
@@ -412,11 +443,33 @@ void TCells::Load(quint32 key, const TSlot &slot, TCell &cell) const
     cell.FData.StringData = FParts.isEmpty() ? QByteArray() : FParts.value(key);
 }
 
+int TCells::InheritedXF(int row, int col) const
+{
+    const int defaultXF = int(FCommonWorkbookCellData->XFTable->DefaultIndex());
+    const TRow *r = FOwner->Rows()->FindRow(row);
+    const TColumn *c = FOwner->Columns()->FindColumn(col);
+    const int rowXF = r ? r->XFTableIndex() : defaultXF;
+    const int colXF = c ? c->XFTableIndex() : defaultXF;
+    if (rowXF == defaultXF)
+        return colXF;
+    if (colXF == defaultXF)
+        return rowXF;
+    return -1;
+}
+
 void TCells::Save(const TCell &cell, TSlot &slot)
 {
     const quint32 key = KeyOf(&cell);
-    const QVariant &v = cell.FData.Value;
     slot.XF = quint32(cell.FXFTableIndex);
+    SaveValue(key, cell.FData.Value, slot);
+    if (!cell.FData.StringData.isEmpty())
+        FParts.insert(key, cell.FData.StringData);
+    else if (!FParts.isEmpty())
+        FParts.remove(key);
+}
+
+void TCells::SaveValue(quint32 key, const QVariant &v, TSlot &slot)
+{
     if (slot.Kind == skOther)
         FOtherValues.remove(key);
     switch (v.typeId()) {
@@ -437,10 +490,6 @@ void TCells::Save(const TCell &cell, TSlot &slot)
         slot.Kind = skOther;
         FOtherValues.insert(key, v);
     }
-    if (!cell.FData.StringData.isEmpty())
-        FParts.insert(key, cell.FData.StringData);
-    else if (!FParts.isEmpty())
-        FParts.remove(key);
 }
 
 TCellRef TCells::Hold(quint32 key, bool pin) const
@@ -565,6 +614,40 @@ TCellRef TCells::GetCell(int ARow, int ACol)
     TCellRef cell(new TCell(this, quint16(ARow), quint16(ACol), FCommonWorkbookCellData));
     HoldTmpItem(key, cell);
     return cell;
+}
+
+void TCells::SetCellValue(int ARow, int ACol, const QVariant &AValue, int AXFIndex)
+{
+    XLSBase::RequireRow(ARow);
+    XLSBase::RequireColumn(ACol);
+    const quint32 key = Key(ARow, ACol);
+    const int type = AValue.typeId();
+    // Only a number or a text of a cell no one holds goes straight to its
+    // slot; all else (checks that raise, dates, extra data) takes the cell.
+    bool direct = (type == QMetaType::Double ||
+                   (type == QMetaType::QString &&
+                    static_cast<const QString *>(AValue.constData())->size() <= 65535)) &&
+                  !FPreventStoreItems && FOwner &&
+                  FCommonWorkbookCellData->ProcessingState != XLSBase::psReading &&
+                  !(FTmpItem && FTmpKey == key) && !FTmpItems.contains(key) && !FHeld.value(key, nullptr);
+    TSlot *slot = direct ? SlotAt(key) : nullptr;
+    int xf = AXFIndex;
+    if (direct && !slot && xf < 0) {
+        xf = InheritedXF(ARow, ACol);
+        direct = xf >= 0;
+    }
+    if (!direct) {
+        TCellRef cell = GetCell(ARow, ACol);
+        cell->SetValue(AValue);
+        if (AXFIndex >= 0)
+            cell->SetXFTableIndex(AXFIndex);
+        return;
+    }
+    if (!slot)
+        slot = &InsertSlot(key);
+    if (xf >= 0)
+        slot->XF = quint32(xf);
+    SaveValue(key, AValue, *slot);
 }
 
 TCell *TCells::FindCell(int ARow, int ACol) const

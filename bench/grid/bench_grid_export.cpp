@@ -35,11 +35,14 @@ constexpr int RowsPerSheet = 65532;  // 65,534 less the title rows
 // The cells of the list, shaped like the writer's own million-row
 // benchmark: a row number, two numbers and three words of which about a
 // fifth are distinct.
-QString TextOf(int row, int col)
+// The texts are made as a list's owner hands them over, by joining the
+// parts (no format string parsed per cell).
+QString TextOf(int row, int col, quint32 distinct)
 {
-    const quint32 distinct = quint32(std::max(1, Rows() * 3 / 5));
-    return QStringLiteral("word %1").arg(quint32(row * 3 + col) * 2654435761u % distinct);
+    static const QString word = QStringLiteral("word ");
+    return word + QString::number(quint32(row * 3 + col) * 2654435761u % distinct);
 }
+quint32 DistinctWords(int rows) { return quint32(std::max(1, rows * 3 / 5)); }
 double NumberOf(int row, int col) { return col == 1 ? row * 0.5 : row % 977 * 1.25; }
 
 // The same workbook written directly: per band of rows a sheet with the
@@ -51,6 +54,7 @@ double WriterSeconds(const QString &file, int rows)
     XLSFile::TXLSFile xls;
     XLSWorkbook::TSheets *sheets = xls.Workbook()->Sheets();
     const int bands = (rows - 1) / RowsPerSheet + 1;
+    const quint32 distinct = DistinctWords(rows);
     const int left = XLSFormat::xlHAlignLeft;
     for (int b = 0; b < bands; ++b) {
         XLSWorkbook::TSheet *sheet =
@@ -71,7 +75,7 @@ double WriterSeconds(const QString &file, int rows)
                     cell->SetValue(NumberOf(r, c));
                     continue;
                 }
-                cell->SetValue(c == 0 ? QString::number(r) : TextOf(r, c));
+                cell->SetValue(c == 0 ? QString::number(r) : TextOf(r, c, distinct));
                 cell->SetHAlign(XLSFormat::TCellHAlignment(left));
             }
         }
@@ -83,6 +87,7 @@ double WriterSeconds(const QString &file, int rows)
 void BM_GridExport(benchmark::State &state)
 {
     const int rows = Rows();
+    const quint32 distinct = DistinctWords(rows);
     QTemporaryDir dir;
     TMultiOutputGrid grid;
     TGrid_header_array headers;
@@ -106,7 +111,7 @@ void BM_GridExport(benchmark::State &state)
             d.cell_kind = ck_number;
             d.value = NumberOf(row, col);
         } else {
-            d.text = col == 0 ? QString::number(row) : TextOf(row, col);
+            d.text = col == 0 ? QString::number(row) : TextOf(row, col, distinct);
         }
     };
     grid.SetRowCount(rows + 1);

@@ -158,3 +158,75 @@ TEST(LargeModel, EqualTextsAreKeptOnce)
     EXPECT_EQ(wb.Sheets()->GetSheet(1)->Cells()->FindCell(4999, 0)->Value().toString(),
               QStringLiteral("t49"));
 }
+
+// Setting many values at once gives the same workbook as setting them cell
+// by cell: plain and formatted values, places already stored or held by a
+// handle, rows and columns with formats of their own, values the slot
+// cannot hold, and the errors of the cell.
+TEST(LargeModel, DirectValuesMatchTheCellByCellWorkbook)
+{
+    enum TWay { Cells, Direct };
+    std::vector<QByteArray> saved;
+    std::vector<qint64> texts;
+    for (TWay way : {Cells, Direct}) {
+        XLSFile::TXLSFile f;
+        TSheet *sheet = f.Workbook()->Sheets()->GetSheet(0);
+        TCells *cells = sheet->Cells();
+        sheet->Columns()->GetColumn(2)->SetFontItalic(true);
+        sheet->Rows()->GetRow(5)->SetFontBold(true);
+        sheet->Columns()->GetColumn(3)->SetFontBold(true);
+        TCellRef bold = cells->GetCell(0, 5);
+        bold->SetValue(QStringLiteral("bold"));
+        bold->SetFontBold(true);
+        const int boldXF = bold->XFTableIndex();
+        bold = TCellRef();
+        cells->GetCell(1, 1)->SetFormula(QStringLiteral("1+2"));
+        TCellRef held = cells->GetCell(2, 1);
+        held->SetValue(1.0);
+        auto put = [&](int row, int col, const QVariant &v, int xf) {
+            if (way == Direct) {
+                cells->SetCellValue(row, col, v, xf);
+                return;
+            }
+            TCellRef cell = cells->GetCell(row, col);
+            cell->SetValue(v);
+            if (xf >= 0)
+                cell->SetXFTableIndex(xf);
+        };
+        for (int r = 0; r < 3000; ++r)
+            for (int c = 0; c < 5; ++c) {
+                const int xf = c == 4 && r % 2 ? boldXF : -1;
+                if (c == 0)
+                    put(r, c, QStringLiteral("t%1").arg(r * 11 % 2100), xf);
+                else if (c == 1 && r == 3)
+                    put(r, c, QDate(2020, 2, 29), xf);
+                else if (c == 1 && r == 4)
+                    put(r, c, true, xf);
+                else
+                    put(r, c, r * 0.25 + c, xf);
+            }
+        const QString tooLong(65536, u'x');
+        for (int c : {0, 4}) {
+            try {
+                put(7, c, tooLong, -1);
+                ADD_FAILURE() << "a text too long was taken";
+            } catch (const XLSBase::EXLSError &e) {
+                EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_BADCELLVALUE);
+            }
+        }
+        EXPECT_EQ(held->Value().toDouble(), 2 * 0.25 + 1);
+        EXPECT_EQ(cells->FindCell(1, 1)->Formula(), QStringLiteral("1+2"));
+        QBuffer out;
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        f.SaveToStream(&out);
+        saved.push_back(out.data());
+        const TCellTexts &kept = *f.Workbook()->CommonCellData()->CellTexts;
+        texts.push_back(kept.Count());
+        EXPECT_GE(kept.Find(QStringLiteral("t2099")), 0);
+        EXPECT_EQ(kept.Find(QStringLiteral("t1211")), kept.Find(cells->FindCell(301, 0)->Value().toString()));
+        EXPECT_EQ(kept.Find(QStringLiteral("t2100")), -1);
+    }
+    EXPECT_EQ(texts[0], 2100 + 1);
+    EXPECT_EQ(texts[0], texts[1]);
+    EXPECT_TRUE(saved[0] == saved[1]);
+}
