@@ -117,7 +117,7 @@ TMyMemIniFile::TMyMemIniFile(const QString &fileName) : fFileName(fileName)
         return;
     const QString text = decodeFile(file.readAll());
     file.close();
-    size_t current = size_t(-1);
+    size_t current = NoSection;
     forEachLine(text, [&](QStringView line) { addLine(line, current); });
 }
 
@@ -131,7 +131,7 @@ void TMyMemIniFile::addLine(QStringView line, size_t &current)
                          fSections.data());
         return;
     }
-    if (current == size_t(-1))
+    if (current == NoSection)
         return;  // lines before the first section
     Section &s = fSections[current];
     const qsizetype eq = line.indexOf(u'=');
@@ -158,22 +158,38 @@ void TMyMemIniFile::Section::reindex()
 void TMyMemIniFile::reindex()
 {
     fSectionIndex.clear();
+    fLastSection = {};
     for (size_t i = 0; i < fSections.size(); ++i)
         indexed(fSectionIndex, folded(fSections[i].name), i);
 }
 
+size_t TMyMemIniFile::sectionAt(const QString &section) const
+{
+    // Callers ask for one section many times running: the name as last
+    // asked needs no folding.
+    if (fLastSection.at != NoSection && section == fLastSection.name)
+        return fLastSection.at;
+    const auto it = fSectionIndex.constFind(folded(section));
+    if (it == fSectionIndex.cend())
+        return NoSection;
+    fLastSection = {section, *it};
+    return *it;
+}
+
 const TMyMemIniFile::Section *TMyMemIniFile::find(const QString &section) const
 {
-    const auto it = fSectionIndex.constFind(folded(section));
-    return it == fSectionIndex.cend() ? nullptr : &fSections[*it];
+    const size_t at = sectionAt(section);
+    return at == NoSection ? nullptr : &fSections[at];
 }
 
 TMyMemIniFile::Section &TMyMemIniFile::findOrAdd(const QString &section)
 {
-    const auto [at, added] = indexed(fSectionIndex, folded(section), fSections.size());
-    if (added)
-        fSections.push_back({section, {}, {}});
-    return fSections[at];
+    const size_t at = sectionAt(section);
+    if (at != NoSection)
+        return fSections[at];
+    fSectionIndex.insert(folded(section), fSections.size());
+    fSections.push_back({section, {}, {}});
+    return fSections.back();
 }
 
 QString TMyMemIniFile::ReadString(const QString &section, const QString &key,
@@ -272,10 +288,10 @@ void TMyMemIniFile::EraseSection(const QString &section)
 
 void TMyMemIniFile::DeleteKey(const QString &section, const QString &key)
 {
-    const auto it = fSectionIndex.constFind(folded(section));
-    if (it == fSectionIndex.cend())
+    const size_t at = sectionAt(section);
+    if (at == NoSection)
         return;
-    Section &s = fSections[*it];
+    Section &s = fSections[at];
     if (std::erase_if(s.entries, [&](const Entry &e) { return sameKey(e.key, key); }))
         s.reindex();
 }
@@ -321,8 +337,8 @@ QStringList TMyMemIniFile::GetStrings() const
 void TMyMemIniFile::SetStrings(const QStringList &lines)
 {
     fSections.clear();
-    fSectionIndex.clear();
-    size_t current = size_t(-1);
+    reindex();
+    size_t current = NoSection;
     for (const QString &line : lines)
         addLine(line, current);
 }

@@ -81,11 +81,14 @@ private:
         const Entry *find(const QString &key) const;
         void reindex();
     };
+    static constexpr size_t NoSection = size_t(-1);
+    // The position of a section in fSections, NoSection when there is none.
+    size_t sectionAt(const QString &section) const;
     const Section *find(const QString &section) const;
     Section &findOrAdd(const QString &section);
     void reindex();
     // Reads one line of the file; current is the section being read, or
-    // size_t(-1) before the first.
+    // NoSection before the first.
     void addLine(QStringView line, size_t &current);
     // The file's text: each line followed by CR LF.
     QString text() const;
@@ -93,6 +96,11 @@ private:
     QString fFileName;
     std::vector<Section> fSections;
     Index fSectionIndex;
+    struct LastSection {
+        QString name;
+        size_t at = NoSection;
+    };
+    mutable LastSection fLastSection;
 };
 
 }  // namespace Inifileu2
