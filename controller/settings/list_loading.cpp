@@ -1,13 +1,12 @@
 #include "list_loading.h"
 
 #include "Generalruntime2const.h"
+#include "Mykpsmall.h"
 #include "QV5QuorvaneLemmatiser.h"
 #include "Wingenok.h"
 #include "grid_hourglass.h"
 #include "quorvane_settings_form_displayU.h"
 #include "tool_command_dispatcher.h"
-
-#include <QCoreApplication>
 
 namespace list_loading {
 
@@ -27,7 +26,7 @@ bool LoadListWithProgress(int tool, const QString &file, int kind, const std::fu
         if (FormSettings)
             FormSettings->ProgressN(n);
         else
-            QCoreApplication::processEvents();
+            Mykpsmall::MyYieldProcess();
     };
     grid_hourglass::THourglass hourglass;
     return QV5QuorvaneLemmatiser::LoadedOne(

@@ -356,9 +356,12 @@ bool TFormSettings::ResetToDefaults()
 
 void TFormSettings::ProgressN(int n)
 {
-    QCoreApplication::processEvents();
-    StatusBar1->showMessage(Wingenok::IntToDecStr(n));
-    QCoreApplication::processEvents();
+    // The status bar is repainted by the throttled yield, only when its
+    // number changed.
+    const QString text = Wingenok::IntToDecStr(n);
+    if (StatusBar1->currentMessage() != text)
+        StatusBar1->showMessage(text);
+    Mykpsmall::MyYieldProcess();
 }
 
 void TFormSettings::SaveDefaultsCheckBoxClick()

@@ -71,7 +71,8 @@ public:
     void CheckAdvancedFunctions();
     // Every opened page reloads from the shared state.
     bool ResetToDefaults();
-    // A number in the status bar during a long fill.
+    // A number in the status bar during a long fill; yields through the
+    // throttled MyYieldProcess.
     void ProgressN(int n);
     // The status bar shows the hint of the control under the mouse.
     void DisplayHint(const QString &hint);

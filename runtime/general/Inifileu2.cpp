@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QSaveFile>
+
+#include <bit>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -11,15 +13,30 @@ namespace Inifileu2 {
 
 namespace {
 
-bool isSectionHeader(const QString &line)
+bool isSectionHeader(QStringView line)
 {
     return line.size() >= 2 && line.startsWith(u'[') && line.endsWith(u']') &&
            !line.contains(u'=') && line.indexOf(u']') == line.size() - 1;
 }
 
-bool sameKey(const QString &a, const QString &b)
+bool sameKey(QStringView a, QStringView b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// True when text is word (given in lower-case ASCII) in any case.
+bool isWord(QStringView text, std::u16string_view word)
+{
+    if (size_t(text.size()) != word.size())
+        return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+        char16_t c = text[qsizetype(i)].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c += u'a' - u'A';
+        if (c != word[i])
+            return false;
+    }
+    return true;
 }
 
 QString decodeFile(const QByteArray &bytes)
@@ -36,6 +53,61 @@ QString decodeFile(const QByteArray &bytes)
     return QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
 }
 
+// The case-folded form of a name; names are nearly always ASCII, folded
+// here without the general tables.
+QString folded(const QString &name)
+{
+    qsizetype i = 0;
+    const qsizetype n = name.size();
+    const char16_t *d = reinterpret_cast<const char16_t *>(name.constData());
+    for (; i < n; ++i) {
+        if (d[i] >= 0x80)
+            return name.toCaseFolded();
+        if (d[i] >= u'A' && d[i] <= u'Z')
+            break;
+    }
+    if (i == n)
+        return name;
+    QString out = name;
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
+    for (; i < n; ++i) {
+        if (o[i] >= 0x80)
+            return name.toCaseFolded();
+        if (o[i] >= u'A' && o[i] <= u'Z')
+            o[i] += u'a' - u'A';
+    }
+    return out;
+}
+
+// The position index holds for name (case-folded), which is given position
+// when new; true when it was.
+std::pair<size_t, bool> indexed(QHash<QString, size_t> &index, const QString &folded, size_t position)
+{
+    const auto it = index.constFind(folded);
+    if (it != index.cend())
+        return {*it, false};
+    index.insert(folded, position);
+    return {position, true};
+}
+
+// Calls add for each line of text, lines ended by CR LF, CR or LF.
+template <typename Add>
+void forEachLine(QStringView text, Add add)
+{
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c != u'\r' && c != u'\n')
+            continue;
+        add(text.sliced(start, i - start));
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    add(text.sliced(start));
+}
+
 }  // namespace
 
 TMyMemIniFile::TMyMemIniFile(const QString &fileName) : fFileName(fileName)
@@ -44,23 +116,79 @@ TMyMemIniFile::TMyMemIniFile(const QString &fileName) : fFileName(fileName)
     if (!file.open(QIODevice::ReadOnly))
         return;
     const QString text = decodeFile(file.readAll());
-    SetStrings(text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))));
+    file.close();
+    size_t current = NoSection;
+    forEachLine(text, [&](QStringView line) { addLine(line, current); });
+}
+
+void TMyMemIniFile::addLine(QStringView line, size_t &current)
+{
+    const QStringView trimmed = line.trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith(u';'))
+        return;
+    if (isSectionHeader(trimmed)) {
+        current = size_t(&findOrAdd(trimmed.sliced(1, trimmed.size() - 2).toString()) -
+                         fSections.data());
+        return;
+    }
+    if (current == NoSection)
+        return;  // lines before the first section
+    Section &s = fSections[current];
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0)
+        s.entries.push_back({line.toString(), QString()});
+    else
+        s.entries.push_back({line.first(eq).trimmed().toString(), line.sliced(eq + 1).toString()});
+    indexed(s.keys, folded(s.entries.back().key), s.entries.size() - 1);
+}
+
+const TMyMemIniFile::Entry *TMyMemIniFile::Section::find(const QString &key) const
+{
+    const auto it = keys.constFind(folded(key));
+    return it == keys.cend() ? nullptr : &entries[*it];
+}
+
+void TMyMemIniFile::Section::reindex()
+{
+    keys.clear();
+    for (size_t i = 0; i < entries.size(); ++i)
+        indexed(keys, folded(entries[i].key), i);
+}
+
+void TMyMemIniFile::reindex()
+{
+    fSectionIndex.clear();
+    fLastSection = {};
+    for (size_t i = 0; i < fSections.size(); ++i)
+        indexed(fSectionIndex, folded(fSections[i].name), i);
+}
+
+size_t TMyMemIniFile::sectionAt(const QString &section) const
+{
+    // Callers ask for one section many times running: the name as last
+    // asked needs no folding.
+    if (fLastSection.at != NoSection && section == fLastSection.name)
+        return fLastSection.at;
+    const auto it = fSectionIndex.constFind(folded(section));
+    if (it == fSectionIndex.cend())
+        return NoSection;
+    fLastSection = {section, *it};
+    return *it;
 }
 
 const TMyMemIniFile::Section *TMyMemIniFile::find(const QString &section) const
 {
-    for (const Section &s : fSections)
-        if (sameKey(s.name, section))
-            return &s;
-    return nullptr;
+    const size_t at = sectionAt(section);
+    return at == NoSection ? nullptr : &fSections[at];
 }
 
 TMyMemIniFile::Section &TMyMemIniFile::findOrAdd(const QString &section)
 {
-    for (Section &s : fSections)
-        if (sameKey(s.name, section))
-            return s;
-    fSections.push_back({section, {}});
+    const size_t at = sectionAt(section);
+    if (at != NoSection)
+        return fSections[at];
+    fSectionIndex.insert(folded(section), fSections.size());
+    fSections.push_back({section, {}, {}});
     return fSections.back();
 }
 
@@ -68,29 +196,39 @@ QString TMyMemIniFile::ReadString(const QString &section, const QString &key,
                                   const QString &def) const
 {
     if (const Section *s = find(section))
-        for (const Entry &e : s->entries)
-            if (sameKey(e.key, key))
-                return e.value;
+        if (const Entry *e = s->find(key))
+            return e->value;
     return def;
 }
 
 void TMyMemIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
     Section &s = findOrAdd(section);
-    for (Entry &e : s.entries)
-        if (sameKey(e.key, key)) {
-            e.value = value;
-            return;
-        }
-    s.entries.push_back({key, value});
+    const auto [at, added] = indexed(s.keys, folded(key), s.entries.size());
+    if (added)
+        s.entries.push_back({key, value});
+    else
+        s.entries[at].value = value;
 }
+
+namespace {
+
+int parseInteger(QStringView text, int def)
+{
+    bool ok = false;
+    text = text.trimmed();
+    const int value = text.startsWith(u'$') ? text.sliced(1).toInt(&ok, 16) : text.toInt(&ok);
+    return ok ? value : def;
+}
+
+}  // namespace
 
 int TMyMemIniFile::ReadInteger(const QString &section, const QString &key, int def) const
 {
-    bool ok = false;
-    const QString text = ReadString(section, key, QString()).trimmed();
-    const int value = text.startsWith(u'$') ? text.mid(1).toInt(&ok, 16) : text.toInt(&ok);
-    return ok ? value : def;
+    if (const Section *s = find(section))
+        if (const Entry *e = s->find(key))
+            return parseInteger(e->value, def);
+    return def;
 }
 
 void TMyMemIniFile::WriteInteger(const QString &section, const QString &key, int value)
@@ -100,23 +238,32 @@ void TMyMemIniFile::WriteInteger(const QString &section, const QString &key, int
 
 bool TMyMemIniFile::ReadBool(const QString &section, const QString &key, bool def) const
 {
-    const QString text = ReadString(section, key, QString()).trimmed().toLower();
-    if (text == u"true" || text == u"yes")
+    const Section *s = find(section);
+    const Entry *e = s ? s->find(key) : nullptr;
+    if (!e)
+        return def;
+    const QStringView text = QStringView(e->value).trimmed();
+    if (isWord(text, u"true") || isWord(text, u"yes"))
         return true;
-    if (text == u"false" || text == u"no")
+    if (isWord(text, u"false") || isWord(text, u"no"))
         return false;
-    return ReadInteger(section, key, def ? 1 : 0) != 0;
+    return parseInteger(text, def ? 1 : 0) != 0;
 }
 
 void TMyMemIniFile::WriteBool(const QString &section, const QString &key, bool value)
 {
-    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+    static const QString one = QStringLiteral("1"), zero = QStringLiteral("0");
+    WriteString(section, key, value ? one : zero);
 }
 
 double TMyMemIniFile::ReadFloat(const QString &section, const QString &key, double def) const
 {
+    const Section *s = find(section);
+    const Entry *e = s ? s->find(key) : nullptr;
+    if (!e)
+        return def;
     bool ok = false;
-    const double value = QLocale::c().toDouble(ReadString(section, key, QString()).trimmed(), &ok);
+    const double value = QLocale::c().toDouble(QStringView(e->value).trimmed(), &ok);
     return ok ? value : def;
 }
 
@@ -129,19 +276,24 @@ bool TMyMemIniFile::SectionExists(const QString &section) const { return find(se
 
 bool TMyMemIniFile::ValueExists(const QString &section, const QString &key) const
 {
-    return ReadSection(section).contains(key, Qt::CaseInsensitive);
+    const Section *s = find(section);
+    return s && s->find(key);
 }
 
 void TMyMemIniFile::EraseSection(const QString &section)
 {
-    std::erase_if(fSections, [&](const Section &s) { return sameKey(s.name, section); });
+    if (std::erase_if(fSections, [&](const Section &s) { return sameKey(s.name, section); }))
+        reindex();
 }
 
 void TMyMemIniFile::DeleteKey(const QString &section, const QString &key)
 {
-    for (Section &s : fSections)
-        if (sameKey(s.name, section))
-            std::erase_if(s.entries, [&](const Entry &e) { return sameKey(e.key, key); });
+    const size_t at = sectionAt(section);
+    if (at == NoSection)
+        return;
+    Section &s = fSections[at];
+    if (std::erase_if(s.entries, [&](const Entry &e) { return sameKey(e.key, key); }))
+        s.reindex();
 }
 
 QStringList TMyMemIniFile::ReadSection(const QString &section) const
@@ -185,26 +337,38 @@ QStringList TMyMemIniFile::GetStrings() const
 void TMyMemIniFile::SetStrings(const QStringList &lines)
 {
     fSections.clear();
-    Section *current = nullptr;
-    for (const QString &line : lines) {
-        const QString trimmed = line.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith(u';'))
-            continue;
-        if (isSectionHeader(trimmed)) {
-            current = &findOrAdd(trimmed.mid(1, trimmed.size() - 2));
-            continue;
-        }
-        if (!current)
-            continue;  // lines before the first section
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0)
-            current->entries.push_back({line, QString()});
-        else
-            current->entries.push_back({line.left(eq).trimmed(), line.mid(eq + 1)});
-    }
+    reindex();
+    size_t current = NoSection;
+    for (const QString &line : lines)
+        addLine(line, current);
 }
 
-bool TMyMemIniFile::UpdateFile() { return SaveLines(GetStrings()); }
+QString TMyMemIniFile::text() const
+{
+    qsizetype size = 0;
+    for (const Section &s : fSections) {
+        size += s.name.size() + 6;
+        for (const Entry &e : s.entries)
+            size += e.key.size() + e.value.size() + 3;
+    }
+    QString text;
+    text.reserve(size);
+    for (const Section &s : fSections) {
+        text += u'[';
+        text += s.name;
+        text += u"]\r\n";
+        for (const Entry &e : s.entries) {
+            text += e.key;
+            text += u'=';
+            text += e.value;
+            text += u"\r\n";
+        }
+        text += u"\r\n";
+    }
+    return text;
+}
+
+bool TMyMemIniFile::UpdateFile() { return SaveText(text()); }
 
 bool TMyMemIniFile::SaveABackup() const
 {
@@ -221,14 +385,35 @@ bool TMyMemIniFile::SaveABackup() const
 
 bool TMyMemIniFile::SaveLines(const QStringList &lines) const
 {
-    QString text;
+    qsizetype size = 0;
     for (const QString &line : lines)
-        text += line + QStringLiteral("\r\n");
+        size += line.size() + 2;
+    QString text;
+    text.reserve(size);
+    for (const QString &line : lines) {
+        text += line;
+        text += u"\r\n";
+    }
+    return SaveText(text);
+}
+
+bool TMyMemIniFile::SaveText(const QString &text) const
+{
+    QByteArray bytes;
+    bytes.reserve(2 + text.size() * 2);
+    bytes.append("\xFF\xFE", 2);
+    if constexpr (std::endian::native == std::endian::little) {
+        // The text is UTF-16LE in memory already.
+        bytes.append(reinterpret_cast<const char *>(text.constData()), text.size() * 2);
+    } else {
+        for (const QChar c : text) {
+            bytes.append(char(c.unicode() & 0xFF));
+            bytes.append(char(c.unicode() >> 8));
+        }
+    }
     QSaveFile file(fFileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    QByteArray bytes("\xFF\xFE", 2);
-    bytes.append(reinterpret_cast<const char *>(text.constData()), text.size() * 2);
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;

@@ -11,6 +11,7 @@
 // "1"/"0" and read from 1/0, true/false and yes/no; floats are written and
 // read in the C locale whatever the user's locale.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -62,20 +63,44 @@ public:
 protected:
     // Writes lines as UTF-16LE with a byte-order mark, CR LF after each.
     bool SaveLines(const QStringList &lines) const;
+    // Writes text (lines already ended) as UTF-16LE with a byte-order mark.
+    bool SaveText(const QString &text) const;
 
 private:
+    // Names are matched ignoring case through hashes of their case-folded
+    // forms, each pointing at its first entry.
+    using Index = QHash<QString, size_t>;
+
     struct Entry {
         QString key, value;
     };
     struct Section {
         QString name;
         std::vector<Entry> entries;
+        Index keys;  // the first entry of each key
+        const Entry *find(const QString &key) const;
+        void reindex();
     };
+    static constexpr size_t NoSection = size_t(-1);
+    // The position of a section in fSections, NoSection when there is none.
+    size_t sectionAt(const QString &section) const;
     const Section *find(const QString &section) const;
     Section &findOrAdd(const QString &section);
+    void reindex();
+    // Reads one line of the file; current is the section being read, or
+    // NoSection before the first.
+    void addLine(QStringView line, size_t &current);
+    // The file's text: each line followed by CR LF.
+    QString text() const;
 
     QString fFileName;
     std::vector<Section> fSections;
+    Index fSectionIndex;
+    struct LastSection {
+        QString name;
+        size_t at = NoSection;
+    };
+    mutable LastSection fLastSection;
 };
 
 }  // namespace Inifileu2

@@ -18,6 +18,7 @@ namespace QV5QuorvaneLemmatiser {
 namespace {
 
 constexpr int ProgressIntervalMs = 50;
+constexpr int ProgressCheckLines = 256;
 
 struct ToolLists {
     std::array<std::unique_ptr<TLoadedList>, ListKindCount> lists;
@@ -209,7 +210,9 @@ bool LoadedOne(int tool, const QString &file, int kind, const TListLoadStarted &
             else
                 list->entries << line.toString();
         }
-        if (progress && clock.elapsed() >= ProgressIntervalMs) {
+        // The clock is read once every ProgressCheckLines lines, not per line.
+        if (progress && i % ProgressCheckLines == ProgressCheckLines - 1 &&
+            clock.elapsed() >= ProgressIntervalMs) {
             clock.restart();
             progress(i + 1);
             if (lists.cancelled)

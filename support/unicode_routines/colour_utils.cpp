@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <array>
+
 namespace colour_utils {
 
 using namespace colour_consts;
@@ -53,16 +55,49 @@ QString NameFromColour(quint32 colour)
     return {};
 }
 
+namespace {
+
+// name.toUpper() == wanted, without building the capitals where both are
+// ASCII (colour names nearly always are).
+bool capitalsAre(const QString &name, const QString &wanted)
+{
+    const auto ascii = [](QStringView s) {
+        for (const QChar c : s)
+            if (c.unicode() >= 0x80)
+                return false;
+        return true;
+    };
+    if (!ascii(name) || !ascii(wanted))
+        return name.toUpper() == wanted;
+    if (name.size() != wanted.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char16_t c = name[i].unicode();
+        if (c >= u'a' && c <= u'z')
+            c -= u'a' - u'A';
+        if (c != wanted[i].unicode())
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ColourFromName(const QString &name, quint32 &colour)
 {
     RefreshSystemColours();
+    static const auto english = [] {
+        std::array<QString, StandardColourCount> names;
+        for (int i = 0; i < StandardColourCount; ++i)
+            names[size_t(i)] = EnglishColourName(Tstandard_colour(i));
+        return names;
+    }();
     QString wanted = name;
     const qsizetype gray = wanted.indexOf(u"GRAY");
     if (gray >= 0)
         wanted.replace(gray, 4, QStringLiteral("GREY"));
     for (int i = 0; i < StandardColourCount; ++i) {
-        if (Standard_Colours[i].name.toUpper() == wanted
-            || EnglishColourName(Tstandard_colour(i)).toUpper() == wanted) {
+        if (capitalsAre(Standard_Colours[i].name, wanted) || capitalsAre(english[size_t(i)], wanted)) {
             colour = Standard_Colours[i].colour;
             return true;
         }

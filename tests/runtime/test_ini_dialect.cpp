@@ -50,6 +50,36 @@ TEST(IniDialect, ReadsBooleansFloatsAndKeysIgnoringCase)
         << "a header with ']' inside the name is no header";
 }
 
+TEST(IniDialect, LookupsFollowDuplicatesDeletesAndAnyLineEnd)
+{
+    const QString path = iniPath("lookups.ini");
+    // CR, LF and CR LF line ends; a repeated key and a repeated section;
+    // a key in capitals outside ASCII.
+    writeUtf16(path, QStringLiteral("[Main]\rkey=first\nKEY=second\r\nÄRGER=3\r\n"
+                                    "[Other]\r\nx=1\r\n[main]\r\nlate=yes\r\n"));
+    TMyMemIniFile ini(path);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("MAIN"), QStringLiteral("Key"), {}), u"first");
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("main"), QStringLiteral("ärger"), 0), 3);
+    EXPECT_TRUE(ini.ReadBool(QStringLiteral("Main"), QStringLiteral("late"), false))
+        << "a repeated section joins the first";
+    EXPECT_EQ(ini.ReadSections(), QStringList({u"Main"_qs, u"Other"_qs}));
+
+    ini.WriteString(QStringLiteral("main"), QStringLiteral("kEY"), QStringLiteral("changed"));
+    EXPECT_EQ(ini.ReadSectionValues(QStringLiteral("Main")),
+              QStringList({u"key=changed"_qs, u"KEY=second"_qs, u"ÄRGER=3"_qs, u"late=yes"_qs}))
+        << "the first of repeated keys is the one read and written";
+
+    ini.DeleteKey(QStringLiteral("MAIN"), QStringLiteral("key"));
+    EXPECT_FALSE(ini.ValueExists(QStringLiteral("Main"), QStringLiteral("key")));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Main"), QStringLiteral("late"), {}), u"yes");
+    ini.EraseSection(QStringLiteral("MAIN"));
+    EXPECT_FALSE(ini.SectionExists(QStringLiteral("main")));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("other"), QStringLiteral("X"), {}), u"1");
+    ini.WriteInteger(QStringLiteral("Main"), QStringLiteral("key"), 7);
+    EXPECT_EQ(ini.GetStrings(), QStringList({u"[Other]"_qs, u"x=1"_qs, {}, u"[Main]"_qs,
+                                             u"key=7"_qs, {}}));
+}
+
 TEST(IniDialect, WriteKeepsUnknownKeysAndOrderAndFloatsUseADot)
 {
     const QString path = iniPath("keep.ini");
