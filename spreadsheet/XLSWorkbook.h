@@ -71,8 +71,8 @@ public:
     quint32 Intern(const QString &text);
     // The index of a text already kept, or -1.
     qint64 Find(const QString &text) const;
-    const QString &At(quint32 index) const { return FTexts[index]; }
-    qint64 Count() const { return qint64(FTexts.size()); }
+    const QString &At(quint32 index) const { return FChunks[index >> ChunkBits][index & ChunkMask]; }
+    qint64 Count() const { return qint64(FCount); }
 
 private:
     // Open addressing over a power-of-two table: each bucket holds a
@@ -88,7 +88,12 @@ private:
     const TBucket &BucketOf(const QString &text, quint32 hash) const;
     void Grow();
 
-    std::vector<QString> FTexts;
+    // The texts in chunks of fixed size: a growing table never moves or
+    // copies the texts it has, and holds no second copy while it grows.
+    static constexpr quint32 ChunkBits = 12;
+    static constexpr quint32 ChunkMask = (1u << ChunkBits) - 1;
+    std::vector<std::unique_ptr<QString[]>> FChunks;
+    quint32 FCount = 0;
     std::vector<TBucket> FIndex;
 };
 

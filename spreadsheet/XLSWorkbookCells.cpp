@@ -383,7 +383,7 @@ const TCellTexts::TBucket &TCellTexts::BucketOf(const QString &text, quint32 has
     const size_t mask = FIndex.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const TBucket &b = FIndex[i];
-        if (b.Index == 0 || (b.Hash == hash && FTexts[b.Index - 1] == text))
+        if (b.Index == 0 || (b.Hash == hash && At(b.Index - 1) == text))
             return b;
     }
 }
@@ -406,14 +406,17 @@ void TCellTexts::Grow()
 quint32 TCellTexts::Intern(const QString &text)
 {
     // At most half full, so that probes stay short.
-    if ((FTexts.size() + 1) * 2 > FIndex.size())
+    if ((size_t(FCount) + 1) * 2 > FIndex.size())
         Grow();
     const quint32 hash = HashOf(text);
     auto &b = const_cast<TBucket &>(BucketOf(text, hash));
     if (b.Index != 0)
         return b.Index - 1;
-    const quint32 index = quint32(FTexts.size());
-    FTexts.push_back(text);
+    const quint32 index = FCount;
+    if ((index & ChunkMask) == 0)
+        FChunks.push_back(std::make_unique<QString[]>(size_t(ChunkMask) + 1));
+    FChunks.back()[index & ChunkMask] = text;
+    ++FCount;
     b.Hash = hash;
     b.Index = index + 1;
     return index;
