@@ -315,7 +315,7 @@ void TFormListSettings::ButtonLoadClick(int tag)
         } else {
             button->setText(_QVClearCaption);
         }
-        QCoreApplication::processEvents();
+        Mykpsmall::MyYieldProcess();
     } else {
         return;  // a missing file changes nothing
     }

@@ -4,6 +4,7 @@
 #include "Generalruntime2const.h"
 #include "Logging_utilities.h"
 #include "My_types_mini.h"
+#include "Mykpsmall.h"
 #include "Qvane_error_dlgs.h"
 #include "SelectMediaTagsU.h"
 #include "Selbetw.h"
@@ -323,6 +324,11 @@ void TFormTagSettings::StoreSpecial()
 
 void TFormTagSettings::LoadClick(int kind)
 {
+    // Loading yields to the event loop: a second press meanwhile is turned away.
+    static Mykpsmall::TReentryFlag busy;
+    Mykpsmall::TReentryGuard guard(busy);
+    if (!guard.entered())
+        return;
     const auto setModified = [kind] {
         (kind == tlInclude ? VEDRIX5::SetTagModified : kind == tlExclude ? VEDRIX5::SetTagsExcludeModified
                                                                          : VEDRIX5::SetTagTranslateModified)(true);
@@ -371,7 +377,7 @@ void TFormTagSettings::LoadClick(int kind)
         setWanted(fLists[size_t(kind)]->Count() > 0);
         button->setText(list_loading::CountClearCaption(fLists[size_t(kind)]->Count()));
     }
-    QCoreApplication::processEvents();
+    Mykpsmall::MyYieldProcess();
 }
 
 void TFormTagSettings::showList(int kind)
