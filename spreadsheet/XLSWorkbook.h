@@ -68,32 +68,49 @@ using XLSHyperlink::TCellHyperlinkType;
 // it; an index stays valid as long as the workbook's tables.
 class TCellTexts {
 public:
-    quint32 Intern(const QString &text);
+    // The index of text, kept now when it is new. A text holds at most
+    // 65,535 characters, as a cell of the format does.
+    quint32 Intern(QStringView text);
     // The index of a text already kept, or -1.
-    qint64 Find(const QString &text) const;
-    const QString &At(quint32 index) const { return FChunks[index >> ChunkBits][index & ChunkMask]; }
-    qint64 Count() const { return qint64(FCount); }
+    qint64 Find(QStringView text) const;
+    // The text of an index; valid as long as the table.
+    QStringView At(quint32 index) const
+    {
+        const char16_t *entry = EntryAt(FPlaces[index]);
+        return QStringView(entry + EntryHeader, qsizetype(entry[2]));
+    }
+    qint64 Count() const { return qint64(FPlaces.size()); }
 
 private:
     // Open addressing over a power-of-two table: each bucket holds a
-    // text's hash and its index + 1 (0: free), so that a probe compares
-    // texts only when their hashes agree and never leaves the table for
-    // the text of another hash.
+    // text's hash and the place of its entry + 1 (0: free), so that a
+    // probe compares texts only when their hashes agree, and a text found
+    // is read from its entry alone.
     struct TBucket {
         quint32 Hash = 0;
-        quint32 Index = 0;
+        quint32 Place = 0;
     };
-    static quint32 HashOf(const QString &text);
+    static quint32 HashOf(QStringView text);
     // The bucket of text, or the free bucket where it goes.
-    const TBucket &BucketOf(const QString &text, quint32 hash) const;
+    const TBucket &BucketOf(QStringView text, quint32 hash) const;
     void Grow();
+    // A new entry for text; its place.
+    quint32 Append(QStringView text, quint32 index);
 
-    // The texts in chunks of fixed size: a growing table never moves or
-    // copies the texts it has, and holds no second copy while it grows.
-    static constexpr quint32 ChunkBits = 12;
-    static constexpr quint32 ChunkMask = (1u << ChunkBits) - 1;
-    std::vector<std::unique_ptr<QString[]>> FChunks;
-    quint32 FCount = 0;
+    // Every text is an entry in blocks of fixed size, packed one after the
+    // other: its index (two units), its length (one unit), its characters.
+    // A place counts units from the first block's start; an entry never
+    // spans two blocks, and a growing table never moves what it holds.
+    static constexpr quint32 EntryHeader = 3;
+    static constexpr quint32 BlockBits = 19;
+    static constexpr quint32 BlockUnits = 1u << BlockBits;
+    const char16_t *EntryAt(quint32 place) const
+    {
+        return FBlocks[place >> BlockBits].get() + (place & (BlockUnits - 1));
+    }
+    std::vector<std::unique_ptr<char16_t[]>> FBlocks;
+    quint32 FEnd = 0;  // the place after the last entry
+    std::vector<quint32> FPlaces;  // the place of each index
     std::vector<TBucket> FIndex;
 };
 

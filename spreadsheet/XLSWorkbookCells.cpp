@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <cstring>
 
 namespace XLSWorkbook {
 
@@ -373,17 +374,24 @@ TCells::TSlot &TCells::InsertSlot(quint32 key)
     return *it;
 }
 
-quint32 TCellTexts::HashOf(const QString &text)
+quint32 TCellTexts::HashOf(QStringView text)
 {
-    return quint32(qHash(QStringView(text), size_t(0)));
+    return quint32(qHash(text, size_t(0)));
 }
 
-const TCellTexts::TBucket &TCellTexts::BucketOf(const QString &text, quint32 hash) const
+const TCellTexts::TBucket &TCellTexts::BucketOf(QStringView text, quint32 hash) const
 {
     const size_t mask = FIndex.size() - 1;
+    const size_t length = size_t(text.size());
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const TBucket &b = FIndex[i];
-        if (b.Index == 0 || (b.Hash == hash && At(b.Index - 1) == text))
+        if (b.Place == 0)
+            return b;
+        if (b.Hash != hash)
+            continue;
+        const char16_t *entry = EntryAt(b.Place - 1);
+        if (entry[2] == length &&
+            std::memcmp(entry + EntryHeader, text.utf16(), length * sizeof(char16_t)) == 0)
             return b;
     }
 }
@@ -394,40 +402,71 @@ void TCellTexts::Grow()
     old.swap(FIndex);
     const size_t mask = FIndex.size() - 1;
     for (const TBucket &b : old) {
-        if (b.Index == 0)
+        if (b.Place == 0)
             continue;
         size_t i = b.Hash & mask;
-        while (FIndex[i].Index != 0)
+        while (FIndex[i].Place != 0)
             i = (i + 1) & mask;
         FIndex[i] = b;
     }
 }
 
-quint32 TCellTexts::Intern(const QString &text)
+quint32 TCellTexts::Append(QStringView text, quint32 index)
 {
+    const quint32 units = EntryHeader + quint32(text.size());
+    quint32 offset = FEnd & (BlockUnits - 1);
+    // A new block when the last one is full to its end (the end is then
+    // the next block's start) or has no room for the entry.
+    if ((FEnd >> BlockBits) >= FBlocks.size() || offset + units > BlockUnits) {
+        // Places are 32 bits (+ 1 in a bucket): the table ends a block
+        // short of that.
+        if (FBlocks.size() + 2 > (size_t(1) << (32 - BlockBits)))
+            throw EXLSError::CreateFmt(XLSBase::EXLS_VALUETOOLONG,
+                                       QStringLiteral("the cell texts of the workbook (8 GB at most)"));
+        FBlocks.push_back(std::make_unique_for_overwrite<char16_t[]>(BlockUnits));
+        offset = 0;
+        FEnd = quint32(FBlocks.size() - 1) << BlockBits;
+    }
+    const quint32 place = FEnd;
+    char16_t *entry = FBlocks.back().get() + offset;
+    entry[0] = char16_t(index & 0xFFFF);
+    entry[1] = char16_t(index >> 16);
+    entry[2] = char16_t(text.size());
+    std::memcpy(entry + EntryHeader, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    FEnd += units;
+    return place;
+}
+
+quint32 TCellTexts::Intern(QStringView text)
+{
+    if (text.size() > 65535)
+        throw EXLSError(XLSBase::EXLS_BADCELLVALUE);
     // At most half full, so that probes stay short.
-    if ((size_t(FCount) + 1) * 2 > FIndex.size())
+    if ((FPlaces.size() + 1) * 2 > FIndex.size())
         Grow();
     const quint32 hash = HashOf(text);
     auto &b = const_cast<TBucket &>(BucketOf(text, hash));
-    if (b.Index != 0)
-        return b.Index - 1;
-    const quint32 index = FCount;
-    if ((index & ChunkMask) == 0)
-        FChunks.push_back(std::make_unique<QString[]>(size_t(ChunkMask) + 1));
-    FChunks.back()[index & ChunkMask] = text;
-    ++FCount;
+    if (b.Place != 0) {
+        const char16_t *entry = EntryAt(b.Place - 1);
+        return quint32(entry[0]) | quint32(entry[1]) << 16;
+    }
+    const quint32 index = quint32(FPlaces.size());
+    const quint32 place = Append(text, index);
+    FPlaces.push_back(place);
     b.Hash = hash;
-    b.Index = index + 1;
+    b.Place = place + 1;
     return index;
 }
 
-qint64 TCellTexts::Find(const QString &text) const
+qint64 TCellTexts::Find(QStringView text) const
 {
-    if (FIndex.empty())
+    if (FIndex.empty() || text.size() > 65535)
         return -1;
     const TBucket &b = BucketOf(text, HashOf(text));
-    return b.Index == 0 ? -1 : qint64(b.Index) - 1;
+    if (b.Place == 0)
+        return -1;
+    const char16_t *entry = EntryAt(b.Place - 1);
+    return qint64(quint32(entry[0]) | quint32(entry[1]) << 16);
 }
 
 void TCells::Load(quint32 key, const TSlot &slot, TCell &cell) const
@@ -440,7 +479,7 @@ void TCells::Load(quint32 key, const TSlot &slot, TCell &cell) const
     case skDouble: cell.FData.Value = QVariant(slot.Number); break;
     case skInt: cell.FData.Value = QVariant(slot.Int); break;
     case skBool: cell.FData.Value = QVariant(slot.Int != 0); break;
-    case skText: cell.FData.Value = QVariant(FCommonWorkbookCellData->CellTexts->At(slot.Text)); break;
+    case skText: cell.FData.Value = QVariant(FCommonWorkbookCellData->CellTexts->At(slot.Text).toString()); break;
     case skOther: cell.FData.Value = FOtherValues.value(key); break;
     }
     cell.FData.StringData = FParts.isEmpty() ? QByteArray() : FParts.value(key);

@@ -667,7 +667,7 @@ void TXLSWriter::WriteSST(TRecordBuffer &out)
         if (index & OtherEntry) {
             e = FSSTOther[index & ~OtherEntry];
         } else {
-            const QString &text = texts.At(index);
+            const QStringView text = texts.At(index);
             LeBytes::TLeWriter w(plain, 0);
             w.U16(quint16(text.size()));
             w.U8(1);

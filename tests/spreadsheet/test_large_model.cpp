@@ -163,6 +163,33 @@ TEST(LargeModel, EqualTextsAreKeptOnce)
 // by cell: plain and formatted values, places already stored or held by a
 // handle, rows and columns with formats of their own, values the slot
 // cannot hold, and the errors of the cell.
+// The texts are packed one after another in blocks: entries that fill a
+// block to its very end, texts of every length the format allows and the
+// one it does not.
+TEST(LargeModel, TextTableKeepsEveryTextAcrossItsBlocks)
+{
+    TCellTexts texts;
+    QStringList kept;
+    // 512 entries of 1,024 units (three of them the entry's own) fill a
+    // block exactly; 1,600 of them end three blocks to the unit.
+    for (int i = 0; i < 1600; ++i)
+        kept << QString::number(i).rightJustified(1021, u'x');
+    kept << QString() << QStringLiteral("\u00e9\U0001F600 mixed") << QString(65535, u'z')
+         << QString(65534, u'z') << QStringLiteral("after the long ones");
+    for (int i = 0; i < kept.size(); ++i)
+        ASSERT_EQ(texts.Intern(kept[i]), quint32(i)) << i;
+    ASSERT_EQ(texts.Count(), kept.size());
+    for (int i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(texts.At(quint32(i)), kept[i]) << i;
+        EXPECT_EQ(texts.Find(kept[i]), i) << i;
+        EXPECT_EQ(texts.Intern(QString(kept[i])), quint32(i)) << i;
+    }
+    EXPECT_EQ(texts.Count(), kept.size());
+    EXPECT_EQ(texts.Find(QString(65536, u'z')), -1);
+    EXPECT_THROW(texts.Intern(QString(65536, u'z')), XLSBase::EXLSError);
+    EXPECT_EQ(texts.Count(), kept.size());
+}
+
 TEST(LargeModel, DirectValuesMatchTheCellByCellWorkbook)
 {
     enum TWay { Cells, Direct };
