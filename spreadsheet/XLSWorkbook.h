@@ -24,6 +24,7 @@
 #include "XLSHyperlink.h"
 #include "XLSCellComment.h"
 #include "XLSCellValidation.h"
+#include "XLSLargeMemory.h"
 #include "XLSLinkTable.h"
 #include "XLSRects.h"
 #include "XLSSettings.h"
@@ -111,7 +112,7 @@ private:
     std::vector<std::unique_ptr<char16_t[]>> FBlocks;
     quint32 FEnd = 0;  // the place after the last entry
     std::vector<quint32> FPlaces;  // the place of each index
-    std::vector<TBucket> FIndex;
+    std::vector<TBucket, XLSLargeMemory::TLargeTableAllocator<TBucket>> FIndex;
 };
 
 // The shared tables of one workbook; every item and list points at it.
@@ -519,7 +520,20 @@ private:
         TSlot() : Number(0) {}
     };
     static_assert(sizeof(TSlot) == 16);
-    using TRowSlots = std::vector<TSlot>;
+    // The slots of one row, sorted by column, in a run of the list's pool.
+    struct TRowSlots {
+        TSlot *Data = nullptr;
+        quint16 Size = 0;
+        quint16 Capacity = 0;
+        TSlot *begin() const { return Data; }
+        TSlot *end() const { return Data + Size; }
+        size_t size() const { return Size; }
+        bool empty() const { return Size == 0; }
+        TSlot &back() const { return Data[Size - 1]; }
+        TSlot &operator[](size_t i) const { return Data[i]; }
+        // Drops the slots from end on.
+        void Truncate(TSlot *end) { Size = quint16(end - Data); }
+    };
 
     TSlot *SlotAt(quint32 key) const;
     TSlot &InsertSlot(quint32 key);
@@ -543,6 +557,7 @@ private:
     void ShiftBlock(int ATopRow, int ABottomRow, int ALeftColumn, int ARightColumn,
                     int ADestTopRow, int ADestLeftColumn, bool AMove);
 
+    XLSLargeMemory::TRunPool<TSlot, 256> FSlotPool;
     std::vector<TRowSlots> FRowSlots;
     quint32 FLastRow = 0;
     qint64 FCount = 0;

@@ -355,23 +355,38 @@ TCells::TSlot &TCells::InsertSlot(quint32 key)
     if (row >= FRowSlots.size())
         FRowSlots.resize(size_t(row) + 1);
     TRowSlots &slots = FRowSlots[row];
-    // A new row takes the width of the row filled before it: rows of one
-    // shape then hold no spare room.
-    if (slots.capacity() == 0 && FLastRow < FRowSlots.size() && FLastRow != row)
-        slots.reserve(std::max<size_t>(1, FRowSlots[FLastRow].size()));
-    FLastRow = row;
     const quint8 col = quint8(key & 0xFF);
-    auto it = slots.end();
+    TSlot *it = slots.end();
     if (!slots.empty() && slots.back().Col >= col)  // not filling left to right
         it = std::lower_bound(slots.begin(), slots.end(), col,
                               [](const TSlot &s, quint8 c) { return s.Col < c; });
     if (it != slots.end() && it->Col == col)
         return *it;
-    it = slots.insert(it, TSlot());
-    it->Col = col;
+    const size_t at = size_t(it - slots.begin());
+    if (slots.Size == slots.Capacity) {
+        // A new row takes the width of the row filled before it: rows of
+        // one shape then hold no spare room and never move.
+        size_t capacity = 2 * size_t(slots.Capacity);
+        if (slots.Capacity == 0 && FLastRow < FRowSlots.size() && FLastRow != row)
+            capacity = FRowSlots[FLastRow].size();
+        capacity = std::clamp<size_t>(capacity, size_t(slots.Size) + 1, 256);
+        TSlot *run = FSlotPool.Take(capacity);
+        if (slots.Data) {
+            std::memcpy(static_cast<void *>(run), slots.Data, slots.Size * sizeof(TSlot));
+            FSlotPool.GiveBack(slots.Data, slots.Capacity);
+        }
+        slots.Data = run;
+        slots.Capacity = quint16(capacity);
+    }
+    TSlot *slot = slots.Data + at;
+    std::memmove(static_cast<void *>(slot + 1), slot, (slots.Size - at) * sizeof(TSlot));
+    ++slots.Size;
+    *slot = TSlot();
+    slot->Col = col;
+    FLastRow = row;
     ++FCount;
     FRowStartValid = false;
-    return *it;
+    return *slot;
 }
 
 quint32 TCellTexts::HashOf(QStringView text)
@@ -398,7 +413,7 @@ const TCellTexts::TBucket &TCellTexts::BucketOf(QStringView text, quint32 hash) 
 
 void TCellTexts::Grow()
 {
-    std::vector<TBucket> old(std::max<size_t>(1024, FIndex.size() * 2));
+    std::vector<TBucket, XLSLargeMemory::TLargeTableAllocator<TBucket>> old(std::max<size_t>(1024, FIndex.size() * 2));
     old.swap(FIndex);
     const size_t mask = FIndex.size() - 1;
     for (const TBucket &b : old) {
@@ -765,7 +780,7 @@ void TCells::RemoveWhere(const std::function<bool(int row, int col)> &drop)
             --FCount;
             FRowStartValid = false;
         }
-        slots.erase(keep, slots.end());
+        slots.Truncate(keep);
     }
 }
 
@@ -814,7 +829,7 @@ void TCells::MoveStored(int ATopRow, int ABottomRow, int ALeftColumn, int ARight
                               FOtherValues.take(key)});
             --FCount;
         }
-        slots.erase(keep, slots.end());
+        slots.Truncate(keep);
     }
     FRowStartValid = false;
     for (TMoving &m : moving) {

@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QJsonArray>
 
+#include <map>
+#include <random>
+
 using namespace XLSWorkbook;
 
 namespace {
@@ -188,6 +191,42 @@ TEST(LargeModel, TextTableKeepsEveryTextAcrossItsBlocks)
     EXPECT_EQ(texts.Find(QString(65536, u'z')), -1);
     EXPECT_THROW(texts.Intern(QString(65536, u'z')), XLSBase::EXLSError);
     EXPECT_EQ(texts.Count(), kept.size());
+}
+
+// Cells set at random places, rows filled from either end until full and
+// rows cleared and filled again: every row's slots move between runs of
+// the store, and each value stays at its place, in order of rows and
+// columns.
+TEST(LargeModel, CellsSetAndClearedAtRandomKeepTheirPlaces)
+{
+    TWorkbook wb(1);
+    TCells *cells = wb.Sheets()->GetSheet(0)->Cells();
+    std::map<std::pair<int, int>, double> model;
+    std::mt19937 random(7);
+    for (int step = 1; step <= 100000; ++step) {
+        const int row = int(random() % 200);
+        if (step % 500 == 0) {
+            cells->ClearCellsRange(quint16(row), quint16(row), 0, 255);
+            model.erase(model.lower_bound({row, 0}), model.upper_bound({row, 255}));
+            continue;
+        }
+        // A third from the right end down, the rest anywhere.
+        const int col = step % 3 == 0 ? 255 - int(random() % 40) : int(random() % 256);
+        cells->SetCellValue(row, col, double(step));
+        model[{row, col}] = step;
+    }
+    ASSERT_EQ(cells->Count(), qint64(model.size()));
+    auto expected = model.begin();
+    int wrong = 0;
+    cells->ForEachStoredValue([&](const TCells::TStoredValue &v) {
+        if (expected == model.end() || v.Row != expected->first.first ||
+            v.Col != expected->first.second || v.Number != expected->second)
+            ++wrong;
+        if (expected != model.end())
+            ++expected;
+    });
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(expected == model.end());
 }
 
 TEST(LargeModel, DirectValuesMatchTheCellByCellWorkbook)
