@@ -367,7 +367,7 @@ void TExcelExport::WriteStatistics()
                     Put(sheet, rowOf(k), col, TBaseDescriptivesStrings(k, divisions), headingStyle);
                 StyleOnly(sheet, 7, col, headingStyle);
             } else if (h && h->numeric) {
-                for (int k = 0; k <= divisions + 4 && k < h->statistics.size(); ++k) {
+                for (int k = 0; k <= divisions + 4 && k < int(h->statistics.size()); ++k) {
                     // Every division's share is a percentage, whatever the
                     // number of divisions.
                     TStyle style;

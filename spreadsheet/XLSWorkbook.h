@@ -426,12 +426,13 @@ enum class TValueKind { Unsupported, Empty, Number, Date, String, Boolean };
 TValueKind ValueKind(const QVariant &value);
 
 // The cells of a sheet. Stored cells live in a compact store: per row a
-// sorted array of slots (column, value kind, format index, number or text
-// index), texts interned once per list, formulas and other extra data
-// beside it by position. A cell object exists only while someone holds it:
-// a handle, or a pointer handed out by FindCell, Item or the walks, which
-// stays valid until the cell is removed. A held stored cell is the master
-// of its data and writes it back to its slot when let go.
+// sorted run of slots (column, value kind, format index, number or text
+// index) cut from the list's pooled blocks, texts kept once per workbook,
+// formulas and other extra data beside it by position. A cell object
+// exists only while someone holds it: a handle, or a pointer handed out by
+// FindCell, Item or the walks, which stays valid until the cell is removed.
+// A held stored cell is the master of its data and writes it back to its
+// slot when let go.
 class TCells : public TCustomXLSItems {
 public:
     TCells(TSheet *AOwner, PCommonWorkbookCellData ACommonWorkbookCellData);

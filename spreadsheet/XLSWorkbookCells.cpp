@@ -406,7 +406,7 @@ const TCellTexts::TBucket &TCellTexts::BucketOf(QStringView text, quint32 hash) 
             continue;
         const char16_t *entry = EntryAt(b.Place - 1);
         if (entry[2] == length &&
-            std::memcmp(entry + EntryHeader, text.utf16(), length * sizeof(char16_t)) == 0)
+            (length == 0 || std::memcmp(entry + EntryHeader, text.utf16(), length * sizeof(char16_t)) == 0))
             return b;
     }
 }
@@ -447,7 +447,8 @@ quint32 TCellTexts::Append(QStringView text, quint32 index)
     entry[0] = char16_t(index & 0xFFFF);
     entry[1] = char16_t(index >> 16);
     entry[2] = char16_t(text.size());
-    std::memcpy(entry + EntryHeader, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    if (!text.isEmpty())  // an empty text may have no characters at all
+        std::memcpy(entry + EntryHeader, text.utf16(), size_t(text.size()) * sizeof(char16_t));
     FEnd += units;
     return place;
 }
