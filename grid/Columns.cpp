@@ -62,8 +62,6 @@ T *Named(T *w, const char *name)
 
 QColor QColourOf(quint32 c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
-quint32 ColourOf(const QColor &c) { return colour_consts::RGBColour(quint32(c.red()), quint32(c.green()), quint32(c.blue())); }
-
 // A list of the named standard colours; each item holds its colour.
 QComboBox *ColourList(QWidget *parent, const char *name)
 {

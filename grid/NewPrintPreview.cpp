@@ -157,10 +157,10 @@ TFormPrintPreview::TFormPrintPreview(MultiPurposeDrawgridU::TMultiOutputGrid *AG
         }
         SettingsChanged();
     };
-    connect(EditHeader, &QLineEdit::textEdited, this, [=] { text(EditHeader, CheckBoxHeaderVisible, true, false); });
-    connect(EditFooter, &QLineEdit::textEdited, this, [=] { text(EditFooter, CheckBoxFooterVisible, false, false); });
-    connect(CheckBoxHeaderVisible, &QCheckBox::clicked, this, [=] { text(EditHeader, CheckBoxHeaderVisible, true, true); });
-    connect(CheckBoxFooterVisible, &QCheckBox::clicked, this, [=] { text(EditFooter, CheckBoxFooterVisible, false, true); });
+    connect(EditHeader, &QLineEdit::textEdited, this, [=, this] { text(EditHeader, CheckBoxHeaderVisible, true, false); });
+    connect(EditFooter, &QLineEdit::textEdited, this, [=, this] { text(EditFooter, CheckBoxFooterVisible, false, false); });
+    connect(CheckBoxHeaderVisible, &QCheckBox::clicked, this, [=, this] { text(EditHeader, CheckBoxHeaderVisible, true, true); });
+    connect(CheckBoxFooterVisible, &QCheckBox::clicked, this, [=, this] { text(EditFooter, CheckBoxFooterVisible, false, true); });
     auto margin = [this] {
         if (fSettingUp)
             return;

@@ -49,7 +49,7 @@ public:
     T *Take(size_t n)
     {
         if (T *run = FReturned[n]) {
-            std::memcpy(&FReturned[n], run, sizeof(T *));
+            FReturned[n] = NextOf(run);
             return run;
         }
         if (FLeft < n) {
@@ -65,11 +65,23 @@ public:
     }
     void GiveBack(T *run, size_t n) noexcept
     {
-        std::memcpy(run, &FReturned[n], sizeof(T *));
+        SetNext(run, FReturned[n]);
         FReturned[n] = run;
     }
 
 private:
+    // A run given back holds the next one of its size in its first bytes.
+    static T *NextOf(const T *run)
+    {
+        T *next = nullptr;
+        std::memcpy(static_cast<void *>(&next), static_cast<const void *>(run), sizeof next);
+        return next;
+    }
+    static void SetNext(T *run, T *next)
+    {
+        std::memcpy(static_cast<void *>(run), static_cast<const void *>(&next), sizeof next);
+    }
+
     static constexpr size_t FirstBlock = 4096 / sizeof(T);
     static constexpr size_t LargestBlock = (size_t(2) << 20) / sizeof(T);
     struct TFree {

@@ -413,8 +413,9 @@ TEST_F(PlantedRuntime, SwapOrLockFileThatIsNotOursIsReported)
         EXPECT_EQ(p->state(), QProcess::Running) << c.what;
         p->kill();
         p->waitForFinished(5000);
-        if (!rootLogBefore)
+        if (!rootLogBefore) {
             EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/QVlog.txt"))) << c.what;
+        }
         QDir().rmdir(planted);
         QFile::remove(planted);
     }

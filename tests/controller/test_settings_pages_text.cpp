@@ -670,9 +670,10 @@ TEST_F(AdvancedPage, FieldsOfTheOtherTabsReachTheSharedStateAndTheFile)
     const QJsonObject ini = okWithSave();
     for (const auto &r : rows) {
         EXPECT_EQ(r.shared(), r.expected) << r.control;
-        if (*r.key)
+        if (*r.key) {
             EXPECT_EQ(iniValue(ini, QStringLiteral("ADVANCED"), QLatin1String(r.key)), r.fileValue)
                 << r.key;
+        }
     }
     EXPECT_EQ(iniValue(ini, QStringLiteral("ADVANCED"), QStringLiteral("force keyboard language")),
               QStringLiteral("1033"));

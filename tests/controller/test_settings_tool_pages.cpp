@@ -129,9 +129,11 @@ void checkTable(settings_page::SettingsPage &page, const std::vector<Row> &rows)
         EXPECT_EQ(row.stored(), QString::fromUtf8(row.expected)) << row.control << " -> " << row.field;
     // Shown again from the same fields.
     page.DefaultSettings();
-    for (const Row &row : rows)
-        if (auto *e = page.findChild<QLineEdit *>(QLatin1String(row.control)))
+    for (const Row &row : rows) {
+        if (auto *e = page.findChild<QLineEdit *>(QLatin1String(row.control))) {
             EXPECT_EQ(e->text(), QString::fromUtf8(std::get<const char *>(row.value)).trimmed()) << row.control;
+        }
+    }
 }
 
 QString yes(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }

@@ -45,8 +45,9 @@ protected:
         QDir().mkpath(argsDir);
         for (quint8 tool : {tt_tallyset, tt_siftline, tt_prominor, tt_data_converter, tt_twinspell}) {
             const QString link = programs + u'/' + My_types::GetShortToolFilename(tool);
-            if (!QFile::exists(link))
+            if (!QFile::exists(link)) {
                 ASSERT_TRUE(QFile::link(qvtest::testBinDir() + QStringLiteral("/qvtesttool"), link));
+            }
         }
         qputenv("QUORVANE_PROGRAM_DIR", programs.toLocal8Bit());
         qputenv("QV_TESTTOOL_ARGS_DIR", argsDir.toLocal8Bit());

@@ -152,8 +152,9 @@ TEST(ChosenTexts, ExtensionRuleFolderRuleAndLargeFiles)
     };
     for (const auto &c : cases) {
         EXPECT_EQ(m.AddedAFile(rec(QString::fromLatin1(c.name), 10), QStringLiteral("/x")), c.added) << c.name;
-        if (c.added)
+        if (c.added) {
             EXPECT_EQ(m.Files().back()->data.encrypted, c.encrypted) << c.name;
+        }
     }
 
     QStringList refused;

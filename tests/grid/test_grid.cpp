@@ -44,8 +44,9 @@ TEST(Grid, OnDataRowFollowsTheFixedRows)
         // Grid row 5 is asked as row 5 with one fixed row, as row 4 with two.
         EXPECT_TRUE(Asked(owner, 1, 5 - fixed + 1)) << fixed;
         EXPECT_FALSE(Asked(owner, 1, 45)) << "nothing below the window";
-        if (fixed == 1)
+        if (fixed == 1) {
             EXPECT_TRUE(Asked(owner, 1, 0)) << "the heading row is row 0";
+        }
         // Only cells in view are asked for, once each.
         EXPECT_LT(owner.asked.size(), 5 * 20);
     }

@@ -148,10 +148,12 @@ TEST(IniDialect, FailedWriteKeepsTheOldFileAndBackupKeepsThePrevious)
     ini.WriteString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("lost"));
     const bool written = ini.UpdateFile();
     ::chmod(QFile::encodeName(folder).constData(), 0700);
-    if (::geteuid() != 0)
+    if (::geteuid() != 0) {
         EXPECT_FALSE(written) << "a read-only folder must fail the write";
-    if (!written)
+    }
+    if (!written) {
         EXPECT_EQ(TMyMemIniFile(path).ReadString(QStringLiteral("A"), QStringLiteral("k"), {}),
                   QStringLiteral("new"))
             << "the old file stays whole";
+    }
 }

@@ -437,11 +437,13 @@ TEST_F(Chunking, AChunkThatWouldBeTheSourceIsRefusedBeforeWriting)
         QDir().mkpath(root + QStringLiteral("/chunks"));
         const QString source = root + QStringLiteral("/chunks/") + QString::fromLatin1(c.sourceName);
         ASSERT_TRUE(filetest::writeWholeFile(source, bytes));
-        if (c.linkAs > 0)
+        if (c.linkAs > 0) {
             ASSERT_EQ(::link(QFile::encodeName(source).constData(),
                              QFile::encodeName(chunk(c.linkAs, 4)).constData()), 0);
-        if (c.linkAs < 0)
+        }
+        if (c.linkAs < 0) {
             ASSERT_TRUE(QFile::link(source, chunk(-c.linkAs, 4)));
+        }
         TFileChunker chunker;
         chunker.Sourcename = source;
         chunker.ChunkSize = 30'000;
@@ -479,7 +481,7 @@ TEST_F(Chunking, NamesAreKeptWhole)
 {
     // Names beyond the ANSI code page survive a round trip; a set of the
     // older kind, its name in the ANSI code page, still restores.
-    for (const QString name : {QStringLiteral("Ελληνικά.dat"), QStringLiteral("日本語.txt")}) {
+    for (const QString &name : {QStringLiteral("Ελληνικά.dat"), QStringLiteral("日本語.txt")}) {
         auto chunker = split(QByteArray("text"), 1'000, false, name);
         ASSERT_EQ(chunker->MakeChunkFiles(), 1);
         auto back = restorer(chunk(1, 1));
