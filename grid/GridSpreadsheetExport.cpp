@@ -559,13 +559,21 @@ bool TExcelExport::Run()
         if (firstRow > 0 && choice.with_headings)
             for (int c : visibleCols)
                 WriteHeadingCell(c);
+        // A row's cells are asked for first and their texts announced to
+        // the workbook's text table, so that looking them up overlaps.
+        const XLSWorkbook::TCellTexts &texts = fExcelFile->Workbook()->CellTexts();
+        std::vector<drawgrid_data_rec> line(visibleCols.size());
         for (int r = firstRow; r <= lastRow; ++r) {
             if (LineOf(r, 0) < 0)
                 continue;  // column totals rows: the statistics block stands for them
-            for (int c : visibleCols) {
-                Fetch(c, r, d);
-                WriteDataCell(r, c, d);
+            for (size_t i = 0; i < visibleCols.size(); ++i) {
+                Fetch(visibleCols[i], r, line[i]);
+                if (line[i].cell_kind != ck_number && line[i].prefix_text.isEmpty() &&
+                    line[i].suffix_text.isEmpty())
+                    texts.Prefetch(line[i].text);
             }
+            for (size_t i = 0; i < visibleCols.size(); ++i)
+                WriteDataCell(r, visibleCols[i], line[i]);
             done += qint64(visibleCols.size());
             if (!going())
                 return false;

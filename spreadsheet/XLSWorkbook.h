@@ -74,6 +74,14 @@ public:
     quint32 Intern(QStringView text);
     // The index of a text already kept, or -1.
     qint64 Find(QStringView text) const;
+    // Starts bringing the place of text in the table towards the
+    // processor: a caller with several texts at hand, each announced
+    // before any is kept, waits for memory once instead of once per text.
+    void Prefetch(QStringView text) const
+    {
+        if (!FIndex.empty())
+            __builtin_prefetch(&FIndex[HashOf(text) & (FIndex.size() - 1)]);
+    }
     // The text of an index; valid as long as the table.
     QStringView At(quint32 index) const
     {
