@@ -14,6 +14,7 @@
 #include "XLSFormatStr.h"
 #include "XLSWorkbook.h"
 
+#include "bench_grid_owner.h"
 #include "bench_gui_main.h"
 
 #include <benchmark/benchmark.h>
@@ -90,30 +91,19 @@ void BM_GridExport(benchmark::State &state)
     const quint32 distinct = DistinctWords(rows);
     QTemporaryDir dir;
     TMultiOutputGrid grid;
-    TGrid_header_array headers;
-    for (int c = 0; c < Columns; ++c) {
-        grid_head_type32 h;
-        h.owner_column = qint16(c);
+    const TGrid_header_array headers = BenchHeadings(Columns, [](int c, grid_head_type32 &h) {
         h.width_px = 90;
         h.alignment = al_left;
         h.numeric = c == 1 || c == 2;
-        h.caption = QStringLiteral("Column %1").arg(c);
-        headers.append(h);
-    }
-    grid.OnGridHeaders = [&](TMultiOutputGrid *) { return headers; };
-    grid.OnData = [&](TMultiOutputGrid *, int col, int row, drawgrid_data_rec &d) {
-        if (col < 0 || col >= Columns)
-            return;
-        d.head = headers[col];
-        if (row <= 0)
-            return;
+    });
+    AttachBenchOwner(grid, headers, false, [distinct](int col, int row, drawgrid_data_rec &d) {
         if (col == 1 || col == 2) {
             d.cell_kind = ck_number;
             d.value = NumberOf(row, col);
         } else {
             d.text = col == 0 ? QString::number(row) : TextOf(row, col, distinct);
         }
-    };
+    });
     grid.SetRowCount(rows + 1);
     grid.SetColCount(Columns);
     grid.SetupHeaderOriginalColumns();
@@ -127,14 +117,7 @@ void BM_GridExport(benchmark::State &state)
     choice.cols_wanted = QList<bool>(Columns, true);
     choice.separate_thousands = false;
 
-    double seconds = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        grid.SaveAsChosen(choice);
-        seconds = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(seconds);
-    }
+    const double seconds = TimeSaves(state, grid, choice);
     const double peak = PeakResidentMB();
     const qint64 bytes = QFileInfo(choice.filename).size();
     const double reference = WriterSeconds(dir.filePath(QStringLiteral("direct.xls")), rows);

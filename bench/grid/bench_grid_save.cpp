@@ -10,6 +10,7 @@
 #include "Mykpsmall.h"
 #include "Savasdlg.h"
 
+#include "bench_grid_owner.h"
 #include "bench_gui_main.h"
 
 #include <benchmark/benchmark.h>
@@ -56,24 +57,11 @@ void BM_GridSave(benchmark::State &state)
     const int rows = Rows();
     QTemporaryDir dir;
     TMultiOutputGrid grid;
-    TGrid_header_array headers;
-    for (int c = 0; c < Columns; ++c) {
-        grid_head_type32 h;
-        h.owner_column = qint16(c);
+    const TGrid_header_array headers = BenchHeadings(Columns, [](int c, grid_head_type32 &h) {
         h.width_px = qint16(c == 3 ? 400 : 90);
         h.alignment = c == 3 ? al_concordance : al_left;
-        h.caption = QStringLiteral("Column %1").arg(c);
-        headers.append(h);
-    }
-    grid.OnGridHeaders = [&](TMultiOutputGrid *) { return headers; };
-    grid.OnData = [&](TMultiOutputGrid *, int col, int row, drawgrid_data_rec &d) {
-        if (col < 0 || col >= Columns)
-            return;
-        d.head = headers[col];
-        if (row == 0) {
-            d.text = headers[col].caption;
-            return;
-        }
+    });
+    AttachBenchOwner(grid, headers, true, [](int col, int row, drawgrid_data_rec &d) {
         // The texts are put together as a tool hands over what it holds
         // (no format string parsed per cell: that would be the owner's
         // cost, not the save's).
@@ -85,7 +73,7 @@ void BM_GridSave(benchmark::State &state)
         case 4: d.text = u"text" + QString::number(row % 500) + u".txt"; break;
         default: d.text = QString::number(row); break;
         }
-    };
+    });
     grid.SetRowCount(rows + 1);
     grid.SetColCount(Columns);
     grid.SetSeparateThousands(false);
@@ -104,14 +92,7 @@ void BM_GridSave(benchmark::State &state)
     grid.DataIsInUnicode = format == 1;  // XML in UTF-16; text in the ANSI code page, as awk writes it
 
     const double before = PeakResidentMB();
-    double seconds = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        grid.SaveAsChosen(choice);
-        seconds = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(seconds);
-    }
+    const double seconds = TimeSaves(state, grid, choice);
     const qint64 bytes = QFileInfo(choice.filename).size() +
                          (format == 1 ? QFileInfo(dir.filePath(QStringLiteral("list.htm"))).size() : 0);
     state.SetItemsProcessed(state.iterations() * rows);

@@ -12,6 +12,7 @@
 
 #include "MultiPurposeDrawgridU.h"
 
+#include "bench_grid_owner.h"
 #include "bench_gui_main.h"
 
 #include <benchmark/benchmark.h>
@@ -133,27 +134,13 @@ void BM_GridScroll(benchmark::State &state)
 {
     const int rows = int(state.range(0));
     TMultiOutputGrid grid;
-    TGrid_header_array headers;
-    const int widths[Columns] = {60, 100, 80, 80, 400, 120};
-    for (int c = 0; c < Columns; ++c) {
-        grid_head_type32 h;
-        h.owner_column = qint16(c);
+    const TGrid_header_array headers = BenchHeadings(Columns, [](int c, grid_head_type32 &h) {
+        const int widths[Columns] = {60, 100, 80, 80, 400, 120};
         h.width_px = qint16(widths[c]);
         h.alignment = c == 4 ? al_concordance : c == 2 || c == 3 ? al_right : al_left;
-        h.caption = QStringLiteral("Column %1").arg(c);
-        headers.append(h);
-    }
+    });
     qint64 calls = 0;
-    grid.OnGridHeaders = [&](TMultiOutputGrid *) { return headers; };
-    grid.OnData = [&](TMultiOutputGrid *, int col, int row, drawgrid_data_rec &d) {
-        ++calls;
-        if (col < 0 || col >= Columns)
-            return;
-        d.head = headers[col];
-        if (row == 0) {
-            d.text = headers[col].caption;
-            return;
-        }
+    AttachBenchOwner(grid, headers, true, [](int col, int row, drawgrid_data_rec &d) {
         if (col == 2) {
             d.cell_kind = ck_number;
             d.value = row * 7 % 100000;
@@ -164,6 +151,12 @@ void BM_GridScroll(benchmark::State &state)
             d.hit_position = int(d.text.indexOf(QStringLiteral("KEY")));
             d.hit_length = 3;
         }
+    });
+    // Every call the grid makes counts, the heading row's too.
+    const auto owner = grid.OnData;
+    grid.OnData = [&calls, owner](TMultiOutputGrid *g, int col, int row, drawgrid_data_rec &d) {
+        ++calls;
+        owner(g, col, row, d);
     };
     grid.SetRowCount(rows + 1);
     grid.resize(WindowSize);
