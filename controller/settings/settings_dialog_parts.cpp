@@ -28,4 +28,10 @@ void ShowHelp(int helpContext)
         Mykpsmall::ShowHelpContextProc(helpContext);
 }
 
+int ExecGuarded(QDialog *dialog, Mykpsmall::TReentryFlag &busy)
+{
+    Mykpsmall::TReentryGuard guard(busy);
+    return guard.entered() ? dialog->exec() : int(QDialog::Rejected);
+}
+
 }  // namespace settings_dialog_parts

@@ -1,8 +1,10 @@
 #pragma once
 // Small parts the settings dialogs share: named controls, the OK and Help
-// buttons at their foot, and help by context.
+// buttons at their foot, help by context, and a guarded modal run.
 
 #include <QString>
+
+namespace Mykpsmall { class TReentryFlag; }
 
 class QDialog;
 class QHBoxLayout;
@@ -23,5 +25,10 @@ T *Named(T *widget, const QString &name)
 QHBoxLayout *OkHelpRow(QDialog *dialog, int helpContext, QPushButton *&ok, QPushButton *&help);
 // Shows the help of a context (when the program has help).
 void ShowHelp(int helpContext);
+
+// Runs dialog modally, unless the entry point that owns busy is already
+// waiting on a dialog further up (a click that arrived while the first one
+// opened): then QDialog::Rejected at once.
+int ExecGuarded(QDialog *dialog, Mykpsmall::TReentryFlag &busy);
 
 }  // namespace settings_dialog_parts
