@@ -46,11 +46,13 @@ QString ValueLine(const QString &label, const QString &value)
 
 namespace {
 
+// A stored colour as drawn (system colours through the palette); an unset
+// one (all bits) gives the fallback.
 QColor colourOf(quint32 c, const QColor &fallback)
 {
     if (c == 0xFFFFFFFFu)
         return fallback;
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    return Wdef_mini::MyColourToQColor(c);
 }
 
 // Label in the normal-text colours, value in the search-word colours (the
