@@ -11,6 +11,7 @@
 #include "Wingenok.h"
 #include "allsets.h"
 #include "components_and_ControlsU.h"
+#include "fixed_text.h"
 #include "inifileU.h"
 #include "qvane_messages.h"
 #include "qvane_minimal.h"
@@ -31,7 +32,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <cstring>
+#include <iterator>
 
 namespace quorvane_settings_form_displayU {
 
@@ -53,29 +54,23 @@ QPointer<QWidget> mainWindow;
 bool promoteCurrentLanguage(favourite_lang_unit::TFavouriteLangs &favourites)
 {
     const Wdef::fixed_lang_details_rec32 &current = VEDRIX5::GetTextSettings()->current_language;
-    const QString name = QString::fromUtf16(current.language_name,
-                                            int(std::char_traits<char16_t>::length(current.language_name)))
-                             .left(51);
-    const auto sameDetails = [&](const Wdef::fixed_lang_details_rec32 &f) {
-        const auto *a = reinterpret_cast<const quint8 *>(&f);
-        const auto *b = reinterpret_cast<const quint8 *>(&current);
-        return a[0] == b[0] && a[1] == b[1] && a[45] == b[45] && a[331] == b[331] &&
-               std::memcmp(a + 332, b + 332, sizeof(current.font.name)) == 0;
-    };
-    for (int i = 0; i < favourites.Count(); ++i) {
-        const Wdef::fixed_lang_details_rec32 f = favourites.GetLangDetails(i);
-        const QString fname =
-            QString::fromUtf16(f.language_name, int(std::char_traits<char16_t>::length(f.language_name)))
-                .left(51);
-        if (fname != name)
-            continue;
-        if (favourites.GetPreference(i) == favourite_lang_unit::lp_main && sameDetails(f))
-            continue;
-        favourites.PutLangDetails(i, current);
-        favourites.SetLanguagePreference(i, favourite_lang_unit::lp_main);
-        return true;
-    }
-    return false;
+    const int i = favourites.IndexOf(fixed_text::Read(current.language_name, int(std::size(current.language_name))));
+    if (i < 0)
+        return false;
+    // The details the Languages page edits: the word-character options, the
+    // hyphen handling and the typeface.
+    const Wdef::fixed_lang_details_rec32 f = favourites.GetLangDetails(i);
+    const bool sameDetails =
+        f.allow_extra_at_end == current.allow_extra_at_end &&
+        f.allow_extra_at_start == current.allow_extra_at_start && f.hyphen_breaks == current.hyphen_breaks &&
+        f.font.size == current.font.size &&
+        fixed_text::Read(f.font.name, int(std::size(f.font.name))) ==
+            fixed_text::Read(current.font.name, int(std::size(current.font.name)));
+    if (favourites.GetPreference(i) == favourite_lang_unit::lp_main && sameDetails)
+        return false;
+    favourites.PutLangDetails(i, current);
+    favourites.SetLanguagePreference(i, favourite_lang_unit::lp_main);
+    return true;
 }
 
 }  // namespace
