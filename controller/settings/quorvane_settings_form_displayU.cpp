@@ -367,6 +367,12 @@ void TFormSettings::SaveDefaultsCheckBoxClick()
 
 bool TFormSettings::ApplySettings()
 {
+    // The messages below wait for the user: a second OK that arrives
+    // meanwhile is turned away.
+    static Mykpsmall::TReentryFlag busy;
+    Mykpsmall::TReentryGuard guard(busy);
+    if (!guard.entered())
+        return false;
     // Every opened page must hold good values before any is applied.
     for (int i = 0; i < SettingsPageCount; ++i) {
         SettingsPage *page = pages[size_t(i)];
