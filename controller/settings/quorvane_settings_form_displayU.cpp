@@ -267,8 +267,22 @@ void TFormSettings::showEvent(QShowEvent *event)
         if (has_opened[size_t(i)] && pages[size_t(i)])
             pages[size_t(i)]->DefaultSettings();
     QDialog::showEvent(event);
+    // The hints of the controls under the mouse go to the status bar.
+    if (!hintFilterInstalled) {
+        qApp->installEventFilter(this);
+        hintFilterInstalled = true;
+    }
     FormActivate();
     ElFormDisplay1Change(ElFormPageControlMain->currentIndex());
+}
+
+void TFormSettings::hideEvent(QHideEvent *event)
+{
+    if (hintFilterInstalled) {
+        qApp->removeEventFilter(this);
+        hintFilterInstalled = false;
+    }
+    QDialog::hideEvent(event);
 }
 
 void TFormSettings::FormActivate()
@@ -276,8 +290,6 @@ void TFormSettings::FormActivate()
     if (QAbstractButton *b = LevelButtons->button(VEDRIX5::GetSettingsSimple() ? 0 : 1))
         b->setChecked(true);
     ElRadioGroupLevelClick();
-    // The hints of the controls under the mouse go to the status bar.
-    qApp->installEventFilter(this);
     if (CurrentPageIndex() == PageLists)
         Q_EMIT ToolWhichCalledChanged(ftool_which_called);
     if (!page_requested && first_settings_activation &&

@@ -91,6 +91,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     // Follows the mouse over this window's controls for their hints.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -100,6 +101,9 @@ private:
     quint8 ftool_which_called = 3;
     std::array<settings_page::SettingsPage *, 12> pages{};
     std::array<QWidget *, 12> holders{};
+    // The application-wide filter that follows the mouse for the hints is
+    // installed while the window is shown.
+    bool hintFilterInstalled = false;
 };
 
 // The hint a control gives the status bar: its status tip, else its tool

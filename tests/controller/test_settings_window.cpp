@@ -455,6 +455,15 @@ TEST_F(SettingsWindow, TheHintOfTheControlUnderTheMouseShowsInTheStatusBar)
     QCoreApplication::sendEvent(&other, &enter);
     EXPECT_EQ(w->StatusBar1->currentMessage(), QString::fromUtf8(cases[2].hint));
     w->ButtonCancel->click();
+
+    // Hidden, the window stops following the mouse; shown again, it follows.
+    w->StatusBar1->clearMessage();
+    QCoreApplication::sendEvent(w->ButtonOK, &enter);
+    EXPECT_EQ(w->StatusBar1->currentMessage(), QString());
+    open(PageGeneral);
+    QCoreApplication::sendEvent(w->ButtonOK, &enter);
+    EXPECT_EQ(w->StatusBar1->currentMessage(), QString::fromUtf8(cases[0].hint));
+    w->ButtonCancel->click();
 }
 
 TEST_F(SettingsWindow, ToolCommandsOpenTheWindowOnTheirPage)
