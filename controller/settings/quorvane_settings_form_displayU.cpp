@@ -233,10 +233,6 @@ void TFormSettings::ensurePage(int tab)
 void TFormSettings::ElFormDisplay1Change(int tab)
 {
     ensurePage(tab);
-    QWidget *holder = ElFormPageControlMain->widget(tab);
-    const int index = holder ? holder->property("pageIndex").toInt() : -1;
-    if (index >= 0 && index < SettingsPageCount && pages[size_t(index)])
-        has_opened[size_t(index)] = true;
 }
 
 void TFormSettings::ShowOnPage(int page, quint8 tool, bool requested)
@@ -263,9 +259,7 @@ void TFormSettings::ShowOnPage(int page, quint8 tool, bool requested)
 void TFormSettings::showEvent(QShowEvent *event)
 {
     // What was changed elsewhere (or cancelled here) since the last show.
-    for (int i = 0; i < SettingsPageCount; ++i)
-        if (has_opened[size_t(i)] && pages[size_t(i)])
-            pages[size_t(i)]->DefaultSettings();
+    ResetToDefaults();
     QDialog::showEvent(event);
     // The hints of the controls under the mouse go to the status bar.
     if (!hintFilterInstalled) {
@@ -348,16 +342,16 @@ void TFormSettings::CheckAdvancedFunctions()
             ElFormPageControlMain->setTabVisible(tab, advanced);
     }
     components_and_ControlsU::ApplyInterfaceLevel(this);
-    for (int i = 0; i < SettingsPageCount; ++i)
-        if (has_opened[size_t(i)] && pages[size_t(i)])
-            pages[size_t(i)]->ApplyLevel();
+    for (SettingsPage *page : pages)
+        if (page)
+            page->ApplyLevel();
 }
 
 bool TFormSettings::ResetToDefaults()
 {
-    for (int i = 0; i < SettingsPageCount; ++i)
-        if (has_opened[size_t(i)] && pages[size_t(i)])
-            pages[size_t(i)]->DefaultSettings();
+    for (SettingsPage *page : pages)
+        if (page)
+            page->DefaultSettings();
     return true;
 }
 
@@ -388,7 +382,7 @@ bool TFormSettings::ApplySettings()
     // Every opened page must hold good values before any is applied.
     for (int i = 0; i < SettingsPageCount; ++i) {
         SettingsPage *page = pages[size_t(i)];
-        if (!has_opened[size_t(i)] || !page)
+        if (!page)
             continue;
         QString error;
         if (!page->ValidatePage(error)) {
@@ -401,9 +395,8 @@ bool TFormSettings::ApplySettings()
     }
     VEDRIX5::SetSettingsSimple(LevelButtons->checkedId() < 1);
     const bool save = SaveDefaultsCheckBox->isChecked();
-    for (int i = 0; i < SettingsPageCount; ++i) {
-        SettingsPage *page = pages[size_t(i)];
-        if (!has_opened[size_t(i)] || !page)
+    for (SettingsPage *page : pages) {
+        if (!page)
             continue;
         if (auto *folders = qobject_cast<Folder_settingsU::TFormFolderSettings *>(page))
             folders->saving = save;

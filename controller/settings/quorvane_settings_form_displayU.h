@@ -6,6 +6,8 @@
 // applies nothing; every time the window is shown the opened pages reload
 // from the shared state, so a cancelled edit never reaches a later OK.
 
+#include "settings_page_registry.h"
+
 #include <QDialog>
 
 #include <array>
@@ -43,8 +45,6 @@ public:
     QButtonGroup *LevelButtons = nullptr;  // ids 0 basic, 1 advanced
     QTabWidget *ElFormPageControlMain = nullptr;
 
-    // Page i has been displayed (never cleared while the window exists).
-    std::array<bool, 12> has_opened{};
     // Set when the Languages page is opened to reload its language choices.
     bool RefreshLanguages = false;
 
@@ -69,7 +69,8 @@ public:
     bool ApplySettings();
     // Shows or hides the advanced tabs and restyles every opened page.
     void CheckAdvancedFunctions();
-    // Every opened page reloads from the shared state.
+    // Every opened page reloads from the shared state (also each time the
+    // window is shown).
     bool ResetToDefaults();
     // A number in the status bar during a long fill; yields through the
     // throttled MyYieldProcess.
@@ -99,8 +100,9 @@ private:
     int tabOf(int pageIndex) const;
     void ensurePage(int tab);
     quint8 ftool_which_called = 3;
-    std::array<settings_page::SettingsPage *, 12> pages{};
-    std::array<QWidget *, 12> holders{};
+    // The pages made so far (a page is made when its tab is first shown).
+    std::array<settings_page::SettingsPage *, settings_page_registry::SettingsPageCount> pages{};
+    std::array<QWidget *, settings_page_registry::SettingsPageCount> holders{};
     // The application-wide filter that follows the mouse for the hints is
     // installed while the window is shown.
     bool hintFilterInstalled = false;

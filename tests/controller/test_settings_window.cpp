@@ -475,7 +475,7 @@ TEST_F(SettingsWindow, ToolCommandsOpenTheWindowOnTheirPage)
     ASSERT_TRUE(waitFor([] { return env().window->isVisible(); }));
     EXPECT_EQ(env().window->CurrentPageIndex(), PageFolders);
     EXPECT_EQ(env().window->Tool_Which_Called(), My_types_mini::tt_siftline);
-    EXPECT_TRUE(env().window->has_opened[PageFolders]);
+    EXPECT_TRUE(env().window->Page(PageFolders));
     EXPECT_FALSE(page_requested);
 
     // Asked again for another page while open: the edits made stay.
