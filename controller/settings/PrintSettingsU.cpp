@@ -251,13 +251,6 @@ void TFormPrintSettings::RadioGroupPrinterUnitsClick()
     if (units == old)
         return;
     rec.units = units;
-    // From the values as loaded, so that going back and forth loses nothing.
-    for (int i = 0; i < 3; ++i)
-        VEDRIX5::SetBaseHeadingsWidth(
-            quint8(i), qint16(std::clamp<long>(std::lround(Printer_units::PrintMarginValue(
-                                                   headingUnits, units, headingWidths[size_t(i)],
-                                                   ScreenPixelsPerInch)),
-                                               0, 32767)));
     for (double &m : exact)
         m = Printer_units::PrintMarginValue(old, units, m, ScreenPixelsPerInch);
     rec.left_margin = float(exact[0]);
@@ -312,6 +305,15 @@ void TFormPrintSettings::FormClose()
     rec = Printutilities::GlobalPrinterSettings;
     VEDRIX5::SetDefaultNumbering(true);
     VEDRIX5::SetPrinterSettings(rec);
+    // The base heading widths follow the units, converted from the values
+    // as loaded, so that going back and forth loses nothing.
+    if (rec.units != headingUnits)
+        for (int i = 0; i < 3; ++i)
+            VEDRIX5::SetBaseHeadingsWidth(
+                quint8(i), qint16(std::clamp<long>(std::lround(Printer_units::PrintMarginValue(
+                                                       headingUnits, rec.units, headingWidths[size_t(i)],
+                                                       ScreenPixelsPerInch)),
+                                                   0, 32767)));
     // The printer follows: orientation and margins.
     Printutilities::SetOrientation(rec.orientation);
 }

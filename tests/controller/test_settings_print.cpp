@@ -57,20 +57,24 @@ TEST_F(PrintSettings, UnitChangesConvertFromTheValuesAsLoaded)
     choose(dialog.UnitButtons, 1);  // centimetres
     EXPECT_NEAR(dialog.ElFloatSpinEditMarginLeft->value(), 2.54, 1e-9);
     EXPECT_FLOAT_EQ(dialog.Settings().top_margin, 2.54f);
-    EXPECT_EQ(VEDRIX5::GetBaseHeadingsWidth(0), 254);
+    EXPECT_EQ(VEDRIX5::GetBaseHeadingsWidth(0), 100) << "the heading widths follow on closing";
     // Through pixels (whole numbers on screen) and back: nothing lost.
     choose(dialog.UnitButtons, 2);
     EXPECT_NEAR(dialog.ElFloatSpinEditMarginLeft->value(), 96.0, 1e-9);
     choose(dialog.UnitButtons, 0);
     EXPECT_FLOAT_EQ(dialog.Settings().left_margin, 1.0f);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(VEDRIX5::GetBaseHeadingsWidth(i), 100 + i);
 
     // A margin of nothing is one inch in the current units.
     choose(dialog.UnitButtons, 1);
     dialog.ElFloatSpinEditMarginBottom->setValue(0);
     EXPECT_NEAR(dialog.ElFloatSpinEditMarginBottom->value(), 2.54, 1e-9);
     EXPECT_FLOAT_EQ(VEDRIX5::GetPrinterSettings().bottom_margin, 2.54f);
+
+    // Closed in centimetres: the widths as loaded, converted once.
+    dialog.accept();
+    const int widths[] = {254, 257, 259};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(VEDRIX5::GetBaseHeadingsWidth(i), widths[i]) << i;
 }
 
 TEST_F(PrintSettings, PreviewFollowsTheOrientationOnlyWhenItChanges)
