@@ -544,7 +544,6 @@ void TFormAdvancedSettings::LoadSpecial()
             Wdef::custom_menu_entry_rec &e = custom_main_menu_array[i];
             e.tag = customise_menuU::MenuItemTag(items->MenuItemAt(i));
             setField(e.shortcut, customise_menuU::ShortCutToText(items->ShortCutAt(i)).left(30));
-            VEDRIX5::SetCustomMainMenuShortcut(i, e);
         }
     fillSourceList();
     ElListBoxCustomisedShortcuts->clear();
