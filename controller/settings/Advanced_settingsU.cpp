@@ -12,6 +12,7 @@
 #include "myElSplit3.h"
 #include "quorvane_settings_form_displayU.h"
 #include "qvdeadkeys.h"
+#include "settings_dialog_parts.h"
 #include "settings_name_edits.h"
 #include "tool_data_module.h"
 
@@ -52,6 +53,7 @@ TFormAdvancedSettings *FormAdvancedSettings = nullptr;
 namespace {
 
 using customise_menuU::TCustomisableMenuItemsList;
+using settings_dialog_parts::Named;
 
 constexpr int HelpContext = 4440;
 constexpr int ItemIndexRole = Qt::UserRole + 1;  // index into the customisable items
@@ -100,18 +102,6 @@ void setField(char16_t (&field)[N], const QString &text)
     fixed_text::Write(field, int(N), text);
 }
 
-QGroupBox *group(const QString &title, QWidget *parent)
-{
-    return new QGroupBox(title, parent);
-}
-
-template <typename W>
-W *named(W *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 }  // namespace
 
 QString NativeShortcutText(const QString &portable)
@@ -123,7 +113,7 @@ TFormAdvancedSettings::TFormAdvancedSettings(QWidget *parent) : SettingsPage(par
 {
     FormAdvancedSettings = this;
     setObjectName(QStringLiteral("FormAdvancedSettings"));
-    ElPageControl1 = named(new QTabWidget(this), "ElPageControl1");
+    ElPageControl1 = Named(new QTabWidget(this), "ElPageControl1");
     ElPageControl1->setProperty("HelpContext", HelpContext);
     components_and_ControlsU::MarkAdvanced(ElPageControl1);
     const struct {
@@ -182,17 +172,17 @@ void TFormAdvancedSettings::FormCreate()
 QWidget *TFormAdvancedSettings::makeMenusTab()
 {
     auto *sheet = new QWidget;
-    auto *menus = group(QStringLiteral("Customised menus"), sheet);
-    ListBoxCustomPopupSource = named(new QListWidget, "ListBoxCustomPopupSource");
-    auto *popups = group(QStringLiteral("popup menus and toolbars"), nullptr);
-    DrawGridPopups = named(new QTableWidget(0, 2, popups), "DrawGridPopups");
+    auto *menus = new QGroupBox(QStringLiteral("Customised menus"), sheet);
+    ListBoxCustomPopupSource = Named(new QListWidget, "ListBoxCustomPopupSource");
+    auto *popups = new QGroupBox(QStringLiteral("popup menus and toolbars"), nullptr);
+    DrawGridPopups = Named(new QTableWidget(0, 2, popups), "DrawGridPopups");
     DrawGridPopups->horizontalHeader()->hide();
     DrawGridPopups->verticalHeader()->hide();
     DrawGridPopups->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DrawGridPopups->setSelectionBehavior(QAbstractItemView::SelectRows);
     DrawGridPopups->setSelectionMode(QAbstractItemView::SingleSelection);
     DrawGridPopups->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    auto *spin = named(new QWidget(popups), "ElSpinButton1");
+    auto *spin = Named(new QWidget(popups), "ElSpinButton1");
     ElSpinButtonUp = new QToolButton(spin);
     ElSpinButtonUp->setArrowType(Qt::UpArrow);
     ElSpinButtonDown = new QToolButton(spin);
@@ -203,13 +193,13 @@ QWidget *TFormAdvancedSettings::makeMenusTab()
     auto *popupLayout = new QHBoxLayout(popups);
     popupLayout->addWidget(DrawGridPopups);
     popupLayout->addWidget(spin);
-    ButtonSplitter1 = named(new myElSplit3::TmyElButtonedSplitter(Qt::Horizontal, menus), "ButtonSplitter1");
+    ButtonSplitter1 = Named(new myElSplit3::TmyElButtonedSplitter(Qt::Horizontal, menus), "ButtonSplitter1");
     ButtonSplitter1->addWidget(ListBoxCustomPopupSource);
     ButtonSplitter1->addWidget(popups);
     ButtonSplitter1->SetShowSnapButton(true);
-    auto *shortcuts = group(QStringLiteral("Shortcuts"), sheet);
+    auto *shortcuts = new QGroupBox(QStringLiteral("Shortcuts"), sheet);
     shortcuts->setToolTip(QStringLiteral("double-click to select"));
-    ElListBoxCustomisedShortcuts = named(new QListWidget(shortcuts), "ElListBoxCustomisedShortcuts");
+    ElListBoxCustomisedShortcuts = Named(new QListWidget(shortcuts), "ElListBoxCustomisedShortcuts");
     (new QVBoxLayout(menus))->addWidget(ButtonSplitter1);
     (new QVBoxLayout(shortcuts))->addWidget(ElListBoxCustomisedShortcuts);
     auto *layout = new QHBoxLayout(sheet);
@@ -247,15 +237,15 @@ QWidget *TFormAdvancedSettings::makeMenusTab()
 QWidget *TFormAdvancedSettings::makeDllTab()
 {
     auto *sheet = new QWidget;
-    auto *box = group(QStringLiteral("User .dll filename"), sheet);
+    auto *box = new QGroupBox(QStringLiteral("User .dll filename"), sheet);
     box->setProperty("HelpContext", 1290);
-    ElFilenameEditUserDLL = named(new settings_name_edits::TElFileNameEdit(box), "ElFilenameEditUserDLL");
+    ElFilenameEditUserDLL = Named(new settings_name_edits::TElFileNameEdit(box), "ElFilenameEditUserDLL");
     ElFilenameEditUserDLL->Filter = UserLibraryFilter;
     ElFilenameEditUserDLL->setToolTip(
         QStringLiteral("the user's filter library (a .so file), named by its full path"));
-    CheckBoxFilterSiftline = named(new QCheckBox(QStringLiteral("Filter in Siftline"), box), "CheckBoxFilterSiftline");
-    CheckBoxFilterTallyset = named(new QCheckBox(QStringLiteral("Filter in Tallyset"), box), "CheckBoxFilterTallyset");
-    CheckBoxFilterProminor = named(new QCheckBox(QStringLiteral("Filter in Prominor"), box), "CheckBoxFilterProminor");
+    CheckBoxFilterSiftline = Named(new QCheckBox(QStringLiteral("Filter in Siftline"), box), "CheckBoxFilterSiftline");
+    CheckBoxFilterTallyset = Named(new QCheckBox(QStringLiteral("Filter in Tallyset"), box), "CheckBoxFilterTallyset");
+    CheckBoxFilterProminor = Named(new QCheckBox(QStringLiteral("Filter in Prominor"), box), "CheckBoxFilterProminor");
     auto *l = new QVBoxLayout(box);
     for (QWidget *w : {static_cast<QWidget *>(ElFilenameEditUserDLL),
                        static_cast<QWidget *>(CheckBoxFilterSiftline),
@@ -270,11 +260,11 @@ QWidget *TFormAdvancedSettings::makeDllTab()
 QWidget *TFormAdvancedSettings::makeLoggingTab()
 {
     auto *sheet = new QWidget;
-    ElFileNameEditLogFile = named(new settings_name_edits::TElFileNameEdit(sheet), "ElFileNameEditLogFile");
+    ElFileNameEditLogFile = Named(new settings_name_edits::TElFileNameEdit(sheet), "ElFileNameEditLogFile");
     ElFileNameEditLogFile->Filter = LogFileFilter;
-    CheckBoxLogActivated = named(new QCheckBox(QStringLiteral("Activated"), sheet), "CheckBoxLogActivated");
-    ButtonRefreshLogfile = named(new QPushButton(QStringLiteral("Refresh"), sheet), "ButtonRefreshLogfile");
-    ElMemoLogging = named(new QPlainTextEdit(sheet), "ElMemoLogging");
+    CheckBoxLogActivated = Named(new QCheckBox(QStringLiteral("Activated"), sheet), "CheckBoxLogActivated");
+    ButtonRefreshLogfile = Named(new QPushButton(QStringLiteral("Refresh"), sheet), "ButtonRefreshLogfile");
+    ElMemoLogging = Named(new QPlainTextEdit(sheet), "ElMemoLogging");
     ElMemoLogging->setReadOnly(true);
     auto *row = new QHBoxLayout;
     row->addWidget(ElFileNameEditLogFile, 1);
@@ -297,9 +287,9 @@ QWidget *TFormAdvancedSettings::makeLoggingTab()
 QWidget *TFormAdvancedSettings::makeZippingTab()
 {
     auto *sheet = new QWidget;
-    auto *box = group(QStringLiteral("Temp folder when zipping etc."), sheet);
+    auto *box = new QGroupBox(QStringLiteral("Temp folder when zipping etc."), sheet);
     box->setProperty("HelpContext", 2730);
-    ElFolderNameEditTempZip = named(new settings_name_edits::TElFolderNameEdit(box), "ElFolderNameEditTempZip");
+    ElFolderNameEditTempZip = Named(new settings_name_edits::TElFolderNameEdit(box), "ElFolderNameEditTempZip");
     (new QVBoxLayout(box))->addWidget(ElFolderNameEditTempZip);
     auto *l = new QVBoxLayout(sheet);
     l->addWidget(box);
@@ -310,19 +300,19 @@ QWidget *TFormAdvancedSettings::makeZippingTab()
 QWidget *TFormAdvancedSettings::makeDeadkeysTab()
 {
     auto *sheet = new QWidget;
-    auto *dead = group(QStringLiteral("Keyboard input deadkeys"), sheet);
-    ElListBoxDeadkeys = named(new QListWidget(dead), "ElListBoxDeadkeys");
+    auto *dead = new QGroupBox(QStringLiteral("Keyboard input deadkeys"), sheet);
+    ElListBoxDeadkeys = Named(new QListWidget(dead), "ElListBoxDeadkeys");
     (new QVBoxLayout(dead))->addWidget(ElListBoxDeadkeys);
-    auto *keyboards = group(QStringLiteral("Keyboards"), sheet);
+    auto *keyboards = new QGroupBox(QStringLiteral("Keyboards"), sheet);
     // Layouts are the desktop's business: none is listed or switched.
-    CheckListBoxKeyboards = named(new QListWidget(keyboards), "CheckListBoxKeyboards");
+    CheckListBoxKeyboards = Named(new QListWidget(keyboards), "CheckListBoxKeyboards");
     CheckListBoxKeyboards->setEnabled(false);
-    ElEditAuxChar = named(new QLineEdit(keyboards), "ElEditAuxChar");
-    ElEditBasechar = named(new QLineEdit(keyboards), "ElEditBasechar");
-    ElEditDeadChar = named(new QLineEdit(keyboards), "ElEditDeadChar");
-    ElPopupButtonDeadkeyChange = named(new QPushButton(QStringLiteral("Change"), keyboards), "ElPopupButtonDeadkeyChange");
-    ElPopupButtonDeadkeysSave = named(new QPushButton(QStringLiteral("Save"), keyboards), "ElPopupButtonDeadkeysSave");
-    ElCheckBoxForceKeyboard = named(new QCheckBox(QStringLiteral("always use selected keyboard"), keyboards), "ElCheckBoxForceKeyboard");
+    ElEditAuxChar = Named(new QLineEdit(keyboards), "ElEditAuxChar");
+    ElEditBasechar = Named(new QLineEdit(keyboards), "ElEditBasechar");
+    ElEditDeadChar = Named(new QLineEdit(keyboards), "ElEditDeadChar");
+    ElPopupButtonDeadkeyChange = Named(new QPushButton(QStringLiteral("Change"), keyboards), "ElPopupButtonDeadkeyChange");
+    ElPopupButtonDeadkeysSave = Named(new QPushButton(QStringLiteral("Save"), keyboards), "ElPopupButtonDeadkeysSave");
+    ElCheckBoxForceKeyboard = Named(new QCheckBox(QStringLiteral("always use selected keyboard"), keyboards), "ElCheckBoxForceKeyboard");
     ElCheckBoxForceKeyboard->setEnabled(false);
     auto *form = new QFormLayout(keyboards);
     form->addRow(CheckListBoxKeyboards);
@@ -350,7 +340,7 @@ QWidget *TFormAdvancedSettings::makeConversionTab()
 {
     auto *sheet = new QWidget;
     ElCheckGroupTextConversion =
-        named(group(QStringLiteral("Text conversion options"), sheet), "ElCheckGroupTextConversion");
+        Named(new QGroupBox(QStringLiteral("Text conversion options"), sheet), "ElCheckGroupTextConversion");
     auto *l = new QVBoxLayout(ElCheckGroupTextConversion);
     for (const char *caption : {"Convert in place", "Convert into temp folder", "Without confirmation",
                                 "Confirm each one", "Convert from UTF8", "reserved"}) {
@@ -365,16 +355,16 @@ QWidget *TFormAdvancedSettings::makeConversionTab()
 QWidget *TFormAdvancedSettings::makeLocalizationTab()
 {
     auto *sheet = new QWidget;
-    ElLabel1 = named(new QLabel(sheet), "ElLabel1");
-    ElPopupButtonViewResStr = named(new QPushButton(QStringLiteral("View"), sheet), "ElPopupButtonViewResStr");
-    ElRadioGroup1Left = named(new QRadioButton(QStringLiteral("left"), sheet), "ElRadioGroup1Left");
-    ElRadioGroup1Right = named(new QRadioButton(QStringLiteral("right"), sheet), "ElRadioGroup1Right");
+    ElLabel1 = Named(new QLabel(sheet), "ElLabel1");
+    ElPopupButtonViewResStr = Named(new QPushButton(QStringLiteral("View"), sheet), "ElPopupButtonViewResStr");
+    ElRadioGroup1Left = Named(new QRadioButton(QStringLiteral("left"), sheet), "ElRadioGroup1Left");
+    ElRadioGroup1Right = Named(new QRadioButton(QStringLiteral("right"), sheet), "ElRadioGroup1Right");
     ElRadioGroup1Left->setChecked(true);
-    ElListBox1 = named(new QListWidget(sheet), "ElListBox1");
-    ElListBox2 = named(new QListWidget(sheet), "ElListBox2");
+    ElListBox1 = Named(new QListWidget(sheet), "ElListBox1");
+    ElListBox2 = Named(new QListWidget(sheet), "ElListBox2");
     for (QListWidget *list : {ElListBox1, ElListBox2})
         list->setSelectionMode(QAbstractItemView::MultiSelection);
-    ElPopupButtonCompare = named(new QPushButton(QStringLiteral("Compare"), sheet), "ElPopupButtonCompare");
+    ElPopupButtonCompare = Named(new QPushButton(QStringLiteral("Compare"), sheet), "ElPopupButtonCompare");
     auto *grid = new QGridLayout(sheet);
     grid->addWidget(ElPopupButtonViewResStr, 0, 0);
     grid->addWidget(ElRadioGroup1Left, 0, 1);
@@ -393,12 +383,12 @@ QWidget *TFormAdvancedSettings::makeLocalizationTab()
 QWidget *TFormAdvancedSettings::makeProxyTab()
 {
     auto *sheet = new QWidget;
-    ElCheckBoxProxy = named(new QCheckBox(QStringLiteral("Use a proxy server"), sheet), "ElCheckBoxProxy");
-    ElEditProxyServer = named(new QLineEdit(sheet), "ElEditProxyServer");
-    ElSpinEditProxyPort = named(new QSpinBox(sheet), "ElSpinEditProxyPort");
+    ElCheckBoxProxy = Named(new QCheckBox(QStringLiteral("Use a proxy server"), sheet), "ElCheckBoxProxy");
+    ElEditProxyServer = Named(new QLineEdit(sheet), "ElEditProxyServer");
+    ElSpinEditProxyPort = Named(new QSpinBox(sheet), "ElSpinEditProxyPort");
     ElSpinEditProxyPort->setRange(0, ProxyPortMax);
-    ElEditProxyUsername = named(new QLineEdit(sheet), "ElEditProxyUsername");
-    ElEditProxyPassword = named(new QLineEdit(sheet), "ElEditProxyPassword");
+    ElEditProxyUsername = Named(new QLineEdit(sheet), "ElEditProxyUsername");
+    ElEditProxyPassword = Named(new QLineEdit(sheet), "ElEditProxyPassword");
     ElEditProxyPassword->setEchoMode(QLineEdit::Password);
     auto *form = new QFormLayout(sheet);
     form->addRow(ElCheckBoxProxy);
@@ -413,7 +403,7 @@ QWidget *TFormAdvancedSettings::makeProxyTab()
 QWidget *TFormAdvancedSettings::makeRestoreTab()
 {
     auto *sheet = new QWidget;
-    ElPopupButtonRestoreAllDefaults = named(
+    ElPopupButtonRestoreAllDefaults = Named(
         new QPushButton(QStringLiteral("Restore Factory Defaults"), sheet), "ElPopupButtonRestoreAllDefaults");
     auto *l = new QVBoxLayout(sheet);
     l->addWidget(ElPopupButtonRestoreAllDefaults);
