@@ -192,9 +192,23 @@ void TFormColourSettings::FormCreate()
 
 void TFormColourSettings::loadColours()
 {
-    Wdef_mini::colours_and_typefaces = VEDRIX5::GetDefaultColoursAndTypefaces();
-    Wdef::EnsureAllColoursAreOK(Wdef_mini::colours_and_typefaces);
+    colours = VEDRIX5::GetDefaultColoursAndTypefaces();
+    Wdef::EnsureAllColoursAreOK(colours);
     VEDRIX5::GetToolFormColours(gradient_colours[0], gradient_colours[1]);
+    showGradient();
+}
+
+void TFormColourSettings::factoryColours()
+{
+    // Black on white in the regular typeface for every element, the
+    // gradient from white to the face of a button.
+    colours = Wdef_mini::colour_and_typeface_rec{};
+    for (int i = 0; i < Wdef_mini::ColourElementCount; ++i) {
+        colours.colours[i][0] = 0x000000;
+        colours.colours[i][1] = 0xFFFFFF;
+    }
+    gradient_colours[0] = 0xFFFFFF;
+    gradient_colours[1] = 0xF0F0F0;
     showGradient();
 }
 
@@ -204,6 +218,7 @@ void TFormColourSettings::LoadSpecial()
 {
     ColourListboxMain->setCurrentRow(0);
     RadioButtonRightColour->setChecked(true);
+    rulerReset = false;
     loadColours();
     current_colour_num = 0;
     MainColourListboxClick();
@@ -212,7 +227,11 @@ void TFormColourSettings::LoadSpecial()
 
 void TFormColourSettings::StoreSpecial()
 {
-    VEDRIX5::SetDefaultColoursAndTypefaces(Wdef_mini::colours_and_typefaces);
+    if (rulerReset)
+        VEDRIX5::SetRulerAndPlotColours(Wdef::TRulerAndPlotColoursRec());
+    rulerReset = false;
+    Wdef_mini::colours_and_typefaces = colours;
+    VEDRIX5::SetDefaultColoursAndTypefaces(colours);
     VEDRIX5::SetToolFormColours(gradient_colours[0], gradient_colours[1]);
 }
 
@@ -227,7 +246,7 @@ void TFormColourSettings::ColourListboxMainDrawItem(QPainter *painter, int index
 {
     if (index < 0 || index >= Wdef_mini::ColourElementCount)
         return;
-    const Wdef_mini::colour_and_typeface_rec &rec = Wdef_mini::colours_and_typefaces;
+    const Wdef_mini::colour_and_typeface_rec &rec = colours;
     painter->save();
     painter->fillRect(rect, palette().color(focused ? QPalette::Highlight : QPalette::Button));
     const QRect inner = rect.adjusted(10, 0, 0, 0);
@@ -256,7 +275,7 @@ void TFormColourSettings::MainColourListboxClick()
     if (i < 0)
         return;
     current_colour_num = i;
-    const Wdef_mini::colour_and_typeface_rec &rec = Wdef_mini::colours_and_typefaces;
+    const Wdef_mini::colour_and_typeface_rec &rec = colours;
     const quint8 styles = rec.typefaces[i];
     SpeedButtonBold->setChecked(styles & colour_utils::tfBold);
     SpeedButtonItalics->setChecked(styles & colour_utils::tfItalics);
@@ -276,8 +295,7 @@ void TFormColourSettings::SetOfColourListBoxClick(QObject *sender)
         const int i = selectedElement();
         if (i < 0 || !ColourListBox1->SelectedColour(colour))
             return;
-        Wdef_mini::colours_and_typefaces.colours[i][ColourListBox1->IsForeground() ? 0 : 1] =
-            colour;
+        colours.colours[i][ColourListBox1->IsForeground() ? 0 : 1] = colour;
         ColourListboxMain->viewport()->update();
         ColourListboxMain->setFocus();
     } else if (sender == ColourListBox2) {
@@ -302,7 +320,7 @@ void TFormColourSettings::SpeedButtonClick(QToolButton *button)
         bit = colour_utils::tfUnderline;
     else if (button == SpeedButtonStrikeout)
         bit = colour_utils::tfStrikeout;
-    quint8 &styles = Wdef_mini::colours_and_typefaces.typefaces[i];
+    quint8 &styles = colours.typefaces[i];
     styles = button->isChecked() ? quint8(styles | bit) : quint8(styles & ~bit);
     ColourListboxMain->viewport()->update();
     ColourListboxMain->setFocus();
@@ -316,20 +334,26 @@ void TFormColourSettings::ColourRadioButtonClick()
 void TFormColourSettings::ButtonResetColourClick()
 {
     ForeRadioButton->setChecked(true);
-    VEDRIX5::ResetToDefaultColours();
-    loadColours();
+    // On the page until OK, the ruler and plot colours included.
+    factoryColours();
+    rulerReset = true;
     MainColourListboxClick();
     ColourListboxMain->viewport()->update();
 }
 
 void TFormColourSettings::ButtonRulerAndPlotColoursClick()
 {
-    const Wdef::TRulerAndPlotColoursRec rec = VEDRIX5::GetRulerAndPlotColours();
+    // The dialog starts from the factory colours after a reset not yet
+    // applied; what it accepts is in effect at once and replaces that reset.
+    const Wdef::TRulerAndPlotColoursRec rec =
+        rulerReset ? Wdef::TRulerAndPlotColoursRec() : VEDRIX5::GetRulerAndPlotColours();
     if (!ruler_choicesU::RulerChoicesDlg)
         ruler_choicesU::RulerChoicesDlg = new ruler_choicesU::TRulerChoicesDlg(window());
     ruler_choicesU::RulerChoicesDlg->SetChoices(rec);
-    if (ruler_choicesU::RulerChoicesDlg->exec() == QDialog::Accepted)
+    if (ruler_choicesU::RulerChoicesDlg->exec() == QDialog::Accepted) {
         VEDRIX5::SetRulerAndPlotColours(ruler_choicesU::RulerChoicesDlg->Choices());
+        rulerReset = false;
+    }
 }
 
 }  // namespace Colour_settingsU
