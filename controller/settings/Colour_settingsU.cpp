@@ -8,8 +8,10 @@
 #include "colour_utils.h"
 #include "components_and_ControlsU.h"
 #include "inifile_Consts.h"
+#include "Mykpsmall.h"
 #include "owner_draw_delegate.h"
 #include "ruler_choicesU.h"
+#include "settings_dialog_parts.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -350,7 +352,8 @@ void TFormColourSettings::ButtonRulerAndPlotColoursClick()
     if (!ruler_choicesU::RulerChoicesDlg)
         ruler_choicesU::RulerChoicesDlg = new ruler_choicesU::TRulerChoicesDlg(window());
     ruler_choicesU::RulerChoicesDlg->SetChoices(rec);
-    if (ruler_choicesU::RulerChoicesDlg->exec() == QDialog::Accepted) {
+    static Mykpsmall::TReentryFlag busy;
+    if (settings_dialog_parts::ExecGuarded(ruler_choicesU::RulerChoicesDlg, busy) == QDialog::Accepted) {
         VEDRIX5::SetRulerAndPlotColours(ruler_choicesU::RulerChoicesDlg->Choices());
         rulerReset = false;
     }
