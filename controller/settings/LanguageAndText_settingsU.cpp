@@ -211,10 +211,6 @@ TFormLanguageAndTextSettings::TFormLanguageAndTextSettings(QWidget *parent)
             &TFormLanguageAndTextSettings::ButtonChangeLanguageClick);
     connect(ComboBoxUserLanguages, &QComboBox::activated, this,
             &TFormLanguageAndTextSettings::ComboBoxUserLanguagesChange);
-    connect(CheckBoxHyphenbreaks, &QCheckBox::clicked, this,
-            &TFormLanguageAndTextSettings::CheckBoxHyphenbreaksClick);
-    connect(CheckBoxNumbersInTallyset, &QCheckBox::clicked, this,
-            &TFormLanguageAndTextSettings::CheckBoxNumbersInTallysetClick);
     connect(FontListBox, &QListWidget::itemClicked, this,
             &TFormLanguageAndTextSettings::FontListBoxClick);
     connect(FontListBox, &QListWidget::currentRowChanged, this,
@@ -260,6 +256,7 @@ void TFormLanguageAndTextSettings::LoadSpecial()
 {
     const bool wasCreated = created;
     created = false;
+    chosenLanguage.reset();
     FillComboboxUserLanguages();
     const Wdef::fixed_character_format_rec32 &font = language().font;
     setSampleFont(fixed_text::Read(font.name, int(std::size(font.name))), font.size);
@@ -298,21 +295,20 @@ void TFormLanguageAndTextSettings::FillComboboxUserLanguages()
     if (inifileU::favourites_read_ok && favourites) {
         if (settings)
             settings->RefreshLanguages = false;
-        int main = -1;
         for (int i = 0; i < favourites->Count(); ++i) {
             const Wdef::fixed_lang_details_rec32 rec = favourites->GetLangDetails(i);
             ComboBoxUserLanguages->addItem(
                 fixed_text::Read(rec.language_name, int(std::size(rec.language_name))),
                 quint32(rec.sort_as_in));
-            if (main < 0 && favourites->GetPreference(i) == favourite_lang_unit::lp_main)
-                main = i;
         }
-        if (main >= 0) {
-            SafeItemIndex::SetItemIndexSafely(ComboBoxUserLanguages, main);
-            qvane_minimal::SetSharedLangDetails(favourites->GetLangDetails(main));
-        } else {
+        // The language in effect (none selected when it is no favourite).
+        const Wdef::fixed_lang_details_rec32 &current = language();
+        const int i =
+            favourites->IndexOf(fixed_text::Read(current.language_name, int(std::size(current.language_name))));
+        if (i >= 0)
+            SafeItemIndex::SetItemIndexSafely(ComboBoxUserLanguages, i);
+        else
             ComboBoxUserLanguages->setCurrentIndex(-1);
-        }
     } else {
         const Wdef::fixed_lang_details_rec32 rec = VEDRIX5::GetLangDetails();
         ComboBoxUserLanguages->addItem(
@@ -330,7 +326,7 @@ void TFormLanguageAndTextSettings::ComboBoxUserLanguagesChange()
         showCountry(ComboBoxUserLanguages->itemData(i).toUInt());
         favourite_lang_unit::TFavouriteLangs *favourites = inifileU::favourite_languages;
         if (inifileU::favourites_read_ok && favourites && i < favourites->Count())
-            qvane_minimal::SetSharedLangDetails(favourites->GetLangDetails(i));
+            chosenLanguage = favourites->GetLangDetails(i);
     }
     UpdateLanguageInfoDisplay();
 }
@@ -356,13 +352,10 @@ void TFormLanguageAndTextSettings::setSampleFont(const QString &name, int size)
 
 void TFormLanguageAndTextSettings::UpdateLanguageInfoDisplay()
 {
-    const Wdef::text_settings_rec32 copy = textSettings();
-    const Wdef::fixed_lang_details_rec32 &lang = copy.current_language;
+    const Wdef::fixed_lang_details_rec32 lang = chosenLanguage ? *chosenLanguage : language();
     showCountry(quint32(lang.sort_as_in));
     if (CheckBoxHyphenbreaks->isChecked() != (lang.hyphen_breaks != 0))
         CheckBoxHyphenbreaks->setChecked(lang.hyphen_breaks != 0);
-    if (CheckBoxNumbersInTallyset->isChecked() != (copy.numbers_included != 0))
-        CheckBoxNumbersInTallyset->setChecked(copy.numbers_included != 0);
     const QString name = fixed_text::Read(lang.language_name, int(std::size(lang.language_name)));
     if (GroupBoxLanguagename->title() != name)
         GroupBoxLanguagename->setTitle(name);
@@ -397,20 +390,6 @@ void TFormLanguageAndTextSettings::UpdateLanguageInfoDisplay()
         Wdef::TenWidecharToString(lang.extra_symbols), u' '));
     CheckBoxMiddleCharsAtStart->setChecked(lang.allow_extra_at_start != 0);
     ElCheckBoxMiddleCharsToEnd->setChecked(lang.allow_extra_at_end != 0);
-    if (ShellMainNewest::FormMain)
-        ShellMainNewest::FormMain->UpdateAccentDisplay();
-}
-
-void TFormLanguageAndTextSettings::CheckBoxHyphenbreaksClick()
-{
-    language().hyphen_breaks = CheckBoxHyphenbreaks->isChecked();
-    UpdateLanguageInfoDisplay();
-}
-
-void TFormLanguageAndTextSettings::CheckBoxNumbersInTallysetClick()
-{
-    textSettings().numbers_included = CheckBoxNumbersInTallyset->isChecked();
-    UpdateLanguageInfoDisplay();
 }
 
 void TFormLanguageAndTextSettings::FontListBoxClick()
@@ -471,6 +450,15 @@ bool TFormLanguageAndTextSettings::ValidateSpecial(QString &error)
     return true;
 }
 
+void TFormLanguageAndTextSettings::EffectChanges()
+{
+    // The language chosen goes first; the page's edits of its details then
+    // go over it.
+    if (chosenLanguage)
+        qvane_minimal::SetSharedLangDetails(*chosenLanguage);
+    SettingsPage::EffectChanges();
+}
+
 void TFormLanguageAndTextSettings::StoreSpecial()
 {
     Wdef::fixed_lang_details_rec32 &lang = language();
@@ -484,6 +472,9 @@ void TFormLanguageAndTextSettings::StoreSpecial()
     const QString chars =
         My_string_functions::QVFormattedReadableStringToWorkString(EditCharsWithinWord->text());
     Wdef::StringToTenWidechar(chars, lang.extra_symbols, lang.extra_symbols_end);
+    // The accents of the language in effect reach the main window.
+    if (ShellMainNewest::FormMain)
+        ShellMainNewest::FormMain->UpdateAccentDisplay();
 }
 
 }  // namespace LanguageAndText_settingsU

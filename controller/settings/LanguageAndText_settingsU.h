@@ -4,14 +4,15 @@
 // words, hyphen and number handling, the display typeface and size, the
 // text format and the eight structure markers of texts.
 //
-// Choosing a language, and the hyphen and numbers boxes, take effect in the
-// shared state at once; the rest on OK.
+// Like every page, it changes the shared state only on OK: the language
+// chosen, then the edits of its details.
 
 #include "settings_page.h"
 
 #include "Wdef.h"
 
 #include <array>
+#include <optional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -63,14 +64,14 @@ public:
     void UpdateLanguageInfoDisplay();
     void ButtonChangeLanguageClick();
     void ComboBoxUserLanguagesChange();
-    void CheckBoxHyphenbreaksClick();
-    void CheckBoxNumbersInTallysetClick();
     void FontListBoxClick();
     void ElSpinEditFontSizeChange();
     void RadioTextFormatClick(int format);
 
     // The marker combo of a slot (14 to 21).
     QComboBox *MarkerCombo(int slot) const;
+
+    void EffectChanges() override;
 
 protected:
     void LoadSpecial() override;
@@ -85,6 +86,9 @@ private:
     void fillFontList(quint32 lcid);
     void setSampleFont(const QString &name, int size);
     QButtonGroup *formatGroup;
+    // The favourite language chosen since the page was loaded, made the
+    // language in effect on OK; the page shows its details meanwhile.
+    std::optional<Wdef::fixed_lang_details_rec32> chosenLanguage;
     std::array<QComboBox *, 8> markerCombos{};
 };
 
