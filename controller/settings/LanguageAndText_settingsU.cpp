@@ -258,16 +258,12 @@ void TFormLanguageAndTextSettings::LoadSpecial()
     created = false;
     chosenLanguage.reset();
     FillComboboxUserLanguages();
-    const Wdef::fixed_character_format_rec32 &font = language().font;
-    setSampleFont(fixed_text::Read(font.name, int(std::size(font.name))), font.size);
-    fillFontList(quint32(language().sort_as_in));
     FormShow();
     created = wasCreated;
 }
 
 void TFormLanguageAndTextSettings::FormShow()
 {
-    ElSpinEditFontSize->setValue(std::max<int>(4, language().font.size));
     for (int slot = Wdef::FirstTextMarkerSlot; slot <= Wdef::LastTextMarkerSlot; ++slot) {
         const Wdef::text_marker_rec &m = textSettings().markers[slot - Wdef::FirstTextMarkerSlot];
         const bool sentence = slot <= Wdef::FirstTextMarkerSlot + 1;
@@ -363,7 +359,7 @@ void TFormLanguageAndTextSettings::UpdateLanguageInfoDisplay()
     const QString typeface = fixed_text::Read(lang.font.name, int(std::size(lang.font.name)));
     const bool wasCreated = created;
     created = false;
-    FontSampleLabel->setText(typeface);
+    setSampleFont(typeface, lang.font.size);
     ElSpinEditFontSize->setValue(std::max<int>(4, lang.font.size));
     fillFontList(quint32(lang.sort_as_in));
     // The stored typeface, else the usual fallbacks, else the desktop's
@@ -385,7 +381,6 @@ void TFormLanguageAndTextSettings::UpdateLanguageInfoDisplay()
     FontListBox->blockSignals(false);
     created = wasCreated;
 
-    minimal_form_stuff::ForceAllFonts(lang.font);
     EditCharsWithinWord->setText(My_string_functions::QVFormattedWorkStringToReadableString(
         Wdef::TenWidecharToString(lang.extra_symbols), u' '));
     CheckBoxMiddleCharsAtStart->setChecked(lang.allow_extra_at_start != 0);
@@ -472,7 +467,9 @@ void TFormLanguageAndTextSettings::StoreSpecial()
     const QString chars =
         My_string_functions::QVFormattedReadableStringToWorkString(EditCharsWithinWord->text());
     Wdef::StringToTenWidechar(chars, lang.extra_symbols, lang.extra_symbols_end);
-    // The accents of the language in effect reach the main window.
+    // The typeface and the accents of the language in effect reach the
+    // windows.
+    minimal_form_stuff::ForceAllFonts(lang.font);
     if (ShellMainNewest::FormMain)
         ShellMainNewest::FormMain->UpdateAccentDisplay();
 }
