@@ -14,6 +14,7 @@
 #include "qvane_minimal.h"
 #include "qvlocales.h"
 #include "quorvane_settings_form_displayU.h"
+#include "settings_controls.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -39,6 +40,8 @@ TFormLanguageAndTextSettings *FormLanguageAndTextSettings = nullptr;
 
 namespace {
 
+using settings_controls::NewCheck;
+
 constexpr int HelpContext = 1230;
 constexpr int LanguagesChooserTool = 9;
 constexpr int MarkerCapacity = 99;  // UTF-16 units of an encoded marker
@@ -46,13 +49,6 @@ constexpr int MarkerCapacity = 99;  // UTF-16 units of an encoded marker
 Wdef::text_settings_rec32 &textSettings() { return *VEDRIX5::GetTextSettings(); }
 Wdef::fixed_lang_details_rec32 &language() { return textSettings().current_language; }
 quint8 &formatByte() { return VEDRIX5::GetConcSaveRec()->text_format; }
-
-QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *box = new QCheckBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
-    return box;
-}
 
 // Readable names of the marker slots 14 to 21, for messages.
 const char *const markerFields[] = {
@@ -97,17 +93,17 @@ TFormLanguageAndTextSettings::TFormLanguageAndTextSettings(QWidget *parent)
     EditCharsWithinWord->setToolTip(QStringLiteral(
         "any characters allowed within a word. Save changes via 'Edit Languages'"));
     CheckBoxMiddleCharsAtStart =
-        checkBox(GroupBoxLanguagename, "CheckBoxMiddleCharsAtStart", QStringLiteral("allow at start of word"));
+        NewCheck(GroupBoxLanguagename, "CheckBoxMiddleCharsAtStart", QStringLiteral("allow at start of word"));
     components_and_ControlsU::MarkAdvanced(CheckBoxMiddleCharsAtStart);
     ElCheckBoxMiddleCharsToEnd =
-        checkBox(GroupBoxLanguagename, "ElCheckBoxMiddleCharsToEnd", QStringLiteral("allow to end of word"));
+        NewCheck(GroupBoxLanguagename, "ElCheckBoxMiddleCharsToEnd", QStringLiteral("allow to end of word"));
     components_and_ControlsU::MarkAdvanced(ElCheckBoxMiddleCharsToEnd);
     CheckBoxHyphenbreaks =
-        checkBox(GroupBoxLanguagename, "CheckBoxHyphenbreaks", QStringLiteral("hyphens separate words"));
+        NewCheck(GroupBoxLanguagename, "CheckBoxHyphenbreaks", QStringLiteral("hyphens separate words"));
     CheckBoxHyphenbreaks->setProperty("HelpContext", 1620);
     CheckBoxHyphenbreaks->setToolTip(QStringLiteral("save changes via 'Edit Languages' "));
     CheckBoxNumbersInTallyset =
-        checkBox(GroupBoxLanguagename, "CheckBoxNumbersInTallyset", QStringLiteral("numbers in wordlist"));
+        NewCheck(GroupBoxLanguagename, "CheckBoxNumbersInTallyset", QStringLiteral("numbers in wordlist"));
     CheckBoxNumbersInTallyset->setProperty("HelpContext", 1690);
     FontSampleLabel = new QLabel(GroupBoxLanguagename);
     FontSampleLabel->setObjectName(QStringLiteral("FontSampleLabel"));
