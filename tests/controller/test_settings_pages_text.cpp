@@ -16,6 +16,7 @@
 #include "colour_utils.h"
 #include "components_and_ControlsU.h"
 #include "customise_menuU.h"
+#include "favourite_lang_unit.h"
 #include "fixed_text.h"
 #include "inifileU.h"
 #include "quorvane_settings_form_displayU.h"
@@ -52,6 +53,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -81,6 +83,15 @@ print(json.dumps({s: dict(parser[s]) for s in parser.sections()}))
 QString iniValue(const QJsonObject &ini, const QString &section, const QString &key)
 {
     return ini.value(section).toObject().value(key.toLower()).toString();
+}
+
+// Picks a colour in a colour list as a click would.
+void pickColour(ColourListbox::TColourListBox *list, quint32 colour)
+{
+    const int row = list->IndexOfColour(colour);
+    ASSERT_GE(row, 0);
+    list->setCurrentRow(row);
+    Q_EMIT list->itemClicked(list->item(row));
 }
 
 class SettingsPages : public ::testing::Test {
@@ -136,6 +147,145 @@ protected:
     TFormSettings *window = nullptr;
 };
 
+// ---- Cancel and OK ----------------------------------------------------------------
+
+TEST_F(SettingsPages, PagesChangeNothingSharedUntilOkAndCancelAppliesNothing)
+{
+    using Colour_settingsU::TFormColourSettings;
+    using LanguageAndText_settingsU::TFormLanguageAndTextSettings;
+    const quint32 red = colour_utils::ColourStrToLongint(QStringLiteral("red"));
+    const quint32 navy = colour_utils::ColourStrToLongint(QStringLiteral("navy"));
+
+    // Shared colours off the factory ones, and the ruler's divisions.
+    Wdef_mini::colour_and_typeface_rec colours = VEDRIX5::GetDefaultColoursAndTypefaces();
+    colours.colours[5][0] = red;
+    VEDRIX5::SetDefaultColoursAndTypefaces(colours);
+    Wdef_mini::colours_and_typefaces = colours;
+    Wdef::TRulerAndPlotColoursRec ruler = VEDRIX5::GetRulerAndPlotColours();
+    ruler.divisions = 7;
+    VEDRIX5::SetRulerAndPlotColours(ruler);
+    // Two favourites, French the main one; German in effect.
+    QFile choices(folder + QStringLiteral("/language_choices.ini"));
+    ASSERT_TRUE(choices.open(QIODevice::WriteOnly));
+    choices.write(qvtest::Utf16Bytes(QStringLiteral("[French]\r\nlanguage name=French\r\npreference=main language\r\n"
+                                                    "[German]\r\nlanguage name=German\r\n"),
+                                     false));
+    choices.close();
+    struct Forget {
+        ~Forget()
+        {
+            if (inifileU::favourite_languages)
+                inifileU::favourite_languages->Clear();
+            inifileU::favourites_read_ok = false;
+        }
+    } forget;
+    ASSERT_TRUE(inifileU::LoadLanguageChoices());
+    favourite_lang_unit::TFavouriteLangs &favourites = *inifileU::favourite_languages;
+    ASSERT_GE(favourites.IndexOf(QStringLiteral("German")), 0);
+    const Wdef::fixed_lang_details_rec32 french =
+        favourites.GetLangDetails(favourites.IndexOf(QStringLiteral("French")));
+    qvane_minimal::SetSharedLangDetails(favourites.GetLangDetails(favourites.IndexOf(QStringLiteral("German"))));
+    Wdef::text_settings_rec32 &text = *VEDRIX5::GetTextSettings();
+    text.current_language.hyphen_breaks = french.hyphen_breaks;
+
+    const auto *items = tool_data_module::DataModule2()->CustomisableMenuItems.get();
+    ASSERT_GT(items->Count(), 0);
+    auto colourPage = [this] { return qobject_cast<TFormColourSettings *>(window->Page(reg::PageColours)); };
+    auto languagePage = [this] {
+        return qobject_cast<TFormLanguageAndTextSettings *>(window->Page(reg::PageLanguages));
+    };
+    const struct {
+        const char *what;
+        int page;
+        std::function<void()> edit;  // on the page; nothing: opening it is the test
+        std::function<QString()> shared;
+        QString expected;  // after OK
+    } rows[] = {
+        {"colours reset", reg::PageColours, [&] { colourPage()->ButtonResetColour->click(); },
+         [&]() -> QString {
+             return QString::number(VEDRIX5::GetDefaultColoursAndTypefaces().colours[5][0]) + u'/' +
+                    QString::number(Wdef_mini::colours_and_typefaces.colours[5][0]) + u'/' +
+                    QString::number(VEDRIX5::GetRulerAndPlotColours().divisions);
+         },
+         QStringLiteral("0/0/") + QString::number(Wdef::TRulerAndPlotColoursRec().divisions)},
+        {"element background", reg::PageColours,
+         [&] {
+             colourPage()->ColourListboxMain->setCurrentRow(1);
+             colourPage()->BackRadioButton->click();
+             pickColour(colourPage()->ColourListBox1, navy);
+         },
+         [&]() -> QString {
+             return QString::number(VEDRIX5::GetDefaultColoursAndTypefaces().colours[1][1]) + u'/' +
+                    QString::number(Wdef_mini::colours_and_typefaces.colours[1][1]);
+         },
+         QString::number(navy) + u'/' + QString::number(navy)},
+        {"tool window gradient", reg::PageColours,
+         [&] {
+             colourPage()->RadioButtonLeftColour->click();
+             pickColour(colourPage()->ColourListBox2, red);
+         },
+         [] {
+             quint32 end = 0, start = 0;
+             VEDRIX5::GetToolFormColours(end, start);
+             return QString::number(start);
+         },
+         QString::number(red)},
+        {"language", reg::PageLanguages,
+         [&] {
+             QComboBox *combo = languagePage()->ComboBoxUserLanguages;
+             const int i = combo->findText(QStringLiteral("French"));
+             ASSERT_GE(i, 0);
+             combo->setCurrentIndex(i);
+             Q_EMIT combo->activated(i);
+         },
+         [&] { return fixed_text::Read(text.current_language.language_name, 51); }, QStringLiteral("French")},
+        {"hyphens", reg::PageLanguages, [&] { languagePage()->CheckBoxHyphenbreaks->click(); },
+         [&] { return QString::number(text.current_language.hyphen_breaks); }, QString::number(french.hyphen_breaks ? 0 : 1)},
+        {"numbers", reg::PageLanguages, [&] { languagePage()->CheckBoxNumbersInTallyset->click(); },
+         [&] { return QString::number(text.numbers_included); }, QString::number(text.numbers_included ? 0 : 1)},
+        {"main-menu shortcuts", reg::PageAdvanced, [] {},
+         [&] {
+             Wdef::custom_menu_entries entries;
+             VEDRIX5::GetCustomMainMenuTagsAndShortCuts(entries);
+             return QString::number(entries[0].tag);
+         },
+         QString::number(customise_menuU::MenuItemTag(items->MenuItemAt(0)))},
+    };
+    std::vector<QString> before;
+    for (const auto &r : rows) {
+        before.push_back(r.shared());
+        ASSERT_NE(before.back(), r.expected) << r.what;
+    }
+    auto editAll = [&] {
+        window->show();
+        for (const auto &r : rows) {
+            ASSERT_TRUE(window->ShowPage(r.page)) << r.what;
+            r.edit();
+        }
+    };
+
+    editAll();
+    window->ButtonCancel->click();
+    for (size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ(rows[i].shared(), before[i]) << rows[i].what << " after Cancel";
+
+    editAll();
+    ASSERT_TRUE(window->ApplySettings()) << messages.join(u'|').toStdString();
+    for (const auto &r : rows)
+        EXPECT_EQ(r.shared(), r.expected) << r.what << " after OK";
+    // The page's reset is the shared state's own.
+    Wdef_mini::colour_and_typeface_rec applied = VEDRIX5::GetDefaultColoursAndTypefaces();
+    quint32 end = 0, start = 0;
+    VEDRIX5::GetToolFormColours(end, start);
+    VEDRIX5::ResetToDefaultColours();
+    Wdef_mini::colour_and_typeface_rec factory = VEDRIX5::GetDefaultColoursAndTypefaces();
+    factory.colours[1][1] = navy;
+    EXPECT_EQ(std::memcmp(&applied, &factory, sizeof(factory)), 0);
+    quint32 factoryEnd = 0, factoryStart = 0;
+    VEDRIX5::GetToolFormColours(factoryEnd, factoryStart);
+    EXPECT_EQ(end, factoryEnd);
+}
+
 // ---- Colours -----------------------------------------------------------------------
 
 TEST_F(SettingsPages, ColoursPageWritesEachElementInTheNamedColourTextAndReadsItBack)
@@ -143,12 +293,7 @@ TEST_F(SettingsPages, ColoursPageWritesEachElementInTheNamedColourTextAndReadsIt
     auto *page = open<Colour_settingsU::TFormColourSettings>(reg::PageColours);
     ASSERT_TRUE(page);
     const Wdef_mini::colour_and_typeface_rec before = VEDRIX5::GetDefaultColoursAndTypefaces();
-    auto pick = [](ColourListbox::TColourListBox *list, quint32 colour) {
-        const int row = list->IndexOfColour(colour);
-        ASSERT_GE(row, 0);
-        list->setCurrentRow(row);
-        Q_EMIT list->itemClicked(list->item(row));
-    };
+    const auto pick = pickColour;
     const quint32 red = colour_utils::ColourStrToLongint(QStringLiteral("red"));
     const quint32 navy = colour_utils::ColourStrToLongint(QStringLiteral("navy"));
 
