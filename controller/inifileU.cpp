@@ -707,13 +707,11 @@ void siftlineSection(TMyMemIniFile &ini, quint8 mode)
     if (mode == ModeRead)
         VEDRIX5::SetDefaultConcLinesWanted(wanted);
 
-    Wdef::conc_sort_rec sort = VEDRIX5::GetConcordanceSort();
-    QString sortText = SortKeysToText(sort.keys);
+    // The sorts the Siftline page shows and sets.
+    QString sortText = SortKeysToText(conc->sorts);
     ReadWriteString(ini, s, QStringLiteral("concordance sort"), QString(), sortText, mode);
-    if (mode == ModeRead) {
-        TextToSortKeys(sortText.section(QChar(0), 0, 0), sort);
-        VEDRIX5::SetConcordanceSort(sort);
-    }
+    if (mode == ModeRead)
+        TextToSortKeys(sortText.section(QChar(0), 0, 0), *conc);
 
     qint16 from = qint16(conc->cluster_size_from), to = qint16(conc->cluster_size_to);
     QString sizes = PairToText(from, to, u'-');
@@ -1426,17 +1424,22 @@ QString SortKeysToText(const quint8 (&keys)[3])
     return text;
 }
 
-void TextToSortKeys(const QString &text, Wdef::conc_sort_rec &record)
+void TextToSortKeys(const QString &text, Wdef::conc_save_rec32 &record)
 {
-    std::fill(std::begin(record.keys), std::end(record.keys), Wdef::NoSortKey);
-    std::fill(std::begin(record.flags), std::end(record.flags), Wdef::NoSortKey);
+    std::fill(std::begin(record.sorts), std::end(record.sorts), Wdef::NoSortKey);
+    // The second and third sorts are on when the text names them.
+    quint8 *const available[3] = {nullptr, &record.second_sort_available, &record.third_sort_available};
+    for (quint8 *flag : available)
+        if (flag)
+            *flag = 0;
     const QStringList items = text.split(u',');
     for (int k = 0; k < 3 && k < items.size(); ++k) {
         const QString item = items[k].toLower();
         for (int j = 0; j < Wdef::SortKeyCount; ++j)
             if (item == QString::fromUtf16(Wdef::sort_str_arr[size_t(j)]).toLower()) {
-                record.keys[k] = quint8(j);
-                record.flags[k] = 1;
+                record.sorts[k] = quint8(j);
+                if (available[k])
+                    *available[k] = 1;
                 break;
             }
     }

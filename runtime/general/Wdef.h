@@ -255,13 +255,8 @@ struct temp_double_int64_rec {
 
 // ---- tool settings records
 
-// A concordance sort: three sort keys (indices into sort_str_arr) and one
-// flag per key; 13 marks a key not given.
-struct conc_sort_rec {
-    quint8 keys[3];
-    quint8 flags[3];
-};
-static_assert(sizeof(conc_sort_rec) == 6);
+// The concordance sort key (index into sort_str_arr) that marks a sort not
+// given.
 constexpr quint8 NoSortKey = 13;
 
 // The key-words database settings, read and written in place (64 bytes).
