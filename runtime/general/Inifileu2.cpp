@@ -1,10 +1,11 @@
 #include "Inifileu2.h"
 
+#include "LeBytes.h"
+
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
 
-#include <bit>
 #include <string_view>
 
 #include <unistd.h>
@@ -399,18 +400,11 @@ bool TMyMemIniFile::SaveLines(const QStringList &lines) const
 
 bool TMyMemIniFile::SaveText(const QString &text) const
 {
+    // UTF-16LE after its byte-order mark.
     QByteArray bytes;
     bytes.reserve(2 + text.size() * 2);
     bytes.append("\xFF\xFE", 2);
-    if constexpr (std::endian::native == std::endian::little) {
-        // The text is UTF-16LE in memory already.
-        bytes.append(reinterpret_cast<const char *>(text.constData()), text.size() * 2);
-    } else {
-        for (const QChar c : text) {
-            bytes.append(char(c.unicode() & 0xFF));
-            bytes.append(char(c.unicode() >> 8));
-        }
-    }
+    LeBytes::TLeWriter(bytes).Utf16(text);
     QSaveFile file(fFileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
