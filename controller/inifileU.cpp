@@ -471,8 +471,9 @@ void tagsSection(TMyMemIniFile &ini, quint8 mode)
     Wdef::text_settings_rec32 *settings = VEDRIX5::GetTextSettings();
     QString ignore = Wdef::IgnoreTag_TypeToString(*settings);
     ReadWriteString(ini, s, QStringLiteral("tags to ignore"), QStringLiteral("<*>"), ignore, mode);
-    if (mode == ModeRead)
-        Wdef::StringToIgnoreTag_Type(ignore, *settings);
+    if (mode == ModeRead && !Wdef::StringToIgnoreTag_Type(ignore, *settings))
+        Qvane_error_dlgs::TextTooLong(QStringLiteral("tags to ignore"), ignore.trimmed(),
+                                      Wdef::IgnoreTagUnits);
     readWriteFlag(ini, s, QStringLiteral("tags to ignore activated"), true,
                   settings->ignore_tags_activated, mode);
     fileKey(u"tags to translate filename", tags_to_translate_file_name);

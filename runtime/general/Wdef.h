@@ -421,9 +421,10 @@ extern const std::array<const char16_t *, SortKeyCount> sort_str_arr;
 // The name of relationship procedure 0 to 5 (empty outside).
 QString MutualInfoChoices(int procedure);
 
-// The tags-to-ignore pattern of the text settings from its text (trimmed,
-// cut to the field) and back.
-void StringToIgnoreTag_Type(const QString &text, text_settings_rec32 &settings);
+// The tags-to-ignore pattern of the text settings from its text (trimmed)
+// and back; false (nothing written) when the trimmed text has more than
+// IgnoreTagUnits units.
+bool StringToIgnoreTag_Type(const QString &text, text_settings_rec32 &settings);
 QString IgnoreTag_TypeToString(const text_settings_rec32 &settings);
 
 // Makes the program fail with an invalid memory access, so that the crash

@@ -420,6 +420,25 @@ TEST_F(SettingsFile, ConcordanceDisplayClearsItsNamedBitsAndKeepsTheOthers)
     EXPECT_EQ(VEDRIX5::GetConcHideOptions(), 0x40 | 0x10);
 }
 
+// A pattern the tags-to-ignore field cannot hold is refused whole and
+// reported; the pattern before it stays.
+TEST_F(SettingsFile, OverlongTagsToIgnoreAreReportedAndTheOldPatternStays)
+{
+    ASSERT_TRUE(Wdef::StringToIgnoreTag_Type(QStringLiteral("<#>"), *VEDRIX5::GetTextSettings()));
+    QStringList said;
+    Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &, unsigned) {
+        said << text;
+        return int(Mykpsmall::mrOK);
+    };
+    writeFile(QStringLiteral("[TAGS]\r\ntags to ignore=<0123456789>\r\n"));
+    ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeRead));
+    Mykpsmall::MsgDlgHook = nullptr;
+    EXPECT_EQ(Wdef::IgnoreTag_TypeToString(*VEDRIX5::GetTextSettings()), QStringLiteral("<#>"));
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains(QStringLiteral("tags to ignore"))) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(QStringLiteral("<0123456789>"))) << said[0].toStdString();
+}
+
 TEST_F(SettingsFile, ToolSettingsSurviveASaveAndARestartExactly)
 {
     VEDRIX5::SetDefaultSearchword(QStringLiteral("colou?r"));

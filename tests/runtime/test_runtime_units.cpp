@@ -135,6 +135,30 @@ TEST(Markers, ReadableNotationRoundTrips)
     }
 }
 
+// The tags-to-ignore field holds 11 units: a longer pattern is refused and
+// the one before it stays whole.
+TEST(FixedFields, IgnoreTagPatternIsRefusedWhenItDoesNotFit)
+{
+    struct Case {
+        const char *text;
+        bool stored;
+        const char *after;
+    };
+    const Case cases[] = {
+        {" <#> ", true, "<#>"},
+        {"<0123456789", true, "<0123456789"},
+        {" <0123456789 ", true, "<0123456789"},
+        {"<0123456789>", false, "<*>"},
+        {"", true, ""},
+    };
+    for (const Case &c : cases) {
+        Wdef::text_settings_rec32 settings{};
+        ASSERT_TRUE(Wdef::StringToIgnoreTag_Type(QStringLiteral("<*>"), settings));
+        EXPECT_EQ(Wdef::StringToIgnoreTag_Type(QString::fromLatin1(c.text), settings), c.stored) << c.text;
+        EXPECT_EQ(Wdef::IgnoreTag_TypeToString(settings), QString::fromLatin1(c.after)) << c.text;
+    }
+}
+
 TEST(Tools, EveryIndexHasNamesAndProgramsLiveInTheProgramFolder)
 {
     QSet<QString> files;
