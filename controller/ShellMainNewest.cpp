@@ -295,7 +295,7 @@ void TFormMain::BuildControls()
         HistoryLists[size_t(i)] = new history_page::THistoryListBox;
         HistoryLists[size_t(i)]->setObjectName(QString::fromLatin1(names[i][0]));
         HistoryLists[size_t(i)]->OnOpenFile = [this](const QString &file) {
-            LaunchWithFile(file);
+            OpenFileByExtension(file);
             PageControl1->setCurrentWidget(TabSheetHistory);
         };
         ElPageControlHistory->addTab(HistoryLists[size_t(i)], QString::fromLatin1(names[i][1]));
@@ -885,23 +885,13 @@ void TFormMain::dropEvent(QDropEvent *event)
     OpenFileByExtension(urls.first().toLocalFile());
 }
 
-void TFormMain::LaunchWithFile(const QString &file)
-{
-    const int tool = Wdef::ToolTypeFromFileExt(u'.' + QFileInfo(file).suffix());
-    if (tool != My_types_mini::tt_none)
-        LaunchFromMain(quint8(tool), quoted(file));
-}
-
 void TFormMain::OpenCommandLineFile(const QStringList &args)
 {
     const QString file = CommandLineFileName(args);
     if (file.isEmpty())
         return;
     LogIfKeeping(QStringLiteral("FormShow request: ") + file);
-    if (QFileInfo(file).suffix().compare(u"txt", Qt::CaseInsensitive) == 0)
-        LaunchFromMain(tt_viewer_aligner, quoted(file));
-    else
-        LaunchWithFile(file);
+    OpenFileByExtension(file);
 }
 
 void TFormMain::WMSecondInstance()
@@ -938,7 +928,7 @@ void TFormMain::OpenHandedOverFiles()
             return;
         for (const QString &file : files) {
             LogIfKeeping(QStringLiteral("External request: ") + file);
-            LaunchWithFile(file);
+            OpenFileByExtension(file);
         }
     }
 }

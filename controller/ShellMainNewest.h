@@ -99,7 +99,8 @@ public:
     // starts it with tool_parameter, which is then emptied.
     void SpeedButtonClick(int tool);
     void StartToolByIndex(int tool);
-    // Opens a dropped or listed file with the tool of its kind.
+    // Opens a file with the tool of its kind (FileOpenerFor): a dropped one,
+    // one from the history, the command line or a second start.
     void OpenFileByExtension(const QString &file);
     // The language and chosen-texts lines, the basic-mode note and the next
     // saying.
@@ -172,7 +173,6 @@ private:
     void DisableMissingTools();
     void ApplyCustomShortcuts();
     void OnMessage(TMessage &m);
-    void LaunchWithFile(const QString &file);
     // Starts a tool; requests to start tools that came meanwhile follow.
     bool LaunchFromMain(quint8 tool, const QString &params);
     void RunDeferredLaunches();
