@@ -799,6 +799,12 @@ bool TFormMain::LaunchFromMain(quint8 tool, const QString &params)
     return started;
 }
 
+void TFormMain::AfterLaunches(std::function<void()> action)
+{
+    deferredLaunches.append(std::move(action));
+    RunDeferredLaunches();
+}
+
 void TFormMain::RunDeferredLaunches()
 {
     // One pass at a time: the pass under way takes what comes meanwhile.
@@ -811,8 +817,8 @@ void TFormMain::RunDeferredLaunches()
             QTimer::singleShot(progress_display::RefreshIntervalMs, this, &TFormMain::RunDeferredLaunches);
             return;
         }
-        TMessage m = deferredLaunches.takeFirst();
-        WMToolCommand(m);
+        const std::function<void()> action = deferredLaunches.takeFirst();
+        action();
     }
 }
 
@@ -909,28 +915,16 @@ void TFormMain::WMSecondInstance()
 
 void TFormMain::OpenHandedOverFiles()
 {
-    // Opening a file waits for its tool, and more hand-overs may arrive
-    // meanwhile: the loop that runs already takes them too.
-    static Mykpsmall::TReentryFlag busy;
-    Mykpsmall::TReentryGuard guard(busy);
-    if (!guard.entered())
-        return;
-    for (;;) {
-        // Another launch (the command line's file, a button) is waiting for
-        // its tool and would turn ours away: the accepted files wait until
-        // it is done.
-        if (qvane_minimal::LaunchInProgress()) {
-            QTimer::singleShot(100, this, [this] { OpenHandedOverFiles(); });
-            return;
-        }
-        const QStringList files = second_instance::TakeAcceptedFiles();
-        if (files.isEmpty())
-            return;
-        for (const QString &file : files) {
+    // Another launch (the command line's file, a button) may be waiting for
+    // its tool and would turn ours away: the accepted files wait with the
+    // other deferred starts. Hand-overs that arrive while these open are
+    // taken by a later turn.
+    AfterLaunches([this] {
+        for (const QString &file : second_instance::TakeAcceptedFiles()) {
             LogIfKeeping(QStringLiteral("External request: ") + file);
             OpenFileByExtension(file);
         }
-    }
+    });
 }
 
 void TFormMain::SaveHistoryOnce()
