@@ -1,6 +1,7 @@
 #include "Inifileu2.h"
 
 #include "LeBytes.h"
+#include "My_string_functions.h"
 
 #include <QFile>
 #include <QLocale>
@@ -91,24 +92,6 @@ std::pair<size_t, bool> indexed(QHash<QString, size_t> &index, const QString &fo
     return {position, true};
 }
 
-// Calls add for each line of text, lines ended by CR LF, CR or LF.
-template <typename Add>
-void forEachLine(QStringView text, Add add)
-{
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c != u'\r' && c != u'\n')
-            continue;
-        add(text.sliced(start, i - start));
-        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    add(text.sliced(start));
-}
-
 }  // namespace
 
 TMyMemIniFile::TMyMemIniFile(const QString &fileName) : fFileName(fileName)
@@ -119,7 +102,8 @@ TMyMemIniFile::TMyMemIniFile(const QString &fileName) : fFileName(fileName)
     const QString text = decodeFile(file.readAll());
     file.close();
     size_t current = NoSection;
-    forEachLine(text, [&](QStringView line) { addLine(line, current); });
+    for (const QStringView line : My_string_functions::SplitLines(text))
+        addLine(line, current);
 }
 
 void TMyMemIniFile::addLine(QStringView line, size_t &current)
