@@ -16,7 +16,6 @@
 #include "application_utilities.h"
 #include "fixed_text.h"
 #include "font_basicsU.h"
-#include "headingsU.h"
 #include "inifileU.h"
 #include "help_pages.h"
 #include "media_downloads.h"
@@ -494,11 +493,7 @@ void TFormMain::FormCreate()
     VEDRIX5::SetLogging(Logging_utilities::keeping_log);
     if (!Logging_utilities::GetLogFilename().isEmpty())
         VEDRIX5::SetLogFileName(Logging_utilities::GetLogFilename());
-    // A customised heading file that is refused is told to the user.
-    headingsU::DefaultMessageEvent = [](const QString &text, const QString &caption,
-                                        unsigned flags) {
-        return Mykpsmall::MyPMsgDlg(text, caption, flags);
-    };
+    application_utilities::TellRefusedHeadingsToUser();
     if (QFileInfo::exists(Shellvar::settings_ini_name) &&
         inifileU::ReadWriteAllSettings(Shellvar::settings_ini_name, inifileU::ModeRead)) {
         inifileU::LoadAutoloadTagLists();
