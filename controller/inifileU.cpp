@@ -374,24 +374,25 @@ void mediaSection(TMyMemIniFile &ini, quint8 mode)
     }
 }
 
+// A colour key: written as its name or number; read only when given.
+void readWriteColour(TMyMemIniFile &ini, const QString &section, const char16_t *key,
+                     quint32 &colour, quint8 mode)
+{
+    QString text = colour_utils::LongintToColourStr(colour);
+    ReadWriteString(ini, section, QString::fromUtf16(key), QString(), text, mode);
+    if (mode == ModeRead && !text.isEmpty())
+        colour = colour_utils::ColourStrToLongint(text);
+}
+
 void coloursSection(TMyMemIniFile &ini, quint8 mode)
 {
     const QString s = QStringLiteral("COLOURS");
     Wdef::TRulerAndPlotColoursRec ruler = VEDRIX5::GetRulerAndPlotColours();
     int divisions = ruler.divisions;
     ReadWriteInteger(ini, s, QStringLiteral("ruler divisions"), 8, divisions, mode);
-    const struct {
-        const char16_t *key;
-        quint32 *colour;
-    } rulerColours[] = {{u"ruler colour", &ruler.ruler_colour},
-                        {u"plot mark colour", &ruler.plot_colour},
-                        {u"plot margin colour", &ruler.frame_colour}};
-    for (const auto &c : rulerColours) {
-        QString text = colour_utils::LongintToColourStr(*c.colour);
-        ReadWriteString(ini, s, QString::fromUtf16(c.key), QString(), text, mode);
-        if (mode == ModeRead && !text.isEmpty())
-            *c.colour = colour_utils::ColourStrToLongint(text);
-    }
+    readWriteColour(ini, s, u"ruler colour", ruler.ruler_colour, mode);
+    readWriteColour(ini, s, u"plot mark colour", ruler.plot_colour, mode);
+    readWriteColour(ini, s, u"plot margin colour", ruler.frame_colour, mode);
     if (mode == ModeRead) {
         ruler.divisions = divisions;
         VEDRIX5::SetRulerAndPlotColours(ruler);
@@ -1138,16 +1139,8 @@ void pageColourKeys(TMyMemIniFile &ini, quint8 mode)
     const QString s = QStringLiteral("COLOURS");
     quint32 tool[2];
     VEDRIX5::GetToolFormColours(tool[0], tool[1]);
-    const struct {
-        const char16_t *key;
-        quint32 *colour;
-    } colours[] = {{u"tool window right colour", &tool[0]}, {u"tool window left colour", &tool[1]}};
-    for (const auto &c : colours) {
-        QString text = colour_utils::LongintToColourStr(*c.colour);
-        ReadWriteString(ini, s, QString::fromUtf16(c.key), QString(), text, mode);
-        if (mode == ModeRead && !text.isEmpty())
-            *c.colour = colour_utils::ColourStrToLongint(text);
-    }
+    readWriteColour(ini, s, u"tool window right colour", tool[0], mode);
+    readWriteColour(ini, s, u"tool window left colour", tool[1], mode);
     if (mode == ModeRead)
         VEDRIX5::SetToolFormColours(tool[0], tool[1]);
 }
