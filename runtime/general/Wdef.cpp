@@ -1,7 +1,5 @@
 #include "Wdef.h"
 
-#include "fixed_text.h"
-
 #include "My_types_mini.h"
 #include "fixed_text.h"
 
