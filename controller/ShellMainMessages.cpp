@@ -16,7 +16,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTabWidget>
-#include <QTimer>
 
 namespace ShellMainNewest {
 
@@ -149,8 +148,7 @@ void TFormMain::WMToolCommand(TMessage &m)
     if ((command.code == cmdDoConcordance || command.code == cmdNewToolWindow ||
          command.code == cmdStartDataConverter) &&
         LaunchInProgress()) {
-        deferredLaunches.append(m);
-        QTimer::singleShot(progress_display::RefreshIntervalMs, this, &TFormMain::RunDeferredLaunches);
+        AfterLaunches([this, m]() mutable { WMToolCommand(m); });
         return;
     }
     int page = spUnchanged;

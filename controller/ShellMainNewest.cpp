@@ -16,7 +16,6 @@
 #include "application_utilities.h"
 #include "fixed_text.h"
 #include "font_basicsU.h"
-#include "headingsU.h"
 #include "inifileU.h"
 #include "help_pages.h"
 #include "media_downloads.h"
@@ -295,7 +294,7 @@ void TFormMain::BuildControls()
         HistoryLists[size_t(i)] = new history_page::THistoryListBox;
         HistoryLists[size_t(i)]->setObjectName(QString::fromLatin1(names[i][0]));
         HistoryLists[size_t(i)]->OnOpenFile = [this](const QString &file) {
-            LaunchWithFile(file);
+            OpenFileByExtension(file);
             PageControl1->setCurrentWidget(TabSheetHistory);
         };
         ElPageControlHistory->addTab(HistoryLists[size_t(i)], QString::fromLatin1(names[i][1]));
@@ -494,11 +493,7 @@ void TFormMain::FormCreate()
     VEDRIX5::SetLogging(Logging_utilities::keeping_log);
     if (!Logging_utilities::GetLogFilename().isEmpty())
         VEDRIX5::SetLogFileName(Logging_utilities::GetLogFilename());
-    // A customised heading file that is refused is told to the user.
-    headingsU::DefaultMessageEvent = [](const QString &text, const QString &caption,
-                                        unsigned flags) {
-        return Mykpsmall::MyPMsgDlg(text, caption, flags);
-    };
+    application_utilities::TellRefusedHeadingsToUser();
     if (QFileInfo::exists(Shellvar::settings_ini_name) &&
         inifileU::ReadWriteAllSettings(Shellvar::settings_ini_name, inifileU::ModeRead)) {
         inifileU::LoadAutoloadTagLists();
@@ -799,6 +794,12 @@ bool TFormMain::LaunchFromMain(quint8 tool, const QString &params)
     return started;
 }
 
+void TFormMain::AfterLaunches(std::function<void()> action)
+{
+    deferredLaunches.append(std::move(action));
+    RunDeferredLaunches();
+}
+
 void TFormMain::RunDeferredLaunches()
 {
     // One pass at a time: the pass under way takes what comes meanwhile.
@@ -811,8 +812,8 @@ void TFormMain::RunDeferredLaunches()
             QTimer::singleShot(progress_display::RefreshIntervalMs, this, &TFormMain::RunDeferredLaunches);
             return;
         }
-        TMessage m = deferredLaunches.takeFirst();
-        WMToolCommand(m);
+        const std::function<void()> action = deferredLaunches.takeFirst();
+        action();
     }
 }
 
@@ -885,23 +886,13 @@ void TFormMain::dropEvent(QDropEvent *event)
     OpenFileByExtension(urls.first().toLocalFile());
 }
 
-void TFormMain::LaunchWithFile(const QString &file)
-{
-    const int tool = Wdef::ToolTypeFromFileExt(u'.' + QFileInfo(file).suffix());
-    if (tool != My_types_mini::tt_none)
-        LaunchFromMain(quint8(tool), quoted(file));
-}
-
 void TFormMain::OpenCommandLineFile(const QStringList &args)
 {
     const QString file = CommandLineFileName(args);
     if (file.isEmpty())
         return;
     LogIfKeeping(QStringLiteral("FormShow request: ") + file);
-    if (QFileInfo(file).suffix().compare(u"txt", Qt::CaseInsensitive) == 0)
-        LaunchFromMain(tt_viewer_aligner, quoted(file));
-    else
-        LaunchWithFile(file);
+    OpenFileByExtension(file);
 }
 
 void TFormMain::WMSecondInstance()
@@ -919,28 +910,16 @@ void TFormMain::WMSecondInstance()
 
 void TFormMain::OpenHandedOverFiles()
 {
-    // Opening a file waits for its tool, and more hand-overs may arrive
-    // meanwhile: the loop that runs already takes them too.
-    static Mykpsmall::TReentryFlag busy;
-    Mykpsmall::TReentryGuard guard(busy);
-    if (!guard.entered())
-        return;
-    for (;;) {
-        // Another launch (the command line's file, a button) is waiting for
-        // its tool and would turn ours away: the accepted files wait until
-        // it is done.
-        if (qvane_minimal::LaunchInProgress()) {
-            QTimer::singleShot(100, this, [this] { OpenHandedOverFiles(); });
-            return;
-        }
-        const QStringList files = second_instance::TakeAcceptedFiles();
-        if (files.isEmpty())
-            return;
-        for (const QString &file : files) {
+    // Another launch (the command line's file, a button) may be waiting for
+    // its tool and would turn ours away: the accepted files wait with the
+    // other deferred starts. Hand-overs that arrive while these open are
+    // taken by a later turn.
+    AfterLaunches([this] {
+        for (const QString &file : second_instance::TakeAcceptedFiles()) {
             LogIfKeeping(QStringLiteral("External request: ") + file);
-            LaunchWithFile(file);
+            OpenFileByExtension(file);
         }
-    }
+    });
 }
 
 void TFormMain::SaveHistoryOnce()

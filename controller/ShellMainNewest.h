@@ -99,7 +99,8 @@ public:
     // starts it with tool_parameter, which is then emptied.
     void SpeedButtonClick(int tool);
     void StartToolByIndex(int tool);
-    // Opens a dropped or listed file with the tool of its kind.
+    // Opens a file with the tool of its kind (FileOpenerFor): a dropped one,
+    // one from the history, the command line or a second start.
     void OpenFileByExtension(const QString &file);
     // The language and chosen-texts lines, the basic-mode note and the next
     // saying.
@@ -172,9 +173,11 @@ private:
     void DisableMissingTools();
     void ApplyCustomShortcuts();
     void OnMessage(TMessage &m);
-    void LaunchWithFile(const QString &file);
     // Starts a tool; requests to start tools that came meanwhile follow.
     bool LaunchFromMain(quint8 tool, const QString &params);
+    // Runs action once no tool start is under way (a start waits for its
+    // tool's window and turns another away), after those queued before it.
+    void AfterLaunches(std::function<void()> action);
     void RunDeferredLaunches();
     void BuildWindowsMenu(QMenuBar *bar);
     // Windows of the main tools, each list from its last entry to its first.
@@ -193,9 +196,10 @@ private:
     bool historySaved = false;
     // Set at the first idle moment: handed-over files are opened from then.
     bool ready = false;
-    // Commands that start tools, taken while another tool was starting (a
-    // launch waits for the tool's window and takes one at a time).
-    QList<TMessage> deferredLaunches;
+    // Tool starts (commands, handed-over files) taken while another tool was
+    // starting (a launch waits for the tool's window and takes one at a
+    // time); the one guard of the pass that carries them out.
+    QList<std::function<void()>> deferredLaunches;
     Mykpsmall::TReentryFlag deferredLaunchesBusy;
 };
 

@@ -374,24 +374,25 @@ void mediaSection(TMyMemIniFile &ini, quint8 mode)
     }
 }
 
+// A colour key: written as its name or number; read only when given.
+void readWriteColour(TMyMemIniFile &ini, const QString &section, const char16_t *key,
+                     quint32 &colour, quint8 mode)
+{
+    QString text = colour_utils::LongintToColourStr(colour);
+    ReadWriteString(ini, section, QString::fromUtf16(key), QString(), text, mode);
+    if (mode == ModeRead && !text.isEmpty())
+        colour = colour_utils::ColourStrToLongint(text);
+}
+
 void coloursSection(TMyMemIniFile &ini, quint8 mode)
 {
     const QString s = QStringLiteral("COLOURS");
     Wdef::TRulerAndPlotColoursRec ruler = VEDRIX5::GetRulerAndPlotColours();
     int divisions = ruler.divisions;
     ReadWriteInteger(ini, s, QStringLiteral("ruler divisions"), 8, divisions, mode);
-    const struct {
-        const char16_t *key;
-        quint32 *colour;
-    } rulerColours[] = {{u"ruler colour", &ruler.ruler_colour},
-                        {u"plot mark colour", &ruler.plot_colour},
-                        {u"plot margin colour", &ruler.frame_colour}};
-    for (const auto &c : rulerColours) {
-        QString text = colour_utils::LongintToColourStr(*c.colour);
-        ReadWriteString(ini, s, QString::fromUtf16(c.key), QString(), text, mode);
-        if (mode == ModeRead && !text.isEmpty())
-            *c.colour = colour_utils::ColourStrToLongint(text);
-    }
+    readWriteColour(ini, s, u"ruler colour", ruler.ruler_colour, mode);
+    readWriteColour(ini, s, u"plot mark colour", ruler.plot_colour, mode);
+    readWriteColour(ini, s, u"plot margin colour", ruler.frame_colour, mode);
     if (mode == ModeRead) {
         ruler.divisions = divisions;
         VEDRIX5::SetRulerAndPlotColours(ruler);
@@ -471,8 +472,9 @@ void tagsSection(TMyMemIniFile &ini, quint8 mode)
     Wdef::text_settings_rec32 *settings = VEDRIX5::GetTextSettings();
     QString ignore = Wdef::IgnoreTag_TypeToString(*settings);
     ReadWriteString(ini, s, QStringLiteral("tags to ignore"), QStringLiteral("<*>"), ignore, mode);
-    if (mode == ModeRead)
-        Wdef::StringToIgnoreTag_Type(ignore, *settings);
+    if (mode == ModeRead && !Wdef::StringToIgnoreTag_Type(ignore, *settings))
+        Qvane_error_dlgs::TextTooLong(QStringLiteral("tags to ignore"), ignore.trimmed(),
+                                      Wdef::IgnoreTagUnits);
     readWriteFlag(ini, s, QStringLiteral("tags to ignore activated"), true,
                   settings->ignore_tags_activated, mode);
     fileKey(u"tags to translate filename", tags_to_translate_file_name);
@@ -707,13 +709,11 @@ void siftlineSection(TMyMemIniFile &ini, quint8 mode)
     if (mode == ModeRead)
         VEDRIX5::SetDefaultConcLinesWanted(wanted);
 
-    Wdef::conc_sort_rec sort = VEDRIX5::GetConcordanceSort();
-    QString sortText = SortKeysToText(sort.keys);
+    // The sorts the Siftline page shows and sets.
+    QString sortText = SortKeysToText(conc->sorts);
     ReadWriteString(ini, s, QStringLiteral("concordance sort"), QString(), sortText, mode);
-    if (mode == ModeRead) {
-        TextToSortKeys(sortText.section(QChar(0), 0, 0), sort);
-        VEDRIX5::SetConcordanceSort(sort);
-    }
+    if (mode == ModeRead)
+        TextToSortKeys(sortText.section(QChar(0), 0, 0), *conc);
 
     qint16 from = qint16(conc->cluster_size_from), to = qint16(conc->cluster_size_to);
     QString sizes = PairToText(from, to, u'-');
@@ -1139,16 +1139,8 @@ void pageColourKeys(TMyMemIniFile &ini, quint8 mode)
     const QString s = QStringLiteral("COLOURS");
     quint32 tool[2];
     VEDRIX5::GetToolFormColours(tool[0], tool[1]);
-    const struct {
-        const char16_t *key;
-        quint32 *colour;
-    } colours[] = {{u"tool window right colour", &tool[0]}, {u"tool window left colour", &tool[1]}};
-    for (const auto &c : colours) {
-        QString text = colour_utils::LongintToColourStr(*c.colour);
-        ReadWriteString(ini, s, QString::fromUtf16(c.key), QString(), text, mode);
-        if (mode == ModeRead && !text.isEmpty())
-            *c.colour = colour_utils::ColourStrToLongint(text);
-    }
+    readWriteColour(ini, s, u"tool window right colour", tool[0], mode);
+    readWriteColour(ini, s, u"tool window left colour", tool[1], mode);
     if (mode == ModeRead)
         VEDRIX5::SetToolFormColours(tool[0], tool[1]);
 }
@@ -1426,17 +1418,22 @@ QString SortKeysToText(const quint8 (&keys)[3])
     return text;
 }
 
-void TextToSortKeys(const QString &text, Wdef::conc_sort_rec &record)
+void TextToSortKeys(const QString &text, Wdef::conc_save_rec32 &record)
 {
-    std::fill(std::begin(record.keys), std::end(record.keys), Wdef::NoSortKey);
-    std::fill(std::begin(record.flags), std::end(record.flags), Wdef::NoSortKey);
+    std::fill(std::begin(record.sorts), std::end(record.sorts), Wdef::NoSortKey);
+    // The second and third sorts are on when the text names them.
+    quint8 *const available[3] = {nullptr, &record.second_sort_available, &record.third_sort_available};
+    for (quint8 *flag : available)
+        if (flag)
+            *flag = 0;
     const QStringList items = text.split(u',');
     for (int k = 0; k < 3 && k < items.size(); ++k) {
         const QString item = items[k].toLower();
         for (int j = 0; j < Wdef::SortKeyCount; ++j)
             if (item == QString::fromUtf16(Wdef::sort_str_arr[size_t(j)]).toLower()) {
-                record.keys[k] = quint8(j);
-                record.flags[k] = 1;
+                record.sorts[k] = quint8(j);
+                if (available[k])
+                    *available[k] = 1;
                 break;
             }
     }

@@ -87,7 +87,7 @@ bool TextToPair(const QString &text, QChar separator, qint16 &a, qint16 &b);
 // second when it differs from the first, then of the third when it differs
 // from the second; and back (keys not named stay at 13 with flag 13).
 QString SortKeysToText(const quint8 (&keys)[3]);
-void TextToSortKeys(const QString &text, Wdef::conc_sort_rec &record);
+void TextToSortKeys(const QString &text, Wdef::conc_save_rec32 &record);
 
 // The "show ... column" keys of a list type's optional columns (2 to 15)
 // in its tool's section, read into or written from DefaultColumns.

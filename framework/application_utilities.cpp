@@ -109,15 +109,19 @@ void EnsureControllerRunning()
         qvane_minimal::LaunchTool(My_types_mini::tt_controller, QString(), false);
 }
 
-void ToolStartupHookup(QMenuBar *menu, TLanguageSwitched callback, QWidget *form,
-                       TMenuClickHandler handler)
+void TellRefusedHeadingsToUser()
 {
-    ReadLoggingState();
-    // A customised heading file that is refused is told to the user.
     headingsU::DefaultMessageEvent = [](const QString &text, const QString &caption,
                                         unsigned flags) {
         return Mykpsmall::MyPMsgDlg(text, caption, flags);
     };
+}
+
+void ToolStartupHookup(QMenuBar *menu, TLanguageSwitched callback, QWidget *form,
+                       TMenuClickHandler handler)
+{
+    ReadLoggingState();
+    TellRefusedHeadingsToUser();
     qvane_minimal::RegisterToolWindow();
     user_read_write_folder = VEDRIX5::GetUserReadWriteDir();
     headingsU::customised_folder = user_read_write_folder;

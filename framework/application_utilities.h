@@ -27,6 +27,10 @@ void EnsureControllerRunning();
 using TLanguageSwitched = std::function<void()>;
 using TMenuClickHandler = std::function<void(QAction *)>;
 
+// Customised heading files that are refused are told to the user (through
+// MyPMsgDlg); the controller and every tool set this at start-up.
+void TellRefusedHeadingsToUser();
+
 // From the main form's creation handler, after own_main_window is set:
 // logging state, window registration, user folder, localisation, and, with
 // a menu and a handler, the user's shortcuts and the menu tags.

@@ -1,5 +1,7 @@
 #include "qvfileassociations.h"
 
+#include "Mykpsmall.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -241,6 +243,15 @@ QString DesktopExecLine(const QString &program)
 bool AssociateFileExtensions(const QString &program, const QString &extensions, bool set,
                              QString *error)
 {
+    // The refresh at the end waits for the desktop's update programs: a
+    // call while one runs further up is turned away with the package named.
+    static Mykpsmall::TReentryFlag busy;
+    Mykpsmall::TReentryGuard guard(busy);
+    if (!guard.entered()) {
+        if (error)
+            *error = packageFile();
+        return false;
+    }
     QStringList chosen;
     for (const QString &part : extensions.split(u';', Qt::SkipEmptyParts)) {
         const QString e = normalExtension(part);

@@ -30,8 +30,9 @@ QStringList AssociatedExtensions();
 // Sets (set) or clears the extensions of a ";"-separated list (each part
 // trimmed, the dot added when missing; an empty list does nothing but the
 // refresh) for program. False, with *error saying which file could not be
-// written, when something failed; files written before stay consistent
-// (each is replaced whole).
+// written, when something failed (or when a call is still under way further
+// up: then nothing is done); files written before stay consistent (each is
+// replaced whole).
 bool AssociateFileExtensions(const QString &program, const QString &extensions, bool set,
                              QString *error = nullptr);
 

@@ -31,7 +31,13 @@ void fillToolSettings(const QString &folder)
     VEDRIX5::SetDefaultSearchword(QStringLiteral("colou?r/colour*"));
     VEDRIX5::SetDefaultContextword(QStringLiteral("paint*"));
     VEDRIX5::SetConc_SW_TXT_Marker(QStringLiteral("**"));
-    VEDRIX5::SetConcordanceSort(Wdef::conc_sort_rec{{6, 1, 7}, {1, 1, 1}});
+    {
+        Wdef::conc_save_rec32 &conc = *VEDRIX5::GetConcSaveRec();
+        conc.sorts[0] = 6;
+        conc.sorts[1] = 1;
+        conc.sorts[2] = 7;
+        conc.second_sort_available = conc.third_sort_available = 1;
+    }
     VEDRIX5::SetConcDisplayOptions(0x0F);
     VEDRIX5::SetConcHideOptions(0x1F);
     VEDRIX5::SetReferenceCorpus(folder + QStringLiteral("/bnc.lst"));

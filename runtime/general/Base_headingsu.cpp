@@ -8,9 +8,8 @@
 
 namespace {
 
-constexpr std::array<int, Base_headingsu::ListTypeCount> standardCounts = {
-    8, 10, 8, 8, 6, 8, 8, 8, 8, 8, 15, 7, 7, 6, 12, 6, 1, 2,
-    5, 78, 1, 3, 2, 8, 3, 1, 1, 1, 15, 2, 1, 1, 1, 1, 1};
+// List type 19 (fixed widths): the row number and 77 numbered columns.
+constexpr int FixedWidthColumns = 78;
 
 // The heading rows of the list types with a table of their own; a caption
 // beginning with '#' is a numeric column (the '#' is not part of it).
@@ -50,7 +49,22 @@ const std::array<TypeTable, 18> tables = {{
           u"#1-letter words", u"#2-letter words"}},
 }};
 
-const TypeTable &tableOf(int index) { return tables[size_t(index)]; }
+// The list type whose table a list type shows: the consistency lists, the
+// wordlist statistics, the lemmas and the word index show the word list's.
+int tableSource(int listType)
+{
+    return listType == 6 || listType == 7 || listType == 8 || listType == 9 || listType == 23 ? 0
+                                                                                            : listType;
+}
+
+const TypeTable *tableFor(int listType)
+{
+    const int source = tableSource(listType);
+    for (const TypeTable &table : tables)
+        if (table.listType == source)
+            return &table;
+    return nullptr;
+}
 
 // Every standard text once, numbered from 1 in table order; list type 19
 // (fixed widths) adds its numbered columns.
@@ -76,7 +90,7 @@ Texts &allTexts()
         for (const TypeTable &table : tables)
             for (const char16_t *c : table.captions)
                 r.numberOf(QString::fromUtf16(c[0] == u'#' ? c + 1 : c));
-        for (int i = 1; i < standardCounts[19]; ++i)
+        for (int i = 1; i < FixedWidthColumns; ++i)
             r.numberOf(QString::number(i));
         return r;
     }();
@@ -101,31 +115,30 @@ namespace Base_headingsu {
 
 int StandardHeadingCount(Wdef::list_type listType)
 {
-    return listType >= 0 && listType < ListTypeCount ? standardCounts[size_t(listType)] : 0;
+    if (listType < 0 || listType >= ListTypeCount)
+        return 0;
+    if (listType == 19)
+        return FixedWidthColumns;
+    if (const TypeTable *table = tableFor(listType))
+        return int(table->captions.size());
+    // The list types without a table: the row number (list type 29 keeps
+    // one more).
+    return listType == 29 ? 2 : 1;
 }
 
 QList<Wdef::grid_head_type32> StandardHeadings(Wdef::list_type listType)
 {
     QList<Wdef::grid_head_type32> out;
-    const int source =
-        listType == 6 || listType == 7 || listType == 8 || listType == 9 || listType == 23
-            ? 0
-            : listType;
-    if (source == 19) {
+    if (listType == 19) {
         out << row(QStringLiteral("N"), true);
-        for (int i = 1; i < standardCounts[19]; ++i)
+        for (int i = 1; i < FixedWidthColumns; ++i)
             out << row(QString::number(i), false);
         return out;
     }
-    for (size_t t = 0; t < tables.size(); ++t) {
-        const TypeTable &table = tableOf(int(t));
-        if (table.listType != source)
-            continue;
-        for (const char16_t *c : table.captions)
+    if (const TypeTable *table = tableFor(listType))
+        for (const char16_t *c : table->captions)
             out << (c[0] == u'#' ? row(QString::fromUtf16(c + 1), true)
                                  : row(QString::fromUtf16(c), false));
-        break;
-    }
     return out;
 }
 

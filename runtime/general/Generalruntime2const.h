@@ -113,8 +113,6 @@ inline const QString _QVLoadCaption = QStringLiteral("Load");
 inline const QString _QVClearCaption = QStringLiteral("Clear");
 inline const QString _QVTagFileEntriesFound = QStringLiteral("tag-file entries found");
 inline const QString _QVTagsToTranslateFound = QStringLiteral("entities to translate found");
-inline const QString _QVTextLinkAllFilesFilter =
-    QStringLiteral("Text Files (*.txt);;All files (*)");
 inline const QString _QVNoLimits = QStringLiteral("no limits");
 inline const QString _QVStopAtPunctuation = QStringLiteral("stop at punctuation");
 inline const QString _QVStopAtSentenceBre = QStringLiteral("stop at sentence break");

@@ -1,10 +1,12 @@
 #include "Inifileu2.h"
 
+#include "LeBytes.h"
+#include "My_string_functions.h"
+
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
 
-#include <bit>
 #include <string_view>
 
 #include <unistd.h>
@@ -90,24 +92,6 @@ std::pair<size_t, bool> indexed(QHash<QString, size_t> &index, const QString &fo
     return {position, true};
 }
 
-// Calls add for each line of text, lines ended by CR LF, CR or LF.
-template <typename Add>
-void forEachLine(QStringView text, Add add)
-{
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c != u'\r' && c != u'\n')
-            continue;
-        add(text.sliced(start, i - start));
-        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    add(text.sliced(start));
-}
-
 }  // namespace
 
 TMyMemIniFile::TMyMemIniFile(const QString &fileName) : fFileName(fileName)
@@ -118,7 +102,8 @@ TMyMemIniFile::TMyMemIniFile(const QString &fileName) : fFileName(fileName)
     const QString text = decodeFile(file.readAll());
     file.close();
     size_t current = NoSection;
-    forEachLine(text, [&](QStringView line) { addLine(line, current); });
+    for (const QStringView line : My_string_functions::SplitLines(text))
+        addLine(line, current);
 }
 
 void TMyMemIniFile::addLine(QStringView line, size_t &current)
@@ -399,18 +384,11 @@ bool TMyMemIniFile::SaveLines(const QStringList &lines) const
 
 bool TMyMemIniFile::SaveText(const QString &text) const
 {
+    // UTF-16LE after its byte-order mark.
     QByteArray bytes;
     bytes.reserve(2 + text.size() * 2);
     bytes.append("\xFF\xFE", 2);
-    if constexpr (std::endian::native == std::endian::little) {
-        // The text is UTF-16LE in memory already.
-        bytes.append(reinterpret_cast<const char *>(text.constData()), text.size() * 2);
-    } else {
-        for (const QChar c : text) {
-            bytes.append(char(c.unicode() & 0xFF));
-            bytes.append(char(c.unicode() >> 8));
-        }
-    }
+    LeBytes::TLeWriter(bytes).Utf16(text);
     QSaveFile file(fFileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 namespace My_string_functions {
 
@@ -22,6 +23,10 @@ bool ConvertStringToRangeOfBoolean(const QString &text, QList<bool> &wanted);
 // each other's inverse.
 QString QVFormattedWorkStringToReadableString(const QString &work, char16_t separator);
 QString QVFormattedReadableStringToWorkString(const QString &readable);
+
+// The lines of text, split at CR LF, CR or LF; the text after the last
+// break is the last line (empty when the text ends in a break).
+QList<QStringView> SplitLines(QStringView text);
 
 // A p value as a plain decimal in the user's locale, with no more decimals
 // (at most 15) than the single-precision value needs: 0.05, 0.0000001.

@@ -218,4 +218,12 @@ void TwoNumbersAndComma(const QString &text, QChar separator)
               caption, MB_ICONEXCLAMATION);
 }
 
+void TextTooLong(const QString &what, const QString &text, int capacity)
+{
+    MyPMsgDlg(QStringLiteral("%1: \"%2\" must be at most %3 characters long")
+                  .arg(what, text)
+                  .arg(capacity),
+              caption, MB_ICONEXCLAMATION);
+}
+
 }  // namespace Qvane_error_dlgs

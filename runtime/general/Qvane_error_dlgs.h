@@ -74,5 +74,8 @@ bool CopyIniAndOtherFilesToo(const QString &from, const QString &to);
 bool OKtoDelete(const QString &fileName);
 // A settings value that should be two whole numbers around the separator.
 void TwoNumbersAndComma(const QString &text, QChar separator);
+// A setting's text longer than the field that holds it: refused, the value
+// before it stays.
+void TextTooLong(const QString &what, const QString &text, int capacity);
 
 }  // namespace Qvane_error_dlgs

@@ -1,7 +1,5 @@
 #include "Wdef.h"
 
-#include "fixed_text.h"
-
 #include "My_types_mini.h"
 #include "fixed_text.h"
 
@@ -71,9 +69,13 @@ const std::array<const char16_t *, SortKeyCount> sort_str_arr = {
     u"Section position", u"Context word", u"Collocate", u"Length", u"Random",
     u"Original order"};
 
-void StringToIgnoreTag_Type(const QString &text, text_settings_rec32 &settings)
+bool StringToIgnoreTag_Type(const QString &text, text_settings_rec32 &settings)
 {
-    fixed_text::Write(settings.ignore_tags, IgnoreTagUnits + 1, text.trimmed());
+    const QString pattern = text.trimmed();
+    if (pattern.size() > IgnoreTagUnits)
+        return false;
+    fixed_text::Write(settings.ignore_tags, IgnoreTagUnits + 1, pattern);
+    return true;
 }
 
 QString IgnoreTag_TypeToString(const text_settings_rec32 &settings)

@@ -255,13 +255,8 @@ struct temp_double_int64_rec {
 
 // ---- tool settings records
 
-// A concordance sort: three sort keys (indices into sort_str_arr) and one
-// flag per key; 13 marks a key not given.
-struct conc_sort_rec {
-    quint8 keys[3];
-    quint8 flags[3];
-};
-static_assert(sizeof(conc_sort_rec) == 6);
+// The concordance sort key (index into sort_str_arr) that marks a sort not
+// given.
 constexpr quint8 NoSortKey = 13;
 
 // The key-words database settings, read and written in place (64 bytes).
@@ -426,9 +421,10 @@ extern const std::array<const char16_t *, SortKeyCount> sort_str_arr;
 // The name of relationship procedure 0 to 5 (empty outside).
 QString MutualInfoChoices(int procedure);
 
-// The tags-to-ignore pattern of the text settings from its text (trimmed,
-// cut to the field) and back.
-void StringToIgnoreTag_Type(const QString &text, text_settings_rec32 &settings);
+// The tags-to-ignore pattern of the text settings from its text (trimmed)
+// and back; false (nothing written) when the trimmed text has more than
+// IgnoreTagUnits units.
+bool StringToIgnoreTag_Type(const QString &text, text_settings_rec32 &settings);
 QString IgnoreTag_TypeToString(const text_settings_rec32 &settings);
 
 // Makes the program fail with an invalid memory access, so that the crash

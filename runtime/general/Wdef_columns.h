@@ -31,8 +31,7 @@ void ExchangeTwoHeadings(TGrid_header_array &headings, int i, int j);
 // Moves heading i into place j by swapping the two.
 void ReorderTwoHeadings(TGrid_header_array &headings, int i, int j);
 
-// True when the two headings hold the same values in every field.
-bool SameHeading(const grid_head_type32 &a, const grid_head_type32 &b);
+// True when the two heading sets hold the same headings, field by field.
 bool SameHeadings(const TGrid_header_array &a, const TGrid_header_array &b);
 
 }  // namespace Wdef

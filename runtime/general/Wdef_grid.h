@@ -65,6 +65,9 @@ struct grid_head_type32 {
 
     // Made by the grid's calculator from a formula.
     bool computed = false;
+
+    // The same values in every field.
+    bool operator==(const grid_head_type32 &) const = default;
 };
 // Element 0 describes the row-number column.
 using TGrid_header_array = QList<grid_head_type32>;

@@ -2,6 +2,7 @@
 
 #include "Base_headingsu.h"
 #include "File_utils.h"
+#include "LeBytes.h"
 #include "Myfilestreamu.h"
 #include "Printutilities.h"
 #include "Wdef_mini.h"
@@ -10,8 +11,8 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
-#include <QtEndian>
 
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -37,70 +38,67 @@ const char16_t *const TBaseDescriptivesStrings[17] = {
     u"variance", u"standard deviation", u"standard error", u"skewness", u"kurtosis",
     u"first quartile", u"third quartile", u"interquartile range", u"coefficient of variation"};
 
-template <typename T>
-void put(std::array<quint8, HeadingBlockSize> &b, int at, T v)
-{
-    qToLittleEndian(v, b.data() + at);
-}
-template <typename T>
-T get(const std::array<quint8, HeadingBlockSize> &b, int at)
-{
-    return qFromLittleEndian<T>(b.data() + at);
-}
-
 // The stored block of a heading: its named fields over the bytes it was
-// read with.
+// read with, little-endian through the suite's byte layer.
 std::array<quint8, HeadingBlockSize> toBlock(const TGridHeaderHolder &h)
 {
-    std::array<quint8, HeadingBlockSize> b = h.block;
+    QByteArray bytes(reinterpret_cast<const char *>(h.block.data()), HeadingBlockSize);
+    LeBytes::TLeWriter w(bytes, 0);
     const Wdef::grid_head_type32 &d = h.data;
-    b[0] = d.alignment;
-    b[1] = d.typeface;
-    b[2] = d.editable;
-    put<float>(b, 4, float(d.threshold));
-    b[8] = d.decimals;
-    put<quint32>(b, 12, d.text_colour);
-    put<quint32>(b, 16, d.background_colour);
-    b[20] = d.change_case;
-    b[22] = d.numeric;
-    b[23] = d.visible;
-    put<qint16>(b, 24, d.owner_column);
-    put<qint16>(b, 26, d.width_px);
-    b[28] = d.case_kind;
-    b[32] = d.word_wrap;
-    b[33] = d.customised;
-    b[35] = d.stored_version;
-    put<qint32>(b, 36, d.help_context);
-    put<qint32>(b, 40, d.text_number);
+    const auto at = [&w](qint64 offset, quint8 v) {
+        w.Seek(offset);
+        w.U8(v);
+    };
+    at(0, d.alignment);
+    at(1, d.typeface);
+    at(2, d.editable);
+    w.U32At(4, std::bit_cast<quint32>(float(d.threshold)));
+    at(8, d.decimals);
+    w.U32At(12, d.text_colour);
+    w.U32At(16, d.background_colour);
+    at(20, d.change_case);
+    at(22, d.numeric);
+    at(23, d.visible);
+    w.U16At(24, quint16(d.owner_column));
+    w.U16At(26, quint16(d.width_px));
+    at(28, d.case_kind);
+    at(32, d.word_wrap);
+    at(33, d.customised);
+    at(35, d.stored_version);
+    w.U32At(36, quint32(d.help_context));
+    w.U32At(40, quint32(d.text_number));
     for (int i = 0; i < 17; ++i)
-        put<float>(b, 44 + 4 * i, d.statistics[size_t(i)]);
+        w.U32At(44 + 4 * i, std::bit_cast<quint32>(d.statistics[size_t(i)]));
+    std::array<quint8, HeadingBlockSize> b;
+    std::memcpy(b.data(), bytes.constData(), HeadingBlockSize);
     return b;
 }
 
 void fromBlock(TGridHeaderHolder &h)
 {
+    LeBytes::TLeReader r(QByteArrayView(h.block.data(), HeadingBlockSize));
     const std::array<quint8, HeadingBlockSize> &b = h.block;
     Wdef::grid_head_type32 &d = h.data;
     d.alignment = b[0];
     d.typeface = b[1];
     d.editable = b[2] != 0;
-    d.threshold = get<float>(b, 4);
+    d.threshold = std::bit_cast<float>(r.U32At(4));
     d.decimals = b[8];
-    d.text_colour = get<quint32>(b, 12);
-    d.background_colour = get<quint32>(b, 16);
+    d.text_colour = r.U32At(12);
+    d.background_colour = r.U32At(16);
     d.change_case = b[20] != 0;
     d.numeric = b[22] != 0;
     d.visible = b[23] != 0;
-    d.owner_column = get<qint16>(b, 24);
-    d.width_px = get<qint16>(b, 26);
+    d.owner_column = qint16(r.U16At(24));
+    d.width_px = qint16(r.U16At(26));
     d.case_kind = b[28];
     d.word_wrap = b[32] != 0;
     d.customised = b[33] != 0;
     d.stored_version = b[35];
-    d.help_context = get<qint32>(b, 36);
-    d.text_number = get<qint32>(b, 40);
+    d.help_context = qint32(r.U32At(36));
+    d.text_number = qint32(r.U32At(40));
     for (int i = 0; i < 17; ++i)
-        d.statistics[size_t(i)] = get<float>(b, 44 + 4 * i);
+        d.statistics[size_t(i)] = std::bit_cast<float>(r.U32At(44 + 4 * i));
 }
 
 // The texts of an old file's heading that stores none: the standard text

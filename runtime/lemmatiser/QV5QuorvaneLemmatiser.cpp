@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include "My_string_functions.h"
 #include "Mykpsmall.h"
 
 #include <array>
@@ -56,24 +57,6 @@ QString decode(const QByteArray &bytes, int codePage)
     if (qvcodepages::IsTextUnicode(bytes.constData(), bytes.size()))
         return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes);
     return qvcodepages::ToUnicode(bytes, codePage > 0 ? codePage : qvcodepages::CP_ACP);
-}
-
-// The lines of text, split at CR LF, CR or LF.
-QList<QStringView> splitLines(QStringView text)
-{
-    QList<QStringView> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines << text.mid(start, i - start);
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    lines << text.mid(start);
-    return lines;
 }
 
 }  // namespace
@@ -193,7 +176,7 @@ bool LoadedOne(int tool, const QString &file, int kind, const TListLoadStarted &
     if (kind == lkLemma)
         lemmas.emplace(*list, std::move(decoded));
     const QString &text = lemmas ? lemmas->Text() : decoded;
-    const QList<QStringView> lines = splitLines(text);
+    const QList<QStringView> lines = My_string_functions::SplitLines(text);
     if (started)
         started(int(lines.size()), QFileInfo(file).fileName().left(ListNameLength));
     if (lemmas)

@@ -464,9 +464,8 @@ void setToolSettingsDefaults(State &s)
     conc.cluster_horizon_left_shown = conc.cluster_horizon_right_shown = 5;
     conc.relation_statistic = Wdef::rp_specific_mi;
 
-    Wdef::conc_sort_rec &sort = s.GetConcordanceSort_v;
-    std::fill(std::begin(sort.keys), std::end(sort.keys), Wdef::NoSortKey);
-    std::fill(std::begin(sort.flags), std::end(sort.flags), Wdef::NoSortKey);
+    // No sort given until the settings name one, as an empty settings key reads.
+    std::fill(std::begin(conc.sorts), std::end(conc.sorts), Wdef::NoSortKey);
 
     Wdef::keywords_settings_rec32 &kw = s.keywordsSettings;
     kw.max_p_value = 1e-7f;

@@ -205,7 +205,6 @@ QString StateFilePath();
     X(Wdef_mini::colour_and_typeface_rec, GetDefaultColoursAndTypefaces,      \
       SetDefaultColoursAndTypefaces)                                          \
     /* tool settings */                                                       \
-    X(Wdef::conc_sort_rec, GetConcordanceSort, SetConcordanceSort)            \
     X(Wdef::wordlist_index_rec32, GetWordlistIndexSettings, SetWordlistIndexSettings) \
     X(Wdef::TLinkgramMutualChecks, GetLinkgramMutualChecks, SetLinkgramMutualChecks) \
     X(Wdef::linkgram_settings_rec, GetLinkgramSettings, SetLinkgramSettings)  \

@@ -1,6 +1,7 @@
 // The main window in this process, offscreen: buttons of missing tools, the
-// re-use of an empty window, and a dropped file handed whole to its tool
-// (the stand-in tool program records its arguments).
+// re-use of an empty window, and a dropped file or one named on the command
+// line handed whole to its tool (the stand-in tool program records its
+// arguments).
 
 #include "My_types.h"
 #include "../framework/testtool/testtool_harness.h"
@@ -106,6 +107,22 @@ TEST(MainWindow, ButtonsAndDroppedFile)
         const qint64 pid = VEDRIX5::WindowProcess(viewer);
         PostToolCommand(viewer, cmdClose);
         EXPECT_TRUE(waitFor([&] { return pid > 0 && !qvplatform::ProcessAlive(pid); }));
+
+        // A file named on the command line follows the rules of a dropped
+        // one: a table of comma-separated text opens in the viewer too.
+        const QString table = folder + QStringLiteral("/f g.csv");
+        {
+            QFile file(table);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        QFile::remove(argsFile);
+        form.OpenCommandLineFile({table});
+        EXPECT_TRUE(waitFor([&] { return !readFile(argsFile).isEmpty(); }));
+        EXPECT_EQ(readFile(argsFile), table + u'\n');
+        const HWND tableViewer = Shellvar::program_tool_windows[My_types_mini::tt_viewer_aligner]->ActiveWindow();
+        const qint64 secondPid = VEDRIX5::WindowProcess(tableViewer);
+        PostToolCommand(tableViewer, cmdClose);
+        EXPECT_TRUE(waitFor([&] { return secondPid > 0 && !qvplatform::ProcessAlive(secondPid); }));
     }
     Shellvar::FreeToolWindowLists();
     qunsetenv("QUORVANE_PROGRAM_DIR");

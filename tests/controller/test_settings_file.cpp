@@ -54,9 +54,10 @@ QString printUnits() { return QString::number(VEDRIX5::GetPrinterSettings().unit
 QString n(qint64 v) { return QString::number(v); }
 QString sortRecord()
 {
-    const Wdef::conc_sort_rec r = VEDRIX5::GetConcordanceSort();
-    return QStringLiteral("%1,%2,%3|%4,%5,%6")
-        .arg(r.keys[0]).arg(r.keys[1]).arg(r.keys[2]).arg(r.flags[0]).arg(r.flags[1]).arg(r.flags[2]);
+    // The sorts and the second and third sorts' switches, as the Siftline page uses them.
+    const Wdef::conc_save_rec32 &r = *VEDRIX5::GetConcSaveRec();
+    return QStringLiteral("%1,%2,%3|%4,%5")
+        .arg(r.sorts[0]).arg(r.sorts[1]).arg(r.sorts[2]).arg(r.second_sort_available).arg(r.third_sort_available);
 }
 QString horizons(qint32 packed)
 {
@@ -153,10 +154,10 @@ TEST_F(SettingsFile, EveryKeyReadsIntoTheSharedStateAndWritesBack)
          []() -> QString { return n(VEDRIX5::GetConcSaveRec()->characters_to_save); }, "1000", "1000"},
         {"SIFTLINE", "characters to save", "2500",
          []() -> QString { return n(VEDRIX5::GetConcSaveRec()->characters_to_save); }, "2500", "2500"},
-        {"SIFTLINE", "concordance sort", "", sortRecord, "13,13,13|13,13,13", "Tag"},
-        {"SIFTLINE", "concordance sort", "nonsense,L1", sortRecord, "13,1,13|13,1,13", "Tag,L1,Tag"},
-        {"SIFTLINE", "concordance sort", "l1,L1,R2", sortRecord, "1,1,7|1,1,1", "L1"},
-        {"SIFTLINE", "concordance sort", "L1,R2,R2", sortRecord, "1,7,7|1,1,1", "L1,R2"},
+        {"SIFTLINE", "concordance sort", "", sortRecord, "13,13,13|0,0", "Tag"},
+        {"SIFTLINE", "concordance sort", "nonsense,L1", sortRecord, "13,1,13|1,0", "Tag,L1,Tag"},
+        {"SIFTLINE", "concordance sort", "l1,L1,R2", sortRecord, "1,1,7|1,1", "L1"},
+        {"SIFTLINE", "concordance sort", "L1,R2,R2", sortRecord, "1,7,7|1,1", "L1,R2"},
         {"SIFTLINE", "default concordance display", "Hide Words,sentence only,hide undefined tags",
          []() -> QString { return n(VEDRIX5::GetConcDisplayOptions()) + u'|' + n(VEDRIX5::GetConcHideOptions()); },
          "10|1", "hide words,sentence only,hide undefined tags"},
@@ -419,12 +420,35 @@ TEST_F(SettingsFile, ConcordanceDisplayClearsItsNamedBitsAndKeepsTheOthers)
     EXPECT_EQ(VEDRIX5::GetConcHideOptions(), 0x40 | 0x10);
 }
 
+// A pattern the tags-to-ignore field cannot hold is refused whole and
+// reported; the pattern before it stays.
+TEST_F(SettingsFile, OverlongTagsToIgnoreAreReportedAndTheOldPatternStays)
+{
+    ASSERT_TRUE(Wdef::StringToIgnoreTag_Type(QStringLiteral("<#>"), *VEDRIX5::GetTextSettings()));
+    QStringList said;
+    Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &, unsigned) {
+        said << text;
+        return int(Mykpsmall::mrOK);
+    };
+    writeFile(QStringLiteral("[TAGS]\r\ntags to ignore=<0123456789>\r\n"));
+    ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeRead));
+    Mykpsmall::MsgDlgHook = nullptr;
+    EXPECT_EQ(Wdef::IgnoreTag_TypeToString(*VEDRIX5::GetTextSettings()), QStringLiteral("<#>"));
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains(QStringLiteral("tags to ignore"))) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(QStringLiteral("<0123456789>"))) << said[0].toStdString();
+}
+
 TEST_F(SettingsFile, ToolSettingsSurviveASaveAndARestartExactly)
 {
     VEDRIX5::SetDefaultSearchword(QStringLiteral("colou?r"));
     VEDRIX5::SetDefaultConcLinesWanted(123456);
-    Wdef::conc_sort_rec sort{{5, 6, 7}, {1, 1, 1}};
-    VEDRIX5::SetConcordanceSort(sort);
+    // Set where the Siftline page sets them.
+    VEDRIX5::GetConcSaveRec()->sorts[0] = 5;
+    VEDRIX5::GetConcSaveRec()->sorts[1] = 6;
+    VEDRIX5::GetConcSaveRec()->sorts[2] = 7;
+    VEDRIX5::GetConcSaveRec()->second_sort_available = 1;
+    VEDRIX5::GetConcSaveRec()->third_sort_available = 1;
     VEDRIX5::SetDefaultCollocHorizons(qint32(quint16(qint16(-4))) | (9 << 16));
     VEDRIX5::SetConcDisplayOptions(0x03);
     VEDRIX5::SetConcHideOptions(0x1F);
@@ -475,7 +499,7 @@ TEST_F(SettingsFile, ToolSettingsSurviveASaveAndARestartExactly)
     ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeRead));
     EXPECT_EQ(VEDRIX5::GetDefaultSearchword(), QStringLiteral("colou?r"));
     EXPECT_EQ(VEDRIX5::GetDefaultConcLinesWanted(), 123456);
-    EXPECT_EQ(sortRecord(), QStringLiteral("5,6,7|1,1,1"));
+    EXPECT_EQ(sortRecord(), QStringLiteral("5,6,7|1,1"));
     EXPECT_EQ(horizons(VEDRIX5::GetDefaultCollocHorizons()), QStringLiteral("-4|9"));
     EXPECT_EQ(VEDRIX5::GetConcDisplayOptions(), 0x03);
     EXPECT_EQ(VEDRIX5::GetConcHideOptions(), 0x1F);

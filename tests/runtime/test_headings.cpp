@@ -52,12 +52,18 @@ protected:
 
 TEST_F(Headings, StandardSetsHaveTheirCountsAndSharedTables)
 {
+    // standard: the count a customised file must reach (the table's
+    // captions; list types without a table have their own).
     const struct {
-        int type, count;
+        int type, count, standard;
         QString first, second;
-    } cases[] = {{0, 8, "N", "Word"}, {7, 8, "N", "Word"}, {10, 15, "N", "Concordance"},
-                 {19, 78, "N", "1"},  {29, 0, "", ""},     {16, 0, "", ""}};
+    } cases[] = {{0, 8, 8, "N", "Word"},   {7, 8, 8, "N", "Word"}, {10, 15, 15, "N", "Concordance"},
+                 {19, 78, 78, "N", "1"},   {29, 0, 2, "", ""},     {16, 0, 1, "", ""},
+                 {28, 15, 15, "N", "File"}, {-1, 0, 0, "", ""}};
     for (const auto &c : cases) {
+        EXPECT_EQ(Base_headingsu::StandardHeadingCount(c.type), c.standard) << c.type;
+        if (c.type < 0)
+            continue;
         TGridHeaderList list;
         EXPECT_TRUE(list.LoadStandardSet(c.type));
         EXPECT_EQ(list.Count(), c.count) << c.type;

@@ -1,6 +1,7 @@
 // Stream encodings, marker notation, file types, tool names and the log.
 
 #include "Logging_utilities.h"
+#include "My_string_functions.h"
 #include "My_types.h"
 #include "Myfilestreamu.h"
 #include "Wdef.h"
@@ -132,6 +133,54 @@ TEST(Markers, ReadableNotationRoundTrips)
     for (const Case &c : cases) {
         EXPECT_EQ(Wdef::EncodedCRLFTAB(c.readable), c.encoded) << qPrintable(c.readable);
         EXPECT_EQ(Wdef::EncodedCRLFTABToReadableStr(c.encoded), c.back) << qPrintable(c.readable);
+    }
+}
+
+// The one line splitter of the settings and lemma files: CR LF, CR and LF
+// each end a line; what follows the last break is a line too.
+TEST(Lines, SplitAtEachKindOfBreak)
+{
+    const struct {
+        const char *text;
+        QStringList lines;
+    } cases[] = {
+        {"", {""}},
+        {"a", {"a"}},
+        {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+        {"a\r\n", {"a", ""}},
+        {"\n\r\r\n", {"", "", "", ""}},
+        {"a\n\nb", {"a", "", "b"}},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        QStringList got;
+        for (QStringView line : My_string_functions::SplitLines(text))
+            got << line.toString();
+        EXPECT_EQ(got, c.lines) << c.text;
+    }
+}
+
+// The tags-to-ignore field holds 11 units: a longer pattern is refused and
+// the one before it stays whole.
+TEST(FixedFields, IgnoreTagPatternIsRefusedWhenItDoesNotFit)
+{
+    struct Case {
+        const char *text;
+        bool stored;
+        const char *after;
+    };
+    const Case cases[] = {
+        {" <#> ", true, "<#>"},
+        {"<0123456789", true, "<0123456789"},
+        {" <0123456789 ", true, "<0123456789"},
+        {"<0123456789>", false, "<*>"},
+        {"", true, ""},
+    };
+    for (const Case &c : cases) {
+        Wdef::text_settings_rec32 settings{};
+        ASSERT_TRUE(Wdef::StringToIgnoreTag_Type(QStringLiteral("<*>"), settings));
+        EXPECT_EQ(Wdef::StringToIgnoreTag_Type(QString::fromLatin1(c.text), settings), c.stored) << c.text;
+        EXPECT_EQ(Wdef::IgnoreTag_TypeToString(settings), QString::fromLatin1(c.after)) << c.text;
     }
 }
 

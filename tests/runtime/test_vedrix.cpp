@@ -251,7 +251,7 @@ TEST(SharedState, ToolSettingsAreKeptPerToolAndListKindAndComeBackToTheirDefault
     EXPECT_EQ(VEDRIX5::GetConcSaveRec()->characters_to_save, 1000);
     EXPECT_EQ(VEDRIX5::GetKeywordsSettings()->max_link_span, 5);
     EXPECT_FLOAT_EQ(VEDRIX5::GetKeywordsSettings()->max_p_value, 1e-7f);
-    EXPECT_EQ(VEDRIX5::GetConcordanceSort().keys[0], Wdef::NoSortKey);
+    EXPECT_EQ(VEDRIX5::GetConcSaveRec()->sorts[0], Wdef::NoSortKey);
     EXPECT_EQ(VEDRIX5::GetWordlistIndexSettings().span, 5);
     EXPECT_EQ(VEDRIX5::GetLinkgramSettings().separator, u'\t');
     EXPECT_FALSE(VEDRIX5::GetMenuTagBoolean(81));
