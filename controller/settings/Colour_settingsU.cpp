@@ -202,15 +202,10 @@ void TFormColourSettings::loadColours()
 
 void TFormColourSettings::factoryColours()
 {
-    // Black on white in the regular typeface for every element, the
-    // gradient from white to the face of a button.
-    colours = Wdef_mini::colour_and_typeface_rec{};
-    for (int i = 0; i < Wdef_mini::ColourElementCount; ++i) {
-        colours.colours[i][0] = 0x000000;
-        colours.colours[i][1] = 0xFFFFFF;
-    }
-    gradient_colours[0] = 0xFFFFFF;
-    gradient_colours[1] = 0xF0F0F0;
+    colours = VEDRIX5::FactoryColoursAndTypefaces();
+    const Wdef::tool_form_colours_rec gradient = VEDRIX5::FactoryToolFormColours();
+    gradient_colours[0] = gradient.end_colour;
+    gradient_colours[1] = gradient.start_colour;
     showGradient();
 }
 

@@ -522,17 +522,8 @@ void setToolSettingsDefaults(State &s)
 // typeface, a white-to-button-face gradient, and the ruler and plot colours.
 void setDefaultColoursLocked(State &s)
 {
-    // Indexed through the member: the record is packed, so a reference to
-    // one of its elements would be misaligned.
-    std::memset(&s.GetDefaultColoursAndTypefaces_v, 0, sizeof(s.GetDefaultColoursAndTypefaces_v));
-    constexpr size_t pairs = sizeof(s.GetDefaultColoursAndTypefaces_v.colours) /
-                             sizeof(s.GetDefaultColoursAndTypefaces_v.colours[0]);
-    for (size_t i = 0; i < pairs; ++i) {
-        s.GetDefaultColoursAndTypefaces_v.colours[i][0] = 0x000000;
-        s.GetDefaultColoursAndTypefaces_v.colours[i][1] = 0xFFFFFF;
-    }
-    s.GetToolFormColoursRec_v.end_colour = 0xFFFFFF;
-    s.GetToolFormColoursRec_v.start_colour = 0xF0F0F0;
+    s.GetDefaultColoursAndTypefaces_v = FactoryColoursAndTypefaces();
+    s.GetToolFormColoursRec_v = FactoryToolFormColours();
     s.GetRulerAndPlotColours_v = Wdef::TRulerAndPlotColoursRec();
 }
 
@@ -926,6 +917,22 @@ void SetToolFormColours(quint32 endColour, quint32 startColour)
 {
     SetToolFormColoursRec(Wdef::tool_form_colours_rec{endColour, startColour});
 }
+
+Wdef_mini::colour_and_typeface_rec FactoryColoursAndTypefaces()
+{
+    // Indexed through the member: the record is packed, so a reference to
+    // one of its elements would be misaligned.
+    Wdef_mini::colour_and_typeface_rec rec;
+    std::memset(static_cast<void *>(&rec), 0, sizeof(rec));
+    constexpr size_t pairs = sizeof(rec.colours) / sizeof(rec.colours[0]);
+    for (size_t i = 0; i < pairs; ++i) {
+        rec.colours[i][0] = 0x000000;
+        rec.colours[i][1] = 0xFFFFFF;
+    }
+    return rec;
+}
+
+Wdef::tool_form_colours_rec FactoryToolFormColours() { return Wdef::tool_form_colours_rec{0xFFFFFF, 0xF0F0F0}; }
 
 void ResetToDefaultColours()
 {

@@ -291,6 +291,11 @@ void SetToolFormColours(quint32 endColour, quint32 startColour);
 // The colours and typefaces, the gradient and the ruler back to the factory
 // defaults.
 void ResetToDefaultColours();
+// The factory colours and typefaces (every element black on white in the
+// regular typeface) and gradient (white to the face of a button), without
+// changing what is in effect.
+Wdef_mini::colour_and_typeface_rec FactoryColoursAndTypefaces();
+Wdef::tool_form_colours_rec FactoryToolFormColours();
 // One of the 120 customised main-menu entries; others are ignored.
 void SetCustomMainMenuShortcut(int index, const Wdef::custom_menu_entry_rec &entry);
 
