@@ -67,9 +67,7 @@ TFormIndexSettings::TFormIndexSettings(QWidget *parent) : SettingsPage(parent)
     auto *file = new QGroupBox(QStringLiteral("Index File"), this);
     auto *fl = new QFormLayout(file);
     ElFilenameEditIndexFilename = Named(new settings_name_edits::TElFileNameEdit(file), "ElFilenameEditIndexFilename");
-    ElFilenameEditIndexFilename->setProperty("DefaultExt", QStringLiteral("typ"));
-    ElFilenameEditIndexFilename->setProperty(
-        "Filter", QStringLiteral("Tallyset index files (*.types;*.tokens)|*.types;*.tokens|All files (*.*)|*.*"));
+    ElFilenameEditIndexFilename->Filter = QStringLiteral("Tallyset index files (*.types *.tokens);;All files (*)");
     SpinEditIndexMinShowFreq = NewSpin(file, "SpinEditIndexMinShowFreq");
     CheckBoxConcThorough = NewCheck(file, "CheckBoxConcThorough", QStringLiteral("thorough concordancing"),
                                     QStringLiteral("if unchecked, concordances without full file statistics"));
