@@ -3,6 +3,7 @@
 #include "AboutU.h"
 #include "Generalruntime2const.h"
 #include "My_types.h"
+#include "Mykpsmall.h"
 #include "PrintSettingsU.h"
 #include "Qvane_error_dlgs.h"
 #include "VEDRIX5.h"
@@ -12,6 +13,7 @@
 #include "mfileass.h"
 #include "qvane_error_dlgs_2.h"
 #include "quorvane_settings_form_displayU.h"
+#include "settings_dialog_parts.h"
 #include "version_check.h"
 
 #include <QCheckBox>
@@ -198,7 +200,8 @@ void TFormGeneralSettings::ElPopupButtonPrintSettingsClick()
 {
     if (!PrintSettingsU::FormPrintSettings)
         PrintSettingsU::FormPrintSettings = new PrintSettingsU::TFormPrintSettings(window());
-    PrintSettingsU::FormPrintSettings->exec();
+    static Mykpsmall::TReentryFlag busy;
+    settings_dialog_parts::ExecGuarded(PrintSettingsU::FormPrintSettings, busy);
 }
 
 void TFormGeneralSettings::ElPopupButtonResetAllDefaultsClick()
@@ -217,7 +220,8 @@ void TFormGeneralSettings::ButtonAssociateExtensionsClick()
     using file_associationsU::FormFileAssociations;
     if (!FormFileAssociations)
         FormFileAssociations = new file_associationsU::TFormFileAssociations(window());
-    if (FormFileAssociations->exec() != QDialog::Accepted)
+    static Mykpsmall::TReentryFlag busy;
+    if (settings_dialog_parts::ExecGuarded(FormFileAssociations, busy) != QDialog::Accepted)
         return;
     const bool set = FormFileAssociations->SetMode();
     const QString extensions = FormFileAssociations->CheckedExtensions();

@@ -2,6 +2,7 @@
 
 #include "File_utils.h"
 #include "My_types_mini.h"
+#include "Mykpsmall.h"
 #include "Qvane_error_dlgs.h"
 #include "VEDRIX5.h"
 #include "components_and_ControlsU.h"
@@ -9,6 +10,7 @@
 #include "index_settings.h"
 #include "mutual_info_choicesF.h"
 #include "settings_controls.h"
+#include "settings_dialog_parts.h"
 #include "settings_name_edits.h"
 
 #include <QCheckBox>
@@ -130,7 +132,8 @@ void TFormIndexSettings::ElPopupButtonRelationsSettingsClick()
     if (!FormMIChoices)
         FormMIChoices = new mutual_info_choicesF::TFormMIChoices(window());
     FormMIChoices->SetTool_Which_Called(My_types_mini::tt_tallyset);
-    FormMIChoices->exec();
+    static Mykpsmall::TReentryFlag busy;
+    settings_dialog_parts::ExecGuarded(FormMIChoices, busy);
 }
 
 }  // namespace Index_settingsU

@@ -19,6 +19,7 @@
 #include "list_loading.h"
 #include "myTagSwapLists.h"
 #include "qvane_minimal.h"
+#include "settings_dialog_parts.h"
 #include "settings_name_edits.h"
 
 #include <QComboBox>
@@ -415,7 +416,8 @@ void TFormTagSettings::showList(int kind)
     }
     if (count > shown)
         dialogue->AddToListbox(QStringLiteral("..."), -1, -1);
-    dialogue->exec();
+    static Mykpsmall::TReentryFlag busy;
+    settings_dialog_parts::ExecGuarded(dialogue, busy);
 }
 
 void TFormTagSettings::EditClick(int kind)
@@ -482,7 +484,8 @@ void TFormTagSettings::ButtonSelectWithinClick()
 {
     if (!Selwithn::SelectWithinDlg)
         Selwithn::SelectWithinDlg = new Selwithn::TSelectWithinDlg(window());
-    Selwithn::SelectWithinDlg->exec();
+    static Mykpsmall::TReentryFlag busy;
+    settings_dialog_parts::ExecGuarded(Selwithn::SelectWithinDlg, busy);
     ColourSelectionButtons();
 }
 
@@ -490,7 +493,8 @@ void TFormTagSettings::ButtonSelectBetweenClick()
 {
     if (!Selbetw::SelectBetweenDlg)
         Selbetw::SelectBetweenDlg = new Selbetw::TSelectBetweenDlg(window());
-    Selbetw::SelectBetweenDlg->exec();
+    static Mykpsmall::TReentryFlag busy;
+    settings_dialog_parts::ExecGuarded(Selbetw::SelectBetweenDlg, busy);
     ColourSelectionButtons();
 }
 
@@ -498,7 +502,8 @@ void TFormTagSettings::ButtonMediaTagsClick()
 {
     if (!SelectMediaTagsU::FormSelectMediaTags)
         SelectMediaTagsU::FormSelectMediaTags = new SelectMediaTagsU::TFormSelectMediaTags(window());
-    SelectMediaTagsU::FormSelectMediaTags->exec();
+    static Mykpsmall::TReentryFlag busy;
+    settings_dialog_parts::ExecGuarded(SelectMediaTagsU::FormSelectMediaTags, busy);
 }
 
 void TFormTagSettings::ColourSelectionButtons()

@@ -4,6 +4,7 @@
 #include "dialog_stuff.h"
 #include "QV5QuorvaneLemmatiser.h"
 #include "Wingenok.h"
+#include "settings_dialog_parts.h"
 #include "unicode_displayU.h"
 
 #include <QHBoxLayout>
@@ -127,7 +128,8 @@ int ShowListInMessageDialogue(int tool, int kind)
     }
     if (count > 50)
         WMessageDialogue->AddToListbox(QStringLiteral("etc."), -1, -1);
-    WMessageDialogue->exec();
+    static Mykpsmall::TReentryFlag busy;
+    settings_dialog_parts::ExecGuarded(WMessageDialogue, busy);
     return count;
 }
 
