@@ -12,6 +12,7 @@
 #include "VEDRIX5.h"
 #include "Wingenok.h"
 #include "Wmessage.h"
+#include "characters_tab.h"
 #include "components_and_ControlsU.h"
 #include "dialog_stuff.h"
 #include "file_editing.h"
@@ -58,13 +59,9 @@ QString userFolder() { return VEDRIX5::GetUserReadWriteDir(); }
 // The first <name> ... </name> of text: its trimmed inner text.
 bool findElement(const QString &text, const QString &name, QString &value)
 {
-    const QString open = u'<' + name + u'>';
-    const qsizetype start = text.indexOf(open);
-    const qsizetype end = text.indexOf(QStringLiteral("</") + name + u'>');
-    if (start < 0 || end < 0 || start >= end)
-        return false;
-    value = text.mid(start + open.size(), end - start - open.size()).trimmed();
-    return true;
+    bool found = false;
+    characters_tab::ExtractTrimmedTagContents(name, text, found, value);
+    return found;
 }
 
 }  // namespace
