@@ -294,11 +294,6 @@ void TFormMIChoices::ButtonOKClick()
     accept();
 }
 
-void TFormMIChoices::ButtonHelpClick()
-{
-    settings_dialog_parts::ShowHelp(HelpContextMIChoices);
-}
-
 void TFormMIChoices::ElPopupButtonTextFileLoadClick()
 {
     // Loading runs the event loop: a second press meanwhile is turned away.
