@@ -168,7 +168,6 @@ QWidget *TFormListSettings::buildTab(int tool, int firstTag)
         grid->addWidget(editButton, row, 3);
         fEdits[size_t(tag - 1)] = edit;
         fLoads[size_t(tag - 1)] = load;
-        fEditButtons[size_t(tag - 1)] = editButton;
         connect(load, &QPushButton::clicked, this, [this, tag] { ButtonLoadClick(tag); });
         connect(editButton, &QPushButton::clicked, this, [this, tag] { ButtonEditClick(tag); });
     };
