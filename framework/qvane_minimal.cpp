@@ -265,9 +265,9 @@ QString comparable(const QString &folder)
     return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : canonical;
 }
 
-bool sameFolder(const QString &a, const QString &b) { return comparable(a) == comparable(b); }
-
 }  // namespace
+
+bool SameFolder(const QString &a, const QString &b) { return comparable(a) == comparable(b); }
 
 QString ProgramSettingsFolder() { return qvplatform::DataFolder(); }
 
@@ -298,7 +298,7 @@ quint16 CopyOneSettingsFile(const QString &source, const QString &target, bool b
 bool CopySettingsFiles(const QString &from, const QString &to)
 {
     LogIfKeeping(QStringLiteral("copying settings from ") + from + QStringLiteral(" to ") + to);
-    if (sameFolder(from, to)) {
+    if (SameFolder(from, to)) {
         LogIfKeeping(QStringLiteral("they match, so quit this"));
         return false;
     }
@@ -330,7 +330,7 @@ bool CopySettingsFiles(const QString &from, const QString &to)
 
 void RefreshSettingsFiles(const QString &userFolder, const QString &program)
 {
-    if (!File_utils::DriveAndFolderExist(userFolder) || sameFolder(userFolder, program))
+    if (!File_utils::DriveAndFolderExist(userFolder) || SameFolder(userFolder, program))
         return;
     const QStringList names = myVersionInfo::ListSettingsFiles(userFolder);
     bool ask = true;

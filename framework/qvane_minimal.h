@@ -101,6 +101,9 @@ constexpr quint16 CopyFailed = 0;
 // exists; with backup the old target is kept with the extension ".bak").
 quint16 CopyOneSettingsFile(const QString &source, const QString &target, bool backup, int index,
                             bool &ask);
+// Two folders are the same when their canonical paths are (case matters);
+// a folder that does not exist compares by its cleaned absolute path.
+bool SameFolder(const QString &a, const QString &b);
 // Copies every settings file present in from into to. False when the two
 // are the same folder, when the user declined for lack of disk space, or
 // when a file could not be copied (each failure is reported).

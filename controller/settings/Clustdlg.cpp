@@ -111,6 +111,4 @@ void TClusterDlg::ButtonOKClick()
     accept();
 }
 
-void TClusterDlg::ButtonHelpClick() { settings_dialog_parts::ShowHelp(HelpContextClusters); }
-
 }  // namespace Clustdlg

@@ -37,7 +37,6 @@ public:
     // Checks every control, then stores them ("to" never below "from") and
     // closes; a bad value is named and the dialog stays open.
     void ButtonOKClick();
-    void ButtonHelpClick();
 
 protected:
     void showEvent(QShowEvent *event) override;

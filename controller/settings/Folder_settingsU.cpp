@@ -53,20 +53,11 @@ bool UsableFolderEdit(const QString &text)
     return QFileInfo(folder).isDir();
 }
 
-bool SameFolder(const QString &a, const QString &b)
-{
-    const auto canonical = [](const QString &p) {
-        const QString c = QFileInfo(p).canonicalFilePath();
-        return c.isEmpty() ? withoutTrailingDelimiter(QDir::cleanPath(p)) : c;
-    };
-    return canonical(a) == canonical(b);
-}
-
 void MoveUserFolder(const QString &folder, bool saving)
 {
     const QString current = VEDRIX5::GetUserReadWriteDir();
     const QString target = withoutTrailingDelimiter(QDir::cleanPath(folder));
-    if (saving && !SameFolder(current, target) &&
+    if (saving && !qvane_minimal::SameFolder(current, target) &&
         Qvane_error_dlgs::CopyIniAndOtherFilesToo(current, target))
         qvane_minimal::CopySettingsFiles(current, target);
     VEDRIX5::SetUserReadWriteDir(target);

@@ -42,8 +42,6 @@ protected:
 
 // A folder edit fit for use: an absolute path, made when missing.
 bool UsableFolderEdit(const QString &text);
-// Two folders are the same when their canonical paths are (case matters).
-bool SameFolder(const QString &a, const QString &b);
 // Makes folder the user folder: when saving and it differs from the current
 // one, asks whether the settings files go along (and copies them), then
 // records it in the pointer file; the settings file name follows it.

@@ -3,6 +3,7 @@
 #include "AboutU.h"
 #include "Generalruntime2const.h"
 #include "My_types.h"
+#include "Mykpsmall.h"
 #include "PrintSettingsU.h"
 #include "Qvane_error_dlgs.h"
 #include "VEDRIX5.h"
@@ -12,6 +13,8 @@
 #include "mfileass.h"
 #include "qvane_error_dlgs_2.h"
 #include "quorvane_settings_form_displayU.h"
+#include "settings_controls.h"
+#include "settings_dialog_parts.h"
 #include "version_check.h"
 
 #include <QCheckBox>
@@ -27,29 +30,10 @@
 namespace General_settingsU {
 
 namespace GR = Generalruntime2const;
+using settings_controls::NewButton;
+using settings_controls::NewCheck;
 
 TFormGeneralSettings *FormGeneralSettings = nullptr;
-
-namespace {
-
-QCheckBox *checkBox(QWidget *parent, QLayout *layout, const char *name, const QString &text,
-                    const QString &hint = {})
-{
-    auto *b = new QCheckBox(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(hint);
-    layout->addWidget(b);
-    return b;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
-}  // namespace
 
 QString ControllerProgramFile()
 {
@@ -65,12 +49,15 @@ TFormGeneralSettings::TFormGeneralSettings(QWidget *parent) : SettingsPage(paren
 
     auto *startup = new QGroupBox(QStringLiteral("When Quorvane starts up"), this);
     auto *sl = new QVBoxLayout(startup);
-    ElCheckBoxRememberScreenPos = checkBox(startup, sl, "ElCheckBoxRememberScreenPos",
+    ElCheckBoxRememberScreenPos = NewCheck(startup, "ElCheckBoxRememberScreenPos",
                                            QStringLiteral("Remember screen position"));
-    RetainLastFileCB = checkBox(startup, sl, "RetainLastFileCB", QStringLiteral("Restore last work"),
+    sl->addWidget(ElCheckBoxRememberScreenPos);
+    RetainLastFileCB = NewCheck(startup, "RetainLastFileCB", QStringLiteral("Restore last work"),
                                 QStringLiteral("if checked, Quorvane restores the last list used on startup "));
-    ShowHelpCheckBox = checkBox(startup, sl, "ShowHelpCheckBox", QStringLiteral("Show help file"),
+    sl->addWidget(RetainLastFileCB);
+    ShowHelpCheckBox = NewCheck(startup, "ShowHelpCheckBox", QStringLiteral("Show help file"),
                                 QStringLiteral("if checked, Quorvane starts with the Help file visible"));
+    sl->addWidget(ShowHelpCheckBox);
     outer->addWidget(startup);
 
     auto *other = new QGroupBox(QStringLiteral("Other general settings"), this);
@@ -80,7 +67,7 @@ TFormGeneralSettings::TFormGeneralSettings(QWidget *parent) : SettingsPage(paren
     ElComboBoxUpdateFrequency->setObjectName(QStringLiteral("ElComboBoxUpdateFrequency"));
     ElComboBoxUpdateFrequency->addItems({QStringLiteral("never"), QStringLiteral("weekly"), QStringLiteral("monthly")});
     form->addRow(QStringLiteral("Check for updates"), ElComboBoxUpdateFrequency);
-    ElPopupButtonCheckVersion = button(other, "ElPopupButtonCheckVersion", QStringLiteral("Check now"));
+    ElPopupButtonCheckVersion = NewButton(other, "ElPopupButtonCheckVersion", QStringLiteral("Check now"));
     form->addRow(QString(), ElPopupButtonCheckVersion);
     ElLabelLatestAvailable = new QLabel(QStringLiteral("Latest available:"), other);
     ElLabelLatestAvailable->setObjectName(QStringLiteral("ElLabelLatestAvailable"));
@@ -95,17 +82,19 @@ TFormGeneralSettings::TFormGeneralSettings(QWidget *parent) : SettingsPage(paren
     components_and_ControlsU::MarkAdvanced(ElComboBoxFolderViews);
     components_and_ControlsU::MarkAdvanced(folderViewLabel);
     ol->addLayout(form);
-    CheckBoxShowToolbar = checkBox(other, ol, "CheckBoxShowToolbar", QStringLiteral("Show toolbar"),
+    CheckBoxShowToolbar = NewCheck(other, "CheckBoxShowToolbar", QStringLiteral("Show toolbar"),
                                    QStringLiteral("if checked, each Tool shows a toolbar with buttons"));
-    CheckBoxShowStatusbar = checkBox(other, ol, "CheckBoxShowStatusbar", QStringLiteral("Show status bar"),
+    ol->addWidget(CheckBoxShowToolbar);
+    CheckBoxShowStatusbar = NewCheck(other, "CheckBoxShowStatusbar", QStringLiteral("Show status bar"),
                                      QStringLiteral("if checked, each Tool has a status bar at the bottom"));
-    ButtonAssociateExtensions = button(other, "ButtonAssociateExtensions",
-                                       QStringLiteral("Associate/clear file extensions"));
-    ButtonAssociateExtensions->setToolTip(
-        QStringLiteral("| associate Quorvane files (*.cnc, *.kws, *.lst etc.) with Quorvane"));
+    ol->addWidget(CheckBoxShowStatusbar);
+    ButtonAssociateExtensions =
+        NewButton(other, "ButtonAssociateExtensions", QStringLiteral("Associate/clear file extensions"),
+                  QStringLiteral("| associate Quorvane files (*.cnc, *.kws, *.lst etc.) with Quorvane"));
     components_and_ControlsU::MarkAdvanced(ButtonAssociateExtensions);
-    ElPopupButtonResetAllDefaults = button(other, "ElPopupButtonResetAllDefaults", QStringLiteral("Reset all defaults"));
-    ElPopupButtonPrintSettings = button(other, "ElPopupButtonPrintSettings", QStringLiteral("Print settings"));
+    ElPopupButtonResetAllDefaults =
+        NewButton(other, "ElPopupButtonResetAllDefaults", QStringLiteral("Reset all defaults"));
+    ElPopupButtonPrintSettings = NewButton(other, "ElPopupButtonPrintSettings", QStringLiteral("Print settings"));
     ol->addWidget(ButtonAssociateExtensions);
     ol->addWidget(ElPopupButtonResetAllDefaults);
     ol->addWidget(ElPopupButtonPrintSettings);
@@ -198,7 +187,8 @@ void TFormGeneralSettings::ElPopupButtonPrintSettingsClick()
 {
     if (!PrintSettingsU::FormPrintSettings)
         PrintSettingsU::FormPrintSettings = new PrintSettingsU::TFormPrintSettings(window());
-    PrintSettingsU::FormPrintSettings->exec();
+    static Mykpsmall::TReentryFlag busy;
+    settings_dialog_parts::ExecGuarded(PrintSettingsU::FormPrintSettings, busy);
 }
 
 void TFormGeneralSettings::ElPopupButtonResetAllDefaultsClick()
@@ -217,7 +207,8 @@ void TFormGeneralSettings::ButtonAssociateExtensionsClick()
     using file_associationsU::FormFileAssociations;
     if (!FormFileAssociations)
         FormFileAssociations = new file_associationsU::TFormFileAssociations(window());
-    if (FormFileAssociations->exec() != QDialog::Accepted)
+    static Mykpsmall::TReentryFlag busy;
+    if (settings_dialog_parts::ExecGuarded(FormFileAssociations, busy) != QDialog::Accepted)
         return;
     const bool set = FormFileAssociations->SetMode();
     const QString extensions = FormFileAssociations->CheckedExtensions();

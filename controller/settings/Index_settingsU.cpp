@@ -2,6 +2,7 @@
 
 #include "File_utils.h"
 #include "My_types_mini.h"
+#include "Mykpsmall.h"
 #include "Qvane_error_dlgs.h"
 #include "VEDRIX5.h"
 #include "components_and_ControlsU.h"
@@ -9,6 +10,7 @@
 #include "index_settings.h"
 #include "mutual_info_choicesF.h"
 #include "settings_controls.h"
+#include "settings_dialog_parts.h"
 #include "settings_name_edits.h"
 
 #include <QCheckBox>
@@ -67,9 +69,7 @@ TFormIndexSettings::TFormIndexSettings(QWidget *parent) : SettingsPage(parent)
     auto *file = new QGroupBox(QStringLiteral("Index File"), this);
     auto *fl = new QFormLayout(file);
     ElFilenameEditIndexFilename = Named(new settings_name_edits::TElFileNameEdit(file), "ElFilenameEditIndexFilename");
-    ElFilenameEditIndexFilename->setProperty("DefaultExt", QStringLiteral("typ"));
-    ElFilenameEditIndexFilename->setProperty(
-        "Filter", QStringLiteral("Tallyset index files (*.types;*.tokens)|*.types;*.tokens|All files (*.*)|*.*"));
+    ElFilenameEditIndexFilename->Filter = QStringLiteral("Tallyset index files (*.types *.tokens);;All files (*)");
     SpinEditIndexMinShowFreq = NewSpin(file, "SpinEditIndexMinShowFreq");
     CheckBoxConcThorough = NewCheck(file, "CheckBoxConcThorough", QStringLiteral("thorough concordancing"),
                                     QStringLiteral("if unchecked, concordances without full file statistics"));
@@ -132,7 +132,8 @@ void TFormIndexSettings::ElPopupButtonRelationsSettingsClick()
     if (!FormMIChoices)
         FormMIChoices = new mutual_info_choicesF::TFormMIChoices(window());
     FormMIChoices->SetTool_Which_Called(My_types_mini::tt_tallyset);
-    FormMIChoices->exec();
+    static Mykpsmall::TReentryFlag busy;
+    settings_dialog_parts::ExecGuarded(FormMIChoices, busy);
 }
 
 }  // namespace Index_settingsU

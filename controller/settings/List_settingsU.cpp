@@ -2,12 +2,10 @@
 
 #include "File_utils.h"
 #include "Generalruntime2const.h"
-#include "Lemmastopmatchtypes.h"
 #include "Logging_utilities.h"
 #include "Mykpsmall.h"
 #include "QV5QuorvaneLemmatiser.h"
 #include "VEDRIX5.h"
-#include "Wmessage.h"
 #include "components_and_ControlsU.h"
 #include "dialog_stuff.h"
 #include "file_editing.h"
@@ -168,7 +166,6 @@ QWidget *TFormListSettings::buildTab(int tool, int firstTag)
         grid->addWidget(editButton, row, 3);
         fEdits[size_t(tag - 1)] = edit;
         fLoads[size_t(tag - 1)] = load;
-        fEditButtons[size_t(tag - 1)] = editButton;
         connect(load, &QPushButton::clicked, this, [this, tag] { ButtonLoadClick(tag); });
         connect(editButton, &QPushButton::clicked, this, [this, tag] { ButtonEditClick(tag); });
     };
@@ -290,35 +287,16 @@ void TFormListSettings::ButtonLoadClick(int tag)
     int tool = 0, kind = 0;
     if (!ToolAndKindOfTag(tag, tool, kind))
         return;
-    // Loading runs the event loop: a second press meanwhile is turned away.
-    static Mykpsmall::TReentryFlag busy;
-    Mykpsmall::TReentryGuard guard(busy);
-    if (!guard.entered())
+    using list_loading::TPress;
+    // The page shows what the controller holds: a press clears or loads the
+    // controller's list.
+    const TPress press = list_loading::PressLoadButton(LoadButton(tag), tool, kind, FileEdit(tag)->text(),
+                                                       [this](int lines) { fLemmasMatchStopNInFile = lines; });
+    if (press == TPress::Busy || press == TPress::NoFile)
         return;
-    QPushButton *button = LoadButton(tag);
-    const QString file = FileEdit(tag)->text();
-    bool loaded = false;
-    if (list_loading::OffersClear(button->text())) {
-        button->setText(_QVLoadCaption);
-        Lemmastopmatchtypes::file_reload[size_t(kind)] = Lemmastopmatchtypes::ReloadCleared;
-        // The page shows what the controller holds, so the controller lets
-        // the list go too; the tools unload theirs after OK.
-        L::ClearOne(tool, kind);
-    } else if (File_utils::DriveAndFileExist(file)) {
-        loaded = list_loading::LoadListWithProgress(tool, file, kind,
-                                                    [this](int lines) { fLemmasMatchStopNInFile = lines; });
-        if (loaded) {
-            Lemmastopmatchtypes::file_reload[size_t(kind)] = Lemmastopmatchtypes::ReloadLoaded;
-            const int shown = Wmessage::ShowListInMessageDialogue(tool, kind);
-            VEDRIX5::SetLemmaMatchStopFilename(quint8(tool), kind, file);
-            button->setText(list_loading::CountClearCaption(shown));
-        } else {
-            button->setText(_QVClearCaption);
-        }
+    if (press != TPress::Cleared)
         Mykpsmall::MyYieldProcess();
-    } else {
-        return;  // a missing file changes nothing
-    }
+    const bool loaded = press == TPress::Loaded;
     VEDRIX5::SetLemmaMatchStopWanted(quint8(tool), kind, loaded);
     if (kind == L::lkMatch) {
         if (loaded)

@@ -44,12 +44,10 @@ public:
 
     settings_name_edits::TElFileNameEdit *FileEdit(int tag) const { return fEdits.at(size_t(tag - 1)); }
     QPushButton *LoadButton(int tag) const { return fLoads.at(size_t(tag - 1)); }
-    QPushButton *EditButton(int tag) const { return fEditButtons.at(size_t(tag - 1)); }
-    // Per tool (0-2): the match template, the basis radios, the actions.
+    // Per tool (0-2): the match template, the basis radios.
     QLineEdit *TemplateEdit(int tool) const { return fTools.at(size_t(tool)).templateEdit; }
     QRadioButton *TextFileRadio(int tool) const { return fTools.at(size_t(tool)).textFile; }
     QRadioButton *TemplateRadio(int tool) const { return fTools.at(size_t(tool)).templateRadio; }
-    QButtonGroup *ActionGroup(int tool) const { return fTools.at(size_t(tool)).actions; }
     QWidget *TabOf(int tool) const { return fTools.at(size_t(tool)).tab; }
 
     quint8 ftool_which_called = 3;
@@ -76,7 +74,7 @@ private:
     };
     QWidget *buildTab(int tool, int firstTag);
     std::array<settings_name_edits::TElFileNameEdit *, LastListTag> fEdits{};
-    std::array<QPushButton *, LastListTag> fLoads{}, fEditButtons{};
+    std::array<QPushButton *, LastListTag> fLoads{};
     std::array<ToolControls, 3> fTools{};
 };
 

@@ -68,7 +68,6 @@ TFormProminorSettings::TFormProminorSettings(QWidget *parent) : SettingsPage(par
     auto *get = new QWidget(ElPageControlProminor);
     auto *gl = new QFormLayout(get);
     ElFilenameEditRefCorpus = Named(new settings_name_edits::TElFileNameEdit(get), "ElFilenameEditRefCorpus");
-    ElFilenameEditRefCorpus->InitialDir = VEDRIX5::GetDefaultDir(0);
     gl->addRow(QStringLiteral("reference corpus"), ElFilenameEditRefCorpus);
     ChiSqRadioB = Named(new QRadioButton(QStringLiteral("chi-square"), get), "ChiSqRadioB");
     LogLikeRadioB = Named(new QRadioButton(QStringLiteral("log likelihood"), get), "LogLikeRadioB");

@@ -160,9 +160,4 @@ void TFormSelectMediaTags::ButtonOKClick()
     accept();
 }
 
-void TFormSelectMediaTags::ButtonHelpClick()
-{
-    settings_dialog_parts::ShowHelp(HelpContextMediaTags);
-}
-
 }  // namespace SelectMediaTagsU

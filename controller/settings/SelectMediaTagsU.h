@@ -47,7 +47,6 @@ public:
     // Refuses a text longer than its field (naming the field, the dialog
     // stays open); otherwise stores the record and tells the tools.
     void ButtonOKClick();
-    void ButtonHelpClick();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -2,12 +2,14 @@
 
 #include "Clustdlg.h"
 #include "My_types_mini.h"
+#include "Mykpsmall.h"
 #include "VEDRIX5.h"
 #include "components_and_ControlsU.h"
 #include "dialog_stuff.h"
 #include "headingsU.h"
 #include "index_settings.h"
 #include "settings_controls.h"
+#include "settings_dialog_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -317,7 +319,8 @@ void TFormSiftlineSettings::ElPopupButtonClusterSettingsClick()
 {
     if (!Clustdlg::ClusterDlg)
         Clustdlg::ClusterDlg = new Clustdlg::TClusterDlg(window());
-    Clustdlg::ClusterDlg->exec();
+    static Mykpsmall::TReentryFlag busy;
+    settings_dialog_parts::ExecGuarded(Clustdlg::ClusterDlg, busy);
 }
 
 }  // namespace Siftline_settingsU

@@ -12,6 +12,7 @@
 #include "VEDRIX5.h"
 #include "Wingenok.h"
 #include "Wmessage.h"
+#include "characters_tab.h"
 #include "components_and_ControlsU.h"
 #include "dialog_stuff.h"
 #include "file_editing.h"
@@ -19,6 +20,8 @@
 #include "list_loading.h"
 #include "myTagSwapLists.h"
 #include "qvane_minimal.h"
+#include "settings_controls.h"
+#include "settings_dialog_parts.h"
 #include "settings_name_edits.h"
 
 #include <QComboBox>
@@ -39,6 +42,7 @@ namespace Tag_settingsU {
 
 using namespace Generalruntime2const;
 using namespace myTagSwapLists;
+using settings_controls::NewButton;
 using settings_name_edits::TElFileNameEdit;
 
 TFormTagSettings *FormTagSettings = nullptr;
@@ -57,13 +61,9 @@ QString userFolder() { return VEDRIX5::GetUserReadWriteDir(); }
 // The first <name> ... </name> of text: its trimmed inner text.
 bool findElement(const QString &text, const QString &name, QString &value)
 {
-    const QString open = u'<' + name + u'>';
-    const qsizetype start = text.indexOf(open);
-    const qsizetype end = text.indexOf(QStringLiteral("</") + name + u'>');
-    if (start < 0 || end < 0 || start >= end)
-        return false;
-    value = text.mid(start + open.size(), end - start - open.size()).trimmed();
-    return true;
+    bool found = false;
+    characters_tab::ExtractTrimmedTagContents(name, text, found, value);
+    return found;
 }
 
 }  // namespace
@@ -145,12 +145,6 @@ TFormTagSettings::TFormTagSettings(QWidget *parent) : SettingsPage(parent)
     setObjectName(QStringLiteral("FormTagSettings"));
     setProperty("HelpContext", HelpContextTags);
     auto *layout = new QVBoxLayout(this);
-    const auto button = [this](const QString &caption, const char *name, const char *hint) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setToolTip(QLatin1String(hint));
-        return b;
-    };
 
     auto *ignore = new QGroupBox(QStringLiteral("Mark-up to ignore"), this);
     ignore->setObjectName(QStringLiteral("GroupBoxTagsIgnore"));
@@ -191,8 +185,10 @@ TFormTagSettings::TFormTagSettings(QWidget *parent) : SettingsPage(parent)
         auto *row = new QHBoxLayout(group);
         edits[size_t(kind)] = new TElFileNameEdit(group);
         edits[size_t(kind)]->setObjectName(QLatin1String(files[kind].edit));
-        loads[size_t(kind)] = button(_QVLoadCaption, files[kind].load, "press to Load or Clear");
-        editButtons[size_t(kind)] = button(QStringLiteral("Edit"), files[kind].editButton, "press to Edit");
+        loads[size_t(kind)] =
+            NewButton(this, files[kind].load, _QVLoadCaption, QStringLiteral("press to Load or Clear"));
+        editButtons[size_t(kind)] =
+            NewButton(this, files[kind].editButton, QStringLiteral("Edit"), QStringLiteral("press to Edit"));
         row->addWidget(edits[size_t(kind)]);
         row->addWidget(loads[size_t(kind)]);
         row->addWidget(editButtons[size_t(kind)]);
@@ -216,12 +212,12 @@ TFormTagSettings::TFormTagSettings(QWidget *parent) : SettingsPage(parent)
     DocHeaderEndsUnicodeEdit = new QLineEdit(texts);
     DocHeaderEndsUnicodeEdit->setObjectName(QStringLiteral("DocHeaderEndsUnicodeEdit"));
     DocHeaderEndsUnicodeEdit->setToolTip(QStringLiteral("this one's not case sensitive"));
-    ButtonSelectBetween = button(QStringLiteral("Only if Containing"), "ButtonSelectBetween",
-                                 "select only files containing certain tags");
-    ButtonSelectWithin = button(QStringLiteral("Only Part of File"), "ButtonSelectWithin",
-                                "select within files only certain sections");
-    ButtonMediaTags = button(QStringLiteral("Media tags"), "ButtonMediaTags",
-                             "set your tags for playing multimedia files");
+    ButtonSelectBetween = NewButton(this, "ButtonSelectBetween", QStringLiteral("Only if Containing"),
+                                    QStringLiteral("select only files containing certain tags"));
+    ButtonSelectWithin = NewButton(this, "ButtonSelectWithin", QStringLiteral("Only Part of File"),
+                                   QStringLiteral("select within files only certain sections"));
+    ButtonMediaTags = NewButton(this, "ButtonMediaTags", QStringLiteral("Media tags"),
+                                QStringLiteral("set your tags for playing multimedia files"));
     textsLayout->addWidget(new QLabel(QStringLiteral("Document header ends:"), texts), 0, 0);
     textsLayout->addWidget(DocHeaderEndsUnicodeEdit, 0, 1);
     textsLayout->addWidget(ButtonSelectBetween, 1, 0);
@@ -235,7 +231,8 @@ TFormTagSettings::TFormTagSettings(QWidget *parent) : SettingsPage(parent)
     auto *customLayout = new QHBoxLayout(custom);
     ComboBoxCustomTagSettings = new QComboBox(custom);
     ComboBoxCustomTagSettings->setObjectName(QStringLiteral("ComboBoxCustomTagSettings"));
-    ElPopupButtonCustomTags = button(QStringLiteral("Edit"), "ElPopupButtonCustomTags", "press to Edit");
+    ElPopupButtonCustomTags =
+        NewButton(this, "ElPopupButtonCustomTags", QStringLiteral("Edit"), QStringLiteral("press to Edit"));
     customLayout->addWidget(ComboBoxCustomTagSettings, 1);
     customLayout->addWidget(ElPopupButtonCustomTags);
     layout->addWidget(custom);
@@ -415,7 +412,8 @@ void TFormTagSettings::showList(int kind)
     }
     if (count > shown)
         dialogue->AddToListbox(QStringLiteral("..."), -1, -1);
-    dialogue->exec();
+    static Mykpsmall::TReentryFlag busy;
+    settings_dialog_parts::ExecGuarded(dialogue, busy);
 }
 
 void TFormTagSettings::EditClick(int kind)
@@ -482,7 +480,8 @@ void TFormTagSettings::ButtonSelectWithinClick()
 {
     if (!Selwithn::SelectWithinDlg)
         Selwithn::SelectWithinDlg = new Selwithn::TSelectWithinDlg(window());
-    Selwithn::SelectWithinDlg->exec();
+    static Mykpsmall::TReentryFlag busy;
+    settings_dialog_parts::ExecGuarded(Selwithn::SelectWithinDlg, busy);
     ColourSelectionButtons();
 }
 
@@ -490,7 +489,8 @@ void TFormTagSettings::ButtonSelectBetweenClick()
 {
     if (!Selbetw::SelectBetweenDlg)
         Selbetw::SelectBetweenDlg = new Selbetw::TSelectBetweenDlg(window());
-    Selbetw::SelectBetweenDlg->exec();
+    static Mykpsmall::TReentryFlag busy;
+    settings_dialog_parts::ExecGuarded(Selbetw::SelectBetweenDlg, busy);
     ColourSelectionButtons();
 }
 
@@ -498,7 +498,8 @@ void TFormTagSettings::ButtonMediaTagsClick()
 {
     if (!SelectMediaTagsU::FormSelectMediaTags)
         SelectMediaTagsU::FormSelectMediaTags = new SelectMediaTagsU::TFormSelectMediaTags(window());
-    SelectMediaTagsU::FormSelectMediaTags->exec();
+    static Mykpsmall::TReentryFlag busy;
+    settings_dialog_parts::ExecGuarded(SelectMediaTagsU::FormSelectMediaTags, busy);
 }
 
 void TFormTagSettings::ColourSelectionButtons()

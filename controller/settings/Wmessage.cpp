@@ -1,9 +1,9 @@
 #include "Wmessage.h"
 
 #include "Mykpsmall.h"
-#include "dialog_stuff.h"
 #include "QV5QuorvaneLemmatiser.h"
 #include "Wingenok.h"
+#include "settings_dialog_parts.h"
 #include "unicode_displayU.h"
 
 #include <QHBoxLayout>
@@ -58,7 +58,11 @@ TWMessageDialogue::TWMessageDialogue(QWidget *parent)
     ListBox1->setUniformItemSizes(true);
     ListBox1->setItemDelegate(new TLineDelegate(this));
     outer->addWidget(ListBox1, 1);
-    outer->addLayout(dialog_stuff::OkHelpButtons(this, ButtonOK, ButtonHelp));
+    outer->addLayout(settings_dialog_parts::OkHelpRow(this, HelpContext, ButtonOK, ButtonHelp));
+    // Each message brings its own help context (SetParams): Help shows the
+    // current one rather than the one the row was made with.
+    ButtonHelp->disconnect(this);
+    connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ButtonHelp, &QPushButton::clicked, this, &TWMessageDialogue::ButtonHelpClick);
     resize(480, 360);
 }
@@ -96,11 +100,7 @@ QStringList TWMessageDialogue::Lines() const
     return out;
 }
 
-void TWMessageDialogue::ButtonHelpClick()
-{
-    if (Mykpsmall::ShowHelpContextProc)
-        Mykpsmall::ShowHelpContextProc(HelpContext);
-}
+void TWMessageDialogue::ButtonHelpClick() { settings_dialog_parts::ShowHelp(HelpContext); }
 
 void EnsureMessageDialogue()
 {
@@ -127,7 +127,8 @@ int ShowListInMessageDialogue(int tool, int kind)
     }
     if (count > 50)
         WMessageDialogue->AddToListbox(QStringLiteral("etc."), -1, -1);
-    WMessageDialogue->exec();
+    static Mykpsmall::TReentryFlag busy;
+    settings_dialog_parts::ExecGuarded(WMessageDialogue, busy);
     return count;
 }
 

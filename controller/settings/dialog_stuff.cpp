@@ -7,10 +7,7 @@
 #include "settings_name_edits.h"
 
 #include <QComboBox>
-#include <QDialog>
-#include <QHBoxLayout>
 #include <QListWidget>
-#include <QPushButton>
 
 namespace dialog_stuff {
 
@@ -63,21 +60,6 @@ void FillStopAtCombo(QComboBox *combo)
     combo->clear();
     combo->addItems({_QVNoLimits, _QVStopAtPunctuation, _QVStopAtSentenceBre, _QVStopAtParagraphBr,
                      _QVStopAtHeadingBrea, _QVStopAtSectionBrea, _QVStopAtEndOfText});
-}
-
-QHBoxLayout *OkHelpButtons(QDialog *dialog, QPushButton *&ok, QPushButton *&help)
-{
-    auto *row = new QHBoxLayout;
-    ok = new QPushButton(QStringLiteral("OK"), dialog);
-    ok->setObjectName(QStringLiteral("ButtonOK"));
-    ok->setDefault(true);
-    help = new QPushButton(QStringLiteral("Help"), dialog);
-    help->setObjectName(QStringLiteral("ButtonHelp"));
-    row->addStretch(1);
-    row->addWidget(ok);
-    row->addWidget(help);
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    return row;
 }
 
 }  // namespace dialog_stuff

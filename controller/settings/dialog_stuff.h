@@ -6,10 +6,7 @@
 #include <functional>
 
 class QComboBox;
-class QDialog;
-class QHBoxLayout;
 class QListWidget;
-class QPushButton;
 class QWidget;
 
 namespace dialog_stuff {
@@ -40,9 +37,5 @@ void StoreColumnCheckList(const QListWidget *list, quint8 defaultColumnsTool);
 // The seven collocate-blocker ("stop at") texts, from "no limits" to "stop
 // at end of text", in choice order.
 void FillStopAtCombo(QComboBox *combo);
-
-// The row of a dialog's "OK" (default; accepts) and "Help" buttons, at its
-// right; the caller places the row and connects Help.
-QHBoxLayout *OkHelpButtons(QDialog *dialog, QPushButton *&ok, QPushButton *&help);
 
 }  // namespace dialog_stuff

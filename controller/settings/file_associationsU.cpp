@@ -1,8 +1,7 @@
 #include "file_associationsU.h"
 
-#include "Mykpsmall.h"
-#include "dialog_stuff.h"
 #include "Wdef.h"
+#include "settings_dialog_parts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -37,11 +36,8 @@ TFormFileAssociations::TFormFileAssociations(QWidget *parent) : QDialog(parent)
     }
     ModeButtons->button(0)->setChecked(true);
     outer->addWidget(ElRadioGroup1);
-    outer->addLayout(dialog_stuff::OkHelpButtons(this, ButtonOK, ButtonHelp));
-    connect(ButtonHelp, &QPushButton::clicked, this, [] {
-        if (Mykpsmall::ShowHelpContextProc)
-            Mykpsmall::ShowHelpContextProc(4770);
-    });
+    outer->addLayout(settings_dialog_parts::OkHelpRow(this, 4770, ButtonOK, ButtonHelp));
+    connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
     FormShow();
 }
 

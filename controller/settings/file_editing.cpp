@@ -27,6 +27,14 @@ bool startEmptyEditor(const QString &folder)
     return false;
 }
 
+// Reports a program that could not be started (nothing when it started).
+void checkExec(bool started, const QString &program)
+{
+    if (!started)
+        Mykpsmall::MyPMsgDlg(QStringLiteral("Could not start %1.").arg(program), QString(),
+                             Mykpsmall::MB_ICONEXCLAMATION);
+}
+
 }  // namespace
 
 bool EditInNotepad(QWidget *owner, const QString &fileName, const QString &folder)
@@ -35,7 +43,7 @@ bool EditInNotepad(QWidget *owner, const QString &fileName, const QString &folde
     const bool started = !fileName.isEmpty() && QFileInfo(fileName).isFile()
                              ? qvplatform::OpenTextInEditor(fileName)
                              : startEmptyEditor(folder);
-    Mykpsmall::CheckExec(started, QStringLiteral("notepad"));
+    checkExec(started, QStringLiteral("notepad"));
     return started;
 }
 

@@ -1,12 +1,18 @@
 #include "list_loading.h"
 
+#include "File_utils.h"
 #include "Generalruntime2const.h"
+#include "Lemmastopmatchtypes.h"
 #include "Mykpsmall.h"
 #include "QV5QuorvaneLemmatiser.h"
+#include "VEDRIX5.h"
 #include "Wingenok.h"
+#include "Wmessage.h"
 #include "grid_hourglass.h"
 #include "quorvane_settings_form_displayU.h"
 #include "tool_command_dispatcher.h"
+
+#include <QPushButton>
 
 namespace list_loading {
 
@@ -37,6 +43,32 @@ bool LoadListWithProgress(int tool, const QString &file, int kind, const std::fu
             progress(lines);
         },
         progress, tool_command_dispatcher::listTextOptions());
+}
+
+TPress PressLoadButton(QPushButton *button, int tool, int kind, const QString &file,
+                       const std::function<void(int)> &started)
+{
+    static Mykpsmall::TReentryFlag busy;
+    Mykpsmall::TReentryGuard guard(busy);
+    if (!guard.entered())
+        return TPress::Busy;
+    if (OffersClear(button->text())) {
+        button->setText(Generalruntime2const::_QVLoadCaption);
+        Lemmastopmatchtypes::file_reload[size_t(kind)] = Lemmastopmatchtypes::ReloadCleared;
+        QV5QuorvaneLemmatiser::ClearOne(tool, kind);
+        return TPress::Cleared;
+    }
+    if (!File_utils::DriveAndFileExist(file))
+        return TPress::NoFile;
+    if (!LoadListWithProgress(tool, file, kind, started)) {
+        button->setText(_QVClearCaption);
+        return TPress::Failed;
+    }
+    Lemmastopmatchtypes::file_reload[size_t(kind)] = Lemmastopmatchtypes::ReloadLoaded;
+    const int shown = Wmessage::ShowListInMessageDialogue(tool, kind);
+    VEDRIX5::SetLemmaMatchStopFilename(quint8(tool), kind, file);
+    button->setText(CountClearCaption(shown));
+    return TPress::Loaded;
 }
 
 }  // namespace list_loading

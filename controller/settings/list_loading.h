@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QPushButton;
+
 namespace list_loading {
 
 // "(1,234) Clear": the caption of a button whose list of count entries is
@@ -22,5 +24,21 @@ bool OffersClear(const QString &caption);
 // loop run. False when the list could not be read, held no entry, or a load
 // was already running.
 bool LoadListWithProgress(int tool, const QString &file, int kind, const std::function<void(int)> &started);
+
+// What a press of a list's Load/Clear button did.
+enum class TPress { Busy, Cleared, NoFile, Failed, Loaded };
+
+// A press of the Load/Clear button of the list of kind for tool, file the
+// name in its edit. Loading runs the event loop, so one press is handled at
+// a time, from whichever page or dialog: a press meanwhile is turned away
+// (Busy) and changes nothing. When the button offers to clear, the
+// controller lets the list go (the tools unload theirs after OK) and the
+// button offers to load. Otherwise, when file exists, it is loaded (started
+// as for LoadListWithProgress): loaded, the list is shown, its name stored
+// and the button offers to clear it; not loaded, the button offers to clear
+// (the old list is gone with the failed load). A missing file changes
+// nothing (NoFile).
+TPress PressLoadButton(QPushButton *button, int tool, int kind, const QString &file,
+                       const std::function<void(int)> &started);
 
 }  // namespace list_loading

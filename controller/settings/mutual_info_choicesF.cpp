@@ -2,14 +2,11 @@
 
 #include "File_utils.h"
 #include "Generalruntime2const.h"
-#include "Lemmastopmatchtypes.h"
-#include "Mykpsmall.h"
 #include "My_types_mini.h"
 #include "QV5QuorvaneLemmatiser.h"
 #include "Qvane_error_dlgs.h"
 #include "SafeItemIndex.h"
 #include "VEDRIX5.h"
-#include "Wmessage.h"
 #include "dialog_stuff.h"
 #include "file_editing.h"
 #include "index_settings.h"
@@ -294,42 +291,20 @@ void TFormMIChoices::ButtonOKClick()
     accept();
 }
 
-void TFormMIChoices::ButtonHelpClick()
-{
-    settings_dialog_parts::ShowHelp(HelpContextMIChoices);
-}
-
 void TFormMIChoices::ElPopupButtonTextFileLoadClick()
 {
-    // Loading runs the event loop: a second press meanwhile is turned away.
-    static Mykpsmall::TReentryFlag busy;
-    Mykpsmall::TReentryGuard guard(busy);
-    if (!guard.entered())
+    using list_loading::TPress;
+    const int tool = ftool_which_called;
+    const TPress press = list_loading::PressLoadButton(
+        ElPopupButtonTextFileLoad, tool, L::lkRelation, ElFileNameEditPlainTextFile->text(), [this](int lines) {
+            fLemmasMatchStopNInFile = lines;
+            ElLabel1->setText(QString::number(lines));
+        });
+    if (press == TPress::Busy)
         return;
     ElRadioButtonPLainTextFile->setChecked(true);
-    const int tool = ftool_which_called;
-    if (list_loading::OffersClear(ElPopupButtonTextFileLoad->text())) {
-        ElPopupButtonTextFileLoad->setText(_QVLoadCaption);
-        L::ClearOne(tool, L::lkRelation);
-        Lemmastopmatchtypes::file_reload[L::lkRelation] = Lemmastopmatchtypes::ReloadCleared;
-        return;
-    }
-    const QString file = ElFileNameEditPlainTextFile->text();
-    if (!File_utils::DriveAndFileExist(file))
-        return;
-    const bool loaded = list_loading::LoadListWithProgress(tool, file, L::lkRelation, [this](int lines) {
-        fLemmasMatchStopNInFile = lines;
-        ElLabel1->setText(QString::number(lines));
-    });
-    if (!loaded) {
-        ElPopupButtonTextFileLoad->setText(_QVClearCaption);
-        return;
-    }
-    Lemmastopmatchtypes::file_reload[L::lkRelation] = Lemmastopmatchtypes::ReloadLoaded;
-    const int shown = Wmessage::ShowListInMessageDialogue(tool, L::lkRelation);
-    VEDRIX5::SetLemmaMatchStopFilename(quint8(tool), L::lkRelation, file);
-    VEDRIX5::SetRelationMatchWanted(quint8(tool), quint8(std::max(0, ElRadioGroupRelation->checkedId())));
-    ElPopupButtonTextFileLoad->setText(list_loading::CountClearCaption(shown));
+    if (press == TPress::Loaded)
+        VEDRIX5::SetRelationMatchWanted(quint8(tool), quint8(std::max(0, ElRadioGroupRelation->checkedId())));
 }
 
 void TFormMIChoices::ElPopupButtonEditClick()

@@ -65,7 +65,6 @@ public:
     // all its places) and closes; stays open on a missing text file or a
     // stop-list use without a stop list.
     void ButtonOKClick();
-    void ButtonHelpClick();
     // Loads or clears the relation list of the calling tool.
     void ElPopupButtonTextFileLoadClick();
     void ElPopupButtonEditClick();

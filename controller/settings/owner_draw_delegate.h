@@ -26,7 +26,6 @@ public:
     {
         return {100, rowHeight};
     }
-    void SetRowHeight(int height) { rowHeight = height; }
 
 private:
     int rowHeight;

@@ -2,11 +2,10 @@
 
 #include "ColourListbox.h"
 #include "Wdef_mini.h"
-#include "help_pages.h"
 #include "owner_draw_delegate.h"
+#include "settings_dialog_parts.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
@@ -31,7 +30,6 @@ TRulerChoicesDlg::TRulerChoicesDlg(QWidget *parent)
 {
     setObjectName(QStringLiteral("RulerChoicesDlg"));
     setWindowTitle(QStringLiteral("Ruler settings"));
-    setProperty("HelpContext", HelpContext);
     ElSpinEdit1 = new QSpinBox(this);
     ElSpinEdit1->setObjectName(QStringLiteral("ElSpinEdit1"));
     ElSpinEdit1->setRange(2, 1000);
@@ -49,28 +47,18 @@ TRulerChoicesDlg::TRulerChoicesDlg(QWidget *parent)
     ListBox1->setSelectionMode(QAbstractItemView::NoSelection);
     for (int i = 0; i < PreviewRows; ++i)
         ListBox1->addItem(QString());
-    ButtonOK = new QPushButton(QStringLiteral("OK"), this);
-    ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
-    ButtonOK->setDefault(true);
-    ButtonHelp = new QPushButton(QStringLiteral("Help"), this);
-    ButtonHelp->setObjectName(QStringLiteral("ButtonHelp"));
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Number of divisions"), ElSpinEdit1);
     form->addRow(QStringLiteral("Plot colour"), ColorBoxPlot);
     form->addRow(QStringLiteral("Edge colour"), ColorBoxMargin);
     form->addRow(QStringLiteral("Ruler colour"), ColorBoxRuler);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ButtonOK);
-    buttons->addWidget(ButtonHelp);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(ListBox1);
-    layout->addLayout(buttons);
+    layout->addLayout(settings_dialog_parts::OkHelpRow(this, HelpContext, ButtonOK, ButtonHelp));
 
     connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ButtonHelp, &QPushButton::clicked, this, &TRulerChoicesDlg::ButtonHelpClick);
     connect(ElSpinEdit1, &QSpinBox::valueChanged, this, &TRulerChoicesDlg::ColorBoxPlotChange);
     for (auto *box : {ColorBoxPlot, ColorBoxMargin, ColorBoxRuler})
         connect(box, &QComboBox::currentIndexChanged, this, &TRulerChoicesDlg::ColorBoxPlotChange);
@@ -132,11 +120,6 @@ void TRulerChoicesDlg::ColorBoxPlotChange()
 {
     // The repaint is queued; the event loop draws it at once.
     ListBox1->viewport()->update();
-}
-
-void TRulerChoicesDlg::ButtonHelpClick()
-{
-    help_pages::ShowHelpContext(HelpContext);
 }
 
 }  // namespace ruler_choicesU

@@ -42,7 +42,6 @@ public:
     // Draws one preview row into rect.
     void ListBox1DrawItem(QPainter *painter, int index, const QRect &rect);
     void ColorBoxPlotChange();
-    void ButtonHelpClick();
 
 private:
     void FormCreate();

@@ -14,7 +14,7 @@
 namespace selection_dialog_form {
 
 TSelectionDialogForm::TSelectionDialogForm(const QString &iniName, int helpContext, QWidget *parent)
-    : QDialog(parent), fHelpContext(helpContext)
+    : QDialog(parent)
 {
     auto *outer = new QVBoxLayout(this);
     fBody = new QVBoxLayout;
@@ -36,8 +36,6 @@ void TSelectionDialogForm::RestoreFormState()
 {
     ReadAndSaveIni::ReadFormState(this, inifilename);
 }
-
-void TSelectionDialogForm::ButtonHelpClick() { settings_dialog_parts::ShowHelp(fHelpContext); }
 
 QComboBox *TSelectionDialogForm::AddConditionBox(QGridLayout *grid, int row, int column,
                                                  const QString &name, int tag, int maxLength)

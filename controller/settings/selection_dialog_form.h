@@ -26,8 +26,6 @@ public:
     QPushButton *ButtonHelp = nullptr;
     QString inifilename;
 
-    void ButtonHelpClick();
-
 protected:
     // The layout the subclass puts its groups in, above the buttons.
     QVBoxLayout *body() const { return fBody; }
@@ -42,7 +40,6 @@ protected:
 
 private:
     QVBoxLayout *fBody = nullptr;
-    int fHelpContext;
 };
 
 }  // namespace selection_dialog_form

@@ -76,7 +76,6 @@ public:
     // Every control's value into its field, in the order of binding.
     void Store();
 
-    int Count() const { return int(entries.size()); }
     // The field name bound to a control; empty when the control is not bound.
     QString FieldOf(const QObject *control) const;
 

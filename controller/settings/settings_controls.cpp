@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
 
 namespace settings_controls {
@@ -12,6 +13,13 @@ QCheckBox *NewCheck(QWidget *parent, const char *name, const QString &caption, c
     auto *box = Named(new QCheckBox(caption, parent), QLatin1String(name));
     box->setToolTip(hint);
     return box;
+}
+
+QPushButton *NewButton(QWidget *parent, const char *name, const QString &caption, const QString &hint)
+{
+    auto *button = Named(new QPushButton(caption, parent), QLatin1String(name));
+    button->setToolTip(hint);
+    return button;
 }
 
 QSpinBox *NewSpin(QWidget *parent, const char *name, int step, const QString &hint)

@@ -9,6 +9,7 @@
 class QCheckBox;
 class QDoubleSpinBox;
 class QListWidget;
+class QPushButton;
 class QSpinBox;
 class QWidget;
 
@@ -18,6 +19,8 @@ using settings_dialog_parts::Named;
 
 QCheckBox *NewCheck(QWidget *parent, const char *name, const QString &caption,
                     const QString &hint = QString());
+QPushButton *NewButton(QWidget *parent, const char *name, const QString &caption,
+                       const QString &hint = QString());
 // The range is set by the control's binding; step is the arrow step.
 QSpinBox *NewSpin(QWidget *parent, const char *name, int step = 1, const QString &hint = QString());
 QDoubleSpinBox *NewFloatSpin(QWidget *parent, const char *name, double step, int decimals,

@@ -1,5 +1,8 @@
 #include "settings_name_edits.h"
 
+#include "Mykpsmall.h"
+#include "settings_dialog_parts.h"
+
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
@@ -34,7 +37,8 @@ void TNameEdit::Browse()
     }
     if (InitialDisplayOption > 0)
         dialog.setViewMode(InitialDisplayOption >= 4 ? QFileDialog::Detail : QFileDialog::List);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+    static Mykpsmall::TReentryFlag busy;  // one browse dialog at a time, whichever edit opened it
+    if (settings_dialog_parts::ExecGuarded(&dialog, busy) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         setText(QDir::toNativeSeparators(dialog.selectedFiles().first()));
 }
 

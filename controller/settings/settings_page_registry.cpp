@@ -90,14 +90,6 @@ settings_page::SettingsPage *CreateSettingsPage(int index, QWidget *parent)
     return factories()[size_t(index)](parent);
 }
 
-int SettingsPageIndexOf(const QString &className)
-{
-    for (const SettingsPageInfo &p : SettingsPages())
-        if (className == QLatin1String(p.className))
-            return p.index;
-    return -1;
-}
-
 void RegisterAllSettingsPages()
 {
     // One line per page, in index order (keep the blank lines between them).

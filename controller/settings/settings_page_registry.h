@@ -53,8 +53,6 @@ void RegisterSettingsPage(int index, SettingsPageFactory create);
 bool IsSettingsPageRegistered(int index);
 // A new page for the index, or nullptr when it is not registered.
 settings_page::SettingsPage *CreateSettingsPage(int index, QWidget *parent);
-// The page index of a page class name; -1 when there is none.
-int SettingsPageIndexOf(const QString &className);
 
 // Registers every page the controller has; called once before the Settings
 // window is made (calling it again is harmless).

@@ -114,10 +114,4 @@ int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int h
     }
 }
 
-void CheckExec(bool started, const QString &program)
-{
-    if (!started)
-        MyPMsgDlg(QStringLiteral("Could not start %1.").arg(program), QString(), MB_ICONEXCLAMATION);
-}
-
 }  // namespace Mykpsmall

@@ -116,7 +116,4 @@ using TMessageEvent = std::function<int(const QString &text, const QString &capt
 using TMsgDlgHook = TMessageEvent;
 extern TMsgDlgHook MsgDlgHook;
 
-// Reports a program that could not be started (nothing when it started).
-void CheckExec(bool started, const QString &program);
-
 }  // namespace Mykpsmall

@@ -3,14 +3,17 @@
 // the list message dialogue and the editor start.
 
 #include "Base_headingsu.h"
+#include "Mykpsmall.h"
 #include "QV5QuorvaneLemmatiser.h"
 #include "SafeItemIndex.h"
 #include "VEDRIX5.h"
 #include "Wmessage.h"
 #include "components_and_ControlsU.h"
 #include "dialog_stuff.h"
+#include "file_associationsU.h"
 #include "file_editing.h"
 #include "qvtest.h"
+#include "ruler_choicesU.h"
 #include "settings_bindings.h"
 
 #include <QButtonGroup>
@@ -23,6 +26,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -258,6 +262,31 @@ TEST_F(Shared, ListMessageShowsTheCountFiftyEntriesAndEtc)
     // Nothing loaded: nothing shown.
     QV5QuorvaneLemmatiser::ClearOne(1, QV5QuorvaneLemmatiser::lkStop);
     EXPECT_EQ(Wmessage::ShowListInMessageDialogue(1, QV5QuorvaneLemmatiser::lkStop), 0);
+}
+
+// The OK and Help row of the small dialogs: OK accepts, Help shows the
+// dialog's context once (the message dialogue's is the one its message set).
+TEST_F(Shared, OkAcceptsAndHelpShowsTheDialogsContextOnce)
+{
+    QList<int> shown;
+    const auto saved = Mykpsmall::ShowHelpContextProc;
+    Mykpsmall::ShowHelpContextProc = [&shown](int context) { shown << context; };
+    file_associationsU::TFormFileAssociations associations;
+    ruler_choicesU::TRulerChoicesDlg ruler;
+    Wmessage::TWMessageDialogue message;
+    message.SetParams(4242, true, QStringLiteral("list"), false);
+    const std::pair<QDialog *, int> cases[] = {{&associations, 4770}, {&ruler, 1260}, {&message, 4242}};
+    for (const auto &[dialog, context] : cases) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        shown.clear();
+        dialog->findChild<QPushButton *>(QStringLiteral("ButtonHelp"))->click();
+        EXPECT_EQ(shown, QList<int>{context});
+        dialog->open();
+        dialog->findChild<QPushButton *>(QStringLiteral("ButtonOK"))->click();
+        EXPECT_EQ(dialog->result(), int(QDialog::Accepted));
+        EXPECT_FALSE(dialog->isVisible());
+    }
+    Mykpsmall::ShowHelpContextProc = saved;
 }
 
 TEST_F(Shared, EditorStartsWithTheFileOrEmptyInTheFolderWithoutAShell)

@@ -318,6 +318,50 @@ TEST_F(ToolPages, ListsLoadedOnThePageReachATheToolAndLeaveOnClear)
     EXPECT_EQ(lists.LoadButton(8)->text(), QStringLiteral("Load")) << "an empty edit loads nothing";
 }
 
+// The relation choices load and clear their list as the List page does its
+// lists, and one press runs at a time across both: a press on the dialog
+// while the page's load still shows its list is turned away.
+TEST_F(ToolPages, RelationListLoadsAndClearsAndOnePressRunsAtATime)
+{
+    for (const int kind : {L::lkStop, L::lkRelation})
+        L::ClearOne(0, kind);
+    mutual_info_choicesF::TFormMIChoices choices;
+    choices.ElFileNameEditPlainTextFile->setText(writeFile(QStringLiteral("relations.txt"), "strong tea\nheavy rain\n"));
+    QPushButton *load = choices.ElPopupButtonTextFileLoad;
+    TFormListSettings lists;
+    lists.FileEdit(7)->setText(writeFile(QStringLiteral("stop words.txt"), "the\r\na\r\n"));
+    QString captionMeanwhile;
+    std::function<void(int)> pressMeanwhile = [&](int tries) {
+        QTimer::singleShot(0, [&, tries] {
+            QWidget *shown = QApplication::activeModalWidget();
+            if (!shown && tries > 0)
+                return pressMeanwhile(tries - 1);
+            closeNextModal();  // a press let through would show its list
+            load->click();
+            captionMeanwhile = load->text();
+            if (shown)
+                shown->close();
+        });
+    };
+    pressMeanwhile(2000);
+    lists.ButtonLoadClick(7);
+    EXPECT_EQ(lists.LoadButton(7)->text(), QStringLiteral("(2) Clear"));
+    EXPECT_EQ(captionMeanwhile, QStringLiteral("Load"));
+    EXPECT_EQ(L::LoadedList(0, L::lkRelation), nullptr);
+
+    closeNextModal();
+    load->click();
+    EXPECT_EQ(load->text(), QStringLiteral("(2) Clear"));
+    ASSERT_NE(L::LoadedList(0, L::lkRelation), nullptr);
+    EXPECT_EQ(L::LoadedList(0, L::lkRelation)->entries.size(), 2);
+    EXPECT_EQ(VEDRIX5::GetLemmaMatchStopFilename(0, L::lkRelation), choices.ElFileNameEditPlainTextFile->text());
+    EXPECT_TRUE(choices.ElRadioButtonPLainTextFile->isChecked());
+    load->click();
+    EXPECT_EQ(load->text(), QStringLiteral("Load"));
+    EXPECT_EQ(L::LoadedList(0, L::lkRelation), nullptr);
+    EXPECT_EQ(Lemmastopmatchtypes::TakeFileReloads()[L::lkRelation], 2);
+}
+
 TEST_F(ToolPages, TagFilesBecomeExchangeFilesAnIndependentReaderParses)
 {
     TFormTagSettings tags;

@@ -19,6 +19,7 @@
 #include "qvtest.h"
 #include "quorvane_settings_form_displayU.h"
 #include "settings_page.h"
+#include "settings_name_edits.h"
 #include "settings_page_registry.h"
 #include "user_folder_utils.h"
 
@@ -419,7 +420,11 @@ TEST_F(ToolSettingsPages, IndexFileNameMakesItsFolderAndAnEmptyNameKeepsTheStore
     QDir(qvtest::scratchDir() + QStringLiteral("/index")).removeRecursively();
     VEDRIX5::SetTallysetIndexFilename(QStringLiteral("/kept/name.tokens"));
     auto page = makePage(PageIndex);
-    auto *edit = page->findChild<QLineEdit *>(QStringLiteral("ElFilenameEditIndexFilename"));
+    auto *edit = page->findChild<settings_name_edits::TNameEdit *>(QStringLiteral("ElFilenameEditIndexFilename"));
+    ASSERT_NE(edit, nullptr);
+    // The browse dialog offers the index files first, then every file.
+    EXPECT_EQ(edit->Filter.split(QStringLiteral(";;")),
+              QStringList({QStringLiteral("Tallyset index files (*.types *.tokens)"), QStringLiteral("All files (*)")}));
     edit->clear();
     page->EffectChanges();
     EXPECT_EQ(VEDRIX5::GetTallysetIndexFilename(), QStringLiteral("/kept/name.tokens"));
