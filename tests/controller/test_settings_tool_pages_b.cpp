@@ -33,6 +33,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
@@ -120,6 +121,25 @@ QString shown(QObject *c)
     if (auto *edit = qobject_cast<QLineEdit *>(c))
         return edit->text();
     return QString();
+}
+
+// Leaves a control showing value; a checked radio button, which cannot be
+// cleared, has another of its group checked instead, as a user would.
+void scramble(QObject *c, const QString &value)
+{
+    setControl(c, value);
+    auto *radio = qobject_cast<QRadioButton *>(c);
+    if (!radio || !radio->isChecked() || value != u"0")
+        return;
+    const QList<QAbstractButton *> group =
+        radio->group() ? radio->group()->buttons()
+                       : QList<QAbstractButton *>(radio->parentWidget()->findChildren<QAbstractButton *>(
+                             QString(), Qt::FindDirectChildrenOnly));
+    for (QAbstractButton *other : group)
+        if (other != radio && qobject_cast<QRadioButton *>(other)) {
+            other->setChecked(true);
+            return;
+        }
 }
 
 Wdef::conc_save_rec32 &conc() { return *VEDRIX5::GetConcSaveRec(); }
@@ -259,8 +279,17 @@ TEST_F(ToolSettingsPages, EachControlReachesItsFieldAndIsShownFromIt)
         ASSERT_TRUE(page->ValidatePage(error)) << error.toStdString();
         page->EffectChanges();
         EXPECT_EQ(row.field(), row.expected);
-        // Shown again from the same field, on this page and on a new one.
-        setControl(c, row.page == PageProminor && qobject_cast<QComboBox *>(c) ? QStringLiteral("0") : QStringLiteral("1"));
+        // Shown again from the same field, on this page and on a new one:
+        // the control first left showing something else.
+        QStringList others = row.page == PageProminor && qobject_cast<QComboBox *>(c)
+                                 ? QStringList{QStringLiteral("0")}
+                                 : QStringList{QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2")};
+        if (auto *spin = qobject_cast<QSpinBox *>(c))
+            others << QString::number(spin->minimum()) << QString::number(spin->maximum());
+        for (const QString &other : others)
+            if (other != row.value && (scramble(c, other), shown(c) != row.value))
+                break;
+        ASSERT_NE(shown(c).toStdString(), row.value.toStdString());
         page->DefaultSettings();
         EXPECT_EQ(shown(c), row.value);
         auto again = makePage(row.page);
