@@ -1,8 +1,9 @@
 // The Siftline, Tallyset, Prominor, Index and Linkgram pages and the cluster
 // dialog driven offscreen: each control changed, applied and found in its
 // shared field, then shown again from that same field; bad numbers refused
-// by name with nothing applied; the stop-at choice the same in its three
-// places whichever page sets it; OK with "Save" read back by Python.
+// by name, and through the window with nothing applied; the stop-at choice
+// the same in its three places whichever page sets it; OK with "Save" read
+// back by Python.
 
 #include "Clustdlg.h"
 #include "Index_settingsU.h"
@@ -298,8 +299,8 @@ TEST_F(ToolSettingsPages, EachControlReachesItsFieldAndIsShownFromIt)
 }
 
 // A number that is no number, or lies beyond its field, is refused naming
-// the field; the page applies nothing.
-TEST_F(ToolSettingsPages, BadNumbersAreRefusedByNameAndNothingIsApplied)
+// the field (that nothing is then applied is checked through the window).
+TEST_F(ToolSettingsPages, BadNumbersAreRefusedByName)
 {
     const struct {
         int page;
@@ -317,12 +318,10 @@ TEST_F(ToolSettingsPages, BadNumbersAreRefusedByNameAndNothingIsApplied)
         SCOPED_TRACE(row.control);
         VEDRIX5::SetAllDefaults();
         auto page = makePage(row.page);
-        const QByteArray before(reinterpret_cast<const char *>(VEDRIX5::GetKeywordsSettings()), sizeof(Wdef::keywords_settings_rec32));
         setControl(control(page.get(), QLatin1String(row.control)), QLatin1String(row.value));
         QString error;
         EXPECT_FALSE(page->ValidatePage(error));
         EXPECT_EQ(error, QLatin1String(row.error));
-        EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(VEDRIX5::GetKeywordsSettings()), sizeof(Wdef::keywords_settings_rec32)), before);
     }
 }
 
