@@ -17,6 +17,7 @@
 #include "components_and_ControlsU.h"
 #include "customise_menuU.h"
 #include "fixed_text.h"
+#include "helper_settings_ini.h"
 #include "inifileU.h"
 #include "quorvane_settings_form_displayU.h"
 #include "qvane_minimal.h"
@@ -37,7 +38,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
@@ -60,28 +60,7 @@ namespace reg = settings_page_registry;
 
 namespace {
 
-// Every section and key of a settings file as the independent reader sees
-// them (keys in lower case, as configparser gives them).
-QJsonObject readSettingsFile(const QString &file)
-{
-    const QString script = QStringLiteral(R"(
-import configparser, json, re, sys
-text = open(sys.argv[1], encoding='utf-16').read()
-parser = configparser.RawConfigParser(strict=False, interpolation=None)
-parser.SECTCRE = re.compile(r'\[(?P<header>[^]]+)\]')
-parser.read_string(text)
-print(json.dumps({s: dict(parser[s]) for s in parser.sections()}))
-)");
-    QString out;
-    const int rc = qvtest::runProgram(qvtest::systemPython(), {QStringLiteral("-c"), script, file}, &out);
-    EXPECT_EQ(rc, 0) << out.toStdString();
-    return QJsonDocument::fromJson(out.toUtf8()).object();
-}
-
-QString iniValue(const QJsonObject &ini, const QString &section, const QString &key)
-{
-    return ini.value(section).toObject().value(key.toLower()).toString();
-}
+using settings_ini_judge::iniValue;
 
 class SettingsPages : public ::testing::Test {
 protected:
@@ -127,7 +106,7 @@ protected:
     {
         window->SaveDefaultsCheckBox->setChecked(true);
         EXPECT_TRUE(window->ApplySettings()) << messages.join(u'|').toStdString();
-        return readSettingsFile(Shellvar::settings_ini_name);
+        return settings_ini_judge::configparserRead(Shellvar::settings_ini_name);
     }
 
     QString folder;
