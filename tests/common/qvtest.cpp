@@ -1,9 +1,11 @@
 #include "qvtest.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QUuid>
 
 #include <map>
 
@@ -36,6 +38,30 @@ int runProgram(const QString &program, const QStringList &args, QString *out, in
     if (out)
         *out = QString::fromLocal8Bit(p.readAll());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+int RunPython(const QString &script, const QStringList &args, QString *out)
+{
+    const QString path = QDir(scratchDir()).filePath(QUuid::createUuid().toString(QUuid::Id128) + ".py");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return -1;
+    f.write(script.toUtf8());
+    f.close();
+    // Long enough for xlrd to read the largest workbooks the tests write.
+    return runProgram(systemPython(), QStringList{path} + args, out, 280000);
+}
+
+QJsonDocument PythonJson(const QString &script, const QStringList &args, QString *out)
+{
+    QString text;
+    const int rc = RunPython(script, args, &text);
+    if (out)
+        *out = text;
+    if (rc != 0)
+        return {};
+    const QStringList lines = text.trimmed().split(u'\n');
+    return QJsonDocument::fromJson(lines.last().toUtf8());
 }
 
 bool writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &members)

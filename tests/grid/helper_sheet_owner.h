@@ -28,10 +28,6 @@ public:
     static QList<qint32> PlotOf(int row);
 };
 
-// Runs a Python script (Debian's interpreter, which sees xlrd) that prints
-// one JSON document; null on failure, with the output in *out.
-QJsonDocument PythonJson(const QString &script, const QStringList &args, QString *out = nullptr);
-
 // Has LibreOffice open a workbook and save it as .xlsx in folder; the
 // path of the copy, empty on failure (the log in *out).
 QString LibreOfficeCopyAsXlsx(const QString &workbook, const QString &folder, QString *out);

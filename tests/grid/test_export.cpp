@@ -87,7 +87,7 @@ TCellMap XlrdCells(const QString &file, QStringList *sheets, QList<int> *rows = 
     QStringList args{file};
     if (!only.isEmpty())
         args.append(only);
-    const QJsonDocument doc = PythonJson(QString::fromLatin1(XlrdDump), args, &out);
+    const QJsonDocument doc = qvtest::PythonJson(QString::fromLatin1(XlrdDump), args, &out);
     EXPECT_FALSE(doc.isNull()) << out.left(2000).toStdString();
     TCellMap cells;
     for (const QJsonValue &s : doc[QStringLiteral("sheets")].toArray())

@@ -44,7 +44,7 @@ QVariant valueAt(int sheet, int row, int col)
 // xlrd's cells of every sheet as [type, value] pairs, rows of columns.
 QJsonArray xlrdSheets(const QString &path, QString *out)
 {
-    return xlstest::PythonJson(QStringLiteral(R"(
+    return qvtest::PythonJson(QStringLiteral(R"(
 import sys, json, os, xlrd
 b = xlrd.open_workbook(sys.argv[1], logfile=open(os.devnull, 'w'))
 print(json.dumps([[[[c.ctype, c.value] for c in s.row(r)] for r in range(s.nrows)]

@@ -46,7 +46,7 @@ int errorOf(const std::function<void()> &fn)
 // xlrd's first sheet as rows of values, or null when it cannot open the file.
 QJsonDocument xlrdRows(const QString &path, QString *out)
 {
-    return xlstest::PythonJson(QStringLiteral(R"(
+    return qvtest::PythonJson(QStringLiteral(R"(
 import sys, json, os, xlrd
 b = xlrd.open_workbook(sys.argv[1], logfile=open(os.devnull, 'w'))
 s = b.sheet_by_index(0)
@@ -241,7 +241,7 @@ TEST(WriterFaults, TextsPastTheirRecordsAreRefusedAtTheirSetters)
     const QString path = scratch(QStringLiteral("longest-texts.xls"));
     f.SaveAs(path);
     QString out;
-    const QJsonObject got = xlstest::PythonJson(QStringLiteral(R"(
+    const QJsonObject got = qvtest::PythonJson(QStringLiteral(R"(
 import sys, json, os, xlrd
 b = xlrd.open_workbook(sys.argv[1], logfile=open(os.devnull, 'w'))
 s = b.sheet_by_index(0)
@@ -282,7 +282,7 @@ TEST(WriterFaults, LibreOfficeComputesBuiltInFunctionsAndReadsPrintTitles)
     f.SaveAs(path);
     QString out;
     ASSERT_TRUE(convertWithLibreOffice(path, dir, QStringLiteral("xlsx"), &out)) << out.toStdString();
-    const QJsonObject got = xlstest::PythonJson(QStringLiteral(R"(
+    const QJsonObject got = qvtest::PythonJson(QStringLiteral(R"(
 import sys, json, zipfile
 import xml.etree.ElementTree as ET
 ns = {'m': 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'}

@@ -42,7 +42,7 @@ QJsonDocument dump(const QString &path, const QString &password = QString(), QSt
 {
     EXPECT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
     EXPECT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonMsoffcrypto));
-    return xlstest::PythonJson(QStringLiteral(R"(
+    return qvtest::PythonJson(QStringLiteral(R"(
 import sys, io, json, os, xlrd, msoffcrypto
 path, password = sys.argv[1], sys.argv[2]
 data = open(path, 'rb').read()
@@ -306,9 +306,9 @@ print(json.dumps({
                for t in ET.fromstring(z.read(n)).iter('{%s}text' % ns['m'])]}))
 )");
     const QJsonDocument doc =
-        xlstest::PythonJson(extract, {QDir(dir).filePath(QStringLiteral("book.xlsx"))}, &out);
+        qvtest::PythonJson(extract, {QDir(dir).filePath(QStringLiteral("book.xlsx"))}, &out);
     ASSERT_TRUE(doc.isObject()) << out.toStdString();
-    EXPECT_EQ(xlstest::PythonJson(extract, {QDir(dir).filePath(QStringLiteral("protected.xlsx"))}),
+    EXPECT_EQ(qvtest::PythonJson(extract, {QDir(dir).filePath(QStringLiteral("protected.xlsx"))}),
               doc);
     const QJsonObject o = doc.object();
     const QJsonObject cells = o["cells"].toObject();
