@@ -43,6 +43,14 @@ int RunPython(const QString &script, const QStringList &args, QString *out = nul
 // may come before it); null on failure, the output then in *out.
 QJsonDocument PythonJson(const QString &script, const QStringList &args, QString *out = nullptr);
 
+// Has a headless LibreOffice, with a profile of its own in outdir, open
+// each source and save it in format ("xlsx", "xls", ...) into outdir under
+// the source's base name. True when the office ended well and every copy
+// is there; its output goes to *log. Tests first require
+// Judge::LibreOffice.
+bool LibreOfficeConvert(const QStringList &sources, const QString &outdir, const QString &format,
+                        QString *log = nullptr);
+
 // An independent reader of the tag exchange files, written from their
 // layout, for /usr/bin/python3 -c with two arguments: a file of kept (or
 // excluded) tags and a file of entities. It prints every tag as

@@ -61,20 +61,6 @@ QList<qint32> TWideOwner::PlotOf(int row)
     return p;
 }
 
-QString LibreOfficeCopyAsXlsx(const QString &workbook, const QString &folder, QString *out)
-{
-    // timeout ends the office's whole process group should it hang.
-    const int rc = qvtest::runProgram(
-        QStringLiteral("timeout"),
-        {QStringLiteral("-k"), QStringLiteral("10"), QStringLiteral("200"), QStringLiteral("/usr/bin/soffice"),
-         QStringLiteral("-env:UserInstallation=file://") + QDir(folder).filePath(QStringLiteral("profile")),
-         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
-         QStringLiteral("--outdir"), folder, workbook},
-        out, 220000);
-    const QString copy = QDir(folder).filePath(QFileInfo(workbook).completeBaseName() + QStringLiteral(".xlsx"));
-    return rc == 0 && QFileInfo::exists(copy) ? copy : QString();
-}
-
 QJsonDocument XlsxCells(const QString &xlsx, QString *out)
 {
     return qvtest::PythonJson(QStringLiteral(R"(

@@ -338,8 +338,9 @@ TEST(Export, StatisticsTitleAndLongPlotReadByLibreOfficeAndXlrd)
     // 2..6 and 8..(divisions + 7).
     const int heading = 21;
     QString log;
-    const QString xlsx = LibreOfficeCopyAsXlsx(file, Scratch(QStringLiteral("lo")), &log);
-    ASSERT_FALSE(xlsx.isEmpty()) << log.toStdString();
+    const QString loDir = Scratch(QStringLiteral("lo"));
+    ASSERT_TRUE(qvtest::LibreOfficeConvert({file}, loDir, QStringLiteral("xlsx"), &log)) << log.toStdString();
+    const QString xlsx = QDir(loDir).filePath(QStringLiteral("stats.xlsx"));
     const QJsonDocument lo = XlsxCells(xlsx, &log);
     ASSERT_FALSE(lo.isNull()) << log.toStdString();
     EXPECT_EQ(lo[QStringLiteral("sheets")].toArray().size(), 2);

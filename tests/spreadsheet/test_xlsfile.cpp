@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QStandardPaths>
 
 using namespace XLSWorkbook;
 
@@ -208,7 +207,6 @@ TEST(XLSFileTest, EncryptedWorkbooksDecryptToThePlainOne)
 TEST(XLSFileTest, LibreOfficeReadsWhatWasWritten)
 {
     ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::LibreOffice));
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
 
     XLSFile::TXLSFile f;
     TSheet *s = f.Workbook()->Sheets()->GetSheet(0);
@@ -258,15 +256,8 @@ TEST(XLSFileTest, LibreOfficeReadsWhatWasWritten)
     f.Workbook()->Protect("book");
     f.SaveAs(protectedPath);
     QString out;
-    // timeout ends the office's whole process group should it hang.
-    const int rc = qvtest::runProgram(
-        QStringLiteral("timeout"),
-        {QStringLiteral("-k"), QStringLiteral("10"), QStringLiteral("160"), soffice,
-         QStringLiteral("-env:UserInstallation=file://") + QDir(dir).filePath(QStringLiteral("profile")),
-         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
-         QStringLiteral("--outdir"), dir, path, protectedPath},
-        &out, 180000);
-    ASSERT_EQ(rc, 0) << out.toStdString();
+    ASSERT_TRUE(qvtest::LibreOfficeConvert({path, protectedPath}, dir, QStringLiteral("xlsx"), &out))
+        << out.toStdString();
 
     const QString extract = QStringLiteral(R"(
 import sys, json, zipfile, re
