@@ -17,6 +17,7 @@
 #include "components_and_ControlsU.h"
 #include "customise_menuU.h"
 #include "fixed_text.h"
+#include "helper_boxes.h"
 #include "helper_settings_ini.h"
 #include "inifileU.h"
 #include "quorvane_settings_form_displayU.h"
@@ -74,11 +75,6 @@ protected:
         ASSERT_TRUE(QDir().mkpath(folder));
         VEDRIX5::SetUserReadWriteDir(folder);
         Shellvar::settings_ini_name = folder + QStringLiteral("/quorvane.ini");
-        messages.clear();
-        Mykpsmall::MsgDlgHook = [this](const QString &text, const QString &, unsigned) {
-            messages << text;
-            return answer;
-        };
         if (!tool_data_module::DataModule2())
             new tool_data_module::TDataModule2(qApp);
         reg::RegisterAllSettingsPages();
@@ -90,7 +86,6 @@ protected:
     {
         quorvane_settings_form_displayU::FormSettings = nullptr;
         delete window;
-        Mykpsmall::MsgDlgHook = nullptr;
     }
 
     template <typename Page>
@@ -105,13 +100,12 @@ protected:
     QJsonObject okWithSave()
     {
         window->SaveDefaultsCheckBox->setChecked(true);
-        EXPECT_TRUE(window->ApplySettings()) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(window->ApplySettings()) << boxes.texts.join(u'|').toStdString();
         return settings_ini_judge::configparserRead(Shellvar::settings_ini_name);
     }
 
     QString folder;
-    QStringList messages;
-    int answer = Mykpsmall::mrNo;
+    TBoxes boxes;  // answered "No"
     TFormSettings *window = nullptr;
 };
 
@@ -329,8 +323,8 @@ TEST_F(SettingsPages, WordCharactersStopAtTenUnitsAndTheFirstZero)
     page->EditCharsWithinWord->setText(QStringLiteral("abcdefghijk"));
     page->ElSpinEditFontSize->setValue(30);
     EXPECT_FALSE(window->ApplySettings());
-    ASSERT_FALSE(messages.isEmpty());
-    EXPECT_TRUE(messages.last().contains(QStringLiteral("characters within word")));
+    ASSERT_FALSE(boxes.texts.isEmpty());
+    EXPECT_TRUE(boxes.texts.last().contains(QStringLiteral("characters within word")));
     EXPECT_EQ(Wdef::TenWidecharToString(lang.extra_symbols), ten);
     EXPECT_NE(lang.font.size, 30);
 }
@@ -423,8 +417,8 @@ TEST_F(AdvancedPage, AShortcutInUseIsRefusedWithAMessageAndNoneFreesIt)
     selectCommand(QStringLiteral("Print..."));
     selectShortcut(QStringLiteral("Ctrl+S"));
     EXPECT_FALSE(page->AssignShortcut());
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains(ctrlS.toString(QKeySequence::NativeText))) << messages[0].toStdString();
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].contains(ctrlS.toString(QKeySequence::NativeText))) << boxes.texts[0].toStdString();
     EXPECT_EQ(shortcutOf(QStringLiteral("Print...")).toString(), QStringLiteral("Ctrl+P"));
 
     selectCommand(QStringLiteral("Save"));
@@ -532,7 +526,7 @@ TEST_F(AdvancedPage, DroppedRowsDoWhatTheirButtonsAndDoubleClicksDo)
         return dragAndDrop(source->viewport(), data.get(), source->visualItemRect(target).center());
     };
     EXPECT_FALSE(dropShortcutOn(QStringLiteral("Ctrl+S"), QStringLiteral("Print...")));
-    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(boxes.texts.size(), 1);
     EXPECT_EQ(shortcutOf(QStringLiteral("Print...")).toString(), QStringLiteral("Ctrl+P"));
     EXPECT_TRUE(dropShortcutOn(QString(), QStringLiteral("Save")));
     EXPECT_TRUE(shortcutOf(QStringLiteral("Save")).isEmpty());
@@ -661,7 +655,7 @@ TEST_F(AdvancedPage, FieldsOfTheOtherTabsReachTheSharedStateAndTheFile)
     open<Advanced_settingsU::TFormAdvancedSettings>(reg::PageAdvanced);
     page->ElFilenameEditUserDLL->setText(QStringLiteral("libfilter.so"));
     EXPECT_FALSE(window->ApplySettings());
-    EXPECT_TRUE(messages.last().contains(QStringLiteral("User .dll filename")));
+    EXPECT_TRUE(boxes.texts.last().contains(QStringLiteral("User .dll filename")));
     EXPECT_EQ(VEDRIX5::GetUserDLLName(), dll);
 }
 

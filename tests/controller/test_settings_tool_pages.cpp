@@ -12,6 +12,7 @@
 #include "Shellvar.h"
 #include "Tag_settingsU.h"
 #include "VEDRIX5.h"
+#include "helper_boxes.h"
 #include "helper_settings_controls.h"
 #include "helper_settings_ini.h"
 #include "index_settings.h"
@@ -67,19 +68,6 @@ void closeNextModal(int tries = 2000)
     });
 }
 
-// Answers every message box "yes" and keeps what was said.
-struct Messages {
-    QStringList said;
-    Messages()
-    {
-        Mykpsmall::MsgDlgHook = [this](const QString &text, const QString &, unsigned) {
-            said << text;
-            return int(Mykpsmall::mrYes);
-        };
-    }
-    ~Messages() { Mykpsmall::MsgDlgHook = nullptr; }
-};
-
 class ToolPages : public ::testing::Test {
 protected:
     void SetUp() override
@@ -91,7 +79,7 @@ protected:
                 L::ClearOne(tool, kind);
         Lemmastopmatchtypes::TakeFileReloads();
     }
-    Messages messages;
+    TBoxes messages{Mykpsmall::mrYes};
 };
 
 // Sets each control of the table, then reads each field back.
@@ -153,7 +141,7 @@ TEST_F(ToolPages, EveryControlIsStoredInItsField)
     });
     EXPECT_TRUE(lists.TemplateEdit(2)->isEnabled()) << "the template basis enables the template";
     EXPECT_FALSE(lists.LoadButton(6)->isEnabled()) << "and disables the match file's Load";
-    EXPECT_EQ(messages.said.size(), 1) << "continuous stop lists are slow: said once";
+    EXPECT_EQ(messages.texts.size(), 1) << "continuous stop lists are slow: said once";
 
     mutual_info_choicesF::TFormMIChoices choices;
     choices.show();
@@ -200,7 +188,7 @@ TEST_F(ToolPages, BadEntryNamesItsFieldAndNothingIsApplied)
     choices.ButtonOKClick();
     EXPECT_NE(choices.result(), QDialog::Accepted);
     EXPECT_EQ(VEDRIX5::GetWordlistIndexSettings().span, before);
-    EXPECT_FALSE(messages.said.isEmpty());
+    EXPECT_FALSE(messages.texts.isEmpty());
 }
 
 TEST_F(ToolPages, SettingsFileHoldsWhatThePagesStored)
@@ -330,11 +318,11 @@ TEST_F(ToolPages, TagFilesBecomeExchangeFilesAnIndependentReaderParses)
 
     // A missing file does nothing.
     tags.ElFileNameEditTagExclude->setText(userFolder() + QStringLiteral("/missing.tag"));
-    const int said = int(messages.said.size());
+    const int said = int(messages.texts.size());
     tags.LoadClick(Tag_settingsU::tlExclude);
     EXPECT_EQ(tags.ElPopupButtonTagFileExcludeLoad->text(), QStringLiteral("Load"));
     EXPECT_EQ(tags.TagList(Tag_settingsU::tlExclude), nullptr);
-    EXPECT_EQ(int(messages.said.size()), said);
+    EXPECT_EQ(int(messages.texts.size()), said);
 
     // A list whose exchange file cannot be written is reported, and the
     // list in use, its exchange file and its button stay as they were.
@@ -357,7 +345,7 @@ TEST_F(ToolPages, TagFilesBecomeExchangeFilesAnIndependentReaderParses)
     QDir(excludeExchange).removeRecursively();
     EXPECT_EQ(tags.ElPopupButtonTagFileExcludeLoad->text(), QStringLiteral("Load"));
     EXPECT_EQ(tags.TagList(Tag_settingsU::tlExclude), nullptr);
-    EXPECT_EQ(int(messages.said.size()), said + 1) << "the failure is reported";
+    EXPECT_EQ(int(messages.texts.size()), said + 1) << "the failure is reported";
     EXPECT_NE(inifileU::tags_to_exclude_file_name, blocked);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before) << "the include list's exchange file is untouched";
