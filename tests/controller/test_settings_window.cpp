@@ -467,14 +467,22 @@ TEST_F(SettingsWindow, ToolCommandsOpenTheWindowOnTheirPage)
     env().window->ButtonOK->click();
     EXPECT_EQ(VEDRIX5::GetDefaultTextSpecs(), QStringLiteral("*.htm"));
 
+    // "Languages changed": the Languages page reloads the favourites the
+    // tool wrote.
+    ASSERT_TRUE(IsSettingsPageRegistered(PageLanguages));
+    {
+        QFile choices(VEDRIX5::GetUserReadWriteDir() + QStringLiteral("/language_choices.ini"));
+        ASSERT_TRUE(choices.open(QIODevice::WriteOnly));
+        choices.write(qvtest::Utf16Bytes(
+            QStringLiteral("[French]\r\nlanguage name=French\r\npreference=main language\r\n"), false));
+    }
+    inifileU::favourites_read_ok = false;
     qvplatform::PostMessage(qvane_minimal::own_main_window, qvane_minimal::WM_TOOL_COMMAND,
                             (qint64(My_types_mini::tt_siftline) << 16) | qvane_minimal::cmdLanguagesChanged,
                             env().tool);
     ASSERT_TRUE(waitFor([] { return env().window->isVisible(); }));
-    if (IsSettingsPageRegistered(PageLanguages) && inifileU::favourites_read_ok)
-        EXPECT_FALSE(env().window->RefreshLanguages) << "the Languages page has reloaded them";
-    else
-        EXPECT_TRUE(env().window->RefreshLanguages);
+    EXPECT_TRUE(inifileU::favourites_read_ok);
+    EXPECT_FALSE(env().window->RefreshLanguages) << "the Languages page has reloaded them";
     env().window->ButtonCancel->click();
 }
 
