@@ -1,9 +1,11 @@
 #include "qvtest.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QUuid>
 
 #include <map>
 
@@ -36,6 +38,59 @@ int runProgram(const QString &program, const QStringList &args, QString *out, in
     if (out)
         *out = QString::fromLocal8Bit(p.readAll());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+int RunPython(const QString &script, const QStringList &args, QString *out)
+{
+    const QString path = QDir(scratchDir()).filePath(QUuid::createUuid().toString(QUuid::Id128) + ".py");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return -1;
+    f.write(script.toUtf8());
+    f.close();
+    // Long enough for xlrd to read the largest workbooks the tests write.
+    return runProgram(systemPython(), QStringList{path} + args, out, 280000);
+}
+
+QJsonDocument PythonJson(const QString &script, const QStringList &args, QString *out)
+{
+    QString text;
+    const int rc = RunPython(script, args, &text);
+    if (out)
+        *out = text;
+    if (rc != 0)
+        return {};
+    const QStringList lines = text.trimmed().split(u'\n');
+    return QJsonDocument::fromJson(lines.last().toUtf8());
+}
+
+bool LibreOfficeConvert(const QStringList &sources, const QString &outdir, const QString &format,
+                        QString *log)
+{
+    const QDir dir(outdir);
+    // timeout ends the office's whole process group should it hang.
+    QString text;
+    const int rc = runProgram(QStringLiteral("timeout"),
+                              QStringList{QStringLiteral("-k"), QStringLiteral("10"), QStringLiteral("160"),
+                                          QStringLiteral("/usr/bin/soffice"),
+                                          QStringLiteral("-env:UserInstallation=file://") +
+                                              dir.absoluteFilePath(QStringLiteral("profile")),
+                                          QStringLiteral("--headless"), QStringLiteral("--convert-to"), format,
+                                          QStringLiteral("--outdir"), outdir} +
+                                  sources,
+                              &text, 180000);
+    if (log)
+        *log = text;
+    if (rc != 0)
+        return false;
+    const QString suffix = format.section(u':', 0, 0);
+    for (const QString &source : sources)
+        if (!QFileInfo::exists(dir.filePath(QFileInfo(source).completeBaseName() + u'.' + suffix))) {
+            if (log)
+                log->prepend(QStringLiteral("LibreOffice left no copy of ") + source + QStringLiteral(":\n"));
+            return false;
+        }
+    return true;
 }
 
 bool writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &members)

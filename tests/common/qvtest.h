@@ -3,6 +3,7 @@
 // programs are, and a private scratch folder for this test process.
 
 #include <QByteArray>
+#include <QJsonDocument>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -33,6 +34,22 @@ QByteArray Utf16Bytes(const QString &text, bool bigEndian, bool mark = true);
 
 // /usr/bin/python3 (Debian's, which sees python3-xlrd and friends).
 QString systemPython();
+
+// Runs script (Python source, kept in a file of the scratch folder) with
+// args under systemPython(); its exit code, or -1 as runProgram gives it.
+// Output (and error output) goes to *out.
+int RunPython(const QString &script, const QStringList &args, QString *out = nullptr);
+// Runs a script that prints one JSON document as its last line (warnings
+// may come before it); null on failure, the output then in *out.
+QJsonDocument PythonJson(const QString &script, const QStringList &args, QString *out = nullptr);
+
+// Has a headless LibreOffice, with a profile of its own in outdir, open
+// each source and save it in format ("xlsx", "xls", ...) into outdir under
+// the source's base name. True when the office ended well and every copy
+// is there; its output goes to *log. Tests first require
+// Judge::LibreOffice.
+bool LibreOfficeConvert(const QStringList &sources, const QString &outdir, const QString &format,
+                        QString *log = nullptr);
 
 // An independent reader of the tag exchange files, written from their
 // layout, for /usr/bin/python3 -c with two arguments: a file of kept (or

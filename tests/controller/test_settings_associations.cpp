@@ -6,6 +6,7 @@
 #include "General_settingsU.h"
 #include "Mykpsmall.h"
 #include "file_associationsU.h"
+#include "helper_boxes.h"
 #include "mfileass.h"
 #include "qvfileassociations.h"
 #include "qvtest.h"
@@ -131,11 +132,7 @@ TEST_F(Associations, SetThenClearLeavesOtherProgramsAlone)
 
 TEST_F(Associations, DialogTicksEveryResultExtensionAndThePageReportsTheOutcome)
 {
-    QStringList said;
-    Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &, unsigned) {
-        said << text;
-        return int(Mykpsmall::mrOK);
-    };
+    TBoxes boxes{Mykpsmall::mrOK};
     General_settingsU::TFormGeneralSettings page;
     // The dialog as the user leaves it: ".kws" unticked, then OK.
     QTimer::singleShot(0, [] {
@@ -150,7 +147,6 @@ TEST_F(Associations, DialogTicksEveryResultExtensionAndThePageReportsTheOutcome)
     page.ButtonAssociateExtensionsClick();
     EXPECT_EQ(file_associationsU::FormFileAssociations->CheckedExtensions(), QStringLiteral(".cnc;.lst;"));
     EXPECT_EQ(qvplatform::AssociatedExtensions(), (QStringList{QStringLiteral(".cnc"), QStringLiteral(".lst")}));
-    ASSERT_EQ(said.size(), 1);
-    EXPECT_TRUE(said.first().contains(QStringLiteral(".cnc;.lst;"))) << said.first().toStdString();
-    Mykpsmall::MsgDlgHook = nullptr;
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral(".cnc;.lst;"))) << boxes.texts.first().toStdString();
 }

@@ -266,7 +266,7 @@ TEST_F(SettingsFile, EveryKeyReadsIntoTheSharedStateAndWritesBack)
     };
     const QString judged = folder + QStringLiteral("/judged");
     ASSERT_TRUE(QDir().mkpath(judged));
-    QString judgeList;
+    QList<settings_ini_judge::Expected> judgedValues;
     int number = 0;
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.section) + " / " + row.key + " = " + row.stored);
@@ -283,15 +283,10 @@ TEST_F(SettingsFile, EveryKeyReadsIntoTheSharedStateAndWritesBack)
                   QString::fromUtf8(row.written));
         const QString copy = judged + QStringLiteral("/%1.ini").arg(++number);
         ASSERT_TRUE(QFile::copy(name, copy));
-        judgeList += copy + u'\t' + section + u'\t' + key + u'\t' + QString::fromUtf8(row.written) +
-                     u'\n';
+        judgedValues.append({copy, section, key, QString::fromUtf8(row.written)});
     }
     // An independent reader sees the same written values.
-    QFile list(judged + QStringLiteral("/list.tsv"));
-    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-    list.write(judgeList.toUtf8());
-    list.close();
-    EXPECT_EQ(settings_ini_judge::configparserDisagreements(list.fileName()), QString());
+    EXPECT_EQ(settings_ini_judge::configparserDisagreements(judgedValues), QString());
 }
 
 TEST_F(SettingsFile, WriteKeepsForeignKeysAndUsesADotUnderAGermanLocale)

@@ -18,6 +18,8 @@
 #include "customise_menuU.h"
 #include "favourite_lang_unit.h"
 #include "fixed_text.h"
+#include "helper_boxes.h"
+#include "helper_settings_ini.h"
 #include "inifileU.h"
 #include "quorvane_settings_form_displayU.h"
 #include "qvane_minimal.h"
@@ -38,7 +40,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
@@ -62,28 +63,7 @@ namespace reg = settings_page_registry;
 
 namespace {
 
-// Every section and key of a settings file as the independent reader sees
-// them (keys in lower case, as configparser gives them).
-QJsonObject readSettingsFile(const QString &file)
-{
-    const QString script = QStringLiteral(R"(
-import configparser, json, re, sys
-text = open(sys.argv[1], encoding='utf-16').read()
-parser = configparser.RawConfigParser(strict=False, interpolation=None)
-parser.SECTCRE = re.compile(r'\[(?P<header>[^]]+)\]')
-parser.read_string(text)
-print(json.dumps({s: dict(parser[s]) for s in parser.sections()}))
-)");
-    QString out;
-    const int rc = qvtest::runProgram(qvtest::systemPython(), {QStringLiteral("-c"), script, file}, &out);
-    EXPECT_EQ(rc, 0) << out.toStdString();
-    return QJsonDocument::fromJson(out.toUtf8()).object();
-}
-
-QString iniValue(const QJsonObject &ini, const QString &section, const QString &key)
-{
-    return ini.value(section).toObject().value(key.toLower()).toString();
-}
+using settings_ini_judge::iniValue;
 
 // Picks a colour in a colour list as a click would.
 void pickColour(ColourListbox::TColourListBox *list, quint32 colour)
@@ -106,11 +86,6 @@ protected:
         ASSERT_TRUE(QDir().mkpath(folder));
         VEDRIX5::SetUserReadWriteDir(folder);
         Shellvar::settings_ini_name = folder + QStringLiteral("/quorvane.ini");
-        messages.clear();
-        Mykpsmall::MsgDlgHook = [this](const QString &text, const QString &, unsigned) {
-            messages << text;
-            return answer;
-        };
         if (!tool_data_module::DataModule2())
             new tool_data_module::TDataModule2(qApp);
         reg::RegisterAllSettingsPages();
@@ -122,7 +97,6 @@ protected:
     {
         quorvane_settings_form_displayU::FormSettings = nullptr;
         delete window;
-        Mykpsmall::MsgDlgHook = nullptr;
     }
 
     template <typename Page>
@@ -137,13 +111,12 @@ protected:
     QJsonObject okWithSave()
     {
         window->SaveDefaultsCheckBox->setChecked(true);
-        EXPECT_TRUE(window->ApplySettings()) << messages.join(u'|').toStdString();
-        return readSettingsFile(Shellvar::settings_ini_name);
+        EXPECT_TRUE(window->ApplySettings()) << boxes.texts.join(u'|').toStdString();
+        return settings_ini_judge::configparserRead(Shellvar::settings_ini_name);
     }
 
     QString folder;
-    QStringList messages;
-    int answer = Mykpsmall::mrNo;
+    TBoxes boxes;  // answered "No"
     TFormSettings *window = nullptr;
 };
 
@@ -495,8 +468,8 @@ TEST_F(SettingsPages, WordCharactersStopAtTenUnitsAndTheFirstZero)
     page->EditCharsWithinWord->setText(QStringLiteral("abcdefghijk"));
     page->ElSpinEditFontSize->setValue(30);
     EXPECT_FALSE(window->ApplySettings());
-    ASSERT_FALSE(messages.isEmpty());
-    EXPECT_TRUE(messages.last().contains(QStringLiteral("characters within word")));
+    ASSERT_FALSE(boxes.texts.isEmpty());
+    EXPECT_TRUE(boxes.texts.last().contains(QStringLiteral("characters within word")));
     EXPECT_EQ(Wdef::TenWidecharToString(lang.extra_symbols), ten);
     EXPECT_NE(lang.font.size, 30);
 }
@@ -589,8 +562,8 @@ TEST_F(AdvancedPage, AShortcutInUseIsRefusedWithAMessageAndNoneFreesIt)
     selectCommand(QStringLiteral("Print..."));
     selectShortcut(QStringLiteral("Ctrl+S"));
     EXPECT_FALSE(page->AssignShortcut());
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains(ctrlS.toString(QKeySequence::NativeText))) << messages[0].toStdString();
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].contains(ctrlS.toString(QKeySequence::NativeText))) << boxes.texts[0].toStdString();
     EXPECT_EQ(shortcutOf(QStringLiteral("Print...")).toString(), QStringLiteral("Ctrl+P"));
 
     selectCommand(QStringLiteral("Save"));
@@ -698,7 +671,7 @@ TEST_F(AdvancedPage, DroppedRowsDoWhatTheirButtonsAndDoubleClicksDo)
         return dragAndDrop(source->viewport(), data.get(), source->visualItemRect(target).center());
     };
     EXPECT_FALSE(dropShortcutOn(QStringLiteral("Ctrl+S"), QStringLiteral("Print...")));
-    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(boxes.texts.size(), 1);
     EXPECT_EQ(shortcutOf(QStringLiteral("Print...")).toString(), QStringLiteral("Ctrl+P"));
     EXPECT_TRUE(dropShortcutOn(QString(), QStringLiteral("Save")));
     EXPECT_TRUE(shortcutOf(QStringLiteral("Save")).isEmpty());
@@ -827,7 +800,7 @@ TEST_F(AdvancedPage, FieldsOfTheOtherTabsReachTheSharedStateAndTheFile)
     open<Advanced_settingsU::TFormAdvancedSettings>(reg::PageAdvanced);
     page->ElFilenameEditUserDLL->setText(QStringLiteral("libfilter.so"));
     EXPECT_FALSE(window->ApplySettings());
-    EXPECT_TRUE(messages.last().contains(QStringLiteral("User .dll filename")));
+    EXPECT_TRUE(boxes.texts.last().contains(QStringLiteral("User .dll filename")));
     EXPECT_EQ(VEDRIX5::GetUserDLLName(), dll);
 }
 

@@ -7,6 +7,7 @@
 #include "Selwithn.h"
 #include "VEDRIX5.h"
 #include "Wdef_select.h"
+#include "helper_boxes.h"
 #include "qvtest.h"
 
 #include <QComboBox>
@@ -24,19 +25,6 @@ using Selwithn::TSelectWithinDlg;
 using Selbetw::TSelectBetweenDlg;
 
 namespace {
-
-// Answers every message box with `answer`, keeping what was said.
-struct Answers {
-    QStringList said;
-    Answers(int answer)
-    {
-        Mykpsmall::MsgDlgHook = [this, answer](const QString &text, const QString &, unsigned) {
-            said << text;
-            return answer;
-        };
-    }
-    ~Answers() { Mykpsmall::MsgDlgHook = nullptr; }
-};
 
 class SelectionDialogs : public ::testing::Test {
 protected:
@@ -77,7 +65,7 @@ TEST_F(SelectionDialogs, WithinStoresPairsOnlyWhenEveryPairIsWhole)
         VEDRIX5::SetUserReadWriteDir(folder);
         // Something stored before: a refused OK must leave it.
         VEDRIX5::SetTextSelectWithinContext(5, Wdef::StringToTSelectTextFile_RecW(QStringLiteral("old")));
-        Answers answers(Mykpsmall::mrYes);
+        TBoxes answers(Mykpsmall::mrYes);
         TSelectWithinDlg dlg;
         for (const auto &[tag, text] : c.boxes)
             fill(dlg.Box(tag), text);
@@ -85,7 +73,7 @@ TEST_F(SelectionDialogs, WithinStoresPairsOnlyWhenEveryPairIsWhole)
         dlg.ButtonOKClick();
         EXPECT_EQ(dlg.result() == QDialog::Accepted, c.accepted);
         EXPECT_EQ(VEDRIX5::GetTextSelectingWithin(), c.selecting);
-        EXPECT_EQ(answers.said.size(), c.accepted ? 0 : 1);
+        EXPECT_EQ(answers.texts.size(), c.accepted ? 0 : 1);
         if (!c.accepted) {
             EXPECT_EQ(within(5), QStringLiteral("old")) << "nothing is stored by a refused OK";
             continue;
@@ -105,13 +93,13 @@ TEST_F(SelectionDialogs, WithinStoresPairsOnlyWhenEveryPairIsWhole)
 TEST_F(SelectionDialogs, LineCutIsAskedAndOnlyAConfirmedCutIsKept)
 {
     for (const int answer : {int(Mykpsmall::mrYes), int(Mykpsmall::mrNo)}) {
-        Answers answers(answer);
+        TBoxes answers(answer);
         TSelectWithinDlg dlg;
         dlg.show();
         dlg.ElSpinEditCutStartOfLine->setValue(-2);  // the least: asked like any other
         dlg.ButtonOKClick();
-        ASSERT_EQ(answers.said.size(), 1);
-        EXPECT_TRUE(answers.said[0].contains(QStringLiteral("-2"))) << answers.said[0].toStdString();
+        ASSERT_EQ(answers.texts.size(), 1);
+        EXPECT_TRUE(answers.texts[0].contains(QStringLiteral("-2"))) << answers.texts[0].toStdString();
         const bool yes = answer == Mykpsmall::mrYes;
         EXPECT_EQ(VEDRIX5::GetCutStartOfTextLine(), yes ? -2 : 0);
         EXPECT_EQ(VEDRIX5::GetTextSelectingWithin(), yes) << "a line cut alone switches selection on";

@@ -2,6 +2,8 @@
 // range errors, the level styling, safe selection, the column check list,
 // the list message dialogue and the editor start.
 
+#include "../framework/testtool/testtool_harness.h"
+
 #include "Base_headingsu.h"
 #include "Mykpsmall.h"
 #include "QV5QuorvaneLemmatiser.h"
@@ -19,10 +21,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -309,15 +309,14 @@ TEST_F(Shared, EditorStartsWithTheFileOrEmptyInTheFolderWithoutAShell)
     qputenv("VISUAL", "");
     qputenv("EDITOR", editor.toLocal8Bit());
     const auto recorded = [&] {
-        QElapsedTimer t;
-        t.start();
         QString text;
-        while (t.elapsed() < 15000) {
+        testtool::Harness::WaitFor([&] {
             QFile f(record);
-            if (f.open(QIODevice::ReadOnly))
-                return QString::fromUtf8(f.readAll());
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
+            if (!f.open(QIODevice::ReadOnly))
+                return false;
+            text = QString::fromUtf8(f.readAll());
+            return true;
+        });
         return text;
     };
     const QString file = folder + QStringLiteral("/a $(x) b.txt");

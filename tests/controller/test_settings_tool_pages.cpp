@@ -12,6 +12,8 @@
 #include "Shellvar.h"
 #include "Tag_settingsU.h"
 #include "VEDRIX5.h"
+#include "helper_boxes.h"
+#include "helper_settings_controls.h"
 #include "helper_settings_ini.h"
 #include "index_settings.h"
 #include "inifileU.h"
@@ -35,11 +37,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <variant>
+#include <vector>
 
 using List_settingsU::TFormListSettings;
 using Tag_settingsU::TFormTagSettings;
 namespace L = QV5QuorvaneLemmatiser;
+using namespace settings_controls;
 
 namespace {
 
@@ -65,19 +68,6 @@ void closeNextModal(int tries = 2000)
     });
 }
 
-// Answers every message box "yes" and keeps what was said.
-struct Messages {
-    QStringList said;
-    Messages()
-    {
-        Mykpsmall::MsgDlgHook = [this](const QString &text, const QString &, unsigned) {
-            said << text;
-            return int(Mykpsmall::mrYes);
-        };
-    }
-    ~Messages() { Mykpsmall::MsgDlgHook = nullptr; }
-};
-
 class ToolPages : public ::testing::Test {
 protected:
     void SetUp() override
@@ -89,49 +79,32 @@ protected:
                 L::ClearOne(tool, kind);
         Lemmastopmatchtypes::TakeFileReloads();
     }
-    Messages messages;
+    TBoxes messages{Mykpsmall::mrYes};
 };
 
-// One row of a page table: a control set to a value, then the shared field
-// read back.
-struct Row {
-    const char *control;
-    std::variant<bool, int, double, const char *> value;
-    const char *field;
-    std::function<QString()> stored;
-    const char *expected;
-};
-
-void setControl(QWidget *page, const Row &row)
+// Sets each control of the table, then reads each field back.
+void setControls(QWidget *page, const std::vector<Row> &rows)
 {
-    QObject *c = page->findChild<QObject *>(QLatin1String(row.control));
-    ASSERT_NE(c, nullptr) << row.control;
-    if (auto *b = qobject_cast<QAbstractButton *>(c))
-        b->setChecked(std::get<bool>(row.value));
-    else if (auto *s = qobject_cast<QSpinBox *>(c))
-        s->setValue(std::get<int>(row.value));
-    else if (auto *d = qobject_cast<QDoubleSpinBox *>(c))
-        d->setValue(std::get<double>(row.value));
-    else if (auto *e = qobject_cast<QLineEdit *>(c))
-        e->setText(QString::fromUtf8(std::get<const char *>(row.value)));
-    else if (auto *cb = qobject_cast<QComboBox *>(c))
-        cb->setCurrentIndex(std::get<int>(row.value));
+    for (const Row &row : rows) {
+        QObject *c = page->findChild<QObject *>(QLatin1String(row.control));
+        ASSERT_NE(c, nullptr) << row.control;
+        setControl(c, row.value);
+    }
 }
 
 void checkTable(settings_page::SettingsPage &page, const std::vector<Row> &rows)
 {
-    for (const Row &row : rows)
-        setControl(&page, row);
+    setControls(&page, rows);
     QString error;
     ASSERT_TRUE(page.ValidatePage(error)) << error.toStdString();
     page.EffectChanges();
     for (const Row &row : rows)
-        EXPECT_EQ(row.stored(), QString::fromUtf8(row.expected)) << row.control << " -> " << row.field;
+        EXPECT_EQ(row.field(), row.expected) << row.control;
     // Shown again from the same fields.
     page.DefaultSettings();
     for (const Row &row : rows) {
         if (auto *e = page.findChild<QLineEdit *>(QLatin1String(row.control))) {
-            EXPECT_EQ(e->text(), QString::fromUtf8(std::get<const char *>(row.value)).trimmed()) << row.control;
+            EXPECT_EQ(e->text(), row.value.trimmed()) << row.control;
         }
     }
 }
@@ -144,52 +117,51 @@ TEST_F(ToolPages, EveryControlIsStoredInItsField)
 {
     TFormTagSettings tags;
     checkTable(tags, {
-        {"ElSpinEditTagSpan", 350, "ignore span", [] { return QString::number(VEDRIX5::GetIgnoreTagsSpan()); }, "350"},
-        {"TagsIgnoreUnicodeEdit", "[*]", "tags to ignore",
+        {"ElSpinEditTagSpan", "350", [] { return QString::number(VEDRIX5::GetIgnoreTagsSpan()); }, "350"},
+        {"TagsIgnoreUnicodeEdit", "[*]",
          [] { return Wdef::IgnoreTag_TypeToString(*VEDRIX5::GetTextSettings()); }, "[*]"},
-        {"TagsIgnoreUnicodeEdit", "[*]", "tags to ignore activated",
+        {"TagsIgnoreUnicodeEdit", "[*]",
          [] { return yes(VEDRIX5::GetTextSettings()->ignore_tags_activated); }, "1"},
-        {"DocHeaderEndsUnicodeEdit", "</teiHeader>", "end of header",
+        {"DocHeaderEndsUnicodeEdit", "</teiHeader>",
          [] { return VEDRIX5::GetEndOfTextHeader(); }, "</teiHeader>"},
-        {"DocHeaderEndsUnicodeEdit", "</teiHeader>", "header processing",
+        {"DocHeaderEndsUnicodeEdit", "</teiHeader>",
          [] { return yes(VEDRIX5::GetEndOfTextHeaderProcessing()); }, "1"},
     });
 
     TFormListSettings lists;
     checkTable(lists, {
-        {"ElCheckBoxContinuousStoplist", true, "continuous",
+        {"ElCheckBoxContinuousStoplist", "1",
          [] { return yes(VEDRIX5::GetContinuousStopListProcessing(0)); }, "1"},
-        {"ElCheckBoxSubtractStoplistWordLengths", true, "subtract",
+        {"ElCheckBoxSubtractStoplistWordLengths", "1",
          [] { return yes(VEDRIX5::GetStopListSubtractWordLengths(0)); }, "1"},
-        {"RadioTemplate2", true, "Prominor basis", [] { return QString::number(VEDRIX5::GetMatchBasis(2)); }, "1"},
-        {"ElEditTemplate2", "*ing", "Prominor template", [] { return VEDRIX5::GetMatchFiftyWidechar(2); }, "*ing"},
-        {"RadioAction0_3", true, "Tallyset action", [] { return QString::number(VEDRIX5::GetMatchActionWanted(0)); }, "3"},
-        {"RadioAction1_1", true, "Siftline action", [] { return QString::number(VEDRIX5::GetMatchActionWanted(1)); }, "1"},
+        {"RadioTemplate2", "1", [] { return QString::number(VEDRIX5::GetMatchBasis(2)); }, "1"},
+        {"ElEditTemplate2", "*ing", [] { return VEDRIX5::GetMatchFiftyWidechar(2); }, "*ing"},
+        {"RadioAction0_3", "1", [] { return QString::number(VEDRIX5::GetMatchActionWanted(0)); }, "3"},
+        {"RadioAction1_1", "1", [] { return QString::number(VEDRIX5::GetMatchActionWanted(1)); }, "1"},
     });
     EXPECT_TRUE(lists.TemplateEdit(2)->isEnabled()) << "the template basis enables the template";
     EXPECT_FALSE(lists.LoadButton(6)->isEnabled()) << "and disables the match file's Load";
-    EXPECT_EQ(messages.said.size(), 1) << "continuous stop lists are slow: said once";
+    EXPECT_EQ(messages.texts.size(), 1) << "continuous stop lists are slow: said once";
 
     mutual_info_choicesF::TFormMIChoices choices;
     choices.show();
     const std::vector<Row> rows = {
-        {"ElComboBoxIndexStopAt", 4, "stop at", [] { return QString::number(index_settings::GetStopAtChoice()); }, "4"},
-        {"ElCheckBoxToRightOnly", true, "both sides",
+        {"ElComboBoxIndexStopAt", "4", [] { return QString::number(index_settings::GetStopAtChoice()); }, "4"},
+        {"ElCheckBoxToRightOnly", "1",
          [] { return QString::number(VEDRIX5::GetWordlistIndexSettings().both_sides); }, "0"},
-        {"CheckBoxOmitNumbers", true, "omit numbers",
+        {"CheckBoxOmitNumbers", "1",
          [] { return QString::number(VEDRIX5::GetWordlistIndexSettings().omit_numbers); }, "1"},
-        {"ElSpinEditSpan", 6, "span", [] { return QString::number(VEDRIX5::GetWordlistIndexSettings().span); }, "6"},
-        {"ElFloatSpinEditMI_Z", -3.5, "min Z",
+        {"ElSpinEditSpan", "6", [] { return QString::number(VEDRIX5::GetWordlistIndexSettings().span); }, "6"},
+        {"ElFloatSpinEditMI_Z", "-3.5",
          [] { return QString::number(VEDRIX5::GetWordlistIndexSettings().min_z); }, "-3.5"},
-        {"ElRadioButtonOR", true, "require any",
+        {"ElRadioButtonOR", "1",
          [] { return QString::number(VEDRIX5::GetWordlistIndexSettings().require_any); }, "1"},
     };
-    for (const Row &row : rows)
-        setControl(&choices, row);
+    setControls(&choices, rows);
     choices.ButtonOKClick();
     EXPECT_EQ(choices.result(), QDialog::Accepted);
     for (const Row &row : rows)
-        EXPECT_EQ(row.stored(), QString::fromUtf8(row.expected)) << row.field;
+        EXPECT_EQ(row.field(), row.expected) << row.control;
     // The stop-at choice is the same in all its places.
     EXPECT_EQ(VEDRIX5::GetWordlistIndexSettings().stop_at_copy, 4);
     EXPECT_EQ(VEDRIX5::GetConcSaveRec()->stop_at, 4);
@@ -216,7 +188,7 @@ TEST_F(ToolPages, BadEntryNamesItsFieldAndNothingIsApplied)
     choices.ButtonOKClick();
     EXPECT_NE(choices.result(), QDialog::Accepted);
     EXPECT_EQ(VEDRIX5::GetWordlistIndexSettings().span, before);
-    EXPECT_FALSE(messages.said.isEmpty());
+    EXPECT_FALSE(messages.texts.isEmpty());
 }
 
 TEST_F(ToolPages, SettingsFileHoldsWhatThePagesStored)
@@ -390,11 +362,11 @@ TEST_F(ToolPages, TagFilesBecomeExchangeFilesAnIndependentReaderParses)
 
     // A missing file does nothing.
     tags.ElFileNameEditTagExclude->setText(userFolder() + QStringLiteral("/missing.tag"));
-    const int said = int(messages.said.size());
+    const int said = int(messages.texts.size());
     tags.LoadClick(Tag_settingsU::tlExclude);
     EXPECT_EQ(tags.ElPopupButtonTagFileExcludeLoad->text(), QStringLiteral("Load"));
     EXPECT_EQ(tags.TagList(Tag_settingsU::tlExclude), nullptr);
-    EXPECT_EQ(int(messages.said.size()), said);
+    EXPECT_EQ(int(messages.texts.size()), said);
 
     // A list whose exchange file cannot be written is reported, and the
     // list in use, its exchange file and its button stay as they were.
@@ -417,7 +389,7 @@ TEST_F(ToolPages, TagFilesBecomeExchangeFilesAnIndependentReaderParses)
     QDir(excludeExchange).removeRecursively();
     EXPECT_EQ(tags.ElPopupButtonTagFileExcludeLoad->text(), QStringLiteral("Load"));
     EXPECT_EQ(tags.TagList(Tag_settingsU::tlExclude), nullptr);
-    EXPECT_EQ(int(messages.said.size()), said + 1) << "the failure is reported";
+    EXPECT_EQ(int(messages.texts.size()), said + 1) << "the failure is reported";
     EXPECT_NE(inifileU::tags_to_exclude_file_name, blocked);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before) << "the include list's exchange file is untouched";

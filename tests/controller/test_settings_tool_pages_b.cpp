@@ -1,8 +1,9 @@
 // The Siftline, Tallyset, Prominor, Index and Linkgram pages and the cluster
 // dialog driven offscreen: each control changed, applied and found in its
 // shared field, then shown again from that same field; bad numbers refused
-// by name with nothing applied; the stop-at choice the same in its three
-// places whichever page sets it; OK with "Save" read back by Python.
+// by name, and through the window with nothing applied; the stop-at choice
+// the same in its three places whichever page sets it; OK with "Save" read
+// back by Python.
 
 #include "Clustdlg.h"
 #include "Index_settingsU.h"
@@ -15,6 +16,7 @@
 #include "Tallyset_settingsU.h"
 #include "VEDRIX5.h"
 #include "fixed_text.h"
+#include "helper_settings_controls.h"
 #include "helper_settings_ini.h"
 #include "qvtest.h"
 #include "quorvane_settings_form_displayU.h"
@@ -28,20 +30,21 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
+using namespace settings_controls;
 using namespace settings_page_registry;
 
 namespace {
@@ -80,47 +83,23 @@ QObject *control(QObject *page, const QString &name)
     return c;
 }
 
-// Sets a control the way a user would leave it: a check box or radio
-// "1"/"0", a number as its text, a plain combo, list or button group by
-// index (id), an editable combo or an edit by text.
-void setControl(QObject *c, const QString &value)
+// Leaves a control showing value; a checked radio button, which cannot be
+// cleared, has another of its group checked instead, as a user would.
+void scramble(QObject *c, const QString &value)
 {
-    if (auto *spin = qobject_cast<QSpinBox *>(c))
-        spin->findChild<QLineEdit *>()->setText(value);
-    else if (auto *fspin = qobject_cast<QDoubleSpinBox *>(c))
-        fspin->setValue(QLocale::c().toDouble(value));
-    else if (auto *button = qobject_cast<QAbstractButton *>(c))
-        button->setChecked(value == u"1");
-    else if (auto *combo = qobject_cast<QComboBox *>(c))
-        combo->isEditable() ? combo->setEditText(value) : combo->setCurrentIndex(value.toInt());
-    else if (auto *list = qobject_cast<QListWidget *>(c))
-        list->setCurrentRow(value.toInt());
-    else if (auto *group = qobject_cast<QButtonGroup *>(c))
-        group->button(value.toInt())->setChecked(true);
-    else if (auto *edit = qobject_cast<QLineEdit *>(c))
-        edit->setText(value);
-    else
-        ADD_FAILURE() << "no way to set " << c->objectName().toStdString();
-}
-
-// What a control shows, in the form setControl takes.
-QString shown(QObject *c)
-{
-    if (auto *spin = qobject_cast<QSpinBox *>(c))
-        return QString::number(spin->value());
-    if (auto *fspin = qobject_cast<QDoubleSpinBox *>(c))
-        return QString::number(fspin->value());
-    if (auto *button = qobject_cast<QAbstractButton *>(c))
-        return button->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    if (auto *combo = qobject_cast<QComboBox *>(c))
-        return combo->isEditable() ? combo->currentText() : QString::number(combo->currentIndex());
-    if (auto *list = qobject_cast<QListWidget *>(c))
-        return QString::number(list->currentRow());
-    if (auto *group = qobject_cast<QButtonGroup *>(c))
-        return QString::number(group->checkedId());
-    if (auto *edit = qobject_cast<QLineEdit *>(c))
-        return edit->text();
-    return QString();
+    setControl(c, value);
+    auto *radio = qobject_cast<QRadioButton *>(c);
+    if (!radio || !radio->isChecked() || value != u"0")
+        return;
+    const QList<QAbstractButton *> group =
+        radio->group() ? radio->group()->buttons()
+                       : QList<QAbstractButton *>(radio->parentWidget()->findChildren<QAbstractButton *>(
+                             QString(), Qt::FindDirectChildrenOnly));
+    for (QAbstractButton *other : group)
+        if (other != radio && qobject_cast<QRadioButton *>(other)) {
+            other->setChecked(true);
+            return;
+        }
 }
 
 Wdef::conc_save_rec32 &conc() { return *VEDRIX5::GetConcSaveRec(); }
@@ -147,14 +126,6 @@ QString stopAtPlaces()
     return n(conc().stop_at) + u'|' + n(indexRec().stop_at) + u'|' + n(indexRec().stop_at_copy);
 }
 
-struct Row {
-    int page;
-    const char *control;
-    QString value;
-    std::function<QString()> field;
-    QString expected;
-};
-
 }  // namespace
 
 class ToolSettingsPages : public ::testing::Test {
@@ -166,112 +137,136 @@ protected:
 TEST_F(ToolSettingsPages, EachControlReachesItsFieldAndIsShownFromIt)
 {
     const QString p05 = QStringLiteral("0") + QLocale().decimalPoint() + QStringLiteral("05");
-    const Row rows[] = {
-        // Siftline
-        {PageSiftline, "ElSpinEditMaxConcEntries", "1234", [] { return n(VEDRIX5::GetDefaultConcLinesWanted()); }, "1234"},
-        {PageSiftline, "CheckBoxRemoveDuplicatesC", "1", [] { return n(VEDRIX5::GetRemoveDuplicatesAutomatically(1)); }, "1"},
-        {PageSiftline, "CheckBoxConcRandomise", "1", [] { return n(VEDRIX5::GetRandomising()); }, "1"},
-        {PageSiftline, "RandomInSpinEdit", "7", [] { return n(VEDRIX5::GetRandomRange()); }, "7"},
-        {PageSiftline, "ElCheckBoxIgnorePunctBetweenWords", "1", [] { return n(conc().ignore_punctuation); }, "1"},
-        {PageSiftline, "ListboxCollocSpanLeft", "3", horizons, "3|5"},
-        {PageSiftline, "ListboxCollocSpanRight", "25", horizons, "5|25"},
-        {PageSiftline, "CollMinFreqSpinEdit", "32767", [] { return n(VEDRIX5::GetDefaultCollocMinFreq()); }, "32767"},
-        {PageSiftline, "CollMinLenSpinEdit", "12", [] { return n(VEDRIX5::GetDefaultCollocMinLength()); }, "12"},
-        {PageSiftline, "ComboBoxStopCollocProcessing", "3", stopAtPlaces, "3|3|3"},
-        {PageSiftline, "ElComboBoxCollocateMIProc", "4", [] { return n(conc().relation_statistic); }, "4"},
-        {PageSiftline, "CheckBoxFastMinimalSiftline", "1", [] { return n(VEDRIX5::GetFastMinimalProcessing(1)); }, "1"},
-        {PageSiftline, "ElCheckBoxSeparateSWs", "0", [] { return n(conc().search_words_not_separated); }, "1"},
-        {PageSiftline, "SpinEditConcSaveCharacters", "32000", [] { return n(conc().characters_to_save); }, "32000"},
-        {PageSiftline, "ElEditSWTXTMarker", "<<SW>>", [] { return VEDRIX5::GetConc_SW_TXT_Marker(); }, "<<SW>>"},
-        {PageSiftline, "ElEditContextTXTMarker", "##", [] { return VEDRIX5::GetConc_Context_W_TXT_Marker(); }, "##"},
-        {PageSiftline, "ListboxMainSort", "5", [] { return n(conc().sorts[0]); }, "5"},
-        {PageSiftline, "ListBoxThirdSort", "28", [] { return n(conc().sorts[2]); }, "28"},
-        {PageSiftline, "CheckBoxHideEmptyTags", "1", [] { return n(VEDRIX5::GetConcHideOptions()); }, "1"},
-        {PageSiftline, "CheckBoxHideTagFileTags", "1", [] { return n(VEDRIX5::GetConcDisplayOptions()); }, "1"},
-        {PageSiftline, "CheckBoxHideWords", "1", [] { return n(VEDRIX5::GetConcDisplayOptions()); }, "2"},
-        {PageSiftline, "CheckBoxCutSpaces", "1", [] { return n(VEDRIX5::GetConcDisplayOptions()); }, "4"},
-        {PageSiftline, "CheckBoxSentenceOnly", "1", [] { return n(VEDRIX5::GetConcDisplayOptions()); }, "8"},
-        {PageSiftline, "ElCheckBoxBlanking", "1", [] { return n(conc().hide_search_word); }, "1"},
-        {PageSiftline, "ElCheckBoxFNameWithPath", "1", [] { return n(conc().show_path); }, "1"},
-        {PageSiftline, "ElCheckBoxRawNumbers", "1", [] { return n(conc().show_raw_numbers); }, "1"},
-        {PageSiftline, "ElCheckBoxPadSW", "1", [] { return n(conc().pad_search_word); }, "1"},
-        // Tallyset
-        {PageTallyset, "WordLengthMinCB", "3", [] { return n(VEDRIX5::GetMinimumWordLength()); }, "3"},
-        {PageTallyset, "WordLengthMaxCB", "60", [] { return n(VEDRIX5::GetMaximumWordLength()); }, "60"},
-        {PageTallyset, "FreqMinCB", "2", [] { return n(VEDRIX5::GetMinimumWordFrequency()); }, "2"},
-        {PageTallyset, "FreqMaxCB", "5000000", [] { return n(VEDRIX5::GetMaximumWordFrequency()); }, "5000000"},
-        {PageTallyset, "TypeTokenCB", "750", [] { return n(VEDRIX5::GetTokenLimit()); }, "750"},
-        {PageTallyset, "ExactWLCheckBox", "0", [] { return n(VEDRIX5::GetExactWordLength()); }, "1"},
-        {PageTallyset, "CaseSensitivityCheckBox", "1", [] { return n(VEDRIX5::GetWordlistCaseSensitive()); }, "1"},
-        {PageTallyset, "ElCheckBoxHeadwordFreqOnly", "1", [] { return n(VEDRIX5::GetLemmaHeadWordFreqOnly()); }, "1"},
-        {PageTallyset, "ElCheckBoxOmitHeadword", "1", [] { return n(VEDRIX5::GetLemmaOmitHeadWordInWordlist()); }, "1"},
-        {PageTallyset, "ElRadioGroupTags", "2", [] { return n(VEDRIX5::GetTextSettings()->tags_choice); }, "2"},
-        // Prominor
-        {PageProminor, "ElFilenameEditRefCorpus", "/corpora/ref.lst", [] { return VEDRIX5::GetReferenceCorpus(); }, "/corpora/ref.lst"},
-        {PageProminor, "ChiSqRadioB", "1", [] { return n(VEDRIX5::GetKeynessProc()); }, "0"},
-        {PageProminor, "ELComboBoxPValue", p05, [] { return n(kw().max_p_value); }, "0.05"},
-        {PageProminor, "KWMaxSpinEd", "20000000", [] { return n(kw().max_wanted); }, "20000000"},
-        {PageProminor, "KWMinFreqSpinEd", "65535", [] { return n(kw().min_frequency); }, "65535"},
-        {PageProminor, "CheckBoxExcludeNegKWS", "1", [] { return n(VEDRIX5::GetKWExcludeNegatives()); }, "1"},
-        {PageProminor, "CheckBoxFastMinimalKWs", "1", [] { return n(VEDRIX5::GetFastMinimalProcessing(2)); }, "1"},
-        {PageProminor, "ElCheckBoxFullLemmaProcessing", "0", [] { return n(kw().full_lemma_processing); }, "0"},
-        {PageProminor, "ElSpinEditMinKWLinkFreq", "4", [] { return n(kw().min_link_frequency); }, "4"},
-        {PageProminor, "ElSpinEditMaxKWLinkFreq", "9000", [] { return n(kw().max_link_frequency); }, "9000"},
-        {PageProminor, "ElSpinEditMinKWClusterFreq", "6", [] { return n(kw().min_cluster_frequency); }, "6"},
-        {PageProminor, "ElSpinEditMinKWLinkSpan", "1", [] { return n(kw().min_link_span); }, "1"},
-        {PageProminor, "ElSpinEditMaxKWLinkSpan", "9", [] { return n(kw().max_link_span); }, "9"},
-        {PageProminor, "ElSpinEditMinKWLinkStrength", "8", [] { return n(kw().min_link_strength); }, "8"},
-        {PageProminor, "KWDBMinFreqSpinEdit", "11", [] { return n(db().min_frequency); }, "11"},
-        {PageProminor, "ElSpinEditKWDBMinKwsPerText", "12", [] { return n(db().min_keywords_per_text); }, "12"},
-        {PageProminor, "AssocMinSpinEd", "13", [] { return n(VEDRIX5::GetMinimumAssociateTexts()); }, "13"},
-        {PageProminor, "ElComboBoxKWDBAssocStatistic", "4", [] { return n(db().associate_statistic); }, "4"},
-        {PageProminor, "ElFloatSpinEditMinKWDBAssociation", "-12.5", [] { return n(db().min_association); }, "-12.5"},
-        // Index
-        {PageIndex, "SpinEditIndexMinShowFreq", "64000", [] { return n(indexRec().show_min_frequency); }, "64000"},
-        {PageIndex, "CheckBoxConcThorough", "0", [] { return n(conc().quick_statistics); }, "1"},
-        {PageIndex, "ElSpinEditClustermin", "4", [] { return n(indexRec().cluster_size_from); }, "4"},
-        {PageIndex, "ElSpinEditClusterMax", "25", [] { return n(indexRec().cluster_size_to); }, "25"},
-        {PageIndex, "ElComboBoxIndexStopAt", "5", stopAtPlaces, "5|5|5"},
-        // Linkgram
-        {PageLinkgram, "SpinEditMinShowFreq", "17", [] { return n(indexRec().linkgram_min_frequency); }, "17"},
-        {PageLinkgram, "ElCheckBoxAsTree", "0", [] { return n(VEDRIX5::GetLinkgramSettings().as_tree); }, "0"},
-        {PageLinkgram, "ElCheckBoxSortByFreq", "0", [] { return n(VEDRIX5::GetLinkgramSettings().sort_by_frequency); }, "0"},
-        {PageLinkgram, "ElRadioButtonComma", "1", [] { return n(VEDRIX5::GetLinkgramSettings().separator); }, "44"},
-        {PageLinkgram, "ElCheckBoxDice", "1", [] { return n(checks().checks[Wdef::rp_dice].active); }, "1"},
-        {PageLinkgram, "ElFloatSpinEditDice", "0.75", [] { return n(checks().checks[Wdef::rp_dice].threshold); }, "0.75"},
-        {PageLinkgram, "ElCheckBoxMI", "0", [] { return n(checks().checks[Wdef::rp_specific_mi].active); }, "0"},
-        {PageLinkgram, "ElCheckBoxZ", "1", [] { return n(checks().checks[Wdef::rp_z_score].active); }, "1"},
-        {PageLinkgram, "ElFloatSpinEditLL", "10.5", [] { return n(checks().checks[Wdef::rp_log_likelihood].threshold); }, "10.5"},
-        {PageLinkgram, "ElFloatSpinEditT", "99.5", [] { return n(checks().checks[Wdef::rp_t_score].threshold); }, "99.5"},
-        {PageLinkgram, "ElRadioButtonAND", "1", [] { return n(checks().require_all); }, "1"},
-        {PageLinkgram, "ElComboBoxRequiredFilter", "lion",
-         []() -> QString { return fixed_text::Read(checks().required_words, 81) + u'|' + n(checks().filter_in_use); }, "lion|1"},
-        {PageLinkgram, "ElCheckBoxThorough", "1", [] { return n(checks().process_all_words); }, "1"},
+    const struct {
+        int page;
+        std::vector<Row> rows;
+    } pages[] = {
+        {PageSiftline,
+         {
+             {"ElSpinEditMaxConcEntries", "1234", [] { return n(VEDRIX5::GetDefaultConcLinesWanted()); }, "1234"},
+             {"CheckBoxRemoveDuplicatesC", "1", [] { return n(VEDRIX5::GetRemoveDuplicatesAutomatically(1)); }, "1"},
+             {"CheckBoxConcRandomise", "1", [] { return n(VEDRIX5::GetRandomising()); }, "1"},
+             {"RandomInSpinEdit", "7", [] { return n(VEDRIX5::GetRandomRange()); }, "7"},
+             {"ElCheckBoxIgnorePunctBetweenWords", "1", [] { return n(conc().ignore_punctuation); }, "1"},
+             {"ListboxCollocSpanLeft", "3", horizons, "3|5"},
+             {"ListboxCollocSpanRight", "25", horizons, "5|25"},
+             {"CollMinFreqSpinEdit", "32767", [] { return n(VEDRIX5::GetDefaultCollocMinFreq()); }, "32767"},
+             {"CollMinLenSpinEdit", "12", [] { return n(VEDRIX5::GetDefaultCollocMinLength()); }, "12"},
+             {"ComboBoxStopCollocProcessing", "3", stopAtPlaces, "3|3|3"},
+             {"ElComboBoxCollocateMIProc", "4", [] { return n(conc().relation_statistic); }, "4"},
+             {"CheckBoxFastMinimalSiftline", "1", [] { return n(VEDRIX5::GetFastMinimalProcessing(1)); }, "1"},
+             {"ElCheckBoxSeparateSWs", "0", [] { return n(conc().search_words_not_separated); }, "1"},
+             {"SpinEditConcSaveCharacters", "32000", [] { return n(conc().characters_to_save); }, "32000"},
+             {"ElEditSWTXTMarker", "<<SW>>", [] { return VEDRIX5::GetConc_SW_TXT_Marker(); }, "<<SW>>"},
+             {"ElEditContextTXTMarker", "##", [] { return VEDRIX5::GetConc_Context_W_TXT_Marker(); }, "##"},
+             {"ListboxMainSort", "5", [] { return n(conc().sorts[0]); }, "5"},
+             {"ListBoxThirdSort", "28", [] { return n(conc().sorts[2]); }, "28"},
+             {"CheckBoxHideEmptyTags", "1", [] { return n(VEDRIX5::GetConcHideOptions()); }, "1"},
+             {"CheckBoxHideTagFileTags", "1", [] { return n(VEDRIX5::GetConcDisplayOptions()); }, "1"},
+             {"CheckBoxHideWords", "1", [] { return n(VEDRIX5::GetConcDisplayOptions()); }, "2"},
+             {"CheckBoxCutSpaces", "1", [] { return n(VEDRIX5::GetConcDisplayOptions()); }, "4"},
+             {"CheckBoxSentenceOnly", "1", [] { return n(VEDRIX5::GetConcDisplayOptions()); }, "8"},
+             {"ElCheckBoxBlanking", "1", [] { return n(conc().hide_search_word); }, "1"},
+             {"ElCheckBoxFNameWithPath", "1", [] { return n(conc().show_path); }, "1"},
+             {"ElCheckBoxRawNumbers", "1", [] { return n(conc().show_raw_numbers); }, "1"},
+             {"ElCheckBoxPadSW", "1", [] { return n(conc().pad_search_word); }, "1"},
+         }},
+        {PageTallyset,
+         {
+             {"WordLengthMinCB", "3", [] { return n(VEDRIX5::GetMinimumWordLength()); }, "3"},
+             {"WordLengthMaxCB", "60", [] { return n(VEDRIX5::GetMaximumWordLength()); }, "60"},
+             {"FreqMinCB", "2", [] { return n(VEDRIX5::GetMinimumWordFrequency()); }, "2"},
+             {"FreqMaxCB", "5000000", [] { return n(VEDRIX5::GetMaximumWordFrequency()); }, "5000000"},
+             {"TypeTokenCB", "750", [] { return n(VEDRIX5::GetTokenLimit()); }, "750"},
+             {"ExactWLCheckBox", "0", [] { return n(VEDRIX5::GetExactWordLength()); }, "1"},
+             {"CaseSensitivityCheckBox", "1", [] { return n(VEDRIX5::GetWordlistCaseSensitive()); }, "1"},
+             {"ElCheckBoxHeadwordFreqOnly", "1", [] { return n(VEDRIX5::GetLemmaHeadWordFreqOnly()); }, "1"},
+             {"ElCheckBoxOmitHeadword", "1", [] { return n(VEDRIX5::GetLemmaOmitHeadWordInWordlist()); }, "1"},
+             {"ElRadioGroupTags", "2", [] { return n(VEDRIX5::GetTextSettings()->tags_choice); }, "2"},
+         }},
+        {PageProminor,
+         {
+             {"ElFilenameEditRefCorpus", "/corpora/ref.lst", [] { return VEDRIX5::GetReferenceCorpus(); }, "/corpora/ref.lst"},
+             {"ChiSqRadioB", "1", [] { return n(VEDRIX5::GetKeynessProc()); }, "0"},
+             {"ELComboBoxPValue", p05, [] { return n(kw().max_p_value); }, "0.05"},
+             {"KWMaxSpinEd", "20000000", [] { return n(kw().max_wanted); }, "20000000"},
+             {"KWMinFreqSpinEd", "65535", [] { return n(kw().min_frequency); }, "65535"},
+             {"CheckBoxExcludeNegKWS", "1", [] { return n(VEDRIX5::GetKWExcludeNegatives()); }, "1"},
+             {"CheckBoxFastMinimalKWs", "1", [] { return n(VEDRIX5::GetFastMinimalProcessing(2)); }, "1"},
+             {"ElCheckBoxFullLemmaProcessing", "0", [] { return n(kw().full_lemma_processing); }, "0"},
+             {"ElSpinEditMinKWLinkFreq", "4", [] { return n(kw().min_link_frequency); }, "4"},
+             {"ElSpinEditMaxKWLinkFreq", "9000", [] { return n(kw().max_link_frequency); }, "9000"},
+             {"ElSpinEditMinKWClusterFreq", "6", [] { return n(kw().min_cluster_frequency); }, "6"},
+             {"ElSpinEditMinKWLinkSpan", "1", [] { return n(kw().min_link_span); }, "1"},
+             {"ElSpinEditMaxKWLinkSpan", "9", [] { return n(kw().max_link_span); }, "9"},
+             {"ElSpinEditMinKWLinkStrength", "8", [] { return n(kw().min_link_strength); }, "8"},
+             {"KWDBMinFreqSpinEdit", "11", [] { return n(db().min_frequency); }, "11"},
+             {"ElSpinEditKWDBMinKwsPerText", "12", [] { return n(db().min_keywords_per_text); }, "12"},
+             {"AssocMinSpinEd", "13", [] { return n(VEDRIX5::GetMinimumAssociateTexts()); }, "13"},
+             {"ElComboBoxKWDBAssocStatistic", "4", [] { return n(db().associate_statistic); }, "4"},
+             {"ElFloatSpinEditMinKWDBAssociation", "-12.5", [] { return n(db().min_association); }, "-12.5"},
+         }},
+        {PageIndex,
+         {
+             {"SpinEditIndexMinShowFreq", "64000", [] { return n(indexRec().show_min_frequency); }, "64000"},
+             {"CheckBoxConcThorough", "0", [] { return n(conc().quick_statistics); }, "1"},
+             {"ElSpinEditClustermin", "4", [] { return n(indexRec().cluster_size_from); }, "4"},
+             {"ElSpinEditClusterMax", "25", [] { return n(indexRec().cluster_size_to); }, "25"},
+             {"ElComboBoxIndexStopAt", "5", stopAtPlaces, "5|5|5"},
+         }},
+        {PageLinkgram,
+         {
+             {"SpinEditMinShowFreq", "17", [] { return n(indexRec().linkgram_min_frequency); }, "17"},
+             {"ElCheckBoxAsTree", "0", [] { return n(VEDRIX5::GetLinkgramSettings().as_tree); }, "0"},
+             {"ElCheckBoxSortByFreq", "0", [] { return n(VEDRIX5::GetLinkgramSettings().sort_by_frequency); }, "0"},
+             {"ElRadioButtonComma", "1", [] { return n(VEDRIX5::GetLinkgramSettings().separator); }, "44"},
+             {"ElCheckBoxDice", "1", [] { return n(checks().checks[Wdef::rp_dice].active); }, "1"},
+             {"ElFloatSpinEditDice", "0.75", [] { return n(checks().checks[Wdef::rp_dice].threshold); }, "0.75"},
+             {"ElCheckBoxMI", "0", [] { return n(checks().checks[Wdef::rp_specific_mi].active); }, "0"},
+             {"ElCheckBoxZ", "1", [] { return n(checks().checks[Wdef::rp_z_score].active); }, "1"},
+             {"ElFloatSpinEditLL", "10.5", [] { return n(checks().checks[Wdef::rp_log_likelihood].threshold); }, "10.5"},
+             {"ElFloatSpinEditT", "99.5", [] { return n(checks().checks[Wdef::rp_t_score].threshold); }, "99.5"},
+             {"ElRadioButtonAND", "1", [] { return n(checks().require_all); }, "1"},
+             {"ElComboBoxRequiredFilter", "lion",
+              []() -> QString { return fixed_text::Read(checks().required_words, 81) + u'|' + n(checks().filter_in_use); }, "lion|1"},
+             {"ElCheckBoxThorough", "1", [] { return n(checks().process_all_words); }, "1"},
+         }},
     };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.control);
-        VEDRIX5::SetAllDefaults();
-        auto page = makePage(row.page);
-        ASSERT_TRUE(page);
-        QObject *c = control(page.get(), QLatin1String(row.control));
-        ASSERT_TRUE(c);
-        setControl(c, row.value);
-        QString error;
-        ASSERT_TRUE(page->ValidatePage(error)) << error.toStdString();
-        page->EffectChanges();
-        EXPECT_EQ(row.field(), row.expected);
-        // Shown again from the same field, on this page and on a new one.
-        setControl(c, row.page == PageProminor && qobject_cast<QComboBox *>(c) ? QStringLiteral("0") : QStringLiteral("1"));
-        page->DefaultSettings();
-        EXPECT_EQ(shown(c), row.value);
-        auto again = makePage(row.page);
-        EXPECT_EQ(shown(control(again.get(), QLatin1String(row.control))), row.value);
+    for (const auto &[index, rows] : pages) {
+        for (const Row &row : rows) {
+            SCOPED_TRACE(row.control);
+            VEDRIX5::SetAllDefaults();
+            auto page = makePage(index);
+            ASSERT_TRUE(page);
+            QObject *c = control(page.get(), QLatin1String(row.control));
+            ASSERT_TRUE(c);
+            setControl(c, row.value);
+            QString error;
+            ASSERT_TRUE(page->ValidatePage(error)) << error.toStdString();
+            page->EffectChanges();
+            EXPECT_EQ(row.field(), row.expected);
+            // Shown again from the same field, on this page and on a new one:
+            // the control first left showing something else.
+            QStringList others = index == PageProminor && qobject_cast<QComboBox *>(c)
+                                     ? QStringList{QStringLiteral("0")}
+                                     : QStringList{QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2")};
+            if (auto *spin = qobject_cast<QSpinBox *>(c))
+                others << QString::number(spin->minimum()) << QString::number(spin->maximum());
+            for (const QString &other : others)
+                if (other != row.value && (scramble(c, other), shown(c) != row.value))
+                    break;
+            ASSERT_NE(shown(c).toStdString(), row.value.toStdString());
+            page->DefaultSettings();
+            EXPECT_EQ(shown(c), row.value);
+            auto again = makePage(index);
+            EXPECT_EQ(shown(control(again.get(), QLatin1String(row.control))), row.value);
+        }
     }
 }
 
 // A number that is no number, or lies beyond its field, is refused naming
-// the field; the page applies nothing.
-TEST_F(ToolSettingsPages, BadNumbersAreRefusedByNameAndNothingIsApplied)
+// the field (that nothing is then applied is checked through the window).
+TEST_F(ToolSettingsPages, BadNumbersAreRefusedByName)
 {
     const struct {
         int page;
@@ -289,12 +284,10 @@ TEST_F(ToolSettingsPages, BadNumbersAreRefusedByNameAndNothingIsApplied)
         SCOPED_TRACE(row.control);
         VEDRIX5::SetAllDefaults();
         auto page = makePage(row.page);
-        const QByteArray before(reinterpret_cast<const char *>(VEDRIX5::GetKeywordsSettings()), sizeof(Wdef::keywords_settings_rec32));
         setControl(control(page.get(), QLatin1String(row.control)), QLatin1String(row.value));
         QString error;
         EXPECT_FALSE(page->ValidatePage(error));
         EXPECT_EQ(error, QLatin1String(row.error));
-        EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(VEDRIX5::GetKeywordsSettings()), sizeof(Wdef::keywords_settings_rec32)), before);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "Wdef_select.h"
 #include "Wingenok.h"
 #include "fixed_text.h"
+#include "helper_settings_ini.h"
 #include "Wdef.h"
 #include "allsets.h"
 #include "inifileU.h"
@@ -33,11 +34,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -136,20 +134,6 @@ void open(int page)
     ASSERT_TRUE(env().window->Page(page));
 }
 
-// The settings file's keys, read by Python as an ini file (UTF-16).
-QJsonObject readIni(const QString &file)
-{
-    const QString script = QStringLiteral(
-        "import configparser, json, sys\n"
-        "c = configparser.ConfigParser(interpolation=None, strict=False)\n"
-        "c.optionxform = str\n"
-        "c.read_string(open(sys.argv[1], encoding='utf-16').read())\n"
-        "print(json.dumps({s + '/' + k: v for s in c.sections() for k, v in c[s].items()}))\n");
-    QString out;
-    EXPECT_EQ(qvtest::runProgram(qvtest::systemPython(), {QStringLiteral("-c"), script, file}, &out), 0) << out.toStdString();
-    return QJsonDocument::fromJson(out.toUtf8()).object();
-}
-
 class SettingsWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -199,13 +183,15 @@ TEST_F(SettingsWindow, OkWithoutSaveAppliesAndOkWithSaveWritesTheFile)
     ASSERT_TRUE(QFile::exists(Shellvar::settings_ini_name));
     EXPECT_TRUE(env().messages.filter(QStringLiteral("defaults")).size() == 1) << env().messages.join(u'|').toStdString();
     EXPECT_FALSE(env().window->SaveDefaultsCheckBox->isChecked());
-    const QJsonObject ini = readIni(Shellvar::settings_ini_name);
-    EXPECT_EQ(ini[QStringLiteral("GENERAL/check for updates")].toString(), QStringLiteral("weekly"));
-    EXPECT_EQ(ini[QStringLiteral("GENERAL/restore last file")].toString(), QStringLiteral("0"));
-    EXPECT_EQ(ini[QStringLiteral("GENERAL/show help automatically")].toString(), QStringLiteral("1"));
-    EXPECT_EQ(ini[QStringLiteral("TEXT CHARACTERISTICS/default text file specifications")].toString(),
-              QStringLiteral("*.txt;*.xml"))
-        << QJsonDocument(ini).toJson().toStdString();
+    const QString file = Shellvar::settings_ini_name;
+    EXPECT_EQ(settings_ini_judge::configparserDisagreements({
+                  {file, QStringLiteral("GENERAL"), QStringLiteral("check for updates"), QStringLiteral("weekly")},
+                  {file, QStringLiteral("GENERAL"), QStringLiteral("restore last file"), QStringLiteral("0")},
+                  {file, QStringLiteral("GENERAL"), QStringLiteral("show help automatically"), QStringLiteral("1")},
+                  {file, QStringLiteral("TEXT CHARACTERISTICS"), QStringLiteral("default text file specifications"),
+                   QStringLiteral("*.txt;*.xml")},
+              }),
+              QString());
 
     // A restart reads them back.
     VEDRIX5::SetAllDefaults();
@@ -489,14 +475,22 @@ TEST_F(SettingsWindow, ToolCommandsOpenTheWindowOnTheirPage)
     env().window->ButtonOK->click();
     EXPECT_EQ(VEDRIX5::GetDefaultTextSpecs(), QStringLiteral("*.htm"));
 
+    // "Languages changed": the Languages page reloads the favourites the
+    // tool wrote.
+    ASSERT_TRUE(IsSettingsPageRegistered(PageLanguages));
+    {
+        QFile choices(VEDRIX5::GetUserReadWriteDir() + QStringLiteral("/language_choices.ini"));
+        ASSERT_TRUE(choices.open(QIODevice::WriteOnly));
+        choices.write(qvtest::Utf16Bytes(
+            QStringLiteral("[French]\r\nlanguage name=French\r\npreference=main language\r\n"), false));
+    }
+    inifileU::favourites_read_ok = false;
     qvplatform::PostMessage(qvane_minimal::own_main_window, qvane_minimal::WM_TOOL_COMMAND,
                             (qint64(My_types_mini::tt_siftline) << 16) | qvane_minimal::cmdLanguagesChanged,
                             env().tool);
     ASSERT_TRUE(waitFor([] { return env().window->isVisible(); }));
-    if (IsSettingsPageRegistered(PageLanguages) && inifileU::favourites_read_ok)
-        EXPECT_FALSE(env().window->RefreshLanguages) << "the Languages page has reloaded them";
-    else
-        EXPECT_TRUE(env().window->RefreshLanguages);
+    EXPECT_TRUE(inifileU::favourites_read_ok);
+    EXPECT_FALSE(env().window->RefreshLanguages) << "the Languages page has reloaded them";
     env().window->ButtonCancel->click();
 }
 

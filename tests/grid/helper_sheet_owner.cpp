@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 using namespace Wdef;
 
@@ -62,41 +61,9 @@ QList<qint32> TWideOwner::PlotOf(int row)
     return p;
 }
 
-QJsonDocument PythonJson(const QString &script, const QStringList &args, QString *out)
-{
-    const QString path =
-        QDir(qvtest::scratchDir()).filePath(QUuid::createUuid().toString(QUuid::Id128) + ".py");
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return {};
-    f.write(script.toUtf8());
-    f.close();
-    QString text;
-    const int rc = qvtest::runProgram(qvtest::systemPython(), QStringList{path} + args, &text, 280000);
-    if (out)
-        *out = text;
-    if (rc != 0)
-        return {};
-    return QJsonDocument::fromJson(text.toUtf8());
-}
-
-QString LibreOfficeCopyAsXlsx(const QString &workbook, const QString &folder, QString *out)
-{
-    // timeout ends the office's whole process group should it hang.
-    const int rc = qvtest::runProgram(
-        QStringLiteral("timeout"),
-        {QStringLiteral("-k"), QStringLiteral("10"), QStringLiteral("200"), QStringLiteral("/usr/bin/soffice"),
-         QStringLiteral("-env:UserInstallation=file://") + QDir(folder).filePath(QStringLiteral("profile")),
-         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
-         QStringLiteral("--outdir"), folder, workbook},
-        out, 220000);
-    const QString copy = QDir(folder).filePath(QFileInfo(workbook).completeBaseName() + QStringLiteral(".xlsx"));
-    return rc == 0 && QFileInfo::exists(copy) ? copy : QString();
-}
-
 QJsonDocument XlsxCells(const QString &xlsx, QString *out)
 {
-    return PythonJson(QStringLiteral(R"(
+    return qvtest::PythonJson(QStringLiteral(R"(
 import sys, json, zipfile
 import xml.etree.ElementTree as ET
 m = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'

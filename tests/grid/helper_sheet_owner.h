@@ -1,7 +1,6 @@
 #pragma once
-// A wide synthetic owner for the spreadsheet export, and the outside
-// readers that judge its workbooks (xlrd, and LibreOffice through a copy it
-// saves as .xlsx).
+// A wide synthetic owner for the spreadsheet export, and the reader of the
+// .xlsx copies LibreOffice saves of its workbooks.
 
 #include "MultiPurposeDrawgridU.h"
 
@@ -27,14 +26,6 @@ public:
     static double ValueOf(int row, int col) { return row * 1000.0 + col; }
     static QList<qint32> PlotOf(int row);
 };
-
-// Runs a Python script (Debian's interpreter, which sees xlrd) that prints
-// one JSON document; null on failure, with the output in *out.
-QJsonDocument PythonJson(const QString &script, const QStringList &args, QString *out = nullptr);
-
-// Has LibreOffice open a workbook and save it as .xlsx in folder; the
-// path of the copy, empty on failure (the log in *out).
-QString LibreOfficeCopyAsXlsx(const QString &workbook, const QString &folder, QString *out);
 
 // Every cell of every sheet of an .xlsx file as LibreOffice wrote it:
 // {"sheets": [names], "cells": [[sheet, "A1", formula or null, value], ...]}.

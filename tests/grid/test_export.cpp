@@ -87,7 +87,7 @@ TCellMap XlrdCells(const QString &file, QStringList *sheets, QList<int> *rows = 
     QStringList args{file};
     if (!only.isEmpty())
         args.append(only);
-    const QJsonDocument doc = PythonJson(QString::fromLatin1(XlrdDump), args, &out);
+    const QJsonDocument doc = qvtest::PythonJson(QString::fromLatin1(XlrdDump), args, &out);
     EXPECT_FALSE(doc.isNull()) << out.left(2000).toStdString();
     TCellMap cells;
     for (const QJsonValue &s : doc[QStringLiteral("sheets")].toArray())
@@ -183,6 +183,7 @@ TEST_F(BigExport, SheetsFormAGridOfRowAndColumnBandsWithCleanNames)
 
 TEST_F(BigExport, EveryValueLandsOnceInItsPlaceAndNothingElseIsWritten)
 {
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
     ASSERT_TRUE(exported);
     int expected = 0;
     for (int row = 1; row <= Rows; ++row) {
@@ -227,6 +228,7 @@ TEST_F(BigExport, EveryValueLandsOnceInItsPlaceAndNothingElseIsWritten)
 
 TEST_F(BigExport, PercentageColumnsEachGetTwoExtraColumnsOfTheirOwn)
 {
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
     ASSERT_TRUE(exported);
     for (int row : {500, 65500, 66000, 70000}) {
         const int k = row - 1;
@@ -241,6 +243,7 @@ TEST_F(BigExport, PercentageColumnsEachGetTwoExtraColumnsOfTheirOwn)
 
 TEST_F(BigExport, PlotRowsPastTheRowLimitGoToASecondPlotSheet)
 {
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
     ASSERT_TRUE(exported);
     EXPECT_EQ(At(cells, 4, 2, 0).value.toString(), QStringLiteral("Divisions"));
     EXPECT_EQ(At(cells, 4, 2, 8).value.toString(), QStringLiteral("8/8"));
@@ -338,8 +341,9 @@ TEST(Export, StatisticsTitleAndLongPlotReadByLibreOfficeAndXlrd)
     // 2..6 and 8..(divisions + 7).
     const int heading = 21;
     QString log;
-    const QString xlsx = LibreOfficeCopyAsXlsx(file, Scratch(QStringLiteral("lo")), &log);
-    ASSERT_FALSE(xlsx.isEmpty()) << log.toStdString();
+    const QString loDir = Scratch(QStringLiteral("lo"));
+    ASSERT_TRUE(qvtest::LibreOfficeConvert({file}, loDir, QStringLiteral("xlsx"), &log)) << log.toStdString();
+    const QString xlsx = QDir(loDir).filePath(QStringLiteral("stats.xlsx"));
     const QJsonDocument lo = XlsxCells(xlsx, &log);
     ASSERT_FALSE(lo.isNull()) << log.toStdString();
     EXPECT_EQ(lo[QStringLiteral("sheets")].toArray().size(), 2);
@@ -431,9 +435,9 @@ TEST(Export, InvertedListSplitsItsRowsOverColumnBands)
     EXPECT_DOUBLE_EQ(At(cells, 1, 4, 300 - 256).value.toDouble(), TWideOwner::ValueOf(300, 2));
 }
 
-// A save that fails reports FailedToSave, leaves the old file as it was,
-// and the grid's text and clipboard output work afterwards; a stopped
-// export writes nothing.
+// A save that fails throws to its caller (the menu command reports
+// FailedToSave), leaves the old file as it was, and the grid's text and
+// clipboard output work afterwards; a stopped export writes nothing.
 TEST(Export, FailedOrStoppedExportLeavesOldFileAndOtherOutputsWorking)
 {
     TBoxes boxes;

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -178,6 +179,8 @@ TEST_F(Headings, SaveIntoAMissingFolderFailsAndLeavesNothing)
     TGridHeaderList list;
     list.LoadStandardSet(0);
     EXPECT_THROW(list.SaveAsCustomised(0), headingsU::EHeadingsError);
+    EXPECT_FALSE(QFileInfo::exists(headingsU::CustomisedFileName(0)));
+    EXPECT_FALSE(QFileInfo::exists(headingsU::customised_folder)) << "the folder is not made either";
 }
 
 TEST_F(Headings, CollocatePositionsAndRelationshipColumns)

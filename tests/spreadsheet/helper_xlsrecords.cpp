@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QUuid>
 
 namespace xlstest {
 
@@ -40,31 +39,6 @@ std::vector<TRecord> Records(const QByteArray &stream)
         at += 4 + size;
     }
     return out;
-}
-
-int RunPython(const QString &script, const QStringList &args, QString *out)
-{
-    const QString path = QDir(qvtest::scratchDir())
-                             .filePath(QUuid::createUuid().toString(QUuid::Id128) + ".py");
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return -1;
-    f.write(script.toUtf8());
-    f.close();
-    return qvtest::runProgram(qvtest::systemPython(), QStringList{path} + args, out, 240000);
-}
-
-QJsonDocument PythonJson(const QString &script, const QStringList &args, QString *out)
-{
-    QString text;
-    const int rc = RunPython(script, args, &text);
-    if (out)
-        *out = text;
-    if (rc != 0)
-        return {};
-    // The document is the last line; warnings may come before it.
-    const QStringList lines = text.trimmed().split(QLatin1Char('\n'));
-    return QJsonDocument::fromJson(lines.last().toUtf8());
 }
 
 int LibreOfficeSaveXls(const QString &source, const QString &target, const QString &password,

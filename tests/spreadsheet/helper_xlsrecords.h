@@ -1,7 +1,7 @@
 #pragma once
 // Test helpers for saved workbooks: the records of the "Workbook" stream,
-// and Python scripts run by Debian's interpreter (which sees xlrd, olefile
-// and msoffcrypto).
+// and a copy saved by LibreOffice with a password. (Python scripts run
+// through qvtest::RunPython and qvtest::PythonJson.)
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -22,13 +22,6 @@ struct TRecord {
 QByteArray WorkbookStream(const QByteArray &file);
 // The records of a stream, up to the zero filling at its end.
 std::vector<TRecord> Records(const QByteArray &stream);
-
-// Runs script (Python source) with args; returns its exit code, its output
-// in *out.
-int RunPython(const QString &script, const QStringList &args, QString *out);
-// Runs a script that prints one JSON document; null on failure (the output
-// is then in *out).
-QJsonDocument PythonJson(const QString &script, const QStringList &args, QString *out = nullptr);
 
 // Opens source in a headless LibreOffice of its own (profile under the
 // scratch folder) and stores it as an Excel 97 workbook at target, encrypted

@@ -211,16 +211,8 @@ TEST(CFileContainer, ReadsWhatLibreOfficeWrites)
         f.write(QByteArray::number(i) + ",word" + QByteArray::number(i * 7) + "\n");
     f.close();
     QString log;
-    // timeout ends the office's whole process group should it hang.
-    const int rc = qvtest::runProgram(
-        QStringLiteral("timeout"),
-        {QStringLiteral("-k"), QStringLiteral("10"), QStringLiteral("160"), QStringLiteral("/usr/bin/soffice"),
-         QStringLiteral("-env:UserInstallation=file://") + dir + QStringLiteral("/profile"),
-         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xls"),
-         QStringLiteral("--outdir"), dir, csv},
-        &log, 180000);
+    ASSERT_TRUE(qvtest::LibreOfficeConvert({csv}, dir, QStringLiteral("xls"), &log)) << log.toStdString();
     const QString xls = QDir(dir).filePath(QStringLiteral("small.xls"));
-    ASSERT_TRUE(rc == 0 && QFile::exists(xls)) << log.toStdString();
 
     TListing theirs = OleListing(xls);
     TListing copied;

@@ -44,7 +44,7 @@ QVariant valueAt(int sheet, int row, int col)
 // xlrd's cells of every sheet as [type, value] pairs, rows of columns.
 QJsonArray xlrdSheets(const QString &path, QString *out)
 {
-    return xlstest::PythonJson(QStringLiteral(R"(
+    return qvtest::PythonJson(QStringLiteral(R"(
 import sys, json, os, xlrd
 b = xlrd.open_workbook(sys.argv[1], logfile=open(os.devnull, 'w'))
 print(json.dumps([[[[c.ctype, c.value] for c in s.row(r)] for r in range(s.nrows)]
@@ -162,10 +162,6 @@ TEST(LargeModel, EqualTextsAreKeptOnce)
               QStringLiteral("t49"));
 }
 
-// Setting many values at once gives the same workbook as setting them cell
-// by cell: plain and formatted values, places already stored or held by a
-// handle, rows and columns with formats of their own, values the slot
-// cannot hold, and the errors of the cell.
 // The texts are packed one after another in blocks: entries that fill a
 // block to its very end, texts of every length the format allows and the
 // one it does not.
@@ -229,6 +225,10 @@ TEST(LargeModel, CellsSetAndClearedAtRandomKeepTheirPlaces)
     EXPECT_TRUE(expected == model.end());
 }
 
+// Setting many values at once gives the same workbook as setting them cell
+// by cell: plain and formatted values, places already stored or held by a
+// handle, rows and columns with formats of their own, values the slot
+// cannot hold, and the errors of the cell.
 TEST(LargeModel, DirectValuesMatchTheCellByCellWorkbook)
 {
     enum TWay { Cells, Direct };

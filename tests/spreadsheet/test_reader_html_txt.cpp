@@ -79,7 +79,7 @@ TEST(TextWriterTest, CsvAndTabLines)
         const QString path = scratch(type == XLSBase::txtCSV ? QStringLiteral("out.csv") : QStringLiteral("out.txt"));
         s->SaveAsTXT(path, type);
         QString out;
-        const QJsonDocument doc = xlstest::PythonJson(
+        const QJsonDocument doc = qvtest::PythonJson(
             script, {path, type == XLSBase::txtCSV ? QStringLiteral("excel") : QStringLiteral("excel-tab")}, &out);
         ASSERT_TRUE(doc.isArray()) << needPython << "\n" << out.toStdString();
         const QJsonArray rows = doc.array();
@@ -160,7 +160,7 @@ p.feed(open(sys.argv[1], encoding='utf-8').read())
 print(json.dumps({'rows': p.rows, 'style': p.style, 'table': p.table, 'meta': p.meta}))
 )");
     QString out;
-    const QJsonDocument doc = xlstest::PythonJson(script, {path}, &out);
+    const QJsonDocument doc = qvtest::PythonJson(script, {path}, &out);
     ASSERT_TRUE(doc.isObject()) << needPython << "\n" << out.toStdString();
     const QJsonObject page = doc.object();
     EXPECT_EQ(page[QStringLiteral("meta")].toString(), QStringLiteral("utf-8"));

@@ -368,7 +368,7 @@ TEST(WriterTest, XlrdReadsValuesAndFormats)
     const QString path = scratch(QStringLiteral("formats.xls"));
     f.SaveAs(path);
     QString out;
-    const QJsonDocument doc = xlstest::PythonJson(QStringLiteral(R"(
+    const QJsonDocument doc = qvtest::PythonJson(QStringLiteral(R"(
 import sys, json, os, xlrd, olefile
 path = sys.argv[1]
 olefile.OleFileIO(path, raise_defects=olefile.DEFECT_INCORRECT).close()
@@ -449,7 +449,7 @@ TEST(WriterTest, LargeWorkbookPassesTheContainerCheck)
     f.SaveAs(path);
     EXPECT_GT(QFileInfo(path).size(), 7 * 1024 * 1024);
     QString out;
-    const QJsonDocument doc = xlstest::PythonJson(QStringLiteral(R"(
+    const QJsonDocument doc = qvtest::PythonJson(QStringLiteral(R"(
 import sys, json, os, olefile, xlrd
 olefile.OleFileIO(sys.argv[1], raise_defects=olefile.DEFECT_INCORRECT).close()
 sh = xlrd.open_workbook(sys.argv[1], logfile=open(os.devnull, 'w')).sheet_by_index(0)

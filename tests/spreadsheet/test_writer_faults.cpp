@@ -46,7 +46,7 @@ int errorOf(const std::function<void()> &fn)
 // xlrd's first sheet as rows of values, or null when it cannot open the file.
 QJsonDocument xlrdRows(const QString &path, QString *out)
 {
-    return xlstest::PythonJson(QStringLiteral(R"(
+    return qvtest::PythonJson(QStringLiteral(R"(
 import sys, json, os, xlrd
 b = xlrd.open_workbook(sys.argv[1], logfile=open(os.devnull, 'w'))
 s = b.sheet_by_index(0)
@@ -55,26 +55,11 @@ print(json.dumps([s.row_values(r) for r in range(s.nrows)]))
                                {path}, out);
 }
 
-// LibreOffice opens path (recalculating its formulas) and saves it in
-// format into dir.
-bool convertWithLibreOffice(const QString &path, const QString &dir, const QString &format, QString *out)
-{
-    const int rc = qvtest::runProgram(
-        QStringLiteral("timeout"),
-        {QStringLiteral("-k"), QStringLiteral("10"), QStringLiteral("160"), QStringLiteral("soffice"),
-         QStringLiteral("-env:UserInstallation=file://") + QDir(dir).filePath(QStringLiteral("profile")),
-         QStringLiteral("--headless"), QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"),
-         dir, path},
-        out, 180000);
-    if (rc != 0)
-        out->prepend(QStringLiteral("LibreOffice is needed (apt-get install libreoffice-calc-nogui): "));
-    return rc == 0;
-}
-
 }  // namespace
 
 TEST(WriterFaults, AstralTextNeverSplitsASurrogatePair)
 {
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
     // Shared strings long enough to cross several CONTINUE records at every
     // offset parity.
     XLSFile::TXLSFile f;
@@ -148,6 +133,7 @@ TEST(WriterFaults, DatesOutsideTheFormatAreRefusedAndTheOldValueKept)
 
 TEST(WriterFaults, RecordsPastTheirLimits)
 {
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
     XLSFile::TXLSFile f;
     // A hyperlink too long for its record is refused at the setter; the
     // longest one fits and the file opens.
@@ -197,6 +183,7 @@ TEST(WriterFaults, RecordsPastTheirLimits)
 // the longest that fit save, and xlrd opens the file.
 TEST(WriterFaults, TextsPastTheirRecordsAreRefusedAtTheirSetters)
 {
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
     XLSFile::TXLSFile f;
     TSheet *s = f.Workbook()->Sheets()->GetSheet(0);
     TPageSetup *ps = s->PageSetup();
@@ -241,7 +228,7 @@ TEST(WriterFaults, TextsPastTheirRecordsAreRefusedAtTheirSetters)
     const QString path = scratch(QStringLiteral("longest-texts.xls"));
     f.SaveAs(path);
     QString out;
-    const QJsonObject got = xlstest::PythonJson(QStringLiteral(R"(
+    const QJsonObject got = qvtest::PythonJson(QStringLiteral(R"(
 import sys, json, os, xlrd
 b = xlrd.open_workbook(sys.argv[1], logfile=open(os.devnull, 'w'))
 s = b.sheet_by_index(0)
@@ -260,6 +247,7 @@ print(json.dumps({'names': [n.name for n in b.name_obj_list],
 
 TEST(WriterFaults, LibreOfficeComputesBuiltInFunctionsAndReadsPrintTitles)
 {
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::LibreOffice));
     XLSFile::TXLSFile f;
     TSheet *s = f.Workbook()->Sheets()->GetSheet(0);
     TCells *c = s->Cells();
@@ -281,8 +269,8 @@ TEST(WriterFaults, LibreOfficeComputesBuiltInFunctionsAndReadsPrintTitles)
     const QString path = QDir(dir).filePath(QStringLiteral("functions.xls"));
     f.SaveAs(path);
     QString out;
-    ASSERT_TRUE(convertWithLibreOffice(path, dir, QStringLiteral("xlsx"), &out)) << out.toStdString();
-    const QJsonObject got = xlstest::PythonJson(QStringLiteral(R"(
+    ASSERT_TRUE(qvtest::LibreOfficeConvert({path}, dir, QStringLiteral("xlsx"), &out)) << out.toStdString();
+    const QJsonObject got = qvtest::PythonJson(QStringLiteral(R"(
 import sys, json, zipfile
 import xml.etree.ElementTree as ET
 ns = {'m': 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'}
@@ -315,6 +303,8 @@ print(json.dumps({'values': values, 'names': names}))
 // the workbook again, and xlrd reads the values it computed.
 TEST(WriterFaults, FunctionArgumentsComputeWithTheirClasses)
 {
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::LibreOffice));
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
     XLSFile::TXLSFile f;
     TCells *c = cellsOf(f);
     const double numbers[3][2] = {{1, 10}, {2, 20}, {3, 30}};
@@ -345,7 +335,7 @@ TEST(WriterFaults, FunctionArgumentsComputeWithTheirClasses)
     const QString path = QDir(dir).filePath(QStringLiteral("classes.xls"));
     f.SaveAs(path);
     QString out;
-    ASSERT_TRUE(convertWithLibreOffice(path, again, QStringLiteral("xls"), &out)) << out.toStdString();
+    ASSERT_TRUE(qvtest::LibreOfficeConvert({path}, again, QStringLiteral("xls"), &out)) << out.toStdString();
     const QJsonDocument rows = xlrdRows(QDir(again).filePath(QStringLiteral("classes.xls")), &out);
     ASSERT_TRUE(rows.isArray()) << out.toStdString();
     for (size_t i = 0; i < std::size(cases); ++i)

@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QStandardPaths>
 
 using namespace XLSWorkbook;
 
@@ -42,7 +41,7 @@ QJsonDocument dump(const QString &path, const QString &password = QString(), QSt
 {
     EXPECT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
     EXPECT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonMsoffcrypto));
-    return xlstest::PythonJson(QStringLiteral(R"(
+    return qvtest::PythonJson(QStringLiteral(R"(
 import sys, io, json, os, xlrd, msoffcrypto
 path, password = sys.argv[1], sys.argv[2]
 data = open(path, 'rb').read()
@@ -208,7 +207,6 @@ TEST(XLSFileTest, EncryptedWorkbooksDecryptToThePlainOne)
 TEST(XLSFileTest, LibreOfficeReadsWhatWasWritten)
 {
     ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::LibreOffice));
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
 
     XLSFile::TXLSFile f;
     TSheet *s = f.Workbook()->Sheets()->GetSheet(0);
@@ -258,15 +256,8 @@ TEST(XLSFileTest, LibreOfficeReadsWhatWasWritten)
     f.Workbook()->Protect("book");
     f.SaveAs(protectedPath);
     QString out;
-    // timeout ends the office's whole process group should it hang.
-    const int rc = qvtest::runProgram(
-        QStringLiteral("timeout"),
-        {QStringLiteral("-k"), QStringLiteral("10"), QStringLiteral("160"), soffice,
-         QStringLiteral("-env:UserInstallation=file://") + QDir(dir).filePath(QStringLiteral("profile")),
-         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
-         QStringLiteral("--outdir"), dir, path, protectedPath},
-        &out, 180000);
-    ASSERT_EQ(rc, 0) << out.toStdString();
+    ASSERT_TRUE(qvtest::LibreOfficeConvert({path, protectedPath}, dir, QStringLiteral("xlsx"), &out))
+        << out.toStdString();
 
     const QString extract = QStringLiteral(R"(
 import sys, json, zipfile, re
@@ -306,9 +297,9 @@ print(json.dumps({
                for t in ET.fromstring(z.read(n)).iter('{%s}text' % ns['m'])]}))
 )");
     const QJsonDocument doc =
-        xlstest::PythonJson(extract, {QDir(dir).filePath(QStringLiteral("book.xlsx"))}, &out);
+        qvtest::PythonJson(extract, {QDir(dir).filePath(QStringLiteral("book.xlsx"))}, &out);
     ASSERT_TRUE(doc.isObject()) << out.toStdString();
-    EXPECT_EQ(xlstest::PythonJson(extract, {QDir(dir).filePath(QStringLiteral("protected.xlsx"))}),
+    EXPECT_EQ(qvtest::PythonJson(extract, {QDir(dir).filePath(QStringLiteral("protected.xlsx"))}),
               doc);
     const QJsonObject o = doc.object();
     const QJsonObject cells = o["cells"].toObject();

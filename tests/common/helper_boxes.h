@@ -1,6 +1,7 @@
 #pragma once
 // Message boxes answered without showing them: each text is remembered and
-// the box gets `answer` (No unless a test says otherwise).
+// the box gets `answer` (No unless a test says otherwise). The hook goes
+// when the TBoxes does, also when a failed assertion ends the test early.
 
 #include "Mykpsmall.h"
 
