@@ -243,7 +243,7 @@ TEST_F(SettingsPages, PagesChangeNothingSharedUntilOkAndCancelAppliesNothing)
         EXPECT_EQ(rows[i].shared(), before[i]) << rows[i].what << " after Cancel";
 
     editAll();
-    ASSERT_TRUE(window->ApplySettings()) << messages.join(u'|').toStdString();
+    ASSERT_TRUE(window->ApplySettings()) << boxes.texts.join(u'|').toStdString();
     for (const auto &r : rows)
         EXPECT_EQ(r.shared(), r.expected) << r.what << " after OK";
     // The page's reset is the shared state's own.
