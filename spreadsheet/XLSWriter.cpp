@@ -18,7 +18,6 @@
 
 #include "LeBytes.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
@@ -423,16 +422,6 @@ void TXLSWriter::SaveToStreamProtected(QIODevice *AStream, const QString &APassw
     if (AStream && !WriteFile(stream, *AStream))
         throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE, QStringLiteral("the stream"),
                                  AStream->errorString());
-}
-
-QByteArray TXLSWriter::BuildFile(const QString &APassword)
-{
-    const QByteArray stream = BuildWorkbookStream(APassword);
-    QByteArray file;
-    QBuffer buffer(&file);
-    buffer.open(QIODevice::WriteOnly);
-    WriteFile(stream, buffer);
-    return file;
 }
 
 bool TXLSWriter::WriteFile(const QByteArray &stream, QIODevice &device)

@@ -115,9 +115,6 @@ public:
 
     XLSBase::TProgressEvent OnProgress;
 
-    // The whole compound file of the workbook.
-    QByteArray BuildFile(const QString &APassword);
-
 private:
     void PrepareLinkTable();
     QByteArray BuildWorkbookStream(const QString &APassword);
