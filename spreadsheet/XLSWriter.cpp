@@ -172,6 +172,20 @@ bool isFiniteNumber(double v)
     return std::isfinite(v);
 }
 
+// A stream's size padded to whole sectors of the container.
+qint64 sectorPadded(qint64 size)
+{
+    return (size + CFileFormat::SectorSize - 1) / CFileFormat::SectorSize * CFileFormat::SectorSize;
+}
+
+// The records held in out, padded with zeros to whole sectors.
+QByteArray paddedStream(TRecordBuffer &out)
+{
+    QByteArray stream = std::move(out.Data());
+    stream.append(QByteArray(sectorPadded(stream.size()) - stream.size(), '\0'));
+    return stream;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------- TRecordBuffer
@@ -437,9 +451,7 @@ QByteArray TXLSWriter::BuildWorkbookStream(const QString &APassword)
 {
     TRecordBuffer out;
     WriteWorkbookStream(out, APassword);
-    QByteArray stream = std::move(out.Data());
-    const qint64 padded = (stream.size() + 511) / 512 * 512;
-    stream.append(QByteArray(padded - stream.size(), '\0'));
+    QByteArray stream = paddedStream(out);
     if (!APassword.isEmpty())
         stream = Encrypt(stream);
     Progress(1.0);
@@ -455,14 +467,12 @@ bool TXLSWriter::WriteFileStreamed(QIODevice &device)
     WriteWorkbookStream(out, QString());
     if (!out.Spilled()) {
         // A small workbook is laid out whole, as in memory.
-        QByteArray stream = std::move(out.Data());
-        stream.append(QByteArray((stream.size() + 511) / 512 * 512 - stream.size(), '\0'));
+        const QByteArray stream = paddedStream(out);
         Progress(1.0);
         return device.seek(0) && WriteFile(stream, device);
     }
-    const qint64 size = out.Size();
-    const qint64 padded = (size + 511) / 512 * 512;
-    out.Bytes(QByteArray(padded - size, '\0'));
+    const qint64 padded = sectorPadded(out.Size());
+    out.Bytes(QByteArray(padded - out.Size(), '\0'));
     if (!out.FinishSink())
         return false;
     CFileFormat::TCFBEntry root = WorkbookRoot();
