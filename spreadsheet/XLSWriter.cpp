@@ -274,10 +274,11 @@ void TRecordBuffer::PatchDWord(qint64 at, quint32 v)
         FPatches.emplace_back(at, v);
 }
 
-void TRecordBuffer::SetSink(QIODevice *device, qint64 at)
+void TRecordBuffer::SetSink(QIODevice *device, qint64 at, const QString &name)
 {
     FSink = device;
     FSinkAt = at;
+    FSinkName = name;
 }
 
 bool TRecordBuffer::Send()
@@ -295,8 +296,8 @@ bool TRecordBuffer::Send()
 
 void TRecordBuffer::Spill()
 {
-    if (FSink && FSize >= SpillSize)
-        Send();
+    if (FSink && FSize >= SpillSize && !Send())
+        throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE, FSinkName, FSink->errorString());
 }
 
 bool TRecordBuffer::FinishSink()
@@ -419,7 +420,7 @@ void TXLSWriter::SaveAsProtected(const QString &AFileName, const QString &APassw
         throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE, AFileName, out.errorString());
     // A plain workbook goes to the file as it is written; an encrypted one
     // is enciphered whole first.
-    const bool written = APassword.isEmpty() ? WriteFileStreamed(out)
+    const bool written = APassword.isEmpty() ? WriteFileStreamed(out, AFileName)
                                              : WriteFile(BuildWorkbookStream(APassword), out);
     if (!written || !out.commit())
         throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE, AFileName, out.errorString());
@@ -458,12 +459,12 @@ QByteArray TXLSWriter::BuildWorkbookStream(const QString &APassword)
     return stream;
 }
 
-bool TXLSWriter::WriteFileStreamed(QIODevice &device)
+bool TXLSWriter::WriteFileStreamed(QIODevice &device, const QString &name)
 {
     // The stream's sectors follow the header's: records go out from there
     // as the sheets are written, and the container's tables after them.
     TRecordBuffer out;
-    out.SetSink(&device, CFileFormat::SectorSize);
+    out.SetSink(&device, CFileFormat::SectorSize, name);
     WriteWorkbookStream(out, QString());
     if (!out.Spilled()) {
         // A small workbook is laid out whole, as in memory.
