@@ -172,6 +172,53 @@ bool isFiniteNumber(double v)
     return std::isfinite(v);
 }
 
+// The cell and format of a value record.
+struct TValuePlace {
+    quint16 Row, Col, XF;
+};
+
+// The head of a value record; room for the whole record is made at once
+// and the body follows in the writer returned.
+LeBytes::TLeWriter valueHead(TRecordBuffer &out, const TValuePlace &at, quint16 number, quint16 size)
+{
+    LeBytes::TLeWriter w = out.Append(4 + size);
+    w.U16(number);
+    w.U16(size);
+    w.U16(at.Row);
+    w.U16(at.Col);
+    w.U16(at.XF);
+    return w;
+}
+
+void writeBlank(TRecordBuffer &out, const TValuePlace &at)
+{
+    valueHead(out, at, rnBLANK, 6);
+}
+
+void writeNumber(TRecordBuffer &out, const TValuePlace &at, double d)
+{
+    if (!isFiniteNumber(d)) {
+        // Not a number and infinities have no NUMBER form: #NUM!.
+        LeBytes::TLeWriter w = valueHead(out, at, rnBOOLERR, 8);
+        w.U8(ErrorNum);
+        w.U8(1);
+        return;
+    }
+    valueHead(out, at, rnNUMBER, 14).F64(d);
+}
+
+void writeBoolean(TRecordBuffer &out, const TValuePlace &at, bool b)
+{
+    LeBytes::TLeWriter w = valueHead(out, at, rnBOOLERR, 8);
+    w.U8(b ? 1 : 0);
+    w.U8(0);
+}
+
+void writeLabelSST(TRecordBuffer &out, const TValuePlace &at, quint32 sstIndex)
+{
+    valueHead(out, at, rnLABELSST, 10).U32(sstIndex);
+}
+
 // A stream's size padded to whole sectors of the container.
 qint64 sectorPadded(qint64 size)
 {
@@ -1232,42 +1279,22 @@ void TXLSWriter::WriteCell(TRecordBuffer &out, const TCell &cell, quint32 sstInd
         return;
     }
     const QVariant &v = cell.Value();
-    auto head = [&](quint16 number, quint16 size) {
-        out.Word(number);
-        out.Word(size);
-        out.Word(cell.Row());
-        out.Word(cell.Col());
-        out.Word(xf);
-    };
-    auto number = [&](double d) {
-        if (!isFiniteNumber(d)) {
-            // Not a number and infinities have no NUMBER form: #NUM!.
-            head(rnBOOLERR, 8);
-            out.Byte(ErrorNum);
-            out.Byte(1);
-            return;
-        }
-        head(rnNUMBER, 14);
-        out.Double(d);
-    };
+    const TValuePlace at{cell.Row(), cell.Col(), xf};
     switch (ValueKind(v)) {
     case TValueKind::Empty:
-        head(rnBLANK, 6);
+        writeBlank(out, at);
         break;
     case TValueKind::Number:
-        number(v.toDouble());
+        writeNumber(out, at, v.toDouble());
         break;
     case TValueKind::Date:
-        number(DateToSerial(v));
+        writeNumber(out, at, DateToSerial(v));
         break;
     case TValueKind::String:
-        head(rnLABELSST, 10);
-        out.DWord(sstIndex);
+        writeLabelSST(out, at, sstIndex);
         break;
     case TValueKind::Boolean:
-        head(rnBOOLERR, 8);
-        out.Byte(v.toBool() ? 1 : 0);
-        out.Byte(0);
+        writeBoolean(out, at, v.toBool());
         break;
     default:
         break;
@@ -1276,38 +1303,19 @@ void TXLSWriter::WriteCell(TRecordBuffer &out, const TCell &cell, quint32 sstInd
 
 void TXLSWriter::WriteStoredValue(TRecordBuffer &out, const TCells::TStoredValue &v)
 {
-    const quint16 xf = quint16(FDefaultXFCount + int(v.XF));
-    // The whole record is made room for at once.
-    auto head = [&](quint16 number, quint16 size) {
-        LeBytes::TLeWriter w = out.Append(4 + size);
-        w.U16(number);
-        w.U16(size);
-        w.U16(v.Row);
-        w.U16(v.Col);
-        w.U16(xf);
-        return w;
-    };
+    const TValuePlace at{v.Row, v.Col, quint16(FDefaultXFCount + int(v.XF))};
     switch (v.Kind) {
     case TCells::TStoredValue::vkEmpty:
-        head(rnBLANK, 6);
+        writeBlank(out, at);
         break;
     case TCells::TStoredValue::vkNumber:
-        if (!isFiniteNumber(v.Number)) {
-            LeBytes::TLeWriter w = head(rnBOOLERR, 8);
-            w.U8(ErrorNum);
-            w.U8(1);
-        } else {
-            head(rnNUMBER, 14).F64(v.Number);
-        }
+        writeNumber(out, at, v.Number);
         break;
-    case TCells::TStoredValue::vkBoolean: {
-        LeBytes::TLeWriter w = head(rnBOOLERR, 8);
-        w.U8(v.Boolean ? 1 : 0);
-        w.U8(0);
+    case TCells::TStoredValue::vkBoolean:
+        writeBoolean(out, at, v.Boolean);
         break;
-    }
     case TCells::TStoredValue::vkText:
-        head(rnLABELSST, 10).U32(FTextSST[v.Text] - 1);
+        writeLabelSST(out, at, FTextSST[v.Text] - 1);
         break;
     }
 }
