@@ -959,12 +959,14 @@ public:
 
 private:
     friend class TPageSetup;
-    THeaderFooterPart(const THeaderFooterPart *first, const THeaderFooterPart *second)
-        : FOthers{first, second} {}
+    THeaderFooterPart(const THeaderFooterPart *left, const THeaderFooterPart *centre,
+                      const THeaderFooterPart *right)
+        : FParts{left, centre, right} {}
 
     QString FText;
-    // The two other parts of the same header or footer.
-    const THeaderFooterPart *FOthers[2];
+    // The three parts of the same header or footer, this one among them,
+    // in their order in its text.
+    const THeaderFooterPart *FParts[3];
 };
 
 class TPageSetup {
@@ -1004,12 +1006,12 @@ public:
     bool PrintRowColLabels = false;
     bool CenterHorizontally = false;
     bool CenterVertically = false;
-    THeaderFooterPart HeaderText{&HeaderTextLeft, &HeaderTextRight};
-    THeaderFooterPart HeaderTextRight{&HeaderTextLeft, &HeaderText};
-    THeaderFooterPart HeaderTextLeft{&HeaderText, &HeaderTextRight};
-    THeaderFooterPart FooterText{&FooterTextLeft, &FooterTextRight};
-    THeaderFooterPart FooterTextRight{&FooterTextLeft, &FooterText};
-    THeaderFooterPart FooterTextLeft{&FooterText, &FooterTextRight};
+    THeaderFooterPart HeaderText{&HeaderTextLeft, &HeaderText, &HeaderTextRight};
+    THeaderFooterPart HeaderTextRight{&HeaderTextLeft, &HeaderText, &HeaderTextRight};
+    THeaderFooterPart HeaderTextLeft{&HeaderTextLeft, &HeaderText, &HeaderTextRight};
+    THeaderFooterPart FooterText{&FooterTextLeft, &FooterText, &FooterTextRight};
+    THeaderFooterPart FooterTextRight{&FooterTextLeft, &FooterText, &FooterTextRight};
+    THeaderFooterPart FooterTextLeft{&FooterTextLeft, &FooterText, &FooterTextRight};
     bool RowGroupAtTop = false;
     bool ColumnGroupAtLeft = false;
 

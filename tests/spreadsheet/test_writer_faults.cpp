@@ -193,6 +193,32 @@ TEST(WriterFaults, RecordsPastTheirLimits)
     EXPECT_EQ(errorOf([&] { b.EndRecord(at); }), XLSBase::EXLS_VALUETOOLONG);
 }
 
+// A header or footer part refused for the length of the whole text names
+// that text with its parts in their order.
+TEST(WriterFaults, ARefusedFooterPartIsNamedInItsPlace)
+{
+    XLSFile::TXLSFile f;
+    TPageSetup *ps = f.Workbook()->Sheets()->GetSheet(0)->PageSetup();
+    const struct {
+        THeaderFooterPart *part;
+        const char *shown;
+    } cases[] = {
+        {&ps->FooterTextLeft, "&Lllll"},
+        {&ps->FooterTextRight, "&Cccccc"},
+    };
+    for (const auto &c : cases) {
+        ps->FooterText = QString(200, u'c');
+        try {
+            *c.part = QString(60, c.part == &ps->FooterTextLeft ? u'l' : u'r');
+            ADD_FAILURE() << c.shown;
+        } catch (const XLSBase::EXLSError &e) {
+            EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_VALUETOOLONG);
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.shown))) << e.Message().toStdString();
+        }
+        EXPECT_TRUE(c.part->isEmpty());
+    }
+}
+
 // A device that takes no byte, as a full disk.
 class TRefusingDevice : public QIODevice {
 public:
