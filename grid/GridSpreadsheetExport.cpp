@@ -261,8 +261,6 @@ void TExcelExport::ConstructExcelFile(const QString &header, int firstRow, int l
     lastOutRow = lastRow;
     firstOutCol = firstCol;
     lastOutCol = lastCol;
-    gauche = fInvertExcel ? firstRow : firstCol;
-    droite = fInvertExcel ? lastRow : lastCol;
 
     // The first data row of every output column, asked once: it tells
     // which columns hold percentages, whose extra values get places of
@@ -586,9 +584,9 @@ bool TExcelExport::Run()
             panels[1]->setText(_QVDone);
     }
     fExcelFile->SaveAs(choice.filename);
-    fPlotTotals.division_sums.clear();
+    // The workbook goes now, not when the caller's dialog about the saved
+    // file has closed.
     fExcelFile.reset();
-    fInvertExcel = false;
     return true;
 }
 
