@@ -23,6 +23,7 @@
 #include <memory>
 
 class QComboBox;
+class QLabel;
 namespace NewPrintPreview { class TFormPrintPreview; }
 class QMenu;
 class QStatusBar;
@@ -207,6 +208,12 @@ public:
     void Set_TypeMode(type_mode_type v) { SetTypeMode(v); }
     // Panels of the owner's status bar are its QLabel children, in order.
     QStatusBar *Statusbar = nullptr;
+    // Panel i of the status bar, or nullptr when it has fewer.
+    QLabel *StatusPanel(int i) const;
+    // The row of the data (1 for the first) shown in grid row ARow.
+    int DataRowOf(int ARow) const { return ARow - FixedRows() + 1; }
+    // The owner's column headings (none without OnGridHeaders).
+    TGrid_header_array Headers() { return OnGridHeaders ? OnGridHeaders(this) : TGrid_header_array(); }
     QToolBar *Toolbar = nullptr;
     QComboBox *UnicodeTypeInEdit = nullptr;
 
@@ -407,8 +414,6 @@ private:
     void DrawPlot(const QRect &rect);
     void CMFontChanged();
     void DoDrawCell(int ACol, int ARow, const QRect &rect);
-    int DataRowOf(int ARow) const { return ARow - FixedRows() + 1; }
-    TGrid_header_array Headers() { return OnGridHeaders ? OnGridHeaders(this) : TGrid_header_array(); }
 
     bool fPronto = false, fHasData = false, fBusy = false;
     int fSortColumn = -1;
