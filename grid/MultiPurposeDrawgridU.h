@@ -317,9 +317,6 @@ public:
     void DoSave(bool withDialog);
     void DoOpen();
     void DoPageSettings();
-    // The column layout and new column dialogs (commands 5029 and 5052).
-    void ShowColumnLayoutDialog() { Layout(); }
-    void ShowNewColumnDialog() { NewColumnToCompute(); }
 
     // ---- the column dialog (MultiPurposeDrawgrid_columns.cpp, Columns)
     // Saves the dialog's headings as the user's customised set (true when
