@@ -9,6 +9,7 @@
 #include "Wdef_columns.h"
 #include "headingsU.h"
 #include "colour_consts.h"
+#include "grid_colours.h"
 #include "minimal_form_stuff.h"
 #include "qvmessages.h"
 
@@ -44,6 +45,7 @@ namespace Columns {
 
 using namespace Wdef;
 using namespace Generalruntime2const;
+using grid_colours::QColourOf;
 
 TFormColumns *FormLayout = nullptr;
 
@@ -59,8 +61,6 @@ T *Named(T *w, const char *name)
     w->setObjectName(QString::fromLatin1(name));
     return w;
 }
-
-QColor QColourOf(quint32 c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
 // A list of the named standard colours; each item holds its colour.
 QComboBox *ColourList(QWidget *parent, const char *name)

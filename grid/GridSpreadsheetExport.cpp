@@ -10,7 +10,6 @@
 #include "XLSWorkbook.h"
 
 #include <QLabel>
-#include <QStatusBar>
 
 #include <algorithm>
 
@@ -130,7 +129,7 @@ void TExcelExport::Fetch(int gridCol, int gridRow, drawgrid_data_rec &d)
     }
     d.Clear();
     if (grid.OnData)
-        grid.OnData(&grid, grid.ColumnFromOriginalColumns(gridCol), gridRow - grid.FixedRows() + 1, d);
+        grid.OnData(&grid, grid.ColumnFromOriginalColumns(gridCol), grid.DataRowOf(gridRow), d);
     // A number goes to the sheet as its value: its text is not needed,
     // only whether it shows (not below the column's threshold).
     if (d.cell_kind != ck_number)
@@ -247,7 +246,7 @@ int TExcelExport::ExtraSlot(int gridCol)
 void TExcelExport::ConstructExcelFile(const QString &header, int firstRow, int lastRow, int firstCol,
                                       int lastCol)
 {
-    headings = grid.OnGridHeaders ? grid.OnGridHeaders(&grid) : TGrid_header_array();
+    headings = grid.Headers();
     fExcelFile = std::make_unique<XLSFile::TXLSFile>();
     divisions = std::clamp(int(grid.RulerAndPlotFeatures.divisions), 0, MaxPlotDivisions);
     fPlotTotals = TPlotTotalRec();
@@ -261,8 +260,6 @@ void TExcelExport::ConstructExcelFile(const QString &header, int firstRow, int l
     lastOutRow = lastRow;
     firstOutCol = firstCol;
     lastOutCol = lastCol;
-    gauche = fInvertExcel ? firstRow : firstCol;
-    droite = fInvertExcel ? lastRow : lastCol;
 
     // The first data row of every output column, asked once: it tells
     // which columns hold percentages, whose extra values get places of
@@ -580,15 +577,12 @@ bool TExcelExport::Run()
         }
     }
     Progress(100);
-    if (grid.Statusbar) {
-        const QList<QLabel *> panels = grid.Statusbar->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
-        if (panels.size() > 1)
-            panels[1]->setText(_QVDone);
-    }
+    if (QLabel *panel = grid.StatusPanel(1))
+        panel->setText(_QVDone);
     fExcelFile->SaveAs(choice.filename);
-    fPlotTotals.division_sums.clear();
+    // The workbook goes now, not when the caller's dialog about the saved
+    // file has closed.
     fExcelFile.reset();
-    fInvertExcel = false;
     return true;
 }
 

@@ -58,6 +58,8 @@ public:
     // running; errors of the library or the file pass on.
     bool Run();
 
+private:
+    struct TStyle;
     // Creates the workbook and all its sheets with titles, widths, heading
     // styles and statistics (header, first and last output row, first and
     // last output column).
@@ -66,18 +68,6 @@ public:
     // The sheet of a place in the whole list (row and column counted over
     // all sheets); row and col become the place on that sheet.
     XLSWorkbook::TSheet *ExcelWorksheet(int &row, int &col);
-
-    int BIFF8_SheetAltura = 0;
-    int fBottomOfDescriptives = 2;
-    TPlotTotalRec fPlotTotals;
-    bool fInvertExcel = false;
-    int gauche = 0, droite = 0;
-    // Sheets by row band, then column band; plot sheets by row band.
-    int RowBands() const { return fRowBands; }
-    int ColumnBands() const { return fColumnBands; }
-
-private:
-    struct TStyle;
     void WriteHeadingCell(int col);
     void WriteDataCell(int gridRow, int gridCol, Wdef::drawgrid_data_rec &d);
     void WritePlot(int gridRow, int sheetLine, const Wdef::drawgrid_data_rec &d);
@@ -98,7 +88,12 @@ private:
     MultiPurposeDrawgridU::TMultiOutputGrid &grid;
     const MultiPurposeDrawgridU::TSaveAsChoice &choice;
     std::unique_ptr<XLSFile::TXLSFile> fExcelFile;
+    int BIFF8_SheetAltura = 0;
+    int fBottomOfDescriptives = 2;
+    TPlotTotalRec fPlotTotals;
+    bool fInvertExcel = false;
     Wdef::TGrid_header_array headings;
+    // Sheets by row band, then column band; plot sheets by row band.
     std::vector<XLSWorkbook::TSheet *> sheets;  // fRowBands x fColumnBands
     std::vector<XLSWorkbook::TSheet *> plotSheets;  // one per row band
     int fRowBands = 1, fColumnBands = 1;

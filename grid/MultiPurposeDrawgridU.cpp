@@ -201,6 +201,12 @@ bool TMultiOutputGrid::SelectCell(int ACol, int ARow)
     return true;
 }
 
+QLabel *TMultiOutputGrid::StatusPanel(int i) const
+{
+    const QList<QLabel *> panels = Panels(Statusbar);
+    return i >= 0 && i < panels.size() ? panels[i] : nullptr;
+}
+
 void TMultiOutputGrid::UpdateStatusbar()
 {
     const QList<QLabel *> panels = Panels(Statusbar);

@@ -23,6 +23,7 @@
 #include <memory>
 
 class QComboBox;
+class QLabel;
 namespace NewPrintPreview { class TFormPrintPreview; }
 class QMenu;
 class QStatusBar;
@@ -207,6 +208,12 @@ public:
     void Set_TypeMode(type_mode_type v) { SetTypeMode(v); }
     // Panels of the owner's status bar are its QLabel children, in order.
     QStatusBar *Statusbar = nullptr;
+    // Panel i of the status bar, or nullptr when it has fewer.
+    QLabel *StatusPanel(int i) const;
+    // The row of the data (1 for the first) shown in grid row ARow.
+    int DataRowOf(int ARow) const { return ARow - FixedRows() + 1; }
+    // The owner's column headings (none without OnGridHeaders).
+    TGrid_header_array Headers() { return OnGridHeaders ? OnGridHeaders(this) : TGrid_header_array(); }
     QToolBar *Toolbar = nullptr;
     QComboBox *UnicodeTypeInEdit = nullptr;
 
@@ -310,9 +317,6 @@ public:
     void DoSave(bool withDialog);
     void DoOpen();
     void DoPageSettings();
-    // The column layout and new column dialogs (commands 5029 and 5052).
-    void ShowColumnLayoutDialog() { Layout(); }
-    void ShowNewColumnDialog() { NewColumnToCompute(); }
 
     // ---- the column dialog (MultiPurposeDrawgrid_columns.cpp, Columns)
     // Saves the dialog's headings as the user's customised set (true when
@@ -407,8 +411,6 @@ private:
     void DrawPlot(const QRect &rect);
     void CMFontChanged();
     void DoDrawCell(int ACol, int ARow, const QRect &rect);
-    int DataRowOf(int ARow) const { return ARow - FixedRows() + 1; }
-    TGrid_header_array Headers() { return OnGridHeaders ? OnGridHeaders(this) : TGrid_header_array(); }
 
     bool fPronto = false, fHasData = false, fBusy = false;
     int fSortColumn = -1;

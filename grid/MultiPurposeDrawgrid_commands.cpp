@@ -170,13 +170,13 @@ void TMultiOutputGrid::WMUser(qvplatform::TMessage &msg)
             qvplatform::PostMessage(ApplicationMainWindow, WM_CLOSE_DATA_WINDOW, 0, 0);
         break;
     case 5028: OfferToSaveAsText(this, 28); break;
-    case 5029: ShowColumnLayoutDialog(); break;
+    case 5029: Layout(); break;
     case 5033:
         if (OnRefresh)
             OnRefresh(this);
         Invalidate();
         break;
-    case 5052: ShowNewColumnDialog(); break;
+    case 5052: NewColumnToCompute(); break;
     case 5055:
         Uniform_plot = !Uniform_plot;
         if (OnPlotDisplayChanged)

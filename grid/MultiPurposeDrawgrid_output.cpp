@@ -75,8 +75,6 @@ public:
             throw std::runtime_error(name.toStdString());
         if (unicode)
             Write("\xFF\xFE", 2);
-        else
-            asciiAsIs = AsciiKeptByAnsiCodePage();
         pending.reserve(FlushAt + 4096);
     }
     // One line made of the pieces in order.
@@ -95,28 +93,6 @@ public:
     }
 
 private:
-    // True when the ANSI code page writes every ASCII character as its own
-    // byte, so ASCII text needs no converter.
-    static bool AsciiKeptByAnsiCodePage()
-    {
-        QString ascii(128, Qt::Uninitialized);
-        for (int c = 0; c < 128; ++c)
-            ascii[c] = QChar(char16_t(c));
-        return qvcodepages::FromUnicode(ascii) == ascii.toLatin1();
-    }
-
-    // True when no character of text is above 127 (one pass without
-    // branches, which the compiler runs several characters at a time).
-    static bool AllAscii(const QString &text)
-    {
-        const char16_t *p = QStringView(text).utf16();
-        const char16_t *const end = p + text.size();
-        char16_t any = 0;
-        for (; p < end; ++p)
-            any |= *p;
-        return any < 0x80;
-    }
-
     void Write(const char *bytes, qint64 size)
     {
         if (file.write(bytes, size) != size)
@@ -137,9 +113,7 @@ private:
                   pending.size() * qint64(sizeof(char16_t)));
         } else {
             const QByteArray bytes = unicode ? QByteArray(encoder.encode(pending))
-                                     : asciiAsIs && AllAscii(pending)
-                                         ? pending.toLatin1()
-                                         : qvcodepages::FromUnicode(pending);
+                                             : qvcodepages::FromUnicode(pending);
             Write(bytes.constData(), bytes.size());
         }
         pending.truncate(0);  // keeps the room for the next lines
@@ -147,7 +121,6 @@ private:
 
     QSaveFile file;
     bool unicode;
-    bool asciiAsIs = false;
     qint64 written = 0;  // bytes written so far
     QString pending;
     QStringEncoder encoder{QStringConverter::Utf16LE};

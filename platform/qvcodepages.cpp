@@ -58,6 +58,18 @@ constexpr NamedPage kNamedPages[] = {
     {52936, "HZ-GB-2312", nullptr},
 };
 
+// True when no character of text is above 127 (one pass without branches,
+// which the compiler runs several characters at a time).
+bool AllAscii(const QString &text)
+{
+    const char16_t *p = QStringView(text).utf16();
+    const char16_t *const end = p + text.size();
+    char16_t any = 0;
+    for (; p < end; ++p)
+        any |= *p;
+    return any < 0x80;
+}
+
 // One cached converter: ICU when it has the page, else iconv descriptors.
 class Converter
 {
@@ -88,7 +100,10 @@ public:
 
     QByteArray fromUnicode(const QString &text)
     {
-        return icu_ ? icuFromUnicode(text) : iconvFromUnicode(text);
+        // ASCII text on a page that writes ASCII as itself needs no converter.
+        if (KeepsAscii() && AllAscii(text))
+            return text.toLatin1();
+        return convertFromUnicode(text);
     }
 
     // Streamed decoding: the converter keeps a character split between
@@ -150,6 +165,24 @@ public:
 
 private:
     Converter() = default;
+
+    QByteArray convertFromUnicode(const QString &text)
+    {
+        return icu_ ? icuFromUnicode(text) : iconvFromUnicode(text);
+    }
+
+    // True when the page writes every ASCII character as its own byte;
+    // found out on the first text converted.
+    bool KeepsAscii()
+    {
+        if (keepsAscii_ < 0) {
+            QString ascii(128, Qt::Uninitialized);
+            for (int c = 0; c < 128; ++c)
+                ascii[c] = QChar(char16_t(c));
+            keepsAscii_ = convertFromUnicode(ascii) == ascii.toLatin1() ? 1 : 0;
+        }
+        return keepsAscii_ == 1;
+    }
 
     qint64 icuStream(const char *bytes, qint64 length, char16_t *out, qint64 room, bool last)
     {
@@ -294,6 +327,7 @@ private:
     std::string pending_;
     iconv_t toU_ = iconv_t(-1);
     iconv_t fromU_ = iconv_t(-1);
+    int keepsAscii_ = -1;  // -1 not known yet
 };
 
 // The length of the well-formed UTF-8 sequence at p (2 to 4), or 0 when

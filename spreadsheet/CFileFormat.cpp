@@ -391,6 +391,9 @@ private:
     std::vector<TPiece> FPieces;
 };
 
+// Children get consecutive ids in name order; their sibling tree is built by
+// halving, which keeps every leaf on the last two levels, so colouring the
+// deepest level red (below a black parent) makes a valid red-black tree.
 void TBuilder::AddChildren(quint32 parent)
 {
     std::vector<const TCFBEntry *> children;

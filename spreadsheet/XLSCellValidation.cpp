@@ -128,10 +128,21 @@ void TCellValidation::SetErrorMessage(const QString &v)
     SetText(FErrorMessage, v, MaxErrorMessage, "error message");
 }
 
+void TCellValidation::RequireList(TCellValidationType type, const QString &expression)
+{
+    if (type == cvtInExplicitList)
+        XLSBase::RequireLength(ExplicitListItems(expression.trimmed()), MaxExplicitList, "list");
+}
+
+void TCellValidation::SetValidationType(TCellValidationType v)
+{
+    RequireList(v, FExpression1);
+    FValidationType = v;
+}
+
 void TCellValidation::SetExpression1(const QString &v)
 {
-    if (FValidationType == cvtInExplicitList)
-        XLSBase::RequireLength(ExplicitListItems(v.trimmed()), MaxExplicitList, "list");
+    RequireList(FValidationType, v);
     FExpression1 = v;
 }
 

@@ -59,7 +59,9 @@ constexpr int MaxExplicitList = 255;
 class TCellValidation {
 public:
     TCellValidationType ValidationType() const { return FValidationType; }
-    void SetValidationType(TCellValidationType v) { FValidationType = v; }
+    // An explicit list rule is refused, as SetExpression1 refuses its list,
+    // when the expression makes too long a list.
+    void SetValidationType(TCellValidationType v);
     TCellValidationOperation ValidationOperation() const { return FValidationOperation; }
     void SetValidationOperation(TCellValidationOperation v) { FValidationOperation = v; }
     TCellValidationErrorStyle ErrorStyle() const { return FErrorStyle; }
@@ -97,6 +99,9 @@ public:
 private:
     // Takes v into field unless it is longer than most (EXLSError naming it).
     static void SetText(QString &field, const QString &v, int most, const char *what);
+    // Raises EXLSError EXLS_VALUETOOLONG naming the list when a rule of
+    // type with expression would hold a list past MaxExplicitList.
+    static void RequireList(TCellValidationType type, const QString &expression);
 
     TCellValidationType FValidationType = cvtNone;
     TCellValidationOperation FValidationOperation = cvoNone;

@@ -7,7 +7,9 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using XLSBase::EXLSError;
 using XLSStream::TEasyStream;
@@ -747,12 +749,12 @@ QByteArray TXLSFormulaParser::CompileTokens()
 namespace {
 
 // The class of argument index of a function: its list names one class per
-// argument, the last holding for the rest.
+// argument, letters one blank apart, the last holding for the rest; a
+// function without a list takes values.
 char ArgumentClass(const TXLSFunctionRec &f, int index)
 {
-    const QList<QByteArray> classes = QByteArray(f.ArgClasses).simplified().split(' ');
-    const QByteArray &c = classes.at(std::min<qsizetype>(index, classes.size() - 1));
-    return c.isEmpty() ? 'V' : c[0];
+    const qsizetype count = (qsizetype(std::strlen(f.ArgClasses)) + 1) / 2;
+    return count == 0 ? 'V' : f.ArgClasses[2 * std::min<qsizetype>(index, count - 1)];
 }
 
 quint8 ClassBits(char cls)

@@ -65,12 +65,15 @@ using XLSStream::TEasyStream;
 
 using XLSHyperlink::TCellHyperlinkType;
 
+// The most characters a cell's text holds in the format.
+constexpr int MaxCellText = 65535;
+
 // The cell texts of one workbook, each kept once however many cells hold
 // it; an index stays valid as long as the workbook's tables.
 class TCellTexts {
 public:
-    // The index of text, kept now when it is new. A text holds at most
-    // 65,535 characters, as a cell of the format does.
+    // The index of text, kept now when it is new. A text longer than
+    // MaxCellText raises EXLSError EXLS_VALUETOOLONG naming it.
     quint32 Intern(QStringView text);
     // The index of a text already kept, or -1.
     qint64 Find(QStringView text) const;
@@ -392,8 +395,9 @@ public:
     quint16 Row() const { return FData.Row; }
     quint16 Col() const { return FData.Col; }
     const QVariant &Value() const { return FData.Value; }
-    // Raises EXLSError EXLS_BADCELLVALUE for an unsupported type or a text
-    // over 65535 characters; the cell then keeps its old value.
+    // Raises EXLSError EXLS_BADCELLVALUE for an unsupported type, and
+    // EXLS_VALUETOOLONG naming the text for one over MaxCellText
+    // characters; the cell then keeps its old value.
     void SetValue(const QVariant &V);
     // Formula text as the user types it, without "=". Held as UTF-16LE bytes
     // in its packed part, so no character is lost to the code page.
@@ -955,12 +959,14 @@ public:
 
 private:
     friend class TPageSetup;
-    THeaderFooterPart(const THeaderFooterPart *first, const THeaderFooterPart *second)
-        : FOthers{first, second} {}
+    THeaderFooterPart(const THeaderFooterPart *left, const THeaderFooterPart *centre,
+                      const THeaderFooterPart *right)
+        : FParts{left, centre, right} {}
 
     QString FText;
-    // The two other parts of the same header or footer.
-    const THeaderFooterPart *FOthers[2];
+    // The three parts of the same header or footer, this one among them,
+    // in their order in its text.
+    const THeaderFooterPart *FParts[3];
 };
 
 class TPageSetup {
@@ -1000,12 +1006,12 @@ public:
     bool PrintRowColLabels = false;
     bool CenterHorizontally = false;
     bool CenterVertically = false;
-    THeaderFooterPart HeaderText{&HeaderTextLeft, &HeaderTextRight};
-    THeaderFooterPart HeaderTextRight{&HeaderTextLeft, &HeaderText};
-    THeaderFooterPart HeaderTextLeft{&HeaderText, &HeaderTextRight};
-    THeaderFooterPart FooterText{&FooterTextLeft, &FooterTextRight};
-    THeaderFooterPart FooterTextRight{&FooterTextLeft, &FooterText};
-    THeaderFooterPart FooterTextLeft{&FooterText, &FooterTextRight};
+    THeaderFooterPart HeaderText{&HeaderTextLeft, &HeaderText, &HeaderTextRight};
+    THeaderFooterPart HeaderTextRight{&HeaderTextLeft, &HeaderText, &HeaderTextRight};
+    THeaderFooterPart HeaderTextLeft{&HeaderTextLeft, &HeaderText, &HeaderTextRight};
+    THeaderFooterPart FooterText{&FooterTextLeft, &FooterText, &FooterTextRight};
+    THeaderFooterPart FooterTextRight{&FooterTextLeft, &FooterText, &FooterTextRight};
+    THeaderFooterPart FooterTextLeft{&FooterTextLeft, &FooterText, &FooterTextRight};
     bool RowGroupAtTop = false;
     bool ColumnGroupAtLeft = false;
 

@@ -19,12 +19,6 @@ const QByteArray PartHyperlink("H");
 const QByteArray PartHyperlinkType("L");
 const QByteArray PartRich("R");
 
-bool isString(const QVariant &v)
-{
-    const int t = v.typeId();
-    return t == QMetaType::QString || t == QMetaType::QByteArray;
-}
-
 // Freed cell objects kept for reuse. Plain data: nothing of it is torn
 // down at exit, so a cell let go by a late static destructor still finds it.
 // Sanitizer builds keep none, so that a cell used after its release is
@@ -171,13 +165,14 @@ void TCell::SetValue(const QVariant &V)
     const TValueKind kind = ValueKind(V);
     if (kind == TValueKind::Unsupported || kind == TValueKind::Empty)
         throw EXLSError(XLSBase::EXLS_BADCELLVALUE);
-    if (isString(V)) {
-        // Measured in place: no copy of the text.
-        const qint64 length = V.typeId() == QMetaType::QString
-                                  ? static_cast<const QString *>(V.constData())->size()
-                                  : static_cast<const QByteArray *>(V.constData())->size();
-        if (length > 65535)
-            throw EXLSError(XLSBase::EXLS_BADCELLVALUE);
+    // Measured in place: no copy of the text (a byte text is one character
+    // a byte, and is copied only to name it when refused).
+    if (V.typeId() == QMetaType::QString) {
+        XLSBase::RequireLength(*static_cast<const QString *>(V.constData()), MaxCellText, "cell text");
+    } else if (V.typeId() == QMetaType::QByteArray) {
+        const QByteArray &bytes = *static_cast<const QByteArray *>(V.constData());
+        if (bytes.size() > MaxCellText)
+            XLSBase::RequireLength(QString::fromLatin1(bytes), MaxCellText, "cell text");
     }
     if (kind == TValueKind::Date) {
         // The format counts days from 1900-01-01 up to 9999-12-31.
@@ -455,8 +450,8 @@ quint32 TCellTexts::Append(QStringView text, quint32 index)
 
 quint32 TCellTexts::Intern(QStringView text)
 {
-    if (text.size() > 65535)
-        throw EXLSError(XLSBase::EXLS_BADCELLVALUE);
+    if (text.size() > MaxCellText)
+        XLSBase::RequireLength(text.toString(), MaxCellText, "cell text");
     // At most half full, so that probes stay short.
     if ((FPlaces.size() + 1) * 2 > FIndex.size())
         Grow();
@@ -476,7 +471,7 @@ quint32 TCellTexts::Intern(QStringView text)
 
 qint64 TCellTexts::Find(QStringView text) const
 {
-    if (FIndex.empty() || text.size() > 65535)
+    if (FIndex.empty() || text.size() > MaxCellText)
         return -1;
     const TBucket &b = BucketOf(text, HashOf(text));
     if (b.Place == 0)
@@ -684,7 +679,7 @@ void TCells::SetCellValue(int ARow, int ACol, const QVariant &AValue, int AXFInd
     // slot; all else (checks that raise, dates, extra data) takes the cell.
     bool direct = (type == QMetaType::Double ||
                    (type == QMetaType::QString &&
-                    static_cast<const QString *>(AValue.constData())->size() <= 65535)) &&
+                    static_cast<const QString *>(AValue.constData())->size() <= MaxCellText)) &&
                   !FPreventStoreItems && FOwner &&
                   FCommonWorkbookCellData->ProcessingState != XLSBase::psReading &&
                   !(FTmpItem && FTmpKey == key) && !FTmpItems.contains(key) && !FHeld.value(key, nullptr);

@@ -258,13 +258,12 @@ TRange *TRanges::AddFromA1Ref(const QString &ARangeA1Ref)
 
 THeaderFooterPart &THeaderFooterPart::operator=(const QString &text)
 {
-    qint64 length = text.isEmpty() ? 0 : 2 + text.size();
-    for (const THeaderFooterPart *other : FOthers)
-        if (!other->FText.isEmpty())
-            length += 2 + other->FText.size();
-    if (length > MaxHeaderFooter)
-        XLSBase::RequireLength(Compose(FOthers[0]->FText, text, FOthers[1]->FText),
-                               MaxHeaderFooter, "header or footer");
+    // The whole text as it would be, this part in its place among the others.
+    const auto textOf = [&](const THeaderFooterPart *part) -> const QString & {
+        return part == this ? text : part->FText;
+    };
+    XLSBase::RequireLength(Compose(textOf(FParts[0]), textOf(FParts[1]), textOf(FParts[2])),
+                           MaxHeaderFooter, "header or footer");
     FText = text;
     return *this;
 }

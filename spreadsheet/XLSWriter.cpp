@@ -18,7 +18,6 @@
 
 #include "LeBytes.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
@@ -173,6 +172,67 @@ bool isFiniteNumber(double v)
     return std::isfinite(v);
 }
 
+// The cell and format of a value record.
+struct TValuePlace {
+    quint16 Row, Col, XF;
+};
+
+// The head of a value record; room for the whole record is made at once
+// and the body follows in the writer returned.
+LeBytes::TLeWriter valueHead(TRecordBuffer &out, const TValuePlace &at, quint16 number, quint16 size)
+{
+    LeBytes::TLeWriter w = out.Append(4 + size);
+    w.U16(number);
+    w.U16(size);
+    w.U16(at.Row);
+    w.U16(at.Col);
+    w.U16(at.XF);
+    return w;
+}
+
+void writeBlank(TRecordBuffer &out, const TValuePlace &at)
+{
+    valueHead(out, at, rnBLANK, 6);
+}
+
+void writeNumber(TRecordBuffer &out, const TValuePlace &at, double d)
+{
+    if (!isFiniteNumber(d)) {
+        // Not a number and infinities have no NUMBER form: #NUM!.
+        LeBytes::TLeWriter w = valueHead(out, at, rnBOOLERR, 8);
+        w.U8(ErrorNum);
+        w.U8(1);
+        return;
+    }
+    valueHead(out, at, rnNUMBER, 14).F64(d);
+}
+
+void writeBoolean(TRecordBuffer &out, const TValuePlace &at, bool b)
+{
+    LeBytes::TLeWriter w = valueHead(out, at, rnBOOLERR, 8);
+    w.U8(b ? 1 : 0);
+    w.U8(0);
+}
+
+void writeLabelSST(TRecordBuffer &out, const TValuePlace &at, quint32 sstIndex)
+{
+    valueHead(out, at, rnLABELSST, 10).U32(sstIndex);
+}
+
+// A stream's size padded to whole sectors of the container.
+qint64 sectorPadded(qint64 size)
+{
+    return (size + CFileFormat::SectorSize - 1) / CFileFormat::SectorSize * CFileFormat::SectorSize;
+}
+
+// The records held in out, padded with zeros to whole sectors.
+QByteArray paddedStream(TRecordBuffer &out)
+{
+    QByteArray stream = std::move(out.Data());
+    stream.append(QByteArray(sectorPadded(stream.size()) - stream.size(), '\0'));
+    return stream;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------- TRecordBuffer
@@ -261,10 +321,11 @@ void TRecordBuffer::PatchDWord(qint64 at, quint32 v)
         FPatches.emplace_back(at, v);
 }
 
-void TRecordBuffer::SetSink(QIODevice *device, qint64 at)
+void TRecordBuffer::SetSink(QIODevice *device, qint64 at, const QString &name)
 {
     FSink = device;
     FSinkAt = at;
+    FSinkName = name;
 }
 
 bool TRecordBuffer::Send()
@@ -282,8 +343,8 @@ bool TRecordBuffer::Send()
 
 void TRecordBuffer::Spill()
 {
-    if (FSink && FSize >= SpillSize)
-        Send();
+    if (FSink && FSize >= SpillSize && !Send())
+        throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE, FSinkName, FSink->errorString());
 }
 
 bool TRecordBuffer::FinishSink()
@@ -406,7 +467,7 @@ void TXLSWriter::SaveAsProtected(const QString &AFileName, const QString &APassw
         throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE, AFileName, out.errorString());
     // A plain workbook goes to the file as it is written; an encrypted one
     // is enciphered whole first.
-    const bool written = APassword.isEmpty() ? WriteFileStreamed(out)
+    const bool written = APassword.isEmpty() ? WriteFileStreamed(out, AFileName)
                                              : WriteFile(BuildWorkbookStream(APassword), out);
     if (!written || !out.commit())
         throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE, AFileName, out.errorString());
@@ -425,16 +486,6 @@ void TXLSWriter::SaveToStreamProtected(QIODevice *AStream, const QString &APassw
                                  AStream->errorString());
 }
 
-QByteArray TXLSWriter::BuildFile(const QString &APassword)
-{
-    const QByteArray stream = BuildWorkbookStream(APassword);
-    QByteArray file;
-    QBuffer buffer(&file);
-    buffer.open(QIODevice::WriteOnly);
-    WriteFile(stream, buffer);
-    return file;
-}
-
 bool TXLSWriter::WriteFile(const QByteArray &stream, QIODevice &device)
 {
     // The stream goes into the container shared and out to the device from
@@ -448,32 +499,28 @@ QByteArray TXLSWriter::BuildWorkbookStream(const QString &APassword)
 {
     TRecordBuffer out;
     WriteWorkbookStream(out, APassword);
-    QByteArray stream = std::move(out.Data());
-    const qint64 padded = (stream.size() + 511) / 512 * 512;
-    stream.append(QByteArray(padded - stream.size(), '\0'));
+    QByteArray stream = paddedStream(out);
     if (!APassword.isEmpty())
         stream = Encrypt(stream);
     Progress(1.0);
     return stream;
 }
 
-bool TXLSWriter::WriteFileStreamed(QIODevice &device)
+bool TXLSWriter::WriteFileStreamed(QIODevice &device, const QString &name)
 {
     // The stream's sectors follow the header's: records go out from there
     // as the sheets are written, and the container's tables after them.
     TRecordBuffer out;
-    out.SetSink(&device, CFileFormat::SectorSize);
+    out.SetSink(&device, CFileFormat::SectorSize, name);
     WriteWorkbookStream(out, QString());
     if (!out.Spilled()) {
         // A small workbook is laid out whole, as in memory.
-        QByteArray stream = std::move(out.Data());
-        stream.append(QByteArray((stream.size() + 511) / 512 * 512 - stream.size(), '\0'));
+        const QByteArray stream = paddedStream(out);
         Progress(1.0);
         return device.seek(0) && WriteFile(stream, device);
     }
-    const qint64 size = out.Size();
-    const qint64 padded = (size + 511) / 512 * 512;
-    out.Bytes(QByteArray(padded - size, '\0'));
+    const qint64 padded = sectorPadded(out.Size());
+    out.Bytes(QByteArray(padded - out.Size(), '\0'));
     if (!out.FinishSink())
         return false;
     CFileFormat::TCFBEntry root = WorkbookRoot();
@@ -1232,42 +1279,22 @@ void TXLSWriter::WriteCell(TRecordBuffer &out, const TCell &cell, quint32 sstInd
         return;
     }
     const QVariant &v = cell.Value();
-    auto head = [&](quint16 number, quint16 size) {
-        out.Word(number);
-        out.Word(size);
-        out.Word(cell.Row());
-        out.Word(cell.Col());
-        out.Word(xf);
-    };
-    auto number = [&](double d) {
-        if (!isFiniteNumber(d)) {
-            // Not a number and infinities have no NUMBER form: #NUM!.
-            head(rnBOOLERR, 8);
-            out.Byte(ErrorNum);
-            out.Byte(1);
-            return;
-        }
-        head(rnNUMBER, 14);
-        out.Double(d);
-    };
+    const TValuePlace at{cell.Row(), cell.Col(), xf};
     switch (ValueKind(v)) {
     case TValueKind::Empty:
-        head(rnBLANK, 6);
+        writeBlank(out, at);
         break;
     case TValueKind::Number:
-        number(v.toDouble());
+        writeNumber(out, at, v.toDouble());
         break;
     case TValueKind::Date:
-        number(DateToSerial(v));
+        writeNumber(out, at, DateToSerial(v));
         break;
     case TValueKind::String:
-        head(rnLABELSST, 10);
-        out.DWord(sstIndex);
+        writeLabelSST(out, at, sstIndex);
         break;
     case TValueKind::Boolean:
-        head(rnBOOLERR, 8);
-        out.Byte(v.toBool() ? 1 : 0);
-        out.Byte(0);
+        writeBoolean(out, at, v.toBool());
         break;
     default:
         break;
@@ -1276,38 +1303,19 @@ void TXLSWriter::WriteCell(TRecordBuffer &out, const TCell &cell, quint32 sstInd
 
 void TXLSWriter::WriteStoredValue(TRecordBuffer &out, const TCells::TStoredValue &v)
 {
-    const quint16 xf = quint16(FDefaultXFCount + int(v.XF));
-    // The whole record is made room for at once.
-    auto head = [&](quint16 number, quint16 size) {
-        LeBytes::TLeWriter w = out.Append(4 + size);
-        w.U16(number);
-        w.U16(size);
-        w.U16(v.Row);
-        w.U16(v.Col);
-        w.U16(xf);
-        return w;
-    };
+    const TValuePlace at{v.Row, v.Col, quint16(FDefaultXFCount + int(v.XF))};
     switch (v.Kind) {
     case TCells::TStoredValue::vkEmpty:
-        head(rnBLANK, 6);
+        writeBlank(out, at);
         break;
     case TCells::TStoredValue::vkNumber:
-        if (!isFiniteNumber(v.Number)) {
-            LeBytes::TLeWriter w = head(rnBOOLERR, 8);
-            w.U8(ErrorNum);
-            w.U8(1);
-        } else {
-            head(rnNUMBER, 14).F64(v.Number);
-        }
+        writeNumber(out, at, v.Number);
         break;
-    case TCells::TStoredValue::vkBoolean: {
-        LeBytes::TLeWriter w = head(rnBOOLERR, 8);
-        w.U8(v.Boolean ? 1 : 0);
-        w.U8(0);
+    case TCells::TStoredValue::vkBoolean:
+        writeBoolean(out, at, v.Boolean);
         break;
-    }
     case TCells::TStoredValue::vkText:
-        head(rnLABELSST, 10).U32(FTextSST[v.Text] - 1);
+        writeLabelSST(out, at, FTextSST[v.Text] - 1);
         break;
     }
 }

@@ -50,10 +50,12 @@ public:
 
     // Bytes held past SpillSize may go out to device, from offset at on,
     // at the writer's call of Spill (between records); a patch of bytes
-    // already sent waits for FinishSink.
+    // already sent waits for FinishSink. name is the file's, for errors.
     static constexpr qint64 SpillSize = 4 << 20;
-    void SetSink(QIODevice *device, qint64 at);
+    void SetSink(QIODevice *device, qint64 at, const QString &name);
     bool HasSink() const { return FSink != nullptr; }
+    // Throws the file's error (CFile::ECFileError) when the device refuses
+    // the bytes: the rest of the save is not piled up in memory.
     void Spill();
     // Whether any bytes went out to the sink.
     bool Spilled() const { return FSent > 0; }
@@ -87,6 +89,7 @@ private:
     QByteArray FData;
     qint64 FSize = 0;
     QIODevice *FSink = nullptr;
+    QString FSinkName;
     qint64 FSinkAt = 0;
     qint64 FSent = 0;
     bool FSinkFailed = false;
@@ -115,17 +118,15 @@ public:
 
     XLSBase::TProgressEvent OnProgress;
 
-    // The whole compound file of the workbook.
-    QByteArray BuildFile(const QString &APassword);
-
 private:
     void PrepareLinkTable();
     QByteArray BuildWorkbookStream(const QString &APassword);
     // The records of the workbook stream into out.
     void WriteWorkbookStream(TRecordBuffer &out, const QString &APassword);
-    // The whole plain file to a device that can seek, its large workbook
-    // stream sent out as it is written; false when the device failed.
-    bool WriteFileStreamed(QIODevice &device);
+    // The whole plain file to a device that can seek (the file name), its
+    // large workbook stream sent out as it is written; false when the
+    // device failed at the end, the file's error when it failed before.
+    bool WriteFileStreamed(QIODevice &device, const QString &name);
     // The compound file around a workbook stream, written to device.
     static bool WriteFile(const QByteArray &stream, QIODevice &device);
     void Progress(double rate);

@@ -27,18 +27,14 @@
 #include <QTableView>
 
 #include <algorithm>
-#include <cstdlib>
 #include <random>
 
-#include <sys/resource.h>
 #include <time.h>
 
 using namespace MultiPurposeDrawgridU;
 using namespace Wdef;
 
 namespace {
-
-bool quick() { return std::getenv("QV_BENCH_QUICK") != nullptr; }
 
 // Processor time of this thread, in milliseconds.
 double ThreadMs()
@@ -47,7 +43,7 @@ double ThreadMs()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
-int frames() { return quick() ? 100 : 1000; }
+int frames() { return BenchQuick() ? 100 : 1000; }
 constexpr int Columns = 6;
 constexpr QSize WindowSize(1000, 700);
 
@@ -183,8 +179,6 @@ void BM_GridScroll(benchmark::State &state)
         }
     }
     cellsInView = qint64(grid.VisibleRowCount() + 1) * Columns;
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
     const double median = times.Median();
     const double reference = ReferenceMedian(rows);
     state.SetItemsProcessed(state.iterations() * tops.size());
@@ -193,7 +187,7 @@ void BM_GridScroll(benchmark::State &state)
     state.counters["wall_median_ms"] = wall.Median();
     state.counters["ondata_per_frame"] = double(calls) / double(tops.size() * state.iterations());
     state.counters["cells_in_view"] = double(cellsInView);
-    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
+    state.counters["peak_MB"] = PeakResidentMB();
     state.counters["reference_median_ms"] = reference;
     state.counters["vs_reference"] = reference > 0 ? median / reference : 0;
 }
@@ -202,7 +196,7 @@ void BM_GridScroll(benchmark::State &state)
 
 BENCHMARK(BM_GridScroll)
     ->Arg(1000)
-    ->Arg(quick() ? 100000 : 1000000)
+    ->Arg(BenchQuick() ? 100000 : 1000000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -98,6 +98,19 @@ TEST(FormulaCompiler, TokenBytes)
     }
 }
 
+// The compiler reads a function's argument classes letter by letter: each
+// list is R, V or A letters one blank apart.
+TEST(FormulaCompiler, ArgumentClassesAreLettersOneBlankApart)
+{
+    for (const TXLSFunctionRec &f : FunctionTable) {
+        const QByteArray classes(f.ArgClasses);
+        for (qsizetype i = 0; i < classes.size(); ++i)
+            EXPECT_TRUE(i % 2 ? classes[i] == ' ' : QByteArray("RVA").contains(classes[i]))
+                << f.Name << " \"" << f.ArgClasses << '"';
+        EXPECT_FALSE(classes.endsWith(' ')) << f.Name;
+    }
+}
+
 TEST(FormulaCompiler, SharedFormulaOffsets)
 {
     Workbook w;

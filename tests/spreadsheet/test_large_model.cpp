@@ -271,13 +271,13 @@ TEST(LargeModel, DirectValuesMatchTheCellByCellWorkbook)
                 else
                     put(r, c, r * 0.25 + c, xf);
             }
-        const QString tooLong(65536, u'x');
+        const QString tooLong(MaxCellText + 1, u'x');
         for (int c : {0, 4}) {
             try {
                 put(7, c, tooLong, -1);
                 ADD_FAILURE() << "a text too long was taken";
             } catch (const XLSBase::EXLSError &e) {
-                EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_BADCELLVALUE);
+                EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_VALUETOOLONG);
             }
         }
         EXPECT_EQ(held->Value().toDouble(), 2 * 0.25 + 1);

@@ -126,12 +126,22 @@ TEST_F(ModelTest, ValuesAcceptedAndRefused)
         EXPECT_EQ(c->Value(), v) << v.typeName();
     }
     const QList<QVariant> bad = {QVariant(), QVariant::fromValue(quint64(1)),
-                                 QVariant(QStringList{QStringLiteral("a")}),
-                                 QVariant(QString(65536, QLatin1Char('x')))};
+                                 QVariant(QStringList{QStringLiteral("a")})};
     for (const QVariant &v : bad)
         EXPECT_EQ(errorOf([&] { c->SetValue(v); }), XLSBase::EXLS_BADCELLVALUE) << v.typeName();
+    // A text past the format's cell is refused with the value named.
+    for (const QVariant &v : {QVariant(QString(MaxCellText + 1, QLatin1Char('x'))),
+                              QVariant(QByteArray(MaxCellText + 1, 'x'))}) {
+        try {
+            c->SetValue(v);
+            ADD_FAILURE() << v.typeName();
+        } catch (const XLSBase::EXLSError &e) {
+            EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_VALUETOOLONG) << v.typeName();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("cell text \"xxxx"))) << e.Message().toStdString();
+        }
+    }
     EXPECT_EQ(c->Value(), QVariant(QDate(2020, 1, 2))) << "a refused value keeps the old one";
-    EXPECT_NO_THROW(c->SetValue(QString(65535, QLatin1Char('x'))));
+    EXPECT_NO_THROW(c->SetValue(QString(MaxCellText, QLatin1Char('x'))));
 }
 
 TEST_F(ModelTest, DatesGetADateFormatOnce)

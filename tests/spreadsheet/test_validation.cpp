@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace XLSCellValidation;
 using XLSBase::EXLSError;
 
@@ -226,4 +228,35 @@ TEST(Validation, SettersRefuseTextsTooLongForTheRecord)
     s.rules.AddExplicitListValidation(items.left(MaxExplicitList), QStringLiteral(","), true, true, true, true,
                                       cveStop, QString(), QString(), QString(), QString(), 0, 0, 0, 0);
     EXPECT_EQ(s.rules.Count(), 1);
+}
+
+// A list too long for the format is refused whichever of the type and the
+// expression is set last, and the rule keeps what it had.
+TEST(Validation, ATooLongListIsRefusedInEitherOrder)
+{
+    const QString tooLong = QString(MaxExplicitList - 1, u'x') + QStringLiteral(",y");
+    TCellValidation typeFirst;
+    typeFirst.SetValidationType(cvtInExplicitList);
+    TCellValidation expressionFirst;
+    expressionFirst.SetExpression1(tooLong);
+    const struct {
+        const char *what;
+        std::function<void()> set;
+    } cases[] = {
+        {"expression after the type", [&] { typeFirst.SetExpression1(tooLong); }},
+        {"type after the expression", [&] { expressionFirst.SetValidationType(cvtInExplicitList); }},
+    };
+    for (const auto &c : cases) {
+        try {
+            c.set();
+            ADD_FAILURE() << c.what;
+        } catch (const EXLSError &e) {
+            EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_VALUETOOLONG) << c.what;
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("list \"xxxx"))) << e.Message().toStdString();
+        }
+    }
+    EXPECT_TRUE(typeFirst.Expression1().isEmpty());
+    EXPECT_EQ(expressionFirst.ValidationType(), cvtNone);
+    expressionFirst.SetExpression1(tooLong.left(MaxExplicitList));
+    EXPECT_NO_THROW(expressionFirst.SetValidationType(cvtInExplicitList));
 }

@@ -3,6 +3,7 @@
 // sheet names, print titles, dates, and records past their limits. xlrd and
 // LibreOffice judge the files.
 
+#include "CFile.h"
 #include "XLSCellComment.h"
 #include "XLSFile.h"
 #include "XLSWorkbook.h"
@@ -176,6 +177,64 @@ TEST(WriterFaults, RecordsPastTheirLimits)
     const qint64 at = b.BeginRecord(0x0204);
     b.Bytes(QByteArray(8225, 'x'));
     EXPECT_EQ(errorOf([&] { b.EndRecord(at); }), XLSBase::EXLS_VALUETOOLONG);
+}
+
+// A header or footer part refused for the length of the whole text names
+// that text with its parts in their order.
+TEST(WriterFaults, ARefusedFooterPartIsNamedInItsPlace)
+{
+    XLSFile::TXLSFile f;
+    TPageSetup *ps = f.Workbook()->Sheets()->GetSheet(0)->PageSetup();
+    const struct {
+        THeaderFooterPart *part;
+        const char *shown;
+    } cases[] = {
+        {&ps->FooterTextLeft, "&Lllll"},
+        {&ps->FooterTextRight, "&Cccccc"},
+    };
+    for (const auto &c : cases) {
+        ps->FooterText = QString(200, u'c');
+        try {
+            *c.part = QString(60, c.part == &ps->FooterTextLeft ? u'l' : u'r');
+            ADD_FAILURE() << c.shown;
+        } catch (const XLSBase::EXLSError &e) {
+            EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_VALUETOOLONG);
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.shown))) << e.Message().toStdString();
+        }
+        EXPECT_TRUE(c.part->isEmpty());
+    }
+}
+
+// A device that takes no byte, as a full disk.
+class TRefusingDevice : public QIODevice {
+public:
+    TRefusingDevice() { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64) override
+    {
+        setErrorString(QStringLiteral("no space left"));
+        return -1;
+    }
+};
+
+// A save whose file refuses the records spilled to it stops there with the
+// file's error, instead of holding the rest of the workbook in memory.
+TEST(WriterFaults, ARefusedSpillRaisesTheFileError)
+{
+    TRefusingDevice device;
+    XLSWriter::TRecordBuffer b;
+    b.SetSink(&device, 512, QStringLiteral("full.xls"));
+    b.Bytes(QByteArray(XLSWriter::TRecordBuffer::SpillSize, 'x'));
+    try {
+        b.Spill();
+        ADD_FAILURE() << "the refused write went unnoticed";
+    } catch (const CFile::ECFileError &e) {
+        EXPECT_EQ(e.ErrorCode(), CFile::ECFILE_CREATE_DOCFILE);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("full.xls: no space left"))) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(b.Spilled());
 }
 
 // Header and footer texts, comments and defined names a record cannot hold

@@ -102,6 +102,16 @@ TEST(CodePages, BadInputNeverLosesTheRest)
     EXPECT_TRUE(ToUnicode(QByteArray(), 1252).isEmpty());
 }
 
+// ASCII text goes out as its own bytes on pages that write ASCII so (1252
+// through ICU, 708 through iconv); other pages convert it as any text.
+TEST(CodePages, AsciiTextIsConvertedByPagesThatRewriteIt)
+{
+    const QString ascii = QStringLiteral("a~b");
+    EXPECT_EQ(FromUnicode(ascii, 1252), QByteArray("a~b"));
+    EXPECT_EQ(FromUnicode(ascii, 708), QByteArray("a~b"));
+    EXPECT_EQ(FromUnicode(ascii, CP_UTF16LE), QByteArray("a\0~\0b\0", 6));
+}
+
 TEST(CodePages, AnsiCodePageSetting)
 {
     EXPECT_EQ(AnsiCodePage(), 1252);
