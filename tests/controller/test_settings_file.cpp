@@ -10,6 +10,7 @@
 #include "inifileU.h"
 #include "language_detailsU.h"
 #include "myTagSwapLists.h"
+#include "helper_boxes.h"
 #include "helper_settings_ini.h"
 #include "qvtest.h"
 
@@ -344,17 +345,12 @@ TEST_F(SettingsFile, RoundTripOfTheWholeStateIsExact)
 
 TEST_F(SettingsFile, MissingFileReadsNothingAndAFailedWriteIsReported)
 {
-    int shown = 0;
-    Mykpsmall::MsgDlgHook = [&](const QString &, const QString &, unsigned) {
-        ++shown;
-        return 1;
-    };
+    TBoxes boxes(Mykpsmall::mrOK);
     QString missing = folder + QStringLiteral("/none/quorvane.ini");
     VEDRIX5::SetKeyboardChoice(4);
     EXPECT_FALSE(inifileU::ReadWriteAllSettings(missing, ModeRead));
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(boxes.texts.size(), 1);
     EXPECT_EQ(VEDRIX5::GetKeyboardChoice(), 4);
-    Mykpsmall::MsgDlgHook = nullptr;
 
     // A file where the folder should be: no write can succeed, root or not.
     QFile blocker(folder + QStringLiteral("/none"));
@@ -420,14 +416,10 @@ TEST_F(SettingsFile, ConcordanceDisplayClearsItsNamedBitsAndKeepsTheOthers)
 TEST_F(SettingsFile, OverlongTagsToIgnoreAreReportedAndTheOldPatternStays)
 {
     ASSERT_TRUE(Wdef::StringToIgnoreTag_Type(QStringLiteral("<#>"), *VEDRIX5::GetTextSettings()));
-    QStringList said;
-    Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &, unsigned) {
-        said << text;
-        return int(Mykpsmall::mrOK);
-    };
+    TBoxes boxes(Mykpsmall::mrOK);
+    const QStringList &said = boxes.texts;
     writeFile(QStringLiteral("[TAGS]\r\ntags to ignore=<0123456789>\r\n"));
     ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeRead));
-    Mykpsmall::MsgDlgHook = nullptr;
     EXPECT_EQ(Wdef::IgnoreTag_TypeToString(*VEDRIX5::GetTextSettings()), QStringLiteral("<#>"));
     ASSERT_EQ(said.size(), 1);
     EXPECT_TRUE(said[0].contains(QStringLiteral("tags to ignore"))) << said[0].toStdString();
