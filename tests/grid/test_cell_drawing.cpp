@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace unicode_conc_display;
@@ -341,6 +343,15 @@ struct TFixtureCanvas {
         return words;
     }
     static int Width(char16_t c) { return qRound(fixture_font::InkUnits(c) * PxPerUnit); }
+    // Has an engine of the grid direction draw on the whole image.
+    void Draw(int direction, const std::function<void(TDrawTextForGrid &, QPainter &)> &draw)
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        TDrawTextForGrid engine(Defaults(), direction, nullptr);
+        engine.SetFontAndLanguageFeatures(font, 0, 0, nullptr);
+        draw(engine, painter);
+    }
 };
 
 // The characters of text as ink widths, in the order given.
@@ -399,15 +410,11 @@ TEST(MixedDirection, BlanksStayOnceAndNumbersAndNamesKeepTheirOrder)
     };
     for (const auto &c : cases) {
         TFixtureCanvas canvas;
-        {
-            QPainter painter(&canvas.image);
-            painter.setFont(canvas.font);
-            TDrawTextForGrid engine(Defaults(), c.direction, nullptr);
-            engine.SetFontAndLanguageFeatures(canvas.font, 0, 0, nullptr);
+        canvas.Draw(c.direction, [&](TDrawTextForGrid &engine, QPainter &painter) {
             int stopped = 0;
             engine.DrawPlainText(c.text, &painter, canvas.image.rect(), al_left, false, false, false,
                                  ot_screen, 0, stopped);
-        }
+        });
         const auto words = canvas.Words();
         ASSERT_EQ(words.size(), c.wordsLeftToRight.size()) << c.name;
         for (qsizetype i = 0; i < words.size(); ++i)
@@ -446,15 +453,11 @@ TEST(ConcLine, SearchWordOfEitherDirectionStartsAtTheCentre)
     const int bearing = qRound(100 * TFixtureCanvas::PxPerUnit);
     for (const auto &c : cases) {
         TFixtureCanvas canvas;
-        {
-            QPainter painter(&canvas.image);
-            painter.setFont(canvas.font);
-            TDrawTextForGrid engine(Defaults(), c.direction, nullptr);
-            engine.SetFontAndLanguageFeatures(canvas.font, 0, 0, nullptr);
+        canvas.Draw(c.direction, [&](TDrawTextForGrid &engine, QPainter &painter) {
             const int at = int(c.line.indexOf(c.key)) + 1;
             engine.DrawConcText(c.line, at, int(c.key.size()), &painter, canvas.image.rect(), false,
                                 false, ot_screen);
-        }
+        });
         const auto words = canvas.Words();
         ASSERT_EQ(words.size(), 3) << c.name;
         const auto &key = words[1];
