@@ -1,9 +1,9 @@
 #include "GlyphTally.h"
 
 #include "MyClipboardU.h"
+#include "Perusedir.h"
 #include "ReadAndSaveIni.h"
 #include "VEDRIX5.h"
-#include "Wingenok.h"
 #include "application_utilities.h"
 #include "minimal_form_stuff.h"
 #include "qvane_minimal.h"
@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -75,6 +76,7 @@ QString rowText(int code)
 }
 
 // A row split at the first blank after its leading blanks: code and text.
+// The text is not trimmed: it may be a space-like character itself.
 void splitRow(const QString &text, QString &codePart, QString &charText)
 {
     qsizetype i = 0;
@@ -82,8 +84,13 @@ void splitRow(const QString &text, QString &codePart, QString &charText)
         ++i;
     const qsizetype blank = text.indexOf(u' ', i);
     codePart = blank < 0 ? text.mid(i) : text.mid(i, blank - i);
-    charText = blank < 0 ? QString() : text.mid(blank + 1).trimmed();
+    charText = blank < 0 ? QString() : text.mid(blank + 1);
 }
+
+// The widths of the columns at start: Code, Character, Type, %, freq.
+constexpr int kStartWidths[5] = {50, 100, 100, 50, 80};
+// Room between the code and the Character column, and around the other texts.
+constexpr int kCodeGap = 20, kPad = 2;
 
 class RowDelegate : public QStyledItemDelegate {
 public:
@@ -190,9 +197,8 @@ void TForm1::buildForm()
     // Results: a header over an owner-drawn list.
     auto *results = new QVBoxLayout(TabSheetResults);
     auto *headings = new QStandardItemModel(0, 5, this);
-    const struct { const char *text; int width; bool right; } sections[] = {
-        {"Code", 50, true}, {"Character", 100, false}, {"Type", 100, false},
-        {"%", 50, true},    {"freq.", 80, true},
+    const struct { const char *text; bool right; } sections[] = {
+        {"Code", true}, {"Character", false}, {"Type", false}, {"%", true}, {"freq.", true},
     };
     for (int i = 0; i < 5; ++i) {
         headings->setHorizontalHeaderItem(i, new QStandardItem(QString::fromUtf8(sections[i].text)));
@@ -205,7 +211,7 @@ void TForm1::buildForm()
     LMDListBox1Header->setSectionsClickable(true);
     LMDListBox1Header->setStretchLastSection(false);
     for (int i = 0; i < 5; ++i)
-        LMDListBox1Header->resizeSection(i, sections[i].width);
+        LMDListBox1Header->resizeSection(i, kStartWidths[i]);
     LMDListBox1 = named(new QListWidget, "LMDListBox1");
     LMDListBox1->setUniformItemSizes(true);
     LMDListBox1->setItemDelegate(new RowDelegate(this));
@@ -261,6 +267,8 @@ void TForm1::buildForm()
     };
 
     connect(ButtonAnalyse, &QPushButton::clicked, this, &TForm1::ButtonAnalyseClick);
+    connect(ElFolderNameEdit1, &QLineEdit::returnPressed, this, &TForm1::ButtonAnalyseClick);
+    enableButtons(false);
     connect(ButtonStop, &QPushButton::clicked, this, &TForm1::ButtonStopClick);
     connect(ButtonHelp, &QPushButton::clicked, this, &TForm1::ButtonHelpClick);
     connect(ElPopupButtonCopy, &QPushButton::clicked, this, &TForm1::ElPopupButtonCopyClick);
@@ -324,9 +332,20 @@ void TForm1::resizeEvent(QResizeEvent *event)
     LMDListBox1->viewport()->update();
 }
 
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    // The window goes, and so does the count under way: it stops after the
+    // block it is reading, as Stop does, and the program can end.
+    closing_ = true;
+    ButtonStopClick();
+    QWidget::closeEvent(event);
+}
+
 void TForm1::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The heading row as tall as its text (a scroll area's minimum is taller).
+    LMDListBox1Header->setFixedHeight(LMDListBox1Header->sizeHint().height());
     FontComboBoxChange();
 }
 
@@ -343,9 +362,16 @@ bool TForm1::checkInput(QString &name, bool &isFolder)
     FileAndDirIterator1->ReadZipfiles = CheckBoxZips->isChecked();
     FileAndDirIterator1->IncludeSubFolders = CheckBoxFolders->isChecked();
     name = ElFolderNameEdit1->text().trimmed();
-    const QFileInfo info(name);
-    if (name.isEmpty() || !info.exists())
+    if (name.isEmpty())
         return false;
+    const QFileInfo info(name);
+    if (!info.exists()) {
+        // The old results do not stay under a name they do not belong to.
+        clearResults();
+        Mykpsmall::MyPMsgDlg(rs("_QVFileOrFolderMissing", "There is no file or folder %1").arg(name),
+                             windowTitle(), Mykpsmall::MB_ICONEXCLAMATION);
+        return false;
+    }
     isFolder = info.isDir();
     PageControl1->setCurrentWidget(TabSheetResults);
     if (isFolder) {
@@ -371,9 +397,12 @@ void TForm1::ButtonAnalyseClick()
     empty_files.clear();
     unreadable_files.clear();
     skipped_files.clear();
-    stopRequested_ = false;
+    stopRequested_ = closing_ = false;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    enableButtons(true);
+    ElStatusBar1->clearMessage();
+    PCProgressBar1->setValue(0);
     LabelResults->setText(QStringLiteral("..."));
     repaint();
     if (isFolder) {
@@ -383,6 +412,8 @@ void TForm1::ButtonAnalyseClick()
         PCProgressBar1->setMaximum(int(std::min<qint64>(found, INT_MAX)));
         if (!stopRequested_)
             FileAndDirIterator1->ProcessAllFilesFound();
+    } else if (CheckBoxZips->isChecked() && Perusedir::IsZipName(name)) {
+        analyseArchive(name);
     } else {
         // A file chosen alone is analysed alone, never taken as a mask.
         LabelResults->setText(QLocale().toString(1));
@@ -392,10 +423,37 @@ void TForm1::ButtonAnalyseClick()
         FileAndDirIterator1FoundFile(name, rec);
     }
     zip_.CloseAll();
-    PCProgressBar1->setValue(0);
+    // A finished count shows a full bar; a stopped one where it stopped.
+    if (!stopRequested_)
+        PCProgressBar1->setValue(PCProgressBar1->maximum());
+    ElStatusBar1->clearMessage();
     showResults();
+    enableButtons(false);
     QApplication::restoreOverrideCursor();
-    reportProblems();
+    if (!closing_)
+        reportProblems();
+}
+
+void TForm1::enableButtons(bool counting)
+{
+    ButtonAnalyse->setEnabled(!counting);
+    ButtonStop->setEnabled(counting);
+    ElPopupButtonCopy->setEnabled(!counting && LMDListBox1->count() > 0);
+}
+
+// A chosen archive is walked as a folder is: its members are the texts.
+void TForm1::analyseArchive(const QString &name)
+{
+    Perusedir::TPeruseDir reader(QStringLiteral("*.*"), QStringLiteral("*.*"),
+                                 FileAndDirIterator1->ZipMask, {}, {}, true, false, false, false);
+    const QList<Perusedir::TMySearchRec> members = reader.ReadZip(QFileInfo(name).absoluteFilePath());
+    LabelResults->setText(QLocale().toString(members.size()));
+    PCProgressBar1->setMaximum(int(std::min<qsizetype>(members.size(), INT_MAX)));
+    for (const Perusedir::TMySearchRec &rec : members) {
+        if (stopRequested_)
+            break;
+        FileAndDirIterator1FoundFile(rec.ZipFileName + u'/' + rec.Name, rec);
+    }
 }
 
 void TForm1::ButtonStopClick()
@@ -547,12 +605,81 @@ void TForm1::showResults()
             addRow(rs("_QVEnter", "Enter"), counts_->enters);
     }
     addRow(rs("_QVTotal", "Total"), total_characters);
+    fitColumns();
     LMDListBox1->setUpdatesEnabled(true);
+}
+
+void TForm1::clearResults()
+{
+    analysed_ = false;
+    LMDListBox1->clear();
+    Memo->clear();
+    LabelResults->clear();
+    LabelFileInfo->clear();
+    PCProgressBar1->setValue(0);
+    enableButtons(false);
+}
+
+void TForm1::fitColumns()
+{
+    const QFontMetrics fm(LMDListBox1->font());
+    int widths[5];
+    for (int c = 0; c < 5; ++c) {
+        // The heading itself, with the room the header's style gives it.
+        const QString heading = LMDListBox1Header->model()->headerData(c, Qt::Horizontal).toString();
+        widths[c] = std::max(kStartWidths[c],
+                             LMDListBox1Header->fontMetrics().horizontalAdvance(heading) + 6 * kPad);
+    }
+    auto fit = [&fm, &widths](int c, const QString &text, int room) {
+        if (!text.isEmpty())
+            widths[c] = std::max(widths[c], fm.horizontalAdvance(text) + room);
+    };
+    for (int i = 0; i < LMDListBox1->count(); ++i) {
+        const TRowFields f = fieldsOf(LMDListBox1->item(i));
+        fit(colCode, f.codeText, kCodeGap + kPad);
+        fit(colCharacter, f.character, 2 * kPad);
+        fit(colType, f.type, 2 * kPad);
+        fit(colShare, f.share, 2 * kPad);
+        fit(colFreq, f.count, 2 * kPad);
+    }
+    for (int c = 0; c < 5; ++c)
+        LMDListBox1Header->resizeSection(c, widths[c]);
 }
 
 int TForm1::LMDListBox1MeasureItem() const
 {
     return QFontMetrics(LMDListBox1->font()).boundingRect(QStringLiteral("&jK")).height() + 2;
+}
+
+TForm1::TRowFields TForm1::fieldsOf(const QListWidgetItem *item) const
+{
+    TRowFields f;
+    const QString text = item->text();
+    const quint64 count = countOf(item);
+    QString codePart;
+    splitRow(text, codePart, f.character);
+    f.code = codePart.toInt(&f.isCode);
+    if (f.isCode)
+        f.codeText = codePart;
+    else
+        f.character = text;  // the Enter and Total rows stand where the names do
+    if (f.isCode && f.character.size() == 1) {
+        const QChar c = f.character[0];
+        if (c.isLetter())
+            f.type = rs("_QVLetter", "letter");
+        else if (c.isDigit())
+            f.type = rs("_QVDigit", "digit");
+        else if (c.isPunct())
+            f.type = rs("_QVPunctuation", "punctuation");
+    }
+    if (f.isCode && f.code >= 32 && total_characters > 0) {
+        const double share = double(count) * 100.0 / double(total_characters);
+        if (share >= 0.01)
+            f.share = QLocale().toString(share, 'f', 2) + u'%';
+    }
+    if (count > 0)
+        f.count = QLocale().toString(qulonglong(count));
+    return f;
 }
 
 void TForm1::ListBox1DrawItem(QPainter &painter, const QRect &rect, int row, bool selected) const
@@ -564,22 +691,16 @@ void TForm1::ListBox1DrawItem(QPainter &painter, const QRect &rect, int row, boo
     painter.save();
     painter.setFont(LMDListBox1->font());
     painter.fillRect(rect, selected ? pal.highlight() : pal.base());
-    const QString text = item->text();
-    const quint64 count = countOf(item);
-    QString codePart, charText;
-    splitRow(text, codePart, charText);
-    bool isCode = false;
-    const int code = codePart.toInt(&isCode);
-    const bool special = text == rs("_QVEnter", "Enter") || text == rs("_QVTotal", "Total");
+    const TRowFields f = fieldsOf(item);
 
     QColor colour = pal.text().color();
     if (selected)
         colour = pal.highlightedText().color();
-    else if (count == 0)
+    else if (countOf(item) == 0)
         colour = pal.color(QPalette::Disabled, QPalette::Text);
-    else if (special || (isCode && code < 32))
+    else if (!f.isCode || f.code < 32)
         colour = kRed;
-    else if (isCode && code >= 128 && code <= 256)
+    else if (f.code >= 128 && f.code <= 256)
         colour = kBlue;
     painter.setPen(colour);
 
@@ -591,35 +712,15 @@ void TForm1::ListBox1DrawItem(QPainter &painter, const QRect &rect, int row, boo
     const QRect charColumn = column(colCharacter);
     const QRect freqColumn = column(colFreq);
     const int middle = Qt::AlignVCenter;
-    if (isCode) {
-        painter.drawText(QRect(rect.left(), rect.top(), charColumn.left() - 20 - rect.left(),
-                               rect.height()),
-                         Qt::AlignRight | middle, codePart);
-    } else {
-        painter.drawText(column(colCode).adjusted(2, 0, 0, 0), Qt::AlignLeft | middle, text);
-    }
-    painter.drawText(charColumn.adjusted(2, 0, 0, 0), Qt::AlignLeft | middle, charText);
-    if (charText.size() == 1) {
-        const QChar c = charText[0];
-        QString type;
-        if (c.isLetter())
-            type = rs("_QVLetter", "letter");
-        else if (c.isDigit())
-            type = rs("_QVDigit", "digit");
-        else if (c.isPunct())
-            type = rs("_QVPunctuation", "punctuation");
-        painter.drawText(column(colType).adjusted(2, 0, 0, 0), Qt::AlignLeft | middle, type);
-    }
-    if (isCode && code >= 32 && total_characters > 0) {
-        const double share = double(count) * 100.0 / double(total_characters);
-        if (share >= 0.01)
-            painter.drawText(QRect(rect.left(), rect.top(), freqColumn.left() - 2 - rect.left(),
-                                   rect.height()),
-                             Qt::AlignRight | middle, QLocale().toString(share, 'f', 2) + u'%');
-    }
-    if (count > 0)
-        painter.drawText(freqColumn.adjusted(0, 0, -2, 0), Qt::AlignRight | middle,
-                         QLocale().toString(qulonglong(count)));
+    painter.drawText(QRect(rect.left(), rect.top(), charColumn.left() - kCodeGap - rect.left(),
+                           rect.height()),
+                     Qt::AlignRight | middle, f.codeText);
+    painter.drawText(charColumn.adjusted(kPad, 0, 0, 0), Qt::AlignLeft | middle, f.character);
+    painter.drawText(column(colType).adjusted(kPad, 0, 0, 0), Qt::AlignLeft | middle, f.type);
+    painter.drawText(QRect(rect.left(), rect.top(), freqColumn.left() - kPad - rect.left(),
+                           rect.height()),
+                     Qt::AlignRight | middle, f.share);
+    painter.drawText(freqColumn.adjusted(0, 0, -kPad, 0), Qt::AlignRight | middle, f.count);
     painter.restore();
 }
 
@@ -649,25 +750,23 @@ void TForm1::LMDListBox1HeaderSectionClick(int section)
 
 QString TForm1::CopyText() const
 {
+    // Every code row with the same fields: code, character or name, type,
+    // share and count (in decimal), so that the columns line up wherever
+    // the text is pasted.
     QString out;
     const bool lettersOnly = ElCheckBoxCopyCharactersOnly->isChecked();
     for (int i = 0; i < LMDListBox1->count(); ++i) {
         const QListWidgetItem *item = LMDListBox1->item(i);
-        QString s = item->text().trimmed();
-        s.replace(QStringLiteral("  "), QStringLiteral(" "));
-        s.replace(u'"', QStringLiteral("quotes"));
-        s.remove(QStringLiteral("# "));
-        s.replace(u' ', u'\t');
-        if (s.isEmpty() || !Wingenok::WideNumbersStr.contains(s[0]))
+        const TRowFields f = fieldsOf(item);
+        if (!f.isCode)
+            continue;  // the Enter and Total rows
+        if (lettersOnly && !(f.character.size() == 1 && f.code > 32 && f.character[0].isLetter()))
             continue;
-        qsizetype digits = 0;
-        while (digits < s.size() && Wingenok::WideNumbersStr.contains(s[digits]))
-            ++digits;
-        const int code = s.left(digits).toInt();
-        const QString charText = digits < s.size() && s[digits] == u'\t' ? s.mid(digits + 1) : QString();
-        if (lettersOnly && !(charText.size() == 1 && code > 32 && charText[0].isLetter()))
-            continue;
-        out += s + u'\t' + QString::number(countOf(item)) + QStringLiteral("\r\n");
+        QString character = f.character;
+        character.replace(u'"', QStringLiteral("quotes"));
+        out += QStringList{f.codeText, character, f.type, f.share, QString::number(countOf(item))}
+                   .join(u'\t') +
+               QStringLiteral("\r\n");
     }
     return out;
 }
@@ -688,6 +787,7 @@ void TForm1::FontComboBoxChange()
     font.setFamily(ElFontComboBox1->currentFont().family());
     LMDListBox1->setFont(font);
     if (analysed_) {
+        fitColumns();
         // Row heights follow the font.
         LMDListBox1->setUniformItemSizes(false);
         LMDListBox1->setUniformItemSizes(true);

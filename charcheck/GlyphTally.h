@@ -22,6 +22,7 @@ class QHeaderView;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPainter;
 class QPlainTextEdit;
 class QProgressBar;
@@ -94,6 +95,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildForm();
@@ -103,13 +105,29 @@ private:
     bool analyseText(const glyph_counter::TReadProc &read, QStringList *emptyList,
                      QStringList *failedList, const QString &name);
     void showResults();
+    void clearResults();
+    // Every column as wide as its widest value, and no narrower than at start.
+    void fitColumns();
+    // Stop only while a count runs, Copy only when there are rows to copy.
+    void enableButtons(bool counting);
+    // What a row shows, column by column: the code (empty for the Enter and
+    // Total rows), the character or name, the type, the share and the count
+    // in the suite's number format.
+    struct TRowFields {
+        bool isCode = false;
+        int code = -1;
+        QString codeText, character, type, share, count;
+    };
+    TRowFields fieldsOf(const QListWidgetItem *item) const;
     void reportProblems() const;
     bool checkInput(QString &name, bool &isFolder);
+    void analyseArchive(const QString &name);
 
     std::unique_ptr<glyph_counter::TCodeCounts> counts_;
     glyph_counter::TTextAnalyser analyser_;
     text_sources::TZipMemberReader zip_;
     bool stopRequested_ = false;
+    bool closing_ = false;  // the window was closed: a count under way ends quietly
     bool analysed_ = false;
     Mykpsmall::TReentryFlag analysing_;
 };

@@ -1,9 +1,11 @@
 #include "glyph_counter.h"
 
+#include "UTF8_UNit.h"
 #include "qvcodepages.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace glyph_counter {
@@ -200,46 +202,77 @@ TOutcome TTextAnalyser::Analyse(const TReadProc &read, const QString &header, TC
     if (have == 0)
         return TOutcome::Empty;
     const auto *b = reinterpret_cast<const unsigned char *>(bytes.data());
-    qint64 start = 0;
-    int codePage = qvcodepages::CP_ACP;
-    if (have >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+    qint64 begin = 0;
+    std::optional<qvcodepages::StreamDecoder> decoder;
+    if (have >= 3 && UTF8_UNit::IsUTF8Signature(b[0], b[1], b[2])) {
         kind_ = TTextKind::Utf8;
-        codePage = qvcodepages::CP_UTF8;
+        decoder.emplace(qvcodepages::CP_UTF8);
     } else if (have >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
         kind_ = TTextKind::Utf16LE;
-        codePage = qvcodepages::CP_UTF16LE;
-        start = 2;
+        decoder.emplace(qvcodepages::CP_UTF16LE);
+        begin = 2;
     } else if (have >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
         kind_ = TTextKind::Utf16BE;
-        codePage = qvcodepages::CP_UTF16BE;
-        start = 2;
+        decoder.emplace(qvcodepages::CP_UTF16BE);
+        begin = 2;
     } else if (std::memchr(b, 0, size_t(std::min<qint64>(have, 3)))) {
         return TOutcome::Skipped;
     }
+    // Text without a signature is UTF-8 when its first character beyond
+    // ASCII is a valid UTF-8 sequence, otherwise 8-bit text in the ANSI code
+    // page. Until that character comes, the ASCII bytes before it (the same
+    // in both) are taken as they are.
+    UTF8_UNit::TUTF8Check utf8;
+    if (!decoder)
+        utf8.add(bytes.data(), have);
 
-    qvcodepages::StreamDecoder decoder(codePage);
     std::vector<char16_t> units(size_t(qvcodepages::StreamDecoder::MaxUnits(BlockSize)));
     Cut cut;
     cut.header = header;
     Cut *cutting = header.isEmpty() ? nullptr : &cut;
     TOutcome outcome = TOutcome::Counted;
-    bool goOn = true;
-    while (goOn) {
-        const bool last = have == 0;
-        const qint64 n = decoder.Decode(bytes.data() + start, have - start, units.data(), last);
-        goOn = take(units.data(), n, cutting) && !last;
-        if (goOn && afterBlock && afterBlock()) {
+    qint64 end = have;
+    bool last = false;
+    for (;;) {
+        qint64 n = 0;
+        if (!decoder) {
+            while (begin + n < end && static_cast<unsigned char>(bytes[size_t(begin + n)]) < 0x80) {
+                units[size_t(n)] = char16_t(bytes[size_t(begin + n)]);
+                ++n;
+            }
+            begin += n;
+            if (last)
+                utf8.finish();
+            if (utf8.decided() || last) {
+                const bool isUtf8 = utf8.valid() && !utf8.allSingle();
+                kind_ = isUtf8 ? TTextKind::Utf8 : TTextKind::Ansi;
+                decoder.emplace(isUtf8 ? qvcodepages::CP_UTF8 : qvcodepages::CP_ACP);
+            }
+        }
+        if (decoder) {
+            n += decoder->Decode(bytes.data() + begin, end - begin, units.data() + n, last);
+            begin = end;
+        }
+        if (!take(units.data(), n, cutting) || last)
+            break;
+        if (afterBlock && afterBlock()) {
             outcome = TOutcome::Stopped;
             break;
         }
-        if (!goOn)
-            break;
-        start = 0;
-        have = read(bytes.data(), BlockSize);
-        if (have < 0) {
+        // Undecided, the bytes of a character cut by the block's end wait
+        // for the rest of it at the start of the next block.
+        const qint64 kept = end - begin;
+        std::memmove(bytes.data(), bytes.data() + begin, size_t(kept));
+        const qint64 got = read(bytes.data() + kept, BlockSize - kept);
+        if (got < 0) {
             outcome = TOutcome::Failed;
             break;
         }
+        if (!decoder)
+            utf8.add(bytes.data() + kept, got);
+        begin = 0;
+        end = kept + got;
+        last = got == 0;
     }
     tally_.FlushInto(counts);
     return outcome;

@@ -65,8 +65,10 @@ using TBlockProc = std::function<bool()>;
 //   - a UTF-8 signature: UTF-8 from the first byte (the signature counts as
 //     U+FEFF); invalid bytes count as U+FFFD;
 //   - a UTF-16 byte-order mark: UTF-16 in that order from the unit after it;
-//   - otherwise 8-bit text in the ANSI code page, skipped when a zero byte
-//     stands among its first three bytes.
+//   - otherwise, unless a zero byte stands among its first three bytes (then
+//     it is skipped): UTF-8 when its first character beyond ASCII is a valid
+//     UTF-8 sequence (the judgement of the file content check), else 8-bit
+//     text in the ANSI code page; pure ASCII counts as 8-bit text.
 // Decoding ends at the first zero unit or at the end. With a header text,
 // everything before its first occurrence and that occurrence's first
 // character are left uncounted; a text without it is counted whole.

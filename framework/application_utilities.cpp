@@ -4,6 +4,7 @@
 #include "Logging_utilities.h"
 #include "My_types.h"
 #include "Mykpsmall.h"
+#include "Printutilities.h"
 #include "VEDRIX5.h"
 #include "headingsU.h"
 #include "customise_menuU.h"
@@ -34,7 +35,6 @@ using Logging_utilities::LogIfKeeping;
 namespace {
 
 constexpr int kChinese = 4;
-QString print_header;
 QList<QPointer<QWidget>> translated_forms;
 const char *kBuiltInCaption = "qvBuiltInCaption";
 
@@ -214,11 +214,10 @@ void ReadLoggingState()
 
 void SetPrintHeader()
 {
-    print_header = My_types::Tool_Name(tool()) + QStringLiteral(" <date>");
+    // The print routines put the date where "<date>" stands.
+    Printutilities::SetHeader(My_types::Tool_Name(tool()) + QStringLiteral(" <date>"));
     qApp->setProperty("HelpFile", VEDRIX5::GetHelpfilename());
 }
-
-QString PrintHeader() { return print_header; }
 
 void LogToolClosing()
 {
@@ -230,7 +229,10 @@ void LogToolClosing()
 
 void ApplyMenuTags(QAction *item, const TMenuClickHandler &handler)
 {
-    if (customise_menuU::MenuItemTag(item) >= 0 && !item->menu()) {
+    const int tag = customise_menuU::MenuItemTag(item);
+    if (tag >= 0)
+        item->setChecked(VEDRIX5::GetMenuTagBoolean(tag));  // only a checkable item shows it
+    if (tag >= 0 && !item->menu()) {
         QObject::disconnect(item, &QAction::triggered, nullptr, nullptr);
         QObject::connect(item, &QAction::triggered, item, [item, handler] { handler(item); });
     }

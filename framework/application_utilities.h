@@ -55,13 +55,12 @@ void SetHelpFileForLanguage(int locale);
 void ApplyInterfaceTypefaceForLanguage();
 // keeping_log: logging on in the shared state and the log file exists.
 void ReadLoggingState();
-// The print header: the tool's name and "<date>".
+// The print header of the print routines: the tool's name and "<date>".
 void SetPrintHeader();
-QString PrintHeader();
 // "********** closing <tool>" when logging.
 void LogToolClosing();
-// Items with a Tag of 0 or more get the handler, depth first; items with a
-// negative Tag keep their own.
+// Items with a Tag of 0 or more get the handler and the stored check mark of
+// their Tag, depth first; items with a negative Tag keep their own.
 void ApplyMenuTags(QAction *item, const TMenuClickHandler &handler);
 void ApplyMenuTagsToMenu(QMenuBar *menu, const TMenuClickHandler &handler);
 

@@ -341,12 +341,16 @@ public:
     void OfferToSaveAsText(QObject *Sender, int ATag);
     // Writes the list as the dialog chose. An existing file is first copied
     // to its name + ".BAK" (when that fails the user is told and nothing is
-    // written); throws std::runtime_error naming the file when it cannot be
-    // written, and the old file is then left as it was.
+    // written); throws EGridError naming the file and the reason when it
+    // cannot be written (the workbook library's EXLSError passes on), and
+    // the old file is then left as it was. A stop (panic mode) ends the save
+    // quietly, leaving the old file too.
     void SaveAsChosen(const TSaveAsChoice &choice);
+    // SaveAsChosen with a failure shown to the user, with its reason.
+    void SaveAsChosenReporting(const TSaveAsChoice &choice);
     // Copies the selected block (or the marked rows) to the clipboard as
-    // text and picture; throws std::runtime_error "Failed to access
-    // Clipboard" when there is no clipboard.
+    // text and picture; throws EGridError "Failed to access Clipboard" when
+    // there is no clipboard.
     void SaveToClipboard(QObject *Sender = nullptr);
     // The copy of the menu command and Ctrl+Insert: a failure is shown.
     void CopyToClipboardReporting();
@@ -368,6 +372,11 @@ public:
     void PrintHeaderOrFooter(const QString &text, int &y, int page, int pages, bool header);
     static QString FormattedHeaderOrFooter(const QString &text, int page, int pages);
     void OfferToPrint();
+    // The step after the print dialog's OK: the printer's information is
+    // read again and the pages computed anew; when the user chose another
+    // printer in the dialog, a visible preview shows its pages and nothing
+    // is printed (false: the user looks and prints again).
+    bool KeepPrintingAfterDialog(const QString &printerBefore);
     // Prints pages first .. last (0-based) on the current printer (a PDF
     // file when the printer's output is one); false when printing failed.
     bool PrintPages(int first, int last, bool selection_only);

@@ -11,6 +11,7 @@
 #include "Qvane_error_dlgs.h"
 #include "GridSpreadsheetExport.h"
 #include "Savasdlg.h"
+#include "grid_errors.h"
 #include "grid_hourglass.h"
 #include "qvane_error_dlgs_3.h"
 #include "qvcodepages.h"
@@ -72,7 +73,7 @@ public:
     TLineFile(const QString &name, bool unicode) : file(name), unicode(unicode)
     {
         if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            throw std::runtime_error(name.toStdString());
+            fail();
         if (unicode)
             Write("\xFF\xFE", 2);
         pending.reserve(FlushAt + 4096);
@@ -89,14 +90,19 @@ public:
     {
         Flush();
         if (!file.commit())
-            throw std::runtime_error(file.fileName().toStdString());
+            fail();
     }
 
 private:
+    [[noreturn]] void fail() const
+    {
+        throw EGridError(QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));
+    }
+
     void Write(const char *bytes, qint64 size)
     {
         if (file.write(bytes, size) != size)
-            throw std::runtime_error(file.fileName().toStdString());
+            fail();
 #ifdef Q_OS_LINUX
         // The written part starts on its way to the disk now, so that the
         // commit does not wait for the whole file at the end.
@@ -222,7 +228,7 @@ void TMultiOutputGrid::SetOutPutting(output_type t)
         fCurrentCanvas = nullptr;
         auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
         if (!app)
-            throw std::runtime_error("Failed to access Clipboard");
+            throw EGridError(QStringLiteral("Failed to access Clipboard"));
         auto *mime = new QMimeData;
         if (ClipboardFormat & 1)
             mime->setText(buffer);
@@ -293,10 +299,16 @@ void TMultiOutputGrid::OfferToSaveAsText(QObject *Sender, int ATag)
     }
     choice.top_xml = TopXMLFor(f_ListType, DataIsInUnicode);
     choice.bottom_xml = BottomXMLFor(f_ListType);
+    SaveAsChosenReporting(choice);
+}
+
+void TMultiOutputGrid::SaveAsChosenReporting(const TSaveAsChoice &choice)
+{
     try {
         SaveAsChosen(choice);
-    } catch (const std::exception &) {
-        Qvane_error_dlgs::FailedToSave(choice.filename);
+    } catch (const std::exception &e) {
+        // The grid's and the workbook library's errors say why in UTF-8.
+        qvane_error_dlgs_3::FailedToSaveBecause(choice.filename, QString::fromUtf8(e.what()));
     }
 }
 
@@ -393,7 +405,7 @@ void TMultiOutputGrid::SaveAsChosen(const TSaveAsChoice &choice)
     }
     for (int r = std::max(firstRow, 1); firstRow >= 0 && r <= lastRow; ++r) {
         if (Mykpsmall::panic_mode >= Mykpsmall::pmStopAsap)
-            throw std::runtime_error("stopped");
+            return;  // stopped: the new files are let go, the old ones stay
         fHtmlRow.truncate(0);
         row(r);
         if (fHTML) {
@@ -438,7 +450,7 @@ void TMultiOutputGrid::SaveToClipboard(QObject *Sender)
 {
     Q_UNUSED(Sender);
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        throw std::runtime_error("Failed to access Clipboard");
+        throw EGridError(QStringLiteral("Failed to access Clipboard"));
     if (OnSaveToClipboard)
         OnSaveToClipboard(this, ClipboardFormat);
     THourglass hourglass;

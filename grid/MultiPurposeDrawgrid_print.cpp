@@ -263,17 +263,15 @@ void TMultiOutputGrid::OfferToPrint()
     bool selection = false;
     int first = 0, last = std::max(0, total_pages - 1);
     if (PrinterInstalled()) {
+        const QString printerBefore = printer.printerName();
         QPrintDialog dialog(&printer, window());
         dialog.setOption(QAbstractPrintDialog::PrintPageRange);
         dialog.setOption(QAbstractPrintDialog::PrintSelection);
         dialog.setMinMax(1, std::max(1, total_pages));
         dialog.setFromTo(current_page + 1, current_page + 1);
         dialog.setPrintRange(QAbstractPrintDialog::PageRange);
-        if (dialog.exec() != QDialog::Accepted)
+        if (dialog.exec() != QDialog::Accepted || !KeepPrintingAfterDialog(printerBefore))
             return;
-        // Another printer or paper may divide the pages differently.
-        ReadCurrentPrinterInfo(GlobalPrintInfo);
-        ComputePageSizes();
         switch (dialog.printRange()) {
         case QAbstractPrintDialog::Selection: {
             selection = true;
@@ -304,6 +302,17 @@ void TMultiOutputGrid::OfferToPrint()
         Mykpsmall::MyPMsgDlg(QStringLiteral("Printing failed."), QStringLiteral("Quorvane Tools"),
                              Mykpsmall::MB_ICONHAND);
     RefreshVisiblePreview();  // the printer chosen may have another page
+}
+
+bool TMultiOutputGrid::KeepPrintingAfterDialog(const QString &printerBefore)
+{
+    // Another printer or paper may divide the pages differently.
+    ReadCurrentPrinterInfo(GlobalPrintInfo);
+    ComputePageSizes();
+    if (CurrentPrinter().printerName() == printerBefore)
+        return true;
+    RefreshVisiblePreview();
+    return false;
 }
 
 void TMultiOutputGrid::PrintPreview()

@@ -99,6 +99,11 @@ bool ReferenceTextTooShort(const QString &fileName)
                      MB_OK | MB_ICONHAND | MB_HELP) == mrOK;
 }
 
+void FailedToSaveBecause(const QString &fileName, const QString &reason)
+{
+    MyPMsgDlg(QStringLiteral("Failed to save\r%1\r%2").arg(fileName, reason), caption, MB_ICONHAND);
+}
+
 bool SavedOKOpenIndexNow(const QString &fileName, const QString &extra)
 {
     return MyPMsgDlg(fileName + u'\r' + extra + u'\r' + _QVSavedOK + u'\r' + _QVOpenIndexNow,

@@ -32,6 +32,8 @@ bool ReferenceTextTooShort(const QString &fileName);
 bool SavedOKOpenIndexNow(const QString &fileName, const QString &extra);
 // Question after saving a file; true on Yes.
 bool SavedOKViewNow(const QString &fileName, const QString &extra);
+// Error: the file could not be saved, and why.
+void FailedToSaveBecause(const QString &fileName, const QString &reason);
 // Asks SavedOKViewNow and, on Yes, opens the file with the desktop's
 // program for it.
 void SavedOKOpenNow(const QString &fileName, const QString &extra);

@@ -219,58 +219,121 @@ void TDrawTextForGrid::ResetFont(QPainter *dc)
 }
 
 namespace {
-// A run in its own direction: right-to-left runs are shaped and ordered by
-// a text layout, left-to-right ones drawn directly.
-void DrawRun(QPainter *dc, const TWordChunk &k, int x, int top, qreal ascent)
+// The blanks at either end of a run's text (a run of blanks only has them
+// all at its start).
+struct TBlanks {
+    qsizetype lead = 0, trail = 0;
+};
+TBlanks BlanksOf(const QString &w)
 {
-    if (k.direction == dirRTL) {
-        QTextLayout layout(k.w, dc->font(), dc->device());
+    TBlanks b;
+    while (b.lead < w.size() && w[b.lead].isSpace())
+        ++b.lead;
+    while (b.trail < w.size() - b.lead && w[w.size() - 1 - b.trail].isSpace())
+        ++b.trail;
+    return b;
+}
+
+// The text of a run without its blanks, in its own direction, its left
+// edge at x: right-to-left text is shaped and ordered by a text layout,
+// left-to-right text drawn directly.
+void DrawCore(QPainter *dc, const QString &core, qint16 direction, int x, int top, qreal ascent)
+{
+    if (core.isEmpty())
+        return;
+    if (direction == dirRTL) {
+        QTextLayout layout(core, dc->font(), dc->device());
         QTextOption option;
         option.setTextDirection(Qt::RightToLeft);
+        option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
         option.setWrapMode(QTextOption::NoWrap);
         layout.setTextOption(option);
         layout.beginLayout();
         QTextLine line = layout.createLine();
-        line.setLineWidth(k.pixel_width + 1);
+        line.setLineWidth(1e6);
         layout.endLayout();
-        // The line is right-aligned in its width: its natural width starts at x.
-        layout.draw(dc, QPointF(x + k.pixel_width - line.naturalTextWidth() - line.x(), top));
+        layout.draw(dc, QPointF(x - line.x(), top));
     } else {
-        dc->drawText(QPointF(x, top + ascent), k.w);
+        dc->drawText(QPointF(x, top + ascent), core);
     }
 }
 }  // namespace
+
+int TDrawTextForGrid::BlankWidth(QPainter *dc, const QString &blanks) const
+{
+    return blanks.isEmpty() ? 0 : qRound(QFontMetricsF(LogRec, dc->device()).horizontalAdvance(blanks));
+}
+
+int TDrawTextForGrid::PaintRun(QPainter *dc, const TWordChunk &chunk, int x, int y, bool skipLead,
+                               bool skipTrail)
+{
+    // A run's blanks keep their place in the line whatever the run's own
+    // direction: the leading ones before its text, the trailing ones after
+    // it, in the direction the line is painted. skipLead and skipTrail
+    // leave them to the caller, which puts them at the other end.
+    const TBlanks b = BlanksOf(chunk.w);
+    const int leadW = BlankWidth(dc, chunk.w.left(b.lead));
+    const int trailW = BlankWidth(dc, chunk.w.right(b.trail));
+    const int width = chunk.pixel_width + Interword_spacing - (skipLead ? leadW : 0) -
+                      (skipTrail ? trailW : 0);
+    SetColourAndFont(dc, chunk.colourAndFont);
+    const Wdef::TExtraFontRec &c = chunk.colourAndFont;
+    if (!fhighlighted && c.background_colour != fdefault_ColoursAndFont.background_colour)
+        dc->fillRect(QRect(x, y, width, LineHeight(dc)), QColourOf(c.background_colour));
+    DrawCore(dc, chunk.w.mid(b.lead, chunk.w.size() - b.lead - b.trail), chunk.direction,
+             x + (skipLead ? 0 : leadW), y + interline_spacing / 2, fAscent);
+    return width;
+}
 
 void TDrawTextForGrid::PaintLTR(QPainter *dc, const TWordChunk &chunk, int &x, int y,
                                 const QRect &clip)
 {
     // The clip is the text's rectangle, set once per text by TClip.
     Q_UNUSED(clip);
-    SetColourAndFont(dc, chunk.colourAndFont);
-    const Wdef::TExtraFontRec &c = chunk.colourAndFont;
-    if (!fhighlighted && c.background_colour != fdefault_ColoursAndFont.background_colour)
-        dc->fillRect(QRect(x, y, chunk.pixel_width, LineHeight(dc)), QColourOf(c.background_colour));
-    DrawRun(dc, chunk, x, y + interline_spacing / 2, fAscent);
-    x += chunk.pixel_width + Interword_spacing;
+    x += PaintRun(dc, chunk, x, y, false, false);
 }
 
 void TDrawTextForGrid::PaintRTL(QPainter *dc, const TWordChunk &chunk, int &x, int y,
                                 const QRect &clip)
 {
+    Q_UNUSED(clip);
     x -= chunk.pixel_width + Interword_spacing;
-    int at = x;
-    PaintLTR(dc, chunk, at, y, clip);
+    // Painted leftwards: the trailing blanks first (leftmost), the leading last.
+    PaintRun(dc, chunk, x + BlankWidth(dc, chunk.w.right(BlanksOf(chunk.w).trail)), y, true, true);
+}
+
+void TDrawTextForGrid::PaintLine(QPainter *dc, const TWordChunkList &runs, int first, int last,
+                                 int &x, int y, bool firstAlone)
+{
+    if (fdirection != bdRightToLeft) {
+        for (int i = first; i <= last; ++i)
+            x += PaintRun(dc, runs.Items(i), x, y, false, false);
+        return;
+    }
+    // Right to left: a sequence of left-to-right runs (numbers, Latin
+    // names) is one block in its own order; its leading blanks go to its
+    // right and its trailing blanks to its left, like a single run's.
+    for (int i = first; i <= last;) {
+        int j = i;
+        if (runs.Items(i).direction == dirLTR && !(firstAlone && i == first))
+            while (j < last && runs.Items(j + 1).direction == dirLTR)
+                ++j;
+        int width = 0;
+        for (int k = i; k <= j; ++k)
+            width += runs.Items(k).pixel_width + Interword_spacing;
+        x -= width;
+        int at = x + BlankWidth(dc, runs.Items(j).w.right(BlanksOf(runs.Items(j).w).trail));
+        for (int k = i; k <= j; ++k)
+            at += PaintRun(dc, runs.Items(k), at, y, k == i, k == j);
+        i = j + 1;
+    }
 }
 
 void TDrawTextForGrid::PaintAline(QPainter *dc, const TWordChunkList &runs, int first, int last,
                                   int &x, int y, const QRect &clip)
 {
-    for (int i = first; i <= last; ++i) {
-        if (fdirection == bdRightToLeft)
-            PaintRTL(dc, runs.Items(i), x, y, clip);
-        else
-            PaintLTR(dc, runs.Items(i), x, y, clip);
-    }
+    Q_UNUSED(clip);
+    PaintLine(dc, runs, first, last, x, y, false);
 }
 
 void TDrawTextForGrid::PaintAlineReversed(QPainter *dc, const TWordChunkList &runs, int first,
@@ -402,10 +465,18 @@ QRect TDrawTextForGrid::DrawConcText(const QString &all_lines, int midpoint, int
     const bool rtl = fdirection == bdRightToLeft;
     const int x0 = L + (R - L) / 2 + fHorizontalConcDisplacement * WidthOf(dc, QStringLiteral("n"));
     const int y0 = T + (B - T) / 2 - h / 2;
-    const int u0 = rtl ? L + R - x0 : x0;
     const int uStart = L + left_edge_margin, uEnd = R - right_edge_margin;
     const int n = int(fRuns.Count());
     auto width = [&](int i) { return fRuns.Items(i).pixel_width + Interword_spacing; };
+    // The search word starts at the centre whatever its direction: a word
+    // read against the grid's direction starts at its far end, so the line
+    // is laid out from there back by the word's width.
+    int u0 = rtl ? L + R - x0 : x0;
+    const TWordChunk &key = fRuns.Items(sw);
+    if ((key.direction == dirRTL) != rtl) {
+        const TBlanks b = BlanksOf(key.w);
+        u0 -= key.pixel_width - BlankWidth(dc, key.w.right(b.trail));
+    }
 
     // Following context: from the search word on, at u0, then lines below.
     QList<TLine> after{{sw, sw - 1, 0}};
@@ -455,18 +526,15 @@ QRect TDrawTextForGrid::DrawConcText(const QString &all_lines, int midpoint, int
     if (fjust_measuring)
         return result();
 
-    const QRect clip = rect;
     TClip clipping(dc, rect);
-    auto paintLine = [&](const TLine &line, int uAt, int y) {
-        for (int i = line.first; i <= line.last; ++i) {
-            const int w = fRuns.Items(i).pixel_width;
-            int x = rtl ? L + R - uAt - w : uAt;
-            PaintLTR(dc, fRuns.Items(i), x, y, clip);
-            uAt += width(i);
-        }
+    // A line laid out from uAt in reading coordinates, painted in the
+    // grid's direction from the matching x.
+    auto paintLine = [&](const TLine &line, int uAt, int y, bool firstAlone) {
+        int x = rtl ? L + R - uAt : uAt;
+        PaintLine(dc, fRuns, line.first, line.last, x, y, firstAlone);
     };
     for (int c = 0; c < after.size(); ++c)
-        paintLine(after[c], c == 0 ? u0 : uStart, y0 + c * h);
+        paintLine(after[c], c == 0 ? u0 : uStart, y0 + c * h, c == 0);
     for (int c = 0; c < before.size(); ++c) {
         const TLine &line = before[c];
         if (line.last < line.first)
@@ -478,7 +546,7 @@ QRect TDrawTextForGrid::DrawConcText(const QString &all_lines, int midpoint, int
             uAt = uEnd - line.width;
         else
             uAt = uStart;
-        paintLine(line, uAt, y0 - c * h);
+        paintLine(line, uAt, y0 - c * h, false);
     }
     return result();
 }

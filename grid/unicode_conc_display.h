@@ -115,9 +115,13 @@ public:
     // Colours and fills the background of the next text.
     void SetupBasicColours(QPainter *dc, const QRect &rect, bool fillBackground, bool highlighted,
                            Wdef::output_type outputting);
-    // Paint one run at x (advancing x), clipped to clip.
+    // Paint one run at x (advancing x; PaintRTL moves x back first), its
+    // blanks on the side they stand in the painting direction.
     void PaintLTR(QPainter *dc, const TWordChunk &chunk, int &x, int y, const QRect &clip);
     void PaintRTL(QPainter *dc, const TWordChunk &chunk, int &x, int y, const QRect &clip);
+    // One laid-out line in the grid's direction. Right to left, a sequence
+    // of left-to-right runs (numbers, Latin names) is painted as one block
+    // in its own order.
     void PaintAline(QPainter *dc, const TWordChunkList &runs, int first, int last, int &x, int y,
                     const QRect &clip);
     void PaintAlineReversed(QPainter *dc, const TWordChunkList &runs, int first, int last, int &x,
@@ -148,6 +152,15 @@ public:
     int lines_laid_out = 0;
 
 private:
+    // Paints one run with its left edge at x (without its leading or
+    // trailing blanks when asked); returns the width it took.
+    int PaintRun(QPainter *dc, const TWordChunk &chunk, int x, int y, bool skipLead, bool skipTrail);
+    // Paints runs first..last in the grid's direction from x (leftwards for
+    // right-to-left), advancing x; firstAlone keeps the first run out of a
+    // block of left-to-right runs.
+    void PaintLine(QPainter *dc, const TWordChunkList &runs, int first, int last, int &x, int y,
+                   bool firstAlone);
+    int BlankWidth(QPainter *dc, const QString &blanks) const;
     int LineHeight(QPainter *dc) const;
     int WidthOf(QPainter *dc, const QString &s) const;
 

@@ -74,11 +74,11 @@ QString extensionOf(const QString &name)
     return dot < 0 ? QString() : name.mid(dot + 1).toCaseFolded();
 }
 
-bool isZipName(const QString &name) { return extensionOf(name) == u"zip"; }
-
 qint64 msecsOf(const struct timespec &t) { return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000; }
 
 }  // namespace
+
+bool IsZipName(const QString &name) { return extensionOf(name) == u"zip"; }
 
 QStringList PreparedMasks(const QString &masks)
 {
@@ -223,7 +223,7 @@ QList<TMySearchRec> TPeruseDir::ReadFolder(const QString &folderName)
             continue;
         QString name;
         const bool whole = decodeName(raw, name);
-        const bool zip = isZipName(name);
+        const bool zip = IsZipName(name);
         const bool takeAsFile = zip ? zipsAsFiles_ && takesFile(name) : takesFile(name);
         const bool readAsZip = zip && readZips_ && (acceptHidden_ || !isHidden(name));
         if (!takeAsFile && !readAsZip)
@@ -254,6 +254,15 @@ QList<TMySearchRec> TPeruseDir::ReadFolder(const QString &folderName)
             break;
         readZip(zipName, out);
     }
+    return out;
+}
+
+QList<TMySearchRec> TPeruseDir::ReadZip(const QString &zipName)
+{
+    Mykpsmall::TReentryGuard guard(reading_);
+    QList<TMySearchRec> out;
+    if (guard.entered())
+        readZip(zipName, out);
     return out;
 }
 

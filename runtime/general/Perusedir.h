@@ -60,6 +60,8 @@ using TNamesSkippedEvent = std::function<void(const QString &folder, const QStri
 // The share of all files handed out so far, in percent.
 using TAllFilesProgressEvent = std::function<void(int percent)>;
 
+// True when the name is that of a zip archive (by its extension).
+bool IsZipName(const QString &name);
 // True when the name matches one of the ';'-separated masks.
 bool MatchesMask(const QString &name, const QString &masks);
 // The masks split, trimmed and case-folded once, for matching many names.
@@ -85,6 +87,9 @@ public:
     void WalkSubFolders(const QString &head);
     // The matching files of one folder, zip members included.
     QList<TMySearchRec> ReadFolder(const QString &folder);
+    // The members of one archive that the zip masks take, as ReadFolder
+    // lists them for the archives it meets.
+    QList<TMySearchRec> ReadZip(const QString &zipName);
     // Both yield to the event loop; called on this reader while either runs
     // (from an event handler), they return at once having found nothing.
 

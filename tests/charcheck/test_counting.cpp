@@ -88,6 +88,21 @@ TEST(Counting, DecodingRules)
         {"a lone surrogate is counted as it is", qvtest::Utf16Bytes(QString(QChar(0xD800)) + u'z', false),
          TOutcome::Counted, TTextKind::Utf16LE, QString(QChar(0xD800)) + u'z', 0},
         {"empty", QByteArray(), TOutcome::Empty, TTextKind::Ansi, QString(), 0},
+        // Text without a signature: UTF-8 when its first character beyond
+        // ASCII is valid UTF-8, else the ANSI code page; ASCII is 8-bit text.
+        {"unsigned UTF-8", QStringLiteral("\u0416\u0438\u0437\u043D\u044C \u00E9\r\n").toUtf8(),
+         TOutcome::Counted, TTextKind::Utf8, QStringLiteral("\u0416\u0438\u0437\u043D\u044C \u00E9\r\n"), 1},
+        {"unsigned UTF-8 judged by its first character beyond ASCII", QByteArray("ab\xC3\xA9 \xFF"),
+         TOutcome::Counted, TTextKind::Utf8, QStringLiteral("ab\u00E9 \uFFFD"), 0},
+        {"unsigned 8-bit text", QByteArray("caf\xE9 \xC3\xA9"), TOutcome::Counted, TTextKind::Ansi,
+         QStringLiteral("caf\u00E9 \u00C3\u00A9"), 0},
+        {"unsigned UTF-8 cut off by the end", QByteArray("abc\xC3"), TOutcome::Counted,
+         TTextKind::Ansi, QStringLiteral("abc\u00C3"), 0},
+        {"pure ASCII", QByteArray("plain\r\n"), TOutcome::Counted, TTextKind::Ansi,
+         QStringLiteral("plain\r\n"), 1},
+        {"unsigned UTF-8 whose first character beyond ASCII straddles two blocks",
+         QByteArray(TTextAnalyser::BlockSize - 1, 'a') + "\xC3\xA9", TOutcome::Counted, TTextKind::Utf8,
+         QString(TTextAnalyser::BlockSize - 1, u'a') + u'\u00E9', 0},
     };
     for (const auto &c : cases) {
         for (const qint64 piece : {qint64(1) << 20, qint64(1), qint64(3)}) {

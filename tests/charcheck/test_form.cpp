@@ -14,6 +14,13 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QStatusBar>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -204,26 +211,26 @@ TEST_F(Form, ListSortsAndCopies)
     EXPECT_LT(rows(form).indexOf(QStringLiteral(" 32 space")), rows(form).indexOf(QStringLiteral("1000 \u03E8")));
 
     // Equal counts keep the order they had: here the text order of "Code".
+    // Every copied row has the same fields: code, character or name, type,
+    // share, count.
     form.LMDListBox1HeaderSectionClick(GlyphTally::colFreq);
     form.ElPopupButtonCopyClick();
     const QString all = QGuiApplication::clipboard()->text();
-    EXPECT_TRUE(all.startsWith(QStringLiteral("98\tb\t3\r\n32\tspace\t2\r\n")));
-    EXPECT_TRUE(all.contains(QStringLiteral("34\tquotes\t1\r\n")));
-    EXPECT_TRUE(all.contains(QStringLiteral("13\tcarriage\treturn\t1\r\n")));
-    EXPECT_TRUE(all.contains(QStringLiteral("65\tA\t0\r\n")));
+    EXPECT_TRUE(all.startsWith(QStringLiteral("98\tb\tletter\t27.27%\t3\r\n32\tspace\t\t18.18%\t2\r\n")));
+    EXPECT_TRUE(all.contains(QStringLiteral("\r\n34\tquotes\tpunctuation\t9.09%\t1\r\n")));
+    EXPECT_TRUE(all.contains(QStringLiteral("\r\n13\tcarriage return\t\t\t1\r\n")));
+    EXPECT_TRUE(all.contains(QStringLiteral("\r\n65\tA\tletter\t\t0\r\n")));
     EXPECT_FALSE(all.contains(QStringLiteral("Total")));
     EXPECT_FALSE(all.contains(QStringLiteral("Enter")));
     EXPECT_EQ(messages.size(), 1);  // the clipboard has the text
 
     form.ElCheckBoxCopyCharactersOnly->setChecked(true);
     form.ElPopupButtonCopyClick();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              QStringLiteral("98\tb\t3\r\n97\ta\t1\r\n1000\t\u03E8\t1\r\n233\t\u00E9\t1\r\n"
-                             "65\tA\t0\r\n66\tB\t0\r\n67\tC\t0\r\n68\tD\t0\r\n69\tE\t0\r\n70\tF\t0\r\n"
-                             "71\tG\t0\r\n72\tH\t0\r\n73\tI\t0\r\n74\tJ\t0\r\n75\tK\t0\r\n76\tL\t0\r\n"
-                             "77\tM\t0\r\n78\tN\t0\r\n79\tO\t0\r\n80\tP\t0\r\n81\tQ\t0\r\n82\tR\t0\r\n"
-                             "83\tS\t0\r\n84\tT\t0\r\n85\tU\t0\r\n86\tV\t0\r\n87\tW\t0\r\n88\tX\t0\r\n"
-                             "89\tY\t0\r\n90\tZ\t0\r\n"));
+    QString letters = QStringLiteral("98\tb\tletter\t27.27%\t3\r\n97\ta\tletter\t9.09%\t1\r\n"
+                                     "1000\t\u03E8\tletter\t9.09%\t1\r\n233\t\u00E9\tletter\t9.09%\t1\r\n");
+    for (char16_t c = u'A'; c <= u'Z'; ++c)
+        letters += QStringLiteral("%1\t%2\tletter\t\t0\r\n").arg(int(c)).arg(QChar(c));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), letters);
 
     // A lone surrogate is listed by its code alone and copied without it.
     write(file, qvtest::Utf16Bytes(QString(QChar(0xDC00)) + u'x', false));
@@ -231,7 +238,7 @@ TEST_F(Form, ListSortsAndCopies)
     EXPECT_TRUE(rows(form).contains(QStringLiteral("56320 ")));
     form.ElCheckBoxCopyCharactersOnly->setChecked(false);
     form.ElPopupButtonCopyClick();
-    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("\r\n56320\t1\r\n")));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("\r\n56320\t\t\t50.00%\t1\r\n")));
     EXPECT_FALSE(QGuiApplication::clipboard()->text().contains(QChar(0xDC00)));
 
     form.ElSpinEditFontSize->setValue(6);
@@ -257,10 +264,16 @@ TEST_F(Form, ChosenFileIsAnalysedAloneAndSkippedTextsAreReported)
     EXPECT_TRUE(messages[0].contains(QStringLiteral("bin.txt")));
     EXPECT_EQ(rows(form).last(), QStringLiteral("Total"));
 
-    // A name that is neither a file nor a folder does nothing.
+    // A name that is neither a file nor a folder is named as missing, and
+    // the old results go.
     messages.clear();
     analyse(form, dir + QStringLiteral("/none.txt"));
-    EXPECT_TRUE(messages.isEmpty());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(dir + QStringLiteral("/none.txt")));
+    EXPECT_EQ(form.LMDListBox1->count(), 0);
+    EXPECT_TRUE(form.LabelResults->text().isEmpty());
+    EXPECT_TRUE(form.LabelFileInfo->text().isEmpty());
+    EXPECT_FALSE(form.ElPopupButtonCopy->isEnabled());
 }
 
 TEST_F(Form, StopEndsTheCountInsideALargeFile)
@@ -307,4 +320,114 @@ TEST_F(Form, StateIsKeptInTheToolIni)
     EXPECT_EQ(again.ElEditHeaderToCut->text(), QStringLiteral("<body>"));
     EXPECT_TRUE(again.CheckBoxFolders->isChecked());
     EXPECT_EQ(again.ElComboBoxFileSpecs->currentText(), QStringLiteral("*.htm"));
+}
+
+TEST_F(Form, SpaceLikeCharactersKeepEveryField)
+{
+    // Characters a whitespace trim would swallow, and the named control codes.
+    const QString text = QStringLiteral("a\u000B\u000C\u00A0\u2028\u2029\u3000\t\n");
+    const QString file = qvtest::scratchDir() + QStringLiteral("/spaces.txt");
+    write(file, "\xEF\xBB\xBF" + text.toUtf8());
+    TForm1 form;
+    analyse(form, file);
+    form.ElPopupButtonCopyClick();
+    const QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString &line : lines)
+        EXPECT_EQ(line.split(u'\t').size(), 5) << line.toStdString();
+    for (const char16_t c : {u'\u000B', u'\u000C', u'\u00A0', u'\u2028', u'\u2029', u'\u3000'}) {
+        const QString start = QString::number(int(c)) + u'\t' + QChar(c) + u'\t';
+        EXPECT_EQ(lines.filter(start).size(), 1) << int(c);
+    }
+    EXPECT_TRUE(lines.contains(QStringLiteral("10\tline feed\t\t\t1")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("9\ttab\t\t\t1")));
+}
+
+TEST_F(Form, UnsignedUtf8IsCountedAsUtf8)
+{
+    const QString dir = qvtest::scratchDir() + QStringLiteral("/unsigned");
+    const QString russian = QStringLiteral("\u041F\u0440\u0438\u0432\u0435\u0442, \u043C\u0438\u0440\n");
+    write(dir + QStringLiteral("/ru.txt"), russian.toUtf8());
+    write(dir + QStringLiteral("/zh.txt"), QStringLiteral("\u4E2D\u6587\u6587\u672C\n").toUtf8());
+    write(dir + QStringLiteral("/latin1.txt"), QByteArray("caf\xE9\n"));
+    write(dir + QStringLiteral("/ascii.txt"), QByteArray("plain\n"));
+    TForm1 form;
+    form.ElComboBoxFileSpecs->setCurrentText(QStringLiteral("*.txt"));
+    analyse(form, dir + QStringLiteral("/ru.txt"));
+    EXPECT_EQ(form.LabelFileInfo->text(), QStringLiteral("UTF-8"));
+    EXPECT_EQ(form.Memo->toPlainText(), russian);
+    EXPECT_EQ(form.Counts().counts[0x0438], 2u);
+    EXPECT_EQ(form.Counts().counts[0xD0], 0u);  // no "Ð" of a byte-wise reading
+
+    analyse(form, dir);
+    EXPECT_EQ(form.files_processed, 4u);
+    EXPECT_EQ(form.LabelFileInfo->text(), QStringLiteral("Ansi: 2; UTF-8: 2"));
+    EXPECT_EQ(form.Counts().counts[0x6587], 2u);
+    EXPECT_EQ(form.Counts().counts[0xE9], 1u);  // é of the 8-bit text
+}
+
+TEST_F(Form, ColumnsFitTheirWidestValues)
+{
+    const QString file = qvtest::scratchDir() + QStringLiteral("/wide.txt");
+    write(file, QByteArray(123456, 'w') + "xy");
+    TForm1 form;
+    form.ElSpinEditFontSize->setValue(30);
+    analyse(form, file);
+    const QFontMetrics fm(form.LMDListBox1->font());
+    const QHeaderView *h = form.LMDListBox1Header;
+    const QString count = QLocale().toString(123456);
+    const QString share = QLocale().toString(123456 * 100.0 / 123458, 'f', 2) + u'%';
+    EXPECT_GE(h->sectionSize(GlyphTally::colFreq), fm.horizontalAdvance(count) + 2);
+    EXPECT_GE(h->sectionSize(GlyphTally::colShare), fm.horizontalAdvance(share) + 2);
+    EXPECT_GE(h->sectionSize(GlyphTally::colCharacter), fm.horizontalAdvance(QStringLiteral("carriage return")));
+    // The heading row is as tall as its text needs, however tall the window.
+    form.resize(900, 900);
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h->height(), h->sizeHint().height());
+}
+
+TEST_F(Form, ButtonsEnterKeyBarAndStatusFollowTheCount)
+{
+    const QString dir = qvtest::scratchDir() + QStringLiteral("/small");
+    write(dir + QStringLiteral("/one.txt"), QByteArray("one\r\n"));
+    write(dir + QStringLiteral("/two.txt"), QByteArray("two\r\n"));
+    TForm1 form;
+    form.ElComboBoxFileSpecs->setCurrentText(QStringLiteral("*.txt"));
+    EXPECT_FALSE(form.ButtonStop->isEnabled());
+    EXPECT_FALSE(form.ElPopupButtonCopy->isEnabled());
+
+    // Enter in the file box starts the count; Stop is enabled while it runs.
+    bool stopEnabledWhileCounting = false;
+    const Mykpsmall::TYieldProc normal = Mykpsmall::AYieldProcessProc;
+    Mykpsmall::AYieldProcessProc = [&] { stopEnabledWhileCounting |= form.ButtonStop->isEnabled(); };
+    form.ElFolderNameEdit1->setText(dir);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.ElFolderNameEdit1, &enter);
+    Mykpsmall::AYieldProcessProc = normal;
+    Mykpsmall::ResetYieldThrottle();
+    EXPECT_EQ(form.files_processed, 2u);
+    EXPECT_TRUE(stopEnabledWhileCounting);
+    EXPECT_FALSE(form.ButtonStop->isEnabled());
+    EXPECT_TRUE(form.ElPopupButtonCopy->isEnabled());
+    // A finished count shows a full bar and no folder left over.
+    EXPECT_EQ(form.PCProgressBar1->value(), form.PCProgressBar1->maximum());
+    EXPECT_TRUE(form.ElStatusBar1->currentMessage().isEmpty());
+
+    // The Enter row stands where the names do, not at the left edge.
+    const int row = rows(form).indexOf(QStringLiteral("Enter"));
+    ASSERT_GE(row, 0);
+    QImage image(400, 30, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        form.ListBox1DrawItem(painter, image.rect(), row, false);
+    }
+    const QRgb base = image.pixel(0, 0);
+    int left = image.width();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != base)
+                left = std::min(left, x);
+    EXPECT_GE(left, form.LMDListBox1Header->sectionPosition(GlyphTally::colCharacter));
 }

@@ -1,6 +1,8 @@
 // glyphtally as a user starts it: with no controller running it starts the
 // controller and registers its window; the controller can be restarted
-// while it runs; it closes on the close command.
+// while it runs; it closes on the close command. Driven by a stand-in user
+// (a plugin loaded into it): a chosen archive is counted by its members,
+// and closing the window during a count stops it and ends the program.
 
 #include "Mykpsmall.h"
 #include "VEDRIX5.h"
@@ -11,7 +13,9 @@
 #include "qvtest.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -70,13 +74,15 @@ protected:
                 ::kill(pid_t(pid), SIGKILL);
     }
 
-    QProcess *start(const QString &program)
+    QProcess *start(const QString &program, const QList<QPair<QString, QString>> &extra = {})
     {
         auto *p = new QProcess;
         started << p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.remove(QStringLiteral("QUORVANE_PROGRAM_DIR"));
+        for (const auto &[name, value] : extra)
+            env.insert(name, value);
         p->setProcessEnvironment(env);
         p->setStandardOutputFile(QProcess::nullDevice());
         p->setStandardErrorFile(QProcess::nullDevice());
@@ -88,6 +94,47 @@ protected:
     static void tellController(quint16 code)
     {
         qvplatform::PostMessage(VEDRIX5::GetShellWnd(), WM_TOOL_COMMAND, (kThisTest << 16) | code, 0);
+    }
+
+    // Runs glyphtally with the stand-in user on name, closing the window
+    // "counting" or when "done"; what the window showed at the end: the two
+    // labels, then the rows as "text<TAB>count".
+    QStringList drive(const QString &name, const QString &close)
+    {
+        const QString report = qvtest::scratchDir() + QStringLiteral("/driven.txt");
+        QFile::remove(report);
+        QProcess *tool = start(QStringLiteral("glyphtally"),
+                               {{QStringLiteral("QT_PLUGIN_PATH"), qvtest::testBinDir() + QStringLiteral("/plugins")},
+                                {QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("glyphtallydriver")},
+                                {QStringLiteral("GLYPHTALLY_DRIVE_FILE"), name},
+                                {QStringLiteral("GLYPHTALLY_DRIVE_OUT"), report},
+                                {QStringLiteral("GLYPHTALLY_DRIVE_CLOSE"), close}});
+        spawnedController();
+        // It may have ended while the controller was awaited.
+        EXPECT_TRUE(tool->state() == QProcess::NotRunning || tool->waitForFinished(120000))
+            << "glyphtally did not end";
+        EXPECT_EQ(tool->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(tool->exitCode(), 0);
+        QFile f(report);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(u'\n');
+    }
+
+    // The controller the tool started ends with the test.
+    void spawnedController()
+    {
+        if (waitFor([] { return controllerPid() != 0; }, 30000))
+            spawned << controllerPid();
+    }
+
+    static quint64 countOf(const QStringList &report, const QString &row)
+    {
+        for (const QString &line : report)
+            if (line.startsWith(row + u'\t'))
+                return line.mid(row.size() + 1).toULongLong();
+        ADD_FAILURE() << "no row " << row.toStdString();
+        return 0;
     }
 
     QList<QProcess *> started;
@@ -123,4 +170,41 @@ TEST_F(GlyphTallyProcess, StartsTheControllerRegistersAndOutlivesARestart)
     EXPECT_EQ(tool->exitCode(), 0);
     tellController(cmdTerminateController);
     EXPECT_TRUE(second->waitForFinished(5000));
+}
+
+TEST_F(GlyphTallyProcess, ChosenArchiveIsCountedByItsTextMembers)
+{
+    const QString zip = qvtest::scratchDir() + QStringLiteral("/members.zip");
+    ASSERT_TRUE(qvtest::writeZip(zip, {{QStringLiteral("a.txt"), QByteArray("abc\r\n")},
+                                       {QStringLiteral("sub/b.txt"), "\xEF\xBB\xBF" + QStringLiteral("\u00E9").toUtf8()}}));
+    const QStringList report = drive(zip, QStringLiteral("done"));
+    ASSERT_GE(report.size(), 3);
+    EXPECT_EQ(report[0], QStringLiteral("based on 2 files"));
+    EXPECT_EQ(report[1], QStringLiteral("Ansi: 1; UTF-8: 1"));
+    EXPECT_EQ(countOf(report, QStringLiteral(" 97 a")), 1u);
+    EXPECT_EQ(countOf(report, QStringLiteral("233 \u00E9")), 1u);
+    // Nothing of the archive's own bytes: its signature is "PK".
+    EXPECT_EQ(countOf(report, QStringLiteral(" 80 P")), 0u);
+    EXPECT_EQ(countOf(report, QStringLiteral(" 75 K")), 0u);
+}
+
+TEST_F(GlyphTallyProcess, ClosingTheWindowDuringACountStopsItAndEndsTheProgram)
+{
+    // One gigabyte of "y" in a small archive: a count that would take a while.
+    const QString dir = qvtest::scratchDir() + QStringLiteral("/large");
+    QDir().mkpath(dir);
+    QProcess shell;
+    shell.setWorkingDirectory(dir);
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("head -c 1073741824 /dev/zero | tr '\\0' y | zip -1 -q large.zip -")});
+    ASSERT_TRUE(shell.waitForFinished(120000));
+    ASSERT_EQ(shell.exitCode(), 0) << "zip is missing: apt-get install zip";
+
+    const QStringList report = drive(dir + QStringLiteral("/large.zip"), QStringLiteral("counting"));
+    ASSERT_GE(report.size(), 3);
+    // The count stopped soon after the window closed, as Stop stops it.
+    const quint64 ys = countOf(report, QStringLiteral("121 y"));
+    EXPECT_GT(ys, 0u);
+    EXPECT_LT(ys, quint64(1) << 30);
 }

@@ -2,6 +2,7 @@
 
 #include "Logging_utilities.h"
 #include "My_types.h"
+#include "Printutilities.h"
 #include "VEDRIX5.h"
 #include "customise_menuU.h"
 #include "fixed_text.h"
@@ -117,10 +118,21 @@ TEST_F(ToolStartup, MenuTagsAndLogging)
     customise_menuU::SetMenuItemTag(own, -1);
     customise_menuU::SetMenuItemTag(tagged, 22);
     customise_menuU::SetMenuItemTag(nested, 11);
+    // Check marks come from the shared state, by Tag.
+    for (QAction *a : {own, tagged, nested})
+        a->setCheckable(true);
+    own->setChecked(true);
+    VEDRIX5::SetMenuTagBoolean(22, true);
+    VEDRIX5::SetMenuTagBoolean(11, false);
+    nested->setChecked(true);
     int ownClicks = 0;
     QObject::connect(own, &QAction::triggered, [&] { ++ownClicks; });
     QList<QAction *> handled;
     ApplyMenuTagsToMenu(&bar, [&](QAction *a) { handled << a; });
+    EXPECT_TRUE(tagged->isChecked());
+    EXPECT_FALSE(nested->isChecked());
+    EXPECT_TRUE(own->isChecked());
+    VEDRIX5::SetMenuTagBoolean(22, false);
     own->trigger();
     tagged->trigger();
     nested->trigger();
@@ -140,4 +152,9 @@ TEST_F(ToolStartup, MenuTagsAndLogging)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("********** closing GlyphTally"));
     Logging_utilities::keeping_log = false;
+
+    // The print routines' header is the tool's name and the date.
+    Printutilities::SetHeader(QStringLiteral("old"));
+    SetPrintHeader();
+    EXPECT_EQ(Printutilities::Header(), QStringLiteral("GlyphTally <date>"));
 }

@@ -3,11 +3,14 @@
 
 #include "helper_owner.h"
 
+#include "helper_fixture_font.h"
 #include "unicode_conc_display.h"
 
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -295,4 +298,171 @@ TEST(GridCells, PrefixTextAndSuffixAreCentredTogether)
     ASSERT_GE(lo, 0);
     const int leftRoom = lo - cell.left(), rightRoom = cell.right() - hi;
     EXPECT_LE(std::abs(leftRoom - rightRoom), 8) << leftRoom << " " << rightRoom;
+}
+
+namespace {
+
+// Text drawn in the fixture font at 40 pixels (one unit is 0.04 pixels:
+// boxes 8 to 20 pixels wide, 8 pixels apart within a word, 32 across a
+// blank), black on white.
+struct TFixtureCanvas {
+    static constexpr double PxPerUnit = 0.04;
+    QImage image{600, 60, QImage::Format_RGB32};
+    QFont font;
+    TFixtureCanvas()
+    {
+        image.fill(Qt::white);
+        font = QFont(fixture_font::Family());
+        font.setPixelSize(40);
+        font.setHintingPreference(QFont::PreferNoHinting);
+    }
+    // The boxes of ink, left to right, as [first, last] columns.
+    QList<QPair<int, int>> Boxes() const
+    {
+        QList<QPair<int, int>> boxes;
+        for (int x = 0; x < image.width(); ++x) {
+            bool ink = false;
+            for (int y = 0; y < image.height() && !ink; ++y)
+                ink = qGray(image.pixel(x, y)) < 128;
+            if (ink && (boxes.isEmpty() || boxes.last().second != x - 1))
+                boxes.append({x, x});
+            else if (ink)
+                boxes.last().second = x;
+        }
+        return boxes;
+    }
+    // The boxes grouped into words: a gap of 16 pixels or more is a blank.
+    QList<QList<QPair<int, int>>> Words() const
+    {
+        QList<QList<QPair<int, int>>> words;
+        for (const auto &box : Boxes()) {
+            if (words.isEmpty() || box.first - words.last().last().second > 16)
+                words.append(QList<QPair<int, int>>());
+            words.last().append(box);
+        }
+        return words;
+    }
+    static int Width(char16_t c) { return qRound(fixture_font::InkUnits(c) * PxPerUnit); }
+    // Has an engine of the grid direction draw on the whole image.
+    void Draw(int direction, const std::function<void(TDrawTextForGrid &, QPainter &)> &draw)
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        TDrawTextForGrid engine(Defaults(), direction, nullptr);
+        engine.SetFontAndLanguageFeatures(font, 0, 0, nullptr);
+        draw(engine, painter);
+    }
+};
+
+// The characters of text as ink widths, in the order given.
+QList<int> Widths(const QString &text)
+{
+    QList<int> w;
+    for (QChar c : text)
+        w << TFixtureCanvas::Width(c.unicode());
+    return w;
+}
+QList<int> Widths(const QList<QPair<int, int>> &word)
+{
+    QList<int> w;
+    for (const auto &box : word)
+        w << box.second - box.first + 1;
+    return w;
+}
+// Widths equal within a pixel of antialiasing.
+bool SameWidths(const QList<int> &a, const QList<int> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (std::abs(a[i] - b[i]) > 1)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+// Every blank stays once, between the runs it separates, whatever their
+// direction; in a right-to-left grid numbers and Latin names keep their
+// own order.
+TEST(MixedDirection, BlanksStayOnceAndNumbersAndNamesKeepTheirOrder)
+{
+    ASSERT_FALSE(fixture_font::Family().isEmpty()) << "the fixture font did not load";
+    const struct {
+        const char *name;
+        int direction;
+        QString text;
+        QStringList wordsLeftToRight;  // each word's characters as drawn, left to right
+    } cases[] = {
+        {"Arabic in a left-to-right grid", bdLeftToRight, QString::fromUtf8("مع أخيه"),
+         {QString::fromUtf8("عم"), QString::fromUtf8("هيخأ")}},
+        {"Hebrew and a number in a right-to-left grid", bdRightToLeft, QString::fromUtf8("בשנת 202"),
+         {QStringLiteral("202"), QString::fromUtf8("תנשב")}},
+        {"Latin words in a right-to-left grid", bdRightToLeft, QStringLiteral("dark got"),
+         {QStringLiteral("dark"), QStringLiteral("got")}},
+        {"a number in a right-to-left grid", bdRightToLeft, QStringLiteral("1,234"),
+         {QStringLiteral("1,234")}},
+        {"a file name in a right-to-left grid", bdRightToLeft, QStringLiteral("english.txt"),
+         {QStringLiteral("english.txt")}},
+        {"Arabic and Latin in a right-to-left grid", bdRightToLeft,
+         QString::fromUtf8("كتب dark got في"),
+         {QString::fromUtf8("يف"), QStringLiteral("dark"), QStringLiteral("got"), QString::fromUtf8("بتك")}},
+    };
+    for (const auto &c : cases) {
+        TFixtureCanvas canvas;
+        canvas.Draw(c.direction, [&](TDrawTextForGrid &engine, QPainter &painter) {
+            int stopped = 0;
+            engine.DrawPlainText(c.text, &painter, canvas.image.rect(), al_left, false, false, false,
+                                 ot_screen, 0, stopped);
+        });
+        const auto words = canvas.Words();
+        ASSERT_EQ(words.size(), c.wordsLeftToRight.size()) << c.name;
+        for (qsizetype i = 0; i < words.size(); ++i)
+            EXPECT_TRUE(SameWidths(Widths(words[i]), Widths(c.wordsLeftToRight[i])))
+                << c.name << ", word " << i;
+        // One blank between words: its advance and the two side bearings.
+        for (qsizetype i = 1; i < words.size(); ++i) {
+            const int gap = words[i].first().first - words[i - 1].last().second - 1;
+            EXPECT_GE(gap, 30) << c.name;
+            EXPECT_LE(gap, 36) << c.name;
+        }
+    }
+}
+
+// The search word starts at the centre whatever its direction: an Arabic
+// word in a left-to-right grid has its first (right-most) letter there, a
+// Latin word in a right-to-left grid its first (left-most).
+TEST(ConcLine, SearchWordOfEitherDirectionStartsAtTheCentre)
+{
+    ASSERT_FALSE(fixture_font::Family().isEmpty()) << "the fixture font did not load";
+    const struct {
+        const char *name;
+        int direction;
+        QString line, key;
+        bool keyStartsAtItsRight;
+    } cases[] = {
+        {"Arabic key in a left-to-right grid", bdLeftToRight, QString::fromUtf8("abc أخيه def"),
+         QString::fromUtf8("أخيه"), true},
+        {"Latin key in a right-to-left grid", bdRightToLeft, QString::fromUtf8("كتب dark في"),
+         QStringLiteral("dark"), false},
+        {"Latin key in a left-to-right grid", bdLeftToRight, QStringLiteral("abc dark def"),
+         QStringLiteral("dark"), false},
+        {"Arabic key in a right-to-left grid", bdRightToLeft, QString::fromUtf8("كتب أخيه في"),
+         QString::fromUtf8("أخيه"), true},
+    };
+    const int bearing = qRound(100 * TFixtureCanvas::PxPerUnit);
+    for (const auto &c : cases) {
+        TFixtureCanvas canvas;
+        canvas.Draw(c.direction, [&](TDrawTextForGrid &engine, QPainter &painter) {
+            const int at = int(c.line.indexOf(c.key)) + 1;
+            engine.DrawConcText(c.line, at, int(c.key.size()), &painter, canvas.image.rect(), false,
+                                false, ot_screen);
+        });
+        const auto words = canvas.Words();
+        ASSERT_EQ(words.size(), 3) << c.name;
+        const auto &key = words[1];
+        const int centre = canvas.image.width() / 2;
+        const int start = c.keyStartsAtItsRight ? key.last().second + 1 + bearing : key.first().first - bearing;
+        EXPECT_NEAR(start, centre, 2) << c.name;
+    }
 }

@@ -10,6 +10,7 @@
 #include "Mykpsmall.h"
 #include "helper_boxes.h"
 #include "Savasdlg.h"
+#include "grid_errors.h"
 #include "qvtest.h"
 
 #include <QApplication>
@@ -497,6 +498,53 @@ TEST(Export, FailedOrStoppedExportLeavesOldFileAndOtherOutputsWorking)
     Mykpsmall::panic_mode = Mykpsmall::pmRun;
     EXPECT_FALSE(QFileInfo::exists(stopped));
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+}
+
+// A save that cannot be done tells the user why, in the words of the grid
+// or of the workbook library; a stopped text, HTML or spreadsheet save is
+// no failure: no file, no box.
+TEST(Export, FailedSaveShowsItsReasonAndAStopIsNoFailure)
+{
+    TBoxes boxes;
+    TMultiOutputGrid grid;
+    TWideOwner owner(grid, 5, 3);
+    grid.SetupHeaderOriginalColumns();
+    auto base = grid.OnData;
+    grid.OnData = [&](TMultiOutputGrid *g, int col, int row, drawgrid_data_rec &d) {
+        base(g, col, row, d);
+        if (col == 1 && row == 2) {
+            d.cell_kind = ck_text;
+            d.text = QString(70000, u'x');
+        }
+    };
+    const QString xls = Scratch(QStringLiteral("too_long.xls"));
+    grid.SaveAsChosenReporting(SpreadsheetChoice(grid, xls));
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].contains(xls));
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("70000"))) << boxes.texts[0].toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("65535"))) << boxes.texts[0].toStdString();
+    grid.OnData = base;
+
+    // A text file that cannot be written: the grid's own error, naming it.
+    TSaveAsChoice text = SpreadsheetChoice(grid, Scratch(QStringLiteral("no such folder/list.txt")));
+    text.format = 0;
+    EXPECT_THROW(grid.SaveAsChosen(text), EGridError);
+    boxes.texts.clear();
+    grid.SaveAsChosenReporting(text);
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].contains(text.filename));
+
+    for (const int format : {0, 1, 2}) {
+        boxes.texts.clear();
+        TSaveAsChoice c = SpreadsheetChoice(grid, Scratch(QStringLiteral("stopped%1.xml").arg(format)));
+        c.format = format;
+        Mykpsmall::panic_mode = Mykpsmall::pmStopAsap;
+        EXPECT_NO_THROW(grid.SaveAsChosen(c)) << format;
+        grid.SaveAsChosenReporting(c);
+        Mykpsmall::panic_mode = Mykpsmall::pmRun;
+        EXPECT_FALSE(QFileInfo::exists(c.filename)) << format;
+        EXPECT_TRUE(boxes.texts.isEmpty()) << format << boxes.texts.join(u'|').toStdString();
+    }
 }
 
 }  // namespace

@@ -192,3 +192,21 @@ TEST(Preview, PagesAndZoom)
     EXPECT_EQ(preview->ComboBoxZoom->findText(QStringLiteral("999%")), -1)
         << "a number above every entry is not added";
 }
+
+// Another printer chosen in the print dialog: its pages are shown in the
+// preview and nothing is printed; the same printer prints.
+TEST(Preview, AnotherPrinterChosenInTheDialogPrintsNothing)
+{
+    TMultiOutputGrid grid;
+    TSyntheticOwner owner(grid, 150);
+    ShowGrid(grid);
+    int previews = 0;
+    grid.OnPrintPreview = [&](TMultiOutputGrid *) { ++previews; };
+    grid.PrintPreview();
+    ASSERT_EQ(previews, 1);
+    const QString printer = Printutilities::CurrentPrinter().printerName();
+    EXPECT_FALSE(grid.KeepPrintingAfterDialog(printer + QStringLiteral(" before")));
+    EXPECT_EQ(previews, 2);
+    EXPECT_TRUE(grid.KeepPrintingAfterDialog(printer));
+    EXPECT_EQ(previews, 2);
+}
