@@ -17,6 +17,7 @@
 #include "qvane_minimal.h"
 #include "tool_command_dispatcher.h"
 #include "tool_data_module.h"
+#include "user_folder_utils.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -1116,9 +1117,21 @@ void advancedSection(TMyMemIniFile &ini, quint8 mode)
 void networkSection(std::unique_ptr<TMyMemIniFile> &ini, QString &settingsFileName)
 {
     const QString s = QStringLiteral("NETWORK");
+    // A network installation keeps its instructions where the settings say
+    // (by default beside the program).
+    if (Wdef::Network_Copy)
+        VEDRIX5::SetInstructionsDir(ini->ReadString(s, QStringLiteral("instructions folder"),
+                                                    QCoreApplication::applicationDirPath()));
     QString folder =
         ini->ReadString(s, QStringLiteral("network-read/write folder"), QString()).trimmed();
     folder.remove(u'"');
+    // There, every user needs a folder of their own: the default one.
+    if (folder.isEmpty() && Wdef::Network_Copy) {
+        folder = user_folder_utils::DefaultUserFolder();
+        Logging_utilities::LogIfKeeping(QStringLiteral("nothing specified as default user folder"));
+        Logging_utilities::LogIfKeeping(QStringLiteral("My Docs qvane5 folder = ") + folder + QStringLiteral(", and that folder ") +
+                     (QFileInfo(folder).isDir() ? QStringLiteral("EXISTS") : QStringLiteral("DOESN'T EXIST")));
+    }
     if (folder.isEmpty())
         return;
     const QString current = QFileInfo(settingsFileName).absolutePath();
