@@ -20,6 +20,7 @@
 #include "help_pages.h"
 #include "media_downloads.h"
 #include "qvane_Splash.h"
+#include "qvane_error_dlgs_3.h"
 #include "qvane_minimal.h"
 #include "qvlocalizer.h"
 #include "qvprocess.h"
@@ -67,6 +68,20 @@ using namespace My_types_mini;
 using Logging_utilities::LogIfKeeping;
 
 namespace {
+
+// The primary language id of English, built into the programs.
+constexpr int kEnglishLanguage = 9;
+// Help page on settings for a network installation.
+constexpr int kHelpNetworkSettings = 4540;
+
+bool sameFolder(QString a, QString b)
+{
+    while (a.size() > 1 && a.endsWith(u'/'))
+        a.chop(1);
+    while (b.size() > 1 && b.endsWith(u'/'))
+        b.chop(1);
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // Menu items disabled when a tool's program is missing.
 struct MissingToolItems {
@@ -467,6 +482,9 @@ void TFormMain::FormCreate()
         VEDRIX5::SetProxySettings(proxy);
     }
     VEDRIX5::SetTempZipDirectory(VEDRIX5::GetTempZipDirectory());
+    // Reading the last file again would go over the network each start.
+    if (Wdef::Network_Copy)
+        VEDRIX5::SetRetrieveLastFile(false);
 
     // The rest of start-up waits for the first idle moment of the event loop.
     QTimer::singleShot(0, this, &TFormMain::FirstIdleStep);
@@ -510,6 +528,11 @@ void TFormMain::FormCreate()
         dm->CheckLocalisation(InterfacesFolder(), NativeLanguageFileName(),
                               [this] { InterfaceLangHasSwitched(); });
     Interface1->setVisible(tool_data_module::localizer_present);
+    // The interface language the user chose last time (0: none chosen,
+    // English is built in).
+    if (const int chosen = VEDRIX5::GetChosenLanguageInterface();
+        tool_data_module::localizer_present && chosen != 0 && chosen != kEnglishLanguage)
+        application_utilities::SwitchToChosenLanguage();
     // One item per language on offer, captioned with its name.
     const qvlocalizer::TKLocalizerOnFly &localizer = qvlocalizer::Localizer();
     for (int i = 0; i < localizer.LanguageCount(); ++i) {
@@ -686,9 +709,20 @@ void TFormMain::FirstIdleStep()
         front = Shellvar::program_tool_windows[active_tool]->ActiveWindow();
     if (front)
         qvplatform::PostMessage(front, qvplatform::WM_BRING_TO_FRONT, 0, 0);
+    // A network installation whose user folder is the program's own folder
+    // would have every user write into the shared installation.
+    if (Wdef::Network_Copy && sameFolder(QCoreApplication::applicationDirPath(), VEDRIX5::GetUserReadWriteDir()) &&
+        Mykpsmall::MyPMsgDlg(QStringLiteral("Adjust Settings for network. CLICK HELP HERE!"),
+                             QStringLiteral("Quorvane Tools"),
+                             Mykpsmall::MB_OKCANCEL | Mykpsmall::MB_ICONHAND | Mykpsmall::MB_HELP,
+                             kHelpNetworkSettings) == Mykpsmall::mrCancel) {
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
     VEDRIX5::SetQShellInitialised(true);
     VEDRIX5::SetModified(false);
     ready = true;
+    if (Wdef::Network_Copy)
+        qvane_error_dlgs_3::BeAwareNetworkIsSlow();
     second_instance::AcceptHandOvers();
     OpenHandedOverFiles();
     ScheduleVersionCheck();

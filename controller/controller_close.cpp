@@ -10,6 +10,11 @@
 
 namespace controller_close {
 
+namespace {
+// Help page on closing the controller while tools are open.
+constexpr int kHelpClosing = 1350;
+}  // namespace
+
 QString ToolsOpenText(int count, int firstOpenTool)
 {
     if (count == 1)
@@ -41,7 +46,8 @@ bool CloseToolsBeforeExit(const std::function<void(int)> &showWait)
     Logging_utilities::LogIfKeeping(text);
     const int answer = Mykpsmall::MyPMsgDlg(
         text + u'\r' + QStringLiteral("Close Quorvane Tools and all its Tools?"),
-        QStringLiteral("Quorvane Tools"), Mykpsmall::MB_YESNO | Mykpsmall::MB_ICONQUESTION);
+        QStringLiteral("Quorvane Tools"), Mykpsmall::MB_YESNO | Mykpsmall::MB_ICONQUESTION | Mykpsmall::MB_HELP,
+        kHelpClosing);
     if (answer != Mykpsmall::mrYes)
         return false;
     QElapsedTimer clock;

@@ -17,6 +17,7 @@
 #include "qvane_minimal.h"
 #include "tool_command_dispatcher.h"
 #include "tool_data_module.h"
+#include "user_folder_utils.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -481,10 +482,11 @@ void tagsSection(TMyMemIniFile &ini, quint8 mode)
     ReadWriteBool(ini, s, QStringLiteral("autoload tags to translate file"), false,
                   autoload_tags_to_translate, mode);
 
-    // Always written, empty when empty, so that clearing it lasts.
+    // Always written, empty when empty; an empty one read leaves the value
+    // as it was, and then the processing flag is neither read nor written.
     QString headerEnd = VEDRIX5::GetEndOfTextHeader();
     ReadWriteString(ini, s, QStringLiteral("HTML/XML/SGML header end"), QString(), headerEnd, mode);
-    if (mode == ModeRead)
+    if (mode == ModeRead && !headerEnd.isEmpty())
         VEDRIX5::SetEndOfTextHeader(headerEnd.section(QChar(0), 0, 0));
     if (!headerEnd.isEmpty()) {
         bool cut = VEDRIX5::GetEndOfTextHeaderProcessing();
@@ -998,12 +1000,27 @@ void readIndexFilename(QString name)
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".tokens");
     name = File_utils::TranslatedFilenameFromUserDirFName(userFolder(), name);
-    // A folder of that name is in the way: not used (the user removes it).
+    // A folder of that name is in the way. An empty one was made by an
+    // earlier version by mistake: the user may have it removed.
     if (QFileInfo(name).isDir()) {
         Logging_utilities::LogIfKeeping(QStringLiteral("index file is ") + name +
                                         QStringLiteral(" but it's a folder too!"));
-        VEDRIX5::SetTallysetIndexFilename(QString());
-        return;
+        const bool empty = QDir(name).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        if (empty)
+            Logging_utilities::LogIfKeeping(QStringLiteral("EMPTY folder"));
+        const bool removed =
+            empty &&
+            Qvane_error_dlgs::OKtoDelete(
+                QStringLiteral("the empty folder %1 wrongly created by an earlier version of Quorvane").arg(name)) &&
+            QDir().rmdir(name);
+        if (empty)
+            Logging_utilities::LogIfKeeping(removed ? QStringLiteral("REMOVED") : QStringLiteral("FAILED TO REMOVE"));
+        if (!removed) {
+            VEDRIX5::SetTallysetIndexFilename(QString());
+            return;
+        }
+    } else {
+        Logging_utilities::LogIfKeeping(QStringLiteral("index file is ") + name + QStringLiteral(" not a folder"));
     }
     VEDRIX5::SetTallysetIndexFilename(UsableFileFolder(name) ? name : QString());
 }
@@ -1116,9 +1133,21 @@ void advancedSection(TMyMemIniFile &ini, quint8 mode)
 void networkSection(std::unique_ptr<TMyMemIniFile> &ini, QString &settingsFileName)
 {
     const QString s = QStringLiteral("NETWORK");
+    // A network installation keeps its instructions where the settings say
+    // (by default beside the program).
+    if (Wdef::Network_Copy)
+        VEDRIX5::SetInstructionsDir(ini->ReadString(s, QStringLiteral("instructions folder"),
+                                                    QCoreApplication::applicationDirPath()));
     QString folder =
         ini->ReadString(s, QStringLiteral("network-read/write folder"), QString()).trimmed();
     folder.remove(u'"');
+    // There, every user needs a folder of their own: the default one.
+    if (folder.isEmpty() && Wdef::Network_Copy) {
+        folder = user_folder_utils::DefaultUserFolder();
+        Logging_utilities::LogIfKeeping(QStringLiteral("nothing specified as default user folder"));
+        Logging_utilities::LogIfKeeping(QStringLiteral("My Docs qvane5 folder = ") + folder + QStringLiteral(", and that folder ") +
+                     (QFileInfo(folder).isDir() ? QStringLiteral("EXISTS") : QStringLiteral("DOESN'T EXIST")));
+    }
     if (folder.isEmpty())
         return;
     const QString current = QFileInfo(settingsFileName).absolutePath();

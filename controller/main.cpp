@@ -12,6 +12,8 @@
 #include "ShellMainNewest.h"
 #include "Shellvar.h"
 #include "VEDRIX5.h"
+#include "Wdef.h"
+#include "qvpaths.h"
 #include "Wdef_mini.h"
 #include "controller_startup.h"
 #include "exception_handling_unit.h"
@@ -86,6 +88,7 @@ int main(int argc, char **argv)
     // process now has its id.
     VEDRIX5::SetShellWnd(0);
     VEDRIX5::SetQShellInitialised(false);
+    Wdef::Network_Copy = qvplatform::IsOnNetworkFileSystem(QCoreApplication::applicationDirPath());
     second_instance::AcceptHandOvers();
     Shellvar::CreateToolWindowLists();
 

@@ -31,8 +31,9 @@ public:
                    chosenfilesbase_private::TNotifyEvent AOnError = {});
 
     // Clears the model, then reads a ".txt" name as a plain list and any
-    // other as a chosen-texts file. A foreign, damaged or older file gives
-    // tvl_failed, an empty model and the reason in LastReadError().
+    // other as a chosen-texts file. A file with another header gives tvl_dat
+    // and an empty list; a damaged one tvl_failed, the entries read before
+    // the damage, and the reason in LastReadError().
     TVLFileReadMode ReadFromFile(const QString &fileName);
     TVLFileReadMode ReadFromPlainTextFile(const QString &fileName);
     // Written through a temporary file renamed over the target: a failure

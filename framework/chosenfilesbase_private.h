@@ -74,7 +74,9 @@ public:
 class TChosenLinesList : public QStringList {
 public:
     bool SaveToStream(QIODevice &stream) const;
-    bool ReadFromStream(QIODevice &stream, QString *error = nullptr);
+    // singleByte: the oldest files (format version 0) held the text as
+    // 8-bit characters in the ANSI code page.
+    bool ReadFromStream(QIODevice &stream, QString *error = nullptr, bool singleByte = false);
 };
 class TChosenFoldersList : public TChosenLinesList {};
 class TChosenNotesList : public TChosenLinesList {};
@@ -133,11 +135,13 @@ public:
     void StopCollecting();
 
     // The whole chosen-texts file form (chosenfilesbaseU_new.h). Reading
-    // checks every count against the bytes left; a foreign, damaged or older
-    // file fails, leaving the model empty and the reason in LastReadError().
+    // checks every count against the bytes left. A file with another header
+    // reads as an empty list; older layouts are converted; a damaged file
+    // fails at its first bad part, keeping the entries read before it, with
+    // the reason in LastReadError().
     bool ReadFromStream(QIODevice &stream);
     bool SaveToStream(QIODevice &stream);
-    // Why the last ReadFromStream failed.
+    // Why the last ReadFromStream failed, or that the file was not ours.
     QString LastReadError() const { return fLastReadError; }
 
     qint32 ZipEntryOf(qint64 i) const;

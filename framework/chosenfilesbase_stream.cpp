@@ -4,6 +4,7 @@
 
 #include "My_types.h"
 #include "Myfilestreamu.h"
+#include "qvcodepages.h"
 
 #include <QtEndian>
 
@@ -40,7 +41,6 @@ bool bytesLeft(QIODevice &stream, qint64 needed)
     return stream.isSequential() || stream.bytesAvailable() >= needed;
 }
 
-const QString kOlderLayout = QStringLiteral("it was written in an older layout that is no longer read");
 const QString kDamaged = QStringLiteral("it is cut short or damaged");
 
 }  // namespace
@@ -70,13 +70,12 @@ bool TChosenFileHolder::ReadFromStream(QIODevice &stream, QString *error)
         *error = kDamaged;
         return false;
     }
+    // Blocks of this layout store the folder as minus itself minus one;
+    // older ones (record versions below 2) stored it as it is. Either way it
+    // comes back as the index, and is written in today's form next time.
     const qint32 storedFolder = get<qint32>(block, 0);
     data.record_version = get<qint32>(block, 36);
-    if (storedFolder >= 0 || data.record_version < 2) {
-        *error = kOlderLayout;
-        return false;
-    }
-    data.folder_index = -storedFolder - 1;
+    data.folder_index = storedFolder < 0 ? -(storedFolder + 1) : storedFolder;
     data.zip_entry = get<qint32>(block, 4);
     data.date = get<double>(block, 8);
     data.size = get<qint64>(block, 16);
@@ -102,12 +101,14 @@ bool TChosenFilesList::SaveToStream(QIODevice &stream) const
 bool TChosenFilesList::LoadFromStream(QIODevice &stream, QString *error)
 {
     qint32 count = 0;
-    if (!Myfilestreamu::ReadInt32(stream, count) || count < 0 ||
-        !bytesLeft(stream, qint64(count) * kSmallestEntry)) {
+    if (!Myfilestreamu::ReadInt32(stream, count) || count < 0) {
         *error = kDamaged;
         return false;
     }
-    reserve(size_t(count));
+    // A count the bytes left cannot hold is damage, found when the entries
+    // run out; room is taken only for as many as could be there.
+    const qint64 room = stream.isSequential() ? 0 : stream.bytesAvailable() / kSmallestEntry;
+    reserve(size_t(std::min<qint64>(count, room)));
     for (qint32 i = 0; i < count; ++i) {
         auto holder = std::make_unique<TChosenFileHolder>(TChosenFile_BaseRec{});
         if (!holder->ReadFromStream(stream, error))
@@ -129,21 +130,27 @@ bool TChosenLinesList::SaveToStream(QIODevice &stream) const
     return Myfilestreamu::WriteInt32(stream, qint32(text.size())) && stream.write(units) == units.size();
 }
 
-bool TChosenLinesList::ReadFromStream(QIODevice &stream, QString *error)
+bool TChosenLinesList::ReadFromStream(QIODevice &stream, QString *error, bool singleByte)
 {
     clear();
     qint32 length = 0;
-    if (!Myfilestreamu::ReadInt32(stream, length) || length < 0 || !bytesLeft(stream, qint64(length) * 2)) {
+    const int unit = singleByte ? 1 : 2;
+    if (!Myfilestreamu::ReadInt32(stream, length) || length < 0 || !bytesLeft(stream, qint64(length) * unit)) {
         *error = kDamaged;
         return false;
     }
-    const QByteArray units = stream.read(qint64(length) * 2);
-    if (units.size() != qint64(length) * 2) {
+    const QByteArray units = stream.read(qint64(length) * unit);
+    if (units.size() != qint64(length) * unit) {
         *error = kDamaged;
         return false;
     }
-    QString text(length, Qt::Uninitialized);
-    qFromLittleEndian<quint16>(units.constData(), length, reinterpret_cast<quint16 *>(text.data()));
+    QString text;
+    if (singleByte) {
+        text = qvcodepages::ToUnicode(units);
+    } else {
+        text = QString(length, Qt::Uninitialized);
+        qFromLittleEndian<quint16>(units.constData(), length, reinterpret_cast<quint16 *>(text.data()));
+    }
     // Each line ends in CR LF; the texts themselves are kept exactly.
     QStringList lines = text.split(QStringLiteral("\r\n"));
     if (!lines.isEmpty() && lines.last().isEmpty())
@@ -171,11 +178,9 @@ bool TExtraStats::LoadFromStream(QIODevice &stream, QString *error)
         *error = kDamaged;
         return false;
     }
+    // Older files have lower format versions in the same layout; they are
+    // written back as version 2.
     const qint32 format = get<qint32>(bytes, 12);
-    if (format < 2) {
-        *error = kOlderLayout;
-        return false;
-    }
     data.total_bytes = get<qint64>(bytes, 0);
     data.zips_added = get<qint32>(bytes, 8);
     data.format_version = format;
@@ -206,7 +211,6 @@ bool TSharedChosenFilesClass::SaveToStream(QIODevice &stream)
 
 bool TSharedChosenFilesClass::fail(const QString &why)
 {
-    ClearThem();
     fLastReadError = why;
     return false;
 }
@@ -215,30 +219,39 @@ bool TSharedChosenFilesClass::ReadFromStream(QIODevice &stream)
 {
     ClearThem();
     fLastReadError.clear();
+    // A file that does not start like ours reads as an empty list: the
+    // reader has nothing of it to keep, and nothing is lost by that.
     const QByteArray header = stream.read(kHeaderSize);
     const bool ours = header.size() == kHeaderSize &&
                       get<quint32>(header, 0) == My_types::CurrentSignature(My_types_mini::tt_controller) &&
                       header.mid(kTagAt, kTagLength + 1) == char(kTagLength) + QByteArray(kHeaderTag);
-    if (!ours)
-        return fail(QStringLiteral("it is not a chosen-texts file"));
+    if (!ours) {
+        fLastReadError = QStringLiteral("it is not a chosen-texts file");
+        return true;
+    }
     fCheck.bytes = header;
     version = get<qint32>(header, 8);
+    // The reading stops at the first part that fails; what it read before
+    // stays in the model, and the failure is reported.
     QString error;
+    bool whole = false;
     try {
-        if (!fExtraStats.LoadFromStream(stream, &error) || !fFiles.LoadFromStream(stream, &error) ||
-            !fFolders.ReadFromStream(stream, &error) || !fNotes.ReadFromStream(stream, &error))
-            return fail(error);
+        whole = fExtraStats.LoadFromStream(stream, &error) && fFiles.LoadFromStream(stream, &error) &&
+                fFolders.ReadFromStream(stream, &error, fExtraStats.data.format_version == 0) &&
+                fNotes.ReadFromStream(stream, &error);
     } catch (const std::bad_alloc &) {
-        return fail(kDamaged);
+        error = kDamaged;
     }
     for (qsizetype i = 0; i < fFolders.size(); ++i)
         fFolderIndex.insert(fFolders.at(i), int(i));
+    invalidateIndex();
+    if (!whole)
+        return fail(error);
     const bool indicesFit = std::all_of(fFiles.begin(), fFiles.end(), [&](const auto &holder) {
         return holder->data.folder_index < fFolders.size();
     });
     if (!indicesFit || fFolderIndex.size() != fFolders.size())
         return fail(kDamaged);
-    invalidateIndex();
     return true;
 }
 

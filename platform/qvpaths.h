@@ -14,4 +14,12 @@ QString DataFolder();
 // found.
 QString DocumentsFolder();
 
+// Whether a folder lies on a network file system (NFS, SMB/CIFS, AFS, 9P,
+// Ceph, or a FUSE mount of sshfs, davfs and the like): the case of a
+// program installed on a network drive.
+bool IsOnNetworkFileSystem(const QString &folder);
+// The same decision from the file system's magic number (statfs) and, for
+// FUSE mounts, its type name as the mount table gives it ("fuse.sshfs").
+bool IsNetworkFileSystemType(quint64 magic, const QString &typeName);
+
 }  // namespace qvplatform

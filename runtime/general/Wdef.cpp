@@ -34,6 +34,7 @@ constexpr Notation notations[] = {
 }  // namespace
 
 bool no_check_exit = false;
+bool Network_Copy = false;
 
 int ListTypeFromFileExt(const QString &extension)
 {

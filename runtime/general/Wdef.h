@@ -404,6 +404,9 @@ constexpr keyness_procedure_type kpLogLikelihood = 1;
 
 // Read by the tools when they close: true skips their closing questions.
 extern bool no_check_exit;
+// The program runs from a network installation (its folder lies on a
+// network file system); set by the controller at start.
+extern bool Network_Copy;
 
 // List type of a results file by its extension, any letter case (".lst" 0,
 // ".kws" 1, ".cnc" 10; -1 for anything else), and the tool that opens it

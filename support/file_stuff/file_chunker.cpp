@@ -37,6 +37,11 @@ namespace {
 constexpr qint64 kCopyBlock = qint64(1) << 20;
 constexpr int kFirstFixedOverhead = 44;  // chunk 1 without the name's bytes
 constexpr int kOtherOverhead = 24;
+// Sets made by the plain layout, without set size, set id or CRCs: the
+// header of chunk 1 and its block checksum take 28 bytes besides the name,
+// the number and checksum of any other chunk 8.
+constexpr int kPlainFirstOverhead = 28;
+constexpr int kPlainOtherOverhead = 8;
 // Bits of chunk 1's flags byte.
 constexpr std::uint8_t kFlagZipped = 0x01;
 constexpr std::uint8_t kFlagUtf8Name = 0x02;
@@ -218,6 +223,9 @@ struct TFileChunker::Header {
     std::int32_t count = 0;
     qint64 setSize = 0;
     std::uint32_t setId = 0;
+    // A set in the plain layout: each chunk's size gives its data, and its
+    // block checksum (of a routine not known here) is read but not checked.
+    bool plain = false;
 
     QString nameText() const
     {
@@ -398,7 +406,38 @@ int TFileChunker::MakeChunkFiles()
     return written;
 }
 
+// Sets are written in the checked layout; sets in the plain one are still
+// restored.
 bool TFileChunker::readFirstHeader(QIODevice &file, Header &h) const
+{
+    if (readCheckedHeader(file, h))
+        return true;
+    h = Header{};
+    return file.seek(0) && readPlainHeader(file, h);
+}
+
+bool TFileChunker::readPlainHeader(QIODevice &file, Header &h) const
+{
+    LeReader r(file);
+    const int nameLength = r.u8();
+    h.name.resize(nameLength);
+    r.raw(h.name.data(), nameLength);
+    const std::uint8_t zipped = r.u8();
+    h.zipped = zipped == 1;
+    h.packLevel = r.u16();
+    h.chunkSize = r.i32();
+    h.attributes = r.u32();
+    h.date = r.u32();
+    h.count = r.i32();
+    const std::uint32_t number = r.u32();
+    h.plain = true;
+    // Every chunk but the last fills the chunk size; the last holds the rest.
+    const qint64 overhead = kPlainFirstOverhead + nameLength;
+    return r.ok() && zipped <= 1 && number == 0 && h.count >= 1 && h.chunkSize > overhead &&
+           file.size() >= overhead && file.size() <= h.chunkSize && (h.count == 1 || file.size() == h.chunkSize);
+}
+
+bool TFileChunker::readCheckedHeader(QIODevice &file, Header &h) const
 {
     LeReader r(file);
     const int nameLength = r.u8();
@@ -445,14 +484,24 @@ bool TFileChunker::restoreData(const Header &h, const QString &chunkFolder, QIOD
         QFile chunk(name);
         if (!chunk.open(QIODevice::ReadOnly))
             throw EFileStuffError(msg(sCannotOpen, name));
-        const qint64 length = dataLength(h.setSize, cap1, capN, i);
+        qint64 length = dataLength(h.setSize, cap1, capN, i);
         if (i == 0) {
             Header again;
-            if (!readFirstHeader(chunk, again) || again.name != h.name ||
+            if (!readFirstHeader(chunk, again) || again.name != h.name || again.plain != h.plain ||
                 again.count != h.count || again.chunkSize != h.chunkSize ||
                 again.setSize != h.setSize || again.setId != h.setId)
                 throw EFileStuffError(msg(sChunkFromAnotherSet, name));
             Sourcename = again.nameText();
+            if (h.plain)
+                length = chunk.size() - kPlainFirstOverhead - h.name.size();
+        } else if (h.plain) {
+            LeReader r(chunk);
+            if (r.u32() != std::uint32_t(i) || !r.ok())
+                throw EFileStuffError(msg(sChunkFromAnotherSet, name));
+            length = chunk.size() - kPlainOtherOverhead;
+            const bool last = i == h.count - 1;
+            if (length < (last ? 1 : 0) || chunk.size() > h.chunkSize || (!last && chunk.size() != h.chunkSize))
+                throw EFileStuffError(msg(sDamagedChunk, name));
         } else {
             LeReader r(chunk);
             const qint64 setSize = r.i64();
@@ -466,6 +515,15 @@ bool TFileChunker::restoreData(const Header &h, const QString &chunkFolder, QIOD
         std::uint32_t crc = 0;
         if (copyWithCrc(chunk, out, length, crc) != length)
             throw EFileStuffError(msg(sDamagedChunk, name));
+        if (h.plain) {
+            LeReader r(chunk);
+            r.u32();  // the block checksum
+            if (!r.ok())
+                throw EFileStuffError(msg(sDamagedChunk, name));
+            if (OnRestoreOne)
+                OnRestoreOne(name, i + 1, h.count);
+            continue;
+        }
         // The chunk's own CRC, then the CRC of all data up to its end, which
         // for the last chunk is the whole file's.
         runningCrc = std::uint32_t(crc32_combine(runningCrc, crc, z_off_t(length)));

@@ -99,6 +99,8 @@ private:
     int ask(const QString &text, const char *caption, unsigned flags, int unanswered) const;
     bool askForDisk(int number, qint64 bytesNeeded, bool checkRoom, const QString &path);
     bool readFirstHeader(QIODevice &file, Header &h) const;
+    bool readCheckedHeader(QIODevice &file, Header &h) const;
+    bool readPlainHeader(QIODevice &file, Header &h) const;
     bool restoreData(const Header &h, const QString &chunkFolder, QIODevice &out);
     void refuseSourceAsChunk(int count) const;
     void unzipInto(const QString &archive, QIODevice &out);

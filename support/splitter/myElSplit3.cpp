@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QChildEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -116,6 +117,15 @@ void TmyElSplitterHandle::mousePressEvent(QMouseEvent *event)
     }
     fDragging = true;
     fDragOffset = orientation() == Qt::Horizontal ? event->position().toPoint().x() : event->position().toPoint().y();
+    grabKeyboard();
+    owner()->beginDrag();
+    owner()->moveDrag(owner()->Position());
+}
+
+void TmyElSplitterHandle::updateCursor(const QPoint &p)
+{
+    setCursor(buttonAt(p) != 0 ? owner()->SnapButtonCursor
+                               : (orientation() == Qt::Horizontal ? Qt::SplitHCursor : Qt::SplitVCursor));
 }
 
 void TmyElSplitterHandle::mouseMoveEvent(QMouseEvent *event)
@@ -129,13 +139,11 @@ void TmyElSplitterHandle::mouseMoveEvent(QMouseEvent *event)
         }
         return;
     }
-    setCursor(buttonAt(pos) != 0 ? Qt::ArrowCursor
-                                 : (orientation() == Qt::Horizontal ? Qt::SplitHCursor : Qt::SplitVCursor));
+    updateCursor(pos);
     if (!fDragging)
         return;
     const QPoint inParent = mapToParent(pos);
-    const int along = orientation() == Qt::Horizontal ? inParent.x() : inParent.y();
-    owner()->StopSizing(along - fDragOffset, true);
+    owner()->moveDrag((orientation() == Qt::Horizontal ? inParent.x() : inParent.y()) - fDragOffset);
 }
 
 void TmyElSplitterHandle::mouseReleaseEvent(QMouseEvent *event)
@@ -152,7 +160,63 @@ void TmyElSplitterHandle::mouseReleaseEvent(QMouseEvent *event)
             owner()->Snap(pressed == 1);
         return;
     }
+    if (!fDragging)
+        return;
     fDragging = false;
+    releaseKeyboard();
+    const int pos = owner()->DragPosition();
+    owner()->endDrag();
+    owner()->StopSizing(pos, true);
+}
+
+void TmyElSplitterHandle::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && (fDragging || fPressedButton != 0)) {
+        cancel();
+        return;
+    }
+    QSplitterHandle::keyPressEvent(event);
+}
+
+bool TmyElSplitterHandle::event(QEvent *event)
+{
+    // Losing the window (another one comes forward, a menu opens) ends a
+    // drag or press, as Escape does.
+    if (event->type() == QEvent::WindowDeactivate || event->type() == QEvent::Hide)
+        cancel();
+    return QSplitterHandle::event(event);
+}
+
+void TmyElSplitterHandle::cancel()
+{
+    if (fDragging) {
+        fDragging = false;
+        releaseKeyboard();
+        owner()->endDrag();
+    }
+    if (fPressedButton != 0) {
+        fPressedButton = 0;
+        fButtonDown = false;
+        update();
+    }
+}
+
+// ---------------------------------------------------------------- the feedback
+
+TmyElSplitterFeedback::TmyElSplitterFeedback(TElResizeStyle style, QWidget *parent)
+    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint), fStyle(style)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+void TmyElSplitterFeedback::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (fStyle == ersLine)
+        p.fillRect(rect(), palette().windowText());
+    else
+        p.fillRect(rect(), QBrush(palette().windowText().color(), Qt::Dense4Pattern));
 }
 
 // ---------------------------------------------------------------- the splitter
@@ -162,6 +226,11 @@ TmyElButtonedSplitter::TmyElButtonedSplitter(Qt::Orientation orientation, QWidge
 {
     setHandleWidth(5);
     setChildrenCollapsible(true);
+}
+
+int TmyElButtonedSplitter::length() const
+{
+    return orientation() == Qt::Horizontal ? contentsRect().width() : contentsRect().height();
 }
 
 QSplitterHandle *TmyElButtonedSplitter::createHandle() { return new TmyElSplitterHandle(orientation(), this); }
@@ -178,9 +247,65 @@ void TmyElButtonedSplitter::SetShowSnapButton(bool show)
         Bar()->update();
 }
 
-int TmyElButtonedSplitter::extent() const
+int TmyElButtonedSplitter::extent() const { return length() - handleWidth(); }
+
+QWidget *TmyElButtonedSplitter::FindControl() const
 {
-    return (orientation() == Qt::Horizontal ? contentsRect().width() : contentsRect().height()) - handleWidth();
+    const TmyElSplitterHandle *bar = Bar();
+    if (!bar)
+        return nullptr;
+    const QRect g = bar->geometry();
+    const QPoint justBefore =
+        orientation() == Qt::Horizontal ? QPoint(g.left() - 1, g.center().y()) : QPoint(g.center().x(), g.top() - 1);
+    for (int i = 0; i < count(); ++i) {
+        QWidget *w = widget(i);
+        if (w->isHidden() || !w->isEnabled())
+            continue;
+        QRect r = w->geometry();
+        if (r.isEmpty())
+            r.adjust(-1, -1, 1, 1);
+        if (r.contains(justBefore))
+            return w;
+    }
+    return nullptr;
+}
+
+QWidget *TmyElButtonedSplitter::ControlTopLeft() const { return widget(0); }
+
+void TmyElButtonedSplitter::beginDrag()
+{
+    delete fFeedback;
+    fFeedback = new TmyElSplitterFeedback(ResizeStyle, this);
+}
+
+void TmyElButtonedSplitter::moveDrag(int pos)
+{
+    // Each side keeps its minimum (none with AutoSnap, where the side
+    // snaps instead) and the minimum size of the widget on that side.
+    const bool horizontal = orientation() == Qt::Horizontal;
+    auto minimumOf = [horizontal](const QWidget *w) {
+        return w ? (horizontal ? w->minimumWidth() : w->minimumHeight()) : 0;
+    };
+    const int lower = std::max(AutoSnap ? 0 : MinSizeTopLeft, minimumOf(FindControl()));
+    const int upper = std::max(lower, extent() - std::max(AutoSnap ? 0 : MinSizeBottomRight,
+                                                          minimumOf(ControlBottomRight())));
+    fDragPosition = std::clamp(pos, lower, upper);
+    if (!fFeedback)
+        return;
+    const int thickness = ResizeStyle == ersLine ? 1 : handleWidth();
+    const int at = (horizontal ? contentsRect().left() : contentsRect().top()) + fDragPosition +
+                   (ResizeStyle == ersLine ? handleWidth() / 2 : 0);
+    const QRect r = horizontal ? QRect(at, 0, thickness, height()) : QRect(0, at, width(), thickness);
+    fFeedback->setGeometry(QRect(mapToGlobal(r.topLeft()), r.size()));
+    fFeedback->show();
+}
+
+void TmyElButtonedSplitter::endDrag() { delete fFeedback; }
+
+void TmyElButtonedSplitter::StopMode()
+{
+    if (TmyElSplitterHandle *bar = Bar())
+        bar->cancel();
 }
 
 int TmyElButtonedSplitter::Position() const { return count() > 1 ? sizes().value(0) : 0; }
@@ -207,6 +332,12 @@ void TmyElButtonedSplitter::StopSizing(int p, bool accept)
         }
     }
     DoSizing(p);
+    // The sizes to go back to: only a move that left both sides open
+    // changes them.
+    if (!fSnappedTopLeft && !fSnappedBottomRight && count() > 1) {
+        fTopLeftSizeBeforeSnap = sizes().value(0);
+        fBottomRightSizeBeforeSnap = sizes().value(1);
+    }
 }
 
 void TmyElButtonedSplitter::DoSizing(int pos)
@@ -216,6 +347,12 @@ void TmyElButtonedSplitter::DoSizing(int pos)
         OnPositionChanging(this, pos, accept);
     if (!accept || count() < 2)
         return;
+    if (fSnappedTopLeft || fSnappedBottomRight)
+        fSizeBeforeSnap = Position();
+    if (fSnappedTopLeft)
+        fTopLeftSizeBeforeSnap = sizes().value(0);
+    if (fSnappedBottomRight)
+        fBottomRightSizeBeforeSnap = sizes().value(1);
     const int total = extent();
     pos = std::clamp(pos, 0, std::max(0, total));
     setSizes({pos, total - pos});
@@ -223,6 +360,40 @@ void TmyElButtonedSplitter::DoSizing(int pos)
         Bar()->update();
     if (OnPositionChanged)
         OnPositionChanged(this);
+}
+
+void TmyElButtonedSplitter::resizeEvent(QResizeEvent *event)
+{
+    QSplitter::resizeEvent(event);
+    keepSnappedSideCollapsed();
+}
+
+// A snapped side stays collapsed when the splitter changes size, and the
+// position remembered from before snapping is kept within the new size.
+void TmyElButtonedSplitter::keepSnappedSideCollapsed()
+{
+    if (count() < 2 || !(fSnappedTopLeft || fSnappedBottomRight))
+        return;
+    const int L = length();
+    if (fSnappedBottomRight) {
+        if (L < fSizeBeforeSnap) {
+            fSizeBeforeSnap = L - fBottomRightSizeBeforeSnap;
+        } else if (L > fSizeBeforeSnap) {
+            const QRect bar = Bar()->geometry();
+            const int farEdge = orientation() == Qt::Horizontal ? bar.right() + 1 : bar.bottom() + 1;
+            if (farEdge < L) {
+                // The bar no longer stands at the edge: nothing is snapped.
+                fSnappedTopLeft = fSnappedBottomRight = false;
+                return;
+            }
+            fSizeBeforeSnap = std::max(L - fBottomRightSizeBeforeSnap, MinSizeBottomRight);
+        }
+        setSizes({extent(), 0});
+    } else {
+        if (L < fSizeBeforeSnap)
+            fSizeBeforeSnap = std::max(L - fTopLeftSizeBeforeSnap, MinSizeTopLeft);
+        setSizes({0, extent()});
+    }
 }
 
 void TmyElButtonedSplitter::Snap(bool isLeftButton)
@@ -250,8 +421,7 @@ void TmyElButtonedSplitter::applyAutoHide()
 void TmyElButtonedSplitter::childEvent(QChildEvent *event)
 {
     QSplitter::childEvent(event);
-    if (event->added() && event->child()->isWidgetType() &&
-        !qobject_cast<QSplitterHandle *>(event->child()))
+    if (event->added() && event->child()->isWidgetType() && !static_cast<QWidget *>(event->child())->isWindow() && !qobject_cast<QSplitterHandle *>(event->child()))
         event->child()->installEventFilter(this);
 }
 

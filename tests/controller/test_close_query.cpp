@@ -41,8 +41,10 @@ TEST(CloseQuery, AnswerDecidesAndToolsAreWaitedFor)
         Shellvar::program_tool_windows[13]->AddAWindow(hwnd);
         Shellvar::program_tool_windows[19]->AddAWindow(0x7FFFFFF0);  // never counted
         QString question;
-        Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &, unsigned) {
+        unsigned questionFlags = 0;
+        Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &, unsigned flags) {
             question = text;
+            questionFlags = flags;
             return c.answer;
         };
         int lastSecond = -1;
@@ -52,6 +54,7 @@ TEST(CloseQuery, AnswerDecidesAndToolsAreWaitedFor)
         const qint64 spent = clock.elapsed();
         Mykpsmall::MsgDlgHook = nullptr;
         EXPECT_TRUE(question.startsWith(QStringLiteral("GlyphTally is still open.\r"))) << question.toStdString();
+        EXPECT_TRUE(questionFlags & Mykpsmall::MB_HELP) << "the question has a Help button";
         EXPECT_EQ(told > 0, c.told);
         if (c.told && !c.toolResponds) {
             EXPECT_GE(spent, CloseWaitSeconds * 1000);

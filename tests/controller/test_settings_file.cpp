@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -335,12 +336,42 @@ TEST_F(SettingsFile, RoundTripOfTheWholeStateIsExact)
     EXPECT_EQ(VEDRIX5::GetConvertTextFileOptions(), 0b101001);
     EXPECT_EQ(VEDRIX5::GetDefaultTextDir(), folder + QStringLiteral("/texts"));
 
-    // Clearing the header end lasts: the key is written empty.
+    // Clearing the header end lasts: the key is written empty, and a fresh
+    // start reads nothing into it. An empty key leaves the value as it was.
     VEDRIX5::SetEndOfTextHeader(QString());
     ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeWrite));
-    VEDRIX5::SetEndOfTextHeader(QStringLiteral("stale"));
+    VEDRIX5::SetAllDefaults();
     ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeRead));
     EXPECT_TRUE(VEDRIX5::GetEndOfTextHeader().isEmpty());
+    VEDRIX5::SetEndOfTextHeader(QStringLiteral("</body>"));
+    ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeRead));
+    EXPECT_EQ(VEDRIX5::GetEndOfTextHeader(), QStringLiteral("</body>"));
+}
+
+TEST_F(SettingsFile, AnIndexFileNameTakenByAnEmptyFolderMayHaveTheFolderRemoved)
+{
+    TMyMemIniFile ini(name);
+    const struct { bool emptyFolder; int answer; bool kept; } cases[] = {
+        {true, Mykpsmall::mrYes, true},    // removed: the name is used
+        {true, Mykpsmall::mrNo, false},    // the user keeps the folder
+        {false, Mykpsmall::mrYes, false},  // a folder with files is never offered
+    };
+    for (const auto &c : cases) {
+        const QString index = folder + QStringLiteral("/corpus.tokens");
+        QDir(index).removeRecursively();
+        QDir().mkpath(index);
+        if (!c.emptyFolder)
+            QFile(index + QStringLiteral("/keep.txt")).open(QIODevice::WriteOnly);
+        ini.WriteString(QStringLiteral("INDEXING"), QStringLiteral("index filename"), index);
+        ini.UpdateFile();
+        TBoxes boxes(c.answer);
+        ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeRead));
+        EXPECT_EQ(VEDRIX5::GetTallysetIndexFilename(), c.kept ? index : QString()) << c.emptyFolder << c.answer;
+        EXPECT_EQ(QFileInfo(index).isDir(), !c.kept);
+        EXPECT_EQ(boxes.texts.size(), c.emptyFolder ? 1 : 0);
+        if (c.emptyFolder)
+            EXPECT_TRUE(boxes.texts.value(0).contains(QStringLiteral("wrongly created by an earlier version")));
+    }
 }
 
 TEST_F(SettingsFile, MissingFileReadsNothingAndAFailedWriteIsReported)

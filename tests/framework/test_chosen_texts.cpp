@@ -19,6 +19,9 @@
 #include <QJsonObject>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QtEndian>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -302,14 +305,16 @@ TEST(ChosenTexts, FileReadsBackAndMatchesAnIndependentReader)
     EXPECT_EQ(back.Files()[0]->data.folder_index, m.Files()[0]->data.folder_index);
 }
 
-TEST(ChosenTexts, ShortForeignAndOlderFilesAreRefusedAndLeaveNothing)
+TEST(ChosenTexts, ForeignFilesReadEmptyDamagedOnesKeepWhatWasRead)
 {
     TQVFileDetails m(false, 1);
     m.AddedAFile(rec(QStringLiteral("a.txt"), 10), QStringLiteral("/f"));
+    m.AddedAFile(rec(QStringLiteral("b.txt"), 20), QStringLiteral("/f"));
     m.Files()[0]->data.jumps->Add(1);
     m.Notes() << QStringLiteral("note");
     const QByteArray good = saved(m);
     const QString file = qvtest::scratchDir() + QStringLiteral("/damaged.dat");
+    struct Read { TVLFileReadMode mode; qint64 files; QString error; };
     const auto readBytes = [&](const QByteArray &bytes) {
         QFile f(file);
         f.open(QIODevice::WriteOnly);
@@ -318,30 +323,103 @@ TEST(ChosenTexts, ShortForeignAndOlderFilesAreRefusedAndLeaveNothing)
         TQVFileDetails r(false, 1);
         r.AddedAFile(rec(QStringLiteral("old.txt"), 1), QStringLiteral("/old"));
         const TVLFileReadMode mode = r.ReadFromFile(file);
-        if (mode == chosenfilesbaseU_new::tvl_failed) {
-            EXPECT_EQ(r.FileCount(), 0);
-            EXPECT_EQ(r.FolderCount(), 0);
-        }
-        return std::pair(mode, r.LastReadError());
+        return Read{mode, r.FileCount(), r.LastReadError()};
     };
-    for (int cut = 0; cut < good.size(); ++cut) {
-        const auto [mode, error] = readBytes(good.left(cut));
-        EXPECT_EQ(mode, chosenfilesbaseU_new::tvl_failed) << cut;
-        EXPECT_FALSE(error.isEmpty()) << cut;
+    // Shorter than a header, or another header: an empty list, read.
+    for (int cut : {0, 10, 56}) {
+        const Read r = readBytes(good.left(cut));
+        EXPECT_EQ(r.mode, chosenfilesbaseU_new::tvl_dat) << cut;
+        EXPECT_EQ(r.files, 0) << cut;
+    }
+    QByteArray foreign = good;
+    foreign[20] = 'X';
+    const Read f = readBytes(foreign);
+    EXPECT_EQ(f.mode, chosenfilesbaseU_new::tvl_dat);
+    EXPECT_EQ(f.files, 0);
+    EXPECT_EQ(f.error, QStringLiteral("it is not a chosen-texts file"));
+    // Cut anywhere after the header: a failure that keeps the entries read
+    // whole before the cut, and names the damage.
+    const int firstEntry = 57 + 40 + 4, secondEntry = firstEntry + 64 + 4 + 5 * 2 + 4 + 4;
+    for (int cut = 57; cut < good.size(); ++cut) {
+        const Read r = readBytes(good.left(cut));
+        EXPECT_EQ(r.mode, chosenfilesbaseU_new::tvl_failed) << cut;
+        EXPECT_EQ(r.files, cut < secondEntry ? 0 : cut < secondEntry + 64 + 4 + 5 * 2 + 4 ? 1 : 2) << cut;
+        EXPECT_FALSE(r.error.isEmpty()) << cut;
     }
     QByteArray huge = good;
     huge.replace(97, 4, QByteArray("\xff\xff\xff\x7f", 4));  // the entry count
-    EXPECT_EQ(readBytes(huge).first, chosenfilesbaseU_new::tvl_failed);
-    QByteArray foreign = good;
-    foreign[20] = 'X';
-    EXPECT_EQ(readBytes(foreign).second, QStringLiteral("it is not a chosen-texts file"));
-    QByteArray older = good;
-    older.replace(57 + 12, 4, QByteArray(4, '\0'));  // format version 0
-    EXPECT_TRUE(readBytes(older).second.contains(QStringLiteral("older layout")));
+    EXPECT_EQ(readBytes(huge).mode, chosenfilesbaseU_new::tvl_failed);
     QByteArray badFolder = good;
     badFolder.replace(101, 4, QByteArray("\xf0\xff\xff\xff", 4));  // folder 15 of 1
-    EXPECT_EQ(readBytes(badFolder).first, chosenfilesbaseU_new::tvl_failed);
-    EXPECT_EQ(readBytes(good).first, chosenfilesbaseU_new::tvl_dat);
+    EXPECT_EQ(readBytes(badFolder).mode, chosenfilesbaseU_new::tvl_failed);
+    const Read whole = readBytes(good);
+    EXPECT_EQ(whole.mode, chosenfilesbaseU_new::tvl_dat);
+    EXPECT_EQ(whole.files, 2);
+}
+
+// The oldest layout, made byte by byte: format version 0 (folders as 8-bit
+// text in the ANSI code page), an entry block of record version 1 that
+// stores its folder as it is, and one of today's blocks.
+TEST(ChosenTexts, OlderLayoutsAreReadAndWrittenBackInTodaysForm)
+{
+    QByteArray bytes;
+    const auto i32 = [&](qint32 v) { bytes.append(reinterpret_cast<const char *>(&v), 4); };
+    const auto wide = [&](const QString &s) {
+        i32(qint32(s.size()));
+        for (QChar c : s)
+            bytes.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
+    };
+    QByteArray header(57, '\0');
+    const quint32 signature = My_types::CurrentSignature(My_types_mini::tt_controller);
+    std::memcpy(header.data(), &signature, 4);
+    header[4] = 57;
+    header[8] = 1;
+    header[16] = 21;
+    std::memcpy(header.data() + 17, "CHOSEN_TEXTS_Dec_2007", 21);
+    bytes += header;
+    QByteArray stats(40, '\0');
+    stats[0] = 0x30;  // total bytes 48; format version 0
+    bytes += stats;
+    i32(2);
+    for (qint32 stored : {1, -1}) {  // folder 1 the old way, folder 0 today's way
+        QByteArray block(64, '\0');
+        std::memcpy(block.data(), &stored, 4);
+        block[16] = 24;                // size
+        block[32] = 1;                 // wanted
+        block[36] = stored > 0 ? 1 : 2;  // record version
+        bytes += block;
+        wide(stored > 0 ? QStringLiteral("b.txt") : QStringLiteral("a.txt"));
+        i32(0);  // no jumps
+    }
+    const QByteArray folders = "/corpus/caf\xe9\r\n/corpus/old\r\n";
+    i32(qint32(folders.size()));
+    bytes += folders;
+    wide(QStringLiteral("kept\r\n"));
+
+    const QString file = qvtest::scratchDir() + QStringLiteral("/oldest.dat");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    TQVFileDetails m(false, 1);
+    ASSERT_EQ(m.ReadFromFile(file), chosenfilesbaseU_new::tvl_dat) << m.LastReadError().toStdString();
+    EXPECT_EQ(m.Folders(), (QStringList{QStringLiteral("/corpus/caf\u00e9"), QStringLiteral("/corpus/old")}));
+    ASSERT_EQ(m.FileCount(), 2);
+    EXPECT_EQ(m.FullFilename(0), QStringLiteral("/corpus/old/b.txt"));
+    EXPECT_EQ(m.FullFilename(1), QStringLiteral("/corpus/caf\u00e9/a.txt"));
+    EXPECT_EQ(QStringList(m.Notes()), QStringList{QStringLiteral("kept")});
+
+    // Written back in today's form, and read again to the same list.
+    const QByteArray today = saved(m);
+    EXPECT_EQ(qFromLittleEndian<qint32>(today.constData() + 57 + 12), 2);
+    EXPECT_EQ(qFromLittleEndian<qint32>(today.constData() + 101), -2) << "folder 1 as minus itself minus one";
+    EXPECT_EQ(qFromLittleEndian<qint32>(today.constData() + 101 + 36), 2);
+    TQVFileDetails back(false, 1);
+    const QString again = qvtest::scratchDir() + QStringLiteral("/again.dat");
+    ASSERT_TRUE(m.WriteToFile(again));
+    ASSERT_EQ(back.ReadFromFile(again), chosenfilesbaseU_new::tvl_dat);
+    EXPECT_EQ(back.FullFilename(0), m.FullFilename(0));
+    EXPECT_EQ(back.FullFilename(1), m.FullFilename(1));
 }
 
 TEST(ChosenTexts, PlainListsKindsConversionAndExistence)

@@ -1,6 +1,7 @@
 // Run-time folder, named mutex and program start-up.
 
 #include "qvnamedmutex.h"
+#include "qvpaths.h"
 #include "qvprocess.h"
 #include "qvruntimedir.h"
 #include "qvtest.h"
@@ -165,4 +166,23 @@ TEST(Process, ExecutableFilesAndLiveProcesses)
     qint64 pid = 0;
     ASSERT_TRUE(StartProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")}, &pid));
     EXPECT_TRUE(waitUntil([&] { return !ProcessAlive(pid); }));
+}
+
+TEST(NetworkFileSystems, KnownByMagicNumberAndFuseTypeName)
+{
+    const struct { quint64 magic; const char *type; bool network; } cases[] = {
+        {0x6969, "nfs4", true},
+        {0xFF534D42, "cifs", true},
+        {0xFE534D42, "smb3", true},
+        {0x65735546, "fuse.sshfs", true},
+        {0x65735546, "fuse.rclone", true},
+        {0x65735546, "fuseblk", false},  // NTFS through FUSE: a local disk
+        {0x65735546, "fuse.ntfs-3g", false},
+        {0xEF53, "ext4", false},
+        {0x01021994, "tmpfs", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(qvplatform::IsNetworkFileSystemType(c.magic, QString::fromLatin1(c.type)), c.network) << c.type;
+    EXPECT_FALSE(qvplatform::IsOnNetworkFileSystem(qvtest::scratchDir()));
+    EXPECT_FALSE(qvplatform::IsOnNetworkFileSystem(qvtest::scratchDir() + QStringLiteral("/not-there")));
 }

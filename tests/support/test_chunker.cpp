@@ -2,6 +2,7 @@
 // and missing chunks.
 
 #include "Mykpsmall.h"
+#include "MyFileStuffConst.h"
 #include "file_chunker.h"
 #include "file_stuff_errors.h"
 #include "helper_files.h"
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 using namespace file_chunker;
+using namespace MyFileStuffConst;
 
 namespace {
 
@@ -514,5 +516,53 @@ TEST_F(Chunking, RestoredModeHonoursTheUmask)
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(back->RestoredName).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, c.restored);
+    }
+}
+
+// A set in the plain layout, made byte by byte: chunk 1 holds the name and a
+// 28-byte header and checksum besides its data, chunk 2 its number and a
+// checksum. It restores; a chunk out of place or of an impossible size is
+// refused.
+TEST_F(Chunking, SetsInThePlainLayoutRestore)
+{
+    const QByteArray data = randomBytes(50, 7);
+    const QByteArray name = "C:\\corpus\\caf\xe9.bin";  // ANSI bytes, Windows folders
+    const qint32 chunkSize = qint32(name.size()) + 28 + 20;
+    const auto le = [](qint64 v, int width) {
+        QByteArray b;
+        for (int i = 0; i < width; ++i)
+            b.append(char((v >> (8 * i)) & 0xff));
+        return b;
+    };
+    const auto write = [&](int number, const QByteArray &bytes) { filetest::writeWholeFile(chunk(number, 2), bytes); };
+    QByteArray first;
+    first += char(name.size()) + name;
+    first += char(0) + le(9, 2) + le(chunkSize, 4) + le(0644, 4) + le(0, 4) + le(2, 4);
+    first += le(0, 4) + data.left(20) + le(0x12345678, 4);
+    ASSERT_EQ(first.size(), chunkSize);
+    const QByteArray second = le(1, 4) + data.mid(20) + le(0x9abcdef0, 4);
+    write(1, first);
+    write(2, second);
+
+    auto r = restorer(chunk(1, 2));
+    ASSERT_TRUE(r->RestoreAllChunks());
+    EXPECT_EQ(r->RestoredName, root + QStringLiteral("/out/caf\u00e9.bin"));
+    EXPECT_EQ(filetest::readWholeFile(r->RestoredName), data);
+
+    const struct { const char *what; QByteArray second; const char *error; } damaged[] = {
+        {"another number", le(0, 4) + data.mid(20) + le(0, 4), sChunkFromAnotherSet},
+        {"larger than a chunk", le(1, 4) + QByteArray(chunkSize, 'x'), sDamagedChunk},
+        {"no data", le(1, 4) + le(0, 4), sDamagedChunk},
+    };
+    for (const auto &d : damaged) {
+        write(2, d.second);
+        QFile::remove(root + QStringLiteral("/out/caf\u00e9.bin"));
+        try {
+            restorer(chunk(1, 2))->RestoreAllChunks();
+            ADD_FAILURE() << d.what;
+        } catch (const EFileStuffError &e) {
+            EXPECT_TRUE(QString(e.what()).startsWith(QString::fromLatin1(d.error))) << d.what << ": " << e.what();
+        }
+        EXPECT_FALSE(QFile::exists(root + QStringLiteral("/out/caf\u00e9.bin"))) << d.what;
     }
 }
