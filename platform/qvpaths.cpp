@@ -17,4 +17,10 @@ QString DocumentsFolder()
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
+QString DefaultUserFolder()
+{
+    const QString documents = DocumentsFolder();
+    return documents.isEmpty() ? QString() : QDir::cleanPath(documents) + QStringLiteral("/qvane5");
+}
+
 }  // namespace qvplatform

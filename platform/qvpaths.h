@@ -14,4 +14,8 @@ QString DataFolder();
 // found.
 QString DocumentsFolder();
 
+// The default user folder: the documents folder + "/qvane5" (no trailing
+// delimiter); empty when the documents folder cannot be found.
+QString DefaultUserFolder();
+
 }  // namespace qvplatform
