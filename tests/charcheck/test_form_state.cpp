@@ -12,6 +12,7 @@
 #include "qvane_minimal.h"
 #include "qvpaths.h"
 
+#include "helper_boxes.h"
 #include "qvtest.h"
 
 #include <QDateTime>
@@ -38,15 +39,9 @@ protected:
     {
         ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(13));
         My_types::SetCurrentTool(13);
-        Mykpsmall::MsgDlgHook = [](const QString &text, const QString &, unsigned) {
-            messages << text;
-            return int(Mykpsmall::mrOK);
-        };
     }
-    static void TearDownTestSuite() { Mykpsmall::MsgDlgHook = nullptr; }
     void SetUp() override
     {
-        messages.clear();
         folder = qvtest::scratchDir() + QStringLiteral("/state-") +
                  QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
         ASSERT_TRUE(QDir().mkpath(folder));
@@ -59,7 +54,8 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    static inline QStringList messages;
+    TBoxes boxes{Mykpsmall::mrOK};
+    QStringList &messages = boxes.texts;
     QString folder;
 };
 

@@ -9,6 +9,7 @@
 #include "My_types.h"
 #include "VEDRIX5.h"
 
+#include "helper_boxes.h"
 #include "qvtest.h"
 
 #include <QCheckBox>
@@ -44,22 +45,16 @@ protected:
         ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(13));
         My_types::SetCurrentTool(13);
         VEDRIX5::SetUserReadWriteDir(qvtest::scratchDir() + QStringLiteral("/user"));
-        Mykpsmall::MsgDlgHook = [](const QString &text, const QString &, unsigned) {
-            messages << text;
-            return int(Mykpsmall::mrOK);
-        };
     }
-    static void TearDownTestSuite() { Mykpsmall::MsgDlgHook = nullptr; }
-    void SetUp() override { messages.clear(); }
-
-    static void analyse(TForm1 &form, const QString &name)
+    void analyse(TForm1 &form, const QString &name)
     {
         messages.clear();
         form.ElFolderNameEdit1->setText(name);
         form.ButtonAnalyse->click();
     }
 
-    static inline QStringList messages;
+    TBoxes boxes{Mykpsmall::mrOK};
+    QStringList &messages = boxes.texts;
 };
 
 }  // namespace
