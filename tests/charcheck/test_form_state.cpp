@@ -48,10 +48,18 @@ protected:
         VEDRIX5::SetUserReadWriteDir(folder);
     }
 
+    // The bytes of a plain file, whatever its permissions (which stay).
     static QByteArray bytes(const QString &path)
     {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat st{};
+        if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            return {};
+        ::chmod(name.constData(), 0600);
         QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        const QByteArray content = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        ::chmod(name.constData(), st.st_mode & 07777);
+        return content;
     }
 
     TBoxes boxes{Mykpsmall::mrOK};
@@ -157,7 +165,7 @@ TEST_F(FormState, AFileThatCannotBeReadOrSavedIsReportedAndLeftAsItIs)
         QDir(ini).removeRecursively();
         messages.clear();
         c.plant();
-        const QByteArray before = QFileInfo(ini).isFile() ? bytes(ini) : QByteArray();
+        const QByteArray before = bytes(ini);
         const bool wasFolder = QFileInfo(ini).isDir();
         const bool readable = QLatin1String(c.why) == QLatin1String("read-only");
         {
@@ -171,10 +179,9 @@ TEST_F(FormState, AFileThatCannotBeReadOrSavedIsReportedAndLeftAsItIs)
         }
         EXPECT_EQ(messages.size(), 1) << "no second box at the close";
         EXPECT_EQ(QFileInfo(ini).isDir(), wasFolder);
-        if (!wasFolder && QFileInfo(ini).isFile()) {
+        EXPECT_EQ(bytes(ini), before) << "left as it was";
+        if (QFileInfo(ini).isFile())
             ::chmod(QFile::encodeName(ini).constData(), 0600);
-            EXPECT_EQ(bytes(ini), before) << "left as it was";
-        }
     }
     QFile::remove(ini);
 }
