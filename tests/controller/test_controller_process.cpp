@@ -269,7 +269,8 @@ TEST_F(ControllerProcess, TemporariesOfStoppedSavesAndCopiesToViewAreRemoved)
     const QString folder = userFolder();
     QDir().mkpath(folder);
     const QString settings = folder + QStringLiteral("/quorvane.ini");
-    if (!QFileInfo::exists(settings))
+    const bool madeSettings = !QFileInfo::exists(settings);
+    if (madeSettings)
         QFile(settings).open(QIODevice::WriteOnly);
     const QStringList stale = {settings + QStringLiteral(".QwErTy"), settings + QStringLiteral(".aBcdeF")};
     const QStringList kept = {settings + QStringLiteral(".backup"), folder + QStringLiteral("/notes.AbCdEf")};
@@ -291,6 +292,8 @@ TEST_F(ControllerProcess, TemporariesOfStoppedSavesAndCopiesToViewAreRemoved)
     EXPECT_FALSE(QFileInfo::exists(viewed));
     for (const QString &name : kept)
         QFile::remove(name);
+    if (madeSettings)
+        QFile::remove(settings);
 }
 
 TEST_F(ControllerProcess, TenSimultaneousStartsOpenAllTenFiles)
