@@ -1195,10 +1195,13 @@ QStringList TFormChooseTexts::FilesToView(int most, bool unpackZips)
             if (item.ItemType == tf_ordinary_file) {
                 files << FListOfAFolder.Strings(row);
             } else if (unpackZips && item.ItemType == tf_file_in_zip) {
-                QString temp;
-                if (Myfilestreamu::OpenedAZipFileToTempDir(Unzipper.ArchiveName(), item.ZipRec.indexnum, temp)) {
+                QString temp, error;
+                if (Myfilestreamu::OpenedAZipFileToTempDir(Unzipper.ArchiveName(), item.ZipRec.indexnum, temp,
+                                                           Myfilestreamu::kZipMemberCap, &error)) {
                     Qvane_error_dlgs::UsingTempFile(temp);
                     files << temp;
+                } else {
+                    Qvane_error_dlgs::FailedToRead(error);
                 }
             }
             if (files.size() >= most)
@@ -1209,10 +1212,13 @@ QStringList TFormChooseTexts::FilesToView(int most, bool unpackZips)
             if (m->ZipEntryOf(row) == 0) {
                 files << m->FullFilename(row);
             } else if (unpackZips) {
-                const QString temp = m->TempFilewithZipOpened(row);
+                QString error;
+                const QString temp = m->TempFilewithZipOpened(row, &error);
                 if (!temp.isEmpty()) {
                     Qvane_error_dlgs::UsingTempFile(temp);
                     files << temp;
+                } else {
+                    Qvane_error_dlgs::FailedToRead(error);
                 }
             }
             if (files.size() >= most)

@@ -1,6 +1,7 @@
 #include "ShellMainNewest.h"
 
 #include "AboutU.h"
+#include "File_utils.h"
 #include "Logging_utilities.h"
 #include "My_string_functions.h"
 #include "My_types.h"
@@ -24,6 +25,7 @@
 #include "qvane_minimal.h"
 #include "qvlocalizer.h"
 #include "qvprocess.h"
+#include "qvviewcopies.h"
 #include "second_instance.h"
 #include "tool_data_module.h"
 #include "unicode_name_ranges.h"
@@ -187,6 +189,14 @@ int pixelsPerInch()
 
 // The program's data module (made before the main window).
 tool_data_module::TDataModule2 *dataModule() { return tool_data_module::DataModule2(); }
+
+// Removes the copies made for the user to view (nothing of the suite views
+// them once the controller starts or closes); those that stay are logged.
+void removeViewCopies()
+{
+    for (const QString &kept : qvplatform::RemoveViewCopies())
+        LogIfKeeping(QStringLiteral("cannot remove the copy to view ") + kept);
+}
 
 }  // namespace
 
@@ -507,6 +517,10 @@ void TFormMain::FormCreate()
         CopySettingsFiles(ProgramSettingsFolder(), user_folder_utils::DefaultUserFolder());
         VEDRIX5::SetUserReadWriteDir(user_folder_utils::DefaultUserFolder());
     }
+    // What saves stopped by a kill left beside the files of the user folder,
+    // and copies to view that an earlier run left in the swap folder.
+    File_utils::RemoveSaveTemporaries(VEDRIX5::GetUserReadWriteDir());
+    removeViewCopies();
     qvane_Splash::SplashLine(QStringLiteral("Reading ini file"));
     VEDRIX5::SetLogging(Logging_utilities::keeping_log);
     if (!Logging_utilities::GetLogFilename().isEmpty())
@@ -991,6 +1005,7 @@ void TFormMain::FormDestroy()
     // A controller ended by a tool's request has not saved its history yet.
     SaveHistoryOnce();
     Quorvane_file_chooseU::FreeChooser();
+    removeViewCopies();
     disconnect(captionRefresh);
     sayings.clear();
     Shellvar::BroadcastToolCommand(cmdClose);

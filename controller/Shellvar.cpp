@@ -195,11 +195,11 @@ bool WriteSettingsFolderFile(const QString &folder)
         Qvane_error_dlgs::FailedToCreateFileOrFolder(name);
         ok = false;
     };
-    if (!File_utils::ForceDirectories(pointerFolder))
+    if (!File_utils::ForcePrivateDirectories(pointerFolder))
         fail(pointerFolder);
     Logging_utilities::LogIfKeeping(
         QStringLiteral("writing ini_folder info in %1 as %2").arg(pointerFile, folder));
-    if (!File_utils::ForceDirectories(folder))
+    if (!File_utils::ForcePrivateDirectories(folder))
         fail(folder);
     QSettings ini(pointerFile, QSettings::IniFormat);
     ini.setValue(QStringLiteral("Settings/folder"), folder);

@@ -1283,6 +1283,7 @@ void ChangeSettingsFile(std::unique_ptr<TMyMemIniFile> &ini, QString &settingsFi
     VEDRIX5::SetUserReadWriteDir(folder);
     if (folder.isEmpty())
         return;
+    File_utils::ForcePrivateDirectories(folder);
     File_utils::ForceDirectories(folder + QStringLiteral("/interfaces"));
     if (File_utils::DriveAndFileExist(settingsFileName)) {
         Logging_utilities::LogIfKeeping(QStringLiteral("now reading ") + settingsFileName);

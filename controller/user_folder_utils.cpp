@@ -14,10 +14,10 @@ namespace user_folder_utils {
 
 QString DefaultUserFolder()
 {
-    const QString documents = qvplatform::DocumentsFolder();
-    if (documents.isEmpty())
+    const QString folder = qvplatform::DefaultUserFolder();
+    if (folder.isEmpty())
         throw std::runtime_error("Couldn't find My Documents folder location.");
-    return File_utils::IncludeTrailingPathDelimiter(documents) + QStringLiteral("qvane5");
+    return folder;
 }
 
 QString SettingsFolderFileName()

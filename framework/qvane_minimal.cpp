@@ -164,8 +164,14 @@ void RegisterToolWindow()
 
 QString ToolIniFileName()
 {
-    return File_utils::IncludeTrailingPathDelimiter(VEDRIX5::GetUserReadWriteDir()) +
-           programFileName() + QStringLiteral(".ini");
+    // Never the root of the file system: without a known user folder (the
+    // controller refused to start) the default one is used.
+    QString folder = VEDRIX5::GetUserReadWriteDir();
+    if (folder.isEmpty())
+        folder = qvplatform::DefaultUserFolder();
+    if (folder.isEmpty())
+        return {};
+    return File_utils::IncludeTrailingPathDelimiter(folder) + programFileName() + QStringLiteral(".ini");
 }
 
 QString InterfacesFolder()
@@ -289,7 +295,7 @@ quint16 CopyOneSettingsFile(const QString &source, const QString &target, bool b
             if (answer == Mykpsmall::mrYesToAll)
                 ask = false;
         }
-        if (backup && !copyOver(target, backupName(target)))
+        if (backup && !File_utils::KeepBackup(target, backupName(target)))
             return CopyFailed;  // never replace a file whose backup failed
     }
     return copyOver(source, target) ? answer : CopyFailed;
@@ -308,6 +314,7 @@ bool CopySettingsFiles(const QString &from, const QString &to)
     };
     if (!Wingenok::ProceedIfLittleDiskSpace(to, 10485760, askUser))
         return false;
+    File_utils::ForcePrivateDirectories(to);
     bool ask = true;
     bool allCopied = true;
     int position = 0;

@@ -72,7 +72,9 @@ bool DecodeToolCommand(TMessage &message, TToolCommand &command);
 // reports it to the controller) and as the tool's active main window.
 void RegisterToolWindow();
 
-// The tool's form-state ini: user folder + program file name + ".ini".
+// The tool's form-state ini: user folder + program file name + ".ini". With
+// no user folder known, the default user folder's; empty when that is
+// unknown too.
 QString ToolIniFileName();
 // The user folder's "interfaces" folder (no trailing delimiter).
 QString InterfacesFolder();

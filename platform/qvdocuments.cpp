@@ -1,7 +1,7 @@
 #include "qvdocuments.h"
 
 #include "qvprocess.h"
-#include "qvruntimedir.h"
+#include "qvviewcopies.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -9,6 +9,8 @@
 #include <QMimeDatabase>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+
+#include <memory>
 
 namespace qvplatform {
 
@@ -26,22 +28,24 @@ bool isRegularFile(const QString &fileName)
 // takes it for plain text; empty on failure.
 QString plainTextCopy(const QString &fileName)
 {
-    const QString swap = SwapDir();
     QFile in(fileName);
-    if (swap.isEmpty() || !in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly))
         return {};
-    QTemporaryFile out(swap + QStringLiteral("/view-XXXXXX.txt"));
-    if (!out.open())
+    const std::unique_ptr<QTemporaryFile> out =
+        NewViewCopy(QStringLiteral("view"), QStringLiteral(".txt"), in.size(), nullptr);
+    if (!out)
         return {};
+    qint64 written = 0;
     while (!in.atEnd()) {
         const QByteArray block = in.read(1 << 16);
-        if (block.isEmpty() || out.write(block) != block.size())
+        written += block.size();
+        if (block.isEmpty() || written > MaxViewCopiesBytes || out->write(block) != block.size())
             return {};
     }
-    if (!out.flush())
+    if (!out->flush())
         return {};
-    out.setAutoRemove(false);
-    return out.fileName();
+    out->setAutoRemove(false);
+    return out->fileName();
 }
 
 bool openAsPlainText(const QString &fileName)

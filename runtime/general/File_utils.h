@@ -16,6 +16,34 @@ qint64 FileSize(const QString &fileName);
 QString IncludeTrailingPathDelimiter(const QString &folder);
 // Creates the folder and its parents when missing; true when it exists after.
 bool ForceDirectories(const QString &folder);
+// The same for a folder that holds the user's own settings and history: made
+// readable by its owner alone when it has to be made (its parents follow the
+// umask; a folder that is there is left as it is).
+bool ForcePrivateDirectories(const QString &folder);
+
+// How KeepBackup gives the backup its content.
+enum class TBackupBy {
+    // The file keeps a second name: only for files that are then replaced by
+    // a new file renamed over them (QSaveFile), never written in place.
+    Link,
+    // A copy, for files that may be written in place.
+    Copy,
+};
+// Keeps the file as it is on disk under backupName. The new backup is made
+// under a temporary name beside the file ("<fileName>.XXXXXX", as a stopped
+// QSaveFile leaves it) and renamed over the old one, so a program killed at
+// any moment leaves the old backup or the new one, never none. A link falls
+// back to a copy where links are not to be had. True when there was nothing
+// to keep; false, with the old backup untouched, when it cannot be made.
+bool KeepBackup(const QString &fileName, const QString &backupName,
+                TBackupBy by = TBackupBy::Link);
+// True when name is what a stopped save of a file named stem leaves beside
+// it: stem, a dot and six letters of both cases.
+bool IsSaveTemporaryOf(const QString &name, const QString &stem);
+// Removes from folder what stopped saves left there: the temporaries of the
+// files that are there (of only those named in stems, when any are given).
+// Returns how many were removed.
+int RemoveSaveTemporaries(const QString &folder, const QStringList &stems = {});
 
 // Paths inside the user folder are stored relative to it, so that a stored
 // setting keeps working when the user folder moves. With toStored the

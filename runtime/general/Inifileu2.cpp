@@ -1,5 +1,6 @@
 #include "Inifileu2.h"
 
+#include "File_utils.h"
 #include "LeBytes.h"
 #include "My_string_functions.h"
 
@@ -8,8 +9,6 @@
 #include <QSaveFile>
 
 #include <string_view>
-
-#include <unistd.h>
 
 namespace Inifileu2 {
 
@@ -357,15 +356,9 @@ bool TMyMemIniFile::UpdateFile() { return SaveText(text()); }
 
 bool TMyMemIniFile::SaveABackup() const
 {
-    if (!QFile::exists(fFileName))
-        return true;
-    const QString backup = fFileName + QStringLiteral(".bak");
-    QFile::remove(backup);
     // UpdateFile replaces the file by a new one, so the old one can simply
-    // keep a second name; a copy only where links are not to be had.
-    if (::link(QFile::encodeName(fFileName).constData(), QFile::encodeName(backup).constData()) == 0)
-        return true;
-    return QFile::copy(fFileName, backup);
+    // keep a second name.
+    return File_utils::KeepBackup(fFileName, fFileName + QStringLiteral(".bak"));
 }
 
 bool TMyMemIniFile::SaveLines(const QStringList &lines) const

@@ -56,8 +56,9 @@ public:
     // Writes the file through a temporary file renamed over it, so a failed
     // write leaves the old file whole. False when it could not be written.
     virtual bool UpdateFile();
-    // Copies the file as it is on disk to the same name with ".bak" added,
-    // replacing an older backup. True when there was nothing to keep.
+    // Keeps the file as it is on disk under the same name with ".bak" added,
+    // replacing an older backup only once the new one is in place (see
+    // File_utils::KeepBackup). True when there was nothing to keep.
     bool SaveABackup() const;
 
 protected:

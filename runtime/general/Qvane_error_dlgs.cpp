@@ -211,6 +211,14 @@ bool OKtoDelete(const QString &fileName)
                      MB_YESNO | MB_ICONQUESTION) == mrYes;
 }
 
+void FormStateCannotBeSaved(const QString &fileName, const QString &why)
+{
+    MyPMsgDlg(QStringLiteral("The settings of this window cannot be saved to\r%1\r(%2).\rThey are "
+                             "kept while the window is open.")
+                  .arg(fileName, why),
+              caption, MB_ICONEXCLAMATION);
+}
+
 void TwoNumbersAndComma(const QString &text, QChar separator)
 {
     MyPMsgDlg(QStringLiteral("\"%1\" should be two whole numbers separated by \"%2\"")

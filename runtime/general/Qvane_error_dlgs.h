@@ -72,6 +72,9 @@ void NoPrinterInstalled();
 bool CopyIniAndOtherFilesToo(const QString &from, const QString &to);
 // True when the file may be deleted.
 bool OKtoDelete(const QString &fileName);
+// The settings of a window cannot be saved to its form-state file (empty
+// when there is none), and why; the window keeps them while it is open.
+void FormStateCannotBeSaved(const QString &fileName, const QString &why);
 // A settings value that should be two whole numbers around the separator.
 void TwoNumbersAndComma(const QString &text, QChar separator);
 // A setting's text longer than the field that holds it: refused, the value

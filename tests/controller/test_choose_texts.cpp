@@ -7,6 +7,7 @@
 #include "Quorvane_file_chooseU.h"
 #include "Shellvar.h"
 #include "VEDRIX5.h"
+#include "helper_boxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -144,6 +145,34 @@ TEST(ChooseTexts, BrowseStoreOkPublishesAndTellsTheTool)
     EXPECT_TRUE(told) << "the tool did not receive 1241";
 
     Mykpsmall::MsgDlgHook = nullptr;
+    Shellvar::FreeToolWindowLists();
+}
+
+TEST(ChooseTexts, AMemberThatCannotBeUnpackedToViewIsReported)
+{
+    Shellvar::CreateToolWindowLists();
+    const QString root = makeCorpus();
+    TFormChooseTexts form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.LMDShellComboBox1->setEditText(root);
+    QTest::keyClick(form.LMDShellComboBox1, Qt::Key_Return);
+    form.ListView_Shell->setCurrentIndex(
+        form.ListView_Shell->model()->index(rowNamed(form, QStringLiteral("archive.zip")), 0));
+    QTest::keyClick(form.ListView_Shell, Qt::Key_Return);
+    highlight(form, {QStringLiteral("top.txt")});
+
+    // The archive is damaged after it was listed: viewing the member says so.
+    QFile archive(root + QStringLiteral("/archive.zip"));
+    ASSERT_TRUE(archive.open(QIODevice::WriteOnly));
+    archive.write("no longer an archive");
+    archive.close();
+    TBoxes boxes(Mykpsmall::mrOK);
+    form.ViewinNotepad1Click();
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].contains(archive.fileName())) << boxes.texts[0].toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("cannot be read as a zip archive")))
+        << boxes.texts[0].toStdString();
     Shellvar::FreeToolWindowLists();
 }
 

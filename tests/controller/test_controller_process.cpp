@@ -6,6 +6,7 @@
 #include "VEDRIX5.h"
 #include "qvane_minimal.h"
 #include "qvprocess.h"
+#include "qvruntimedir.h"
 #include "qvtest.h"
 
 #include <QCoreApplication>
@@ -258,6 +259,41 @@ TEST_F(ControllerProcess, KilledControllerIsReplacedCleanly)
     tell(cmdClose);
     EXPECT_TRUE(second->waitForFinished(5000));
     EXPECT_EQ(second->exitCode(), 0);
+}
+
+TEST_F(ControllerProcess, TemporariesOfStoppedSavesAndCopiesToViewAreRemoved)
+{
+    // What a save killed half-way leaves beside the settings file and its
+    // backup goes at the next start; the user's own files stay. Copies made
+    // to view go at the start and when the controller closes.
+    const QString folder = userFolder();
+    QDir().mkpath(folder);
+    const QString settings = folder + QStringLiteral("/quorvane.ini");
+    const bool madeSettings = !QFileInfo::exists(settings);
+    if (madeSettings)
+        QFile(settings).open(QIODevice::WriteOnly);
+    const QStringList stale = {settings + QStringLiteral(".QwErTy"), settings + QStringLiteral(".aBcdeF")};
+    const QStringList kept = {settings + QStringLiteral(".backup"), folder + QStringLiteral("/notes.AbCdEf")};
+    const QString swap = qvplatform::SwapDir();
+    const QString leftOver = swap + QStringLiteral("/zipmember-AbCdEf.txt");
+    for (const QString &name : stale + kept + QStringList{leftOver})
+        ASSERT_TRUE(QFile(name).open(QIODevice::WriteOnly)) << name.toStdString();
+
+    QProcess *p = start({});
+    ASSERT_TRUE(waitReady(p));
+    for (const QString &name : stale + QStringList{leftOver})
+        EXPECT_FALSE(QFileInfo::exists(name)) << name.toStdString();
+    for (const QString &name : kept)
+        EXPECT_TRUE(QFileInfo::exists(name)) << name.toStdString();
+    const QString viewed = swap + QStringLiteral("/view-GhIjKl.txt");
+    ASSERT_TRUE(QFile(viewed).open(QIODevice::WriteOnly));
+    tell(cmdClose);
+    EXPECT_TRUE(p->waitForFinished(5000));
+    EXPECT_FALSE(QFileInfo::exists(viewed));
+    for (const QString &name : kept)
+        QFile::remove(name);
+    if (madeSettings)
+        QFile::remove(settings);
 }
 
 TEST_F(ControllerProcess, TenSimultaneousStartsOpenAllTenFiles)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace user_folder_utils;
 
 namespace {
@@ -78,5 +80,23 @@ TEST(UserFolder, AFailedWriteIsReportedAndReturnsFalse)
     Mykpsmall::MsgDlgHook = nullptr;
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].contains(blocker + QStringLiteral("/sub")));
+    removePointerFile();
+}
+
+TEST(UserFolder, AFolderItMakesIsItsOwnersAlone)
+{
+    // Settings and history are the user's own, whatever the umask says; the
+    // folders above follow the umask.
+    const QString parent = qvtest::scratchDir() + QStringLiteral("/shared parent");
+    const QString chosen = parent + QStringLiteral("/settings");
+    const mode_t umask = ::umask(022);
+    const bool written = Shellvar::WriteSettingsFolderFile(chosen);
+    ::umask(umask);
+    ASSERT_TRUE(written);
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(chosen).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(QFile::encodeName(parent).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
     removePointerFile();
 }
