@@ -156,6 +156,22 @@ TEST_F(Headings, BadFilesAreRefusedAndTheCurrentSetStays)
     EXPECT_THROW(TGridHeaderList().ReadCustomised(12), headingsU::EHeadingsError);
 }
 
+TEST_F(Headings, AVersionFieldBeyondEveryVersionIsRefused)
+{
+    // The version is stored negated: 0x80000000 has no positive version.
+    const QByteArray header = QByteArray::fromHex("00000000" "01" "00000080");
+    const QByteArray cutShort = header + QByteArray::fromHex("0000");
+    const QByteArray noHeadings = header + QByteArray::fromHex("00000000");
+    for (const QByteArray &bytes : {cutShort, noHeadings}) {
+        QByteArray copy = bytes;
+        QBuffer in(&copy);
+        in.open(QIODevice::ReadOnly);
+        TGridHeaderList list;
+        EXPECT_FALSE(list.ReadFromStream(in)) << bytes.toHex().constData();
+        EXPECT_FALSE(list.LastError().isEmpty());
+    }
+}
+
 TEST_F(Headings, FewerHeadingsThanStandardGiveTheStandardSet)
 {
     TGridHeaderList seven;
