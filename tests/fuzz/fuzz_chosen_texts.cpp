@@ -34,6 +34,10 @@ void writeSeeds(const QString &seeds)
     list.Notes().append(QStringLiteral("a note"));
     if (!list.SavedToTempFile() || !list.WriteToFileAsPlainText(texts + QStringLiteral("/list.txt")))
         std::abort();
+    TQVFileDetails back(false, kTool);
+    if (!back.LoadedFromTempFile() || back.FileCount() != 3 ||
+        back.ReadFromFile(texts + QStringLiteral("/list.txt")) != chosenfilesbaseU_new::tvl_txt)
+        std::abort();  // our reader takes what our writer wrote
     qvfuzz::CopySeed(list.TempFilename(), seeds, QStringLiteral("chosen.dat"));
     qvfuzz::CopySeed(texts + QStringLiteral("/list.txt"), seeds, QStringLiteral("chosen-plain.txt"));
     TQVFileDetails empty(false, kTool);

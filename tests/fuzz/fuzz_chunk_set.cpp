@@ -32,6 +32,7 @@ void writeSeeds(const QString &seeds)
 {
     const QString source = folder("source") + QStringLiteral("/text ü.txt");
     QDir().mkpath(folder("source"));
+    QDir().mkpath(folder("work"));
     QByteArray text;
     for (int i = 0; i < 40; ++i)
         text += "line " + QByteArray::number(i) + " of some words\r\n";
@@ -48,15 +49,23 @@ void writeSeeds(const QString &seeds)
         chunker.DirWorking = folder("work");
         chunker.ZipToo = set.zip;
         chunker.ChunkSize = set.chunkSize;
-        if (chunker.MakeChunkFiles() <= 0)
+        const int count = chunker.MakeChunkFiles();
+        if (count <= 0)
             std::abort();
         QByteArray joined;
-        for (const QString &name : chunker.ChunkerFilenames()) {
-            QFile f(name);
+        for (int i = 1; i <= count; ++i) {
+            QFile f(folder("chunks") + QStringLiteral("/chunk %1 of %2.tmp").arg(i).arg(count));
             if (!f.open(QIODevice::ReadOnly))
                 std::abort();
             joined += (joined.isEmpty() ? QByteArray() : kMarker) + f.readAll();
         }
+        emptyFolder(folder("restored"));
+        TFileChunker restorer;
+        restorer.Sourcename = folder("chunks") + QStringLiteral("/chunk 1 of %1.tmp").arg(count);
+        restorer.DirRestoring = folder("restored");
+        restorer.DirWorking = folder("work");
+        if (!restorer.RestoreAllChunks())
+            std::abort();  // our reader takes what our writer wrote
         qvfuzz::WriteFile(seeds + QStringLiteral("/set-%1-%2.chunks").arg(set.zip ? "zip" : "plain").arg(set.chunkSize),
                           joined);
     }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -21,10 +22,14 @@ QString &scratchFolder()
 }
 
 // Made before the application object, so the environment is in place when
-// Qt reads it. The folder goes when the process ends normally.
+// Qt reads it. The folder goes when the process ends normally. In memory
+// where the system offers it: the readers' saves are synced to disk, which
+// would otherwise be most of the time of a run.
 void makeScratch()
 {
-    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/qvfuzz-XXXXXX"));
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+    static QTemporaryDir dir(base + QStringLiteral("/qvfuzz-XXXXXX"));
     if (!dir.isValid())
         std::abort();
     scratchFolder() = dir.path();

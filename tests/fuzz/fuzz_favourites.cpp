@@ -32,6 +32,10 @@ void writeSeeds(const QString &seeds)
         walker.Favourites = fileName();
         if (!walker.SaveFavourites())
             std::abort();
+        TFileAndDirIterator back;
+        back.Favourites = fileName();
+        if (walker.DirCount == 0 || !back.ReadFavourites() || back.DirCount != walker.DirCount)
+            std::abort();  // our reader takes what our writer wrote
         qvfuzz::CopySeed(fileName(), seeds, sub ? QStringLiteral("favourites-sub.dat") : QStringLiteral("favourites.dat"));
     }
 }

@@ -21,6 +21,12 @@ void writeSeeds(const QString &seeds)
         buffer.open(QIODevice::WriteOnly);
         if (!list->SaveToStream(buffer))
             std::abort();
+        QByteArray bytes = buffer.data();
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        headingsU::TGridHeaderList back;
+        if (!back.ReadFromStream(in) || back.Count() != list->Count())
+            std::abort();  // our reader takes what our writer wrote
         qvfuzz::WriteFile(seeds + QStringLiteral("/headings-%1.dat").arg(type), buffer.data());
     }
 }

@@ -31,6 +31,10 @@ void writeSeeds(const QString &seeds)
     VEDRIX5::SetRememberQVPosition(true);
     if (!history_list::SaveHistoryList(userFolder(), lists, QRect(10, 20, 800, 600), 2))
         std::abort();
+    const history_list::THistoryData back =
+        history_list::ReadHistoryFile(history_list::HistoryFileName(userFolder()), true, kWorkArea, kPixelsPerInch);
+    if (!back.placement || back.viewStyle != 2 || back.lists != lists)
+        std::abort();  // our reader takes what our writer wrote
     qvfuzz::CopySeed(history_list::HistoryFileName(userFolder()), seeds, QStringLiteral("history-full.txt"));
     VEDRIX5::SetRememberQVPosition(false);
     if (!history_list::SaveHistoryList(userFolder(), lists, QRect(), std::nullopt))

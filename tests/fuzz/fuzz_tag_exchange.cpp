@@ -30,10 +30,13 @@ void writeSeeds(const QString &seeds)
     const TBaseSwapList *lists[] = {&keep, &exclude, &translate};
     int n = 0;
     for (const TBaseSwapList *list : lists) {
-        if (!list->SavedToTempfile())
+        if (!list->SavedToTempfile() || list->Count() == 0)
             std::abort();
         qvfuzz::CopySeed(list->TempFilename(), seeds, QStringLiteral("exchange-%1.dat").arg(++n));
     }
+    TTagsToKeepList back(0, kLcid, kCodepage);
+    if (!back.LoadFromTempFile() || back.Count() != keep.Count())
+        std::abort();  // our reader takes what our writer wrote
 }
 
 template <typename List>
