@@ -94,6 +94,13 @@ void writeSeeds(const QString &seeds)
 
 }  // namespace
 
+// The font and glyph caches Qt fills as texts with new characters are laid
+// out live as long as the process; the leak check would count them.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libQt6Gui.so\nleak:libfontconfig.so\nleak:libfreetype.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qvfuzz::Start(argc, argv, writeSeeds);
