@@ -51,6 +51,22 @@ struct TForm {
         fileEdit->setProperty("EditKind", QStringLiteral("file"));
         folderEdit->setProperty("EditKind", QStringLiteral("folder"));
     }
+    // Back to the state of a new form, so a run does not depend on the
+    // runs before it.
+    void Reset()
+    {
+        for (QAbstractButton *b : {static_cast<QAbstractButton *>(check), static_cast<QAbstractButton *>(radio),
+                                   static_cast<QAbstractButton *>(onFrame)})
+            b->setChecked(false);
+        spin->setValue(0);
+        real->setValue(0);
+        combo->clear();
+        memo->clear();
+        rich->clear();
+        date->setDate(QDate(2000, 1, 1));
+        for (QLineEdit *e : {edit, fileEdit, folderEdit})
+            e->clear();
+    }
     template <class T>
     T *add(const char *name)
     {
@@ -111,7 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (!qvfuzz::WriteFile(fileName(), data, size))
         return 0;
-    TForm form;
+    // One form for every run: making the controls is most of the cost.
+    static TForm form;
+    form.Reset();
     ReadAndSaveIni::ReadFormState(form.w.get(), fileName());
     const ReadAndSaveIni::TMyIniFile ini(fileName());
     for (const QString &section : ini.ReadSections())
