@@ -59,11 +59,7 @@ void useWhatWasRead(TQVFileDetails &list)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    qvfuzz::Start(argc, argv, writeSeeds);
-    return 0;
-}
+QV_FUZZ_START(writeSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,6 +1,7 @@
 #include "fuzz_common.h"
 
 #include "Mykpsmall.h"
+#include "qvcodepages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -89,6 +90,11 @@ void CopySeed(const QString &file, const QString &seedFolder, const QString &see
 QByteArray Bytes(const uint8_t *data, size_t size)
 {
     return QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+QByteArray Encoded(const QString &text, int codePage, const QByteArray &mark)
+{
+    return mark + qvcodepages::FromUnicode(text, codePage);
 }
 
 }  // namespace qvfuzz

@@ -36,4 +36,16 @@ void CopySeed(const QString &file, const QString &seedFolder, const QString &see
 // The input as bytes, not copied (valid for the call only).
 QByteArray Bytes(const uint8_t *data, size_t size);
 
+// Text in a code page (qvcodepages numbering), after the byte-order mark or
+// signature given: for seeds of files the suite reads but never writes.
+QByteArray Encoded(const QString &text, int codePage, const QByteArray &mark = {});
+
 }  // namespace qvfuzz
+
+// The harness's start when it needs nothing more than Start.
+#define QV_FUZZ_START(writeSeeds)                                    \
+    extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)     \
+    {                                                                \
+        qvfuzz::Start(argc, argv, writeSeeds);                       \
+        return 0;                                                    \
+    }

@@ -117,11 +117,7 @@ extern "C" const char *__lsan_default_suppressions()
     return "leak:libQt6Gui.so\nleak:libfontconfig.so\nleak:libfreetype.so\n";
 }
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    qvfuzz::Start(argc, argv, writeSeeds);
-    return 0;
-}
+QV_FUZZ_START(writeSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

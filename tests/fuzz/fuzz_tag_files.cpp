@@ -29,7 +29,7 @@ QString fileName() { return qvfuzz::Scratch() + QStringLiteral("/tags.txt"); }
 void writeSeeds(const QString &seeds)
 {
     const auto seed = [&](const char *name, const QString &text, int codepage, const QByteArray &mark) {
-        qvfuzz::WriteFile(seeds + u'/' + QString::fromLatin1(name), mark + qvcodepages::FromUnicode(text, codepage));
+        qvfuzz::WriteFile(seeds + u'/' + QString::fromLatin1(name), qvfuzz::Encoded(text, codepage, mark));
     };
     seed("tags-utf16le.txt", kTags, qvcodepages::CP_UTF16LE, "\xFF\xFE");
     seed("tags-utf16be.txt", kTags, qvcodepages::CP_UTF16BE, "\xFE\xFF");
@@ -51,11 +51,7 @@ void readAndHandOn(List &list, List &&again)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    qvfuzz::Start(argc, argv, writeSeeds);
-    return 0;
-}
+QV_FUZZ_START(writeSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -28,7 +28,7 @@ QString fileName() { return qvfuzz::Scratch() + QStringLiteral("/list.txt"); }
 void writeSeeds(const QString &seeds)
 {
     const auto seed = [&](const QString &name, const QString &text, int codepage, const QByteArray &mark) {
-        qvfuzz::WriteFile(seeds + u'/' + name, mark + qvcodepages::FromUnicode(text, codepage));
+        qvfuzz::WriteFile(seeds + u'/' + name, qvfuzz::Encoded(text, codepage, mark));
     };
     for (const auto &[name, text] : {std::pair{QStringLiteral("lemmas"), kLemmas}, std::pair{QStringLiteral("stops"), kStops}}) {
         seed(name + QStringLiteral("-utf16le.txt"), text, qvcodepages::CP_UTF16LE, "\xFF\xFE");
@@ -41,11 +41,7 @@ void writeSeeds(const QString &seeds)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    qvfuzz::Start(argc, argv, writeSeeds);
-    return 0;
-}
+QV_FUZZ_START(writeSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
