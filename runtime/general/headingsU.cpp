@@ -243,10 +243,11 @@ bool TGridHeaderList::ReadFromStream(QIODevice &stream)
     r.i32();  // the first count is not used
     const quint8 listType = r.u8();
     const qint32 versionField = r.i32();
-    qint32 version = 0;
+    // Wide enough for the negation of the smallest field.
+    qint64 version = 0;
     qint32 count = versionField;
     if (versionField < 0) {
-        version = -versionField;
+        version = -qint64(versionField);
         count = r.i32();
     }
     if (!r.ok()) {
@@ -298,7 +299,7 @@ bool TGridHeaderList::ReadFromStream(QIODevice &stream)
 
     Clear();
     flist_type = listType;
-    fQVVersion = version;
+    fQVVersion = qint32(version);
     if (count < Base_headingsu::StandardHeadingCount(listType)) {
         appendStandard(listType);
         return true;

@@ -156,6 +156,28 @@ TEST_F(Headings, BadFilesAreRefusedAndTheCurrentSetStays)
     EXPECT_THROW(TGridHeaderList().ReadCustomised(12), headingsU::EHeadingsError);
 }
 
+TEST_F(Headings, AVersionFieldBeyondEveryVersionIsRefused)
+{
+    // The version is stored negated: 0x80000000 stands for version
+    // 2147483648, which no 32-bit negation gives.
+    const QByteArray header = QByteArray::fromHex("00000000" "01" "00000080");
+    const QByteArray cutShort = header + QByteArray::fromHex("0000");
+    const QByteArray noHeadings = header + QByteArray::fromHex("00000000");
+    const struct {
+        QByteArray bytes;
+        QString reason;
+    } cases[] = {{cutShort, QStringLiteral("too short")},
+                 {noHeadings, QStringLiteral("version 2147483648 is not")}};
+    for (const auto &c : cases) {
+        QByteArray copy = c.bytes;
+        QBuffer in(&copy);
+        in.open(QIODevice::ReadOnly);
+        TGridHeaderList list;
+        EXPECT_FALSE(list.ReadFromStream(in)) << c.bytes.toHex().constData();
+        EXPECT_TRUE(list.LastError().contains(c.reason)) << list.LastError().toStdString();
+    }
+}
+
 TEST_F(Headings, FewerHeadingsThanStandardGiveTheStandardSet)
 {
     TGridHeaderList seven;
