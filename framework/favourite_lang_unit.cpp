@@ -193,8 +193,6 @@ bool TFavouriteLangs::ReadAllFavouritesFromFile(const QString &fileName, const Q
         return false;
     const Inifileu2::TMyMemIniFile ini(fileName);
     fReadProblem = ini.ReadProblem();
-    if (fReadProblem.isEmpty() && ini.ReadSections().isEmpty())
-        fReadProblem = QStringLiteral("it holds no language section");
     if (!fReadProblem.isEmpty())
         return false;
     // Sort key (language name) and section, every user-defined section

@@ -40,9 +40,8 @@ public:
 
     // Loads every language of the file, ordered by language name: the
     // system languages named in allNames and every user-defined one. False
-    // (and the list untouched) when the file is missing, cannot be read
-    // (Inifileu2::TMyMemIniFile::ReadProblem) or holds no section; the
-    // reason in the last two cases is then in ReadProblem.
+    // (and the list untouched) when the file is missing or cannot be read
+    // (Inifileu2::TMyMemIniFile::ReadProblem, then also in ReadProblem).
     bool ReadAllFavouritesFromFile(const QString &fileName, const QStringList &allNames);
     QString ReadProblem() const { return fReadProblem; }
     // Rewrites the file (through a temporary file); user-defined languages

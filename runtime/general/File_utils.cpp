@@ -105,6 +105,11 @@ TReadOutcome ReadTextFile(const QString &fileName, qint64 maxBytes, QString &tex
         return outcome;
     QString decoded = DecodeText(bytes, codePage);
     bytes.clear();
+    // Zeros padding the end (left by some editors) are no text.
+    qsizetype end = decoded.size();
+    while (end > 0 && decoded[end - 1].isNull())
+        --end;
+    decoded.truncate(end);
     qsizetype lineStart = 0, line = 1;
     const char16_t *d = reinterpret_cast<const char16_t *>(decoded.constData());
     for (qsizetype i = 0, n = decoded.size(); i <= n; ++i) {

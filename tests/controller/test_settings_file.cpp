@@ -680,7 +680,6 @@ TEST_F(SettingsFile, LanguageChoicesThatCannotBeUsedAreNamedAndTheListStays)
         std::function<void()> plant;
     } cases[] = {
         {"garbage", [&] { writeBytes(choices, garbage()); }},
-        {"no section in it", [&] { writeBytes(choices, "just some words\r\n"); }},
         {"a folder", [&] { QFile::remove(choices); QDir().mkpath(choices); }},
     };
     for (const auto &c : cases) {
