@@ -232,6 +232,9 @@ bool TFavouriteLangs::SaveAllFavouritesToFile(const QString &fileName) const
             return false;
     }
     Inifileu2::TMyMemIniFile out(fileName);
+    // A file that cannot be read is the user's to mend, never replaced.
+    if (!out.ReadProblem().isEmpty())
+        return false;
     out.SetStrings(ini.GetStrings());
     return out.UpdateFile();
 }

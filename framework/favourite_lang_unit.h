@@ -45,7 +45,8 @@ public:
     bool ReadAllFavouritesFromFile(const QString &fileName, const QStringList &allNames);
     QString ReadProblem() const { return fReadProblem; }
     // Rewrites the file (through a temporary file); user-defined languages
-    // are numbered 1, 2, ... in list order. False when it could not be written.
+    // are numbered 1, 2, ... in list order. False when it could not be
+    // written, or when the file there cannot be read (it is left as it is).
     bool SaveAllFavouritesToFile(const QString &fileName) const;
 
     static bool ReadLanguageSection(const QString &section, const Inifileu2::TMyMemIniFile &ini,

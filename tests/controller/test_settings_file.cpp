@@ -688,6 +688,10 @@ TEST_F(SettingsFile, LanguageChoicesThatCannotBeUsedAreNamedAndTheListStays)
         EXPECT_FALSE(inifileU::LoadLanguageChoices()) << c.what;
         ASSERT_EQ(boxes.texts.size(), 1) << c.what;
         EXPECT_TRUE(boxes.texts[0].contains(choices)) << c.what << ": " << boxes.texts[0].toStdString();
+        // A save of the languages does not replace it either.
+        const QByteArray before = bytesOf(choices);
+        EXPECT_FALSE(inifileU::favourite_languages->SaveAllFavouritesToFile(choices)) << c.what;
+        EXPECT_EQ(bytesOf(choices), before) << c.what;
     }
     QDir(choices).removeRecursively();
 }
