@@ -179,11 +179,11 @@ quint16 OpenToolWindowCount()
 
 QString SettingsIniFileName()
 {
+    // A chosen folder that is not there is not used this session.
     QString folder = user_folder_utils::ReadChosenUserFolder();
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !File_utils::DriveAndFolderExist(folder))
         folder = user_folder_utils::DefaultUserFolder();
-    return File_utils::IncludeTrailingPathDelimiter(folder) +
-           My_types::GetShortToolFilename(controllerTool) + QStringLiteral(".ini");
+    return user_folder_utils::SettingsIniFileIn(folder);
 }
 
 bool WriteSettingsFolderFile(const QString &folder)

@@ -1297,10 +1297,13 @@ bool LoadLanguageChoices()
 {
     static favourite_lang_unit::TFavouriteLangs languages;
     favourite_languages = &languages;
-    favourites_read_ok = languages.ReadAllFavouritesFromFile(
-        File_utils::IncludeTrailingPathDelimiter(userFolder()) +
-            QStringLiteral("language_choices.ini"),
-        language_detailsU::QVLanguages().ListOfAllNames);
+    const QString file = File_utils::IncludeTrailingPathDelimiter(userFolder()) +
+                         QStringLiteral("language_choices.ini");
+    favourites_read_ok =
+        languages.ReadAllFavouritesFromFile(file, language_detailsU::QVLanguages().ListOfAllNames);
+    if (!languages.ReadProblem().isEmpty())
+        Qvane_error_dlgs::CannotUseFile(file, languages.ReadProblem(),
+                                        QStringLiteral("The standard languages are used."));
     for (int i = 0; i < languages.Count(); ++i)
         if (languages.GetPreference(i) == favourite_lang_unit::lp_main) {
             qvane_minimal::SetSharedLangDetails(languages.GetLangDetails(i));
@@ -1325,9 +1328,19 @@ bool LoadAutoloadTagLists()
                  {autoload_tags_to_exclude, tags_to_exclude_file_name, exclude},
                  {autoload_tags_to_translate, tags_to_translate_file_name, translate}};
     bool ok = true;
-    for (const auto &l : lists)
-        if (l.wanted && !l.file.isEmpty())
-            ok = l.list.ReadFromUserSpecifiedFile(l.file) && l.list.SavedToTempfile() && ok;
+    for (const auto &l : lists) {
+        if (!l.wanted || l.file.isEmpty())
+            continue;
+        // A marked file that cannot be loaded is named; the start goes on.
+        if (!l.list.ReadFromUserSpecifiedFile(l.file)) {
+            Qvane_error_dlgs::CannotUseFile(l.file, l.list.ReadProblem(),
+                                            QStringLiteral("It is not loaded."));
+            ok = false;
+        } else if (!l.list.SavedToTempfile()) {
+            Qvane_error_dlgs::FailedToSave(l.list.TempFilename());
+            ok = false;
+        }
+    }
     return ok;
 }
 
@@ -1341,11 +1354,23 @@ bool ReadWriteAllSettings(QString &settingsFileName, quint8 mode)
     }
     Logging_utilities::LogIfKeeping(QStringLiteral("ini_file_name now open & being read is ") +
                                     settingsFileName);
-    if (mode == ModeRead && !File_utils::DriveAndFileExist(settingsFileName)) {
+    if (mode == ModeRead && !QFileInfo::exists(settingsFileName)) {
         Qvane_error_dlgs::FailedToFind(settingsFileName);
         return false;
     }
     auto ini = std::make_unique<TMyMemIniFile>(settingsFileName);
+    // A file that is there but cannot be read is never lost silently: the
+    // start says so and goes on with the defaults, a save asks first.
+    if (!ini->ReadProblem().isEmpty()) {
+        if (mode == ModeRead) {
+            Qvane_error_dlgs::CannotUseFile(
+                settingsFileName, ini->ReadProblem(),
+                QStringLiteral("The standard settings are used; the file is left as it is."));
+            return false;
+        }
+        if (!Qvane_error_dlgs::OKtoReplaceUnreadFile(settingsFileName, ini->ReadProblem()))
+            return false;
+    }
     if (mode == ModeWrite) {
         ini->SaveABackup();
         const QString s = QStringLiteral("QUORVANE TOOLS");
@@ -1499,11 +1524,15 @@ bool LoadAutoloadListFiles()
     for (quint8 tool = 0; tool < VEDRIX5::ListToolCount; ++tool)
         for (int kind = 0; kind < VEDRIX5::ListKindCount; ++kind) {
             const QString file = VEDRIX5::GetLemmaMatchStopFilename(tool, kind);
-            if (!autoload_list_files[tool][kind] || !File_utils::DriveAndFileExist(file))
+            if (!autoload_list_files[tool][kind] || !QFileInfo::exists(file))
                 continue;
             const bool loaded =
                 QV5QuorvaneLemmatiser::LoadedOne(tool, file, kind, nullptr, nullptr, options);
             VEDRIX5::SetLemmaMatchStopWanted(tool, kind, loaded);
+            // A marked list that cannot be loaded is named; the start goes on.
+            if (!loaded)
+                Qvane_error_dlgs::CannotUseFile(file, QV5QuorvaneLemmatiser::LoadProblem(),
+                                                QStringLiteral("It is not loaded."));
             ok = loaded && ok;
         }
     return ok;

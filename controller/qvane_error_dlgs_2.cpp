@@ -41,6 +41,17 @@ bool WarnContinuousStopListSlow()
     return dialog.exec() == QDialog::Accepted;
 }
 
+int ChosenUserFolderMissing(const QString &folder, const QString &pointerFile,
+                            const QString &defaultFolder)
+{
+    const QString text =
+        QStringLiteral("The settings folder\r%1\rnamed in\r%2\ris not there (is its disk "
+                       "connected?).\r\rYes: use the default folder\r%3\rfor this session only.\r"
+                       "No: use the default folder from now on.\rCancel: stop Quorvane Tools.")
+            .arg(folder, pointerFile, defaultFolder);
+    return MyPMsgDlg(text, kCaption, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+}
+
 bool ZScoreNotForDatabase()
 {
     MyPMsgDlg(QStringLiteral("The z score cannot be chosen for a key words database."), kCaption,

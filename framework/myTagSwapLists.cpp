@@ -1,5 +1,7 @@
 #include "myTagSwapLists.h"
 
+#include "File_utils.h"
+
 #include "Myfilestreamu.h"
 #include "Mykpsmall.h"
 #include "Wdef_mini.h"
@@ -128,12 +130,15 @@ TBaseSwapList::TBaseSwapList(quint32 anLCID, quint16 aCodepage)
 bool TBaseSwapList::ReadFromUserSpecifiedFile(const QString &fileName)
 {
     fWrong_Format_strs = 0;
-    QFile file(fileName);
-    if (!file.exists())
+    fReadProblem.clear();
+    QByteArray bytes;
+    switch (File_utils::ReadFileBytes(fileName, File_utils::SettingsFileMaxBytes, bytes, &fReadProblem)) {
+    case File_utils::TReadOutcome::Read: break;
+    case File_utils::TReadOutcome::Missing:
+        fReadProblem = QStringLiteral("it is not there");
         return false;
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
+    case File_utils::TReadOutcome::Refused: return false;
+    }
     if (bytes.size() < 2)
         return true;
     const bool little = bytes.startsWith("\xFF\xFE");

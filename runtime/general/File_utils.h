@@ -53,15 +53,43 @@ QString UserFolderInFilename(const QString &userFolder, const QString &fileName,
 // A file name as the user gave it: a relative name lies in the user folder.
 QString TranslatedFilenameFromUserDirFName(const QString &userFolder, const QString &fileName);
 
-// Lines of a text file in the system code page (a byte-order mark or the
-// UTF-8 signature is honoured); false when the file cannot be read.
-bool LoadTextLines(const QString &fileName, QStringList &lines);
+// Limits of the files the suite reads at start, far above any real one: a
+// file past them is refused with a message naming it, never read for long.
+constexpr qint64 SettingsFileMaxBytes = 8 * 1024 * 1024;  // ini, form-state, tag and history files
+constexpr qint64 WordListMaxBytes = 64 * 1024 * 1024;     // word lists: lemma, stop, match, chosen texts
+constexpr qsizetype TextLineMaxChars = 64 * 1024;
+
+// How a bounded read ended. Missing: nothing is there. Refused: something is
+// there that cannot be used (a folder, no permission, too large, not text);
+// the reason, in words that follow the file's name, goes to *why.
+enum class TReadOutcome { Read, Missing, Refused };
+// The bytes of a regular file of at most maxBytes.
+TReadOutcome ReadFileBytes(const QString &fileName, qint64 maxBytes, QByteArray &bytes,
+                           QString *why = nullptr);
+// Text in any encoding the suite reads: UTF-16 with its byte-order mark in
+// either order, UTF-8 with its signature, UTF-16LE without a mark
+// (qvcodepages::IsTextUnicode), UTF-8 that is well formed, else the given
+// 8-bit code page (the system's by default).
+QString DecodeText(const QByteArray &bytes, int codePage = 0);
+// A text file of at most maxBytes, decoded as DecodeText does. Refused as
+// well when it holds control characters other than tab, line and page
+// breaks (not text), or a line longer than TextLineMaxChars. Linear in the
+// file's size.
+TReadOutcome ReadTextFile(const QString &fileName, qint64 maxBytes, QString &text,
+                          QString *why = nullptr, int codePage = 0);
+
+// Lines of a text file (encodings as DecodeText; a final line break starts
+// no line); false when the file cannot be read or is refused by
+// ReadTextFile with maxBytes (the reason in *why).
+bool LoadTextLines(const QString &fileName, QStringList &lines, QString *why = nullptr,
+                   qint64 maxBytes = WordListMaxBytes);
 // How SaveTextLines encodes the text.
 enum class TTextEncoding { SystemCodePage, Utf8WithSignature };
 // Writes lines (CR LF) through a temporary file renamed over the target;
-// false, leaving any old file, when that fails. Text that only the suite
-// reads back goes in UTF-8 with a signature, so that no name is lost.
+// false, leaving any old file, when that fails (the reason in *why). Text
+// that only the suite reads back goes in UTF-8 with a signature, so that no
+// name is lost.
 bool SaveTextLines(const QString &fileName, const QStringList &lines,
-                   TTextEncoding encoding = TTextEncoding::SystemCodePage);
+                   TTextEncoding encoding = TTextEncoding::SystemCodePage, QString *why = nullptr);
 
 }  // namespace File_utils

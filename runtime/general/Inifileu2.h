@@ -21,12 +21,19 @@ namespace Inifileu2 {
 
 class TMyMemIniFile {
 public:
-    // Loads the file when it exists (UTF-16LE with or without the mark; a
-    // file without one is read as UTF-8).
+    // Loads the file when it exists: UTF-16 with the mark, UTF-16LE without
+    // it, UTF-8 with or without its signature, or 8-bit text in the system
+    // code page (File_utils::ReadTextFile, at most SettingsFileMaxBytes).
+    // A file that is there but cannot be read leaves the memory file empty
+    // and says why in ReadProblem.
     explicit TMyMemIniFile(const QString &fileName);
     virtual ~TMyMemIniFile() = default;
 
     QString FileName() const { return fFileName; }
+    // Empty when the file was read or is not there; otherwise why it could
+    // not be read ("it is a folder, not a file", ...). Its owner must not
+    // write over such a file before the user has agreed.
+    QString ReadProblem() const { return fReadProblem; }
 
     QString ReadString(const QString &section, const QString &key, const QString &def) const;
     void WriteString(const QString &section, const QString &key, const QString &value);
@@ -95,6 +102,7 @@ private:
     QString text() const;
 
     QString fFileName;
+    QString fReadProblem;
     std::vector<Section> fSections;
     Index fSectionIndex;
     struct LastSection {

@@ -5,8 +5,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
+
+#include "File_utils.h"
 #include "My_string_functions.h"
 #include "Mykpsmall.h"
 
@@ -36,28 +37,8 @@ bool inRange(int tool, int kind)
     return tool >= 0 && tool <= MaxTool && kind >= 0 && kind < ListKindCount;
 }
 
-QString decode(const QByteArray &bytes, int codePage)
-{
-    const auto sig = [&](std::initializer_list<unsigned char> s) {
-        if (bytes.size() < qsizetype(s.size()))
-            return false;
-        qsizetype i = 0;
-        for (unsigned char c : s)
-            if (static_cast<unsigned char>(bytes[i++]) != c)
-                return false;
-        return true;
-    };
-    if (sig({0xEF, 0xBB, 0xBF}))
-        return QStringDecoder(QStringDecoder::Utf8).decode(bytes.mid(3));
-    if (sig({0xFF, 0xFE}))
-        return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
-    if (sig({0xFE, 0xFF}))
-        return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
-    // UTF-16 without a signature, as the platform's test recognises it.
-    if (qvcodepages::IsTextUnicode(bytes.constData(), bytes.size()))
-        return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes);
-    return qvcodepages::ToUnicode(bytes, codePage > 0 ? codePage : qvcodepages::CP_ACP);
-}
+// Why the last LoadedOne answered false.
+QString loadProblem;
 
 }  // namespace
 
@@ -165,13 +146,15 @@ bool LoadedOne(int tool, const QString &file, int kind, const TListLoadStarted &
     ToolLists &lists = store()[size_t(tool)];
     lists.lists[size_t(kind)].reset();
     lists.cancelled = false;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    loadProblem = QStringLiteral("it is not there");
+    QString decoded;
+    if (File_utils::ReadTextFile(file, File_utils::WordListMaxBytes, decoded, &loadProblem,
+                                 options.codePage > 0 ? options.codePage : qvcodepages::CP_ACP) !=
+        File_utils::TReadOutcome::Read)
         return false;
+    loadProblem = QStringLiteral("the loading was stopped");
     auto list = std::make_unique<TLoadedList>();
     list->filename = file;
-    QString decoded = decode(f.readAll(), options.codePage);
-    f.close();
     std::optional<TLemmaListBuilder> lemmas;
     if (kind == lkLemma)
         lemmas.emplace(*list, std::move(decoded));
@@ -207,11 +190,16 @@ bool LoadedOne(int tool, const QString &file, int kind, const TListLoadStarted &
         if (lists.cancelled)
             return false;
     }
-    if (list->entries.isEmpty() && list->LemmaCount() == 0)
+    if (list->entries.isEmpty() && list->LemmaCount() == 0) {
+        loadProblem = QStringLiteral("it holds no entry");
         return false;
+    }
+    loadProblem.clear();
     lists.lists[size_t(kind)] = std::move(list);
     return true;
 }
+
+QString LoadProblem() { return loadProblem; }
 
 void ClearOne(int tool, int kind)
 {

@@ -61,8 +61,9 @@ private:
 };
 
 // Reads file as the list of that kind for tool, replacing what the tool held
-// of that kind. Text is UTF-16 (with its signature), UTF-8 with a signature,
-// or 8-bit text in options.codePage. Blank lines and lines starting with "//"
+// of that kind. Text is read as File_utils::ReadTextFile reads it (at most
+// WordListMaxBytes; control characters refuse it), 8-bit text in
+// options.codePage. Blank lines and lines starting with "//"
 // are skipped. False (the old list is cleared) when the file cannot be read,
 // holds no entry, the tool or kind is out of range, or the load was
 // cancelled (CancelOne) during a progress callback. A load asked for while
@@ -70,6 +71,9 @@ private:
 // and changes nothing.
 bool LoadedOne(int tool, const QString &file, int kind, const TListLoadStarted &started,
                const TListLoadProgress &progress, const TListTextOptions &options);
+// Why the last LoadedOne answered false ("it is a folder, not a file", "it
+// holds no entry", ...); empty after a load that succeeded.
+QString LoadProblem();
 // Forgets the list of that kind of tool.
 void ClearOne(int tool, int kind);
 // Makes the load running for tool stop at its next step.

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <csignal>
 
 #include <sys/stat.h>
@@ -458,3 +459,98 @@ TEST_F(PlantedRuntime, SwapOrLockFileThatIsNotOursIsReported)
 }
 
 }  // namespace
+
+namespace {
+
+// Saves a file's bytes (or its absence) and puts them back at the end.
+struct KeptFile {
+    explicit KeptFile(const QString &name) : name(name)
+    {
+        QFile f(name);
+        existed = QFileInfo(name).isFile() && f.open(QIODevice::ReadOnly);
+        if (existed)
+            bytes = f.readAll();
+    }
+    ~KeptFile()
+    {
+        QDir(name).removeRecursively();
+        QFile::remove(name);
+        QFile f(name);
+        if (existed && f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+    }
+    QString name;
+    QByteArray bytes;
+    bool existed = false;
+};
+
+}  // namespace
+
+TEST_F(ControllerProcess, StartFileThatCannotBeUsedIsNamedAndNothingOfItIsLost)
+{
+    // A start makes the user folder and its pointer file.
+    QProcess *first = start({});
+    ASSERT_TRUE(waitReady(first));
+    endController(first);
+    const QString log =
+        QString(qgetenv("XDG_RUNTIME_DIR")) + QStringLiteral("/quorvane/swap/QVlog.txt");
+    const QString headings = userFolder() + QStringLiteral("/wordlist customised.dat");
+    const QString settings = userFolder() + QStringLiteral("/quorvane.ini");
+    const QString pointer = userFolder() + QStringLiteral("/settings_folder.txt");
+    const QString unplugged = qvtest::scratchDir() + QStringLiteral("/unplugged disk/qv");
+    // The headings are read with the settings file: there is one.
+    KeptFile keepSettings(settings);
+    {
+        QFile f(settings);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(qvtest::Utf16Bytes(QStringLiteral("[GENERAL]\r\n"), false));
+    }
+    QByteArray garbage("[GENERAL]\r\ninterface language=3\r\n");
+    for (int i = 0; i < 1024; ++i)
+        garbage.append(char((i * 7919 + 13) % 256));
+    const struct {
+        const char *what;
+        QString kept;      // the file planted and then checked unchanged
+        QString named;     // what the message must name
+        std::function<bool()> plant;
+    } cases[] = {
+        {"a folder in the place of a headings file", headings, headings,
+         [&] { return QDir().mkpath(headings); }},
+        {"a settings file that is not text", settings, settings, [&] {
+             QFile f(settings);
+             return f.open(QIODevice::WriteOnly) && f.write(garbage) == garbage.size();
+         }},
+        {"a pointer file naming a folder that is not there", pointer, unplugged, [&] {
+             QFile f(pointer);
+             return f.open(QIODevice::WriteOnly) &&
+                    f.write("[Settings]\nfolder=" + unplugged.toUtf8() + "\n") > 0;
+         }},
+    };
+    for (const auto &c : cases) {
+        KeptFile keep(c.kept);
+        ASSERT_TRUE(c.plant()) << c.what;
+        QFile::remove(log);
+        const QByteArray planted = QFileInfo(c.kept).isFile() ? [&] {
+            QFile f(c.kept);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }() : QByteArray();
+        QProcess *p = start({QStringLiteral("/log")});
+        // The message is up, naming the file; the start was not ended.
+        QString said;
+        EXPECT_TRUE(waitFor([&] {
+            QFile f(log);
+            said = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+            return said.contains(QStringLiteral("Message box")) && said.contains(c.named);
+        }, 20000)) << c.what << ": " << said.toStdString();
+        EXPECT_EQ(p->state(), QProcess::Running) << c.what;
+        EXPECT_FALSE(said.contains(QStringLiteral("OK to replace"))) << c.what;
+        p->kill();
+        p->waitForFinished(5000);
+        if (!planted.isEmpty()) {
+            QFile f(c.kept);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.what;
+            EXPECT_EQ(f.readAll(), planted) << c.what;
+        }
+    }
+}

@@ -3,6 +3,7 @@
 // and the extra columns of collocate and relationship lists.
 
 #include "Base_headingsu.h"
+#include "File_utils.h"
 #include "headingsU.h"
 #include "qvtest.h"
 
@@ -13,6 +14,8 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -175,6 +178,33 @@ TEST_F(Headings, AVersionFieldBeyondEveryVersionIsRefused)
         TGridHeaderList list;
         EXPECT_FALSE(list.ReadFromStream(in)) << c.bytes.toHex().constData();
         EXPECT_TRUE(list.LastError().contains(c.reason)) << list.LastError().toStdString();
+    }
+}
+
+TEST_F(Headings, CustomisedFileThatCannotBeOpenedIsToldAndTheStandardSetServes)
+{
+    const QString name = headingsU::CustomisedFileName(0);
+    const struct {
+        const char *what;
+        std::function<bool()> plant;
+    } cases[] = {
+        {"a folder", [&] { return QDir().mkpath(name); }},
+        {"larger than a settings file may be", [&] {
+             QFile f(name);
+             return f.open(QIODevice::WriteOnly) && f.resize(File_utils::SettingsFileMaxBytes + 1);
+         }},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(c.plant()) << c.what;
+        messages_.clear();
+        TGridHeaderList list;
+        EXPECT_NO_THROW(list.LoadStandardSet(0)) << c.what;
+        EXPECT_FALSE(headingsU::customised_loaded) << c.what;
+        EXPECT_EQ(list.Count(), Base_headingsu::StandardHeadingCount(0)) << c.what;
+        ASSERT_EQ(messages_.size(), 1) << c.what;
+        EXPECT_TRUE(messages_[0].contains(name)) << c.what << ": " << messages_[0].toStdString();
+        QDir(name).removeRecursively();
+        QFile::remove(name);
     }
 }
 
