@@ -144,6 +144,8 @@ public:
     void StoreHighlighted();
     void RefreshStoredList();
     void ShowStatus();
+    // The status bar now, also while storing holds the window busy.
+    void ShowStatusNow();
     TVLFileReadMode LoadChosenFile(const QString &fileName);
     // Saves the current list as favourites: plain list (".txt") or a
     // chosen-texts file. False after telling the user.

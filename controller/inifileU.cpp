@@ -17,6 +17,7 @@
 #include "qvane_minimal.h"
 #include "tool_command_dispatcher.h"
 #include "tool_data_module.h"
+#include "version_check.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -1028,6 +1029,13 @@ void advancedSection(TMyMemIniFile &ini, quint8 mode)
         VEDRIX5::SetProxySettings(proxy);
     }
 
+    // Where the web version check reads the latest version; empty: not set.
+    QString versionsPage = version_check::VersionsPageAddress();
+    ReadWriteString(ini, version_check::VersionsPageSection, version_check::VersionsPageKey, QString(),
+                    versionsPage, mode);
+    if (mode == ModeRead)
+        version_check::SetVersionsPageAddress(versionsPage);
+
     quint8 options = mode == ModeRead ? 0 : VEDRIX5::GetConvertTextFileOptions();
     for (size_t bit = 0; bit < inifile_Consts::convert_option_keys.size(); ++bit) {
         bool on = options & (1u << bit);
@@ -1287,17 +1295,27 @@ bool LoadAutoloadTagLists()
     myTagSwapLists::TTagsToKeepList keep(My_types_mini::tt_controller, lcid, codepage);
     myTagSwapLists::TTagsToDeleteList exclude(My_types_mini::tt_controller, lcid, codepage);
     myTagSwapLists::TTagsToTranslateList translate(My_types_mini::tt_controller, lcid, codepage);
+    // A list loaded here is in use, as if loaded on the Tags page: its
+    // "wanted" flag says so to the tools and to Current Settings.
     const struct {
         bool wanted;
         const QString &file;
         myTagSwapLists::TBaseSwapList &list;
-    } lists[] = {{autoload_tag_file, tag_file_name, keep},
-                 {autoload_tags_to_exclude, tags_to_exclude_file_name, exclude},
-                 {autoload_tags_to_translate, tags_to_translate_file_name, translate}};
+        void (*setWanted)(bool);
+    } lists[] = {{autoload_tag_file, tag_file_name, keep, VEDRIX5::SetTagsWanted},
+                 {autoload_tags_to_exclude, tags_to_exclude_file_name, exclude,
+                  VEDRIX5::SetTagsExcludeWanted},
+                 {autoload_tags_to_translate, tags_to_translate_file_name, translate,
+                  VEDRIX5::SetTagsTranslateWanted}};
     bool ok = true;
-    for (const auto &l : lists)
-        if (l.wanted && !l.file.isEmpty())
-            ok = l.list.ReadFromUserSpecifiedFile(l.file) && l.list.SavedToTempfile() && ok;
+    for (const auto &l : lists) {
+        if (!l.wanted || l.file.isEmpty())
+            continue;
+        const bool loaded = l.list.ReadFromUserSpecifiedFile(l.file) && l.list.SavedToTempfile();
+        if (loaded)
+            l.setWanted(l.list.Count() > 0);
+        ok = loaded && ok;
+    }
     return ok;
 }
 

@@ -198,7 +198,9 @@ QString safeExtension(const QString &memberName)
     return ext.isEmpty() ? QString() : u'.' + ext;
 }
 
-QString memberName(const QString &zipName, qint32 zipEntry)
+}  // namespace
+
+QString ZipMemberName(const QString &zipName, qint32 zipEntry)
 {
     int code = 0;
     std::unique_ptr<zip_t, ZipCloser> za(zip_open(QFile::encodeName(zipName).constData(), ZIP_RDONLY, &code));
@@ -207,8 +209,6 @@ QString memberName(const QString &zipName, qint32 zipEntry)
     const char *name = zip_get_name(za.get(), zip_uint64_t(zipEntry - 1), 0);
     return name ? QString::fromUtf8(name) : QString();
 }
-
-}  // namespace
 
 bool ZipMemberToStream(const QString &zipName, qint32 zipEntry, QByteArray &data, qint64 maxSize,
                        QString *error)
@@ -232,7 +232,7 @@ bool OpenedAZipFileToTempDir(const QString &zipName, qint32 zipEntry, QString &t
         setError(error, qvplatform::RuntimeDirError());
         return false;
     }
-    QTemporaryFile out(swap + QStringLiteral("/zipmember-XXXXXX") + safeExtension(memberName(zipName, zipEntry)));
+    QTemporaryFile out(swap + QStringLiteral("/zipmember-XXXXXX") + safeExtension(ZipMemberName(zipName, zipEntry)));
     if (!out.open()) {
         setError(error, QStringLiteral("cannot create a file in %1").arg(swap));
         return false;
