@@ -324,15 +324,19 @@ void TFormChooseTexts::BuildControls()
     ToolButton11 = action(ToolBarAdvanced, "ToolButton11", QStringLiteral("check files exist"));
     ToolButton12 = action(ToolBarAdvanced, "ToolButton12", QStringLiteral("get from Internet"));
     btnRandom = action(ToolBarAdvanced, "btnRandom", QStringLiteral("random order"));
-    CheckBoxZipToo = new QCheckBox(QStringLiteral(".zip files"), ToolBarAdvanced);
-    CheckBoxZipToo->setObjectName(QStringLiteral("CheckBoxZipToo"));
-    ToolBarAdvanced->addWidget(CheckBoxZipToo);
-    ElCheckBoxSubFolders = new QCheckBox(QStringLiteral("sub-folders"), ToolBarAdvanced);
-    ElCheckBoxSubFolders->setObjectName(QStringLiteral("ElCheckBoxSubFolders"));
-    ElCheckBoxSubFolders->setChecked(true);
-    ToolBarAdvanced->addWidget(ElCheckBoxSubFolders);
     ToolBarAdvanced->hide();
     layout->addWidget(ToolBarAdvanced);
+    ToolBarOptions = new QToolBar(this);
+    ToolBarOptions->setObjectName(QStringLiteral("ToolBarOptions"));
+    CheckBoxZipToo = new QCheckBox(QStringLiteral(".zip files"), ToolBarOptions);
+    CheckBoxZipToo->setObjectName(QStringLiteral("CheckBoxZipToo"));
+    ToolBarOptions->addWidget(CheckBoxZipToo);
+    ElCheckBoxSubFolders = new QCheckBox(QStringLiteral("sub-folders"), ToolBarOptions);
+    ElCheckBoxSubFolders->setObjectName(QStringLiteral("ElCheckBoxSubFolders"));
+    ElCheckBoxSubFolders->setChecked(true);
+    ToolBarOptions->addWidget(ElCheckBoxSubFolders);
+    ToolBarOptions->hide();
+    layout->addWidget(ToolBarOptions);
 
     myElButtonedSplitter1 = new myElSplit3::TmyElButtonedSplitter(Qt::Horizontal, this);
     myElButtonedSplitter1->setObjectName(QStringLiteral("myElButtonedSplitter1"));
@@ -1199,7 +1203,12 @@ void TFormChooseTexts::ToolButtonCheckFilesClick()
 
 void TFormChooseTexts::ToolButtonInternetClick() { qvane_minimal::LaunchTool(12, QString(), false); }
 
-void TFormChooseTexts::ToolButtonAdvancedClick() { ToolBarAdvanced->setVisible(!ToolBarAdvanced->isVisible()); }
+void TFormChooseTexts::ToolButtonAdvancedClick()
+{
+    const bool show = !ToolBarAdvanced->isVisible();
+    ToolBarAdvanced->setVisible(show);
+    ToolBarOptions->setVisible(show);
+}
 
 QStringList TFormChooseTexts::FilesToView(int most, bool unpackZips)
 {
@@ -1380,6 +1389,7 @@ void TFormChooseTexts::EnterProjectMode()
     ListBoxOstrel->clear();
     ListBoxOstrel->addItems(lines);
     for (QWidget *w : {static_cast<QWidget *>(myElButtonedSplitter1), static_cast<QWidget *>(ToolBarAdvanced),
+                       static_cast<QWidget *>(ToolBarOptions),
                        static_cast<QWidget *>(FileSpecsComboBox1), static_cast<QWidget *>(LMDShellComboBox1)})
         w->hide();
     PanelOstrelMain->show();

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QScreen>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <QToolBar>
 #include <QTreeView>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -313,9 +315,17 @@ TEST(ChooseTexts, OpensShowingEveryControlAndKeepsTheUsersSize)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         form.ToolButtonAdvanced->trigger();
         QCoreApplication::processEvents();
+        // As wide as the widest tool bar needs, where the screen is that
+        // wide; the zip and sub-folder options always in reach.
+        const int screen = form.screen()->availableGeometry().width();
+        EXPECT_TRUE(form.CheckBoxZipToo->isVisible());
+        EXPECT_TRUE(form.ElCheckBoxSubFolders->isVisible());
         for (QToolBar *bar : form.findChildren<QToolBar *>()) {
             if (!bar->isVisible())
                 continue;
+            EXPECT_GE(form.frameGeometry().width(), std::min(bar->sizeHint().width(), screen));
+            if (bar->sizeHint().width() > screen - (form.width() - bar->width()))
+                continue;  // a screen too narrow for this bar
             for (QAction *a : bar->actions()) {
                 QWidget *w = bar->widgetForAction(a);
                 if (w && a->isVisible())
@@ -323,7 +333,7 @@ TEST(ChooseTexts, OpensShowingEveryControlAndKeepsTheUsersSize)
                                                 << a->text().toStdString() << " is folded away";
             }
         }
-        given = form.size() + QSize(37, 23);
+        given = (form.size() - QSize(37, 23)).expandedTo(form.minimumSizeHint());
         form.resize(given);
         form.close();
     }

@@ -267,7 +267,7 @@ TEST_F(ControllerProcess, WindowComesBackWhereItWasLeft)
     EXPECT_GE(parts[0].toInt(), 0);
     EXPECT_GE(parts[1].toInt(), 0) << "the title bar is above the screen";
     for (int restart = 0; restart < 3; ++restart)
-        EXPECT_EQ(startAndClose(), first) << "restart " << restart;
+        EXPECT_EQ(startAndClose().toStdString(), first.toStdString()) << "restart " << restart;
 }
 
 TEST_F(ControllerProcess, KilledControllerIsReplacedCleanly)

@@ -339,7 +339,7 @@ TEST_F(Shared, EditButtonOpensAnEditorOrSaysWhatToSet)
         QFile f(terminal);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         // Written whole, then renamed: the test sees all of it or nothing.
-        f.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '%1.part'\n"
+        f.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.part'\n"
                                "mv '%1.part' '%1'\n").arg(record).toUtf8());
         f.close();
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner);

@@ -47,6 +47,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
@@ -55,6 +56,8 @@
 #include <QToolTip>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace quorvane_settings_form_displayU;
 using namespace settings_page_registry;
@@ -500,15 +503,19 @@ TEST_F(SettingsWindow, OpensWithEveryTabInViewAndKeepsTheUsersSize)
     TFormSettings *w = env().window;
     QCoreApplication::processEvents();  // the tab bar is laid out
     QTabBar *bar = w->ElFormPageControlMain->tabBar();
-    for (int i = 0; i < bar->count(); ++i)
-        EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << bar->tabText(i).toStdString();
-    const QSize given = w->size() + QSize(31, 17);
-    w->resize(given);
+    // As wide as all the tabs need, where the screen is that wide.
+    const int screen = w->screen()->availableGeometry().width();
+    EXPECT_GE(w->frameGeometry().width(), std::min(bar->sizeHint().width(), screen));
+    if (bar->sizeHint().width() < screen - (w->width() - bar->width()))
+        for (int i = 0; i < bar->count(); ++i)
+            EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << bar->tabText(i).toStdString();
+    w->resize(w->size() - QSize(31, 17));
+    const QSize given = w->size();  // never below what its controls need
     w->ButtonCancel->click();
     QWidget next;
     next.setObjectName(w->objectName());
     window_sizes::RestoreWindowSize(&next, QSize(200, 100));
-    EXPECT_EQ(next.size(), given);
+    EXPECT_EQ(next.size(), given.boundedTo(w->screen()->availableGeometry().size()));
 }
 
 // Buttons, group boxes, tabs, menu items and labels with a buddy read "&"
