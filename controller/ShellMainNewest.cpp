@@ -272,7 +272,15 @@ void TFormMain::BuildControls()
 
     PanelMedia = new QWidget(TabSheetMedia);
     PanelMedia->setObjectName(QStringLiteral("PanelMedia"));
-    (new QVBoxLayout(TabSheetMedia))->addWidget(PanelMedia);
+    auto *media = new QVBoxLayout(TabSheetMedia);
+    // Says what the tab is for while nothing plays on it.
+    auto *mediaNote = new QLabel(
+        QStringLiteral("Sound and video files that the tools ask for (a media tag of a concordance line) play here."),
+        TabSheetMedia);
+    mediaNote->setObjectName(QStringLiteral("LabelMediaNote"));
+    mediaNote->setWordWrap(true);
+    media->addWidget(mediaNote);
+    media->addWidget(PanelMedia, 1);
 
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     CharactersTab = new characters_tab::TCharactersTab(TabSheetAccents, statusBar());

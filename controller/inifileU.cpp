@@ -1275,6 +1275,9 @@ bool LoadLanguageChoices()
 {
     static favourite_lang_unit::TFavouriteLangs languages;
     favourite_languages = &languages;
+    // What a missing or unreadable file leaves is no favourites, not those
+    // of an earlier reading.
+    languages.Clear();
     favourites_read_ok = languages.ReadAllFavouritesFromFile(
         File_utils::IncludeTrailingPathDelimiter(userFolder()) +
             QStringLiteral("language_choices.ini"),

@@ -377,10 +377,6 @@ void TFormLanguageAndTextSettings::UpdateLanguageInfoDisplay()
     FontListBox->blockSignals(true);
     FontListBox->setCurrentRow(row);
     FontListBox->blockSignals(false);
-    // A typeface that is not installed is not shown as if it were: the
-    // label names the one selected in its place, and OK stores that one.
-    if (row >= 0 && FontListBox->item(row)->text().compare(typeface, Qt::CaseInsensitive) != 0)
-        setSampleFont(FontListBox->item(row)->text(), lang.font.size);
     created = wasCreated;
 
     EditCharsWithinWord->setText(My_string_functions::QVFormattedWorkStringToReadableString(

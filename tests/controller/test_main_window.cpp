@@ -157,6 +157,10 @@ TEST(MainWindow, CommandsOfMissingProgramsAreGreyedOutAndSaySo)
             ASSERT_NE(a, nullptr) << item;
             EXPECT_FALSE(a->isEnabled()) << item;
         }
+        // The Media tab says what it is for before anything plays.
+        auto *note = form.TabSheetMedia->findChild<QLabel *>(QStringLiteral("LabelMediaNote"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_FALSE(note->text().isEmpty());
         // The memory figures on the Main tab say what they are.
         EXPECT_TRUE(form.LabelRam->text().startsWith(QStringLiteral("RAM: "))) << form.LabelRam->text().toStdString();
         EXPECT_TRUE(form.ProgressBarRam->text().contains(QStringLiteral("RAM in use")));
