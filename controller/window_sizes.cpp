@@ -20,14 +20,15 @@ const QString kHeight = QStringLiteral("height");
 
 QString WindowSizesFileName()
 {
-    return QDir(VEDRIX5::GetUserReadWriteDir()).filePath(QStringLiteral("window_sizes.ini"));
+    const QString folder = VEDRIX5::GetUserReadWriteDir();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("window_sizes.ini"));
 }
 
 void RestoreWindowSize(QWidget *w, QSize fits)
 {
     QSize size = fits;
     const QString file = WindowSizesFileName();
-    if (QFileInfo::exists(file)) {
+    if (!file.isEmpty() && QFileInfo::exists(file)) {
         ReadAndSaveIni::TMyIniFile ini(file);
         const QString section = w->objectName();
         const QSize stored(ini.ReadInteger(section, kWidth, 0), ini.ReadInteger(section, kHeight, 0));
@@ -45,9 +46,10 @@ void RestoreWindowSize(QWidget *w, QSize fits)
 
 void SaveWindowSize(const QWidget *w)
 {
-    if (VEDRIX5::GetUserReadWriteDir().isEmpty() || w->objectName().isEmpty())
+    const QString file = WindowSizesFileName();
+    if (file.isEmpty() || w->objectName().isEmpty())
         return;
-    ReadAndSaveIni::TMyIniFile ini(WindowSizesFileName());
+    ReadAndSaveIni::TMyIniFile ini(file);
     ini.WriteInteger(w->objectName(), kWidth, w->width());
     ini.WriteInteger(w->objectName(), kHeight, w->height());
     ini.UpdateFile();

@@ -11,7 +11,8 @@ class QWidget;
 
 namespace window_sizes {
 
-// The form-state file of the window sizes in the user folder.
+// The file of the window sizes in the user folder; empty while there is no
+// user folder (nothing is then read or kept).
 QString WindowSizesFileName();
 
 // Resizes w to its stored size, or to fits when none is stored, within the
