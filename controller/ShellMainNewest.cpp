@@ -284,6 +284,7 @@ void TFormMain::BuildControls()
     ProgressBarDownload->hide();
     label(LabelRam, "LabelRam", TabSheetMain, main);
     bar(ProgressBarRam, "ProgressBarRam", TabSheetMain, main);
+    ProgressBarRam->setFormat(QStringLiteral("%p% of RAM in use"));
 
     ProgressDisplay = new progress_display::TProgressDisplay(statusBar(), TabSheetProgress);
     (new QVBoxLayout(TabSheetProgress))->addWidget(ProgressDisplay);
@@ -296,7 +297,15 @@ void TFormMain::BuildControls()
 
     PanelMedia = new QWidget(TabSheetMedia);
     PanelMedia->setObjectName(QStringLiteral("PanelMedia"));
-    (new QVBoxLayout(TabSheetMedia))->addWidget(PanelMedia);
+    auto *media = new QVBoxLayout(TabSheetMedia);
+    // Says what the tab is for while nothing plays on it.
+    auto *mediaNote = new QLabel(
+        QStringLiteral("Sound and video files that the tools ask for (a media tag of a concordance line) play here."),
+        TabSheetMedia);
+    mediaNote->setObjectName(QStringLiteral("LabelMediaNote"));
+    mediaNote->setWordWrap(true);
+    media->addWidget(mediaNote);
+    media->addWidget(PanelMedia, 1);
 
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     CharactersTab = new characters_tab::TCharactersTab(TabSheetAccents, statusBar());
@@ -590,7 +599,7 @@ void TFormMain::ProgressShowRam()
     Int64Memory::GetMemoryStatus64(mem_status);
     ProgressBarRam->setMaximum(std::max<int>(int(mem_status.ullTotalPhys >> 20), 1));
     ProgressBarRam->setValue(int((mem_status.ullTotalPhys - mem_status.ullAvailPhys) >> 20));
-    LabelRam->setText(My_string_functions::ValueToByteStr(mem_status.ullTotalPhys));
+    LabelRam->setText(QStringLiteral("RAM: ") + My_string_functions::ValueToByteStr(mem_status.ullTotalPhys));
 }
 
 void TFormMain::changeEvent(QEvent *event)
@@ -631,7 +640,7 @@ void TFormMain::DisableMissingTools()
 {
     QPushButton *buttons[] = {ElGraphicButtonTallyset, ElGraphicButtonSiftline, ElGraphicButtonProminor};
     for (int tool = 0; tool < My_types_mini::ToolCount; ++tool) {
-        if (QFileInfo::exists(My_types::GetFullToolFilename(quint8(tool)))) {
+        if (ToolInstalled(quint8(tool))) {
             VEDRIX5::SetLastOpenedDir(quint8(tool), VEDRIX5::GetDefaultDir(quint8(tool)));
             continue;
         }
@@ -645,6 +654,11 @@ void TFormMain::DisableMissingTools()
                     if (name)
                         if (QAction *a = MenuItem(QString::fromLatin1(name)))
                             a->setEnabled(false);
+        // Every item that would start it is greyed out as well.
+        for (const ToolItem &item : kToolItems)
+            if (item.tool == tool)
+                if (QAction *a = MenuItem(QString::fromLatin1(item.name)))
+                    a->setEnabled(false);
     }
 }
 
@@ -756,8 +770,7 @@ void TFormMain::ScheduleVersionCheck()
 void TFormMain::CheckforUpdates1Click()
 {
     if (version_check::VersionsPageAddress().isEmpty()) {
-        Mykpsmall::MyPMsgDlg(QStringLiteral("No address is set for the versions page, so there is "
-                                            "nothing to compare this version with."),
+        Mykpsmall::MyPMsgDlg(version_check::NoVersionsPageMessage(Shellvar::settings_ini_name),
                              QStringLiteral("Quorvane Tools"), Mykpsmall::MB_ICONINFORMATION);
         return;
     }
@@ -881,6 +894,19 @@ void TFormMain::OpenFileByExtension(const QString &file)
     // The path reaches the tool as one argument whatever it holds.
     tool_parameter = QFileInfo::exists(file) ? quoted(file) : file;
     const TFileOpener opener = FileOpenerFor(file);
+    if (opener.action == TFileOpener::None || !ToolInstalled(quint8(opener.tool))) {
+        // Handed over from the desktop or a second start: the user waits for
+        // something to open, so say that nothing will.
+        tool_parameter.clear();
+        Mykpsmall::MyPMsgDlg(
+            opener.action == TFileOpener::None
+                ? QStringLiteral("None of the suite's tools opens %1.").arg(QDir::toNativeSeparators(file))
+                : QStringLiteral("%1 is opened by %2, which is not installed.")
+                      .arg(QDir::toNativeSeparators(file),
+                           My_types::GetShortToolFilename(quint8(opener.tool))),
+            QStringLiteral("Quorvane Tools"), Mykpsmall::MB_ICONINFORMATION);
+        return;
+    }
     if (opener.action == TFileOpener::PressButton)
         SpeedButtonClick(opener.tool);
     else if (opener.action == TFileOpener::Launch)
@@ -975,7 +1001,8 @@ void TFormMain::SaveHistoryOnce()
     if (historySaved)
         return;
     historySaved = true;
-    history_list::SaveHistoryList(VEDRIX5::GetUserReadWriteDir(), HistoryEntries(), geometry(),
+    // The frame's place and the inside's size: what move() and resize() take back.
+    history_list::SaveHistoryList(VEDRIX5::GetUserReadWriteDir(), HistoryEntries(), QRect(pos(), size()),
                                   std::nullopt);
 }
 

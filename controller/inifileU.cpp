@@ -18,6 +18,7 @@
 #include "tool_command_dispatcher.h"
 #include "tool_data_module.h"
 #include "user_folder_utils.h"
+#include "version_check.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -1045,6 +1046,13 @@ void advancedSection(TMyMemIniFile &ini, quint8 mode)
         VEDRIX5::SetProxySettings(proxy);
     }
 
+    // Where the web version check reads the latest version; empty: not set.
+    QString versionsPage = version_check::VersionsPageAddress();
+    ReadWriteString(ini, version_check::VersionsPageSection, version_check::VersionsPageKey, QString(),
+                    versionsPage, mode);
+    if (mode == ModeRead)
+        version_check::SetVersionsPageAddress(versionsPage);
+
     quint8 options = mode == ModeRead ? 0 : VEDRIX5::GetConvertTextFileOptions();
     for (size_t bit = 0; bit < inifile_Consts::convert_option_keys.size(); ++bit) {
         bool on = options & (1u << bit);
@@ -1297,6 +1305,9 @@ bool LoadLanguageChoices()
 {
     static favourite_lang_unit::TFavouriteLangs languages;
     favourite_languages = &languages;
+    // What a missing or unreadable file leaves is no favourites, not those
+    // of an earlier reading.
+    languages.Clear();
     const QString file = File_utils::IncludeTrailingPathDelimiter(userFolder()) +
                          QStringLiteral("language_choices.ini");
     favourites_read_ok =
@@ -1320,13 +1331,18 @@ bool LoadAutoloadTagLists()
     myTagSwapLists::TTagsToKeepList keep(My_types_mini::tt_controller, lcid, codepage);
     myTagSwapLists::TTagsToDeleteList exclude(My_types_mini::tt_controller, lcid, codepage);
     myTagSwapLists::TTagsToTranslateList translate(My_types_mini::tt_controller, lcid, codepage);
+    // A list loaded here is in use, as if loaded on the Tags page: its
+    // "wanted" flag says so to the tools and to Current Settings.
     const struct {
         bool wanted;
         const QString &file;
         myTagSwapLists::TBaseSwapList &list;
-    } lists[] = {{autoload_tag_file, tag_file_name, keep},
-                 {autoload_tags_to_exclude, tags_to_exclude_file_name, exclude},
-                 {autoload_tags_to_translate, tags_to_translate_file_name, translate}};
+        void (*setWanted)(bool);
+    } lists[] = {{autoload_tag_file, tag_file_name, keep, VEDRIX5::SetTagsWanted},
+                 {autoload_tags_to_exclude, tags_to_exclude_file_name, exclude,
+                  VEDRIX5::SetTagsExcludeWanted},
+                 {autoload_tags_to_translate, tags_to_translate_file_name, translate,
+                  VEDRIX5::SetTagsTranslateWanted}};
     bool ok = true;
     for (const auto &l : lists) {
         if (!l.wanted || l.file.isEmpty())
@@ -1339,6 +1355,8 @@ bool LoadAutoloadTagLists()
         } else if (!l.list.SavedToTempfile()) {
             Qvane_error_dlgs::FailedToSave(l.list.TempFilename());
             ok = false;
+        } else {
+            l.setWanted(l.list.Count() > 0);
         }
     }
     return ok;

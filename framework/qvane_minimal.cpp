@@ -63,6 +63,12 @@ Mykpsmall::TReentryFlag launching;
 
 bool LaunchInProgress() { return launching.busy(); }
 
+bool ToolInstalled(quint8 tool)
+{
+    const QString file = My_types::GetFullToolFilename(tool);
+    return !file.isEmpty() && qvplatform::IsExecutableFile(file);
+}
+
 bool LaunchTool(quint8 tool, const QString &params, bool flag)
 {
     if (tool == My_types_mini::tt_controller && VEDRIX5::GetShellWnd() != 0)
@@ -70,9 +76,9 @@ bool LaunchTool(quint8 tool, const QString &params, bool flag)
     Mykpsmall::TReentryGuard guard(launching);
     if (!guard.entered())
         return false;
-    const QString file = My_types::GetFullToolFilename(tool);
-    if (file.isEmpty() || !qvplatform::IsExecutableFile(file))
+    if (!ToolInstalled(tool))
         return false;
+    const QString file = My_types::GetFullToolFilename(tool);
     QElapsedTimer clock;
     clock.start();
     QString parameters = params;

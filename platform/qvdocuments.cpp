@@ -54,6 +54,21 @@ bool openAsPlainText(const QString &fileName)
     return !copy.isEmpty() && OpenUrlProc(QUrl::fromLocalFile(copy));
 }
 
+// The terminal emulator a terminal program is run in: $TERMINAL, else
+// x-terminal-emulator, else xterm; empty when none is installed. Each takes
+// "-e program arguments...".
+QString terminalEmulator()
+{
+    QStringList candidates = SplitParameters(qEnvironmentVariable("TERMINAL")).mid(0, 1);
+    candidates << QStringLiteral("x-terminal-emulator") << QStringLiteral("xterm");
+    for (const QString &name : candidates) {
+        const QString program = QStandardPaths::findExecutable(name);
+        if (!program.isEmpty())
+            return program;
+    }
+    return {};
+}
+
 }  // namespace
 
 bool CouldBeRun(const QString &fileName)
@@ -91,6 +106,19 @@ bool OpenTextInEditor(const QString &fileName)
 {
     if (!isRegularFile(fileName))
         return false;
+    const QString file = QFileInfo(fileName).absoluteFilePath();
+    const QMimeDatabase db;
+    const bool opened = !CouldBeRun(fileName) && db.mimeTypeForFile(fileName).name() == u"text/plain"
+                            ? OpenUrlProc(QUrl::fromLocalFile(file))
+                            : openAsPlainText(fileName);
+    if (opened)
+        return true;
+    // No desktop handler: the user's editor, a terminal program as often as
+    // not, inside a terminal emulator. Never without one: it would write its
+    // screen into our output and outlive us unseen.
+    const QString terminal = terminalEmulator();
+    if (terminal.isEmpty())
+        return false;
     for (const char *variable : {"VISUAL", "EDITOR"}) {
         QStringList command = SplitParameters(qEnvironmentVariable(variable));
         if (command.isEmpty())
@@ -98,13 +126,9 @@ bool OpenTextInEditor(const QString &fileName)
         const QString program = QStandardPaths::findExecutable(command.takeFirst());
         if (program.isEmpty())
             continue;
-        return StartProgram(program, command << QFileInfo(fileName).absoluteFilePath());
+        return StartProgram(terminal, QStringList{QStringLiteral("-e"), program} + command << file);
     }
-    const QMimeDatabase db;
-    if (!CouldBeRun(fileName) &&
-        db.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension).name() == u"text/plain")
-        return OpenUrlProc(QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()));
-    return openAsPlainText(fileName);
+    return false;
 }
 
 }  // namespace qvplatform

@@ -224,6 +224,8 @@ MemberHeader memberHeader(const QString &zipName, qint32 zipEntry)
 
 }  // namespace
 
+QString ZipMemberName(const QString &zipName, qint32 zipEntry) { return memberHeader(zipName, zipEntry).name; }
+
 bool ZipMemberToStream(const QString &zipName, qint32 zipEntry, QByteArray &data, qint64 maxSize,
                        QString *error)
 {

@@ -1,5 +1,7 @@
 #include "AboutU.h"
 #include "Mykpsmall.h"
+#include "help_pages.h"
+#include "qvdocuments.h"
 #include "qvane_Splash.h"
 #include "qvane_error_dlgs_2.h"
 
@@ -81,4 +83,23 @@ TEST(Splash, LinesAreNumbered)
     splash.AddString(QStringLiteral("Main form"));
     splash.AddString(QStringLiteral("Settings"));
     EXPECT_EQ(splash.Label1->text(), QStringLiteral("1:Main form   2:Settings   "));
+}
+
+// Help > Contents on a desktop where nothing can show a page: the user is
+// told, not left waiting.
+TEST(ControllerDialogs, HelpThatCannotBeShownSaysSo)
+{
+    QStringList said;
+    Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &, unsigned) {
+        said << text;
+        return int(Mykpsmall::mrOK);
+    };
+    const auto opener = qvplatform::OpenUrlProc;
+    qvplatform::OpenUrlProc = [](const QUrl &) { return false; };
+    help_pages::InstallHelp();
+    Mykpsmall::ShowHelpContextProc(0);
+    qvplatform::OpenUrlProc = opener;
+    Mykpsmall::MsgDlgHook = nullptr;
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains(QStringLiteral("help"))) << said[0].toStdString();
 }

@@ -246,6 +246,32 @@ TEST_F(ControllerProcess, HistoryIsWrittenAtCloseAndReadAtStart)
     EXPECT_TRUE(second->waitForFinished(5000));
 }
 
+// Start and close the controller a few times: the window comes back where
+// it was left, frame and title bar on the screen, and never creeps.
+TEST_F(ControllerProcess, WindowComesBackWhereItWasLeft)
+{
+    QFile::remove(userFolder() + QStringLiteral("/history_list.txt"));
+    const auto startAndClose = [this] {
+        QProcess *p = start({});
+        EXPECT_TRUE(waitReady(p));
+        tell(cmdClose);
+        EXPECT_TRUE(p->waitForFinished(5000));
+        QFile history(userFolder() + QStringLiteral("/history_list.txt"));
+        EXPECT_TRUE(history.open(QIODevice::ReadOnly));
+        for (const QString &line : QString::fromUtf8(history.readAll()).remove(QChar(0xFEFF)).split(u'\n'))
+            if (line.trimmed().startsWith(QStringLiteral("POSITION=")))
+                return line.trimmed().mid(9);
+        return QString();
+    };
+    const QString first = startAndClose();
+    const QStringList parts = first.split(u',');
+    ASSERT_EQ(parts.size(), 4) << first.toStdString();
+    EXPECT_GE(parts[0].toInt(), 0);
+    EXPECT_GE(parts[1].toInt(), 0) << "the title bar is above the screen";
+    for (int restart = 0; restart < 3; ++restart)
+        EXPECT_EQ(startAndClose().toStdString(), first.toStdString()) << "restart " << restart;
+}
+
 TEST_F(ControllerProcess, KilledControllerIsReplacedCleanly)
 {
     QProcess *first = start({});
