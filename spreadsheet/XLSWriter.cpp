@@ -376,7 +376,8 @@ double DateToSerial(const QVariant &value)
 TXLSWriter::TXLSWriter(XLSFile::TXLSFile *AXLSFile)
     : FXLSFile(AXLSFile), FWorkbook(AXLSFile->Workbook()), FLinkTable(FWorkbook->LinkTable())
 {
-    FFormulaParser = std::make_unique<XLSFormula::TXLSFormulaParser>(FLinkTable);
+    FFormulaParser = std::make_unique<XLSFormula::TXLSFormulaParser>(
+        FLinkTable, FWorkbook->Settings().ListSeparator);
     try {
         PrepareLinkTable();
     } catch (...) {
@@ -803,7 +804,7 @@ void TXLSWriter::BuildMSOData()
         const TSheet &sheet = *sheets->GetSheet(i);
         const auto *comments = sheet.CellComments();
         for (qint64 k = 0; k < comments->Count(); ++k) {
-            const XLSCellComment::TCellComment *c = comments->GetCommentByIndex(k);
+            const XLSCellComment::TCellCommentRef c = comments->GetCommentByIndex(k);
             const int r = c->Row(), col = c->Column();
             const int row = r == 0 ? 0 : (r >= 65527 ? r - 10 : r - 1);
             const int column = col >= 251 ? col - 6 : col + 1;
@@ -1098,7 +1099,7 @@ void TXLSWriter::WritePageSetup(TRecordBuffer &out, const TSheet &sheet)
     {
         TRecordBuffer b;
         b.Word(ps.PaperSize);
-        b.Word(ps.Scale);
+        b.Word(ps.Scale());
         b.Word(ps.StartPageNum);
         b.Word(ps.Zoom ? 1 : ps.FitPagesWidth);
         b.Word(ps.Zoom ? 1 : ps.FitPagesHeight);
@@ -1323,6 +1324,7 @@ void TXLSWriter::WriteStoredValue(TRecordBuffer &out, const TCells::TStoredValue
 void TXLSWriter::WriteFormulaCell(TRecordBuffer &out, const TCell &cell, quint16 xf)
 {
     const QByteArray tokens = FFormulaParser->Parse(cell.Formula());
+    const QByteArray extra = FFormulaParser->ExtraData();
     const QVariant &v = cell.Value();
     QByteArray result(8, '\0');
     QString text;
@@ -1375,6 +1377,7 @@ void TXLSWriter::WriteFormulaCell(TRecordBuffer &out, const TCell &cell, quint16
     b.DWord(0);
     b.Word(quint16(tokens.size()));
     b.Bytes(tokens);
+    b.Bytes(extra);
     out.Record(rnFORMULA, b.Data());
     if (text.isEmpty())
         return;

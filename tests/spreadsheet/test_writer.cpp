@@ -101,7 +101,7 @@ TEST(WriterTest, CellAndSheetRecords)
 {
     XLSFile::TXLSFile f;
     TSheet *s = firstSheet(f);
-    s->SetName(QString(255, QChar(0x0416)));
+    s->SetName(QString(XLSWorkbook::MaxSheetName, QChar(0x0416)));
     TCells *c = s->Cells();
     c->GetCell(0, 0)->SetValue(QDate(1900, 3, 1));
     c->GetCell(0, 1)->SetValue(std::numeric_limits<double>::quiet_NaN());
@@ -124,7 +124,7 @@ TEST(WriterTest, CellAndSheetRecords)
     s->Freeze(1, 0);
 
     const auto recs = recordsOf(f);
-    EXPECT_EQ(only(recs, rnBOUNDSHEET)[0].Body.size(), 6 + 2 + 510);
+    EXPECT_EQ(only(recs, rnBOUNDSHEET)[0].Body.size(), 6 + 2 + 2 * XLSWorkbook::MaxSheetName);
 
     std::vector<double> numbers;
     for (const TRecord &r : only(recs, rnNUMBER)) {

@@ -246,7 +246,7 @@ TEST(WriterFaults, TextsPastTheirRecordsAreRefusedAtTheirSetters)
     XLSFile::TXLSFile f;
     TSheet *s = f.Workbook()->Sheets()->GetSheet(0);
     TPageSetup *ps = s->PageSetup();
-    XLSCellComment::TCellComment *note = s->CellComments()->GetComment(1, 1);
+    const XLSCellComment::TCellCommentRef note = s->CellComments()->GetComment(1, 1);
     TRange *range = s->Ranges()->AddFromA1Ref(QStringLiteral("A1:B2"));
     const struct {
         const char *what;
