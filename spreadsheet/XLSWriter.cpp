@@ -332,7 +332,8 @@ bool TRecordBuffer::Send()
 {
     if (!FSink || FSinkFailed)
         return false;
-    if ((FSent == 0 && !FSink->seek(FSinkAt)) || FSink->write(FData.constData(), FSize) != FSize) {
+    if ((FSent == 0 && !FSink->seek(FSinkAt)) ||
+        !CFileFormat::WriteAll(*FSink, FData.constData(), FSize)) {
         FSinkFailed = true;
         return false;
     }
@@ -354,7 +355,7 @@ bool TRecordBuffer::FinishSink()
     for (const auto &[at, v] : FPatches) {
         QByteArray bytes;
         LeBytes::TLeWriter(bytes).U32(v);
-        if (!FSink->seek(FSinkAt + at) || FSink->write(bytes) != bytes.size())
+        if (!FSink->seek(FSinkAt + at) || !CFileFormat::WriteAll(*FSink, bytes))
             return false;
     }
     FPatches.clear();
@@ -460,9 +461,7 @@ void TXLSWriter::SaveAs(const QString &AFileName)
 
 void TXLSWriter::SaveAsProtected(const QString &AFileName, const QString &APassword)
 {
-    if (QFileInfo(AFileName).isDir())
-        throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE, AFileName,
-                                 QStringLiteral("it is a folder"));
+    CFile::RequireSaveTarget(AFileName, CFile::ECFILE_CREATE_DOCFILE);
     QSaveFile out(AFileName);
     if (!out.open(QIODevice::WriteOnly))
         throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE, AFileName, out.errorString());
@@ -470,7 +469,9 @@ void TXLSWriter::SaveAsProtected(const QString &AFileName, const QString &APassw
     // is enciphered whole first.
     const bool written = APassword.isEmpty() ? WriteFileStreamed(out, AFileName)
                                              : WriteFile(BuildWorkbookStream(APassword), out);
-    if (!written || !out.commit())
+    // A failure flushing the last bytes is seen before the commit, whose
+    // own failure text would no longer name it.
+    if (!written || !out.flush() || !out.commit())
         throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE, AFileName, out.errorString());
 }
 
