@@ -46,6 +46,8 @@ void TCellComment::SetAuthor(const QString &value)
 
 void TCellComment::SetRichFormat(const QByteArray &value)
 {
+    if (!FText.isEmpty())
+        XLSRichString::RequireRunsInText(value, FText);
     if (value != FRichFormat)
         FRichFormat = value;
     if (!value.isEmpty())
@@ -73,8 +75,9 @@ void TCellComment::Clear()
 void TCellComment::Assign(const QString &AText, const QString &AAuthor, const QByteArray &ARichFormat,
                           bool AddAuthorToText)
 {
-    // Both texts are checked before either changes.
+    // Both texts and the runs are checked before anything changes.
     XLSBase::RequireLength(AAuthor, MaxCommentAuthor, "comment author");
+    XLSRichString::RequireRunsInText(ARichFormat, AText);
     XLSBase::RequireLength(AddAuthorToText && !AAuthor.isEmpty()
                                ? AAuthor + QStringLiteral(":\n") + AText
                                : AText,

@@ -1,6 +1,7 @@
 // Cells: values, extra data, inherited formats, and block moves.
 
 #include "XLSWorkbook.h"
+#include "XLSRichString.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -222,6 +223,8 @@ void TCell::SetRichFormat(const QByteArray &value)
 {
     if (value == RichFormat())
         return;
+    if (FData.Value.typeId() == QMetaType::QString)
+        XLSRichString::RequireRunsInText(value, FData.Value.toString());
     SetPart(PartRich, value);
     Notify();
 }

@@ -657,9 +657,12 @@ quint32 TXLSWriter::SSTIndexOf(const TCell &cell, QHash<QByteArray, quint32> &kn
             return SSTIndexOfText(quint32(text));
     }
     TVirtualFontTable *fonts = FWorkbook->FontTable();
+    const QString wide = v.typeId() == QMetaType::QString
+                             ? v.toString()
+                             : XLSBase::CodePageToWide(v.toByteArray(), FWorkbook->Settings().CodePage);
     const QByteArray runs =
         rich.isEmpty() ? QByteArray()
-                       : XLSRichString::RichFormatToSSTRuns(rich, cell.FontTableIndex(), *fonts,
+                       : XLSRichString::RichFormatToSSTRuns(rich, wide, cell.FontTableIndex(), *fonts,
                                                             FWorkbook->Settings());
     QByteArray chars;
     quint8 flag = 1;
@@ -813,7 +816,7 @@ void TXLSWriter::BuildMSOData()
             const TCorner to = walkCorner(sheet, row, c->HeightPx() + 10, column, c->WidthPx() + 15);
             QByteArray runs;
             if (!c->RichFormat().isEmpty())
-                runs = XLSRichString::RichFormatToTXORuns(c->RichFormat(), 0,
+                runs = XLSRichString::RichFormatToTXORuns(c->RichFormat(), c->Text(), 0,
                                                           *FWorkbook->FontTable(),
                                                           FWorkbook->Settings());
             if (!c->Text().isEmpty() && runs.size() > 7) {

@@ -409,12 +409,6 @@ TEST(WriterFaults, FunctionArgumentsComputeWithTheirClasses)
         EXPECT_DOUBLE_EQ(rows.array()[qsizetype(i)].toArray()[3].toDouble(), cases[i].value) << cases[i].formula;
 }
 
-// Error constants, array constants, whole columns and rows, the workbook's
-// list separator and the operators' precedence compute in LibreOffice as
-// typed: it recalculates both saved workbooks (one run) and saves them
-// again, and xlrd reads what it computed. Once such text became add-in
-// names (Err:508 or 0), and with ";" as the list separator SUM(A1;A2)
-// summed an add-in name.
 // The error constants of a saved formula carry the codes xlrd names them
 // by.
 TEST(WriterFaults, ErrorConstantsCarryTheirCodes)
@@ -448,7 +442,15 @@ print(json.dumps({str(k): v for k, v in xlrd.error_text_from_code.items()}))
         EXPECT_EQ(got[i], QString::fromLatin1(constants[i]));
 }
 
-TEST(WriterFaults, FormulaConstantsLinesAndSeparatorsComputeInLibreOffice)
+// Error constants, array constants, whole columns and rows, the workbook's
+// list separator and the operators' precedence compute in LibreOffice as
+// typed, and rich text keeps its runs: it recalculates the saved workbooks
+// (one run) and saves them again, and xlrd reads what it computed and the
+// runs it wrote. Once such text became add-in names (Err:508 or 0), with
+// ";" as the list separator SUM(A1;A2) summed an add-in name, and runs went
+// out as given (out of order, twice, past the text, within a surrogate
+// pair), so that LibreOffice dropped them.
+TEST(WriterFaults, LibreOfficeComputesFormulasAndKeepsRichTextAsWritten)
 {
     ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::LibreOffice));
     ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
@@ -507,8 +509,45 @@ TEST(WriterFaults, FormulaConstantsLinesAndSeparatorsComputeInLibreOffice)
         paths << QDir(dir).filePath(comma ? QStringLiteral("comma.xls") : QStringLiteral("semicolon.xls"));
         f.SaveAs(paths.back());
     }
+    {
+        XLSFile::TXLSFile f;
+        TCells *c = cellsOf(f);
+        c->GetCell(0, 0)->SetValue(QStringLiteral("a\U0001F600bcdef"));
+        c->GetCell(0, 0)->SetRichFormat("5-6(style:i;);1-2(style:b;);1-2(style:b;);");
+        // Runs set over a longer text stop where a shorter one ends.
+        c->GetCell(1, 0)->SetValue(QStringLiteral("abcdef"));
+        c->GetCell(1, 0)->SetRichFormat("4-6(style:b;);");
+        c->GetCell(1, 0)->SetValue(QStringLiteral("abcd"));
+        paths << QDir(dir).filePath(QStringLiteral("rich.xls"));
+        f.SaveAs(paths.back());
+    }
     QString out;
     ASSERT_TRUE(qvtest::LibreOfficeConvert(paths, again, QStringLiteral("xls"), &out)) << out.toStdString();
+    // Each text as its runs: [text, bold (by weight), italic], cut where xlrd's run
+    // offsets (UTF-16 units) say; a cut inside a pair fails the decoding.
+    const QJsonDocument runs = qvtest::PythonJson(QStringLiteral(R"(
+import sys, json, os, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True, logfile=open(os.devnull, 'w'))
+s = b.sheet_by_index(0)
+result = []
+for r in range(s.nrows):
+    units = s.cell_value(r, 0).encode('utf-16-le')
+    base = b.xf_list[s.cell_xf_index(r, 0)].font_index
+    marks = [(0, base)] + [(o, f) for o, f in s.rich_text_runlist_map.get((r, 0), [])]
+    parts = []
+    for k, (at, font) in enumerate(marks):
+        end = marks[k + 1][0] if k + 1 < len(marks) else len(units) // 2
+        if end > at:
+            f = b.font_list[font]
+            parts.append([units[2 * at:2 * end].decode('utf-16-le'), int(f.weight >= 700), f.italic])
+    result.append(parts)
+print(json.dumps(result))
+)"),
+                                                   {QDir(again).filePath(QStringLiteral("rich.xls"))}, &out);
+    ASSERT_TRUE(runs.isArray()) << out.toStdString();
+    const QJsonDocument want = QJsonDocument::fromJson(
+        R"([[["a\ud83d\ude00",1,0],["b",0,0],["cd",0,1],["ef",0,0]],[["abc",0,0],["d",1,0]]])");
+    EXPECT_EQ(runs.toJson(QJsonDocument::Compact).toStdString(), want.toJson(QJsonDocument::Compact).toStdString());
     for (const QString &name : {QStringLiteral("comma.xls"), QStringLiteral("semicolon.xls")}) {
         const QJsonDocument rows = xlrdRows(QDir(again).filePath(name), &out);
         ASSERT_TRUE(rows.isArray()) << out.toStdString();
