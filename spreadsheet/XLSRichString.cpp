@@ -58,11 +58,11 @@ bool attributeValue(const QByteArray &attributes, const char *key, QByteArray &v
     return true;
 }
 
-QByteArray runEntry(qint64 charIndex, qint64 fontIndex)
+QByteArray runEntry(qint64 charIndex, qint64 fontIndex, const TFileFontProc &fileFont)
 {
     XLSStream::TEasyStream s;
     s.WriteWord(quint16(std::clamp<qint64>(charIndex, 0, 0xFFFF)));
-    s.WriteWord(XLSFont::FontIndexToFileFont(fontIndex));
+    s.WriteWord(fileFont ? fileFont(fontIndex) : XLSFont::FontIndexToFileFont(fontIndex));
     return s.Data();
 }
 
@@ -217,25 +217,27 @@ std::vector<std::pair<qint64, qint64>> FontChanges(const QByteArray &rich, const
 }  // namespace
 
 QByteArray RichFormatToSSTRuns(const QByteArray &rich, const QString &text, qint64 baseFontIndex,
-                               TVirtualFontTable &table, const TWorkbookSettings &settings)
+                               TVirtualFontTable &table, const TWorkbookSettings &settings,
+                               const TFileFontProc &fileFont)
 {
     QByteArray out;
     qint64 current = baseFontIndex;
     for (const auto &[at, font] : FontChanges(rich, text, baseFontIndex, table, settings, false))
         if (font != current) {
-            out += runEntry(at, font);
+            out += runEntry(at, font, fileFont);
             current = font;
         }
     return out;
 }
 
 QByteArray RichFormatToTXORuns(const QByteArray &rich, const QString &text, qint64 baseFontIndex,
-                               TVirtualFontTable &table, const TWorkbookSettings &settings)
+                               TVirtualFontTable &table, const TWorkbookSettings &settings,
+                               const TFileFontProc &fileFont)
 {
     static const QByteArray reserved(4, '\0');
     QByteArray out;
     for (const auto &[at, font] : FontChanges(rich, text, baseFontIndex, table, settings, true))
-        out += runEntry(at, font) + reserved;
+        out += runEntry(at, font, fileFont) + reserved;
     return out;
 }
 

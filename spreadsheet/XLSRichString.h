@@ -13,6 +13,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace XLSRichString {
 
 // One run of a rich format text.
@@ -50,15 +52,20 @@ void RequireRunsInText(const QByteArray &rich, const QString &text);
 // Shared-string formatting runs of the normalized runs over text: where the
 // font changes, a 16-bit character index and a 16-bit file font number
 // (the base font again after a run), none at the end of the text.
+// fileFont gives the file's number of a table font (by default the table
+// order, XLSFont::FontIndexToFileFont).
+using TFileFontProc = std::function<quint16(qint64 fontIndex)>;
 QByteArray RichFormatToSSTRuns(const QByteArray &rich, const QString &text, qint64 baseFontIndex,
                                XLSFont::TVirtualFontTable &table,
-                               const XLSSettings::TWorkbookSettings &settings = XLSSettings::DefaultSettings());
+                               const XLSSettings::TWorkbookSettings &settings = XLSSettings::DefaultSettings(),
+                               const TFileFontProc &fileFont = {});
 // Text-object formatting runs of the normalized runs over text: 8-byte
 // entries (character index, file font number, 4 zero bytes); the return to
 // the base font is left out where the next run starts at once.
 QByteArray RichFormatToTXORuns(const QByteArray &rich, const QString &text, qint64 baseFontIndex,
                                XLSFont::TVirtualFontTable &table,
-                               const XLSSettings::TWorkbookSettings &settings = XLSSettings::DefaultSettings());
+                               const XLSSettings::TWorkbookSettings &settings = XLSSettings::DefaultSettings(),
+                               const TFileFontProc &fileFont = {});
 
 // Both positions of every run grown by offset; attributes kept.
 QByteArray ShiftRichFormat(const QByteArray &rich, qint64 offset);
