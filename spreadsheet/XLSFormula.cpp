@@ -477,6 +477,14 @@ QByteArray ArrayConstantData(const QString &braced, QChar columnSeparator, QChar
 
 }  // namespace
 
+QString ErrorConstantText(quint8 code)
+{
+    for (const TErrorConstant &e : ErrorConstants)
+        if (e.Code == code)
+            return QString::fromLatin1(e.Text);
+    return QString();
+}
+
 const TXLSOperatorRec *OperatorByText(const QString &text)
 {
     for (const TXLSOperatorRec &o : Operators)

@@ -95,6 +95,9 @@ struct TXLSOperatorRec {
 // The operator of a text or of a token byte, or nullptr.
 const TXLSOperatorRec *OperatorByText(const QString &text);
 const TXLSOperatorRec *OperatorByPtg(quint8 ptg);
+// The text of an error constant's code (#DIV/0! for 7), or empty.
+QString ErrorConstantText(quint8 code);
+
 // Token bytes of the unary operators.
 constexpr quint8 ptgUplus = 0x12;
 constexpr quint8 ptgUminus = 0x13;

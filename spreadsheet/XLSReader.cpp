@@ -260,8 +260,10 @@ XLSWorkbook::TSheet &TXLSReader::Sheet()
 
 XLSFormulaDecoder::TPtgParser &TXLSReader::PtgParser()
 {
-    if (!S->PtgParser)
+    if (!S->PtgParser) {
         S->PtgParser = std::make_unique<XLSFormulaDecoder::TPtgParser>(FWorkbook->LinkTable());
+        S->PtgParser->ListSeparator = FWorkbook->Settings().ListSeparator;
+    }
     return *S->PtgParser;
 }
 

@@ -274,7 +274,8 @@ TEST(FormulaRoundTrip, CompileThenDecodeGivesTheText)
         "'O''Brien'!C3", "MYFUNC(A1,2)", "MYFUNC()", "'C:\\data\\[Book.xls]Data'!A1",
         "'C:\\data\\[Book.xls]Data'!A1:B2", "'C:\\data\\Book.xls'!Rate",
         "INDEX(A1:A3,1):B5", "LEFT(\"abc\",2)&MID(\"abc\",2,1)", "ROUND(AVERAGE(A1:A9)*1.5,2)",
-        "IV65536", "SUM(A1,,)",
+        "IV65536", "SUM(A1,,)", "ISERROR(#N/A)", "#DIV/0!&#NULL!&#VALUE!&#REF!&#NAME?&#NUM!",
+        "SUM(A:A)", "SUM($A:C)", "SUM(1:$3)", "'Sheet2'!B:B", "A1:IV1", "A1:A65536",
     };
     for (const char *text : formulas) {
         const QString formula = QString::fromUtf8(text);
@@ -355,7 +356,7 @@ TEST(FormulaDecoder, RelativeTokensAndSharedFormulas)
 TEST(FormulaDecoder, UnknownTokensAreReported)
 {
     const char *cases[] = {
-        "1c 07",                 // an error constant
+        "1c 03",                 // an error code the format lacks
         "42 01 e703",            // a function number outside the table
         "1e 0100  21 0400",      // SUM, variable, written with a fixed count
         "19 04 0100 0000 0000",  // CHOOSE jump table
