@@ -589,7 +589,8 @@ void TFormMain::ProgressShowRam()
     mem_status = Int64Memory::TMemoryStatusEx{};
     Int64Memory::GetMemoryStatus64(mem_status);
     ProgressBarRam->setMaximum(std::max<int>(int(mem_status.ullTotalPhys >> 20), 1));
-    ProgressBarRam->setValue(int((mem_status.ullTotalPhys - mem_status.ullAvailPhys) >> 20));
+    // The bar shows the memory still available.
+    ProgressBarRam->setValue(std::max<int>(int(mem_status.ullAvailPhys >> 20), 1));
     LabelRam->setText(My_string_functions::ValueToByteStr(mem_status.ullTotalPhys));
 }
 
