@@ -284,7 +284,7 @@ void TFormMain::BuildControls()
     ProgressBarDownload->hide();
     label(LabelRam, "LabelRam", TabSheetMain, main);
     bar(ProgressBarRam, "ProgressBarRam", TabSheetMain, main);
-    ProgressBarRam->setFormat(QStringLiteral("%p% of RAM in use"));
+    ProgressBarRam->setFormat(QStringLiteral("%p% of RAM available"));
 
     ProgressDisplay = new progress_display::TProgressDisplay(statusBar(), TabSheetProgress);
     (new QVBoxLayout(TabSheetProgress))->addWidget(ProgressDisplay);
@@ -598,7 +598,8 @@ void TFormMain::ProgressShowRam()
     mem_status = Int64Memory::TMemoryStatusEx{};
     Int64Memory::GetMemoryStatus64(mem_status);
     ProgressBarRam->setMaximum(std::max<int>(int(mem_status.ullTotalPhys >> 20), 1));
-    ProgressBarRam->setValue(int((mem_status.ullTotalPhys - mem_status.ullAvailPhys) >> 20));
+    // The bar shows the memory still available.
+    ProgressBarRam->setValue(std::max<int>(int(mem_status.ullAvailPhys >> 20), 1));
     LabelRam->setText(QStringLiteral("RAM: ") + My_string_functions::ValueToByteStr(mem_status.ullTotalPhys));
 }
 

@@ -233,4 +233,13 @@ TEST(HistoryFile, SortingByNameAndDate)
     box.AddFile(files[3]);
     EXPECT_EQ(box.Files().first(), files[3]);
     EXPECT_EQ(box.Files().size(), 3);
+
+    // The pop-up menu starts with "what's this?", which explains the list.
+    const auto menu = box.PopupMenuPreviousLists();
+    QStringList items;
+    for (QAction *a : menu->actions())
+        items << a->text();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("what's this?"), QStringLiteral("delete"),
+                                  QStringLiteral("resort alphabetically"), QStringLiteral("resort by date")}));
+    EXPECT_FALSE(box.whatsThis().isEmpty());
 }
