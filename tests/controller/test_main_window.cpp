@@ -163,7 +163,7 @@ TEST(MainWindow, CommandsOfMissingProgramsAreGreyedOutAndSaySo)
         EXPECT_FALSE(note->text().isEmpty());
         // The memory figures on the Main tab say what they are.
         EXPECT_TRUE(form.LabelRam->text().startsWith(QStringLiteral("RAM: "))) << form.LabelRam->text().toStdString();
-        EXPECT_TRUE(form.ProgressBarRam->text().contains(QStringLiteral("RAM in use")));
+        EXPECT_TRUE(form.ProgressBarRam->text().contains(QStringLiteral("RAM available")));
         LanguageAndText_settingsU::TFormLanguageAndTextSettings languages;
         EXPECT_FALSE(languages.ButtonChangeLanguage->isEnabled());
 
