@@ -153,7 +153,6 @@ bool ForcePrivateDirectories(const QString &folder)
     return ::mkdir(QFile::encodeName(cleaned).constData(), 0700) == 0 || QFileInfo(cleaned).isDir();
 }
 
-
 TReadOutcome ReadFileBytes(const QString &fileName, qint64 maxBytes, QByteArray &bytes,
                            QString *why)
 {
