@@ -66,6 +66,16 @@ ECFileError::ECFileError(TCFileErrorCode code, const QString &path, const QStrin
 {
 }
 
+ECFileError::ECFileError(TCFileErrorCode code, const QString &message, int)
+    : XLSBase::EXLSError(XLSBase::EXLS_FILEIO, message), FErrorCode(code)
+{
+}
+
+ECFileError ECFileError::Damaged(TCFileErrorCode code, const QString &path, const QString &reason)
+{
+    return ECFileError(code, QStringLiteral("%1 is no readable compound file: %2").arg(path, reason), 0);
+}
+
 // ------------------------------------------------------------------ items
 
 TCFileItem::TCFileItem(TCFile *owner, const QString &wideName)
@@ -332,8 +342,8 @@ void TCFile::OpenBytes(const QByteArray &bytes, TCFileErrorCode failure)
         const CFileFormat::TCFBEntry root = CFileFormat::ParseCompoundFile(bytes);
         FRoot->FillFromIStorage(root);
     } catch (const CFileFormat::ECFBFormatError &e) {
-        throw ECFileError(failure, FName.isEmpty() ? QStringLiteral("the stream") : FName,
-                          e.Message());
+        throw ECFileError::Damaged(failure, FName.isEmpty() ? QStringLiteral("the stream") : FName,
+                                   e.Message());
     }
 }
 

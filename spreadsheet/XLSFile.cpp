@@ -60,6 +60,7 @@ void TXLSFile::OpenProtectedFile(const QString &AFileName, const QString &APassw
 {
     XLSReader::TXLSReader reader(this);
     reader.OnProgress = OnProgress;
+    reader.OnMessage = OnMessage;
     reader.ReadFromFile(AFileName, APassword, FReaderOptions);
     FDataFromFile = true;
 }
@@ -72,6 +73,7 @@ void TXLSFile::OpenProtectedStream(QIODevice *AStream, const QString &APassword)
         return;
     XLSReader::TXLSReader reader(this);
     reader.OnProgress = OnProgress;
+    reader.OnMessage = OnMessage;
     reader.ReadFromStream(AStream, APassword, FReaderOptions);
     FDataFromFile = true;
 }

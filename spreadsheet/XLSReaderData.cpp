@@ -41,13 +41,13 @@ QString RecordName(int recNum)
     return number;
 }
 
-QString CharsToWide(const QByteArray &bytes, bool wide, int codePage)
+QString CharsToWide(const QByteArray &bytes, bool wide)
 {
-    return wide ? XLSBase::BytesToWide(bytes) : XLSBase::CodePageToWide(bytes, codePage);
+    return wide ? XLSBase::BytesToWide(bytes) : QString::fromLatin1(bytes);
 }
 
-TRecordData::TRecordData(int recNum, const QByteArray &body, qint64 from, int codePage)
-    : FRecNum(recNum), FCodePage(codePage)
+TRecordData::TRecordData(int recNum, const QByteArray &body, qint64 from)
+    : FRecNum(recNum)
 {
     FPieces.push_back(body);
     FReader = LeBytes::TLeReader(FPieces.front(), std::min<qint64>(from, body.size()));
@@ -175,7 +175,7 @@ QString TRecordData::String16()
     QByteArray bytes;
     bool wide = false;
     Chars(count, flags, bytes, wide);
-    return CharsToWide(bytes, wide, FCodePage);
+    return CharsToWide(bytes, wide);
 }
 
 QString TRecordData::String8()
@@ -185,7 +185,7 @@ QString TRecordData::String8()
     QByteArray bytes;
     bool wide = false;
     Chars(count, flags, bytes, wide);
-    return CharsToWide(bytes, wide, FCodePage);
+    return CharsToWide(bytes, wide);
 }
 
 }  // namespace XLSReader

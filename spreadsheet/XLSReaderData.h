@@ -2,7 +2,9 @@
 // Checked reads over the body of a record and the CONTINUE records that
 // carry it on, through the byte layer of the runtime units. Every read is checked against the bytes left; a read past
 // the end raises EXLSError naming the record. Text continued in another
-// record starts there with a fresh flags byte (8-bit or UTF-16).
+// record starts there with a fresh flags byte (8-bit or UTF-16). 8-bit
+// text of this format is UTF-16 with its high bytes left out (Latin-1),
+// whatever the workbook's code page.
 
 #include "LeBytes.h"
 #include "XLSBase.h"
@@ -16,10 +18,8 @@ namespace XLSReader {
 
 class TRecordData {
 public:
-    // The body of record recNum from byte from on; its 8-bit text is in
-    // codePage.
-    TRecordData(int recNum, const QByteArray &body, qint64 from = 0,
-                int codePage = XLSBase::DefaultCodePage);
+    // The body of record recNum from byte from on.
+    TRecordData(int recNum, const QByteArray &body, qint64 from = 0);
 
     // Appends the body of a CONTINUE record.
     void AddContinue(const QByteArray &body) { FPieces.push_back(body); }
@@ -46,8 +46,7 @@ public:
     // pieces are widened) or 8-bit text.
     void Chars(quint32 count, quint8 flags, QByteArray &bytes, bool &wide);
     // A string with a 16-bit (or 8-bit) character count and a flags byte,
-    // without rich-text runs, as a wide string (8-bit text through the
-    // code page).
+    // without rich-text runs, as a wide string.
     QString String16();
     QString String8();
 
@@ -60,7 +59,6 @@ private:
     LeBytes::TLeReader Fixed(int n);
 
     int FRecNum;
-    int FCodePage;
     std::vector<QByteArray> FPieces;
     size_t FPiece = 0;
     LeBytes::TLeReader FReader;
@@ -70,7 +68,8 @@ private:
 // "NAME (0x0018)" for the records the reader knows, else the number.
 QString RecordName(int recNum);
 
-// An 8-bit text in codePage or a UTF-16LE text as a wide string.
-QString CharsToWide(const QByteArray &bytes, bool wide, int codePage);
+// The characters Chars gave as a wide string: UTF-16LE bytes, or 8-bit
+// (Latin-1) ones.
+QString CharsToWide(const QByteArray &bytes, bool wide);
 
 }  // namespace XLSReader

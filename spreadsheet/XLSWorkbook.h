@@ -32,6 +32,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -42,6 +43,10 @@
 #include <vector>
 
 class QIODevice;
+
+namespace XLSReader {
+class TXLSReader;
+}
 
 namespace XLSWorkbook {
 
@@ -959,6 +964,8 @@ public:
 
 private:
     friend class TPageSetup;
+    // The reader keeps the texts a file holds, also longer ones.
+    friend class XLSReader::TXLSReader;
     THeaderFooterPart(const THeaderFooterPart *left, const THeaderFooterPart *centre,
                       const THeaderFooterPart *right)
         : FParts{left, centre, right} {}
@@ -1214,7 +1221,8 @@ class TSheets {
 public:
     explicit TSheets(TWorkbook *AWbk) : FWbk(AWbk) {}
 
-    // Raises EXLSError with the code of CheckSheetName.
+    // Raises EXLSError with the code of CheckSheetName, or EXLS_VALUETOOLONG
+    // past XLSBase::MaxSheets sheets.
     TSheet *Add(const QString &ASheetName);
     // Outside 0..Count-1 raises EXLSError EXLS_INDEXOUTOFRANGE
     // "List index (i) out of bounds !".
@@ -1234,10 +1242,20 @@ public:
     void RequireSheetName(const QString &AName) const;
 
 private:
+    friend class TSheet;
     void Renumber();
+    // Raises EXLSError EXLS_VALUETOOLONG when the workbook holds
+    // XLSBase::MaxSheets sheets already.
+    void RequireRoom() const;
+    // Puts sheet at position at and renumbers.
+    void Insert(size_t at, std::unique_ptr<TSheet> sheet);
+    // The names of the sheets, case-folded, made again after a change.
+    const QSet<QString> &FoldedNames() const;
 
     TWorkbook *FWbk;
     std::vector<std::unique_ptr<TSheet>> FSheets;
+    mutable QSet<QString> FFoldedNames;
+    mutable bool FFoldedNamesValid = false;
 };
 
 class TWorkbook {

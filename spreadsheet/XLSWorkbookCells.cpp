@@ -677,11 +677,13 @@ void TCells::SetCellValue(int ARow, int ACol, const QVariant &AValue, int AXFInd
     const int type = AValue.typeId();
     // Only a number or a text of a cell no one holds goes straight to its
     // slot; all else (checks that raise, dates, extra data) takes the cell.
+    // While a file is read, only with its format given (a new cell then
+    // takes no format from its row and column).
     bool direct = (type == QMetaType::Double ||
                    (type == QMetaType::QString &&
                     static_cast<const QString *>(AValue.constData())->size() <= MaxCellText)) &&
                   !FPreventStoreItems && FOwner &&
-                  FCommonWorkbookCellData->ProcessingState != XLSBase::psReading &&
+                  (FCommonWorkbookCellData->ProcessingState != XLSBase::psReading || AXFIndex >= 0) &&
                   !(FTmpItem && FTmpKey == key) && !FTmpItems.contains(key) && !FHeld.value(key, nullptr);
     TSlot *slot = direct ? SlotAt(key) : nullptr;
     int xf = AXFIndex;
