@@ -339,7 +339,10 @@ TCFile::~TCFile()
 void TCFile::OpenBytes(const QByteArray &bytes, TCFileErrorCode failure)
 {
     try {
-        const CFileFormat::TCFBEntry root = CFileFormat::ParseCompoundFile(bytes);
+        // The streams refer into the file's bytes where they can, which
+        // the file object keeps for them.
+        FFileBytes = bytes;
+        const CFileFormat::TCFBEntry root = CFileFormat::ParseCompoundFile(FFileBytes, true);
         FRoot->FillFromIStorage(root);
     } catch (const CFileFormat::ECFBFormatError &e) {
         throw ECFileError::Damaged(failure, FName.isEmpty() ? QStringLiteral("the stream") : FName,

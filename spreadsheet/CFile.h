@@ -189,6 +189,9 @@ private:
     QString FName;
     std::unique_ptr<TCFileStorage> FRoot;
     QByteArray FLockBytes;
+    // The bytes the file was opened from; streams read from it refer into
+    // them until they are written.
+    QByteArray FFileBytes;
     bool FInMemory = false;
     bool FReadOnly = false;
     bool FDirty = false;

@@ -1,5 +1,7 @@
 #include "XLSFile.h"
 
+#include "qvcodepages.h"
+
 #include "XLSReader.h"
 #include "XLSWorkbook.h"
 #include "XLSWriter.h"
@@ -15,6 +17,8 @@ TXLSFile::TXLSFile()
     FReaderOptions.ReadFormulas = true;
     FReaderOptions.RaiseErrorOnReadUnknownFormula = false;
     FReaderOptions.ReadDrawings = true;
+    // A new file front takes the system's ANSI code page.
+    FWorkbook->Settings().CodePage = qvcodepages::AnsiCodePage();
 }
 
 TXLSFile::~TXLSFile() = default;

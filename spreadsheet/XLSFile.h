@@ -50,7 +50,8 @@ public:
     const XLSBase::TReaderOptions &ReaderOptions() const { return FReaderOptions; }
 
     // The code page of every conversion between the workbook's byte text
-    // and wide text; this workbook's own, other workbooks keep theirs.
+    // and wide text; this workbook's own, other workbooks keep theirs. A new
+    // file front starts with the system's ANSI code page.
     int CodePage() const;
     void SetCodePage(int value);
     // The separator of the workbook's range lists; its own, like the code

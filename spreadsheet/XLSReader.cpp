@@ -79,7 +79,8 @@ struct TXLSReader::TState {
     int CacheXFIndex = -1;
     bool CacheXFIsDate = false;
 
-    std::vector<QString> SST;
+    // The shared strings, each by its index in the workbook's cell texts.
+    std::vector<quint32> SST;
     std::vector<QByteArray> Formulas;  // 2 option bytes, then the tokens
     std::unique_ptr<XLSFormulaDecoder::TPtgParser> PtgParser;
     std::unique_ptr<XLSMsoDraw::TMSOData> MSOData;
@@ -559,6 +560,7 @@ void TXLSReader::ReadPalette()
 void TXLSReader::ReadSST()
 {
     TRecordData d(rnSST, S->Record->Data().Data(), 8);
+    XLSWorkbook::TCellTexts &texts = *FWorkbook->CommonCellData()->CellTexts;
     while (PeekContinue())
         d.AddContinue(S->Record->Data().Data());
     while (!d.AtEnd()) {
@@ -571,7 +573,7 @@ void TXLSReader::ReadSST()
         d.Chars(count, flags, bytes, wide);
         d.Skip(qint64(runs) * 4);
         d.Skip(extension);
-        S->SST.push_back(CharsToWide(bytes, wide));
+        S->SST.push_back(texts.Intern(CharsToWide(bytes, wide)));
     }
 }
 
@@ -761,7 +763,8 @@ void TXLSReader::ReadLabelSST()
     const quint32 index = d.DWord();
     if (index >= S->SST.size())
         Fail(QStringLiteral("shared string %1 of %2").arg(index).arg(S->SST.size()));
-    PutCell(row, col, S->SST[index], xf);
+    const bool known = xf < FWorkbook->XFTable()->Count();
+    Sheet().Cells()->SetCellText(row, col, S->SST[index], known ? xf : -1);
 }
 
 void TXLSReader::ReadBoolErr()

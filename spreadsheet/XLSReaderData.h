@@ -22,17 +22,18 @@ public:
     TRecordData(int recNum, const QByteArray &body, qint64 from = 0);
 
     // Appends the body of a CONTINUE record.
-    void AddContinue(const QByteArray &body) { FPieces.push_back(body); }
+    void AddContinue(const QByteArray &body) { FMore.push_back(body); }
 
     // Bytes left in the current record, and in every record together.
     qint64 LeftInPiece() const;
     qint64 Left() const;
     bool AtEnd() const { return Left() == 0; }
 
-    quint8 Byte();
-    quint16 Word();
-    quint32 DWord();
-    double Double();
+    // Within the current record the reads take the short way.
+    quint8 Byte() { return FReader.Has(1) ? FReader.U8() : Fixed(1).U8(); }
+    quint16 Word() { return FReader.Has(2) ? FReader.U16() : Fixed(2).U16(); }
+    quint32 DWord() { return FReader.Has(4) ? FReader.U32() : Fixed(4).U32(); }
+    double Double() { return FReader.Has(8) ? FReader.F64() : Fixed(8).F64(); }
     // n bytes of the current record (they do not run on into the next).
     QByteArray Bytes(qint64 n);
     // The rest of the current record.
@@ -59,8 +60,10 @@ private:
     LeBytes::TLeReader Fixed(int n);
 
     int FRecNum;
-    std::vector<QByteArray> FPieces;
-    size_t FPiece = 0;
+    // The record's own body, then its CONTINUE records.
+    QByteArray FFirst;
+    std::vector<QByteArray> FMore;
+    size_t FPiece = 0;  // 0 the body, i the CONTINUE FMore[i - 1]
     LeBytes::TLeReader FReader;
     char FFixed[8] = {};
 };

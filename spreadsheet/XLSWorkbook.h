@@ -469,6 +469,9 @@ public:
     // many cells: a number or text goes straight to the cell's slot without
     // a cell object, unless one is held for that place.
     void SetCellValue(int ARow, int ACol, const QVariant &AValue, int AXFIndex = -1);
+    // The same for a text already kept in the workbook's cell texts, given
+    // by its index there (a reader keeps each shared text once).
+    void SetCellText(int ARow, int ACol, quint32 ATextIndex, int AXFIndex = -1);
     // The stored cell or nullptr.
     TCell *FindCell(int ARow, int ACol) const;
     TCell *Item(qint64 index) const { return static_cast<TCell *>(ItemAt(index)); }
@@ -554,6 +557,10 @@ private:
     };
 
     TSlot *SlotAt(quint32 key) const;
+    // The slot a value of SetCellValue goes straight to, made when missing
+    // and given the format (AXFIndex, or the one inherited, which it then
+    // holds), or nullptr when the value must take the cell.
+    TSlot *DirectSlot(int ARow, int ACol, int &AXFIndex);
     TSlot &InsertSlot(quint32 key);
     // Slot and cell object, one from the other.
     void Load(quint32 key, const TSlot &slot, TCell &cell) const;
