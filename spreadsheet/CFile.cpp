@@ -373,8 +373,10 @@ void TCFile::ReadLockBytesFromStream(QIODevice *stream)
         return;
     FLockBytes.clear();
     if (!stream->isSequential()) {
+        // Its size is known: read in one piece of that size.
         stream->seek(0);
-        FLockBytes.reserve(stream->size());
+        FLockBytes = stream->readAll();
+        return;
     }
     for (;;) {
         const QByteArray chunk = stream->read(ChunkSize);

@@ -20,8 +20,10 @@
 #include "XLSWorkbook.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QStringList>
 
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -87,8 +89,10 @@ struct TXLSReader::TState {
     bool DrawingsBroken = false;
 
     bool WindowFrozen = false;  // of the sheet being read
-    // Per sheet, the cells already inside a merged area (a bit per cell).
-    std::vector<std::vector<quint64>> MergedCells;
+    // Per sheet, the cells already inside a merged area: a bit per cell
+    // of each row that has one, so that a sheet with few merged cells
+    // costs little.
+    std::vector<QHash<quint16, std::array<quint64, (XLSBase::MaxColumn + 1) / 64>>> MergedCells;
     // The records left out, each as "record at offset n: why".
     QStringList Skipped;
     qint64 MergedCellsLeft = MergedCellsBudget;
@@ -917,9 +921,7 @@ void TXLSReader::ReadMergedCells()
     TRecordData d(rnMERGEDCELLS, S->Record->Data().Data());
     d.Word();
     TSheet &sheet = Sheet();
-    std::vector<quint64> &taken = S->MergedCells[size_t(S->CurrentSheetIndex)];
-    if (taken.empty())
-        taken.assign(size_t(XLSBase::MaxRow + 1) * (XLSBase::MaxColumn + 1) / 64, 0);
+    auto &taken = S->MergedCells[size_t(S->CurrentSheetIndex)];
     while (d.Left() >= 8) {
         const quint16 rowFrom = d.Word(), rowTo = d.Word();
         const quint16 colFrom = d.Word(), colTo = d.Word();
@@ -929,13 +931,15 @@ void TXLSReader::ReadMergedCells()
         if (area > S->MergedCellsLeft)
             Fail(QStringLiteral("merged areas cover more than %1 cells").arg(MergedCellsBudget));
         S->MergedCellsLeft -= area;
-        for (int r = rowFrom; r <= rowTo; ++r)
+        for (int r = rowFrom; r <= rowTo; ++r) {
+            auto &row = taken[quint16(r)];  // a new row starts with no bit set
             for (int c = colFrom; c <= colTo; ++c) {
-                const size_t bit = size_t(r) * (XLSBase::MaxColumn + 1) + size_t(c);
-                if (taken[bit / 64] & (quint64(1) << (bit % 64)))
+                quint64 &word = row[size_t(c) / 64];
+                if (word & (quint64(1) << (c % 64)))
                     Fail(QStringLiteral("merged areas overlap"));
-                taken[bit / 64] |= quint64(1) << (bit % 64);
+                word |= quint64(1) << (c % 64);
             }
+        }
         XLSWorkbook::TRange *range = sheet.Ranges()->Add();
         range->AddRect(rowFrom, rowTo, quint8(colFrom), quint8(colTo));
         // Overlaps are refused above, so the flags go on without the

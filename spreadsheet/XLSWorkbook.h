@@ -125,7 +125,9 @@ private:
     {
         return FBlocks[place >> BlockBits].get() + (place & (BlockUnits - 1));
     }
+    static constexpr quint32 FirstBlockUnits = 1u << 12;
     std::vector<std::unique_ptr<char16_t[]>> FBlocks;
+    quint32 FLastBlockUnits = 0;  // the units the last block holds
     quint32 FEnd = 0;  // the place after the last entry
     std::vector<quint32> FPlaces;  // the place of each index
     std::vector<TBucket, XLSLargeMemory::TLargeTableAllocator<TBucket>> FIndex;

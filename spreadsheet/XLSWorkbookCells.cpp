@@ -427,13 +427,18 @@ quint32 TCellTexts::Append(QStringView text, quint32 index)
     quint32 offset = FEnd & (BlockUnits - 1);
     // A new block when the last one is full to its end (the end is then
     // the next block's start) or has no room for the entry.
-    if ((FEnd >> BlockBits) >= FBlocks.size() || offset + units > BlockUnits) {
+    if ((FEnd >> BlockBits) >= FBlocks.size() || offset + units > FLastBlockUnits) {
         // Places are 32 bits (+ 1 in a bucket): the table ends a block
         // short of that.
         if (FBlocks.size() + 2 > (size_t(1) << (32 - BlockBits)))
             throw EXLSError::CreateFmt(XLSBase::EXLS_VALUETOOLONG,
                                        QStringLiteral("the cell texts of the workbook (8 GB at most)"));
-        FBlocks.push_back(std::make_unique_for_overwrite<char16_t[]>(BlockUnits));
+        // Every block starts at a multiple of BlockUnits, but the first
+        // ones hold less, doubling up to BlockUnits, so that a workbook
+        // with few texts holds little memory.
+        const size_t doubled = size_t(FirstBlockUnits) << std::min<size_t>(FBlocks.size(), BlockBits);
+        FLastBlockUnits = quint32(std::max<size_t>(units, std::min<size_t>(BlockUnits, doubled)));
+        FBlocks.push_back(std::make_unique_for_overwrite<char16_t[]>(FLastBlockUnits));
         offset = 0;
         FEnd = quint32(FBlocks.size() - 1) << BlockBits;
     }
