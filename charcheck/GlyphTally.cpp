@@ -523,7 +523,7 @@ bool TForm1::analyseText(const glyph_counter::TReadProc &read, QStringList *empt
     case TTextKind::Utf16LE: ++unicode_texts; break;
     case TTextKind::Ansi: break;
     }
-    last_text = analyser_.Shown();
+    analyser_.TakeShown(last_text);
     ++files_processed;
     return true;
 }

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <vector>
+#include <memory>
 
 namespace glyph_counter {
 
@@ -40,7 +40,8 @@ struct TUnitTally::Tables {
     std::uint32_t small[Ways][256];
     std::uint32_t big[65536];
     quint64 enters = 0;
-    quint64 sinceFlush = 0;
+    quint64 sinceFlush = 0;  // units added since the tables were last emptied
+    bool spilledAny = false;
     TCodeCounts spilled;  // the tables' earlier contents, before they could overflow
 };
 
@@ -50,18 +51,27 @@ TUnitTally::~TUnitTally() = default;
 void TUnitTally::Discard()
 {
     flush(nullptr);
-    t->spilled.Clear();
+    if (t->spilledAny)
+        t->spilled.Clear();
+    t->spilledAny = false;
 }
 
 void TUnitTally::FlushInto(TCodeCounts &counts)
 {
     flush(&counts);
-    counts.Add(t->spilled);
-    t->spilled.Clear();
+    if (t->spilledAny) {
+        counts.Add(t->spilled);
+        t->spilled.Clear();
+    }
+    t->spilledAny = false;
 }
 
 void TUnitTally::flush(TCodeCounts *into)
 {
+    // Empty tables (no unit since the last flush) need no work: one tally
+    // serves every text of a count.
+    if (t->sinceFlush == 0)
+        return;
     if (into) {
         for (int c = 0; c < 256; ++c)
             for (int w = 0; w < Tables::Ways; ++w)
@@ -80,8 +90,10 @@ qint64 TUnitTally::Add(const char16_t *u, qint64 n, char16_t prev)
 {
     // A 32-bit table never sees more units than this between two flushes.
     constexpr quint64 kFlushAt = 0xF0000000u;
-    if (t->sinceFlush + quint64(n) >= kFlushAt)
+    if (t->sinceFlush + quint64(n) >= kFlushAt) {
         flush(&t->spilled);
+        t->spilledAny = true;
+    }
     Tables &tb = *t;
     qint64 i = 0;
     auto one = [&tb](std::uint32_t(&small)[256], char16_t c) {
@@ -138,7 +150,12 @@ struct TTextAnalyser::Cut {
     QString pendingShown;
 };
 
-TTextAnalyser::TTextAnalyser() = default;
+TTextAnalyser::TTextAnalyser()
+    : bytes_(std::make_unique_for_overwrite<char[]>(size_t(BlockSize))),
+      units_(std::make_unique_for_overwrite<char16_t[]>(
+          size_t(qvcodepages::StreamDecoder::MaxUnits(BlockSize))))
+{
+}
 TTextAnalyser::~TTextAnalyser() = default;
 
 bool TTextAnalyser::take(const char16_t *u, qint64 n, Cut *cut)
@@ -165,7 +182,7 @@ bool TTextAnalyser::take(const char16_t *u, qint64 n, Cut *cut)
         // Found: nothing before it and only its first character are counted.
         cut->found = true;
         tally_.Discard();
-        shown_.clear();
+        shown_.resize(0);
         const std::u16string rest = window.substr(at + 1);
         prev_ = 0;
         return take(rest.data(), qint64(rest.size()), nullptr) && goOn;
@@ -183,16 +200,19 @@ bool TTextAnalyser::take(const char16_t *u, qint64 n, Cut *cut)
 TOutcome TTextAnalyser::Analyse(const TReadProc &read, const QString &header, TCodeCounts &counts,
                                 const TBlockProc &afterBlock)
 {
-    shown_.clear();
+    // The buffers of the last text serve again: nothing is allocated or
+    // cleared per text (a resize keeps a string's room).
+    shown_.resize(0);
     prev_ = 0;
     tally_.Discard();
     kind_ = TTextKind::Ansi;
 
-    std::vector<char> bytes(static_cast<size_t>(BlockSize));
+    char *const bytes = bytes_.get();
+    char16_t *const units = units_.get();
     qint64 have = 0;
     // At least three bytes to tell the encoding, unless the text is shorter.
     while (have < 3) {
-        const qint64 got = read(bytes.data() + have, BlockSize - have);
+        const qint64 got = read(bytes + have, BlockSize - have);
         if (got < 0)
             return TOutcome::Failed;
         if (got == 0)
@@ -201,7 +221,7 @@ TOutcome TTextAnalyser::Analyse(const TReadProc &read, const QString &header, TC
     }
     if (have == 0)
         return TOutcome::Empty;
-    const auto *b = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes);
     qint64 begin = 0;
     std::optional<qvcodepages::StreamDecoder> decoder;
     if (have >= 3 && UTF8_UNit::IsUTF8Signature(b[0], b[1], b[2])) {
@@ -224,9 +244,8 @@ TOutcome TTextAnalyser::Analyse(const TReadProc &read, const QString &header, TC
     // in both) are taken as they are.
     UTF8_UNit::TUTF8Check utf8;
     if (!decoder)
-        utf8.add(bytes.data(), have);
+        utf8.add(bytes, have);
 
-    std::vector<char16_t> units(size_t(qvcodepages::StreamDecoder::MaxUnits(BlockSize)));
     Cut cut;
     cut.header = header;
     Cut *cutting = header.isEmpty() ? nullptr : &cut;
@@ -236,8 +255,8 @@ TOutcome TTextAnalyser::Analyse(const TReadProc &read, const QString &header, TC
     for (;;) {
         qint64 n = 0;
         if (!decoder) {
-            while (begin + n < end && static_cast<unsigned char>(bytes[size_t(begin + n)]) < 0x80) {
-                units[size_t(n)] = char16_t(bytes[size_t(begin + n)]);
+            while (begin + n < end && static_cast<unsigned char>(bytes[begin + n]) < 0x80) {
+                units[n] = char16_t(bytes[begin + n]);
                 ++n;
             }
             begin += n;
@@ -250,10 +269,10 @@ TOutcome TTextAnalyser::Analyse(const TReadProc &read, const QString &header, TC
             }
         }
         if (decoder) {
-            n += decoder->Decode(bytes.data() + begin, end - begin, units.data() + n, last);
+            n += decoder->Decode(bytes + begin, end - begin, units + n, last);
             begin = end;
         }
-        if (!take(units.data(), n, cutting) || last)
+        if (!take(units, n, cutting) || last)
             break;
         if (afterBlock && afterBlock()) {
             outcome = TOutcome::Stopped;
@@ -262,14 +281,14 @@ TOutcome TTextAnalyser::Analyse(const TReadProc &read, const QString &header, TC
         // Undecided, the bytes of a character cut by the block's end wait
         // for the rest of it at the start of the next block.
         const qint64 kept = end - begin;
-        std::memmove(bytes.data(), bytes.data() + begin, size_t(kept));
-        const qint64 got = read(bytes.data() + kept, BlockSize - kept);
+        std::memmove(bytes, bytes + begin, size_t(kept));
+        const qint64 got = read(bytes + kept, BlockSize - kept);
         if (got < 0) {
             outcome = TOutcome::Failed;
             break;
         }
         if (!decoder)
-            utf8.add(bytes.data() + kept, got);
+            utf8.add(bytes + kept, got);
         begin = 0;
         end = kept + got;
         last = got == 0;
@@ -279,3 +298,4 @@ TOutcome TTextAnalyser::Analyse(const TReadProc &read, const QString &header, TC
 }
 
 }  // namespace glyph_counter
+

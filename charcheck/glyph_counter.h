@@ -86,12 +86,19 @@ public:
 
     TTextKind Kind() const { return kind_; }
     QString Shown() const { return shown_; }
+    // Hands the shown text over to into and takes into's string as the
+    // buffer of the next text, so that a count of many texts reuses two
+    // strings instead of allocating one per text.
+    void TakeShown(QString &into) { shown_.swap(into); }
 
 private:
     struct Cut;
     // Counts decoded units; false once a zero unit ends the text.
     bool take(const char16_t *u, qint64 n, Cut *cut);
 
+    // One set of buffers for every text the analyser reads.
+    std::unique_ptr<char[]> bytes_;
+    std::unique_ptr<char16_t[]> units_;
     TUnitTally tally_;
     TTextKind kind_ = TTextKind::Ansi;
     QString shown_;

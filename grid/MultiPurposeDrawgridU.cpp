@@ -59,6 +59,7 @@ TMultiOutputGrid::TMultiOutputGrid(QWidget *parent) : TCustomGrid(parent)
     setAutoFillBackground(false);
     SetOptions((Options() | goColSizing) & ~(goVertLine | goHorzLine));
     setMouseTracking(true);
+    viewport()->setAcceptDrops(true);  // rows dragged onto rows are joined
 }
 
 TMultiOutputGrid::~TMultiOutputGrid() = default;

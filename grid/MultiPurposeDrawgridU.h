@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 
+class QMimeData;
 class QComboBox;
 class QLabel;
 namespace NewPrintPreview { class TFormPrintPreview; }
@@ -394,6 +395,9 @@ public:
     // The page of the paged view one further or back (keys 256 and 257).
     void GoToPage(int delta);
     static constexpr int VK_NEXT_PAGE = 256, VK_PREVIOUS_PAGE = 257;
+    // The most rows an XML save's viewer page holds itself; the page reads
+    // the whole list from the XML file where the browser lets it.
+    static constexpr int MaxViewerPageRows = 1000;
 
 protected:
     void DrawCell(int ACol, int ARow, const QRect &rect, TCustomGridU::TGridDrawState state) override;
@@ -410,6 +414,11 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    // A row dragged onto another row of this grid is joined to it.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
@@ -467,6 +476,12 @@ private:
     // not reread again until the rows change.
     QSet<quint64> fReread;
     QPoint fDragStart;
+    Mykpsmall::TReentryFlag fRowDragging;  // the drag's own event loop runs
+    void StartRowDrag();
+    // The grid row a join drag would drop on at p, or -1 when it does not
+    // come from this grid or would land on its own row, a heading or a
+    // column-total row; source gets the row and column it started from.
+    int JoinTargetRow(const QMimeData *data, const QPoint &p, QPoint &source) const;
     // Saved by SaveCurrentPositions.
     struct {
         bool valid = false;

@@ -170,14 +170,52 @@ QString Escaped(const QString &text)
     return out;
 }
 
+// Pages of 20 rows. The page first reads the whole list from the XML file
+// beside it (where the browser allows a page to read a file beside it) and
+// then shows only the rows of the current page; otherwise it pages through
+// the rows it holds itself (at most MaxViewerPageRows).
 const char *const PagingScript = R"(<script>
 (function () {
-  var rows = document.getElementById("MyTable").tBodies[0].rows;
-  var size = 20, page = 0, pages = Math.max(1, Math.ceil(rows.length / size));
+  var body = document.getElementById("MyTable").tBodies[0];
+  var size = 20, page = 0, all = null;
+  try {
+    var request = new XMLHttpRequest();
+    request.open("GET", document.getElementById("xml").getAttribute("href"), false);
+    if (document.characterSet.toLowerCase() != "utf-8")
+      request.overrideMimeType("text/xml; charset=" + document.characterSet);
+    request.send();
+    var doc = new DOMParser().parseFromString(request.responseText, "application/xml");
+    if (doc.getElementsByTagName("parsererror").length == 0) {
+      all = [];
+      var rows = doc.documentElement.children;
+      for (var i = 0; i < rows.length; i++) {
+        var cells = [];
+        for (var j = 0; j < rows[i].children.length; j++)
+          cells.push(rows[i].children[j].textContent);
+        all.push(cells);
+      }
+    }
+  } catch (e) {
+    all = null;
+  }
+  if (all)
+    document.getElementById("partial").style.display = "none";
+  var count = all ? all.length : body.rows.length;
+  var pages = Math.max(1, Math.ceil(count / size));
   function show(p) {
     page = Math.min(Math.max(p, 0), pages - 1);
-    for (var i = 0; i < rows.length; i++)
-      rows[i].style.display = (i >= page * size && i < (page + 1) * size) ? "" : "none";
+    if (all) {
+      while (body.rows.length)
+        body.deleteRow(0);
+      for (var i = page * size; i < Math.min(count, (page + 1) * size); i++) {
+        var row = body.insertRow(-1);
+        for (var j = 0; j < all[i].length; j++)
+          row.insertCell(-1).textContent = all[i][j];
+      }
+    } else {
+      for (var i = 0; i < count; i++)
+        body.rows[i].style.display = (i >= page * size && i < (page + 1) * size) ? "" : "none";
+    }
     document.getElementById("where").textContent = (page + 1) + " / " + pages;
   }
   document.getElementById("firstPage").onclick = function () { show(0); };
@@ -191,7 +229,7 @@ const char *const PagingScript = R"(<script>
 // The page up to the rows of its table: title, header, paging buttons, a
 // link to the XML file beside it and the column captions.
 void WriteHTMLPageTop(TLineFile &page, const QString &header, const QString &xmlName,
-                      const QStringList &captions, bool unicode)
+                      const QStringList &captions, bool unicode, int rows)
 {
     page.Line(QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n<head>"));
     if (!unicode)
@@ -206,8 +244,15 @@ void WriteHTMLPageTop(TLineFile &page, const QString &header, const QString &xml
         "<button id=\"previousPage\">&nbsp;&lt;&nbsp;</button>&nbsp;"
         "<button id=\"nextPage\">&nbsp;&gt;&nbsp;</button>&nbsp;"
         "<button id=\"lastPage\">&nbsp;&gt;&gt;&nbsp;</button>&nbsp;<span id=\"where\"></span></p>"));
-    page.Line({u"<p><a href=\"", Escaped(QString::fromUtf8(QUrl::toPercentEncoding(xmlName))), u"\">",
-               Escaped(xmlName), u"</a></p>"});
+    page.Line({u"<p><a id=\"xml\" href=\"", Escaped(QString::fromUtf8(QUrl::toPercentEncoding(xmlName))),
+               u"\">", Escaped(xmlName), u"</a></p>"});
+    if (rows > TMultiOutputGrid::MaxViewerPageRows)
+        page.Line(QStringLiteral("<p id=\"partial\">Rows 1 to %1 of %2 are on this page; the whole list "
+                                 "is in the XML file.</p>")
+                      .arg(TMultiOutputGrid::MaxViewerPageRows)
+                      .arg(rows));
+    else
+        page.Line(QStringLiteral("<p id=\"partial\" style=\"display: none;\"></p>"));
     page.Line(QStringLiteral("<table id=\"MyTable\">\r\n<thead><tr>"));
     for (const QString &caption : captions)
         page.Line({u"<th>", Escaped(caption), u"</th>"});
@@ -398,8 +443,10 @@ void TMultiOutputGrid::SaveAsChosen(const TSaveAsChoice &choice)
             const int k = ColumnFromOriginalColumns(c);
             captions.append(k >= 0 && k < h.size() ? h[k].caption : QString());
         }
-        WriteHTMLPageTop(*page, header, f.fileName(), captions, unicode);
+        WriteHTMLPageTop(*page, header, f.fileName(), captions, unicode,
+                         firstRow < 0 ? 0 : lastRow - std::max(firstRow, 1) + 1);
     }
+    int pageRows = 0;
     for (int r = std::max(firstRow, 1); firstRow >= 0 && r <= lastRow; ++r) {
         if (Mykpsmall::panic_mode >= Mykpsmall::pmStopAsap)
             return;  // stopped: the new files are let go, the old ones stay
@@ -409,7 +456,9 @@ void TMultiOutputGrid::SaveAsChosen(const TSaveAsChoice &choice)
             out.Line(row_separator_string_on);
             out.Line(buffer);
             out.Line(row_separator_string_off);
-            page->Line({u"<tr>", fHtmlRow, u"</tr>"});
+            // The page holds a bounded number of rows; the XML all of them.
+            if (pageRows++ < MaxViewerPageRows)
+                page->Line({u"<tr>", fHtmlRow, u"</tr>"});
         } else {
             out.Line(buffer);
         }

@@ -10,9 +10,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDrag>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLocale>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QValidator>
@@ -25,6 +27,9 @@ using namespace TCustomGridU;
 
 namespace {
 constexpr int DragThreshold = 10;
+// A dragged row: "<process id> <grid> <row> <column>", so that a drop
+// knows the row came from this very grid.
+const QString JoinRowMimeType = QStringLiteral("application/x-quorvane-grid-row");
 constexpr int ColumnTotalsCommand = 114;
 constexpr int KindsWithoutTotals[] = {8, 9};
 
@@ -35,18 +40,22 @@ bool HasNoTotals(grid_alternatives kind)
 }
 
 // The character case of the type-in box: what is typed becomes upper or
-// lower case.
+// lower case, by the rules of the grid's language.
 class TCaseValidator : public QValidator {
 public:
-    TCaseValidator(bool upper, QObject *parent) : QValidator(parent), upper(upper) {}
+    TCaseValidator(bool upper, quint32 lcid, QObject *parent)
+        : QValidator(parent), upper(upper), lcid(lcid)
+    {
+    }
     State validate(QString &input, int &) const override
     {
-        input = upper ? input.toUpper() : input.toLower();
+        input = upper ? Wingenok::Uppercase(input, lcid) : Wingenok::Lowercase(input, lcid);
         return Acceptable;
     }
 
 private:
     bool upper;
+    quint32 lcid;
 };
 
 using grid_hourglass::THourglass;
@@ -74,8 +83,10 @@ void TMultiOutputGrid::DeleteOrRestoreOne(bool deleting)
 {
     if (OnDeleteRow)
         OnDeleteRow(this, deleting);
-    if (Row() < RowCount() - 1)
-        SetRow(Row() + 1);
+    // Past the whole selection: a block of rows is left behind at once.
+    const int bottom = Selection().Bottom;
+    if (bottom < RowCount() - 1)
+        SetRow(bottom + 1);
     Invalidate();
 }
 
@@ -159,15 +170,16 @@ bool TMultiOutputGrid::StartANewEditSequence(const QString &key)
     const quint8 caseKind = k >= 0 && k < h.size() ? h[k].case_kind : 3;
     if (QLineEdit *edit = UnicodeTypeInEdit->lineEdit()) {
         delete edit->validator();
-        edit->setValidator(caseKind == 0 || caseKind == 2 ? new TCaseValidator(caseKind == 0, edit)
-                                                          : nullptr);
+        edit->setValidator(caseKind == 0 || caseKind == 2
+                               ? new TCaseValidator(caseKind == 0, quint32(fLanguage.sort_as_in), edit)
+                               : nullptr);
     }
     FetchCell(c, Row());
     QString text = fData.text;
     if (caseKind == 0)
-        text = text.toUpper();
+        text = Wingenok::Uppercase(text, quint32(fLanguage.sort_as_in));
     else if (caseKind == 2)
-        text = text.toLower();
+        text = Wingenok::Lowercase(text, quint32(fLanguage.sort_as_in));
     if (UnicodeTypeInEdit->findText(text, Qt::MatchExactly) < 0)
         UnicodeTypeInEdit->insertItem(0, text);
     UnicodeTypeInEdit->setEditText(text);
@@ -254,11 +266,11 @@ QString TMultiOutputGrid::DecimalFormatIt(const drawgrid_data_rec &aData,
     case ck_text: {
         if (row < FixedRows() || !grid_head.change_case)
             return aData.text;
-        const QLocale locale(QLocale::system());
+        const quint32 lcid = quint32(fLanguage.sort_as_in);
         switch (grid_head.case_kind) {
-        case 0: return locale.toUpper(aData.text);
+        case 0: return Wingenok::Uppercase(aData.text, lcid);
         case 1: return TitleCasedString(aData.text);
-        case 2: return locale.toLower(aData.text);
+        case 2: return Wingenok::Lowercase(aData.text, lcid);
         default: return aData.text;
         }
     }
@@ -415,12 +427,95 @@ void TMultiOutputGrid::mousePressEvent(QMouseEvent *event)
 
 void TMultiOutputGrid::mouseMoveEvent(QMouseEvent *event)
 {
-    TCustomGrid::mouseMoveEvent(event);
-    if (drag_row >= 0 && (event->buttons() & Qt::LeftButton) &&
-        (event->position().toPoint() - fDragStart).manhattanLength() >= DragThreshold) {
-        // The owner takes the drop and joins the rows itself.
-        drag_row = drag_col = -1;
+    if (drag_row >= 0 && (event->buttons() & Qt::LeftButton)) {
+        // A row that may be dragged: the selection does not follow the
+        // mouse, and a move of DragThreshold pixels starts the drag.
+        if ((event->position().toPoint() - fDragStart).manhattanLength() >= DragThreshold)
+            StartRowDrag();
+        return;
     }
+    TCustomGrid::mouseMoveEvent(event);
+}
+
+void TMultiOutputGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    drag_row = drag_col = -1;
+    TCustomGrid::mouseReleaseEvent(event);
+}
+
+void TMultiOutputGrid::StartRowDrag()
+{
+    Mykpsmall::TReentryGuard guard(fRowDragging);
+    if (!guard.entered())
+        return;
+    auto *data = new QMimeData;
+    data->setData(JoinRowMimeType, QStringLiteral("%1 %2 %3 %4")
+                                       .arg(QApplication::applicationPid())
+                                       .arg(quintptr(this))
+                                       .arg(drag_row)
+                                       .arg(drag_col)
+                                       .toLatin1());
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag_row = drag_col = -1;  // the drop reads the row from the drag's data
+    drag->exec(Qt::MoveAction);
+}
+
+int TMultiOutputGrid::JoinTargetRow(const QMimeData *data, const QPoint &p, QPoint &source) const
+{
+    if (!OnJoinRow || !data || !data->hasFormat(JoinRowMimeType))
+        return -1;
+    const QList<QByteArray> f = data->data(JoinRowMimeType).split(' ');
+    if (f.size() != 4 || f[0].toLongLong() != QApplication::applicationPid() ||
+        f[1].toULongLong() != quintptr(this))
+        return -1;
+    source = QPoint(f[3].toInt(), f[2].toInt());
+    int col = -1, row = -1;
+    if (!MouseToCell(p, col, row) || row < FixedRows() ||
+        row >= RowCount() - ColumnTotalRows || row == source.y())
+        return -1;
+    return row;
+}
+
+void TMultiOutputGrid::dragEnterEvent(QDragEnterEvent *event)
+{
+    // Taken in so that moves over the rows follow; each move says where a
+    // drop is possible.
+    if (OnJoinRow && event->mimeData()->hasFormat(JoinRowMimeType))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TMultiOutputGrid::dragMoveEvent(QDragMoveEvent *event)
+{
+    QPoint source;
+    if (JoinTargetRow(event->mimeData(), event->position().toPoint(), source) >= 0)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TMultiOutputGrid::dropEvent(QDropEvent *event)
+{
+    QPoint source;
+    const int row = JoinTargetRow(event->mimeData(), event->position().toPoint(), source);
+    if (row < 0) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The target row becomes current; drag_row and drag_col tell the owner
+    // which row is joined to it while it joins them.
+    SetRow(row);
+    drag_row = source.y();
+    drag_col = source.x();
+    struct TForget {
+        int &r, &c;
+        ~TForget() { r = c = -1; }
+    } forget{drag_row, drag_col};
+    OnJoinRow(this, row, true);
+    Invalidate();
 }
 
 }  // namespace MultiPurposeDrawgridU

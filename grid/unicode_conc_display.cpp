@@ -82,8 +82,23 @@ void TWordChunkList::LoadFrom(const QString &text, int &searchWordRun, bool padd
 
     qint16 dir = baseDirection == bdRightToLeft ? dirRTL : dirLTR;
     int runStart = 0;
+    // Text written without blanks (Chinese, say) would be one run, and the
+    // search word somewhere inside it: a left-to-right run is cut where the
+    // search word starts and ends, so that the word is a run of its own
+    // and can be placed at the centre. Right-to-left runs stay whole: cut,
+    // their letters would lose their joined forms.
+    const int keyStart = fSWPosition - 1, keyEnd = keyStart + fSWLength;
+    auto endsARun = [](quint16 c) {
+        return c == C2_WHITESPACE || c == EndMark ||
+               (c >= C2_COMMONSEPARATOR && c <= C2_SEGMENTSEPARATOR);
+    };
     for (int i = 0; i <= n; ++i) {
         const quint16 c = classes[i];
+        if (concordancing && fSWPosition > 0 && dir == dirLTR && i > runStart &&
+            (i == keyStart || (i == keyEnd && !endsARun(c)))) {
+            AddRun(text, runStart, i - runStart, dir);
+            runStart = i;
+        }
         if (c == C2_LEFTTORIGHT || (c >= C2_EUROPENUMBER && c <= C2_ARABICNUMBER)) {
             if (dir != dirLTR) {
                 dir = dirLTR;

@@ -26,18 +26,26 @@ QList<InstalledLocale> InstalledLocales()
 
 std::uint32_t UserDefaultLCID() { return uloc_getLCID(uloc_getDefault()); }
 
-QString CountryFromLCID(std::uint32_t lcid)
+QString LocaleNameFromLCID(std::uint32_t lcid)
 {
     if (lcid == 0)
         return {};
     char locale[ULOC_FULLNAME_CAPACITY] = {};
     UErrorCode status = U_ZERO_ERROR;
     uloc_getLocaleForLCID(lcid, locale, ULOC_FULLNAME_CAPACITY, &status);
-    if (U_FAILURE(status) || locale[0] == 0)
+    if (U_FAILURE(status))
+        return {};
+    return QString::fromLatin1(locale);
+}
+
+QString CountryFromLCID(std::uint32_t lcid)
+{
+    const QByteArray locale = LocaleNameFromLCID(lcid).toLatin1();
+    if (locale.isEmpty())
         return {};
     UChar buffer[128];
-    status = U_ZERO_ERROR;
-    const int32_t n = uloc_getDisplayCountry(locale, "en", buffer, 128, &status);
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t n = uloc_getDisplayCountry(locale.constData(), "en", buffer, 128, &status);
     if (U_FAILURE(status) || n <= 0)
         return {};
     return QString(reinterpret_cast<const QChar *>(buffer), qMin(n, 127));

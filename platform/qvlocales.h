@@ -19,6 +19,9 @@ struct InstalledLocale {
 QList<InstalledLocale> InstalledLocales();
 // The locale identifier of the user's default locale (0 when it has none).
 std::uint32_t UserDefaultLCID();
+// ICU's name of the locale of a locale identifier ("tr_TR" for 0x041F);
+// empty when the identifier names none.
+QString LocaleNameFromLCID(std::uint32_t lcid);
 // The English name of the country or region of a locale identifier
 // ("Canada" for 0x0C0C); empty when the identifier names none.
 QString CountryFromLCID(std::uint32_t lcid);

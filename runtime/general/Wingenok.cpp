@@ -1,6 +1,7 @@
 #include "Wingenok.h"
 
 #include "Mykpsmall.h"
+#include "qvlocales.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,6 +57,17 @@ TFormatSettings &Myformatsettings()
     }();
     return settings;
 }
+
+namespace {
+QLocale LocaleOf(quint32 lcid)
+{
+    const QString name = qvplatform::LocaleNameFromLCID(lcid);
+    return name.isEmpty() ? QLocale::system() : QLocale(name);
+}
+}  // namespace
+
+QString Uppercase(const QString &text, quint32 lcid) { return LocaleOf(lcid).toUpper(text); }
+QString Lowercase(const QString &text, quint32 lcid) { return LocaleOf(lcid).toLower(text); }
 
 QString IntToDecStr(qint64 value, const TFormatSettings &settings)
 {

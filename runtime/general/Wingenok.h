@@ -32,6 +32,12 @@ struct TFormatSettings {
 // Taken from the system locale at first use; programs and tests may change it.
 TFormatSettings &Myformatsettings();
 
+// Letter case by the rules of a language (a Windows locale identifier, as
+// a language's "sort as" field holds it): Turkish dotted and dotless i,
+// for one. An unknown identifier (or 0) takes the system's locale.
+QString Uppercase(const QString &text, quint32 lcid);
+QString Lowercase(const QString &text, quint32 lcid);
+
 // Decimal text with a thousands separator between groups of three digits
 // ("-1,234,567").
 QString IntToDecStr(qint64 value, const TFormatSettings &settings = Myformatsettings());

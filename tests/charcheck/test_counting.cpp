@@ -24,8 +24,10 @@ struct Result {
     QString shown;
 };
 
-// Analyses bytes handed out piece bytes at a time.
-Result analyse(const QByteArray &bytes, const QString &header = {}, qint64 piece = 1 << 20)
+// Analyses bytes handed out piece bytes at a time, with the analyser given
+// or a fresh one.
+Result analyse(const QByteArray &bytes, const QString &header = {}, qint64 piece = 1 << 20,
+               TTextAnalyser *reused = nullptr)
 {
     qint64 at = 0;
     TReadProc read = [&](char *buffer, qint64 max) {
@@ -34,7 +36,8 @@ Result analyse(const QByteArray &bytes, const QString &header = {}, qint64 piece
         at += n;
         return n;
     };
-    TTextAnalyser analyser;
+    TTextAnalyser fresh;
+    TTextAnalyser &analyser = reused ? *reused : fresh;
     auto counts = std::make_unique<TCodeCounts>();
     Result r;
     r.outcome = analyser.Analyse(read, header, *counts);
@@ -45,6 +48,12 @@ Result analyse(const QByteArray &bytes, const QString &header = {}, qint64 piece
     r.enters = counts->enters;
     r.shown = analyser.Shown();
     return r;
+}
+
+bool operator==(const Result &a, const Result &b)
+{
+    return a.outcome == b.outcome && a.kind == b.kind && a.counts == b.counts &&
+           a.enters == b.enters && a.shown == b.shown;
 }
 
 std::map<int, quint64> tally(const QString &text)
@@ -175,4 +184,35 @@ TEST(Counting, StopsBetweenBlocksKeepingWhatWasCounted)
     EXPECT_EQ(analyser.Analyse(read, {}, *counts, [&] { return ++blocks == 2; }), TOutcome::Stopped);
     EXPECT_EQ(counts->counts['x'], quint64(2 * TTextAnalyser::BlockSize));
     EXPECT_EQ(analyser.Shown().size(), TTextAnalyser::MaxShownUnits);
+}
+
+// One analyser serves a whole count: its buffers and tables carry nothing
+// from one text into the next, whatever the texts' kinds, sizes and order;
+// the shown text handed over by TakeShown is the text's own.
+TEST(Counting, OneAnalyserForManyTextsCountsEachAsAFreshOne)
+{
+    QByteArray longUtf8;
+    while (longUtf8.size() < 3 * TTextAnalyser::BlockSize)
+        longUtf8 += QStringLiteral("caf\u00E9 \u0416\u0436 \u4E2D\u6587\r\n").toUtf8();
+    longUtf8 += "\xE4\xB8";  // a character cut off at the end
+    const QByteArray texts[] = {
+        longUtf8,
+        QByteArray("\x80\xE9 short ANSI\r"),
+        "\xEF\xBB\xBF" + QStringLiteral("head <b>body\u00E9</b>").toUtf8(),
+        QByteArray(),
+        QByteArray("a\0b zero", 8),
+        qvtest::Utf16Bytes(QStringLiteral("\u0416 UTF-16 \r\n"), true),
+        QByteArray("plain ASCII"),
+    };
+    TTextAnalyser reused;
+    QString taken;
+    for (int round = 0; round < 2; ++round) {
+        for (const QByteArray &bytes : texts) {
+            const QString header = bytes.contains("<b>") ? QStringLiteral("<b>") : QString();
+            const Result once = analyse(bytes, header, 100000, &reused);
+            EXPECT_TRUE(once == analyse(bytes, header, 100000)) << bytes.left(20).toStdString();
+            reused.TakeShown(taken);
+            EXPECT_EQ(taken, once.shown);
+        }
+    }
 }

@@ -466,3 +466,39 @@ TEST(ConcLine, SearchWordOfEitherDirectionStartsAtTheCentre)
         EXPECT_NEAR(start, centre, 2) << c.name;
     }
 }
+
+// A line written without blanks (as Chinese is) is one run of letters; the
+// search word inside it still starts at the centre, in a grid of either
+// direction, and only the search word takes its colour.
+TEST(ConcLine, SearchWordInsideAnUnspacedLineStartsAtTheCentre)
+{
+    ASSERT_FALSE(fixture_font::Family().isEmpty()) << "the fixture font did not load";
+    const QString line = QStringLiteral("abcdefghKEYijklmnop");
+    const int at = int(line.indexOf(QStringLiteral("KEY"))) + 1;
+    const int bearing = qRound(100 * TFixtureCanvas::PxPerUnit);
+    for (int direction : {bdLeftToRight, bdRightToLeft}) {
+        TFixtureCanvas canvas;
+        TExtraFontList fonts;
+        fonts.Add(Coloured(at, at + 2, 0x0000FF));  // red
+        canvas.Draw(direction, [&](TDrawTextForGrid &engine, QPainter &painter) {
+            engine.SetFontAndLanguageFeatures(canvas.font, 0, 0, &fonts);
+            engine.DrawConcText(line, at, 3, &painter, canvas.image.rect(), false, false, ot_screen);
+            EXPECT_TRUE(engine.text_fits_within_Rect) << direction;
+        });
+        int first = -1, last = -1;
+        for (int x = 0; x < canvas.image.width(); ++x)
+            for (int y = 0; y < canvas.image.height(); ++y) {
+                const QColor c = canvas.image.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 80 && c.blue() < 80) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    break;
+                }
+            }
+        const int centre = canvas.image.width() / 2;
+        EXPECT_NEAR(first - bearing, centre, 2) << direction;
+        const int keyInk = TFixtureCanvas::Width(u'K') + TFixtureCanvas::Width(u'E') +
+                           TFixtureCanvas::Width(u'Y') + 4 * bearing;
+        EXPECT_NEAR(last - first + 1, keyInk, 3) << "only the search word is red";
+    }
+}

@@ -548,3 +548,49 @@ TEST(Export, FailedSaveShowsItsReasonAndAStopIsNoFailure)
 }
 
 }  // namespace
+
+// Two percentage columns side by side each get a pair of columns of their
+// own for their extra values, after the last output column in column order
+// (at "column + last column" the second's first extra would land on the
+// first's second). With more divisions than the 17 statistics of a heading
+// hold, the rows past them get their labels and no value. Judged by xlrd.
+TEST(Export, AdjacentPercentagesAndStatisticsPastTheHeadingsRecord)
+{
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
+    TBoxes boxes;
+    TMultiOutputGrid grid;
+    TWideOwner owner(grid, 30, 5);  // output columns 0..4
+    owner.percentColumns = {2, 3};
+    grid.RulerAndPlotFeatures.divisions = 14;
+    for (grid_head_type32 &h : owner.headers)
+        for (int k = 0; k < int(h.statistics.size()); ++k)
+            h.statistics[size_t(k)] = float(k * 10 + h.owner_column);
+    grid.SetupHeaderOriginalColumns();
+    grid.SetColumnTotalsComputed(true);
+    grid.SetColumnTotalsShowing(true);
+    const QString file = Scratch(QStringLiteral("adjacent.xls"));
+    grid.SaveAsChosen(SpreadsheetChoice(grid, file));
+    ASSERT_TRUE(QFileInfo::exists(file));
+
+    QStringList names;
+    const TCellMap cells = XlrdCells(file, &names);
+    // Heading row at divisions + 9 = 23; grid rows 1..19 are the totals
+    // rows, so grid row 20 is the first data row, at sheet row 24.
+    const int r = 24;
+    EXPECT_DOUBLE_EQ(At(cells, 0, r, 2).value.toDouble(), TWideOwner::ValueOf(20, 2) / 100);
+    EXPECT_EQ(At(cells, 0, r, 2).format, 9);
+    const double extras[] = {20, 2, 20, 3};  // column 2's pair, then column 3's
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(At(cells, 0, r, 5 + i).value.toDouble(), extras[i]) << 5 + i;
+        EXPECT_EQ(At(cells, 0, r, 5 + i).times, 1) << 5 + i;
+    }
+    // Statistics: k = 16 (row 19) the last a heading holds, as a share;
+    // k = 17 and 18 (rows 20, 21) labelled and empty.
+    EXPECT_NEAR(At(cells, 0, 19, 1).value.toDouble(), 1.61, 1e-6);
+    EXPECT_EQ(At(cells, 0, 19, 1).format, 9);
+    for (int row : {20, 21}) {
+        EXPECT_EQ(At(cells, 0, row, 0).value.toString(),
+                  QStringLiteral("Division %1/14").arg(row - 7)) << row;
+        EXPECT_EQ(At(cells, 0, row, 1).times, 0) << row;
+    }
+}

@@ -10,10 +10,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDrag>
+#include <QDropEvent>
 #include <QImage>
 #include <QLabel>
 #include <QStatusBar>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -172,6 +175,90 @@ TEST(Grid, DeleteAndInsertGoThroughTheOwner)
     EXPECT_EQ(calls.size(), 3);
     EXPECT_EQ(grid.Row(), 10) << "on the last row the current row stays";
     EXPECT_EQ(grid.RowCount(), 11) << "the grid never removes rows itself";
+
+    // A block selected upwards (current row 3, the block down to 6): the
+    // row below the block becomes current, not the one below row 3.
+    grid.SetSelection(TGridRect{1, 6, 1, 3});
+    ASSERT_EQ(grid.Row(), 3);
+    QTest::keyClick(&grid, Qt::Key_Delete);
+    EXPECT_EQ(grid.Row(), 7);
+}
+
+namespace {
+void SendMove(QWidget *to, const QPoint &p, Qt::MouseButtons buttons)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(p), to->mapToGlobal(QPointF(p)), Qt::NoButton,
+                     buttons, Qt::NoModifier);
+    QApplication::sendEvent(to, &move);
+}
+
+// Offers a drag's data to the grid at p as a move, then (when asked) drops
+// it there; whether the grid took each.
+std::pair<bool, bool> Offer(TMultiOutputGrid &grid, const QMimeData *data, const QPoint &p, bool drop)
+{
+    QWidget *vp = grid.viewport();
+    QDragEnterEvent enter(p, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &enter);
+    QDragMoveEvent move(p, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &move);
+    if (!drop)
+        return {move.isAccepted(), false};
+    QDropEvent dropped(QPointF(p), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &dropped);
+    return {move.isAccepted(), dropped.isAccepted()};
+}
+}  // namespace
+
+// A press on a data cell and a move of 10 pixels drag the row; dropped on
+// another row of the same grid it is joined to it through the owner, which
+// reads where the drag began from drag_row and drag_col.
+TEST(Grid, DraggingARowOntoAnotherJoinsThem)
+{
+    TMultiOutputGrid grid;
+    TSyntheticOwner owner(grid, 20);
+    QList<QList<int>> joined;  // target row, drag_row, drag_col, join
+    grid.OnJoinRow = [&](TMultiOutputGrid *g, int row, bool join) {
+        joined.append({row, g->drag_row, g->drag_col, int(join)});
+    };
+    ShowGrid(grid);
+    QWidget *vp = grid.viewport();
+    const QPoint from = CentreOf(grid, 2, 3);
+    QTest::mousePress(vp, Qt::LeftButton, {}, from);
+    SendMove(vp, from + QPoint(0, 6), Qt::LeftButton);
+    EXPECT_EQ(grid.findChild<QDrag *>(), nullptr) << "no drag before 10 pixels";
+    EXPECT_EQ(grid.Selection().Bottom, 3) << "the selection does not follow a row being dragged";
+    SendMove(vp, from + QPoint(0, 10), Qt::LeftButton);
+    QDrag *drag = grid.findChild<QDrag *>();
+    ASSERT_NE(drag, nullptr) << "the drag starts at 10 pixels";
+    // The finished drag goes away with the next events: a copy of its data.
+    QMimeData dragged;
+    for (const QString &format : drag->mimeData()->formats())
+        dragged.setData(format, drag->mimeData()->data(format));
+    const QMimeData *data = &dragged;
+
+    EXPECT_EQ(Offer(grid, data, CentreOf(grid, 2, 3), false).first, false) << "not onto its own row";
+    EXPECT_EQ(Offer(grid, data, CentreOf(grid, 2, 0), false).first, false) << "not onto the headings";
+    EXPECT_TRUE(joined.isEmpty());
+    EXPECT_EQ(Offer(grid, data, CentreOf(grid, 1, 8), true), std::make_pair(true, true));
+    EXPECT_EQ(joined, (QList<QList<int>>{{8, 3, 2, 1}}));
+    EXPECT_EQ(grid.Row(), 8) << "the row joined to becomes current";
+    EXPECT_EQ(grid.drag_row, -1);
+
+    // Another grid's row is not taken.
+    TMultiOutputGrid other;
+    TSyntheticOwner otherOwner(other, 20);
+    other.OnJoinRow = grid.OnJoinRow;
+    ShowGrid(other);
+    EXPECT_EQ(Offer(other, data, CentreOf(other, 1, 8), true), std::make_pair(false, false));
+    EXPECT_EQ(joined.size(), 1);
+
+    // Without an owner to join rows, a move extends the selection as usual.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    grid.OnJoinRow = nullptr;
+    QTest::mousePress(vp, Qt::LeftButton, {}, from);
+    SendMove(vp, CentreOf(grid, 2, 6), Qt::LeftButton);
+    EXPECT_EQ(grid.findChild<QDrag *>(), nullptr);
+    EXPECT_EQ(grid.Selection().Bottom, 6);
 }
 
 TEST(Grid, EscapeRaisesTheStopFlagUpToThree)
@@ -325,6 +412,17 @@ TEST(Grid, NumberAndTextFormatting)
         EXPECT_EQ(grid.DecimalFormatIt(t, t.head, 1, 1), QString::fromLatin1(expected)) << kind;
         EXPECT_EQ(grid.DecimalFormatIt(t, t.head, 0, 1), t.text) << "headings keep their case";
     }
+
+    // Letter case follows the grid's language, not the system's: Turkish
+    // has a dotted capital I and a dotless small one.
+    fixed_lang_details_rec32 turkish{};
+    turkish.sort_as_in = 0x041F;
+    grid.SetLanguage(turkish);
+    t.text = QStringLiteral("istanbul IRMAK");
+    t.head.case_kind = 0;
+    EXPECT_EQ(grid.DecimalFormatIt(t, t.head, 1, 1), QString::fromUtf8("İSTANBUL IRMAK"));
+    t.head.case_kind = 2;
+    EXPECT_EQ(grid.DecimalFormatIt(t, t.head, 1, 1), QString::fromUtf8("istanbul ırmak"));
 }
 
 TEST(Grid, HasDataTellsTheMainForm)

@@ -310,6 +310,53 @@ TEST(SaveXml, WellFormedWhateverTheDataAndItsPageShowsTheRows)
     EXPECT_GT(dark, 50) << "the page shows text";
 }
 
+// A long list: the viewer page holds only the first MaxViewerPageRows rows
+// and says so; a browser that lets the page read the XML beside it pages
+// through the whole list from there, one that does not through the rows
+// the page holds.
+TEST(SaveXml, ViewerPageOfALongListStaysBounded)
+{
+    const int rows = TMultiOutputGrid::MaxViewerPageRows + 50;
+    TMultiOutputGrid grid;
+    TSyntheticOwner owner(grid, rows);
+    ShowGrid(grid);
+    TBoxes boxes;
+    grid.DataIsInUnicode = false;
+    const QString dir = Scratch(QStringLiteral("long"));
+    QDir().mkpath(dir);
+    QList<int> all;
+    for (int r = 1; r <= rows; ++r)
+        all.append(r);
+    grid.SaveAsChosen(MakeChoice(grid, 1, dir + QStringLiteral("/list.xml"), all, {1, 2}, true));
+    const QString page = dir + QStringLiteral("/list.htm");
+    const QString html = QString::fromLatin1(Bytes(page));
+    EXPECT_EQ(html.count(QStringLiteral("<tr><td>")), TMultiOutputGrid::MaxViewerPageRows);
+    EXPECT_TRUE(html.contains(QStringLiteral("Rows 1 to %1 of %2 are on this page")
+                                  .arg(TMultiOutputGrid::MaxViewerPageRows)
+                                  .arg(rows)));
+    EXPECT_EQ(QString::fromLatin1(Bytes(dir + QStringLiteral("/list.xml"))).count(QStringLiteral("<C1>")), rows);
+
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::Chromium));
+    const QStringList common = {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
+                                QStringLiteral("--disable-gpu"), QStringLiteral("--dump-dom"),
+                                QStringLiteral("--user-data-dir=") + Scratch(QStringLiteral("chrome-long"))};
+    const QString url = QUrl::fromLocalFile(page).toString();
+    QString dom;
+    // Allowed to read the XML: pages of the whole list, 20 rows made for
+    // the page shown, the note hidden.
+    ASSERT_EQ(qvtest::runProgram(QStringLiteral("chromium"),
+                                 common + QStringList{QStringLiteral("--allow-file-access-from-files"), url},
+                                 &dom, 120000),
+              0);
+    EXPECT_TRUE(dom.contains(QStringLiteral("1 / %1").arg((rows + 19) / 20))) << dom.left(3000).toStdString();
+    EXPECT_EQ(dom.count(QStringLiteral("<tr><td>")), 20);
+    EXPECT_TRUE(dom.contains(QStringLiteral("id=\"partial\" style=\"display: none;\"")));
+    // Not allowed: the rows of the page itself.
+    ASSERT_EQ(qvtest::runProgram(QStringLiteral("chromium"), common + QStringList{url}, &dom, 120000), 0);
+    EXPECT_TRUE(dom.contains(QStringLiteral("1 / %1").arg(TMultiOutputGrid::MaxViewerPageRows / 20)));
+    EXPECT_TRUE(dom.contains(QStringLiteral("Rows 1 to")));
+}
+
 TEST(Clipboard, SelectionOrMarkedRowsAsTextAndPicture)
 {
     TMultiOutputGrid grid;
