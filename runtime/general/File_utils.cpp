@@ -41,16 +41,7 @@ bool LoadTextLines(const QString &fileName, QStringList &lines)
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = f.readAll();
-    QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        text = QString::fromUtf8(bytes.mid(3));
-    else if (bytes.startsWith("\xFF\xFE"))
-        text = qvcodepages::ToUnicode(bytes.mid(2), qvcodepages::CP_UTF16LE);
-    else if (bytes.startsWith("\xFE\xFF"))
-        text = qvcodepages::ToUnicode(bytes.mid(2), qvcodepages::CP_UTF16BE);
-    else
-        text = qvcodepages::ToUnicode(bytes);
+    QString text = qvcodepages::DecodeText(f.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     lines = text.split(u'\n');

@@ -25,8 +25,9 @@ QString UserFolderInFilename(const QString &userFolder, const QString &fileName,
 // A file name as the user gave it: a relative name lies in the user folder.
 QString TranslatedFilenameFromUserDirFName(const QString &userFolder, const QString &fileName);
 
-// Lines of a text file in the system code page (a byte-order mark or the
-// UTF-8 signature is honoured); false when the file cannot be read.
+// Lines of a text file of unknown encoding, decoded by the suite's one rule
+// (qvcodepages::DecodeText: a signature decides, then unsigned UTF-8, else
+// the system code page); false when the file cannot be read.
 bool LoadTextLines(const QString &fileName, QStringList &lines);
 // How SaveTextLines encodes the text.
 enum class TTextEncoding { SystemCodePage, Utf8WithSignature };

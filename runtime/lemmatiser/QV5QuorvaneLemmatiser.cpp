@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include "My_string_functions.h"
 #include "Mykpsmall.h"
@@ -38,25 +37,13 @@ bool inRange(int tool, int kind)
 
 QString decode(const QByteArray &bytes, int codePage)
 {
-    const auto sig = [&](std::initializer_list<unsigned char> s) {
-        if (bytes.size() < qsizetype(s.size()))
-            return false;
-        qsizetype i = 0;
-        for (unsigned char c : s)
-            if (static_cast<unsigned char>(bytes[i++]) != c)
-                return false;
-        return true;
-    };
-    if (sig({0xEF, 0xBB, 0xBF}))
-        return QStringDecoder(QStringDecoder::Utf8).decode(bytes.mid(3));
-    if (sig({0xFF, 0xFE}))
-        return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
-    if (sig({0xFE, 0xFF}))
-        return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
-    // UTF-16 without a signature, as the platform's test recognises it.
-    if (qvcodepages::IsTextUnicode(bytes.constData(), bytes.size()))
-        return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes);
-    return qvcodepages::ToUnicode(bytes, codePage > 0 ? codePage : qvcodepages::CP_ACP);
+    // UTF-16 without a signature, as the platform's test recognises it;
+    // anything else by the suite's rule for text of unknown encoding, with
+    // the list's code page for 8-bit text.
+    if (qvcodepages::TextSignature(bytes.constData(), bytes.size()) == 0 &&
+        qvcodepages::IsTextUnicode(bytes.constData(), bytes.size()))
+        return qvcodepages::ToUnicode(bytes, qvcodepages::CP_UTF16LE);
+    return qvcodepages::DecodeText(bytes, codePage > 0 ? codePage : qvcodepages::CP_ACP);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ using TListLoadProgress = std::function<void(int line)>;
 
 // What the caller's language settings say about reading a list.
 struct TListTextOptions {
-    int codePage = 0;          // the list's code page for text without a signature (0: the ANSI one)
+    int codePage = 0;          // the list's code page for 8-bit text (0: the ANSI one)
     quint32 locale = 0;        // locale identifier of the language
     QString lowerAccents;      // accented letters of the language, lower case
     QString upperAccents;      // and upper case
@@ -61,8 +61,10 @@ private:
 };
 
 // Reads file as the list of that kind for tool, replacing what the tool held
-// of that kind. Text is UTF-16 (with its signature), UTF-8 with a signature,
-// or 8-bit text in options.codePage. Blank lines and lines starting with "//"
+// of that kind. Text is UTF-16 (with its signature, or without one when the
+// platform's test recognises it), UTF-8 (with a signature, or without one
+// by the rule of qvcodepages::DecodeText), or 8-bit text in
+// options.codePage. Blank lines and lines starting with "//"
 // are skipped. False (the old list is cleared) when the file cannot be read,
 // holds no entry, the tool or kind is out of range, or the load was
 // cancelled (CancelOne) during a progress callback. A load asked for while
