@@ -1,7 +1,10 @@
 #include "GlyphTally.h"
 
+#include "File_utils.h"
+#include "Logging_utilities.h"
 #include "MyClipboardU.h"
 #include "Perusedir.h"
+#include "Qvane_error_dlgs.h"
 #include "ReadAndSaveIni.h"
 #include "VEDRIX5.h"
 #include "application_utilities.h"
@@ -262,6 +265,9 @@ void TForm1::buildForm()
     FileAndDirIterator1->IncludeSubFolders = true;
     FileAndDirIterator1->TreatZipsLikeAnyOtherFile = false;
     FileAndDirIterator1->OnFoundDir = [this](const QString &d) { FileAndDirIterator1FoundDir(d); };
+    FileAndDirIterator1->OnZipProblem = [this](const QString &zip, const QString &problem) {
+        damaged_zips << zip + QStringLiteral(" (") + problem + u')';
+    };
     FileAndDirIterator1->OnProcessingAFile = [this](const QString &n, const Perusedir::TMySearchRec &r) {
         FileAndDirIterator1FoundFile(n, r);
     };
@@ -290,7 +296,7 @@ void TForm1::FormCreate()
                 [dm](const QPoint &) { dm->PopupActionBar1->popup(QCursor::pos()); });
     }
     ElComboBoxFileSpecs->setCurrentIndex(0);
-    ReadAndSaveIni::ReadFormState(this, qvane_minimal::ToolIniFileName());
+    readFormState();
     FontComboBoxChange();
     Mykpsmall::AYieldProcessProc = [] { QCoreApplication::processEvents(); };
     LabelResults->clear();
@@ -300,8 +306,22 @@ void TForm1::FormCreate()
 
 void TForm1::FormDestroy()
 {
-    ReadAndSaveIni::SaveFormState(this, qvane_minimal::ToolIniFileName(), {Memo->objectName()});
+    // A fault found only now is logged: no box may hold up the close.
+    const QString iniName = qvane_minimal::ToolIniFileName();
+    if (!ReadAndSaveIni::SaveFormState(this, iniName, {Memo->objectName()}))
+        Logging_utilities::LogIfKeeping(QStringLiteral("form state not saved to ") + iniName);
     application_utilities::LogToolClosing();
+}
+
+void TForm1::readFormState()
+{
+    const QString iniName = qvane_minimal::ToolIniFileName();
+    if (!iniName.isEmpty())
+        File_utils::RemoveSaveTemporaries(QFileInfo(iniName).absolutePath(),
+                                          {QFileInfo(iniName).fileName()});
+    const ReadAndSaveIni::TFormStateFault fault = ReadAndSaveIni::ReadFormState(this, iniName);
+    if (fault != ReadAndSaveIni::TFormStateFault::None)
+        Qvane_error_dlgs::FormStateCannotBeSaved(iniName, ReadAndSaveIni::FormStateFaultText(fault));
 }
 
 void TForm1::onMessage(qvplatform::TMessage &message)
@@ -394,9 +414,9 @@ void TForm1::ButtonAnalyseClick()
     last_text.clear();
     files_processed = UTF8_Texts = unicode_texts = unicode_reversed_texts = 0;
     total_characters = 0;
-    empty_files.clear();
-    unreadable_files.clear();
-    skipped_files.clear();
+    for (QStringList *list : {&empty_files, &unreadable_files, &skipped_files, &invalid_names,
+                              &encrypted_members, &large_members, &damaged_zips, &not_plain_files})
+        list->clear();
     stopRequested_ = closing_ = false;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -407,6 +427,7 @@ void TForm1::ButtonAnalyseClick()
     repaint();
     if (isFolder) {
         FileAndDirIterator1->IterateFindingFiles();
+        invalid_names = FileAndDirIterator1->SkippedNames;
         const qint64 found = FileAndDirIterator1->TotalFiles;
         LabelResults->setText(QLocale().toString(found));
         PCProgressBar1->setMaximum(int(std::min<qint64>(found, INT_MAX)));
@@ -514,9 +535,19 @@ void TForm1::FileAndDirIterator1FoundFile(const QString &name, const Perusedir::
     if (rec.ZipEntry > 0) {
         // A member that yields no data is passed over silently.
         const QString shown = rec.ZipFileName + u'/' + rec.Name;
-        if (QFileInfo(rec.ZipFileName).isFile() && zip_.Open(rec.ZipFileName, rec.ZipEntry - 1))
-            analyseText([this](char *b, qint64 n) { return zip_.Read(b, n); }, nullptr, nullptr,
-                        shown);
+        using text_sources::TMemberOpen;
+        switch (QFileInfo(rec.ZipFileName).isFile() ? zip_.Open(rec.ZipFileName, rec.ZipEntry - 1)
+                                                    : TMemberOpen::Failed) {
+        case TMemberOpen::Opened:
+            analyseText([this](char *b, qint64 n) { return zip_.Read(b, n); }, nullptr,
+                        &unreadable_files, shown);
+            break;
+        case TMemberOpen::Encrypted: encrypted_members << shown; break;
+        case TMemberOpen::TooLarge: large_members << shown; break;
+        case TMemberOpen::Failed: unreadable_files << shown; break;
+        }
+    } else if (const QFileInfo info(name); info.exists() && !info.isFile() && !info.isDir()) {
+        not_plain_files << name;  // a pipe or a device would never end
     } else if (QFileInfo(name).isFile()) {
         QFile file(name);
         if (!file.open(QIODevice::ReadOnly))
@@ -545,6 +576,13 @@ void TForm1::reportProblems() const
     add(empty_files, rs("_QVEmptyFiles", "%1 empty file(s), not counted:"));
     add(unreadable_files, rs("_QVUnreadableFiles", "%1 file(s) could not be read:"));
     add(skipped_files, rs("_QVSkippedFiles", "%1 file(s) skipped, not plain text:"));
+    add(invalid_names, rs("_QVInvalidNames", "%1 name(s) left out, not valid UTF-8:"));
+    add(encrypted_members, rs("_QVEncryptedMembers", "%1 zip member(s) skipped, encrypted:"));
+    add(large_members, rs("_QVLargeMembers", "%1 zip member(s) skipped, larger than %2 GB:")
+                           .arg(QStringLiteral("%1"), QString::number(text_sources::MaxZipMemberBytes >> 30)));
+    add(damaged_zips, rs("_QVDamagedZips", "%1 .zip file(s) not read, damaged or no zip archive:"));
+    add(not_plain_files,
+        rs("_QVNotPlainFiles", "%1 name(s) not read, neither a plain file nor a folder:"));
     if (!parts.isEmpty())
         Mykpsmall::MyPMsgDlg(parts.join(QStringLiteral("\r\r")), windowTitle(),
                              Mykpsmall::MB_ICONINFORMATION);

@@ -91,6 +91,10 @@ public:
     QString last_text;
     // Texts not counted, by reason (empty, unreadable, not text).
     QStringList empty_files, unreadable_files, skipped_files;
+    // Left out, by reason: names that are not valid UTF-8, encrypted or
+    // too large zip members, damaged archives ("name (why)"), and names of
+    // pipes, devices and the like.
+    QStringList invalid_names, encrypted_members, large_members, damaged_zips, not_plain_files;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -101,6 +105,9 @@ private:
     void buildForm();
     void FormCreate();
     void FormDestroy();
+    // Restores the form from its form-state file, saying when that file
+    // cannot be read or saved.
+    void readFormState();
     void onMessage(qvplatform::TMessage &message);
     bool analyseText(const glyph_counter::TReadProc &read, QStringList *emptyList,
                      QStringList *failedList, const QString &name);

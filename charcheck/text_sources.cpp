@@ -23,7 +23,7 @@ void TZipMemberReader::CloseAll()
     archiveName_.clear();
 }
 
-bool TZipMemberReader::Open(const QString &archive, qint64 index)
+TMemberOpen TZipMemberReader::Open(const QString &archive, qint64 index)
 {
     closeMember();
     if (archive != archiveName_ || !archive_) {
@@ -31,17 +31,22 @@ bool TZipMemberReader::Open(const QString &archive, qint64 index)
         int error = 0;
         archive_ = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error);
         if (!archive_)
-            return false;
+            return TMemberOpen::Failed;
         archiveName_ = archive;
     }
     zip_stat_t st;
     zip_stat_init(&st);
     if (index < 0 || zip_stat_index(archive_, zip_uint64_t(index), 0, &st) != 0)
-        return false;
+        return TMemberOpen::Failed;
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+        return TMemberOpen::Encrypted;
     if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(MaxZipMemberBytes))
-        return false;
+        return TMemberOpen::TooLarge;
     member_ = zip_fopen_index(archive_, zip_uint64_t(index), 0);
-    return member_ != nullptr;
+    if (!member_)
+        return zip_error_code_zip(zip_get_error(archive_)) == ZIP_ER_NOPASSWD ? TMemberOpen::Encrypted
+                                                                             : TMemberOpen::Failed;
+    return TMemberOpen::Opened;
 }
 
 qint64 TZipMemberReader::Read(char *buffer, qint64 max)

@@ -17,6 +17,14 @@ namespace text_sources {
 // its end: a small archive must not make the count run for hours.
 constexpr qint64 MaxZipMemberBytes = qint64(8) << 30;
 
+// What became of opening a member.
+enum class TMemberOpen {
+    Opened,
+    Encrypted,  // needs a password
+    TooLarge,   // declared larger than the cap
+    Failed,     // the archive or the member cannot be read
+};
+
 class TZipMemberReader {
 public:
     TZipMemberReader() = default;
@@ -24,9 +32,8 @@ public:
     TZipMemberReader(const TZipMemberReader &) = delete;
     TZipMemberReader &operator=(const TZipMemberReader &) = delete;
 
-    // Opens member index (0-based) of the archive; false when the archive or
-    // the member cannot be opened or its declared size exceeds the cap.
-    bool Open(const QString &archive, qint64 index);
+    // Opens member index (0-based) of the archive.
+    TMemberOpen Open(const QString &archive, qint64 index);
     // Reads the open member; 0 at its end or at the cap, -1 on an error.
     qint64 Read(char *buffer, qint64 max);
     // Closes the member, and the archive too.

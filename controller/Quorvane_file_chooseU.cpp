@@ -12,6 +12,7 @@
 #include "Wingenok.h"
 #include "qvane_minimal.h"
 #include "qvdocuments.h"
+#include "window_sizes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -66,6 +67,10 @@ namespace {
 
 const char kShellRowsMime[] = "application/x-quorvane-shell-rows";
 const quint8 kChooserTools[] = {0, 1, 2, 11, 13, 14, 15};
+
+// "1 file", "2 files", "1 folder", "3 folders".
+QString countFiles(qint64 n) { return n == 1 ? GR::_QV1Text : Wingenok::IntToDecStr(n) + QStringLiteral(" files"); }
+QString countFolders(qint64 n) { return n == 1 ? GR::_QV1Folder : Wingenok::IntToDecStr(n) + GR::_QVSpaceFolders; }
 
 QString sizeText(const TFileItem &item)
 {
@@ -200,7 +205,7 @@ QVariant TStoredListModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
         case 0: return m->FolderName(d.folder_index);
-        case 1: return d.zip_entry > 0 ? d.short_name + QStringLiteral(" #%1").arg(d.zip_entry) : d.short_name;
+        case 1: return m->ShownName(index.row());
         case 2: return TQVFileDetails::SizeAsString(d.size);
         case 3: return TQVFileDetails::WordsAsString(d.words);
         case 4: return TQVFileDetails::KindAsString(d.kinds);
@@ -319,15 +324,19 @@ void TFormChooseTexts::BuildControls()
     ToolButton11 = action(ToolBarAdvanced, "ToolButton11", QStringLiteral("check files exist"));
     ToolButton12 = action(ToolBarAdvanced, "ToolButton12", QStringLiteral("get from Internet"));
     btnRandom = action(ToolBarAdvanced, "btnRandom", QStringLiteral("random order"));
-    CheckBoxZipToo = new QCheckBox(QStringLiteral(".zip files"), ToolBarAdvanced);
-    CheckBoxZipToo->setObjectName(QStringLiteral("CheckBoxZipToo"));
-    ToolBarAdvanced->addWidget(CheckBoxZipToo);
-    ElCheckBoxSubFolders = new QCheckBox(QStringLiteral("sub-folders"), ToolBarAdvanced);
-    ElCheckBoxSubFolders->setObjectName(QStringLiteral("ElCheckBoxSubFolders"));
-    ElCheckBoxSubFolders->setChecked(true);
-    ToolBarAdvanced->addWidget(ElCheckBoxSubFolders);
     ToolBarAdvanced->hide();
     layout->addWidget(ToolBarAdvanced);
+    ToolBarOptions = new QToolBar(this);
+    ToolBarOptions->setObjectName(QStringLiteral("ToolBarOptions"));
+    CheckBoxZipToo = new QCheckBox(QStringLiteral(".zip files"), ToolBarOptions);
+    CheckBoxZipToo->setObjectName(QStringLiteral("CheckBoxZipToo"));
+    ToolBarOptions->addWidget(CheckBoxZipToo);
+    ElCheckBoxSubFolders = new QCheckBox(QStringLiteral("sub-folders"), ToolBarOptions);
+    ElCheckBoxSubFolders->setObjectName(QStringLiteral("ElCheckBoxSubFolders"));
+    ElCheckBoxSubFolders->setChecked(true);
+    ToolBarOptions->addWidget(ElCheckBoxSubFolders);
+    ToolBarOptions->hide();
+    layout->addWidget(ToolBarOptions);
 
     myElButtonedSplitter1 = new myElSplit3::TmyElButtonedSplitter(Qt::Horizontal, this);
     myElButtonedSplitter1->setObjectName(QStringLiteral("myElButtonedSplitter1"));
@@ -500,7 +509,13 @@ void TFormChooseTexts::FormCreate()
         folder = QDir::homePath();
     SetShellFolder(folder);
     UpdateFonts();
-    resize(900, 600);
+    // Wide enough for every tool bar, the advanced one too while it is
+    // hidden: a tool bar outside a main window cannot unfold what it hides.
+    QSize fits = sizeHint().expandedTo(QSize(900, 600));
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    for (const QToolBar *bar : findChildren<QToolBar *>())
+        fits.setWidth(std::max(fits.width(), bar->sizeHint().width() + margins.left() + margins.right()));
+    window_sizes::RestoreWindowSize(this, fits);
 }
 
 TQVFileDetails *TFormChooseTexts::CurrentModel() const
@@ -674,8 +689,7 @@ void TFormChooseTexts::ShowFolder(const QString &f)
     ListView_Shell->clearSelection();
     const qsizetype files = FListOfAFolder.Count() - FListOfAFolder.folders;
     StatusPanels[0]->setText(files == 1 ? GR::_QV1Text : GR::_QVNmanyFiles.arg(Wingenok::IntToDecStr(files)));
-    StatusPanels[1]->setText(FListOfAFolder.folders == 1 ? GR::_QV1Folder
-                                                         : QString::number(FListOfAFolder.folders) + GR::_QVSpaceFolders);
+    StatusPanels[1]->setText(countFolders(FListOfAFolder.folders));
 }
 
 void TFormChooseTexts::ListView_ShellDblClick()
@@ -946,7 +960,7 @@ void TFormChooseTexts::StoreHighlighted()
     fStoredModel->endResetModel();
     SetBusy(false);
     RefreshStoredList();
-    ShowStatus();
+    ShowStatusNow();  // the new count, with every row still highlighted
     ToolButtonClearAll->setEnabled(m->FileCount() > 0);
     if (clock.elapsed() > 5000)
         StatusPanels[3]->setText(StatusPanels[3]->text() + QStringLiteral(" (") +
@@ -974,8 +988,14 @@ void TFormChooseTexts::RefreshStoredList()
 
 void TFormChooseTexts::ShowStatus()
 {
+    // Selecting every row one by one while busy would redraw it each time.
     if (fbtnHighlightAllPressed && fBusy.busy())
         return;
+    ShowStatusNow();
+}
+
+void TFormChooseTexts::ShowStatusNow()
+{
     int highlighted = 0;
     for (int row : HighlightedShellRows()) {
         if (!isFolderRow(FListOfAFolder.Item(row)))
@@ -991,8 +1011,7 @@ void TFormChooseTexts::ShowStatus()
     const qint64 total = m->TotalBytes();
     const QString size = total <= 1048576 ? GR::_QVBytes.arg(Wingenok::IntToDecStr(total))
                                           : GR::_QVKBytes.arg(Wingenok::IntToDecStr(total / 1024));
-    StatusPanels[3]->setText(GR::_QVStoredNmanyFilesInDFolders.arg(Wingenok::IntToDecStr(m->FileCount()))
-                                 .arg(m->FolderCount()) +
+    StatusPanels[3]->setText(countFiles(m->FileCount()) + QStringLiteral(" stored in ") + countFolders(m->FolderCount()) +
                              QStringLiteral(" (") + size + u')');
     QString summary = My_types::Tool_Name(texts_chosen_for) + QStringLiteral(": ");
     if (m->FileCount() == 0)
@@ -1002,7 +1021,7 @@ void TFormChooseTexts::ShowStatus()
     else if (m->FolderCount() == 1)
         summary += QString::number(m->FileCount()) + GR::_QVSpaceFilesIn + m->FolderName(0);
     else
-        summary += QString::number(m->FolderCount()) + GR::_QVSpaceFolders;
+        summary += countFolders(m->FolderCount());
     Shellvar::chosen_texts_summary = summary;
     if (m->FileCount() > 0)
         VEDRIX5::SetUserHasUsedQvane(true);
@@ -1184,7 +1203,12 @@ void TFormChooseTexts::ToolButtonCheckFilesClick()
 
 void TFormChooseTexts::ToolButtonInternetClick() { qvane_minimal::LaunchTool(12, QString(), false); }
 
-void TFormChooseTexts::ToolButtonAdvancedClick() { ToolBarAdvanced->setVisible(!ToolBarAdvanced->isVisible()); }
+void TFormChooseTexts::ToolButtonAdvancedClick()
+{
+    const bool show = !ToolBarAdvanced->isVisible();
+    ToolBarAdvanced->setVisible(show);
+    ToolBarOptions->setVisible(show);
+}
 
 QStringList TFormChooseTexts::FilesToView(int most, bool unpackZips)
 {
@@ -1195,10 +1219,13 @@ QStringList TFormChooseTexts::FilesToView(int most, bool unpackZips)
             if (item.ItemType == tf_ordinary_file) {
                 files << FListOfAFolder.Strings(row);
             } else if (unpackZips && item.ItemType == tf_file_in_zip) {
-                QString temp;
-                if (Myfilestreamu::OpenedAZipFileToTempDir(Unzipper.ArchiveName(), item.ZipRec.indexnum, temp)) {
+                QString temp, error;
+                if (Myfilestreamu::OpenedAZipFileToTempDir(Unzipper.ArchiveName(), item.ZipRec.indexnum, temp,
+                                                           Myfilestreamu::kZipMemberCap, &error)) {
                     Qvane_error_dlgs::UsingTempFile(temp);
                     files << temp;
+                } else {
+                    Qvane_error_dlgs::FailedToRead(error);
                 }
             }
             if (files.size() >= most)
@@ -1209,10 +1236,13 @@ QStringList TFormChooseTexts::FilesToView(int most, bool unpackZips)
             if (m->ZipEntryOf(row) == 0) {
                 files << m->FullFilename(row);
             } else if (unpackZips) {
-                const QString temp = m->TempFilewithZipOpened(row);
+                QString error;
+                const QString temp = m->TempFilewithZipOpened(row, &error);
                 if (!temp.isEmpty()) {
                     Qvane_error_dlgs::UsingTempFile(temp);
                     files << temp;
+                } else {
+                    Qvane_error_dlgs::FailedToRead(error);
                 }
             }
             if (files.size() >= most)
@@ -1322,8 +1352,13 @@ void TFormChooseTexts::SaveFavouritesClick(bool asPlainText)
         this, QString(), start, QStringLiteral("Favourite text files (*.dat);;self-edited Text file (*.txt)"), &filter);
     if (file.isEmpty())
         return;
-    fSaveFilename = file;
-    SaveFavouritesTo(file, filter.contains(QStringLiteral("*.txt")));
+    const bool plainText = filter.contains(QStringLiteral("*.txt"));
+    // A name given without an extension gets the chosen type's, so that
+    // "Get", which lists by extension, finds the file again.
+    fSaveFilename = QFileInfo(file).suffix().isEmpty()
+                        ? file + (plainText ? QStringLiteral(".txt") : QStringLiteral(".dat"))
+                        : file;
+    SaveFavouritesTo(fSaveFilename, plainText);
 }
 
 // ---------------------------------------------------------------- OK and closing
@@ -1360,6 +1395,7 @@ void TFormChooseTexts::EnterProjectMode()
     ListBoxOstrel->clear();
     ListBoxOstrel->addItems(lines);
     for (QWidget *w : {static_cast<QWidget *>(myElButtonedSplitter1), static_cast<QWidget *>(ToolBarAdvanced),
+                       static_cast<QWidget *>(ToolBarOptions),
                        static_cast<QWidget *>(FileSpecsComboBox1), static_cast<QWidget *>(LMDShellComboBox1)})
         w->hide();
     PanelOstrelMain->show();
@@ -1378,8 +1414,8 @@ void TFormChooseTexts::ListBoxOstrelClick()
     fStoredModel->beginResetModel();
     CurrentModel()->AddedFolderContents(head, QStringLiteral("*.*"), true, false);
     fStoredModel->endResetModel();
-    LabelOstrel->setText(QString::number(CurrentModel()->FileCount()) + GR::_QVSpaceFilesIn +
-                         QString::number(CurrentModel()->FolderCount()) + GR::_QVSpaceFolders);
+    LabelOstrel->setText(countFiles(CurrentModel()->FileCount()) + QStringLiteral(" in ") +
+                         countFolders(CurrentModel()->FolderCount()));
     RefreshStoredList();
     ShowStatus();
 }
@@ -1400,6 +1436,7 @@ void TFormChooseTexts::showEvent(QShowEvent *event)
 
 void TFormChooseTexts::closeEvent(QCloseEvent *event)
 {
+    window_sizes::SaveWindowSize(this);
     ShowStatus();
     const auto &list = Shellvar::program_tool_windows[texts_chosen_for];
     if (list) {

@@ -91,6 +91,10 @@ public:
 
     // ---- components (object names as the form-state files know them) -------
     QToolBar *ToolBarMain = nullptr, *ToolBarBelow = nullptr, *ToolBarAdvanced = nullptr;
+    // The ".zip files" and "sub-folders" options, a row of their own under
+    // the advanced tool bar, shown with it: a tool bar outside a main window
+    // cannot unfold what does not fit, and these must never be out of reach.
+    QToolBar *ToolBarOptions = nullptr;
     QAction *btnBrowse = nullptr, *btnBack = nullptr, *btnHighlightAll = nullptr,
             *ToolButtonAdvanced = nullptr, *ElToolButtonStop = nullptr, *ToolButtonClearAll = nullptr,
             *ToolButtonClose = nullptr, *ToolButtonSaveFavourites = nullptr,
@@ -144,6 +148,8 @@ public:
     void StoreHighlighted();
     void RefreshStoredList();
     void ShowStatus();
+    // The status bar now, also while storing holds the window busy.
+    void ShowStatusNow();
     TVLFileReadMode LoadChosenFile(const QString &fileName);
     // Saves the current list as favourites: plain list (".txt") or a
     // chosen-texts file. False after telling the user.

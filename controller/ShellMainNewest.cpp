@@ -1,6 +1,7 @@
 #include "ShellMainNewest.h"
 
 #include "AboutU.h"
+#include "File_utils.h"
 #include "Logging_utilities.h"
 #include "My_string_functions.h"
 #include "My_types.h"
@@ -24,6 +25,7 @@
 #include "qvane_minimal.h"
 #include "qvlocalizer.h"
 #include "qvprocess.h"
+#include "qvviewcopies.h"
 #include "second_instance.h"
 #include "tool_data_module.h"
 #include "unicode_name_ranges.h"
@@ -188,6 +190,14 @@ int pixelsPerInch()
 // The program's data module (made before the main window).
 tool_data_module::TDataModule2 *dataModule() { return tool_data_module::DataModule2(); }
 
+// Removes the copies made for the user to view (nothing of the suite views
+// them once the controller starts or closes); those that stay are logged.
+void removeViewCopies()
+{
+    for (const QString &kept : qvplatform::RemoveViewCopies())
+        LogIfKeeping(QStringLiteral("cannot remove the copy to view ") + kept);
+}
+
 }  // namespace
 
 QString CommandLineFileName(const QStringList &args)
@@ -274,6 +284,7 @@ void TFormMain::BuildControls()
     ProgressBarDownload->hide();
     label(LabelRam, "LabelRam", TabSheetMain, main);
     bar(ProgressBarRam, "ProgressBarRam", TabSheetMain, main);
+    ProgressBarRam->setFormat(QStringLiteral("%p% of RAM available"));
 
     ProgressDisplay = new progress_display::TProgressDisplay(statusBar(), TabSheetProgress);
     (new QVBoxLayout(TabSheetProgress))->addWidget(ProgressDisplay);
@@ -286,7 +297,15 @@ void TFormMain::BuildControls()
 
     PanelMedia = new QWidget(TabSheetMedia);
     PanelMedia->setObjectName(QStringLiteral("PanelMedia"));
-    (new QVBoxLayout(TabSheetMedia))->addWidget(PanelMedia);
+    auto *media = new QVBoxLayout(TabSheetMedia);
+    // Says what the tab is for while nothing plays on it.
+    auto *mediaNote = new QLabel(
+        QStringLiteral("Sound and video files that the tools ask for (a media tag of a concordance line) play here."),
+        TabSheetMedia);
+    mediaNote->setObjectName(QStringLiteral("LabelMediaNote"));
+    mediaNote->setWordWrap(true);
+    media->addWidget(mediaNote);
+    media->addWidget(PanelMedia, 1);
 
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     CharactersTab = new characters_tab::TCharactersTab(TabSheetAccents, statusBar());
@@ -507,6 +526,10 @@ void TFormMain::FormCreate()
         CopySettingsFiles(ProgramSettingsFolder(), user_folder_utils::DefaultUserFolder());
         VEDRIX5::SetUserReadWriteDir(user_folder_utils::DefaultUserFolder());
     }
+    // What saves stopped by a kill left beside the files of the user folder,
+    // and copies to view that an earlier run left in the swap folder.
+    File_utils::RemoveSaveTemporaries(VEDRIX5::GetUserReadWriteDir());
+    removeViewCopies();
     qvane_Splash::SplashLine(QStringLiteral("Reading ini file"));
     VEDRIX5::SetLogging(Logging_utilities::keeping_log);
     if (!Logging_utilities::GetLogFilename().isEmpty())
@@ -575,8 +598,9 @@ void TFormMain::ProgressShowRam()
     mem_status = Int64Memory::TMemoryStatusEx{};
     Int64Memory::GetMemoryStatus64(mem_status);
     ProgressBarRam->setMaximum(std::max<int>(int(mem_status.ullTotalPhys >> 20), 1));
-    ProgressBarRam->setValue(int((mem_status.ullTotalPhys - mem_status.ullAvailPhys) >> 20));
-    LabelRam->setText(My_string_functions::ValueToByteStr(mem_status.ullTotalPhys));
+    // The bar shows the memory still available.
+    ProgressBarRam->setValue(std::max<int>(int(mem_status.ullAvailPhys >> 20), 1));
+    LabelRam->setText(QStringLiteral("RAM: ") + My_string_functions::ValueToByteStr(mem_status.ullTotalPhys));
 }
 
 void TFormMain::changeEvent(QEvent *event)
@@ -617,7 +641,7 @@ void TFormMain::DisableMissingTools()
 {
     QPushButton *buttons[] = {ElGraphicButtonTallyset, ElGraphicButtonSiftline, ElGraphicButtonProminor};
     for (int tool = 0; tool < My_types_mini::ToolCount; ++tool) {
-        if (QFileInfo::exists(My_types::GetFullToolFilename(quint8(tool)))) {
+        if (ToolInstalled(quint8(tool))) {
             VEDRIX5::SetLastOpenedDir(quint8(tool), VEDRIX5::GetDefaultDir(quint8(tool)));
             continue;
         }
@@ -631,6 +655,11 @@ void TFormMain::DisableMissingTools()
                     if (name)
                         if (QAction *a = MenuItem(QString::fromLatin1(name)))
                             a->setEnabled(false);
+        // Every item that would start it is greyed out as well.
+        for (const ToolItem &item : kToolItems)
+            if (item.tool == tool)
+                if (QAction *a = MenuItem(QString::fromLatin1(item.name)))
+                    a->setEnabled(false);
     }
 }
 
@@ -742,8 +771,7 @@ void TFormMain::ScheduleVersionCheck()
 void TFormMain::CheckforUpdates1Click()
 {
     if (version_check::VersionsPageAddress().isEmpty()) {
-        Mykpsmall::MyPMsgDlg(QStringLiteral("No address is set for the versions page, so there is "
-                                            "nothing to compare this version with."),
+        Mykpsmall::MyPMsgDlg(version_check::NoVersionsPageMessage(Shellvar::settings_ini_name),
                              QStringLiteral("Quorvane Tools"), Mykpsmall::MB_ICONINFORMATION);
         return;
     }
@@ -867,6 +895,19 @@ void TFormMain::OpenFileByExtension(const QString &file)
     // The path reaches the tool as one argument whatever it holds.
     tool_parameter = QFileInfo::exists(file) ? quoted(file) : file;
     const TFileOpener opener = FileOpenerFor(file);
+    if (opener.action == TFileOpener::None || !ToolInstalled(quint8(opener.tool))) {
+        // Handed over from the desktop or a second start: the user waits for
+        // something to open, so say that nothing will.
+        tool_parameter.clear();
+        Mykpsmall::MyPMsgDlg(
+            opener.action == TFileOpener::None
+                ? QStringLiteral("None of the suite's tools opens %1.").arg(QDir::toNativeSeparators(file))
+                : QStringLiteral("%1 is opened by %2, which is not installed.")
+                      .arg(QDir::toNativeSeparators(file),
+                           My_types::GetShortToolFilename(quint8(opener.tool))),
+            QStringLiteral("Quorvane Tools"), Mykpsmall::MB_ICONINFORMATION);
+        return;
+    }
     if (opener.action == TFileOpener::PressButton)
         SpeedButtonClick(opener.tool);
     else if (opener.action == TFileOpener::Launch)
@@ -961,7 +1002,8 @@ void TFormMain::SaveHistoryOnce()
     if (historySaved)
         return;
     historySaved = true;
-    history_list::SaveHistoryList(VEDRIX5::GetUserReadWriteDir(), HistoryEntries(), geometry(),
+    // The frame's place and the inside's size: what move() and resize() take back.
+    history_list::SaveHistoryList(VEDRIX5::GetUserReadWriteDir(), HistoryEntries(), QRect(pos(), size()),
                                   std::nullopt);
 }
 
@@ -991,6 +1033,7 @@ void TFormMain::FormDestroy()
     // A controller ended by a tool's request has not saved its history yet.
     SaveHistoryOnce();
     Quorvane_file_chooseU::FreeChooser();
+    removeViewCopies();
     disconnect(captionRefresh);
     sayings.clear();
     Shellvar::BroadcastToolCommand(cmdClose);

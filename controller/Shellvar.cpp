@@ -179,11 +179,11 @@ quint16 OpenToolWindowCount()
 
 QString SettingsIniFileName()
 {
+    // A chosen folder that is not there is not used this session.
     QString folder = user_folder_utils::ReadChosenUserFolder();
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !File_utils::DriveAndFolderExist(folder))
         folder = user_folder_utils::DefaultUserFolder();
-    return File_utils::IncludeTrailingPathDelimiter(folder) +
-           My_types::GetShortToolFilename(controllerTool) + QStringLiteral(".ini");
+    return user_folder_utils::SettingsIniFileIn(folder);
 }
 
 bool WriteSettingsFolderFile(const QString &folder)
@@ -195,11 +195,11 @@ bool WriteSettingsFolderFile(const QString &folder)
         Qvane_error_dlgs::FailedToCreateFileOrFolder(name);
         ok = false;
     };
-    if (!File_utils::ForceDirectories(pointerFolder))
+    if (!File_utils::ForcePrivateDirectories(pointerFolder))
         fail(pointerFolder);
     Logging_utilities::LogIfKeeping(
         QStringLiteral("writing ini_folder info in %1 as %2").arg(pointerFile, folder));
-    if (!File_utils::ForceDirectories(folder))
+    if (!File_utils::ForcePrivateDirectories(folder))
         fail(folder);
     QSettings ini(pointerFile, QSettings::IniFormat);
     ini.setValue(QStringLiteral("Settings/folder"), folder);

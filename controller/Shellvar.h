@@ -82,7 +82,8 @@ void BroadcastToolCommand(quint32 code);
 // The number of open windows of the counted tools.
 quint16 OpenToolWindowCount();
 
-// The settings ini: the chosen user folder (or the default one) +
+// The settings ini: the chosen user folder (the default one when none is
+// chosen or the chosen one is not there) +
 // "/quorvane.ini".
 QString SettingsIniFileName();
 // Records folder in the pointer file, creating the pointer file's folder and

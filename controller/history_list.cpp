@@ -16,6 +16,8 @@ namespace history_list {
 namespace {
 const QString kPosition = QStringLiteral("POSITION=");
 const QString kViewStyle = QStringLiteral("FILE CHOOSE VIEW STYLE=");
+// The history file that could not be read at start, if any.
+QString unreadFile;
 }  // namespace
 
 THistoryKind HistoryKindFor(const QString &extension)
@@ -63,8 +65,14 @@ THistoryData ReadHistoryFile(const QString &fileName, bool rememberPosition,
 {
     THistoryData data;
     QStringList lines;
-    if (!QFileInfo::exists(fileName) || !standard_stringlists::LoadTextLines(fileName, lines))
+    if (!QFileInfo::exists(fileName))
         return data;
+    if (!standard_stringlists::LoadTextLines(fileName, lines, &data.readProblem,
+                                             File_utils::SettingsFileMaxBytes)) {
+        if (data.readProblem.isEmpty())
+            data.readProblem = QStringLiteral("it cannot be read");
+        return data;
+    }
     data.fileFound = true;
     if (rememberPosition && !lines.isEmpty() && lines[0].startsWith(kPosition))
         data.placement = ParsePositionLine(lines[0].mid(kPosition.size()), workArea, pixelsPerInch);
@@ -103,8 +111,15 @@ QStringList HistoryFileLines(const std::array<QStringList, HistoryKindCount> &li
 
 THistoryData LoadHistoryList(const QString &userFolder, const QSize &workArea, int pixelsPerInch)
 {
-    THistoryData data = ReadHistoryFile(HistoryFileName(userFolder),
-                                        VEDRIX5::GetRememberQVPosition(), workArea, pixelsPerInch);
+    const QString fileName = HistoryFileName(userFolder);
+    THistoryData data = ReadHistoryFile(fileName, VEDRIX5::GetRememberQVPosition(), workArea,
+                                        pixelsPerInch);
+    if (!data.readProblem.isEmpty()) {
+        unreadFile = fileName;
+        Qvane_error_dlgs::CannotUseFile(fileName, data.readProblem,
+                                        QStringLiteral("The lists of previous results start empty, "
+                                                       "and the file is not written over."));
+    }
     if (!data.fileFound) {
         VEDRIX5::SetUserHasUsedQvane(false);
         return data;
@@ -131,14 +146,18 @@ bool SaveHistoryList(const QString &userFolder,
     if (VEDRIX5::GetRememberQVPosition())
         where = position;
     const QStringList lines = HistoryFileLines(lists, where, viewStyle);
-    if (lines.isEmpty())
+    const QString fileName = HistoryFileName(userFolder);
+    // A history that could not be read at start is the user's to mend.
+    if (lines.isEmpty() || fileName == unreadFile)
         return true;
     // Our own file: UTF-8 keeps every path whole. Files written in the
     // system code page by earlier versions are still read (no signature).
-    if (standard_stringlists::SaveTextLines(HistoryFileName(userFolder), lines,
-                                            standard_stringlists::TTextEncoding::Utf8WithSignature))
+    QString why;
+    if (standard_stringlists::SaveTextLines(fileName, lines,
+                                            standard_stringlists::TTextEncoding::Utf8WithSignature,
+                                            &why))
         return true;
-    Qvane_error_dlgs::FolderIsReadOnly(userFolder);
+    Qvane_error_dlgs::FailedToSave(fileName, why);
     return false;
 }
 

@@ -33,6 +33,7 @@ TPlacement ParsePositionLine(const QString &rest, const QSize &workArea, int pix
 
 struct THistoryData {
     bool fileFound = false;
+    QString readProblem;  // why a history file that is there could not be read
     std::optional<TPlacement> placement;
     std::optional<int> viewStyle;  // 0 to 3
     std::array<QStringList, HistoryKindCount> lists;
@@ -47,11 +48,14 @@ QStringList HistoryFileLines(const std::array<QStringList, HistoryKindCount> &li
                              std::optional<QRect> position, std::optional<int> viewStyle);
 
 // Loads the history into the shared state (last file per tool, view style,
-// "user has used" flag) and returns it.
+// "user has used" flag) and returns it. A history file that is there but
+// cannot be read (File_utils::LoadTextLines) is named in a warning and is
+// not written over by SaveHistoryList in this session.
 THistoryData LoadHistoryList(const QString &userFolder, const QSize &workArea, int pixelsPerInch);
 
 // Writes the history file (nothing when there are no lines). On failure the
-// old file stays and the user is told the folder is read-only; false then.
+// old file stays and the user is told, the file and the reason named; false
+// then.
 bool SaveHistoryList(const QString &userFolder,
                      const std::array<QStringList, HistoryKindCount> &lists,
                      const QRect &position, std::optional<int> viewStyle);

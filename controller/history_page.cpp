@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QCursor>
 #include <QMenu>
+#include <QWhatsThis>
 
 namespace history_page {
 
@@ -16,6 +18,8 @@ THistoryListBox::THistoryListBox(QWidget *parent) : QTreeWidget(parent)
     setColumnCount(2);
     setHeaderLabels({QStringLiteral("file"), QStringLiteral("date")});
     setRootIsDecorated(false);
+    setWhatsThis(QStringLiteral("The results you saved or opened lately. Double-click one to open it "
+                                "again; the pop-up menu deletes an entry or sorts the list."));
     setTextElideMode(Qt::ElideMiddle);
     header()->setSectionsClickable(true);
     header()->setSortIndicatorShown(true);
@@ -104,14 +108,22 @@ void THistoryListBox::keyPressEvent(QKeyEvent *event)
     QTreeWidget::keyPressEvent(event);
 }
 
+std::unique_ptr<QMenu> THistoryListBox::PopupMenuPreviousLists()
+{
+    auto menu = std::make_unique<QMenu>(this);
+    menu->setObjectName(QStringLiteral("PopupMenuPreviousLists"));
+    menu->addAction(QStringLiteral("what's this?"), this, &THistoryListBox::WhatsThis);
+    menu->addAction(QStringLiteral("delete"), QKeySequence::Delete, this, &THistoryListBox::DeleteSelected);
+    menu->addAction(QStringLiteral("resort alphabetically"), this, &THistoryListBox::ResortAlphabetically);
+    menu->addAction(QStringLiteral("resort by date"), this, &THistoryListBox::ResortByDate);
+    return menu;
+}
+
+void THistoryListBox::WhatsThis() { QWhatsThis::showText(QCursor::pos(), whatsThis(), this); }
+
 void THistoryListBox::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("PopupMenuPreviousLists"));
-    menu.addAction(QStringLiteral("delete"), QKeySequence::Delete, this, &THistoryListBox::DeleteSelected);
-    menu.addAction(QStringLiteral("resort alphabetically"), this, &THistoryListBox::ResortAlphabetically);
-    menu.addAction(QStringLiteral("resort by date"), this, &THistoryListBox::ResortByDate);
-    menu.exec(event->globalPos());
+    PopupMenuPreviousLists()->exec(event->globalPos());
 }
 
 }  // namespace history_page

@@ -4,7 +4,10 @@
 // order the next sort by that section gives.
 
 #include <QStringList>
+#include <QMenu>
 #include <QTreeWidget>
+
+#include <memory>
 
 #include <functional>
 
@@ -26,6 +29,11 @@ public:
     void ElHeaderSectionClick(int section);
     void ResortAlphabetically();
     void ResortByDate();
+    // The pop-up menu: "what's this?", "delete", "resort alphabetically",
+    // "resort by date".
+    std::unique_ptr<QMenu> PopupMenuPreviousLists();
+    // Shows what the list is, at the mouse.
+    void WhatsThis();
     bool AscendingMark(int section) const { return ascending[section]; }
 
     // Asked to open a file (double click).

@@ -18,6 +18,7 @@
 #include "tool_command_dispatcher.h"
 #include "tool_data_module.h"
 #include "user_folder_utils.h"
+#include "version_check.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -1045,6 +1046,13 @@ void advancedSection(TMyMemIniFile &ini, quint8 mode)
         VEDRIX5::SetProxySettings(proxy);
     }
 
+    // Where the web version check reads the latest version; empty: not set.
+    QString versionsPage = version_check::VersionsPageAddress();
+    ReadWriteString(ini, version_check::VersionsPageSection, version_check::VersionsPageKey, QString(),
+                    versionsPage, mode);
+    if (mode == ModeRead)
+        version_check::SetVersionsPageAddress(versionsPage);
+
     quint8 options = mode == ModeRead ? 0 : VEDRIX5::GetConvertTextFileOptions();
     for (size_t bit = 0; bit < inifile_Consts::convert_option_keys.size(); ++bit) {
         bool on = options & (1u << bit);
@@ -1283,6 +1291,7 @@ void ChangeSettingsFile(std::unique_ptr<TMyMemIniFile> &ini, QString &settingsFi
     VEDRIX5::SetUserReadWriteDir(folder);
     if (folder.isEmpty())
         return;
+    File_utils::ForcePrivateDirectories(folder);
     File_utils::ForceDirectories(folder + QStringLiteral("/interfaces"));
     if (File_utils::DriveAndFileExist(settingsFileName)) {
         Logging_utilities::LogIfKeeping(QStringLiteral("now reading ") + settingsFileName);
@@ -1296,10 +1305,16 @@ bool LoadLanguageChoices()
 {
     static favourite_lang_unit::TFavouriteLangs languages;
     favourite_languages = &languages;
-    favourites_read_ok = languages.ReadAllFavouritesFromFile(
-        File_utils::IncludeTrailingPathDelimiter(userFolder()) +
-            QStringLiteral("language_choices.ini"),
-        language_detailsU::QVLanguages().ListOfAllNames);
+    // What a missing or unreadable file leaves is no favourites, not those
+    // of an earlier reading.
+    languages.Clear();
+    const QString file = File_utils::IncludeTrailingPathDelimiter(userFolder()) +
+                         QStringLiteral("language_choices.ini");
+    favourites_read_ok =
+        languages.ReadAllFavouritesFromFile(file, language_detailsU::QVLanguages().ListOfAllNames);
+    if (!languages.ReadProblem().isEmpty())
+        Qvane_error_dlgs::CannotUseFile(file, languages.ReadProblem(),
+                                        QStringLiteral("The standard languages are used."));
     for (int i = 0; i < languages.Count(); ++i)
         if (languages.GetPreference(i) == favourite_lang_unit::lp_main) {
             qvane_minimal::SetSharedLangDetails(languages.GetLangDetails(i));
@@ -1316,17 +1331,34 @@ bool LoadAutoloadTagLists()
     myTagSwapLists::TTagsToKeepList keep(My_types_mini::tt_controller, lcid, codepage);
     myTagSwapLists::TTagsToDeleteList exclude(My_types_mini::tt_controller, lcid, codepage);
     myTagSwapLists::TTagsToTranslateList translate(My_types_mini::tt_controller, lcid, codepage);
+    // A list loaded here is in use, as if loaded on the Tags page: its
+    // "wanted" flag says so to the tools and to Current Settings.
     const struct {
         bool wanted;
         const QString &file;
         myTagSwapLists::TBaseSwapList &list;
-    } lists[] = {{autoload_tag_file, tag_file_name, keep},
-                 {autoload_tags_to_exclude, tags_to_exclude_file_name, exclude},
-                 {autoload_tags_to_translate, tags_to_translate_file_name, translate}};
+        void (*setWanted)(bool);
+    } lists[] = {{autoload_tag_file, tag_file_name, keep, VEDRIX5::SetTagsWanted},
+                 {autoload_tags_to_exclude, tags_to_exclude_file_name, exclude,
+                  VEDRIX5::SetTagsExcludeWanted},
+                 {autoload_tags_to_translate, tags_to_translate_file_name, translate,
+                  VEDRIX5::SetTagsTranslateWanted}};
     bool ok = true;
-    for (const auto &l : lists)
-        if (l.wanted && !l.file.isEmpty())
-            ok = l.list.ReadFromUserSpecifiedFile(l.file) && l.list.SavedToTempfile() && ok;
+    for (const auto &l : lists) {
+        if (!l.wanted || l.file.isEmpty())
+            continue;
+        // A marked file that cannot be loaded is named; the start goes on.
+        if (!l.list.ReadFromUserSpecifiedFile(l.file)) {
+            Qvane_error_dlgs::CannotUseFile(l.file, l.list.ReadProblem(),
+                                            QStringLiteral("It is not loaded."));
+            ok = false;
+        } else if (!l.list.SavedToTempfile()) {
+            Qvane_error_dlgs::FailedToSave(l.list.TempFilename());
+            ok = false;
+        } else {
+            l.setWanted(l.list.Count() > 0);
+        }
+    }
     return ok;
 }
 
@@ -1340,11 +1372,23 @@ bool ReadWriteAllSettings(QString &settingsFileName, quint8 mode)
     }
     Logging_utilities::LogIfKeeping(QStringLiteral("ini_file_name now open & being read is ") +
                                     settingsFileName);
-    if (mode == ModeRead && !File_utils::DriveAndFileExist(settingsFileName)) {
+    if (mode == ModeRead && !QFileInfo::exists(settingsFileName)) {
         Qvane_error_dlgs::FailedToFind(settingsFileName);
         return false;
     }
     auto ini = std::make_unique<TMyMemIniFile>(settingsFileName);
+    // A file that is there but cannot be read is never lost silently: the
+    // start says so and goes on with the defaults, a save asks first.
+    if (!ini->ReadProblem().isEmpty()) {
+        if (mode == ModeRead) {
+            Qvane_error_dlgs::CannotUseFile(
+                settingsFileName, ini->ReadProblem(),
+                QStringLiteral("The standard settings are used; the file is left as it is."));
+            return false;
+        }
+        if (!Qvane_error_dlgs::OKtoReplaceUnreadFile(settingsFileName, ini->ReadProblem()))
+            return false;
+    }
     if (mode == ModeWrite) {
         ini->SaveABackup();
         const QString s = QStringLiteral("QUORVANE TOOLS");
@@ -1498,11 +1542,15 @@ bool LoadAutoloadListFiles()
     for (quint8 tool = 0; tool < VEDRIX5::ListToolCount; ++tool)
         for (int kind = 0; kind < VEDRIX5::ListKindCount; ++kind) {
             const QString file = VEDRIX5::GetLemmaMatchStopFilename(tool, kind);
-            if (!autoload_list_files[tool][kind] || !File_utils::DriveAndFileExist(file))
+            if (!autoload_list_files[tool][kind] || !QFileInfo::exists(file))
                 continue;
             const bool loaded =
                 QV5QuorvaneLemmatiser::LoadedOne(tool, file, kind, nullptr, nullptr, options);
             VEDRIX5::SetLemmaMatchStopWanted(tool, kind, loaded);
+            // A marked list that cannot be loaded is named; the start goes on.
+            if (!loaded)
+                Qvane_error_dlgs::CannotUseFile(file, QV5QuorvaneLemmatiser::LoadProblem(),
+                                                QStringLiteral("It is not loaded."));
             ok = loaded && ok;
         }
     return ok;

@@ -40,11 +40,15 @@ extern bool favourites_read_ok;
 
 // Loads the user's languages from "language_choices.ini" in the user folder;
 // the first main language goes to the shared state. False when the file is
-// missing.
+// missing or cannot be used; the latter is named in a warning.
 bool LoadLanguageChoices();
 
 // Reads (mode 1) or writes (mode 0) every section. Reading a file that does
-// not exist shows FailedToFindIni and answers false; nothing is read. The
+// not exist shows FailedToFind and answers false; nothing is read. A file
+// that is there but cannot be read (TMyMemIniFile::ReadProblem) is named in
+// a warning and answers false on reading (the defaults stay, the file is
+// left alone); before writing over it the user is asked, and No answers
+// false with nothing written. The
 // name may change when the "NETWORK" section moves the settings to another
 // folder. A write answers false when the file could not be written
 // (read-only folder, full disk); the old file is then kept whole.
@@ -53,7 +57,8 @@ bool ReadWriteAllSettings(QString &settingsFileName, quint8 mode);
 // Reads the tag files marked for automatic loading into their lists and
 // hands them to the tools through the exchange files (at start-up, so the
 // tools have them before the Tags page is ever opened). False when a marked
-// file could not be read or its exchange file written.
+// file could not be read or its exchange file written; each such file is
+// named in a warning, and the others still load.
 bool LoadAutoloadTagLists();
 
 // Moves the settings file into another folder: the ini in use becomes the
@@ -95,7 +100,8 @@ void ReadWriteColumnChoices(int listType, Inifileu2::TMyMemIniFile &ini, quint8 
 
 // Loads the lists of the list-using tools marked for automatic loading
 // (into the controller's lemmatiser; the tools load theirs on command).
-// False when a marked list could not be loaded.
+// False when a marked list could not be loaded; each such list is named in
+// a warning with the reason.
 bool LoadAutoloadListFiles();
 
 // A folder or file name fit for use: empty answers false; otherwise its

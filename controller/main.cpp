@@ -101,6 +101,8 @@ int main(int argc, char **argv)
     QString userFolder;
     try {
         userFolder = user_folder_utils::EstablishUserFolder();
+        if (userFolder.isEmpty())
+            return 1;  // the user chose to stop
     } catch (const std::runtime_error &e) {
         controller_startup::ReportStartupProblem(QString::fromUtf8(e.what()),
                                                  Mykpsmall::MB_ICONHAND);

@@ -4,6 +4,8 @@
 #include "qvhttp.h"
 #include "qvproxy.h"
 
+#include <algorithm>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -50,6 +52,14 @@ QString TDownLoadsList::AlreadyDownloaded(const QString &url) const
         if (URLFromFile(line) == url)
             return FileFromURL(line);
     return {};
+}
+
+bool TDownLoadsList::FileTakenByAnotherURL(const QString &file, const QString &url) const
+{
+    const QString lower = file.toLower();
+    return std::any_of(begin(), end(), [&](const QString &line) {
+        return FileFromURL(line) == lower && URLFromFile(line) != url;
+    });
 }
 
 void TDownLoadsList::RemoveFilelessURL(const QString &url)
@@ -126,7 +136,9 @@ QString URLExtension(const QString &url)
     return u'.' + SafeFileNameText(url.mid(p + 1));
 }
 
-QString LocalFileNameForURL(const QString &url)
+namespace {
+
+QString fileNameForURL(const QString &url, bool withHash)
 {
     QString ext = URLExtension(url);
     QString stem = url;
@@ -136,14 +148,22 @@ QString LocalFileNameForURL(const QString &url)
     stem = SafeFileNameText(stem);
     if (ext.isEmpty())
         ext = QStringLiteral(".htm");
+    // SafeFileNameText leaves only ASCII, so characters count bytes.
+    if (!withHash && stem.size() + ext.size() <= kMaxNameBytes)
+        return stem + ext;
     const QString hash = QString::fromLatin1(
         QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha256).toHex().left(10));
-    // SafeFileNameText leaves only ASCII, so characters count bytes.
-    const qsizetype room = kMaxNameBytes - ext.size() - hash.size() - 1;
     if (ext.size() > 32)
         ext = ext.left(32);
+    const qsizetype room = kMaxNameBytes - ext.size() - hash.size() - 1;
     return stem.left(std::max<qsizetype>(room, 0)) + u'~' + hash + ext;
 }
+
+}  // namespace
+
+QString LocalFileNameForURL(const QString &url) { return fileNameForURL(url, false); }
+
+QString HashedFileNameForURL(const QString &url) { return fileNameForURL(url, true); }
 
 bool DownloadURL(QString &local, const QString &url, const TDownloadProgress &bar, int timeoutMs)
 {
@@ -160,7 +180,11 @@ bool DownloadURL(QString &local, const QString &url, const TDownloadProgress &ba
     QUrl address = QUrl::fromUserInput(url);
     if (!qvhttp::IsWebUrl(address))
         return false;
-    const QString target = QDir(list.SaveFolder).filePath(LocalFileNameForURL(url));
+    // Addresses that read alike once made safe ("c.d" and "c-d") get files
+    // of their own.
+    QString target = QDir(list.SaveFolder).filePath(LocalFileNameForURL(url));
+    if (list.FileTakenByAnotherURL(target, url))
+        target = QDir(list.SaveFolder).filePath(HashedFileNameForURL(url));
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         return false;

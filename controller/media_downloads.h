@@ -4,8 +4,10 @@
 //
 // A download goes to a temporary file that takes its final name only when a
 // 2xx answer delivered the whole body; a failure leaves no file and records
-// nothing. The local name carries a short hash of the address, so two
-// addresses never share a file, and stays within 255 bytes.
+// nothing. The local name is the address made safe for a file name; it
+// carries a short hash of the address where it would pass 255 bytes or where
+// another address of the list already has a file of that name, so two
+// addresses never share a file.
 
 #include "standard_stringlists.h"
 
@@ -23,6 +25,8 @@ public:
     void Add(const QString &file, const QString &url);
     // The local file of the first line for exactly this URL, or empty.
     QString AlreadyDownloaded(const QString &url) const;
+    // Whether a line names this local file for another URL.
+    bool FileTakenByAnotherURL(const QString &file, const QString &url) const;
     // Deletes the first line for this URL when it has no file part.
     void RemoveFilelessURL(const QString &url);
     // Loads the list; lines whose file is gone keep only their URL.
@@ -40,8 +44,11 @@ TDownLoadsList &DownLoadsList();
 QString SafeFileNameText(const QString &text);
 QString URLExtension(const QString &url);
 // The local name of a URL: its text without "http://" made safe for a file
-// name, a short hash of the whole URL, then its extension (".htm" when none).
+// name, then its extension (".htm" when none). A name that would pass 255
+// bytes is cut and carries a short hash of the whole URL.
 QString LocalFileNameForURL(const QString &url);
+// The same name with the hash, whatever its length.
+QString HashedFileNameForURL(const QString &url);
 
 // The bar that shows a download: reset, range, position, hide.
 struct TDownloadProgress {

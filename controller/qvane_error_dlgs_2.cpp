@@ -1,5 +1,6 @@
 #include "qvane_error_dlgs_2.h"
 
+#include "DontTellMeAgainDlg.h"
 #include "Mykpsmall.h"
 
 namespace qvane_error_dlgs_2 {
@@ -8,8 +9,11 @@ using namespace Mykpsmall;
 
 namespace {
 const QString kCaption = QStringLiteral("Quorvane Tools");
+// Help pages of the boxes that have one.
+constexpr int kHelpStopList = 1460;
+constexpr int kHelpZScore = 2270;
+constexpr int kHelpFileTypes = 4770;
 bool stopListSlowSilenced = false;
-bool stopListDialogOpen = false;
 }  // namespace
 
 bool AskAboutNewerVersion(const QString &newVersion, const QString &runningVersion)
@@ -26,40 +30,52 @@ void SetStopListSlowSilenced(bool silenced) { stopListSlowSilenced = silenced; }
 
 bool WarnContinuousStopListSlow()
 {
-    if (stopListDialogOpen || stopListSlowSilenced)
+    // The warning waits for the user; one at a time.
+    static Mykpsmall::TReentryFlag open;
+    Mykpsmall::TReentryGuard guard(open);
+    if (!guard.entered() || stopListSlowSilenced)
         return false;
-    stopListDialogOpen = true;
-    const int answer = MyPMsgDlg(
-        QStringLiteral("A continuous stop list makes processing considerably slower."),
-        QStringLiteral("Stop List"), MB_OKCANCEL | MB_ICONEXCLAMATION);
-    stopListDialogOpen = false;
-    return answer == mrOK;
+    qvane_error_dlgs_3::TDontTellMeAgainDlg dialog(
+        QStringLiteral("Stop List"), QStringLiteral("A continuous stop list makes processing considerably slower."),
+        kHelpStopList, [] { stopListSlowSilenced = true; });
+    return dialog.exec() == QDialog::Accepted;
+}
+
+int ChosenUserFolderMissing(const QString &folder, const QString &pointerFile,
+                            const QString &defaultFolder)
+{
+    const QString text =
+        QStringLiteral("The settings folder\r%1\rnamed in\r%2\ris not there (is its disk "
+                       "connected?).\r\rYes: use the default folder\r%3\rfor this session only.\r"
+                       "No: use the default folder from now on.\rCancel: stop Quorvane Tools.")
+            .arg(folder, pointerFile, defaultFolder);
+    return MyPMsgDlg(text, kCaption, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
 }
 
 bool ZScoreNotForDatabase()
 {
     MyPMsgDlg(QStringLiteral("The z score cannot be chosen for a key words database."), kCaption,
-              MB_OK | MB_ICONINFORMATION);
+              MB_OK | MB_ICONINFORMATION | MB_HELP, kHelpZScore);
     return true;
 }
 
 bool FailedToAlterRegistry()
 {
     return MyPMsgDlg(QStringLiteral("Failed to change the file associations."), kCaption,
-                     MB_OK | MB_ICONHAND) == mrOK;
+                     MB_OK | MB_ICONHAND | MB_HELP, kHelpFileTypes) == mrOK;
 }
 
 bool ConfirmRegisterFileTypes(const QString &list)
 {
     return MyPMsgDlg(QStringLiteral("These file types will be opened by the suite:") + u'\r' + list,
-                     kCaption, MB_OKCANCEL | MB_ICONQUESTION) == mrOK;
+                     kCaption, MB_OKCANCEL | MB_ICONQUESTION | MB_HELP, kHelpFileTypes) == mrOK;
 }
 
 bool ConfirmUnregisterFileTypes(const QString &list)
 {
     return MyPMsgDlg(QStringLiteral("These file types will no longer be opened by the suite:") +
                          u'\r' + list,
-                     kCaption, MB_OKCANCEL | MB_ICONQUESTION) == mrOK;
+                     kCaption, MB_OKCANCEL | MB_ICONQUESTION | MB_HELP, kHelpFileTypes) == mrOK;
 }
 
 }  // namespace qvane_error_dlgs_2

@@ -20,4 +20,10 @@ bool FailedToAlterRegistry();
 bool ConfirmRegisterFileTypes(const QString &list);
 bool ConfirmUnregisterFileTypes(const QString &list);
 
+// The pointer file names a user folder that is not there: Yes uses the
+// default folder for this session, No uses it from now on, Cancel stops
+// (Mykpsmall::mrYes, mrNo, mrCancel).
+int ChosenUserFolderMissing(const QString &folder, const QString &pointerFile,
+                            const QString &defaultFolder);
+
 }  // namespace qvane_error_dlgs_2

@@ -15,14 +15,24 @@ QString DefaultUserFolder();
 // DefaultUserFolder() + "/settings_folder.txt".
 QString SettingsFolderFileName();
 // The "folder" value of the pointer file; empty when the file or the value
-// is missing.
+// is missing or the file cannot be read (File_utils::ReadFileBytes with
+// SettingsFileMaxBytes).
 QString ReadChosenUserFolder();
 
 // The start-up choice of the user folder: the pointer file's folder when it
-// names an existing folder; otherwise the default folder, which is recorded
-// in the pointer file (WriteSettingsFolderFile) and filled from the data
-// folder (CopySettingsFiles). The result is also published with
-// SetUserReadWriteDir.
+// names an existing folder. Without a pointer file (or folder in it), the
+// default folder, which is recorded in the pointer file
+// (WriteSettingsFolderFile) and filled from the data folder
+// (CopySettingsFiles). When the pointer file names a folder that is not
+// there, the user is asked: Yes uses the default folder for this session and
+// keeps the pointer file, No records the default folder in it, Cancel
+// answers empty (the controller stops); the default folder is then filled
+// only when it holds no settings file, so nothing of the user's in it is
+// replaced. A pointer file that cannot be read (too large, a folder, no
+// permission) is named in a warning, left as it is, and the default folder
+// serves this session. The result is also published with SetUserReadWriteDir.
 QString EstablishUserFolder();
+// The settings ini in folder.
+QString SettingsIniFileIn(const QString &folder);
 
 }  // namespace user_folder_utils

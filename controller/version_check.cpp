@@ -130,6 +130,14 @@ void FetchVersionFromWeb(const QString &proxy, const QString &port, QString &ver
         version = VersionFromPage(lastPage);
 }
 
+QString NoVersionsPageMessage(const QString &settingsFile)
+{
+    return QStringLiteral("No address is set for the versions page, so there is nothing to compare "
+                          "this version with.\n\nSet \"%1\" in the [%2] section of %3 to the "
+                          "address of the versions page.")
+        .arg(VersionsPageKey, VersionsPageSection, settingsFile);
+}
+
 bool VersionCheckDone() { return checkDone; }
 void ResetVersionCheckDone() { checkDone = false; }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Connection test, proxy and the check for a newer version of the suite.
 //
-// The versions page is an address the user sets (none by default); its
+// The versions page is an address the user sets in the settings file (none
+// by default); its
 // version is the text between "<H2>Version " and the next "</H2>". A newer
 // version is announced and its page opened in the browser: nothing that is
 // downloaded is ever run.
@@ -29,7 +30,11 @@ bool CanAttemptConnect();
 // to internet" when false.
 bool CanConnect();
 
-// The versions page address (a setting; empty means no check is possible).
+// The versions page address, read from the settings file's key
+// VersionsPageKey of section VersionsPageSection; empty means not set, and
+// no check is possible.
+inline const QString VersionsPageSection = QStringLiteral("ADVANCED");
+inline const QString VersionsPageKey = QStringLiteral("versions page");
 QString VersionsPageAddress();
 void SetVersionsPageAddress(const QString &address);
 
@@ -45,6 +50,9 @@ QString LastVersionPage();
 // version := the version named by the page, empty when none could be had.
 void FetchVersionFromWeb(const QString &proxy, const QString &port, QString &version,
                          int timeoutMs = 40000);
+
+// What to say when no versions page is set: which key of which file to set.
+QString NoVersionsPageMessage(const QString &settingsFile);
 
 // Whether CheckForNewerVersion ran during this run of the program.
 bool VersionCheckDone();

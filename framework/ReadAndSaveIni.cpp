@@ -253,18 +253,60 @@ void ReadWriteComponents(QObject *owner, TMyIniFile &ini, int mode)
     walk(owner, ini, mode == rwRestore, {});
 }
 
-void ReadFormState(QWidget *form, const QString &fileName)
+TFormStateFault CheckFormStateFile(const QString &fileName)
 {
-    if (!File_utils::DriveAndFileExist(fileName))
-        return;
-    TMyIniFile ini(fileName);
-    walk(form, ini, true, {});
+    if (fileName.isEmpty())
+        return TFormStateFault::NoFile;
+    const QFileInfo info(fileName);
+    if (!info.exists()) {
+        // Made at the save, in a folder that is writable or yet to be made.
+        const QFileInfo folder(info.absolutePath());
+        return folder.exists() && (!folder.isDir() || !folder.isWritable()) ? TFormStateFault::ReadOnly
+                                                                           : TFormStateFault::None;
+    }
+    if (!info.isFile())
+        return TFormStateFault::NotAFile;
+    if (info.size() > MaxFormStateBytes)
+        return TFormStateFault::TooLarge;
+    if (!info.isReadable() || !QFile(fileName).open(QIODevice::ReadOnly))
+        return TFormStateFault::Unreadable;
+    if (!info.isWritable() || !QFileInfo(info.absolutePath()).isWritable())
+        return TFormStateFault::ReadOnly;
+    return TFormStateFault::None;
+}
+
+QString FormStateFaultText(TFormStateFault fault)
+{
+    switch (fault) {
+    case TFormStateFault::None: break;
+    case TFormStateFault::NoFile: return QStringLiteral("no user folder is known");
+    case TFormStateFault::NotAFile: return QStringLiteral("it is not a file");
+    case TFormStateFault::TooLarge:
+        return QStringLiteral("it is larger than %1 MB, too large to be read")
+            .arg(MaxFormStateBytes >> 20);
+    case TFormStateFault::Unreadable: return QStringLiteral("it cannot be read");
+    case TFormStateFault::ReadOnly: return QStringLiteral("it is read-only");
+    }
+    return {};
+}
+
+TFormStateFault ReadFormState(QWidget *form, const QString &fileName)
+{
+    const TFormStateFault fault = CheckFormStateFile(fileName);
+    if ((fault == TFormStateFault::None || fault == TFormStateFault::ReadOnly) &&
+        File_utils::DriveAndFileExist(fileName)) {
+        TMyIniFile ini(fileName);
+        walk(form, ini, true, {});
+    }
+    return fault;
 }
 
 bool SaveFormState(QWidget *form, const QString &fileName, const QStringList &leaveOut)
 {
+    if (CheckFormStateFile(fileName) != TFormStateFault::None)
+        return false;
     TMyIniFile ini(fileName);
-    File_utils::ForceDirectories(QFileInfo(fileName).absolutePath());
+    File_utils::ForcePrivateDirectories(QFileInfo(fileName).absolutePath());
     walk(form, ini, false, leaveOut);
     return ini.UpdateFile();
 }

@@ -56,11 +56,32 @@ enum TReadWriteMode { rwSave = 0, rwRestore = 1 };
 
 // Walks the children of owner in their order (mode 1 restore, 0 save).
 void ReadWriteComponents(QObject *owner, TMyIniFile &ini, int mode);
-// Restores every control of the form when the file exists.
-void ReadFormState(QWidget *form, const QString &fileName);
+
+// A form-state file is far smaller than this; a larger one is neither read
+// nor saved over.
+constexpr qint64 MaxFormStateBytes = qint64(4) << 20;
+
+// What keeps a form-state file from being read or saved.
+enum class TFormStateFault {
+    None,        // readable and writable, or not there and can be made
+    NoFile,      // no file name (no user folder is known)
+    NotAFile,    // a folder, or anything else that is no plain file
+    TooLarge,    // more than MaxFormStateBytes
+    Unreadable,  // cannot be opened for reading
+    ReadOnly,    // can be read, but neither it nor its folder can be written
+};
+TFormStateFault CheckFormStateFile(const QString &fileName);
+// Why a fault keeps the state from being saved, as the user is told it.
+QString FormStateFaultText(TFormStateFault fault);
+
+// Restores every control of the form when the file exists and can be read
+// (a read-only file can). Returns what was wrong with the file; the form
+// keeps its controls as they are unless the fault is None or ReadOnly.
+TFormStateFault ReadFormState(QWidget *form, const QString &fileName);
 // Saves every control of the form (sections of controls that no longer
-// exist stay); creates the file's folder. Controls whose object name is in
-// leaveOut are not saved. False when the file could not be written.
+// exist stay); creates the file's folder (private to its owner). Controls
+// whose object name is in leaveOut are not saved. False when the file has a
+// fault or could not be written; nothing is then changed on disk.
 bool SaveFormState(QWidget *form, const QString &fileName, const QStringList &leaveOut = {});
 
 // The suite's scrambler for stored passwords: in place, byte j combined with

@@ -4,6 +4,7 @@
 #include "File_utils.h"
 #include "Generalruntime2const.h"
 #include "My_types.h"
+#include "Myfilestreamu.h"
 #include "Mykpsmall.h"
 #include "Wingenok.h"
 #include "qvcodepages.h"
@@ -85,11 +86,32 @@ bool TQVFileDetails::WriteToFile(const QString &fileName)
     return file.open(QIODevice::WriteOnly) && SaveToStream(file) && file.commit();
 }
 
+QString TQVFileDetails::withMember(qint64 index, const QString &archiveName) const
+{
+    const Wdef::TChosenFile_BaseRec &d = Files()[size_t(index)]->data;
+    if (d.zip_entry <= 0)
+        return archiveName;
+    const QString archive = FullFilename(index);
+    const QString key = archive + u'\n' + QString::number(d.zip_entry);
+    auto found = fMemberNames.constFind(key);
+    if (found == fMemberNames.constEnd())
+        found = fMemberNames.insert(key, Myfilestreamu::ZipMemberName(archive, d.zip_entry));
+    const QString member = found->isEmpty() ? QStringLiteral("#%1").arg(d.zip_entry) : *found;
+    return archiveName + QStringLiteral(": ") + member;
+}
+
+QString TQVFileDetails::ShownName(qint64 index) const
+{
+    return withMember(index, Files()[size_t(index)]->data.short_name);
+}
+
+QString TQVFileDetails::ShownFullName(qint64 index) const { return withMember(index, FullFilename(index)); }
+
 bool TQVFileDetails::WriteToFileAsPlainText(const QString &fileName)
 {
     QString text;
     for (qint64 i = 0; i < FileCount(); ++i)
-        text += FullFilename(i) + QStringLiteral("\r\n");
+        text += ShownFullName(i) + QStringLiteral("\r\n");
     QSaveFile file(fileName);
     const QByteArray bytes = QByteArray("\xFF\xFE", 2) + qvcodepages::FromUnicode(text, qvcodepages::CP_UTF16LE);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
@@ -186,7 +208,7 @@ void TQVFileDetails::Print(const QFont &AFont, quint8 ATool, QPagedPaintDevice &
             y = top;
         }
         const Wdef::TChosenFile_BaseRec &d = Files()[size_t(i)]->data;
-        text(x0, x1, FullFilename(i), Qt::AlignRight);
+        text(x0, x1, ShownFullName(i), Qt::AlignRight);
         const QString cells[] = {SizeAsString(d.size), WordsAsString(d.words), KindAsString(d.kinds),
                                  WantedAsString(d.wanted)};
         for (int c = 0; c < 4; ++c)

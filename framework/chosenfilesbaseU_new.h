@@ -15,6 +15,7 @@
 #include "chosenfilesbase_private.h"
 
 #include <QFont>
+#include <QHash>
 #include <QPagedPaintDevice>
 #include <QString>
 
@@ -42,6 +43,13 @@ public:
     // Full names, one per line, UTF-16 little-endian with byte-order mark.
     bool WriteToFileAsPlainText(const QString &fileName);
 
+    // A zip member's name, the archive's and its own path inside it
+    // ("bundle.zip: docs/a.txt"; the full form starts with the archive's
+    // folder); a plain file's as it is. What the chosen list shows, prints
+    // and writes as text, so that members of one archive can be told apart.
+    QString ShownName(qint64 index) const;
+    QString ShownFullName(qint64 index) const;
+
     // The tool's exchange file in the swap folder.
     QString TempFilename() const;
     bool SavedToTempFile();
@@ -54,6 +62,11 @@ public:
     static QString SizeAsString(qint64 size);
     static QString WordsAsString(qint32 words);
     static QString WantedAsString(Wdef::TFileWantedType wanted);
+
+private:
+    QString withMember(qint64 index, const QString &archiveName) const;
+    // Member paths read from the archives, by archive and member number.
+    mutable QHash<QString, QString> fMemberNames;
 };
 
 // The recent-texts file of a tool in the user folder.

@@ -429,12 +429,13 @@ TChosenFileDetailsFullRec TSharedChosenFilesClass::GetFullFileDetails(qint64 ind
     return result;
 }
 
-QString TSharedChosenFilesClass::TempFilewithZipOpened(qint64 index) const
+QString TSharedChosenFilesClass::TempFilewithZipOpened(qint64 index, QString *error) const
 {
     if (ZipEntryOf(index) <= 0)
         return {};
     QString temp;
-    Myfilestreamu::OpenedAZipFileToTempDir(FullFilename(index), ZipEntryOf(index), temp);
+    Myfilestreamu::OpenedAZipFileToTempDir(FullFilename(index), ZipEntryOf(index), temp,
+                                           Myfilestreamu::kZipMemberCap, error);
     return temp;
 }
 

@@ -130,8 +130,8 @@ public:
     QString FullFilename(qint64 index) const;
     TChosenFileDetailsFullRec GetFullFileDetails(qint64 index);
     // The zip member unpacked into the swap folder; empty for a plain file
-    // or when it cannot be unpacked.
-    QString TempFilewithZipOpened(qint64 index) const;
+    // or when it cannot be unpacked (then *error says why).
+    QString TempFilewithZipOpened(qint64 index, QString *error = nullptr) const;
     void StopCollecting();
 
     // The whole chosen-texts file form (chosenfilesbaseU_new.h). Reading

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <iterator>
@@ -187,9 +188,13 @@ bool TFavouriteLangs::ReadAllFavouritesFromFile(const QString &fileName, const Q
     Logging_utilities::LogIfKeeping(QStringLiteral("attempting to read languages file ") + fileName);
     static Mykpsmall::TReentryFlag busy;
     Mykpsmall::TReentryGuard guard(busy);
+    fReadProblem.clear();
     if (!guard.entered() || !QFile::exists(fileName))
         return false;
     const Inifileu2::TMyMemIniFile ini(fileName);
+    fReadProblem = ini.ReadProblem();
+    if (!fReadProblem.isEmpty())
+        return false;
     // Sort key (language name) and section, every user-defined section
     // whatever its number, then the system languages that have a section.
     QList<QPair<QString, QString>> found;
@@ -203,10 +208,14 @@ bool TFavouriteLangs::ReadAllFavouritesFromFile(const QString &fileName, const Q
     std::stable_sort(found.begin(), found.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     Clear();
+    // Each name once, found in a hash: a long file loads in linear time.
+    QSet<QString> names;
     for (const auto &f : found) {
         fixed_lang_details_rec32 d;
-        if (ReadLanguageSection(f.second, ini, d))
-            AddToFavourites(d);
+        if (ReadLanguageSection(f.second, ini, d) && !names.contains(nameOf(d))) {
+            names.insert(nameOf(d));
+            Add(d);
+        }
         Mykpsmall::MyYieldProcess();
     }
     return true;
@@ -223,6 +232,9 @@ bool TFavouriteLangs::SaveAllFavouritesToFile(const QString &fileName) const
             return false;
     }
     Inifileu2::TMyMemIniFile out(fileName);
+    // A file that cannot be read is the user's to mend, never replaced.
+    if (!out.ReadProblem().isEmpty())
+        return false;
     out.SetStrings(ini.GetStrings());
     return out.UpdateFile();
 }

@@ -40,10 +40,13 @@ public:
 
     // Loads every language of the file, ordered by language name: the
     // system languages named in allNames and every user-defined one. False
-    // (and the list untouched) when the file is missing.
+    // (and the list untouched) when the file is missing or cannot be read
+    // (Inifileu2::TMyMemIniFile::ReadProblem, then also in ReadProblem).
     bool ReadAllFavouritesFromFile(const QString &fileName, const QStringList &allNames);
+    QString ReadProblem() const { return fReadProblem; }
     // Rewrites the file (through a temporary file); user-defined languages
-    // are numbered 1, 2, ... in list order. False when it could not be written.
+    // are numbered 1, 2, ... in list order. False when it could not be
+    // written, or when the file there cannot be read (it is left as it is).
     bool SaveAllFavouritesToFile(const QString &fileName) const;
 
     static bool ReadLanguageSection(const QString &section, const Inifileu2::TMyMemIniFile &ini,
@@ -53,6 +56,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<shared_language_unit::TLangDetailsHolder>> fItems;
+    QString fReadProblem;
 };
 
 }  // namespace favourite_lang_unit

@@ -40,8 +40,19 @@ QString HelpFolder(const QString &language)
 
 bool ShowHelpContext(int context)
 {
-    const QString page = HelpPageFor(context, HelpFolder());
-    return !page.isEmpty() && qvplatform::OpenDocument(page);
+    const QString folder = HelpFolder();
+    const QString page = HelpPageFor(context, folder);
+    if (!page.isEmpty() && qvplatform::OpenDocument(page))
+        return true;
+    // Asked for help, the user gets an answer either way.
+    Mykpsmall::MyPMsgDlg(
+        page.isEmpty()
+            ? QStringLiteral("The help pages are not installed (looked in %1).").arg(QDir::toNativeSeparators(folder))
+            : QStringLiteral("The help page %1 could not be shown: no web browser could be started. "
+                             "Choose a default web browser in your desktop's settings.")
+                  .arg(QDir::toNativeSeparators(page)),
+        QString(), Mykpsmall::MB_ICONEXCLAMATION);
+    return false;
 }
 
 void InstallHelp()

@@ -12,7 +12,8 @@ namespace help_pages {
 QString HelpPageFor(int context, const QString &helpFolder);
 // The help folder of the interface language, English when it has none.
 QString HelpFolder(const QString &language = QStringLiteral("en"));
-// Opens the page of a help context; false when there is none.
+// Opens the page of a help context; when there is none or nothing could
+// show it, says so in a message box and gives false.
 bool ShowHelpContext(int context);
 // Makes ShowHelpContext the program's help (Mykpsmall::ShowHelpContextProc).
 void InstallHelp();

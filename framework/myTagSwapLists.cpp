@@ -1,5 +1,7 @@
 #include "myTagSwapLists.h"
 
+#include "File_utils.h"
+
 #include "Myfilestreamu.h"
 #include "Mykpsmall.h"
 #include "Wdef_mini.h"
@@ -128,12 +130,15 @@ TBaseSwapList::TBaseSwapList(quint32 anLCID, quint16 aCodepage)
 bool TBaseSwapList::ReadFromUserSpecifiedFile(const QString &fileName)
 {
     fWrong_Format_strs = 0;
-    QFile file(fileName);
-    if (!file.exists())
+    fReadProblem.clear();
+    QByteArray bytes;
+    switch (File_utils::ReadFileBytes(fileName, File_utils::SettingsFileMaxBytes, bytes, &fReadProblem)) {
+    case File_utils::TReadOutcome::Read: break;
+    case File_utils::TReadOutcome::Missing:
+        fReadProblem = QStringLiteral("it is not there");
         return false;
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
+    case File_utils::TReadOutcome::Refused: return false;
+    }
     if (bytes.size() < 2)
         return true;
     qvcodepages::TextEncoding encoding = qvcodepages::TextEncoding::Ansi;
@@ -429,15 +434,22 @@ QString TTagsToTranslateList::TempFilename() const { return exchangeFile(u"entit
 void TTagsToTranslateList::AddEntryFromText(const QString &entry)
 {
     fbasedata = TTranslateTagRec();
+    // An entity, one blank, then the replacing character (literal or
+    // numbered). A line without a blank, or one that starts with it, has an
+    // empty entity and its first character after the blank as the
+    // character; such a line of one character, or with a number there, is
+    // wrongly formed.
     const qsizetype blank = entry.indexOf(u' ');
-    // An entity, one blank, then the character (literal or numbered).
-    if (blank <= 0 || blank + 1 >= entry.size()) {
+    const qsizetype after = blank + 1;
+    if (after >= entry.size() ||
+        (blank <= 0 && (entry.size() == after + 1 || myUnicodeNew::IsHashOrBrace(entry.at(after))))) {
         TryToFuss(entry);
         return;
     }
-    fbasedata.long_form = entry.left(blank);
-    QString rest = entry.mid(blank + 1).trimmed();
-    if (myUnicodeNew::IsHashOrBrace(rest.at(0)) && rest.size() >= 2) {
+    fbasedata.long_form = entry.left(std::max<qsizetype>(blank, 0));
+    fbasedata.short_form = entry.at(after).unicode();
+    if (myUnicodeNew::IsHashOrBrace(entry.at(after)) && entry.size() - after >= 2) {
+        QString rest = entry.mid(after).trimmed();
         const int code = myUnicodeNew::MyFormatValidNumberStr(rest);
         if (code < 0) {
             TryToFuss(entry);
@@ -450,8 +462,6 @@ void TTagsToTranslateList::AddEntryFromText(const QString &entry)
         } else {
             fbasedata.short_form = rest.at(0).unicode();  // first unit of the code point
         }
-    } else {
-        fbasedata.short_form = rest.at(0).unicode();
     }
     QList<quint16> types;
     const char16_t c = fbasedata.short_form;

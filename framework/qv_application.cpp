@@ -2,6 +2,7 @@
 
 #include "Logging_utilities.h"
 #include "Mykpsmall.h"
+#include "hint_text.h"
 
 #include <exception>
 #include <new>
@@ -31,6 +32,11 @@ bool DeliverReportingErrors(const std::function<bool()> &deliver)
         report(QStringLiteral("An unknown error occurred."));
     }
     return false;
+}
+
+TQvApplication::TQvApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    hint_text::InstallHintSplitter();
 }
 
 bool TQvApplication::notify(QObject *receiver, QEvent *event)

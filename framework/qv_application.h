@@ -18,7 +18,9 @@ bool DeliverReportingErrors(const std::function<bool()> &deliver);
 class TQvApplication : public QApplication
 {
 public:
-    using QApplication::QApplication;
+    // Also installs the hint splitter (hint_text): tool tips show the short
+    // part of a "short|long" hint, status bars the long part.
+    TQvApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 };
 

@@ -63,6 +63,12 @@ Mykpsmall::TReentryFlag launching;
 
 bool LaunchInProgress() { return launching.busy(); }
 
+bool ToolInstalled(quint8 tool)
+{
+    const QString file = My_types::GetFullToolFilename(tool);
+    return !file.isEmpty() && qvplatform::IsExecutableFile(file);
+}
+
 bool LaunchTool(quint8 tool, const QString &params, bool flag)
 {
     if (tool == My_types_mini::tt_controller && VEDRIX5::GetShellWnd() != 0)
@@ -70,9 +76,9 @@ bool LaunchTool(quint8 tool, const QString &params, bool flag)
     Mykpsmall::TReentryGuard guard(launching);
     if (!guard.entered())
         return false;
-    const QString file = My_types::GetFullToolFilename(tool);
-    if (file.isEmpty() || !qvplatform::IsExecutableFile(file))
+    if (!ToolInstalled(tool))
         return false;
+    const QString file = My_types::GetFullToolFilename(tool);
     QElapsedTimer clock;
     clock.start();
     QString parameters = params;
@@ -164,8 +170,14 @@ void RegisterToolWindow()
 
 QString ToolIniFileName()
 {
-    return File_utils::IncludeTrailingPathDelimiter(VEDRIX5::GetUserReadWriteDir()) +
-           programFileName() + QStringLiteral(".ini");
+    // Never the root of the file system: without a known user folder (the
+    // controller refused to start) the default one is used.
+    QString folder = VEDRIX5::GetUserReadWriteDir();
+    if (folder.isEmpty())
+        folder = qvplatform::DefaultUserFolder();
+    if (folder.isEmpty())
+        return {};
+    return File_utils::IncludeTrailingPathDelimiter(folder) + programFileName() + QStringLiteral(".ini");
 }
 
 QString InterfacesFolder()
@@ -289,7 +301,7 @@ quint16 CopyOneSettingsFile(const QString &source, const QString &target, bool b
             if (answer == Mykpsmall::mrYesToAll)
                 ask = false;
         }
-        if (backup && !copyOver(target, backupName(target)))
+        if (backup && !File_utils::KeepBackup(target, backupName(target)))
             return CopyFailed;  // never replace a file whose backup failed
     }
     return copyOver(source, target) ? answer : CopyFailed;
@@ -308,6 +320,7 @@ bool CopySettingsFiles(const QString &from, const QString &to)
     };
     if (!Wingenok::ProceedIfLittleDiskSpace(to, 10485760, askUser))
         return false;
+    File_utils::ForcePrivateDirectories(to);
     bool ask = true;
     bool allCopied = true;
     int position = 0;

@@ -50,6 +50,8 @@ struct TToolCommand {
 // executable, could not be started ("Can't start" box) or did not report
 // within 30 seconds, and at once while another launch is still waiting.
 bool LaunchTool(quint8 tool, const QString &params, bool flag);
+// Whether the program of tool is installed (its file is there and can run).
+bool ToolInstalled(quint8 tool);
 // True while LaunchTool waits for a tool (a second launch is turned away).
 bool LaunchInProgress();
 // The controller's WM_TOOL_WINDOW_OPENED handler calls this: when tool is
@@ -72,7 +74,9 @@ bool DecodeToolCommand(TMessage &message, TToolCommand &command);
 // reports it to the controller) and as the tool's active main window.
 void RegisterToolWindow();
 
-// The tool's form-state ini: user folder + program file name + ".ini".
+// The tool's form-state ini: user folder + program file name + ".ini". With
+// no user folder known, the default user folder's; empty when that is
+// unknown too.
 QString ToolIniFileName();
 // The user folder's "interfaces" folder (no trailing delimiter).
 QString InterfacesFolder();

@@ -4,6 +4,7 @@
 
 #include "MultiPurposeDrawgridU.h"
 
+#include "File_utils.h"
 #include "Logging_utilities.h"
 #include "Mykpsmall.h"
 #include "My_xml.h"
@@ -154,15 +155,11 @@ QStringView ColumnTag(char16_t (&tag)[16], int col, bool closing)
 QString EscapeScratch;
 
 // An existing file is copied to its name + ".BAK" (an older backup is
-// replaced); false when that cannot be done.
+// replaced once the new one is whole); false when that cannot be done. The
+// writers may write the file in place, so the backup is a copy.
 bool MakeBackup(const QString &name)
 {
-    if (!QFileInfo::exists(name))
-        return true;
-    const QString bak = name + QStringLiteral(".BAK");
-    if (QFileInfo::exists(bak) && !QFile::remove(bak))
-        return false;
-    return QFile::copy(name, bak);
+    return File_utils::KeepBackup(name, name + QStringLiteral(".BAK"), File_utils::TBackupBy::Copy);
 }
 
 QString Escaped(const QString &text)

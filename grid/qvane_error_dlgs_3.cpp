@@ -1,15 +1,13 @@
 #include "qvane_error_dlgs_3.h"
 
+#include "DontTellMeAgainDlg.h"
+
 #include "Generalruntime2const.h"
 #include "Mykpsmall.h"
 #include "qvdocuments.h"
 
-#include <QCheckBox>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
 #include <QPointer>
-#include <QVBoxLayout>
 
 namespace qvane_error_dlgs_3 {
 
@@ -21,39 +19,6 @@ bool dont_tell_network_slow_again = false;
 namespace {
 
 const QString caption = QStringLiteral("Quorvane Tools");
-
-// A reminder with a tick box that stops it for the rest of the program.
-class TDontTellMeAgainDlg : public QDialog {
-public:
-    TDontTellMeAgainDlg(const QString &title, const QString &text, int helpContext)
-    {
-        setObjectName(QStringLiteral("DontTellMeAgainDlg"));
-        setWindowTitle(title);
-        setAttribute(Qt::WA_DeleteOnClose);
-        auto *layout = new QVBoxLayout(this);
-        auto *label = new QLabel(text, this);
-        label->setWordWrap(true);
-        label->setTextFormat(Qt::PlainText);
-        layout->addWidget(label);
-        dontTell = new QCheckBox(_QVDontTellMeAgain, this);
-        dontTell->setObjectName(QStringLiteral("DontTellCheckBox"));
-        layout->addWidget(dontTell);
-        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Help, this);
-        layout->addWidget(buttons);
-        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::helpRequested, this, [helpContext] {
-            if (ShowHelpContextProc)
-                ShowHelpContextProc(helpContext);
-        });
-        connect(this, &QDialog::finished, this, [this] {
-            if (dontTell->isChecked())
-                dont_tell_network_slow_again = true;
-        });
-    }
-
-private:
-    QCheckBox *dontTell;
-};
 
 QPointer<QDialog> networkReminder;
 
@@ -87,7 +52,9 @@ void BeAwareNetworkIsSlow()
 {
     if (dont_tell_network_slow_again || networkReminder)
         return;
-    networkReminder = new TDontTellMeAgainDlg(_QVNetwork, _QVBeAwareNetworkIsSlow, hcNetworkIsSlow);
+    networkReminder = new TDontTellMeAgainDlg(_QVNetwork, _QVBeAwareNetworkIsSlow, hcNetworkIsSlow,
+                                              [] { dont_tell_network_slow_again = true; });
+    networkReminder->setAttribute(Qt::WA_DeleteOnClose);
     networkReminder->show();
 }
 

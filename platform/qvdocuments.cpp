@@ -1,7 +1,7 @@
 #include "qvdocuments.h"
 
 #include "qvprocess.h"
-#include "qvruntimedir.h"
+#include "qvviewcopies.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -9,6 +9,8 @@
 #include <QMimeDatabase>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+
+#include <memory>
 
 namespace qvplatform {
 
@@ -26,28 +28,45 @@ bool isRegularFile(const QString &fileName)
 // takes it for plain text; empty on failure.
 QString plainTextCopy(const QString &fileName)
 {
-    const QString swap = SwapDir();
     QFile in(fileName);
-    if (swap.isEmpty() || !in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly))
         return {};
-    QTemporaryFile out(swap + QStringLiteral("/view-XXXXXX.txt"));
-    if (!out.open())
+    const std::unique_ptr<QTemporaryFile> out =
+        NewViewCopy(QStringLiteral("view"), QStringLiteral(".txt"), in.size(), nullptr);
+    if (!out)
         return {};
+    qint64 written = 0;
     while (!in.atEnd()) {
         const QByteArray block = in.read(1 << 16);
-        if (block.isEmpty() || out.write(block) != block.size())
+        written += block.size();
+        if (block.isEmpty() || written > MaxViewCopiesBytes || out->write(block) != block.size())
             return {};
     }
-    if (!out.flush())
+    if (!out->flush())
         return {};
-    out.setAutoRemove(false);
-    return out.fileName();
+    out->setAutoRemove(false);
+    return out->fileName();
 }
 
 bool openAsPlainText(const QString &fileName)
 {
     const QString copy = plainTextCopy(fileName);
     return !copy.isEmpty() && OpenUrlProc(QUrl::fromLocalFile(copy));
+}
+
+// The terminal emulator a terminal program is run in: $TERMINAL, else
+// x-terminal-emulator, else xterm; empty when none is installed. Each takes
+// "-e program arguments...".
+QString terminalEmulator()
+{
+    QStringList candidates = SplitParameters(qEnvironmentVariable("TERMINAL")).mid(0, 1);
+    candidates << QStringLiteral("x-terminal-emulator") << QStringLiteral("xterm");
+    for (const QString &name : candidates) {
+        const QString program = QStandardPaths::findExecutable(name);
+        if (!program.isEmpty())
+            return program;
+    }
+    return {};
 }
 
 }  // namespace
@@ -87,6 +106,19 @@ bool OpenTextInEditor(const QString &fileName)
 {
     if (!isRegularFile(fileName))
         return false;
+    const QString file = QFileInfo(fileName).absoluteFilePath();
+    const QMimeDatabase db;
+    const bool opened = !CouldBeRun(fileName) && db.mimeTypeForFile(fileName).name() == u"text/plain"
+                            ? OpenUrlProc(QUrl::fromLocalFile(file))
+                            : openAsPlainText(fileName);
+    if (opened)
+        return true;
+    // No desktop handler: the user's editor, a terminal program as often as
+    // not, inside a terminal emulator. Never without one: it would write its
+    // screen into our output and outlive us unseen.
+    const QString terminal = terminalEmulator();
+    if (terminal.isEmpty())
+        return false;
     for (const char *variable : {"VISUAL", "EDITOR"}) {
         QStringList command = SplitParameters(qEnvironmentVariable(variable));
         if (command.isEmpty())
@@ -94,13 +126,9 @@ bool OpenTextInEditor(const QString &fileName)
         const QString program = QStandardPaths::findExecutable(command.takeFirst());
         if (program.isEmpty())
             continue;
-        return StartProgram(program, command << QFileInfo(fileName).absoluteFilePath());
+        return StartProgram(terminal, QStringList{QStringLiteral("-e"), program} + command << file);
     }
-    const QMimeDatabase db;
-    if (!CouldBeRun(fileName) &&
-        db.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension).name() == u"text/plain")
-        return OpenUrlProc(QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()));
-    return openAsPlainText(fileName);
+    return false;
 }
 
 }  // namespace qvplatform

@@ -1,9 +1,11 @@
 #include "qvmessages.h"
 
 #include "qvhooks.h"
+#include "qvprocess.h"
 #include "qvruntimedir.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QByteArray>
 #include <QGuiApplication>
@@ -292,6 +294,19 @@ QString EndpointPath(qint64 pid)
     return dir + QStringLiteral("/msg-%1").arg(pid);
 }
 
+void RemoveStaleEndpoints()
+{
+    const QString dir = RuntimeDir();
+    if (dir.isEmpty())
+        return;
+    for (const QString &name : QDir(dir).entryList({QStringLiteral("msg-*")}, QDir::System | QDir::Files)) {
+        bool ok = false;
+        const qint64 pid = name.mid(4).toLongLong(&ok);
+        if (ok && pid > 0 && pid != ::getpid() && !ProcessAlive(pid))
+            QFile::remove(QDir(dir).filePath(name));
+    }
+}
+
 bool OpenEndpoint()
 {
     auto &e = endpoint();
@@ -326,6 +341,7 @@ bool OpenEndpoint()
         return false;
     }
     ::chmod(addr.sun_path, 0600);
+    RemoveStaleEndpoints();
     e.fd = fd;
     e.path = path;
     e.notifier = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());

@@ -104,6 +104,10 @@ QString EndpointPath(qint64 pid);
 // RegisterWindow). False, with a message in LastEndpointError, when the
 // run-time folder or the socket cannot be had.
 bool OpenEndpoint();
+// Removes the sockets of programs that have ended without closing them (a
+// start killed on its way); OpenEndpoint does this each time a program
+// opens its own.
+void RemoveStaleEndpoints();
 QString LastEndpointError();
 
 // Size in bytes of one frame on the wire.

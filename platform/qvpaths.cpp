@@ -64,4 +64,10 @@ bool IsOnNetworkFileSystem(const QString &folder)
                                    QString::fromLatin1(QStorageInfo(folder).fileSystemType()));
 }
 
+QString DefaultUserFolder()
+{
+    const QString documents = DocumentsFolder();
+    return documents.isEmpty() ? QString() : QDir::cleanPath(documents) + QStringLiteral("/qvane5");
+}
+
 }  // namespace qvplatform

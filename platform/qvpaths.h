@@ -22,4 +22,8 @@ bool IsOnNetworkFileSystem(const QString &folder);
 // FUSE mounts, its type name as the mount table gives it ("fuse.sshfs").
 bool IsNetworkFileSystemType(quint64 magic, const QString &typeName);
 
+// The default user folder: the documents folder + "/qvane5" (no trailing
+// delimiter); empty when the documents folder cannot be found.
+QString DefaultUserFolder();
+
 }  // namespace qvplatform

@@ -66,6 +66,15 @@ ECFileError::ECFileError(TCFileErrorCode code, const QString &path, const QStrin
 {
 }
 
+void RequireSaveTarget(const QString &path, TCFileErrorCode code)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        throw ECFileError(code, path, QStringLiteral("it is a folder"));
+    if (info.exists() && !info.isFile())
+        throw ECFileError(code, path, QStringLiteral("it is no regular file (a FIFO, device or socket)"));
+}
+
 // ------------------------------------------------------------------ items
 
 TCFileItem::TCFileItem(TCFile *owner, const QString &wideName)
@@ -269,8 +278,7 @@ TCFile::TCFile(TCFileCreateMode mode, const QString &fileName) : FName(fileName)
         // temporary file beside it shows that the folder takes new files.
         if (fileName.isEmpty())
             throw ECFileError(ECFILE_CREATE_DOCFILE, fileName, QStringLiteral("no file name"));
-        if (QFileInfo(fileName).isDir())
-            throw ECFileError(ECFILE_CREATE_DOCFILE, fileName, QStringLiteral("it is a folder"));
+        RequireSaveTarget(fileName, ECFILE_CREATE_DOCFILE);
         QFile existing(fileName);
         if (existing.exists() && existing.open(QIODevice::ReadOnly) && !LockExclusive(existing))
             throw ECFileError(ECFILE_CREATE_DOCFILE, fileName,
@@ -348,7 +356,8 @@ void TCFile::CommitRoot()
         FLockBytes = bytes;
     } else {
         QSaveFile file(FName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) || !CFileFormat::WriteAll(file, bytes) || !file.flush() ||
+            !file.commit())
             throw ECFileError(ECFILE_COMMIT_STORAGE, FName, file.errorString());
     }
     FDirty = false;

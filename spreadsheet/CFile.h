@@ -55,6 +55,11 @@ private:
     TCFileErrorCode FErrorCode;
 };
 
+// Raises ECFileError (code, path, why) unless path names a regular file or
+// nothing: a save would put a regular file in the place of a folder, a FIFO,
+// a device or a socket.
+void RequireSaveTarget(const QString &path, TCFileErrorCode code);
+
 class TCFile;
 
 // A storage or stream. Its name is byte text in the workbook code page; the

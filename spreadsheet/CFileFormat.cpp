@@ -609,7 +609,7 @@ qint64 TBuilder::Size() const
 bool TBuilder::Write(QIODevice &device, bool streamWritten) const
 {
     static const char zeros[WriteSectorSize] = {};
-    if (!streamWritten && device.write(FHeader) != FHeader.size())
+    if (!streamWritten && !WriteAll(device, FHeader))
         return false;
     for (const TPiece &p : FPieces) {
         if (p.Written > 0) {
@@ -618,16 +618,27 @@ bool TBuilder::Write(QIODevice &device, bool streamWritten) const
             continue;
         }
         const QByteArrayView bytes = p.Bytes();
-        if (device.write(bytes.data(), bytes.size()) != bytes.size() ||
-            device.write(zeros, p.Padding) != p.Padding)
+        if (!WriteAll(device, bytes) || !WriteAll(device, zeros, p.Padding))
             return false;
     }
     if (streamWritten)
-        return device.seek(0) && device.write(FHeader) == FHeader.size();
+        return device.seek(0) && WriteAll(device, FHeader);
     return true;
 }
 
 } // namespace
+
+bool WriteAll(QIODevice &device, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const qint64 written = device.write(data, size);
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
 
 TCFBEntry ParseCompoundFile(const QByteArray &file)
 {

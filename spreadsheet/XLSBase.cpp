@@ -23,7 +23,7 @@ QString XLSErrorMessage(TXLSErrorCode code)
         "Invalid cell property value.",
         "Invalid row or column number.",
         "Invalid or duplicated sheet name.",
-        "Sheet name must have a length 1..255.",
+        "Sheet name must have a length 1..31.",
         "Invalid formula.",
         "Invalid function in formula: %s.",
         "String constants in formula must have a length 0..255.",

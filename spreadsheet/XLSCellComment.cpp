@@ -3,6 +3,8 @@
 #include "XLSBase.h"
 #include "XLSRichString.h"
 
+#include <algorithm>
+
 namespace XLSCellComment {
 
 // ------------------------------------------------------------ TCellComment
@@ -10,6 +12,12 @@ namespace XLSCellComment {
 TCellComment::TCellComment(TCellComments *AOwner, quint16 ARow, quint16 AColumn)
     : FOwner(AOwner), FRow(ARow), FColumn(AColumn)
 {
+}
+
+TCellComment::~TCellComment()
+{
+    if (FOwner && !FStored)
+        FOwner->FUnstored.remove(TCellComments::KeyOf(FRow, FColumn));
 }
 
 void TCellComment::Store()
@@ -38,6 +46,8 @@ void TCellComment::SetAuthor(const QString &value)
 
 void TCellComment::SetRichFormat(const QByteArray &value)
 {
+    if (!FText.isEmpty())
+        XLSRichString::RequireRunsInText(value, FText);
     if (value != FRichFormat)
         FRichFormat = value;
     if (!value.isEmpty())
@@ -59,14 +69,15 @@ void TCellComment::SetHeightPx(quint16 value)
 void TCellComment::Clear()
 {
     if (FStored && FOwner)
-        FOwner->RemoveComment(this);  // frees this
+        FOwner->RemoveComment(this);
 }
 
 void TCellComment::Assign(const QString &AText, const QString &AAuthor, const QByteArray &ARichFormat,
                           bool AddAuthorToText)
 {
-    // Both texts are checked before either changes.
+    // Both texts and the runs are checked before anything changes.
     XLSBase::RequireLength(AAuthor, MaxCommentAuthor, "comment author");
+    XLSRichString::RequireRunsInText(ARichFormat, AText);
     XLSBase::RequireLength(AddAuthorToText && !AAuthor.isEmpty()
                                ? AAuthor + QStringLiteral(":\n") + AText
                                : AText,
@@ -96,39 +107,36 @@ void TCellComment::AssignWithSize(const QString &AText, const QString &AAuthor, 
 
 // ------------------------------------------------------------ TCellComments
 
-TCellComments::TCellComments()
-    : FItems(16383, [](void *item, QByteArray &key) {
-          const auto *c = static_cast<TCellComment *>(item);
-          key = KeyOf(c->Row(), c->Column());
-      })
-{
-}
-
 TCellComments::~TCellComments()
 {
-    for (qint64 i = 0; i < FItems.Count(); ++i)
-        delete static_cast<TCellComment *>(FItems.Item(i));
+    // Comments still held outlive the collection, detached.
+    for (const TCellCommentRef &c : FItems) {
+        c->FOwner = nullptr;
+        c->FStored = false;
+    }
+    for (TCellComment *c : std::as_const(FUnstored))
+        c->FOwner = nullptr;
 }
 
-QByteArray TCellComments::KeyOf(quint16 row, quint16 column)
+TCellCommentRef TCellComments::GetComment(int row, int column)
 {
-    const char k[4] = {char(row & 0xFF), char(row >> 8), char(column & 0xFF), char(column >> 8)};
-    return QByteArray(k, 4);
+    XLSBase::RequireRow(row, "comment row");
+    XLSBase::RequireColumn(column, "comment column");
+    const quint32 key = KeyOf(row, column);
+    if (TCellComment *stored = FByPosition.value(key))
+        return TCellCommentRef(stored);
+    if (TCellComment *held = FUnstored.value(key))
+        return TCellCommentRef(held);
+    TCellCommentRef made(new TCellComment(this, quint16(row), quint16(column)));
+    FUnstored.insert(key, made.get());
+    return made;
 }
 
-TCellComment *TCellComments::GetComment(int row, int column)
+TCellCommentRef TCellComments::GetCommentByIndex(qint64 index) const
 {
-    if (!XLSBase::IsValidRow(row) || !XLSBase::IsValidColumn(column))
-        throw XLSBase::EXLSError(XLSBase::EXLS_BADROWCOL);
-    if (void *stored = FItems.ItemByKey(KeyOf(quint16(row), quint16(column))))
-        return static_cast<TCellComment *>(stored);
-    FTmpItem = std::make_unique<TCellComment>(this, quint16(row), quint16(column));
-    return FTmpItem.get();
-}
-
-TCellComment *TCellComments::GetCommentByIndex(qint64 index) const
-{
-    return static_cast<TCellComment *>(FItems.Item(index));
+    if (index < 0 || index >= Count())
+        return nullptr;
+    return FItems[size_t(index)];
 }
 
 void TCellComments::Copy(const TCellComment *ASource, TCellComment *ADest)
@@ -144,16 +152,22 @@ void TCellComments::Copy(const TCellComment *ASource, TCellComment *ADest)
 
 void TCellComments::StoreComment(TCellComment *comment)
 {
-    if (FTmpItem.get() == comment)
-        (void)FTmpItem.release();  // the collection owns it from now on
+    const quint32 key = KeyOf(comment->Row(), comment->Column());
+    FUnstored.remove(key);
     comment->FStored = true;
-    FItems.Add(comment);
+    FItems.emplace_back(comment);
+    FByPosition.insert(key, comment);
 }
 
 void TCellComments::RemoveComment(TCellComment *comment)
 {
-    FItems.RemoveItemByKey(KeyOf(comment->Row(), comment->Column()));
-    delete comment;
+    FByPosition.remove(KeyOf(comment->Row(), comment->Column()));
+    comment->FStored = false;
+    comment->FOwner = nullptr;
+    // The collection's handle goes last: a caller without one of its own
+    // sees the comment freed only after this returns.
+    TCellCommentRef keep(comment);
+    FItems.erase(std::find(FItems.begin(), FItems.end(), keep));
 }
 
 }  // namespace XLSCellComment

@@ -2,18 +2,22 @@
 // The comments (notes) of one sheet: each belongs to one cell and has a
 // text, an author, a rich format text over the text and a box size.
 //
-// Asking for a cell's comment gives a temporary comment when the cell has
-// none; it joins the collection once one of its setters stores it, and is
-// freed when another missing comment is asked for. Stored comments live
-// until TCellComment::Clear or the collection's end.
+// Comments are handed out through counted handles, as cells are: a comment
+// lives while a handle or its collection holds it, so no order of calls
+// touches freed memory. Asking for a cell's comment gives a temporary
+// comment when the cell has none (the same one while a handle holds it);
+// it joins the collection once one of its setters stores it. A comment
+// cleared, or whose collection is gone, is detached: changes to it stay
+// with it.
 
 #include "XLSFormat.h"
-#include "XLSHash.h"
+#include "XLSItemRef.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
-#include <memory>
+#include <vector>
 
 namespace XLSCellComment {
 
@@ -26,13 +30,15 @@ constexpr int MaxCommentAuthor = 54;
 
 class TCellComments;
 
-class TCellComment {
+class TCellComment : public XLSItemRef::TCounted {
 public:
-    TCellComment(TCellComments *AOwner, quint16 ARow, quint16 AColumn);
+    ~TCellComment() override;
 
     quint16 Row() const { return FRow; }
     quint16 Column() const { return FColumn; }
     bool Stored() const { return FStored; }
+    // Cleared, or its collection is gone: setters no longer store it.
+    bool Detached() const { return FOwner == nullptr; }
 
     QString Text() const { return FText; }
     QString Author() const { return FAuthor; }
@@ -49,8 +55,8 @@ public:
     void SetWidthPx(quint16 value);
     void SetHeightPx(quint16 value);
 
-    // A stored comment leaves its collection and is freed: do not use it
-    // afterwards. An unstored one is left alone.
+    // A stored comment leaves its collection and is detached; a handle
+    // still holding it keeps it readable. An unstored one is left alone.
     void Clear();
 
     // Sets text, author and rich format; with no rich format the text is
@@ -63,6 +69,7 @@ public:
 
 private:
     friend class TCellComments;
+    TCellComment(TCellComments *AOwner, quint16 ARow, quint16 AColumn);
     void Store();
 
     TCellComments *FOwner;
@@ -76,32 +83,38 @@ private:
     quint16 FHeightPx = DefaultCommentHeightPx;
 };
 
+using TCellCommentRef = XLSItemRef::TItemRef<TCellComment>;
+
 class TCellComments {
 public:
-    TCellComments();
+    TCellComments() = default;
     ~TCellComments();
     TCellComments(const TCellComments &) = delete;
     TCellComments &operator=(const TCellComments &) = delete;
 
-    // The comment of a cell: the stored one, or a new temporary one (the
-    // previous temporary comment is freed). A row or column outside the
-    // sheet raises EXLSError EXLS_BADROWCOL.
-    TCellComment *GetComment(int row, int column);
-    // Stored comment i in the order of storing; nullptr out of range.
-    TCellComment *GetCommentByIndex(qint64 index) const;
-    qint64 Count() const { return FItems.Count(); }
+    // The comment of a cell: the stored one, else the temporary one handed
+    // out for it and still held, else a new temporary one. A row or column
+    // outside the sheet raises EXLSError EXLS_BADROWCOL naming it.
+    TCellCommentRef GetComment(int row, int column);
+    // Stored comment i in the order of storing; a null handle out of range.
+    TCellCommentRef GetCommentByIndex(qint64 index) const;
+    qint64 Count() const { return qint64(FItems.size()); }
 
     // Copies text, author, rich format and size through the setters.
     static void Copy(const TCellComment *ASource, TCellComment *ADest);
 
 private:
     friend class TCellComment;
-    static QByteArray KeyOf(quint16 row, quint16 column);
+    static quint32 KeyOf(int row, int column) { return (quint32(row) << 8) | quint32(column); }
     void StoreComment(TCellComment *comment);
     void RemoveComment(TCellComment *comment);
 
-    XLSHash::THashedList FItems;
-    std::unique_ptr<TCellComment> FTmpItem;
+    // Stored comments in the order of storing, and by position.
+    std::vector<TCellCommentRef> FItems;
+    QHash<quint32, TCellComment *> FByPosition;
+    // Temporary comments handed out and still held, by position; a dying
+    // one takes itself out.
+    QHash<quint32, TCellComment *> FUnstored;
 };
 
 }  // namespace XLSCellComment

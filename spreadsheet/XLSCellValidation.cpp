@@ -95,9 +95,10 @@ QString ExplicitListText(QString text)
 
 void CheckArea(int rowFrom, int rowTo, int columnFrom, int columnTo)
 {
-    if (!XLSBase::IsValidRow(rowFrom) || !XLSBase::IsValidRow(rowTo) ||
-        !XLSBase::IsValidColumn(columnFrom) || !XLSBase::IsValidColumn(columnTo))
-        throw EXLSError(XLSBase::EXLS_BADROWCOL);
+    XLSBase::RequireRow(rowFrom, "validation first row");
+    XLSBase::RequireRow(rowTo, "validation last row");
+    XLSBase::RequireColumn(columnFrom, "validation first column");
+    XLSBase::RequireColumn(columnTo, "validation last column");
 }
 
 }  // namespace
@@ -264,6 +265,10 @@ QByteArray CompileValidationData(const TCellValidation &V, XLSFormula::TXLSFormu
             if (V.ValidationType() == cvtInExplicitList)
                 expression = ExplicitListFormula(expression);
             tokens = Parser.ParseForSharedFormula(expression, base.RowFrom, base.ColumnFrom);
+            if (!Parser.ExtraData().isEmpty())
+                throw EXLSError::CreateWithText(
+                    XLSBase::EXLS_BADFORMULA,
+                    expression + QStringLiteral(": a validation condition holds no array constant"));
         }
         s.WriteWord(quint16(tokens.size()));
         s.WriteWord(0);

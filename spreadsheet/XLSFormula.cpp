@@ -297,6 +297,7 @@ constexpr TXLSOperatorRec Operators[] = {
 
 constexpr quint8 ptgMissArg = 0x16;
 constexpr quint8 ptgStr = 0x17;
+constexpr quint8 ptgErr = 0x1C;
 constexpr quint8 ptgBool = 0x1D;
 constexpr quint8 ptgNum = 0x1F;
 constexpr quint8 ptgMemFunc = 0x29;
@@ -304,6 +305,66 @@ constexpr int MaxStringLength = 255;
 constexpr int MaxArguments = 30;
 
 [[noreturn]] void BadFormula() { throw EXLSError(XLSBase::EXLS_BADFORMULA); }
+
+// A refusal that says what in the formula cannot be compiled.
+[[noreturn]] void BadFormula(const QString &why)
+{
+    throw EXLSError(XLSBase::EXLS_BADFORMULA, why);
+}
+
+// The error constants of the language and their codes in the format.
+struct TErrorConstant {
+    const char *Text;
+    quint8 Code;
+};
+constexpr TErrorConstant ErrorConstants[] = {
+    {"#NULL!", 0x00}, {"#DIV/0!", 0x07}, {"#VALUE!", 0x0F}, {"#REF!", 0x17},
+    {"#NAME?", 0x1D}, {"#NUM!", 0x24},   {"#N/A", 0x2A},
+};
+
+// The error constant text starts with at from, or nullptr.
+const TErrorConstant *ErrorConstantAt(const QString &text, qsizetype from)
+{
+    for (const TErrorConstant &e : ErrorConstants) {
+        const QLatin1String name(e.Text);
+        if (QStringView(text).mid(from, name.size()).compare(name, Qt::CaseInsensitive) == 0)
+            return &e;
+    }
+    return nullptr;
+}
+
+// The error constant that is the whole text, or nullptr.
+const TErrorConstant *ErrorConstantOf(const QString &text)
+{
+    const TErrorConstant *e = ErrorConstantAt(text, 0);
+    return e && qsizetype(std::strlen(e->Text)) == text.size() ? e : nullptr;
+}
+
+// The end of the string constant opening at from (the index of its closing
+// quote), or -1 when it does not close.
+qsizetype StringEnd(const QString &text, qsizetype from, QChar quote)
+{
+    for (qsizetype i = from + 1; i < text.size(); ++i) {
+        if (text[i] != quote)
+            continue;
+        if (i + 1 < text.size() && text[i + 1] == quote) {
+            ++i;  // a doubled quote stands for one
+            continue;
+        }
+        return i;
+    }
+    return -1;
+}
+
+// The text of a string constant, without its quotes.
+QString StringConstantText(const QString &quoted)
+{
+    QString text = quoted.mid(1, quoted.size() - 2);
+    text.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    if (text.size() > MaxStringLength)
+        throw EXLSError(XLSBase::EXLS_FMLASTRINGTOOLONG);
+    return text;
+}
 
 bool IsOperator(const TToken &t, const char *text)
 {
@@ -331,7 +392,98 @@ bool IsMantissaWithExponentMark(const QString &text)
     return re.match(text.trimmed()).hasMatch();
 }
 
+// Text shaped like a cell or an area (A65537, IW1) that lies past the sheet.
+bool PastTheSheet(const QString &place)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("^\\$?[A-Za-z]{1,3}\\$?[0-9]+(:\\$?[A-Za-z]{1,3}\\$?[0-9]+)?$"));
+    XLSRects::TRangeRect rect;
+    return shape.match(place).hasMatch() && !XLSRects::ParseAreaRef(place, rect);
+}
+
+// The values of an array constant as the format stores them after the
+// tokens: columns - 1 (one byte), rows - 1 (two bytes), then each value
+// row by row with its kind byte. Columns are parted by columnSeparator and
+// rows by rowSeparator; every row holds the same number of values, each a
+// number (with an optional sign), a string, TRUE, FALSE or an error
+// constant.
+QByteArray ArrayConstantData(const QString &braced, QChar columnSeparator, QChar rowSeparator)
+{
+    const QString body = braced.mid(1, braced.size() - 2);
+    std::vector<std::vector<QString>> rows(1);
+    QString item;
+    for (qsizetype i = 0; i <= body.size(); ++i) {
+        if (i < body.size() && body[i] == u'"') {
+            const qsizetype end = StringEnd(body, i, u'"');
+            if (end < 0)
+                BadFormula(QStringLiteral("the string in %1 does not end").arg(braced));
+            item += body.mid(i, end - i + 1);
+            i = end;
+            continue;
+        }
+        if (i < body.size() && body[i] != columnSeparator && body[i] != rowSeparator) {
+            item += body[i];
+            continue;
+        }
+        rows.back().push_back(item.trimmed());
+        item.clear();
+        if (i < body.size() && body[i] == rowSeparator)
+            rows.emplace_back();
+    }
+    const size_t columns = rows.front().size();
+    if (columns > size_t(XLSBase::MaxColumn) + 1 || rows.size() > size_t(XLSBase::MaxRow) + 1)
+        BadFormula(QStringLiteral("the array constant %1 is larger than a sheet").arg(braced));
+    TEasyStream s;
+    s.WriteByte(quint8(columns - 1));
+    s.WriteWord(quint16(rows.size() - 1));
+    for (const std::vector<QString> &row : rows) {
+        if (row.size() != columns)
+            BadFormula(QStringLiteral("the rows of the array constant %1 differ in length").arg(braced));
+        for (const QString &value : row) {
+            double number = 0;
+            const bool negative = value.startsWith(u'-');
+            const QString unsigned_ = negative || value.startsWith(u'+') ? value.mid(1).trimmed() : value;
+            if (ParseNumber(unsigned_, number)) {
+                s.WriteByte(0x01);
+                const double v = negative ? -number : number;
+                quint64 bits = 0;
+                memcpy(&bits, &v, sizeof bits);
+                s.WriteDWord(quint32(bits));
+                s.WriteDWord(quint32(bits >> 32));
+            } else if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"')) {
+                const QString text = StringConstantText(value);
+                s.WriteByte(0x02);
+                s.WriteWord(quint16(text.size()));
+                s.WriteByte(0x01);
+                s.WriteBytes(XLSBase::WideToBytes(text));
+            } else if (value.compare(u"TRUE", Qt::CaseInsensitive) == 0 ||
+                       value.compare(u"FALSE", Qt::CaseInsensitive) == 0) {
+                s.WriteByte(0x04);
+                s.WriteByte(value.compare(u"TRUE", Qt::CaseInsensitive) == 0 ? 1 : 0);
+                s.WriteBytes(QByteArray(7, '\0'));
+            } else if (const TErrorConstant *e = ErrorConstantOf(value.toUpper())) {
+                s.WriteByte(0x10);
+                s.WriteByte(e->Code);
+                s.WriteBytes(QByteArray(7, '\0'));
+            } else {
+                BadFormula(QStringLiteral("\"%1\" in the array constant %2 is no number, string, "
+                                          "truth value or error constant")
+                               .arg(value, braced));
+            }
+        }
+    }
+    return s.Data();
+}
+
 }  // namespace
+
+QString ErrorConstantText(quint8 code)
+{
+    for (const TErrorConstant &e : ErrorConstants)
+        if (e.Code == code)
+            return QString::fromLatin1(e.Text);
+    return QString();
+}
 
 const TXLSOperatorRec *OperatorByText(const QString &text)
 {
@@ -418,6 +570,27 @@ void TRPNParser::Tokenize()
             } else if (c == u':' && !inString && !inName && current.trimmed().isEmpty()) {
                 Emit(QStringLiteral(":"));
                 current.clear();
+            } else if (c == u'#' && !inString && !inName && current.trimmed().isEmpty() &&
+                       ErrorConstantAt(s, i)) {
+                // An error constant holds separators ("/" of #DIV/0!).
+                const QString text = QString::fromLatin1(ErrorConstantAt(s, i)->Text);
+                Emit(text);
+                i += text.size() - 1;
+            } else if (c == u'{' && !inString && !inName && current.trimmed().isEmpty()) {
+                // An array constant is one operand up to its closing brace.
+                qsizetype end = i + 1;
+                while (end < s.size() && s[end] != u'}') {
+                    if (s[end] == FStringQuote) {
+                        end = StringEnd(s, end, FStringQuote);
+                        if (end < 0)
+                            break;
+                    }
+                    ++end;
+                }
+                if (end < 0 || end >= s.size())
+                    BadFormula(QStringLiteral("the array constant %1 does not end").arg(s.mid(i)));
+                Emit(s.mid(i, end - i + 1));
+                i = end;
             } else {
                 current += c;
             }
@@ -570,6 +743,12 @@ void TRPNParser::ToPostfix()
         case ttArgSeparator:
             if (functions.empty() || !unwindToOpen())
                 BadFormula();
+            // Inside parentheses of its own within a call, a separator
+            // would join references (the union operator).
+            if (functions.back().BraceCounter > 1)
+                BadFormula(QStringLiteral("the union operator (references joined by \"%1\" "
+                                          "inside parentheses) is not supported")
+                               .arg(ListSeparator));
             ++functions.back().ArgCounter;
             break;
         case ttOperator:
@@ -649,15 +828,16 @@ void TRPNParser::MeasureSubtrees()
 
 // --------------------------------------------------------------- compiler
 
-TXLSFormulaParser::TXLSFormulaParser(TXLSLinkTable *ALinkTable)
+TXLSFormulaParser::TXLSFormulaParser(TXLSLinkTable *ALinkTable, QChar AListSeparator)
     : FFunctionNames(std::make_unique<XLSHash::THashedStringList>(7)), FLinkTable(ALinkTable)
 {
+    FRPNParser.ListSeparator = AListSeparator;
     for (const TXLSFunctionRec &f : FunctionTable)
         FFunctionNames->Add(QByteArray(f.Name));
     for (const char *op : OperatorTable)
         if (QLatin1String(op) != QLatin1String(":"))
             FSeparators += QLatin1String(op);
-    FSeparators += QChar(FormulaListSeparator);
+    FSeparators += AListSeparator;
     FRPNParser.OnParseToken = [this](TToken &token, const TToken *previous) {
         ClassifyToken(token, previous);
     };
@@ -691,15 +871,18 @@ QByteArray TXLSFormulaParser::CompileFormula(const QString &AFormula)
         // formula and what was refused); anything else, out-of-memory
         // included, passes on unchanged.
         FRPNParser.Clear();
-        const QString what = e.ErrorCode() == XLSBase::EXLS_BADFORMULA
-                                 ? AFormula
-                                 : e.Message() + QLatin1Char(' ') + AFormula;
+        FExtraData.clear();
+        QString why = e.Message();
+        if (e.ErrorCode() == XLSBase::EXLS_BADFORMULA && why == XLSBase::XLSErrorMessage(e.ErrorCode()))
+            why.clear();
+        const QString what = why.isEmpty() ? AFormula : AFormula + QStringLiteral(": ") + why;
         throw EXLSError::CreateWithText(XLSBase::EXLS_BADFORMULA, what);
     }
 }
 
 QByteArray TXLSFormulaParser::CompileTokens()
 {
+    FExtraData.clear();
     QString text = FFormula.trimmed();
     if (text.startsWith(u'='))
         text.remove(0, 1);
@@ -719,6 +902,9 @@ QByteArray TXLSFormulaParser::CompileTokens()
     for (qint64 i = 0; i < n; ++i) {
         TToken &t = FRPNParser.OutToken(i);
         t.RawData = TokenBytes(t);
+        // The values of array constants follow the tokens, in their order.
+        if (t.TokenSubtype == tstArray)
+            FExtraData += std::get<QByteArray>(t.Data);
     }
 
     // A run of reference-class tokens followed by another token is announced
@@ -817,7 +1003,7 @@ void TXLSFormulaParser::AssignClasses(qint64 index, char expected, bool forceArr
 void TXLSFormulaParser::ClassifyToken(TToken &token, const TToken *previous)
 {
     const QString &v = token.Value;
-    if (v == QString(QChar(FormulaListSeparator))) {
+    if (v == QString(FRPNParser.ListSeparator)) {
         token.TokenType = ttArgSeparator;
         return;
     }
@@ -860,21 +1046,29 @@ void TXLSFormulaParser::ClassifyToken(TToken &token, const TToken *previous)
         token.TokenSubtype = tstMissingArg;
         return;
     }
+    if (const TErrorConstant *e = ErrorConstantOf(v)) {
+        token.TokenSubtype = tstError;
+        token.Data = e->Code;
+        return;
+    }
+    if (v.startsWith(u'{') && v.endsWith(u'}')) {
+        const QChar columns = FRPNParser.ListSeparator;
+        token.TokenSubtype = tstArray;
+        token.Data = ArrayConstantData(v, columns, columns == u';' ? u'|' : u';');
+        return;
+    }
     if (FFunctionNames->IndexByKey(v.toUpper().toLatin1()) >= 0) {
         token.TokenType = ttFunction;
         return;
     }
-    // Text shaped like a cell or area reference that did not parse as one
-    // lies past the sheet (A65537, IW1); it is no name.
-    static const QRegularExpression pastTheSheet(QStringLiteral(
-        "^(.*!)?\\$?[A-Za-z]{1,3}\\$?[0-9]+(:\\$?[A-Za-z]{1,3}\\$?[0-9]+)?$"));
     TXLSLinkParameters link;
     link.LinkText = v;
+    // Text shaped like a reference past the sheet is refused before it
+    // could become a name.
+    if (PastTheSheet(v.mid(v.lastIndexOf(u'!') + 1)))
+        BadFormula(WhyNotResolved(v));
     if (!FLinkTable || !FLinkTable->ParseLinkText(link))
-        BadFormula();
-    if ((link.LinkType == XLSLinkTable::tlName || link.LinkType == XLSLinkTable::tlExternalName) &&
-        pastTheSheet.match(v).hasMatch())
-        throw EXLSError::CreateWithText(XLSBase::EXLS_BADROWCOL, v);
+        BadFormula(WhyNotResolved(v));
     using namespace XLSLinkTable;
     switch (link.LinkType) {
     case tlLocalRef: token.TokenSubtype = tstCell; break;
@@ -889,6 +1083,31 @@ void TXLSFormulaParser::ClassifyToken(TToken &token, const TToken *previous)
     default: BadFormula();
     }
     token.Data = link;
+}
+
+QString TXLSFormulaParser::WhyNotResolved(const QString &text) const
+{
+    const qsizetype bang = text.lastIndexOf(u'!');
+    const QString sheet = bang > 0 ? text.left(bang) : QString();
+    const QString place = text.mid(bang + 1);
+    XLSRects::TRangeRect rect;
+    const bool reference = XLSRects::ParseAreaRef(place, rect) || XLSRects::ParseLineRef(place, rect);
+    if (PastTheSheet(place))
+        return QStringLiteral("%1 lies past the sheet (rows 1..%2, columns A..%3)")
+            .arg(text)
+            .arg(XLSBase::MaxRow + 1)
+            .arg(XLSRects::ColumnToLetters(XLSBase::MaxColumn));
+    if (!sheet.isEmpty() && reference)
+        return QStringLiteral("%1 names no sheet of this workbook").arg(text);
+    static const QRegularExpression intersection(QStringLiteral("\\S\\s+\\S"));
+    if (intersection.match(text).hasMatch())
+        return QStringLiteral("\"%1\": the intersection operator (a blank between references) "
+                              "is not supported")
+            .arg(text);
+    const qsizetype colon = place.lastIndexOf(u':');
+    if (colon >= 0 && FFunctionNames->IndexByKey(place.mid(colon + 1).trimmed().toUpper().toLatin1()) >= 0)
+        return QStringLiteral("\"%1\": a range up to a function call is not supported").arg(text);
+    return QStringLiteral("\"%1\" is no reference, name, function or constant").arg(text);
 }
 
 QByteArray TXLSFormulaParser::TokenBytes(const TToken &token) const
@@ -946,10 +1165,7 @@ QByteArray TXLSFormulaParser::TokenBytes(const TToken &token) const
         return s.Data();
     }
     case tstString: {
-        QString text = token.Value.mid(1, token.Value.size() - 2);
-        text.replace(QStringLiteral("\"\""), QStringLiteral("\""));
-        if (text.size() > MaxStringLength)
-            throw EXLSError(XLSBase::EXLS_FMLASTRINGTOOLONG);
+        const QString text = StringConstantText(token.Value);
         s.WriteByte(ptgStr);
         s.WriteByte(quint8(text.size()));
         s.WriteByte(0x01);
@@ -962,6 +1178,15 @@ QByteArray TXLSFormulaParser::TokenBytes(const TToken &token) const
         return s.Data();
     case tstMissingArg:
         s.WriteByte(ptgMissArg);
+        return s.Data();
+    case tstError:
+        s.WriteByte(ptgErr);
+        s.WriteByte(std::get<quint8>(token.Data));
+        return s.Data();
+    case tstArray:
+        // Where a reference is asked for, an array constant is an array.
+        s.WriteByte(token.TokenClass == 0x20 ? 0x60 : token.TokenClass);
+        s.WriteBytes(QByteArray(7, '\0'));
         return s.Data();
     default:
         return ReferenceBytes(token);

@@ -7,10 +7,18 @@
 //
 // The formula language is what spreadsheet users type: numbers with "." as
 // the decimal separator, string constants in double quotes (a doubled quote
-// stands for one), TRUE and FALSE, references and names, function calls with
-// arguments separated by ",", and the operators below with the usual
-// precedence, from the loosest: comparisons, "&", "+" "-", "*" "/", "^",
-// "%", unary "-" "+", and ":".
+// stands for one), TRUE and FALSE, error constants (#NULL!, #DIV/0!,
+// #VALUE!, #REF!, #NAME?, #NUM!, #N/A), array constants in braces,
+// references (cells, areas, whole columns A:C and rows 1:3, on this sheet,
+// another sheet or a range of sheets) and names, function calls with
+// arguments separated by the workbook's list separator, and the operators
+// below with the usual precedence, from the loosest: comparisons, "&", "+"
+// "-", "*" "/", "^", "%", unary "-" "+", and ":". In an array constant the
+// list separator parts the columns and ";" the rows (under the list
+// separator ";", "|" parts the rows). A word that is no reference, name or
+// function becomes an add-in name only when it can be a name. Not in the
+// language: the intersection (a blank between references) and union
+// operators, and ":" between a reference and a function call.
 
 #include "XLSLinkTable.h"
 
@@ -87,6 +95,9 @@ struct TXLSOperatorRec {
 // The operator of a text or of a token byte, or nullptr.
 const TXLSOperatorRec *OperatorByText(const QString &text);
 const TXLSOperatorRec *OperatorByPtg(quint8 ptg);
+// The text of an error constant's code (#DIV/0! for 7), or empty.
+QString ErrorConstantText(quint8 code);
+
 // Token bytes of the unary operators.
 constexpr quint8 ptgUplus = 0x12;
 constexpr quint8 ptgUminus = 0x13;
@@ -111,6 +122,8 @@ enum TTokenSubtype {
     tstExternal3dArea,
     tstPrefixOperator,   // unary "-" or "+"
     tstPostfixOperator,  // "%"
+    tstError,            // an error constant
+    tstArray,            // an array constant
 };
 
 // One token of the formula text.
@@ -130,8 +143,10 @@ struct TToken {
     // The token class of a reference, name or function, as the place it
     // stands in asks: 0x20 reference, 0x40 value, 0x60 array.
     quint8 TokenClass = 0;
-    // A number, a Boolean byte or the link of a reference or name.
-    std::variant<std::monostate, double, quint8, TXLSLinkParameters> Data;
+    // A number, a Boolean or error byte, the link of a reference or name,
+    // or the values of an array constant as the format stores them after
+    // the tokens.
+    std::variant<std::monostate, double, quint8, TXLSLinkParameters, QByteArray> Data;
     QByteArray RawData;
 };
 
@@ -177,7 +192,10 @@ private:
 // Compiles formula text into token bytes over a workbook's link table.
 class TXLSFormulaParser {
 public:
-    explicit TXLSFormulaParser(TXLSLinkTable *ALinkTable);
+    // AListSeparator separates function arguments (the workbook's list
+    // separator).
+    explicit TXLSFormulaParser(TXLSLinkTable *ALinkTable,
+                               QChar AListSeparator = QChar(FormulaListSeparator));
     ~TXLSFormulaParser();
 
     // The token bytes of a formula; an empty formula (or "=") gives none.
@@ -186,6 +204,9 @@ public:
     // The same for a shared formula: relative references are stored as
     // offsets from the base cell.
     QByteArray ParseForSharedFormula(const QString &AFormula, int ABaseRow, int ABaseColumn);
+    // The values of the array constants of the formula compiled last, which
+    // the record stores after its tokens (empty without array constants).
+    const QByteArray &ExtraData() const { return FExtraData; }
 
 private:
     QByteArray CompileFormula(const QString &AFormula);
@@ -195,6 +216,8 @@ private:
     // array-class argument, where values are arrays.
     void AssignClasses(qint64 index, char expected, bool forceArray);
     void ClassifyToken(TToken &token, const TToken *previous);
+    // Why an operand text resolves to no reference or name.
+    QString WhyNotResolved(const QString &text) const;
     QByteArray TokenBytes(const TToken &token) const;
     QByteArray ReferenceBytes(const TToken &token) const;
 
@@ -202,6 +225,7 @@ private:
     int FBaseColumn = 0;
     bool FSharedFormulaParse = false;
     QString FFormula;
+    QByteArray FExtraData;
     TRPNParser FRPNParser;
     QString FSeparators;
     std::unique_ptr<XLSHash::THashedStringList> FFunctionNames;

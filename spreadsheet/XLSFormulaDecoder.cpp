@@ -146,6 +146,7 @@ void TPtgParser::ReadTokens()
                 break;
             }
             case 0x19: size = 3; break;
+            case 0x1C: size = 1; break;
             case 0x1D: size = 1; break;
             case 0x1E: size = 2; break;
             case 0x1F: size = 8; break;
@@ -211,6 +212,15 @@ void TPtgParser::ReadTokens()
                 }
                 if (FError) {
                     FDebugInfo = QStringLiteral("Unknown attribute 0x%1").arg(flags, 2, 16, QLatin1Char('0'));
+                    return;
+                }
+            } else if (ptg == 0x1C) {
+                quint8 code = 0;
+                d.ReadByte(code);
+                t.Expression = ErrorConstantText(code);
+                if (t.Expression.isEmpty()) {
+                    FError = -1;
+                    FDebugInfo = QStringLiteral("Unknown error code 0x%1").arg(code, 2, 16, QLatin1Char('0'));
                     return;
                 }
             } else if (ptg == 0x1D) {
@@ -284,9 +294,26 @@ void TPtgParser::ReadTokens()
                 d.ReadByte(col2);
                 d.ReadByte(flags2);
             }
-            t.Expression = (threeD ? SheetText(item) : QString()) + CellText(row1, col1, flags1, relative);
-            if (area)
-                t.Expression += u':' + CellText(row2, col2, flags2, relative);
+            t.Expression = threeD ? SheetText(item) : QString();
+            // Whole columns and rows: the other way the area spans the
+            // sheet with absolute edges.
+            const auto absolute = [](quint8 flags, quint8 bit) { return !(flags & bit); };
+            const bool rowsWhole = area && !relative && row1 == 0 && row2 == XLSBase::MaxRow &&
+                                   absolute(flags1, 0x80) && absolute(flags2, 0x80);
+            const bool columnsWhole = area && !relative && col1 == 0 && col2 == XLSBase::MaxColumn &&
+                                      absolute(flags1, 0x40) && absolute(flags2, 0x40);
+            const auto dollar = [](bool relativePart) { return relativePart ? QString() : QStringLiteral("$"); };
+            if (rowsWhole && !columnsWhole)
+                t.Expression += dollar(flags1 & 0x40) + XLSRects::ColumnToLetters(col1) + u':' +
+                                dollar(flags2 & 0x40) + XLSRects::ColumnToLetters(col2);
+            else if (columnsWhole && !rowsWhole)
+                t.Expression += dollar(flags1 & 0x80) + QString::number(row1 + 1) + u':' +
+                                dollar(flags2 & 0x80) + QString::number(row2 + 1);
+            else {
+                t.Expression += CellText(row1, col1, flags1, relative);
+                if (area)
+                    t.Expression += u':' + CellText(row2, col2, flags2, relative);
+            }
         }
         if (OnParsePtgToken)
             OnParsePtgToken(t);
@@ -346,7 +373,7 @@ void TPtgParser::BuildExpression()
                 args.append(it->text);
             stack.resize(stack.size() - size_t(t.ArgsCount));
             const QString name = t.TokenType == ptgUDF ? args.takeFirst() : t.Expression;
-            stack.push_back({name + u'(' + args.join(QChar(FormulaListSeparator)) + u')', PriorityAtom});
+            stack.push_back({name + u'(' + args.join(ListSeparator) + u')', PriorityAtom});
             break;
         }
         }

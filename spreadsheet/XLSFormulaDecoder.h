@@ -86,6 +86,9 @@ public:
 
     TPtgTokenProc OnParsePtgToken;
     TPtgTokenProc OnFreePtgToken;
+    // What parts the arguments of a call (the workbook's list separator,
+    // which its formulas are compiled with).
+    QChar ListSeparator = u',';
 
 private:
     void ReadTokens();

@@ -141,7 +141,7 @@ RefKind ParseReference(const QString &text, TXLSLinkParameters &link)
         return RefKind::Cell;
     }
     XLSRects::TRangeRect r;
-    if (XLSRects::ParseAreaRef(text, r)) {
+    if (XLSRects::ParseAreaRef(text, r) || XLSRects::ParseLineRef(text, r)) {
         SetArea(link, r);
         return RefKind::Area;
     }
@@ -752,7 +752,9 @@ bool TXLSLinkTable::ParseExternalName(const QString &text, TXLSLinkParameters &l
         if (document.isEmpty())
             return false;
     }
-    if (name.isEmpty() || name.size() > MaxNameLength)
+    // Only a word that can be a name becomes one: any other text (an error
+    // constant, a whole column, a reference cut short) is refused.
+    if (!IsValidDefinedName(name))
         return false;
     const quint16 d = FindOrAddDocument(document);
     TXLSLinkDocument &doc = *FXLSLinkDocuments[d];

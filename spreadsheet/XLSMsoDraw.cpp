@@ -2,6 +2,8 @@
 
 #include "XLSRecordNumbers.h"
 
+#include "CFile.h"
+#include "CFileFormat.h"
 #include "XLSBase.h"
 
 #include "LeBytes.h"
@@ -213,8 +215,9 @@ void SaveBLIPDataToFile(const QByteArray &data, const QString &fileName, quint8 
     } else {
         out = data;
     }
+    CFile::RequireSaveTarget(fileName, CFile::ECFILE_CREATE_DOCFILE);
     QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || !CFileFormat::WriteAll(f, out) || !f.flush() || !f.commit())
         throw XLSBase::EXLSError::CreateFmt(
             XLSBase::EXLS_FILEIO,
             QStringLiteral("Can not write the picture file %1: %2").arg(fileName, f.errorString()));

@@ -260,8 +260,10 @@ XLSWorkbook::TSheet &TXLSReader::Sheet()
 
 XLSFormulaDecoder::TPtgParser &TXLSReader::PtgParser()
 {
-    if (!S->PtgParser)
+    if (!S->PtgParser) {
         S->PtgParser = std::make_unique<XLSFormulaDecoder::TPtgParser>(FWorkbook->LinkTable());
+        S->PtgParser->ListSeparator = FWorkbook->Settings().ListSeparator;
+    }
     return *S->PtgParser;
 }
 
@@ -974,7 +976,11 @@ void TXLSReader::ReadSetup()
     TRecordData d(rnSETUP, S->Record->Data().Data());
     XLSWorkbook::TPageSetup &ps = *Sheet().PageSetup();
     ps.PaperSize = XLSFormat::TXLPaperSize(d.Word() & 0xFF);
-    ps.Scale = d.Word();
+    // A scale outside what the setter takes (0 from writers that leave the
+    // record's print settings undefined) keeps the default.
+    const quint16 scale = d.Word();
+    if (scale >= XLSWorkbook::TPageSetup::MinScale && scale <= XLSWorkbook::TPageSetup::MaxScale)
+        ps.SetScale(scale);
     ps.StartPageNum = d.Word();
     ps.FitPagesWidth = d.Word();
     ps.FitPagesHeight = d.Word();
@@ -1136,7 +1142,7 @@ void TXLSReader::BuildDrawings()
         } else if (const auto *note = dynamic_cast<const XLSMsoDraw::TMSOShapeComment *>(shape)) {
             if (!XLSBase::IsValidRow(note->LinkedToRow) || !XLSBase::IsValidColumn(note->LinkedToColumn))
                 continue;
-            XLSCellComment::TCellComment *comment =
+            const XLSCellComment::TCellCommentRef comment =
                 sheet->CellComments()->GetComment(note->LinkedToRow, note->LinkedToColumn);
             comment->SetText(note->Text);
             comment->SetAuthor(note->Author);

@@ -8,9 +8,11 @@ namespace XLSRects {
 
 // ------------------------------------------------------------ TCellCoords
 
-void TCellCoords::Add(quint16 Row, quint8 Column)
+void TCellCoords::Add(int Row, int Column)
 {
-    FItems.append(TCellCoord{Row, Column, 0});
+    XLSBase::RequireRow(Row);
+    XLSBase::RequireColumn(Column);
+    FItems.append(TCellCoord{quint16(Row), quint8(Column), 0});
 }
 
 void TCellCoords::Remove(qint64 index)
@@ -34,9 +36,22 @@ quint32 TCellCoords::GetItem(qint64 index) const
 
 // ------------------------------------------------------------ TRangeRects
 
-void TRangeRects::AddRect(quint16 ARowFrom, quint16 ARowTo, quint8 AColumnFrom, quint8 AColumnTo)
+namespace {
+
+TRangeRect CheckedRect(int ARowFrom, int ARowTo, int AColumnFrom, int AColumnTo)
 {
-    FRects.append(TRangeRect{ARowFrom, ARowTo, AColumnFrom, AColumnTo, 0});
+    XLSBase::RequireRow(ARowFrom, "first row");
+    XLSBase::RequireRow(ARowTo, "last row");
+    XLSBase::RequireColumn(AColumnFrom, "first column");
+    XLSBase::RequireColumn(AColumnTo, "last column");
+    return TRangeRect{quint16(ARowFrom), quint16(ARowTo), quint8(AColumnFrom), quint8(AColumnTo), 0};
+}
+
+}  // namespace
+
+void TRangeRects::AddRect(int ARowFrom, int ARowTo, int AColumnFrom, int AColumnTo)
+{
+    FRects.append(CheckedRect(ARowFrom, ARowTo, AColumnFrom, AColumnTo));
 }
 
 void TRangeRects::AddRectRec(const TRangeRect &ARect)
@@ -49,16 +64,16 @@ void TRangeRects::AddRangeRects(const TRangeRects &ARangeRects)
     FRects.append(ARangeRects.FRects);
 }
 
-void TRangeRects::SetRect(qint64 Ind, quint16 ARowFrom, quint16 ARowTo, quint8 AColumnFrom,
-                          quint8 AColumnTo)
+void TRangeRects::SetRect(qint64 Ind, int ARowFrom, int ARowTo, int AColumnFrom, int AColumnTo)
 {
+    const TRangeRect checked = CheckedRect(ARowFrom, ARowTo, AColumnFrom, AColumnTo);
     if (Ind < 0 || Ind >= FRects.size())
         return;
     TRangeRect &r = FRects[Ind];
-    r.RowFrom = ARowFrom;
-    r.RowTo = ARowTo;
-    r.ColumnFrom = AColumnFrom;
-    r.ColumnTo = AColumnTo;
+    r.RowFrom = checked.RowFrom;
+    r.RowTo = checked.RowTo;
+    r.ColumnFrom = checked.ColumnFrom;
+    r.ColumnTo = checked.ColumnTo;
 }
 
 void TRangeRects::DeleteRect(qint64 Ind)
@@ -69,6 +84,8 @@ void TRangeRects::DeleteRect(qint64 Ind)
 
 bool TRangeRects::FindRectContainingCellCoord(int ARow, int AColumn, TRangeRect &ARect) const
 {
+    XLSBase::RequireRow(ARow);
+    XLSBase::RequireColumn(AColumn);
     bool found = false;
     for (const TRangeRect &r : FRects) {
         if (ARow >= r.RowFrom && ARow <= r.RowTo && AColumn >= r.ColumnFrom && AColumn <= r.ColumnTo) {
@@ -217,6 +234,56 @@ bool ParseAreaRef(const QString &text, TRangeRect &rect)
     if (!ParseCellRef(text.left(colon), r1, c1, f1) || !ParseCellRef(text.mid(colon + 1), r2, c2, f2))
         return false;
     rect = TRangeRect{quint16(r1), quint16(r2), quint8(c1), quint8(c2), quint8(f2 * 4 + f1)};
+    return true;
+}
+
+namespace {
+
+// [$]letters (a column) or [$]digits (a row); kind 'C' or 'R'.
+bool ParseLineEnd(const QString &text, char &kind, int &index, bool &absolute)
+{
+    absolute = text.startsWith(QLatin1Char('$'));
+    const QString body = absolute ? text.mid(1) : text;
+    if (body.isEmpty())
+        return false;
+    if (body.at(0).isDigit()) {
+        qint64 number = 0;
+        if (!std::all_of(body.begin(), body.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }) ||
+            !StrToIntExact(body, number) || number < 1 || number > XLSBase::MaxRow + 1)
+            return false;
+        kind = 'R';
+        index = int(number - 1);
+        return true;
+    }
+    if (!LettersToColumn(body, index) || index > XLSBase::MaxColumn)
+        return false;
+    kind = 'C';
+    return true;
+}
+
+}  // namespace
+
+bool ParseLineRef(const QString &text, TRangeRect &rect)
+{
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return false;
+    char k1 = 0, k2 = 0;
+    int first = 0, last = 0;
+    bool abs1 = false, abs2 = false;
+    if (!ParseLineEnd(text.left(colon), k1, first, abs1) ||
+        !ParseLineEnd(text.mid(colon + 1), k2, last, abs2) || k1 != k2)
+        return false;
+    if (k1 == 'C') {
+        rect = TRangeRect{0, quint16(XLSBase::MaxRow), quint8(first), quint8(last),
+                          quint8(rfFirstRowAbsolute | rfLastRowAbsolute |
+                                 (abs1 ? rfFirstColumnAbsolute : 0) |
+                                 (abs2 ? rfLastColumnAbsolute : 0))};
+    } else {
+        rect = TRangeRect{quint16(first), quint16(last), 0, quint8(XLSBase::MaxColumn),
+                          quint8(rfFirstColumnAbsolute | rfLastColumnAbsolute |
+                                 (abs1 ? rfFirstRowAbsolute : 0) | (abs2 ? rfLastRowAbsolute : 0))};
+    }
     return true;
 }
 

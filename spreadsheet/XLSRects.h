@@ -39,7 +39,10 @@ struct TRangeRect {
 
 class TCellCoords {
 public:
-    void Add(quint16 Row, quint8 Column);
+    // A row or column outside the sheet raises EXLSError EXLS_BADROWCOL
+    // naming it (here and in AddRect, SetRect and
+    // FindRectContainingCellCoord), and nothing changes.
+    void Add(int Row, int Column);
     // Removes entry i; ignored when out of range.
     void Remove(qint64 index);
     void AddCellCoords(const TCellCoords &other);
@@ -56,12 +59,12 @@ class TRangeRects {
 public:
     virtual ~TRangeRects() = default;
 
-    void AddRect(quint16 ARowFrom, quint16 ARowTo, quint8 AColumnFrom, quint8 AColumnTo);
+    void AddRect(int ARowFrom, int ARowTo, int AColumnFrom, int AColumnTo);
     void AddRectRec(const TRangeRect &ARect);
     void AddRangeRects(const TRangeRects &ARangeRects);
     // Replaces the positions of rectangle Ind, keeping its flags; ignored
     // when out of range.
-    void SetRect(qint64 Ind, quint16 ARowFrom, quint16 ARowTo, quint8 AColumnFrom, quint8 AColumnTo);
+    void SetRect(qint64 Ind, int ARowFrom, int ARowTo, int AColumnFrom, int AColumnTo);
     // Deletes rectangle Ind; ignored when out of range.
     void DeleteRect(qint64 Ind);
     // A copy of rectangle i (all zero when out of range).
@@ -91,6 +94,9 @@ bool StrToIntExact(const QString &text, qint64 &value);
 bool ParseCellRef(const QString &text, int &row, int &column, quint8 &flags);
 // A cell, or two cells joined by the first ":".
 bool ParseAreaRef(const QString &text, TRangeRect &rect);
+// Whole columns ([$]A:[$]C) or whole rows ([$]1:[$]3) as an area over the
+// whole sheet the other way, whose unbounded edges are absolute.
+bool ParseLineRef(const QString &text, TRangeRect &rect);
 // Areas separated by separator (a workbook passes its own); on success their
 // positions are appended to list, on failure list is left as it was.
 bool ParseRangeList(const QString &text, TRangeRects &list,

@@ -1,10 +1,12 @@
 #include "XLSRichString.h"
 
+#include "XLSBase.h"
 #include "XLSStream.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace XLSRichString {
 
@@ -56,18 +58,12 @@ bool attributeValue(const QByteArray &attributes, const char *key, QByteArray &v
     return true;
 }
 
-QByteArray runEntry(qint64 charIndex, qint64 fontIndex)
+QByteArray runEntry(qint64 charIndex, qint64 fontIndex, const TFileFontProc &fileFont)
 {
     XLSStream::TEasyStream s;
     s.WriteWord(quint16(std::clamp<qint64>(charIndex, 0, 0xFFFF)));
-    s.WriteWord(XLSFont::FontIndexToFileFont(fontIndex));
+    s.WriteWord(fileFont ? fileFont(fontIndex) : XLSFont::FontIndexToFileFont(fontIndex));
     return s.Data();
-}
-
-// A run whose positions the 16-bit run entries can hold.
-bool usableRun(const TRichRun &r)
-{
-    return r.First >= 1 && r.Last >= r.First - 1 && r.Last <= 0xFFFF;
 }
 
 }  // namespace
@@ -150,39 +146,98 @@ QByteArray FontRunToText(qint64 first, qint64 last, qint64 fontIndex, const TVir
     return s + ");";
 }
 
-QByteArray RichFormatToSSTRuns(const QByteArray &rich, qint64 baseFontIndex, TVirtualFontTable &table,
-                               const TWorkbookSettings &settings)
+QList<TRichRun> NormalizeRichRuns(const QByteArray &rich, const QString &text)
 {
-    QByteArray out;
-    for (const TRichRun &r : ParseRichRuns(rich)) {
-        if (!usableRun(r))
+    const qint64 n = std::min<qint64>(text.size(), 0xFFFF);
+    const QList<TRichRun> runs = ParseRichRuns(rich);
+    // The run that formats each character (-1: none).
+    std::vector<int> owner(size_t(n), -1);
+    for (int k = 0; k < runs.size(); ++k) {
+        const TRichRun &r = runs[k];
+        if (r.First < 1 || r.Last < r.First || r.First > n)
             continue;
-        const qint64 font = ApplyRichAttributes(r.Attributes, baseFontIndex, table, settings);
-        out += runEntry(r.First - 1, font);
-        out += runEntry(r.Last, baseFontIndex);
+        qint64 from = r.First - 1;
+        qint64 to = std::min(r.Last, n) - 1;  // 0-based, inclusive
+        if (from > 0 && text[from].isLowSurrogate() && text[from - 1].isHighSurrogate())
+            --from;
+        if (to + 1 < n && text[to].isHighSurrogate() && text[to + 1].isLowSurrogate())
+            ++to;
+        std::fill(owner.begin() + from, owner.begin() + to + 1, k);
+    }
+    QList<TRichRun> out;
+    for (qint64 i = 0; i < n;) {
+        if (owner[size_t(i)] < 0) {
+            ++i;
+            continue;
+        }
+        const QByteArray &attributes = runs[owner[size_t(i)]].Attributes;
+        qint64 j = i;
+        while (j + 1 < n && owner[size_t(j + 1)] >= 0 && runs[owner[size_t(j + 1)]].Attributes == attributes)
+            ++j;
+        out.append(TRichRun{i + 1, j + 1, attributes});
+        i = j + 1;
     }
     return out;
 }
 
-QByteArray RichFormatToTXORuns(const QByteArray &rich, qint64 baseFontIndex, TVirtualFontTable &table,
-                               const TWorkbookSettings &settings)
+void RequireRunsInText(const QByteArray &rich, const QString &text)
+{
+    for (const TRichRun &r : ParseRichRuns(rich))
+        if (r.Last > text.size())
+            throw XLSBase::EXLSError::CreateFmt(
+                XLSBase::EXLS_BADARGUMENT,
+                QStringLiteral("rich format run %1-%2 past the end of a text of %3 characters")
+                    .arg(r.First)
+                    .arg(r.Last)
+                    .arg(text.size()));
+}
+
+namespace {
+
+// Where the font changes over text: (character index, font), in order, the
+// base font again after each run; an index at the end of the text only
+// with atEnd.
+std::vector<std::pair<qint64, qint64>> FontChanges(const QByteArray &rich, const QString &text,
+                                                   qint64 baseFontIndex, TVirtualFontTable &table,
+                                                   const TWorkbookSettings &settings, bool atEnd)
+{
+    std::vector<std::pair<qint64, qint64>> changes;
+    for (const TRichRun &r : NormalizeRichRuns(rich, text)) {
+        const qint64 font = ApplyRichAttributes(r.Attributes, baseFontIndex, table, settings);
+        if (!changes.empty() && changes.back().first == r.First - 1)
+            changes.pop_back();  // the next run starts at once
+        if (changes.empty() || changes.back().second != font)
+            changes.emplace_back(r.First - 1, font);
+        if (r.Last < text.size() || atEnd)
+            changes.emplace_back(r.Last, baseFontIndex);
+    }
+    return changes;
+}
+
+}  // namespace
+
+QByteArray RichFormatToSSTRuns(const QByteArray &rich, const QString &text, qint64 baseFontIndex,
+                               TVirtualFontTable &table, const TWorkbookSettings &settings,
+                               const TFileFontProc &fileFont)
+{
+    QByteArray out;
+    qint64 current = baseFontIndex;
+    for (const auto &[at, font] : FontChanges(rich, text, baseFontIndex, table, settings, false))
+        if (font != current) {
+            out += runEntry(at, font, fileFont);
+            current = font;
+        }
+    return out;
+}
+
+QByteArray RichFormatToTXORuns(const QByteArray &rich, const QString &text, qint64 baseFontIndex,
+                               TVirtualFontTable &table, const TWorkbookSettings &settings,
+                               const TFileFontProc &fileFont)
 {
     static const QByteArray reserved(4, '\0');
     QByteArray out;
-    bool pending = false;
-    qint64 pendingAt = 0;
-    for (const TRichRun &r : ParseRichRuns(rich)) {
-        if (!usableRun(r))
-            continue;
-        const qint64 font = ApplyRichAttributes(r.Attributes, baseFontIndex, table, settings);
-        if (pending && pendingAt != r.First - 1)
-            out += runEntry(pendingAt, baseFontIndex) + reserved;
-        out += runEntry(r.First - 1, font) + reserved;
-        pending = true;
-        pendingAt = r.Last;
-    }
-    if (pending)
-        out += runEntry(pendingAt, baseFontIndex) + reserved;
+    for (const auto &[at, font] : FontChanges(rich, text, baseFontIndex, table, settings, true))
+        out += runEntry(at, font, fileFont) + reserved;
     return out;
 }
 

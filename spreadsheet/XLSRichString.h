@@ -13,6 +13,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace XLSRichString {
 
 // One run of a rich format text.
@@ -38,18 +40,32 @@ QByteArray FontRunToText(qint64 first, qint64 last, qint64 fontIndex,
                          const XLSFont::TVirtualFontTable &table,
                          const XLSSettings::TWorkbookSettings &settings = XLSSettings::DefaultSettings());
 
-// Shared-string formatting runs: per run (first - 1, run font) and
-// (last, base font), each as a 16-bit character index and a 16-bit file
-// font number.
-QByteArray RichFormatToSSTRuns(const QByteArray &rich, qint64 baseFontIndex,
+// The runs of rich over text as a file can hold them: in text order, each
+// character formatted by the last run given over it, neighbours of equal
+// attributes merged, nothing past the end of the text, and no run edge
+// between the two halves of a surrogate pair (a run takes the whole pair).
+QList<TRichRun> NormalizeRichRuns(const QByteArray &rich, const QString &text);
+// Raises EXLSError EXLS_BADARGUMENT naming the run when a run of rich ends
+// past the last character of text (before anything changes).
+void RequireRunsInText(const QByteArray &rich, const QString &text);
+
+// Shared-string formatting runs of the normalized runs over text: where the
+// font changes, a 16-bit character index and a 16-bit file font number
+// (the base font again after a run), none at the end of the text.
+// fileFont gives the file's number of a table font (by default the table
+// order, XLSFont::FontIndexToFileFont).
+using TFileFontProc = std::function<quint16(qint64 fontIndex)>;
+QByteArray RichFormatToSSTRuns(const QByteArray &rich, const QString &text, qint64 baseFontIndex,
                                XLSFont::TVirtualFontTable &table,
-                               const XLSSettings::TWorkbookSettings &settings = XLSSettings::DefaultSettings());
-// Text-object formatting runs: 8-byte entries (character index, file font
-// number, 4 zero bytes); the return to the base font is left out where the
-// next run starts at once.
-QByteArray RichFormatToTXORuns(const QByteArray &rich, qint64 baseFontIndex,
+                               const XLSSettings::TWorkbookSettings &settings = XLSSettings::DefaultSettings(),
+                               const TFileFontProc &fileFont = {});
+// Text-object formatting runs of the normalized runs over text: 8-byte
+// entries (character index, file font number, 4 zero bytes); the return to
+// the base font is left out where the next run starts at once.
+QByteArray RichFormatToTXORuns(const QByteArray &rich, const QString &text, qint64 baseFontIndex,
                                XLSFont::TVirtualFontTable &table,
-                               const XLSSettings::TWorkbookSettings &settings = XLSSettings::DefaultSettings());
+                               const XLSSettings::TWorkbookSettings &settings = XLSSettings::DefaultSettings(),
+                               const TFileFontProc &fileFont = {});
 
 // Both positions of every run grown by offset; attributes kept.
 QByteArray ShiftRichFormat(const QByteArray &rich, qint64 offset);

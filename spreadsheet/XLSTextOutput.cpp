@@ -1,5 +1,7 @@
 #include "XLSTextOutput.h"
 
+#include "CFile.h"
+#include "CFileFormat.h"
 #include "XLSBase.h"
 
 #include <QSaveFile>
@@ -10,13 +12,14 @@ void WriteBytes(QIODevice *stream, const QByteArray &bytes)
 {
     if (!stream)
         throw XLSBase::EXLSError::CreateFmt(XLSBase::EXLS_FILEIO, QStringLiteral("Can not write: no stream"));
-    if (stream->write(bytes) != bytes.size())
+    if (!CFileFormat::WriteAll(*stream, bytes))
         throw XLSBase::EXLSError::CreateFmt(
             XLSBase::EXLS_FILEIO, QStringLiteral("Can not write the stream: %1").arg(stream->errorString()));
 }
 
 void SaveToFile(const QString &fileName, const std::function<void(QIODevice *)> &write)
 {
+    CFile::RequireSaveTarget(fileName, CFile::ECFILE_CREATE_DOCFILE);
     QSaveFile file(fileName);
     auto fail = [&] {
         throw XLSBase::EXLSError::CreateFmt(
@@ -26,7 +29,7 @@ void SaveToFile(const QString &fileName, const std::function<void(QIODevice *)> 
     if (!file.open(QIODevice::WriteOnly))
         fail();
     write(&file);
-    if (!file.commit())
+    if (!file.flush() || !file.commit())
         fail();
 }
 

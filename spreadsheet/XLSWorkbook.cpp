@@ -75,6 +75,8 @@ void TSheet::UnGroupColumns(int AColumnFrom, int AColumnTo)
 
 bool TSheet::FindMergedRectContainingCellCoord(int ARow, int AColumn, TRangeRect &ARect) const
 {
+    XLSBase::RequireRow(ARow);
+    XLSBase::RequireColumn(AColumn);
     for (int i = 0; i < FRanges->RangesCount(); ++i) {
         const TRange *range = FRanges->GetItem(i);
         if (!range->Merged())
@@ -165,7 +167,9 @@ void TSheet::Assign(const TSheet &source)
 
 int TSheets::CheckSheetName(const QString &AName) const
 {
-    if (AName.isEmpty() || AName.size() >= 256)
+    // A file read may hold longer names than programs accept; they are kept.
+    const bool reading = FWbk->CommonCellData()->ProcessingState == XLSBase::psReading;
+    if (AName.isEmpty() || AName.size() > (reading ? 255 : MaxSheetName))
         return XLSBase::EXLS_BADSHEETNAMELENGTH;
     // Readers rename a sheet whose name holds one of these characters,
     // starts or ends with an apostrophe, or equals another but for case.

@@ -22,6 +22,7 @@
 #include "XLSFormatStr.h"
 #include "XLSFormatXF.h"
 #include "XLSHyperlink.h"
+#include "XLSItemRef.h"
 #include "XLSCellComment.h"
 #include "XLSCellValidation.h"
 #include "XLSLargeMemory.h"
@@ -143,54 +144,14 @@ class TCells;
 class TSheet;
 class TWorkbook;
 
-// A counted handle to an item: the item lives while a handle or its list
-// holds it.
-template <typename T>
-class TItemRef {
-public:
-    TItemRef() = default;
-    TItemRef(std::nullptr_t) {}
-    explicit TItemRef(T *item) : P(item) { Retain(); }
-    TItemRef(const TItemRef &other) : P(other.P) { Retain(); }
-    TItemRef(TItemRef &&other) noexcept : P(std::exchange(other.P, nullptr)) {}
-    template <typename U, typename = std::enable_if_t<std::is_convertible_v<U *, T *>>>
-    TItemRef(const TItemRef<U> &other) : P(other.get())
-    {
-        Retain();
-    }
-    ~TItemRef() { Release(); }
-    TItemRef &operator=(TItemRef other) noexcept
-    {
-        std::swap(P, other.P);
-        return *this;
-    }
-
-    T *get() const { return P; }
-    T *operator->() const { return P; }
-    T &operator*() const { return *P; }
-    explicit operator bool() const { return P != nullptr; }
-    bool operator==(const TItemRef &other) const { return P == other.P; }
-
-private:
-    void Retain();
-    void Release();
-    T *P = nullptr;
-};
-
-// The handle of an item known to be of type T.
-template <typename T, typename U>
-TItemRef<T> ItemCast(const TItemRef<U> &item)
-{
-    return TItemRef<T>(static_cast<T *>(item.get()));
-}
+using XLSItemRef::ItemCast;
+using XLSItemRef::TItemRef;
 
 // One formatted item.
-class TCustomXLSItem {
+class TCustomXLSItem : public XLSItemRef::TCounted {
 public:
     TCustomXLSItem(TCustomXLSItems *AOwner, PCommonWorkbookCellData ACommonCellData);
-    virtual ~TCustomXLSItem() = default;
-    TCustomXLSItem(const TCustomXLSItem &) = delete;
-    TCustomXLSItem &operator=(const TCustomXLSItem &) = delete;
+    ~TCustomXLSItem() override = default;
 
     bool Stored() const { return FStored; }
     int XFTableIndex() const { return FXFTableIndex; }
@@ -275,27 +236,10 @@ protected:
     TCustomXLSItems *FOwner;
     PCommonWorkbookCellData FCommonCellData;
     int FXFTableIndex = 0;
-    int FRefCount = 0;
     bool FStored = false;
 
     friend class TCustomXLSItems;
-    template <typename>
-    friend class TItemRef;
 };
-
-template <typename T>
-void TItemRef<T>::Retain()
-{
-    if (P)
-        ++static_cast<TCustomXLSItem *>(P)->FRefCount;
-}
-
-template <typename T>
-void TItemRef<T>::Release()
-{
-    if (P && --static_cast<TCustomXLSItem *>(P)->FRefCount == 0)
-        delete P;
-}
 
 using TCustomXLSItemRef = TItemRef<TCustomXLSItem>;
 
@@ -473,19 +417,19 @@ public:
     static QByteArray CellKey(quint16 ARow, quint16 ACol);
     void GetItemKey(const TCustomXLSItem *item, QByteArray &key) const override;
 
-    void ClearCellsRange(quint16 ATopRow, quint16 ABottomRow, quint16 ALeftColumn,
-                         quint16 ARightColumn);
-    void MoveCellsRange(quint16 ATopRow, quint16 ABottomRow, quint16 ALeftColumn,
-                        quint16 ARightColumn, quint16 ADestTopRow, quint16 ADestLeftColumn);
-    void CopyCellsRange(quint16 ATopRow, quint16 ABottomRow, quint16 ALeftColumn,
-                        quint16 ARightColumn, quint16 ADestTopRow, quint16 ADestLeftColumn);
-    // Moves or copies the cells of a block, without touching merged ranges.
-    void ShiftCells(int ATopRow, int ABottomRow, int ALeftColumn, int ARightColumn, int ADestTopRow,
-                    int ADestLeftColumn, bool AMove);
+    // Every row and column these routines take (the destination's top-left
+    // cell included) must lie on the sheet, else EXLSError EXLS_BADROWCOL
+    // names it and nothing changes; cells a move or copy carries past the
+    // sheet's end are dropped.
+    void ClearCellsRange(int ATopRow, int ABottomRow, int ALeftColumn, int ARightColumn);
+    void MoveCellsRange(int ATopRow, int ABottomRow, int ALeftColumn, int ARightColumn,
+                        int ADestTopRow, int ADestLeftColumn);
+    void CopyCellsRange(int ATopRow, int ABottomRow, int ALeftColumn, int ARightColumn,
+                        int ADestTopRow, int ADestLeftColumn);
 
     // Stored cells of one row or one column, without walking all cells.
-    void ForEachInRow(quint16 ARow, const std::function<void(TCell *)> &fn) const;
-    void ForEachInColumn(quint16 ACol, const std::function<void(TCell *)> &fn) const;
+    void ForEachInRow(int ARow, const std::function<void(TCell *)> &fn) const;
+    void ForEachInColumn(int ACol, const std::function<void(TCell *)> &fn) const;
     // Every stored cell in order of rows, then columns, read in place: the
     // cell given lives only for the call, and no cell object is kept.
     void ForEachStoredCell(const std::function<void(const TCell &)> &fn) const;
@@ -518,7 +462,13 @@ protected:
 
 private:
     friend class TCell;
+    friend class TCustomRowCols;
+    // Moves or copies the cells of a block, without touching merged ranges;
+    // the destination may lie past the sheet (row and column moves).
+    void ShiftCells(int ATopRow, int ABottomRow, int ALeftColumn, int ARightColumn, int ADestTopRow,
+                    int ADestLeftColumn, bool AMove);
     static quint32 Key(int row, int col) { return (quint32(row) << 8) | quint32(col); }
+    static void RequireBlock(int ATopRow, int ABottomRow, int ALeftColumn, int ARightColumn);
 
     enum TSlotKind : quint8 { skEmpty, skDouble, skInt, skBool, skText, skOther };
     struct TSlot {
@@ -779,8 +729,9 @@ public:
 
     static QByteArray ItemKey(quint16 AIndex);
     void GetItemKey(const TCustomXLSItem *item, QByteArray &key) const override;
-    TCustomRowCol *FindItem(quint16 AIndex) const { return static_cast<TCustomRowCol *>(Find(AIndex)); }
-    bool Exists(quint16 AIndex) const { return Find(AIndex) != nullptr; }
+    // An index outside the sheet raises EXLSError EXLS_BADROWCOL naming it.
+    TCustomRowCol *FindItem(int AIndex) const;
+    bool Exists(int AIndex) const { return FindItem(AIndex) != nullptr; }
     TCustomRowCol *Item(qint64 index) const { return static_cast<TCustomRowCol *>(ItemAt(index)); }
     // The largest outline level of the stored items.
     quint8 MaxOutlineLevel() const;
@@ -791,6 +742,9 @@ protected:
     virtual int LastIndex() const = 0;
     TCustomXLSItemRef GetItem(quint16 AIndex);
     bool IsRows() const;
+    // Raises EXLSError EXLS_BADROWCOL naming what when index is no row
+    // (no column) of the sheet.
+    void RequireIndex(qint64 index, const char *what) const;
     // Items of the range back to defaults (they stay stored), their cells
     // removed.
     void ClearIndexes(int AFirst, int ALast);
@@ -811,11 +765,13 @@ public:
     TColumnRef GetColumn(int Index);
     TColumn *FindColumn(int Index) const;
 
-    void ClearColumns(quint8 ALeftColumn, quint8 ARightColumn);
-    void DeleteColumns(quint8 ALeftColumn, quint8 ARightColumn);
-    void InsertColumns(quint8 AColumnAfter, int ColumnCountToInsert);
-    void CopyColumns(quint8 ALeftColumn, quint8 ARightColumn, quint8 ADestLeftColumn);
-    void MoveColumns(quint8 ALeftColumn, quint8 ARightColumn, quint8 ADestLeftColumn);
+    // A column outside 0..255 raises EXLSError EXLS_BADROWCOL naming it,
+    // before anything changes (as do the rows of AutoFit).
+    void ClearColumns(int ALeftColumn, int ARightColumn);
+    void DeleteColumns(int ALeftColumn, int ARightColumn);
+    void InsertColumns(int AColumnAfter, int ColumnCountToInsert);
+    void CopyColumns(int ALeftColumn, int ARightColumn, int ADestLeftColumn);
+    void MoveColumns(int ALeftColumn, int ARightColumn, int ADestLeftColumn);
     void AutoFit(int ALeftColumn, int ARightColumn, int ATopRow, int ABottomRow, quint16 AMaxWidthPx);
     void AutoFit(int ALeftColumn, int ARightColumn, quint16 AMaxWidthPx);
     void AutoFit(int ALeftColumn, int ARightColumn);
@@ -833,11 +789,13 @@ public:
     TRowRef GetRow(int Index);
     TRow *FindRow(int Index) const;
 
-    void ClearRows(quint16 ATopRow, quint16 ABottomRow);
-    void DeleteRows(quint16 ATopRow, quint16 ABottomRow);
-    void InsertRows(quint16 ARowAfter, int RowCountToInsert);
-    void CopyRows(quint16 ATopRow, quint16 ABottomRow, quint16 ADestTopRow);
-    void MoveRows(quint16 ATopRow, quint16 ABottomRow, quint16 ADestTopRow);
+    // A row outside 0..65535 raises EXLSError EXLS_BADROWCOL naming it,
+    // before anything changes.
+    void ClearRows(int ATopRow, int ABottomRow);
+    void DeleteRows(int ATopRow, int ABottomRow);
+    void InsertRows(int ARowAfter, int RowCountToInsert);
+    void CopyRows(int ATopRow, int ABottomRow, int ADestTopRow);
+    void MoveRows(int ATopRow, int ABottomRow, int ADestTopRow);
 
 protected:
     TCustomXLSItemRef NewItem(quint16 AIndex) override;
@@ -988,7 +946,12 @@ public:
 
     XLSFormat::TXLPaperSize PaperSize = XLSFormat::xlPaperDefault;
     bool Zoom = true;
-    quint16 Scale = 100;
+    // The print scale in percent; one outside MinScale..MaxScale raises
+    // EXLSError EXLS_BADARGUMENT naming it, and the old scale stays.
+    static constexpr int MinScale = 10;
+    static constexpr int MaxScale = 400;
+    quint16 Scale() const { return FScale; }
+    void SetScale(int value);
     quint16 StartPageNum = 65535;
     quint16 FitPagesWidth = 1;
     quint16 FitPagesHeight = 1;
@@ -1016,6 +979,7 @@ public:
     bool ColumnGroupAtLeft = false;
 
 private:
+    quint16 FScale = 100;
     TSheet *FSheet;
     TRange FPrintArea;
     int FPrintRowsOnEachPageFrom = -1;
@@ -1210,6 +1174,9 @@ private:
     bool FVisible = true;
 };
 
+// The longest sheet name spreadsheet programs accept.
+constexpr int MaxSheetName = 31;
+
 class TSheets {
 public:
     explicit TSheets(TWorkbook *AWbk) : FWbk(AWbk) {}
@@ -1226,9 +1193,10 @@ public:
     void DeleteByName(const QString &ASheetName);
     void Clear();
     TSheet *FindByName(const QString &AName) const;
-    // EXLS_BADSHEETNAMELENGTH, EXLS_BADSHEETNAME (one of [ ] : * ? / \ in
-    // it, an apostrophe first or last, blank, or the name of a sheet,
-    // compared without case) or 0.
+    // EXLS_BADSHEETNAMELENGTH (empty, or longer than MaxSheetName; while a
+    // file is read, than the 255 characters its record holds),
+    // EXLS_BADSHEETNAME (one of [ ] : * ? / \ in it, an apostrophe first or
+    // last, blank, or the name of a sheet, compared without case) or 0.
     int CheckSheetName(const QString &AName) const;
     // The same, raising EXLSError naming the sheet name.
     void RequireSheetName(const QString &AName) const;

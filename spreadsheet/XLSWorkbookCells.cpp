@@ -1,6 +1,7 @@
 // Cells: values, extra data, inherited formats, and block moves.
 
 #include "XLSWorkbook.h"
+#include "XLSRichString.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -222,6 +223,8 @@ void TCell::SetRichFormat(const QByteArray &value)
 {
     if (value == RichFormat())
         return;
+    if (FData.Value.typeId() == QMetaType::QString)
+        XLSRichString::RequireRunsInText(value, FData.Value.toString());
     SetPart(PartRich, value);
     Notify();
 }
@@ -710,20 +713,22 @@ TCell *TCells::FindCell(int ARow, int ACol) const
     return static_cast<TCell *>(Find(Key(ARow, ACol)));
 }
 
-void TCells::ForEachInRow(quint16 ARow, const std::function<void(TCell *)> &fn) const
+void TCells::ForEachInRow(int ARow, const std::function<void(TCell *)> &fn) const
 {
-    if (ARow >= FRowSlots.size())
+    XLSBase::RequireRow(ARow);
+    if (size_t(ARow) >= FRowSlots.size())
         return;
     std::vector<quint8> cols;  // fn may change the row
-    for (const TSlot &s : FRowSlots[ARow])
+    for (const TSlot &s : FRowSlots[size_t(ARow)])
         cols.push_back(s.Col);
     for (quint8 c : cols)
         if (TCellRef cell = Hold(Key(ARow, c), false))
             fn(cell.get());
 }
 
-void TCells::ForEachInColumn(quint16 ACol, const std::function<void(TCell *)> &fn) const
+void TCells::ForEachInColumn(int ACol, const std::function<void(TCell *)> &fn) const
 {
+    XLSBase::RequireColumn(ACol);
     std::vector<quint32> keys;
     for (size_t r = 0; r < FRowSlots.size(); ++r)
         if (SlotAt(Key(int(r), ACol)))
@@ -780,9 +785,9 @@ void TCells::RemoveWhere(const std::function<bool(int row, int col)> &drop)
     }
 }
 
-void TCells::ClearCellsRange(quint16 ATopRow, quint16 ABottomRow, quint16 ALeftColumn,
-                             quint16 ARightColumn)
+void TCells::ClearCellsRange(int ATopRow, int ABottomRow, int ALeftColumn, int ARightColumn)
 {
+    RequireBlock(ATopRow, ABottomRow, ALeftColumn, ARightColumn);
     RemoveWhere([=](int r, int c) {
         return r >= ATopRow && r <= ABottomRow && c >= ALeftColumn && c <= ARightColumn;
     });
@@ -924,15 +929,29 @@ void TCells::ShiftBlock(int ATopRow, int ABottomRow, int ALeftColumn, int ARight
     });
 }
 
-void TCells::MoveCellsRange(quint16 ATopRow, quint16 ABottomRow, quint16 ALeftColumn,
-                            quint16 ARightColumn, quint16 ADestTopRow, quint16 ADestLeftColumn)
+void TCells::RequireBlock(int ATopRow, int ABottomRow, int ALeftColumn, int ARightColumn)
 {
+    XLSBase::RequireRow(ATopRow, "top row");
+    XLSBase::RequireRow(ABottomRow, "bottom row");
+    XLSBase::RequireColumn(ALeftColumn, "left column");
+    XLSBase::RequireColumn(ARightColumn, "right column");
+}
+
+void TCells::MoveCellsRange(int ATopRow, int ABottomRow, int ALeftColumn, int ARightColumn,
+                            int ADestTopRow, int ADestLeftColumn)
+{
+    RequireBlock(ATopRow, ABottomRow, ALeftColumn, ARightColumn);
+    XLSBase::RequireRow(ADestTopRow, "destination row");
+    XLSBase::RequireColumn(ADestLeftColumn, "destination column");
     ShiftBlock(ATopRow, ABottomRow, ALeftColumn, ARightColumn, ADestTopRow, ADestLeftColumn, true);
 }
 
-void TCells::CopyCellsRange(quint16 ATopRow, quint16 ABottomRow, quint16 ALeftColumn,
-                            quint16 ARightColumn, quint16 ADestTopRow, quint16 ADestLeftColumn)
+void TCells::CopyCellsRange(int ATopRow, int ABottomRow, int ALeftColumn, int ARightColumn,
+                            int ADestTopRow, int ADestLeftColumn)
 {
+    RequireBlock(ATopRow, ABottomRow, ALeftColumn, ARightColumn);
+    XLSBase::RequireRow(ADestTopRow, "destination row");
+    XLSBase::RequireColumn(ADestLeftColumn, "destination column");
     ShiftBlock(ATopRow, ABottomRow, ALeftColumn, ARightColumn, ADestTopRow, ADestLeftColumn, false);
 }
 

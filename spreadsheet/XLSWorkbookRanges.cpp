@@ -299,6 +299,14 @@ void TPageSetup::PrintTitleColumns(int ColumnFrom, int ColumnTo)
     FPrintColumnsOnEachPageTo = ColumnTo;
 }
 
+void TPageSetup::SetScale(int value)
+{
+    if (value < MinScale || value > MaxScale)
+        throw EXLSError::CreateFmt(XLSBase::EXLS_BADARGUMENT,
+                                   QStringLiteral("print scale %1 (%2..%3)").arg(value).arg(MinScale).arg(MaxScale));
+    FScale = quint16(value);
+}
+
 void TPageSetup::Assign(const TPageSetup &source)
 {
     FPrintArea.AddRangeRects(source.FPrintArea);
@@ -308,7 +316,7 @@ void TPageSetup::Assign(const TPageSetup &source)
     FPrintColumnsOnEachPageTo = source.FPrintColumnsOnEachPageTo;
     PaperSize = source.PaperSize;
     Zoom = source.Zoom;
-    Scale = source.Scale;
+    FScale = source.FScale;
     StartPageNum = source.StartPageNum;
     FitPagesWidth = source.FitPagesWidth;
     FitPagesHeight = source.FitPagesHeight;

@@ -157,7 +157,7 @@ void TColumn::ForEachCell(const std::function<void(TCell *)> &fn) const
 void TColumn::Clear()
 {
     if (auto list = static_cast<TColumns *>(FOwner))
-        list->ClearColumns(quint8(FIndex), quint8(FIndex));
+        list->ClearColumns(FIndex, FIndex);
 }
 
 TRow::TRow(TCustomRowCols *AOwner, quint16 AIndex, PCommonWorkbookCellData ACommonCellData)
@@ -239,6 +239,20 @@ bool TCustomRowCols::IsRows() const
     return LastIndex() == XLSBase::MaxRow;
 }
 
+void TCustomRowCols::RequireIndex(qint64 index, const char *what) const
+{
+    if (IsRows())
+        XLSBase::RequireRow(index, what);
+    else
+        XLSBase::RequireColumn(index, what);
+}
+
+TCustomRowCol *TCustomRowCols::FindItem(int AIndex) const
+{
+    RequireIndex(AIndex, IsRows() ? "row" : "column");
+    return static_cast<TCustomRowCol *>(Find(quint32(AIndex)));
+}
+
 void TCustomRowCols::ClearIndexes(int AFirst, int ALast)
 {
     if (ALast < AFirst)
@@ -252,9 +266,9 @@ void TCustomRowCols::ClearIndexes(int AFirst, int ALast)
     if (!sheet)
         return;
     if (IsRows())
-        sheet->Cells()->ClearCellsRange(quint16(AFirst), quint16(ALast), 0, XLSBase::MaxColumn);
+        sheet->Cells()->ClearCellsRange(AFirst, ALast, 0, XLSBase::MaxColumn);
     else
-        sheet->Cells()->ClearCellsRange(0, XLSBase::MaxRow, quint16(AFirst), quint16(ALast));
+        sheet->Cells()->ClearCellsRange(0, XLSBase::MaxRow, AFirst, ALast);
 }
 
 void TCustomRowCols::DeleteIndexes(int AFirst, int ALast)
@@ -356,38 +370,52 @@ TColumnRef TColumns::GetColumn(int Index)
 
 TColumn *TColumns::FindColumn(int Index) const
 {
-    XLSBase::RequireColumn(Index);
-    return static_cast<TColumn *>(FindItem(quint16(Index)));
+    return static_cast<TColumn *>(FindItem(Index));
 }
 
-void TColumns::ClearColumns(quint8 ALeftColumn, quint8 ARightColumn)
+void TColumns::ClearColumns(int ALeftColumn, int ARightColumn)
 {
+    RequireIndex(ALeftColumn, "left column");
+    RequireIndex(ARightColumn, "right column");
     ClearIndexes(ALeftColumn, ARightColumn);
 }
 
-void TColumns::DeleteColumns(quint8 ALeftColumn, quint8 ARightColumn)
+void TColumns::DeleteColumns(int ALeftColumn, int ARightColumn)
 {
+    RequireIndex(ALeftColumn, "left column");
+    RequireIndex(ARightColumn, "right column");
     DeleteIndexes(ALeftColumn, ARightColumn);
 }
 
-void TColumns::InsertColumns(quint8 AColumnAfter, int ColumnCountToInsert)
+void TColumns::InsertColumns(int AColumnAfter, int ColumnCountToInsert)
 {
+    RequireIndex(AColumnAfter, "column after");
     InsertIndexes(AColumnAfter, ColumnCountToInsert);
 }
 
-void TColumns::CopyColumns(quint8 ALeftColumn, quint8 ARightColumn, quint8 ADestLeftColumn)
+void TColumns::CopyColumns(int ALeftColumn, int ARightColumn, int ADestLeftColumn)
 {
+    RequireIndex(ALeftColumn, "left column");
+    RequireIndex(ARightColumn, "right column");
+    RequireIndex(ADestLeftColumn, "destination column");
     ShiftItems(ALeftColumn, ARightColumn, ADestLeftColumn, false);
 }
 
-void TColumns::MoveColumns(quint8 ALeftColumn, quint8 ARightColumn, quint8 ADestLeftColumn)
+void TColumns::MoveColumns(int ALeftColumn, int ARightColumn, int ADestLeftColumn)
 {
+    RequireIndex(ALeftColumn, "left column");
+    RequireIndex(ARightColumn, "right column");
+    RequireIndex(ADestLeftColumn, "destination column");
     ShiftItems(ALeftColumn, ARightColumn, ADestLeftColumn, true);
 }
 
 void TColumns::AutoFit(int ALeftColumn, int ARightColumn, int ATopRow, int ABottomRow,
                        quint16 AMaxWidthPx)
 {
+    RequireIndex(ALeftColumn, "left column");
+    RequireIndex(ARightColumn, "right column");
+    XLSBase::RequireRow(ATopRow, "top row");
+    XLSBase::RequireRow(ABottomRow, "bottom row");
     TSheet *sheet = Owner();
     if (!sheet || !FCommonWorkbookCellData)
         return;
@@ -448,32 +476,42 @@ TRowRef TRows::GetRow(int Index)
 
 TRow *TRows::FindRow(int Index) const
 {
-    XLSBase::RequireRow(Index);
-    return static_cast<TRow *>(FindItem(quint16(Index)));
+    return static_cast<TRow *>(FindItem(Index));
 }
 
-void TRows::ClearRows(quint16 ATopRow, quint16 ABottomRow)
+void TRows::ClearRows(int ATopRow, int ABottomRow)
 {
+    RequireIndex(ATopRow, "top row");
+    RequireIndex(ABottomRow, "bottom row");
     ClearIndexes(ATopRow, ABottomRow);
 }
 
-void TRows::DeleteRows(quint16 ATopRow, quint16 ABottomRow)
+void TRows::DeleteRows(int ATopRow, int ABottomRow)
 {
+    RequireIndex(ATopRow, "top row");
+    RequireIndex(ABottomRow, "bottom row");
     DeleteIndexes(ATopRow, ABottomRow);
 }
 
-void TRows::InsertRows(quint16 ARowAfter, int RowCountToInsert)
+void TRows::InsertRows(int ARowAfter, int RowCountToInsert)
 {
+    RequireIndex(ARowAfter, "row after");
     InsertIndexes(ARowAfter, RowCountToInsert);
 }
 
-void TRows::CopyRows(quint16 ATopRow, quint16 ABottomRow, quint16 ADestTopRow)
+void TRows::CopyRows(int ATopRow, int ABottomRow, int ADestTopRow)
 {
+    RequireIndex(ATopRow, "top row");
+    RequireIndex(ABottomRow, "bottom row");
+    RequireIndex(ADestTopRow, "destination row");
     ShiftItems(ATopRow, ABottomRow, ADestTopRow, false);
 }
 
-void TRows::MoveRows(quint16 ATopRow, quint16 ABottomRow, quint16 ADestTopRow)
+void TRows::MoveRows(int ATopRow, int ABottomRow, int ADestTopRow)
 {
+    RequireIndex(ATopRow, "top row");
+    RequireIndex(ABottomRow, "bottom row");
+    RequireIndex(ADestTopRow, "destination row");
     ShiftItems(ATopRow, ABottomRow, ADestTopRow, true);
 }
 

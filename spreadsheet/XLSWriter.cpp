@@ -332,7 +332,8 @@ bool TRecordBuffer::Send()
 {
     if (!FSink || FSinkFailed)
         return false;
-    if ((FSent == 0 && !FSink->seek(FSinkAt)) || FSink->write(FData.constData(), FSize) != FSize) {
+    if ((FSent == 0 && !FSink->seek(FSinkAt)) ||
+        !CFileFormat::WriteAll(*FSink, FData.constData(), FSize)) {
         FSinkFailed = true;
         return false;
     }
@@ -354,7 +355,7 @@ bool TRecordBuffer::FinishSink()
     for (const auto &[at, v] : FPatches) {
         QByteArray bytes;
         LeBytes::TLeWriter(bytes).U32(v);
-        if (!FSink->seek(FSinkAt + at) || FSink->write(bytes) != bytes.size())
+        if (!FSink->seek(FSinkAt + at) || !CFileFormat::WriteAll(*FSink, bytes))
             return false;
     }
     FPatches.clear();
@@ -376,7 +377,8 @@ double DateToSerial(const QVariant &value)
 TXLSWriter::TXLSWriter(XLSFile::TXLSFile *AXLSFile)
     : FXLSFile(AXLSFile), FWorkbook(AXLSFile->Workbook()), FLinkTable(FWorkbook->LinkTable())
 {
-    FFormulaParser = std::make_unique<XLSFormula::TXLSFormulaParser>(FLinkTable);
+    FFormulaParser = std::make_unique<XLSFormula::TXLSFormulaParser>(
+        FLinkTable, FWorkbook->Settings().ListSeparator);
     try {
         PrepareLinkTable();
     } catch (...) {
@@ -459,9 +461,7 @@ void TXLSWriter::SaveAs(const QString &AFileName)
 
 void TXLSWriter::SaveAsProtected(const QString &AFileName, const QString &APassword)
 {
-    if (QFileInfo(AFileName).isDir())
-        throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE, AFileName,
-                                 QStringLiteral("it is a folder"));
+    CFile::RequireSaveTarget(AFileName, CFile::ECFILE_CREATE_DOCFILE);
     QSaveFile out(AFileName);
     if (!out.open(QIODevice::WriteOnly))
         throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE, AFileName, out.errorString());
@@ -469,7 +469,9 @@ void TXLSWriter::SaveAsProtected(const QString &AFileName, const QString &APassw
     // is enciphered whole first.
     const bool written = APassword.isEmpty() ? WriteFileStreamed(out, AFileName)
                                              : WriteFile(BuildWorkbookStream(APassword), out);
-    if (!written || !out.commit())
+    // A failure flushing the last bytes is seen before the commit, whose
+    // own failure text would no longer name it.
+    if (!written || !out.flush() || !out.commit())
         throw CFile::ECFileError(CFile::ECFILE_CREATE_DOCFILE, AFileName, out.errorString());
 }
 
@@ -546,6 +548,7 @@ void TXLSWriter::WriteWorkbookStream(TRecordBuffer &out, const QString &APasswor
         }
     } cleanup{this};
 
+    PlanFormats();
     BuildSST();
     Progress(0.05);
     BuildMSOData();
@@ -610,6 +613,67 @@ QByteArray TXLSWriter::Encrypt(const QByteArray &plain) const
     return result;
 }
 
+// -------------------------------------------------------------- formats
+
+void TXLSWriter::PlanFormats()
+{
+    const TVirtualXFTable *xfs = FWorkbook->XFTable();
+    std::vector<bool> used(size_t(xfs->Count()), false);
+    auto use = [&](qint64 xf) {
+        if (xf >= 0 && xf < qint64(used.size()))
+            used[size_t(xf)] = true;
+    };
+    // A workbook read from a file keeps the file's first formats, the
+    // styles its STYLE records name by number.
+    FDefaultXFCount = FXLSFile->DataFromFile() ? 0 : 21;
+    if (FXLSFile->DataFromFile())
+        for (qint64 i = 0; i < 21; ++i)
+            use(i);
+    for (int s = 0; s < FWorkbook->Sheets()->Count(); ++s) {
+        const TSheet *sheet = FWorkbook->Sheets()->GetSheet(s);
+        sheet->Cells()->ForEachStoredValue([&](const TCells::TStoredValue &v) {
+            use(v.Cell ? v.Cell->XFTableIndex() : qint64(v.XF));
+        });
+        for (qint64 i = 0; i < sheet->Columns()->Count(); ++i)
+            use(sheet->Columns()->Item(i)->XFTableIndex());
+        for (qint64 i = 0; i < sheet->Rows()->Count(); ++i)
+            use(sheet->Rows()->Item(i)->XFTableIndex());
+    }
+    FFileXF.assign(used.size(), -1);
+    int next = FDefaultXFCount;
+    for (size_t i = 0; i < used.size(); ++i)
+        if (used[i])
+            FFileXF[i] = next++;
+
+    // The default font, then three copies of it: the file needs four fonts
+    // before the first format, and the fixed style formats name font 1.
+    FFontsWritten.assign(4, 0);
+    FFontPlace.clear();
+    FFontPlace.insert(0, 0);
+    for (size_t i = 0; i < used.size(); ++i)
+        if (used[i])
+            FileFont(xfs->GetItem(qint64(i)).FontIndex);
+}
+
+quint16 TXLSWriter::FileXF(int tableIndex) const
+{
+    if (tableIndex >= 0 && size_t(tableIndex) < FFileXF.size() && FFileXF[size_t(tableIndex)] >= 0)
+        return quint16(FFileXF[size_t(tableIndex)]);
+    return quint16(FDefaultXFCount > 0 ? 15 : 0);  // the default cell format
+}
+
+quint16 TXLSWriter::FileFont(qint64 tableIndex)
+{
+    if (tableIndex < 0 || tableIndex >= FWorkbook->FontTable()->Count())
+        tableIndex = 0;
+    auto it = FFontPlace.constFind(tableIndex);
+    if (it == FFontPlace.constEnd()) {
+        it = FFontPlace.insert(tableIndex, int(FFontsWritten.size()));
+        FFontsWritten.push_back(tableIndex);
+    }
+    return XLSFont::FontIndexToFileFont(*it);
+}
+
 // ----------------------------------------------------------------------- SST
 
 void TXLSWriter::BuildSST()
@@ -655,10 +719,14 @@ quint32 TXLSWriter::SSTIndexOf(const TCell &cell, QHash<QByteArray, quint32> &kn
             return SSTIndexOfText(quint32(text));
     }
     TVirtualFontTable *fonts = FWorkbook->FontTable();
+    const QString wide = v.typeId() == QMetaType::QString
+                             ? v.toString()
+                             : XLSBase::CodePageToWide(v.toByteArray(), FWorkbook->Settings().CodePage);
     const QByteArray runs =
         rich.isEmpty() ? QByteArray()
-                       : XLSRichString::RichFormatToSSTRuns(rich, cell.FontTableIndex(), *fonts,
-                                                            FWorkbook->Settings());
+                       : XLSRichString::RichFormatToSSTRuns(rich, wide, cell.FontTableIndex(), *fonts,
+                                                            FWorkbook->Settings(),
+                                                            [this](qint64 font) { return FileFont(font); });
     QByteArray chars;
     quint8 flag = 1;
     qint64 count;
@@ -803,7 +871,7 @@ void TXLSWriter::BuildMSOData()
         const TSheet &sheet = *sheets->GetSheet(i);
         const auto *comments = sheet.CellComments();
         for (qint64 k = 0; k < comments->Count(); ++k) {
-            const XLSCellComment::TCellComment *c = comments->GetCommentByIndex(k);
+            const XLSCellComment::TCellCommentRef c = comments->GetCommentByIndex(k);
             const int r = c->Row(), col = c->Column();
             const int row = r == 0 ? 0 : (r >= 65527 ? r - 10 : r - 1);
             const int column = col >= 251 ? col - 6 : col + 1;
@@ -811,9 +879,10 @@ void TXLSWriter::BuildMSOData()
             const TCorner to = walkCorner(sheet, row, c->HeightPx() + 10, column, c->WidthPx() + 15);
             QByteArray runs;
             if (!c->RichFormat().isEmpty())
-                runs = XLSRichString::RichFormatToTXORuns(c->RichFormat(), 0,
+                runs = XLSRichString::RichFormatToTXORuns(c->RichFormat(), c->Text(), 0,
                                                           *FWorkbook->FontTable(),
-                                                          FWorkbook->Settings());
+                                                          FWorkbook->Settings(),
+                                                          [this](qint64 font) { return FileFont(font); });
             if (!c->Text().isEmpty() && runs.size() > 7) {
                 TRecordBuffer closing;
                 closing.Word(quint16(c->Text().size()));
@@ -871,10 +940,10 @@ void TXLSWriter::WriteGlobals(TRecordBuffer &out, const QString &APassword)
     out.Record(rnHIDEOBJ, wordBody(0));
     out.Record(rnDATEMODE, wordBody(0));
 
-    // Fonts: the file needs at least four before the first cell format.
+    // The fonts planned and those rich text runs took since.
     const TVirtualFontTable *fonts = FWorkbook->FontTable();
-    for (qint64 i = 0; i < std::max<qint64>(fonts->Count(), 4); ++i)
-        out.Record(rnFONT, XLSFont::FontDataToRecord(fonts->GetItem(i < fonts->Count() ? i : 0)));
+    for (const qint64 font : FFontsWritten)
+        out.Record(rnFONT, XLSFont::FontDataToRecord(fonts->GetItem(font)));
 
     const TFormatStrings *formats = FWorkbook->FormatStrings();
     for (qint64 i = 36; i < formats->FormatsCount(); ++i) {
@@ -885,7 +954,6 @@ void TXLSWriter::WriteGlobals(TRecordBuffer &out, const QString &APassword)
         out.Record(rnFORMAT, b.Data());
     }
 
-    FDefaultXFCount = FXLSFile->DataFromFile() ? 0 : 21;
     if (!FXLSFile->DataFromFile()) {
         const QByteArray styleXF = fixedBytes({0x00, 0x00, 0x00, 0x00, 0xF5, 0xFF, 0x20, 0x00, 0x00,
                                                0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
@@ -900,9 +968,11 @@ void TXLSWriter::WriteGlobals(TRecordBuffer &out, const QString &APassword)
                                          0x20}));
     }
     const TVirtualXFTable *xfs = FWorkbook->XFTable();
-    for (qint64 i = 0; i < xfs->Count(); ++i) {
+    for (qint64 i = 0; i < xfs->Count() && i < qint64(FFileXF.size()); ++i) {
+        if (FFileXF[size_t(i)] < 0)
+            continue;
         TXFData xf = xfs->GetItem(i);
-        xf.FontIndex = XLSFont::FontIndexToFileFont(xf.FontIndex);
+        xf.FontIndex = FileFont(xf.FontIndex);
         xf.FormatIndex = formats->GetFormat(xf.FormatIndex).ifmt;
         out.Record(rnXF, XLSFormatXF::BuildXFRecord(xf));
     }
@@ -1098,7 +1168,7 @@ void TXLSWriter::WritePageSetup(TRecordBuffer &out, const TSheet &sheet)
     {
         TRecordBuffer b;
         b.Word(ps.PaperSize);
-        b.Word(ps.Scale);
+        b.Word(ps.Scale());
         b.Word(ps.StartPageNum);
         b.Word(ps.Zoom ? 1 : ps.FitPagesWidth);
         b.Word(ps.Zoom ? 1 : ps.FitPagesHeight);
@@ -1186,7 +1256,7 @@ void TXLSWriter::WriteColumnsAndRows(TRecordBuffer &out, const TSheet &sheet)
         b.Word(c->Index());
         b.Word(c->Index());
         b.Word(quint16(std::clamp(XLSFormat::ColumnWidthToBIFF(c->Width()), 0, 65535)));
-        b.Word(quint16(FDefaultXFCount + c->XFTableIndex()));
+        b.Word(FileXF(c->XFTableIndex()));
         b.Word(quint16(((c->OutlineLevel() << 8) & 0x07FF) | (c->Hidden() ? 1 : 0)));
         b.Byte(0);
         out.Record(rnCOLINFO, b.Data());
@@ -1219,7 +1289,7 @@ void TXLSWriter::WriteColumnsAndRows(TRecordBuffer &out, const TSheet &sheet)
         b.Word(0);
         b.Word(quint16((r->SizeChanged() ? 0x01C0 : 0x0180) | (r->OutlineLevel() & 7) |
                        (r->Hidden() ? 0x20 : 0)));
-        b.Word(quint16(FDefaultXFCount + r->XFTableIndex()));
+        b.Word(FileXF(r->XFTableIndex()));
         out.Record(rnROW, b.Data());
     }
 }
@@ -1273,7 +1343,7 @@ void TXLSWriter::WriteWindow(TRecordBuffer &out, const TSheet &sheet, int index)
 
 void TXLSWriter::WriteCell(TRecordBuffer &out, const TCell &cell, quint32 sstIndex)
 {
-    const quint16 xf = quint16(FDefaultXFCount + cell.XFTableIndex());
+    const quint16 xf = FileXF(cell.XFTableIndex());
     if (!cell.Formula().isEmpty()) {
         WriteFormulaCell(out, cell, xf);
         return;
@@ -1303,7 +1373,7 @@ void TXLSWriter::WriteCell(TRecordBuffer &out, const TCell &cell, quint32 sstInd
 
 void TXLSWriter::WriteStoredValue(TRecordBuffer &out, const TCells::TStoredValue &v)
 {
-    const TValuePlace at{v.Row, v.Col, quint16(FDefaultXFCount + int(v.XF))};
+    const TValuePlace at{v.Row, v.Col, FileXF(int(v.XF))};
     switch (v.Kind) {
     case TCells::TStoredValue::vkEmpty:
         writeBlank(out, at);
@@ -1323,6 +1393,7 @@ void TXLSWriter::WriteStoredValue(TRecordBuffer &out, const TCells::TStoredValue
 void TXLSWriter::WriteFormulaCell(TRecordBuffer &out, const TCell &cell, quint16 xf)
 {
     const QByteArray tokens = FFormulaParser->Parse(cell.Formula());
+    const QByteArray extra = FFormulaParser->ExtraData();
     const QVariant &v = cell.Value();
     QByteArray result(8, '\0');
     QString text;
@@ -1375,6 +1446,7 @@ void TXLSWriter::WriteFormulaCell(TRecordBuffer &out, const TCell &cell, quint16
     b.DWord(0);
     b.Word(quint16(tokens.size()));
     b.Bytes(tokens);
+    b.Bytes(extra);
     out.Record(rnFORMULA, b.Data());
     if (text.isEmpty())
         return;

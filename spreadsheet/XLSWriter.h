@@ -130,6 +130,13 @@ private:
     // The compound file around a workbook stream, written to device.
     static bool WriteFile(const QByteArray &stream, QIODevice &device);
     void Progress(double rate);
+    // Numbers the formats cells, rows and columns use, and their fonts, in
+    // the order they are written; other formats and fonts are left out.
+    void PlanFormats();
+    // The file's number of a table format, and of a table font (numbered
+    // on first use: fonts of rich text runs join while those are built).
+    quint16 FileXF(int tableIndex) const;
+    quint16 FileFont(qint64 tableIndex);
     void BuildSST();
     void BuildMSOData();
     void WriteGlobals(TRecordBuffer &out, const QString &APassword);
@@ -166,6 +173,11 @@ private:
     std::vector<qint64> FSheetsOffsets;
     XLSProtect::TMD5Digest FBIFF8EncryptionDigest;
     int FDefaultXFCount = 0;
+    // The file number of each table format (-1: not written), and the
+    // table fonts written in file order with the place of each.
+    std::vector<int> FFileXF;
+    std::vector<qint64> FFontsWritten;
+    QHash<qint64, int> FFontPlace;
     double FProgressRate = 0;
     double FProgressForOneCell = 0;
 };

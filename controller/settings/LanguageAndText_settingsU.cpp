@@ -226,6 +226,8 @@ TFormLanguageAndTextSettings::~TFormLanguageAndTextSettings()
 void TFormLanguageAndTextSettings::FormCreate()
 {
     created = false;
+    // Languages are edited by the languages chooser: without it, greyed out.
+    ButtonChangeLanguage->setEnabled(qvane_minimal::ToolInstalled(LanguagesChooserTool));
     components_and_ControlsU::ApplyInputSettings(this);
     // Each marker combo offers the distinct defaults of its slot.
     for (int slot = Wdef::FirstTextMarkerSlot; slot <= Wdef::LastTextMarkerSlot; ++slot) {
@@ -284,7 +286,7 @@ void TFormLanguageAndTextSettings::FillComboboxUserLanguages()
     if (refresh || !inifileU::favourites_read_ok || !inifileU::favourite_languages)
         inifileU::LoadLanguageChoices();
     favourite_lang_unit::TFavouriteLangs *favourites = inifileU::favourite_languages;
-    if (inifileU::favourites_read_ok && favourites) {
+    if (inifileU::favourites_read_ok && favourites && favourites->Count() > 0) {
         if (settings)
             settings->RefreshLanguages = false;
         for (int i = 0; i < favourites->Count(); ++i) {

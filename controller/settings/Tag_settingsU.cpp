@@ -207,7 +207,7 @@ TFormTagSettings::TFormTagSettings(QWidget *parent) : SettingsPage(parent)
     ElPopupButtonTagFileExcludeEdit = editButtons[tlExclude];
     ButtonTagTranslateEdit = editButtons[tlTranslate];
 
-    auto *texts = new QGroupBox(QStringLiteral("Text Files & Mark-up"), this);
+    auto *texts = new QGroupBox(QStringLiteral("Text Files && Mark-up"), this);
     texts->setObjectName(QStringLiteral("GroupBoxTextFilesAndMarkup"));
     auto *textsLayout = new QGridLayout(texts);
     DocHeaderEndsUnicodeEdit = new QLineEdit(texts);

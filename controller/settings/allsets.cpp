@@ -282,15 +282,19 @@ void TAllSettingsDlg::ShowAllSettings()
     const char *formats[] = {"Text format: ASCII", "Text format: HTML", "Text format: SGML"};
     if (concRec.text_format <= 2)
         chars << QString::fromLatin1(formats[concRec.text_format]);
-    const char *markerLabels[] = {"start of heading marker: ", "start of section marker: ",
-                                  "start of sentence marker: ", "start of paragraph marker: ",
-                                  "end of heading marker: ", "end of section marker: ",
-                                  "end of sentence marker: ", "end of paragraph marker: "};
-    constexpr int markerCount = int(sizeof(text.markers) / sizeof(text.markers[0]));
-    for (int i = 0; i < 8 && i < markerCount; ++i) {
-        const Wdef::text_marker_rec &m = text.markers[i];
-        const QString label = QString::fromLatin1(markerLabels[i]);
-        if (i == 6 && m.automatic)
+    // The markers in the order shown, each with its slot of the text
+    // settings (sentence, paragraph, heading, section; start before end).
+    const struct {
+        const char *label;
+        int slot;
+    } markers[] = {{"start of heading marker: ", 18}, {"start of section marker: ", 20},
+                   {"start of sentence marker: ", 14}, {"start of paragraph marker: ", 16},
+                   {"end of heading marker: ", 19},   {"end of section marker: ", 21},
+                   {"end of sentence marker: ", 15},  {"end of paragraph marker: ", 17}};
+    for (const auto &marker : markers) {
+        const Wdef::text_marker_rec &m = text.markers[marker.slot - Wdef::FirstTextMarkerSlot];
+        const QString label = QString::fromLatin1(marker.label);
+        if (marker.slot == 15 && m.automatic)
             chars << label + QStringLiteral("auto");
         else
             chars << label + Wdef::EncodedCRLFTABToReadableStr(fixed_text::Read(m.text, 100));

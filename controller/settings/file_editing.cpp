@@ -1,38 +1,34 @@
 #include "file_editing.h"
 
 #include "Mykpsmall.h"
+#include "Qvane_error_dlgs.h"
 #include "qvdocuments.h"
-#include "qvprocess.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 
 namespace file_editing {
 
 namespace {
 
-// $VISUAL or $EDITOR started in folder with no file.
-bool startEmptyEditor(const QString &folder)
+// A name in folder that is not taken yet.
+QString newFileIn(const QString &folder)
 {
-    for (const char *variable : {"VISUAL", "EDITOR"}) {
-        QStringList command = qvplatform::SplitParameters(qEnvironmentVariable(variable));
-        if (command.isEmpty())
-            continue;
-        const QString program = QStandardPaths::findExecutable(command.takeFirst());
-        if (program.isEmpty())
-            continue;
-        return QProcess::startDetached(program, command, folder);
-    }
-    return false;
+    const QDir dir(folder);
+    QString name = dir.filePath(QStringLiteral("new text.txt"));
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = dir.filePath(QStringLiteral("new text %1.txt").arg(n));
+    return name;
 }
 
-// Reports a program that could not be started (nothing when it started).
-void checkExec(bool started, const QString &program)
+// The file made empty when it is missing; false when it cannot be.
+bool ensureFile(const QString &fileName)
 {
-    if (!started)
-        Mykpsmall::MyPMsgDlg(QStringLiteral("Could not start %1.").arg(program), QString(),
-                             Mykpsmall::MB_ICONEXCLAMATION);
+    if (QFileInfo::exists(fileName))
+        return true;
+    QFile file(fileName);
+    return QDir().mkpath(QFileInfo(fileName).absolutePath()) && file.open(QIODevice::WriteOnly);
 }
 
 }  // namespace
@@ -40,11 +36,20 @@ void checkExec(bool started, const QString &program)
 bool EditInNotepad(QWidget *owner, const QString &fileName, const QString &folder)
 {
     (void)owner;
-    const bool started = !fileName.isEmpty() && QFileInfo(fileName).isFile()
-                             ? qvplatform::OpenTextInEditor(fileName)
-                             : startEmptyEditor(folder);
-    checkExec(started, QStringLiteral("notepad"));
-    return started;
+    const QString file = fileName.isEmpty() ? newFileIn(folder) : fileName;
+    if (!ensureFile(file)) {
+        Qvane_error_dlgs::FailedToCreateFileOrFolder(file);
+        return false;
+    }
+    if (qvplatform::OpenTextInEditor(file))
+        return true;
+    Mykpsmall::MyPMsgDlg(
+        QStringLiteral("No text editor could be started for %1.\n\nChoose an application for "
+                       "plain text files in your desktop's settings, or set VISUAL or EDITOR to "
+                       "your editor and TERMINAL to the terminal emulator to run it in.")
+            .arg(QDir::toNativeSeparators(file)),
+        QString(), Mykpsmall::MB_ICONEXCLAMATION);
+    return false;
 }
 
 }  // namespace file_editing

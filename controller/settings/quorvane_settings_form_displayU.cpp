@@ -1,5 +1,6 @@
 #include "quorvane_settings_form_displayU.h"
 
+
 #include "Folder_settingsU.h"
 #include "Lemmastopmatchtypes.h"
 #include "Logging_utilities.h"
@@ -12,12 +13,14 @@
 #include "allsets.h"
 #include "components_and_ControlsU.h"
 #include "fixed_text.h"
+#include "hint_text.h"
 #include "inifileU.h"
 #include "qvane_messages.h"
 #include "qvane_minimal.h"
 #include "settings_page.h"
 #include "settings_page_registry.h"
 #include "user_folder_utils.h"
+#include "window_sizes.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -32,6 +35,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <iterator>
 
 namespace quorvane_settings_form_displayU {
@@ -54,7 +58,16 @@ QPointer<QWidget> mainWindow;
 bool promoteCurrentLanguage(favourite_lang_unit::TFavouriteLangs &favourites)
 {
     const Wdef::fixed_lang_details_rec32 &current = VEDRIX5::GetTextSettings()->current_language;
-    const int i = favourites.IndexOf(fixed_text::Read(current.language_name, int(std::size(current.language_name))));
+    const QString name = fixed_text::Read(current.language_name, int(std::size(current.language_name)));
+    int i = favourites.IndexOf(name);
+    if (i < 0 && !name.isEmpty()) {
+        // No favourites yet (a new user): the language in use becomes the
+        // main one, so that its typeface and options are kept.
+        favourites.AddToFavourites(current);
+        i = favourites.IndexOf(name);
+        favourites.SetLanguagePreference(i, favourite_lang_unit::lp_main);
+        return i >= 0;
+    }
     if (i < 0)
         return false;
     // The details the Languages page edits: the word-character options, the
@@ -250,6 +263,16 @@ void TFormSettings::ShowOnPage(int page, quint8 tool, bool requested)
             if (tab >= 0)
                 ElFormPageControlMain->setCurrentIndex(tab);
         }
+        if (!sizeRestored) {
+            sizeRestored = true;
+            // Wide enough for every tab, not a row of them behind scroll arrows.
+            const int tabsWidth = ElFormPageControlMain->sizeHint().width();
+            ElFormPageControlMain->setUsesScrollButtons(false);
+            const int allTabsWidth = ElFormPageControlMain->sizeHint().width();
+            ElFormPageControlMain->setUsesScrollButtons(true);
+            window_sizes::RestoreWindowSize(
+                this, sizeHint() + QSize(std::max(0, allTabsWidth - tabsWidth), 0));
+        }
         show();
     }
     raise();
@@ -272,6 +295,7 @@ void TFormSettings::showEvent(QShowEvent *event)
 
 void TFormSettings::hideEvent(QHideEvent *event)
 {
+    window_sizes::SaveWindowSize(this);
     if (hintFilterInstalled) {
         qApp->removeEventFilter(this);
         hintFilterInstalled = false;
@@ -301,10 +325,8 @@ QString StatusHintOf(const QWidget *control)
 {
     for (; control; control = control->parentWidget()) {
         const QString hint = control->statusTip().isEmpty() ? control->toolTip() : control->statusTip();
-        if (!hint.isEmpty()) {
-            const qsizetype bar = hint.indexOf(u'|');
-            return (bar < 0 ? hint : hint.mid(bar + 1)).trimmed();
-        }
+        if (!hint.isEmpty())
+            return hint_text::LongHint(hint);
         if (control->isWindow())
             break;
     }

@@ -106,6 +106,7 @@ private:
     // The application-wide filter that follows the mouse for the hints is
     // installed while the window is shown.
     bool hintFilterInstalled = false;
+    bool sizeRestored = false;  // the opening size is set once, before the first show
 };
 
 // The hint a control gives the status bar: its status tip, else its tool

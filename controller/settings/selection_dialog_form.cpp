@@ -32,6 +32,13 @@ TSelectionDialogForm::~TSelectionDialogForm()
     ReadAndSaveIni::SaveFormState(this, inifilename);
 }
 
+void TSelectionDialogForm::done(int result)
+{
+    if (result == QDialog::Accepted)
+        ReadAndSaveIni::SaveFormState(this, inifilename);
+    QDialog::done(result);
+}
+
 void TSelectionDialogForm::RestoreFormState()
 {
     ReadAndSaveIni::ReadFormState(this, inifilename);

@@ -1,7 +1,8 @@
 #pragma once
 // What the two text-selection dialogs share: an OK and a Help button, and
 // the state of every control kept in a form-state ini of the user folder,
-// restored when the dialog is made and saved when it goes.
+// restored when the dialog is made and saved each time it closes with OK
+// (the owner keeps the dialog until the program ends) and when it goes.
 
 #include <QDialog>
 #include <QString>
@@ -21,6 +22,9 @@ public:
     // iniName: the form-state file's name inside the user folder.
     TSelectionDialogForm(const QString &iniName, int helpContext, QWidget *parent);
     ~TSelectionDialogForm() override;  // saves the controls' state
+
+    // Closing with OK saves the controls' state at once.
+    void done(int result) override;
 
     QPushButton *ButtonOK = nullptr;
     QPushButton *ButtonHelp = nullptr;

@@ -1,11 +1,20 @@
 #include "File_utils.h"
 
+#include "My_string_functions.h"
 #include "qvcodepages.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QSet>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace File_utils {
 
@@ -36,32 +45,235 @@ bool ForceDirectories(const QString &folder)
     return !folder.isEmpty() && QDir().mkpath(folder);
 }
 
-bool LoadTextLines(const QString &fileName, QStringList &lines)
+namespace {
+
+QChar randomLetter(bool upper)
 {
+    return QChar((upper ? u'A' : u'a') + char16_t(QRandomGenerator::global()->bounded(26)));
+}
+
+// A name beside fileName for a file that is renamed into place once whole:
+// fileName, a dot and six letters of both cases.
+QString temporaryName(const QString &fileName)
+{
+    QString name = fileName + u'.' + randomLetter(true) + randomLetter(false);
+    for (int i = 0; i < 4; ++i)
+        name += randomLetter(QRandomGenerator::global()->bounded(2) == 0);
+    return name;
+}
+
+// Copies source to a new file target (which must not exist), with the
+// source's permissions and modification time.
+bool copyToNew(const QString &source, const QString &target)
+{
+    QFile in(source);
+    QFile out(target);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    bool ok = true;
+    while (ok && !in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 16);
+        ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+    }
+    ok = ok && in.error() == QFile::NoError && out.flush();
+    if (ok) {
+        out.setPermissions(in.permissions());
+        out.setFileTime(QFileInfo(source).lastModified(), QFileDevice::FileModificationTime);
+    }
+    out.close();
+    if (!ok)
+        out.remove();
+    return ok;
+}
+
+}  // namespace
+
+bool KeepBackup(const QString &fileName, const QString &backupName, TBackupBy by)
+{
+    if (!QFileInfo::exists(fileName))
+        return true;
+    const QString temporary = temporaryName(fileName);
+    const QByteArray temporaryBytes = QFile::encodeName(temporary);
+    const bool made = (by == TBackupBy::Link &&
+                       ::link(QFile::encodeName(fileName).constData(), temporaryBytes.constData()) == 0) ||
+                      copyToNew(fileName, temporary);
+    if (!made)
+        return false;
+    // The old backup goes only as the new one takes its name.
+    if (::rename(temporaryBytes.constData(), QFile::encodeName(backupName).constData()) == 0)
+        return true;
+    ::unlink(temporaryBytes.constData());
+    return false;
+}
+
+bool IsSaveTemporaryOf(const QString &name, const QString &stem)
+{
+    if (name.size() != stem.size() + 7 || !name.startsWith(stem) || name[stem.size()] != u'.')
+        return false;
+    bool upper = false, lower = false;
+    for (qsizetype i = stem.size() + 1; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        upper |= c >= u'A' && c <= u'Z';
+        lower |= c >= u'a' && c <= u'z';
+        if (!(c >= u'A' && c <= u'Z') && !(c >= u'a' && c <= u'z'))
+            return false;
+    }
+    return upper && lower;
+}
+
+int RemoveSaveTemporaries(const QString &folder, const QStringList &stems)
+{
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    QSet<QString> present;
+    for (const QFileInfo &e : entries)
+        present.insert(e.fileName());
+    int removed = 0;
+    for (const QFileInfo &e : entries) {
+        const QString name = e.fileName();
+        if (name.size() < 8)
+            continue;
+        const QString stem = name.left(name.size() - 7);
+        const bool known = stems.isEmpty() ? present.contains(stem) : stems.contains(stem);
+        if (known && IsSaveTemporaryOf(name, stem) && QFile::remove(e.filePath()))
+            ++removed;
+    }
+    return removed;
+}
+
+bool ForcePrivateDirectories(const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString cleaned = QDir::cleanPath(QDir(folder).absolutePath());
+    if (QFileInfo(cleaned).isDir())
+        return true;
+    if (!QDir().mkpath(QFileInfo(cleaned).absolutePath()))
+        return false;
+    return ::mkdir(QFile::encodeName(cleaned).constData(), 0700) == 0 || QFileInfo(cleaned).isDir();
+}
+
+TReadOutcome ReadFileBytes(const QString &fileName, qint64 maxBytes, QByteArray &bytes,
+                           QString *why)
+{
+    bytes.clear();
+    auto refuse = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return TReadOutcome::Refused;
+    };
+    struct stat st {};
+    if (fileName.isEmpty() || ::stat(QFile::encodeName(fileName).constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR || fileName.isEmpty()
+                   ? TReadOutcome::Missing
+                   : refuse(QStringLiteral("it cannot be read (%1)")
+                                .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    if (S_ISDIR(st.st_mode))
+        return refuse(QStringLiteral("it is a folder, not a file"));
+    // A pipe or a device could block or never end.
+    if (!S_ISREG(st.st_mode))
+        return refuse(QStringLiteral("it is not an ordinary file"));
+    if (st.st_size > maxBytes)
+        return refuse(QStringLiteral("it is larger than %1 bytes (%2 bytes)")
+                          .arg(maxBytes)
+                          .arg(qint64(st.st_size)));
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
+        return refuse(QStringLiteral("it cannot be read (%1)").arg(f.errorString()));
+    // The file may have grown since: never more than the limit and one byte.
+    bytes = f.read(maxBytes + 1);
+    if (f.error() != QFileDevice::NoError)
+        return refuse(QStringLiteral("it cannot be read (%1)").arg(f.errorString()));
+    if (bytes.size() > maxBytes) {
+        bytes.clear();
+        return refuse(QStringLiteral("it is larger than %1 bytes").arg(maxBytes));
+    }
+    return TReadOutcome::Read;
+}
+
+QString DecodeText(const QByteArray &bytes, int codePage)
+{
+    // UTF-16LE without a mark as the platform's test recognises it; the rest
+    // by the suite's one rule for text of unknown encoding.
+    if (qvcodepages::TextSignature(bytes.constData(), bytes.size()) == 0 &&
+        qvcodepages::IsTextUnicode(bytes.constData(), bytes.size()))
+        return qvcodepages::ToUnicode(bytes, qvcodepages::CP_UTF16LE);
+    return qvcodepages::DecodeText(bytes, codePage);
+}
+
+TReadOutcome ReadTextFile(const QString &fileName, qint64 maxBytes, QString &text, QString *why,
+                          int codePage)
+{
+    text.clear();
+    QByteArray bytes;
+    const TReadOutcome outcome = ReadFileBytes(fileName, maxBytes, bytes, why);
+    if (outcome != TReadOutcome::Read)
+        return outcome;
+    QString decoded = DecodeText(bytes, codePage);
+    bytes.clear();
+    // Zeros padding the end (left by some editors) are no text.
+    qsizetype end = decoded.size();
+    while (end > 0 && decoded[end - 1].isNull())
+        --end;
+    decoded.truncate(end);
+    qsizetype lineStart = 0, line = 1;
+    const char16_t *d = reinterpret_cast<const char16_t *>(decoded.constData());
+    for (qsizetype i = 0, n = decoded.size(); i <= n; ++i) {
+        const char16_t c = i < n ? d[i] : u'\n';
+        if (c == u'\n' || c == u'\r') {
+            if (i - lineStart > TextLineMaxChars) {
+                if (why)
+                    *why = QStringLiteral("line %1 is longer than %2 characters")
+                               .arg(line)
+                               .arg(TextLineMaxChars);
+                return TReadOutcome::Refused;
+            }
+            if (c == u'\n' || i + 1 >= n || d[i + 1] != u'\n')
+                ++line;
+            lineStart = i + 1;
+        } else if (c < 0x20 && c != u'\t' && c != u'\f') {
+            if (why)
+                *why = QStringLiteral("it is not text (a control character in line %1)").arg(line);
+            return TReadOutcome::Refused;
+        }
+    }
+    text = std::move(decoded);
+    return TReadOutcome::Read;
+}
+
+bool LoadTextLines(const QString &fileName, QStringList &lines, QString *why, qint64 maxBytes)
+{
+    lines.clear();
+    QString text;
+    if (ReadTextFile(fileName, maxBytes, text, why) != TReadOutcome::Read)
         return false;
-    QString text = qvcodepages::DecodeText(f.readAll());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    lines = text.split(u'\n');
+    for (const QStringView line : My_string_functions::SplitLines(text))
+        lines.append(line.toString());
     // A final line break does not start another line.
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return true;
 }
 
-bool SaveTextLines(const QString &fileName, const QStringList &lines, TTextEncoding encoding)
+bool SaveTextLines(const QString &fileName, const QStringList &lines, TTextEncoding encoding,
+                   QString *why)
 {
     QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (why)
+            *why = f.errorString();
         return false;
+    }
     QString text;
     for (const QString &l : lines)
         text += l + QStringLiteral("\r\n");
     f.write(encoding == TTextEncoding::Utf8WithSignature ? "\xEF\xBB\xBF" + text.toUtf8()
                                                          : qvcodepages::FromUnicode(text));
-    return f.commit();
+    if (f.commit())
+        return true;
+    if (why)
+        *why = f.errorString();
+    return false;
 }
 
 QString UserFolderInFilename(const QString &userFolder, const QString &fileName, bool toStored)

@@ -16,6 +16,34 @@ qint64 FileSize(const QString &fileName);
 QString IncludeTrailingPathDelimiter(const QString &folder);
 // Creates the folder and its parents when missing; true when it exists after.
 bool ForceDirectories(const QString &folder);
+// The same for a folder that holds the user's own settings and history: made
+// readable by its owner alone when it has to be made (its parents follow the
+// umask; a folder that is there is left as it is).
+bool ForcePrivateDirectories(const QString &folder);
+
+// How KeepBackup gives the backup its content.
+enum class TBackupBy {
+    // The file keeps a second name: only for files that are then replaced by
+    // a new file renamed over them (QSaveFile), never written in place.
+    Link,
+    // A copy, for files that may be written in place.
+    Copy,
+};
+// Keeps the file as it is on disk under backupName. The new backup is made
+// under a temporary name beside the file ("<fileName>.XXXXXX", as a stopped
+// QSaveFile leaves it) and renamed over the old one, so a program killed at
+// any moment leaves the old backup or the new one, never none. A link falls
+// back to a copy where links are not to be had. True when there was nothing
+// to keep; false, with the old backup untouched, when it cannot be made.
+bool KeepBackup(const QString &fileName, const QString &backupName,
+                TBackupBy by = TBackupBy::Link);
+// True when name is what a stopped save of a file named stem leaves beside
+// it: stem, a dot and six letters of both cases.
+bool IsSaveTemporaryOf(const QString &name, const QString &stem);
+// Removes from folder what stopped saves left there: the temporaries of the
+// files that are there (of only those named in stems, when any are given).
+// Returns how many were removed.
+int RemoveSaveTemporaries(const QString &folder, const QStringList &stems = {});
 
 // Paths inside the user folder are stored relative to it, so that a stored
 // setting keeps working when the user folder moves. With toStored the
@@ -25,16 +53,44 @@ QString UserFolderInFilename(const QString &userFolder, const QString &fileName,
 // A file name as the user gave it: a relative name lies in the user folder.
 QString TranslatedFilenameFromUserDirFName(const QString &userFolder, const QString &fileName);
 
-// Lines of a text file of unknown encoding, decoded by the suite's one rule
-// (qvcodepages::DecodeText: a signature decides, then unsigned UTF-8, else
-// the system code page); false when the file cannot be read.
-bool LoadTextLines(const QString &fileName, QStringList &lines);
+// Limits of the files the suite reads at start, far above any real one: a
+// file past them is refused with a message naming it, never read for long.
+constexpr qint64 SettingsFileMaxBytes = 8 * 1024 * 1024;  // ini, form-state, tag and history files
+constexpr qint64 WordListMaxBytes = 64 * 1024 * 1024;     // word lists: lemma, stop, match, chosen texts
+constexpr qsizetype TextLineMaxChars = 64 * 1024;
+
+// How a bounded read ended. Missing: nothing is there. Refused: something is
+// there that cannot be used (a folder, no permission, too large, not text);
+// the reason, in words that follow the file's name, goes to *why.
+enum class TReadOutcome { Read, Missing, Refused };
+// The bytes of a regular file of at most maxBytes.
+TReadOutcome ReadFileBytes(const QString &fileName, qint64 maxBytes, QByteArray &bytes,
+                           QString *why = nullptr);
+// Text in any encoding the suite reads: UTF-16LE without a mark when
+// qvcodepages::IsTextUnicode accepts it, else by qvcodepages::DecodeText
+// (a signature decides; UTF-8 without one when its first character beyond
+// ASCII is valid UTF-8; else the given 8-bit code page, the system's by
+// default).
+QString DecodeText(const QByteArray &bytes, int codePage = 0);
+// A text file of at most maxBytes, decoded as DecodeText does. Refused as
+// well when it holds control characters other than tab, line and page
+// breaks (not text), or a line longer than TextLineMaxChars. Linear in the
+// file's size.
+TReadOutcome ReadTextFile(const QString &fileName, qint64 maxBytes, QString &text,
+                          QString *why = nullptr, int codePage = 0);
+
+// Lines of a text file (encodings as DecodeText; a final line break starts
+// no line); false when the file cannot be read or is refused by
+// ReadTextFile with maxBytes (the reason in *why).
+bool LoadTextLines(const QString &fileName, QStringList &lines, QString *why = nullptr,
+                   qint64 maxBytes = WordListMaxBytes);
 // How SaveTextLines encodes the text.
 enum class TTextEncoding { SystemCodePage, Utf8WithSignature };
 // Writes lines (CR LF) through a temporary file renamed over the target;
-// false, leaving any old file, when that fails. Text that only the suite
-// reads back goes in UTF-8 with a signature, so that no name is lost.
+// false, leaving any old file, when that fails (the reason in *why). Text
+// that only the suite reads back goes in UTF-8 with a signature, so that no
+// name is lost.
 bool SaveTextLines(const QString &fileName, const QStringList &lines,
-                   TTextEncoding encoding = TTextEncoding::SystemCodePage);
+                   TTextEncoding encoding = TTextEncoding::SystemCodePage, QString *why = nullptr);
 
 }  // namespace File_utils

@@ -1,5 +1,6 @@
 #include "Inifileu2.h"
 
+#include "File_utils.h"
 #include "LeBytes.h"
 #include "My_string_functions.h"
 
@@ -8,8 +9,6 @@
 #include <QSaveFile>
 
 #include <string_view>
-
-#include <unistd.h>
 
 namespace Inifileu2 {
 
@@ -39,20 +38,6 @@ bool isWord(QStringView text, std::u16string_view word)
             return false;
     }
     return true;
-}
-
-QString decodeFile(const QByteArray &bytes)
-{
-    if (bytes.startsWith("\xFF\xFE"))
-        return QString(reinterpret_cast<const QChar *>(bytes.constData() + 2),
-                       (bytes.size() - 2) / 2);
-    if (bytes.startsWith("\xFE\xFF")) {
-        QString text((bytes.size() - 2) / 2, Qt::Uninitialized);
-        for (qsizetype i = 0; i < text.size(); ++i)
-            text[i] = QChar(char16_t((uchar(bytes[2 + 2 * i]) << 8) | uchar(bytes[3 + 2 * i])));
-        return text;
-    }
-    return QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
 }
 
 // The case-folded form of a name; names are nearly always ASCII, folded
@@ -96,11 +81,10 @@ std::pair<size_t, bool> indexed(QHash<QString, size_t> &index, const QString &fo
 
 TMyMemIniFile::TMyMemIniFile(const QString &fileName) : fFileName(fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QString text = decodeFile(file.readAll());
-    file.close();
+    QString text;
+    if (File_utils::ReadTextFile(fileName, File_utils::SettingsFileMaxBytes, text, &fReadProblem) !=
+        File_utils::TReadOutcome::Refused)
+        fReadProblem.clear();
     size_t current = NoSection;
     for (const QStringView line : My_string_functions::SplitLines(text))
         addLine(line, current);
@@ -357,15 +341,9 @@ bool TMyMemIniFile::UpdateFile() { return SaveText(text()); }
 
 bool TMyMemIniFile::SaveABackup() const
 {
-    if (!QFile::exists(fFileName))
-        return true;
-    const QString backup = fFileName + QStringLiteral(".bak");
-    QFile::remove(backup);
     // UpdateFile replaces the file by a new one, so the old one can simply
-    // keep a second name; a copy only where links are not to be had.
-    if (::link(QFile::encodeName(fFileName).constData(), QFile::encodeName(backup).constData()) == 0)
-        return true;
-    return QFile::copy(fFileName, backup);
+    // keep a second name.
+    return File_utils::KeepBackup(fFileName, fFileName + QStringLiteral(".bak"));
 }
 
 bool TMyMemIniFile::SaveLines(const QStringList &lines) const

@@ -21,12 +21,19 @@ namespace Inifileu2 {
 
 class TMyMemIniFile {
 public:
-    // Loads the file when it exists (UTF-16LE with or without the mark; a
-    // file without one is read as UTF-8).
+    // Loads the file when it exists: UTF-16 with the mark, UTF-16LE without
+    // it, UTF-8 with or without its signature, or 8-bit text in the system
+    // code page (File_utils::ReadTextFile, at most SettingsFileMaxBytes).
+    // A file that is there but cannot be read leaves the memory file empty
+    // and says why in ReadProblem.
     explicit TMyMemIniFile(const QString &fileName);
     virtual ~TMyMemIniFile() = default;
 
     QString FileName() const { return fFileName; }
+    // Empty when the file was read or is not there; otherwise why it could
+    // not be read ("it is a folder, not a file", ...). Its owner must not
+    // write over such a file before the user has agreed.
+    QString ReadProblem() const { return fReadProblem; }
 
     QString ReadString(const QString &section, const QString &key, const QString &def) const;
     void WriteString(const QString &section, const QString &key, const QString &value);
@@ -56,8 +63,9 @@ public:
     // Writes the file through a temporary file renamed over it, so a failed
     // write leaves the old file whole. False when it could not be written.
     virtual bool UpdateFile();
-    // Copies the file as it is on disk to the same name with ".bak" added,
-    // replacing an older backup. True when there was nothing to keep.
+    // Keeps the file as it is on disk under the same name with ".bak" added,
+    // replacing an older backup only once the new one is in place (see
+    // File_utils::KeepBackup). True when there was nothing to keep.
     bool SaveABackup() const;
 
 protected:
@@ -94,6 +102,7 @@ private:
     QString text() const;
 
     QString fFileName;
+    QString fReadProblem;
     std::vector<Section> fSections;
     Index fSectionIndex;
     struct LastSection {

@@ -2,7 +2,7 @@
 
 #include "LeBytes.h"
 #include "qvcodepages.h"
-#include "qvruntimedir.h"
+#include "qvviewcopies.h"
 
 #include <QFile>
 #include <QTemporaryFile>
@@ -11,7 +11,9 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace Myfilestreamu {
@@ -198,17 +200,31 @@ QString safeExtension(const QString &memberName)
     return ext.isEmpty() ? QString() : u'.' + ext;
 }
 
-QString memberName(const QString &zipName, qint32 zipEntry)
+// The member's name and the size its header declares (-1 when unknown).
+struct MemberHeader {
+    QString name;
+    qint64 size = -1;
+};
+
+MemberHeader memberHeader(const QString &zipName, qint32 zipEntry)
 {
     int code = 0;
     std::unique_ptr<zip_t, ZipCloser> za(zip_open(QFile::encodeName(zipName).constData(), ZIP_RDONLY, &code));
-    if (!za || zipEntry < 1)
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (!za || zipEntry < 1 || zip_stat_index(za.get(), zip_uint64_t(zipEntry - 1), 0, &st) != 0)
         return {};
-    const char *name = zip_get_name(za.get(), zip_uint64_t(zipEntry - 1), 0);
-    return name ? QString::fromUtf8(name) : QString();
+    MemberHeader header;
+    if (st.valid & ZIP_STAT_NAME)
+        header.name = QString::fromUtf8(st.name);
+    if ((st.valid & ZIP_STAT_SIZE) && st.size <= zip_uint64_t(std::numeric_limits<qint64>::max()))
+        header.size = qint64(st.size);
+    return header;
 }
 
 }  // namespace
+
+QString ZipMemberName(const QString &zipName, qint32 zipEntry) { return memberHeader(zipName, zipEntry).name; }
 
 bool ZipMemberToStream(const QString &zipName, qint32 zipEntry, QByteArray &data, qint64 maxSize,
                        QString *error)
@@ -227,23 +243,26 @@ bool OpenedAZipFileToTempDir(const QString &zipName, qint32 zipEntry, QString &t
                              qint64 maxSize, QString *error)
 {
     tempName.clear();
-    const QString swap = qvplatform::SwapDir();
-    if (swap.isEmpty()) {
-        setError(error, qvplatform::RuntimeDirError());
-        return false;
-    }
-    QTemporaryFile out(swap + QStringLiteral("/zipmember-XXXXXX") + safeExtension(memberName(zipName, zipEntry)));
-    if (!out.open()) {
-        setError(error, QStringLiteral("cannot create a file in %1").arg(swap));
+    const MemberHeader header = memberHeader(zipName, zipEntry);
+    // A member never unpacks to more than its header says, nor past the
+    // room the swap folder keeps for copies to view.
+    maxSize = std::min(maxSize, qvplatform::MaxViewCopiesBytes);
+    if (header.size >= 0 && header.size <= maxSize)
+        maxSize = header.size;
+    QString why;
+    const std::unique_ptr<QTemporaryFile> out = qvplatform::NewViewCopy(
+        QStringLiteral("zipmember"), safeExtension(header.name), std::max<qint64>(header.size, 0), &why);
+    if (!out) {
+        setError(error, QStringLiteral("member %1 of %2 cannot be unpacked: %3").arg(zipEntry).arg(zipName, why));
         return false;
     }
     const bool ok = readMember(zipName, zipEntry, maxSize, error, [&](const char *bytes, qint64 n) {
-        return out.write(bytes, n) == n;
-    }) && out.flush();
+        return out->write(bytes, n) == n;
+    }) && out->flush();
     if (!ok)
         return false;
-    out.setAutoRemove(false);
-    tempName = out.fileName();
+    out->setAutoRemove(false);
+    tempName = out->fileName();
     return true;
 }
 

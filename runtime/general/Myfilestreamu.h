@@ -35,6 +35,8 @@ bool ReadInt64(QIODevice &stream, qint64 &value);
 // archive cannot fill the disk or the memory.
 constexpr qint64 kZipMemberCap = qint64(1) << 31;
 
+// The member's path inside the archive; empty when it cannot be read.
+QString ZipMemberName(const QString &zipName, qint32 zipEntry);
 // The member's bytes; false (data empty, the reason in *error) when the
 // archive or member cannot be read or is too large.
 bool ZipMemberToStream(const QString &zipName, qint32 zipEntry, QByteArray &data,

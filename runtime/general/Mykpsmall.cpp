@@ -1,5 +1,7 @@
 #include "Mykpsmall.h"
 
+#include "Logging_utilities.h"
+
 #include "qvhooks.h"
 
 #include <QApplication>
@@ -65,6 +67,11 @@ THelpContextProc ShowHelpContextProc;
 
 int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int helpContext)
 {
+    // What the user was told stays in the log (line breaks as " | ").
+    if (Logging_utilities::keeping_log)
+        Logging_utilities::AddToLogFile(QStringLiteral("Message box (%1): %2")
+                                            .arg(caption, QString(text).replace(u'\r', u'|')),
+                                        true);
     if (MsgDlgHook)
         return MsgDlgHook(text, caption, flags);
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))

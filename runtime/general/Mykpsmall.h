@@ -95,7 +95,8 @@ enum MsgFlags : unsigned { MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNOCANCEL = 0x3,
 // Shows a modal message box and returns the button pressed (MsgResult).
 // Lines of the text are broken by CR, LF or CR LF. With MB_HELP the box has
 // a Help button, which shows helpContext through ShowHelpContextProc and
-// leaves the box open.
+// leaves the box open. While the program keeps the log, the caption and
+// text go to it as well, so that what the user was told can be read later.
 int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int helpContext = 0);
 
 // Shows one help context; assigned by a program that has a help system.

@@ -9,6 +9,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -152,7 +153,23 @@ void TPeruseDir::WalkSubFolders(const QString &head)
     struct stat st;
     if (::stat(QFile::encodeName(head).constData(), &st) == 0)
         seen.insert({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
+    char *real = ::realpath(QFile::encodeName(head).constData(), nullptr);
+    headReal_ = real ? QByteArray(real) : QByteArray();
+    ::free(real);
+    if (!headReal_.isEmpty() && !headReal_.endsWith('/'))
+        headReal_ += '/';
     walk(File_utils::IncludeTrailingPathDelimiter(head), seen);
+}
+
+bool TPeruseDir::linkStaysInside(const QString &folder, const char *name) const
+{
+    const QByteArray path = QFile::encodeName(folder) + QByteArray(name);
+    char *real = ::realpath(path.constData(), nullptr);
+    if (!real)
+        return false;
+    const QByteArray target = QByteArray(real) + '/';
+    ::free(real);
+    return !headReal_.isEmpty() && target.startsWith(headReal_) && target != headReal_;
 }
 
 void TPeruseDir::walk(const QString &folder,
@@ -176,6 +193,10 @@ void TPeruseDir::walk(const QString &folder,
         struct stat st;
         if (::fstatat(fd, raw, &st, 0) != 0 || !S_ISDIR(st.st_mode))
             continue;  // a file, or a link to nothing or to a file
+        struct stat own;
+        if (e->d_type != DT_DIR && ::fstatat(fd, raw, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(own.st_mode) && !linkStaysInside(folder, raw))
+            continue;  // a link out of the head folder
         QString name;
         const bool whole = decodeName(raw, name);
         if (!entersFolder(name))

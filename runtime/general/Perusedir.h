@@ -83,7 +83,9 @@ public:
     TNamesSkippedEvent OnNamesSkipped;
 
     // Walks every sub-folder of head (not head itself), depth first, calling
-    // OnFoundDir with each folder's name ending in '/'.
+    // OnFoundDir with each folder's name ending in '/'. A link to a folder is
+    // followed only when that folder lies inside head, so a link to ".." or
+    // to a folder elsewhere never takes the walk out of head.
     void WalkSubFolders(const QString &head);
     // The matching files of one folder, zip members included.
     QList<TMySearchRec> ReadFolder(const QString &folder);
@@ -106,12 +108,15 @@ private:
     bool entersFolder(const QString &name) const;
     void readZip(const QString &zipName, QList<TMySearchRec> &out);
     void walk(const QString &folder, std::set<std::pair<std::uint64_t, std::uint64_t>> &seen);
+    // True when the link name of folder leads to a folder inside the head.
+    bool linkStaysInside(const QString &folder, const char *name) const;
 
     QStringList fileMasks_, dirMasks_, zipMasks_, excludedFolders_;  // case-folded
     QStringList excludedExtensions_;
     bool readZips_, zipsAsFiles_, acceptHidden_;
     bool goOn_ = true;
     qint64 foldersExamined_ = 0;
+    QByteArray headReal_;  // the head folder's real path, ending in '/'
     qint64 zipsExamined_ = 0;
     // A walk may read each folder it finds (that is how owners use it), but
     // neither a walk nor a read may start again inside itself.

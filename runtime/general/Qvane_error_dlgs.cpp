@@ -23,9 +23,32 @@ void FailedToSave(const QString &fileName)
     MyPMsgDlg(QStringLiteral("Failed to save\r%1").arg(fileName), caption, MB_ICONHAND);
 }
 
+void FailedToSave(const QString &fileName, const QString &why)
+{
+    if (why.isEmpty())
+        return FailedToSave(fileName);
+    MyPMsgDlg(QStringLiteral("Failed to save\r%1\r%2").arg(fileName, why), caption, MB_ICONHAND);
+}
+
 void FailedToRead(const QString &fileName)
 {
     MyPMsgDlg(QStringLiteral("Failed to read\r%1").arg(fileName), caption, MB_ICONHAND);
+}
+
+void CannotUseFile(const QString &fileName, const QString &why, const QString &instead)
+{
+    QString text = QStringLiteral("%1\rcannot be used: %2.").arg(fileName, why);
+    if (!instead.isEmpty())
+        text += u'\r' + instead;
+    MyPMsgDlg(text, caption, MB_ICONEXCLAMATION);
+}
+
+bool OKtoReplaceUnreadFile(const QString &fileName, const QString &why)
+{
+    return MyPMsgDlg(QStringLiteral("%1\rcould not be read: %2.\rReplace it with the current "
+                                    "settings?\r(The old one will be kept as %1.bak.)")
+                         .arg(fileName, why),
+                     caption, MB_YESNO | MB_ICONQUESTION) == mrYes;
 }
 
 void FailedToFind(const QString &name)
@@ -209,6 +232,14 @@ bool OKtoDelete(const QString &fileName)
 {
     return MyPMsgDlg(QStringLiteral("OK to delete %1?").arg(fileName), caption,
                      MB_YESNO | MB_ICONQUESTION) == mrYes;
+}
+
+void FormStateCannotBeSaved(const QString &fileName, const QString &why)
+{
+    MyPMsgDlg(QStringLiteral("The settings of this window cannot be saved to\r%1\r(%2).\rThey are "
+                             "kept while the window is open.")
+                  .arg(fileName, why),
+              caption, MB_ICONEXCLAMATION);
 }
 
 void TwoNumbersAndComma(const QString &text, QChar separator)

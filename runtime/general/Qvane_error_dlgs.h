@@ -10,8 +10,16 @@ namespace Qvane_error_dlgs {
 
 void FailedToCreateFileOrFolder(const QString &name);
 void FailedToSave(const QString &fileName);
+// The same with the reason (the system's words for it).
+void FailedToSave(const QString &fileName, const QString &why);
 void FailedToRead(const QString &fileName);
 void FailedToFind(const QString &name);
+// A file that is there could not be used (why: "it is a folder, not a
+// file", ...); instead says what happens in its place.
+void CannotUseFile(const QString &fileName, const QString &why, const QString &instead);
+// A file that could not be read is about to be written over: true when the
+// user agrees (the old one is kept as a backup).
+bool OKtoReplaceUnreadFile(const QString &fileName, const QString &why);
 // A stop list is needed for what was asked, and none is loaded.
 void NoStopList();
 void SavedOK(const QString &fileName);
@@ -72,6 +80,9 @@ void NoPrinterInstalled();
 bool CopyIniAndOtherFilesToo(const QString &from, const QString &to);
 // True when the file may be deleted.
 bool OKtoDelete(const QString &fileName);
+// The settings of a window cannot be saved to its form-state file (empty
+// when there is none), and why; the window keeps them while it is open.
+void FormStateCannotBeSaved(const QString &fileName, const QString &why);
 // A settings value that should be two whole numbers around the separator.
 void TwoNumbersAndComma(const QString &text, QChar separator);
 // A setting's text longer than the field that holds it: refused, the value

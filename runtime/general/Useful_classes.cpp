@@ -12,6 +12,8 @@ bool TQVLongintList::SaveToStream(QIODevice &stream) const
 {
     if (!Myfilestreamu::WriteInt32(stream, qint32(FItems.size())))
         return false;
+    if (FItems.isEmpty())
+        return true;  // an empty list has no data to hand to the copy
     QByteArray bytes(FItems.size() * 4, Qt::Uninitialized);
     qToLittleEndian<qint32>(FItems.constData(), FItems.size(), bytes.data());
     return stream.write(bytes) == bytes.size();
@@ -23,6 +25,8 @@ bool TQVLongintList::ReadFromStream(QIODevice &stream)
     qint32 count = 0;
     if (!Myfilestreamu::ReadInt32(stream, count) || count < 0)
         return false;
+    if (count == 0)
+        return true;  // nothing to copy into an empty list
     const qint64 bytes = qint64(count) * 4;
     if (!stream.isSequential() && stream.bytesAvailable() < bytes)
         return false;

@@ -7,6 +7,7 @@
 #include "Printutilities.h"
 #include "Wdef_mini.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -178,8 +179,18 @@ bool TGridHeaderList::LoadStandardSet(Wdef::list_type listType)
     Clear();
     flist_type = listType;
     customised_loaded = false;
-    if (QFileInfo::exists(CustomisedFileName(listType))) {
-        customised_loaded = ReadCustomised(listType);
+    const QString name = CustomisedFileName(listType);
+    if (QFileInfo::exists(name)) {
+        // A file that cannot be opened (a folder, no permission) is told to
+        // the user like a damaged one; the standard headings serve.
+        try {
+            customised_loaded = ReadCustomised(listType);
+        } catch (const EHeadingsError &e) {
+            FLastError = e.Text();
+            if (OnMessage)
+                OnMessage(e.Text() + QStringLiteral(".\rThe standard headings are used."),
+                          _QVWarning, Mykpsmall::MB_ICONEXCLAMATION);
+        }
         if (customised_loaded)
             return true;
     }
@@ -197,10 +208,14 @@ void TGridHeaderList::report(const QString &fileName, const QString &reason)
 bool TGridHeaderList::ReadCustomised(Wdef::list_type listType)
 {
     const QString name = CustomisedFileName(listType);
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EHeadingsError(QStringLiteral("The headings file %1 cannot be opened: %2")
-                                 .arg(name, file.errorString()));
+    QByteArray bytes;
+    QString why = QStringLiteral("it is not there");
+    if (File_utils::ReadFileBytes(name, File_utils::SettingsFileMaxBytes, bytes, &why) !=
+        File_utils::TReadOutcome::Read)
+        throw EHeadingsError(
+            QStringLiteral("The headings file %1 cannot be opened: %2").arg(name, why));
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
     TGridHeaderList read(listType);
     if (!read.ReadFromStream(file)) {
         report(name, read.LastError());
@@ -243,10 +258,11 @@ bool TGridHeaderList::ReadFromStream(QIODevice &stream)
     r.i32();  // the first count is not used
     const quint8 listType = r.u8();
     const qint32 versionField = r.i32();
-    qint32 version = 0;
+    // Wide enough for the negation of the smallest field.
+    qint64 version = 0;
     qint32 count = versionField;
     if (versionField < 0) {
-        version = -versionField;
+        version = -qint64(versionField);
         count = r.i32();
     }
     if (!r.ok()) {
@@ -298,7 +314,7 @@ bool TGridHeaderList::ReadFromStream(QIODevice &stream)
 
     Clear();
     flist_type = listType;
-    fQVVersion = version;
+    fQVVersion = qint32(version);
     if (count < Base_headingsu::StandardHeadingCount(listType)) {
         appendStandard(listType);
         return true;

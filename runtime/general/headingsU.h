@@ -68,9 +68,11 @@ public:
     int Count() const { return int(FItems.size()); }
     void Clear();
     // The customised set when its file reads, else the standard set; true.
+    // A customised file that cannot be opened is told through OnMessage.
     bool LoadStandardSet(Wdef::list_type listType);
-    // Reads the customised file of the list type. A file that is not there
-    // or cannot be opened throws EHeadingsError; a damaged, short or foreign
+    // Reads the customised file of the list type. A file that is not there,
+    // cannot be opened or is larger than File_utils::SettingsFileMaxBytes
+    // throws EHeadingsError; a damaged, short or foreign
     // one answers false (the message through OnMessage) and leaves the list
     // as it was.
     bool ReadCustomised(Wdef::list_type listType);

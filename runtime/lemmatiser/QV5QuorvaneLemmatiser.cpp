@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+
+#include "File_utils.h"
 #include "My_string_functions.h"
 #include "Mykpsmall.h"
 
@@ -35,16 +37,8 @@ bool inRange(int tool, int kind)
     return tool >= 0 && tool <= MaxTool && kind >= 0 && kind < ListKindCount;
 }
 
-QString decode(const QByteArray &bytes, int codePage)
-{
-    // UTF-16 without a signature, as the platform's test recognises it;
-    // anything else by the suite's rule for text of unknown encoding, with
-    // the list's code page for 8-bit text.
-    if (qvcodepages::TextSignature(bytes.constData(), bytes.size()) == 0 &&
-        qvcodepages::IsTextUnicode(bytes.constData(), bytes.size()))
-        return qvcodepages::ToUnicode(bytes, qvcodepages::CP_UTF16LE);
-    return qvcodepages::DecodeText(bytes, codePage > 0 ? codePage : qvcodepages::CP_ACP);
-}
+// Why the last LoadedOne answered false.
+QString loadProblem;
 
 }  // namespace
 
@@ -152,13 +146,15 @@ bool LoadedOne(int tool, const QString &file, int kind, const TListLoadStarted &
     ToolLists &lists = store()[size_t(tool)];
     lists.lists[size_t(kind)].reset();
     lists.cancelled = false;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    loadProblem = QStringLiteral("it is not there");
+    QString decoded;
+    if (File_utils::ReadTextFile(file, File_utils::WordListMaxBytes, decoded, &loadProblem,
+                                 options.codePage > 0 ? options.codePage : qvcodepages::CP_ACP) !=
+        File_utils::TReadOutcome::Read)
         return false;
+    loadProblem = QStringLiteral("the loading was stopped");
     auto list = std::make_unique<TLoadedList>();
     list->filename = file;
-    QString decoded = decode(f.readAll(), options.codePage);
-    f.close();
     std::optional<TLemmaListBuilder> lemmas;
     if (kind == lkLemma)
         lemmas.emplace(*list, std::move(decoded));
@@ -194,11 +190,16 @@ bool LoadedOne(int tool, const QString &file, int kind, const TListLoadStarted &
         if (lists.cancelled)
             return false;
     }
-    if (list->entries.isEmpty() && list->LemmaCount() == 0)
+    if (list->entries.isEmpty() && list->LemmaCount() == 0) {
+        loadProblem = QStringLiteral("it holds no entry");
         return false;
+    }
+    loadProblem.clear();
     lists.lists[size_t(kind)] = std::move(list);
     return true;
 }
+
+QString LoadProblem() { return loadProblem; }
 
 void ClearOne(int tool, int kind)
 {

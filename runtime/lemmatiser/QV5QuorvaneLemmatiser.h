@@ -29,7 +29,7 @@ using TListLoadProgress = std::function<void(int line)>;
 
 // What the caller's language settings say about reading a list.
 struct TListTextOptions {
-    int codePage = 0;          // the list's code page for 8-bit text (0: the ANSI one)
+    int codePage = 0;          // the list's code page for text without a signature (0: the ANSI one)
     quint32 locale = 0;        // locale identifier of the language
     QString lowerAccents;      // accented letters of the language, lower case
     QString upperAccents;      // and upper case
@@ -61,9 +61,8 @@ private:
 };
 
 // Reads file as the list of that kind for tool, replacing what the tool held
-// of that kind. Text is UTF-16 (with its signature, or without one when the
-// platform's test recognises it), UTF-8 (with a signature, or without one
-// by the rule of qvcodepages::DecodeText), or 8-bit text in
+// of that kind. Text is read as File_utils::ReadTextFile reads it (at most
+// WordListMaxBytes; control characters refuse it), 8-bit text in
 // options.codePage. Blank lines and lines starting with "//"
 // are skipped. False (the old list is cleared) when the file cannot be read,
 // holds no entry, the tool or kind is out of range, or the load was
@@ -72,6 +71,9 @@ private:
 // and changes nothing.
 bool LoadedOne(int tool, const QString &file, int kind, const TListLoadStarted &started,
                const TListLoadProgress &progress, const TListTextOptions &options);
+// Why the last LoadedOne answered false ("it is a folder, not a file", "it
+// holds no entry", ...); empty after a load that succeeded.
+QString LoadProblem();
 // Forgets the list of that kind of tool.
 void ClearOne(int tool, int kind);
 // Makes the load running for tool stop at its next step.

@@ -1,5 +1,6 @@
 #include "file_chunker.h"
 
+#include "File_utils.h"
 #include "MyFileStuffConst.h"
 #include "Wingenok.h"
 #include "Mykpsmall.h"
@@ -197,12 +198,8 @@ bool commitReplacing(QTemporaryFile &file, const QString &target, bool durable)
 {
     if (!file.flush() || (durable && ::fdatasync(file.handle()) != 0))
         return false;
-    if (QFile::exists(target)) {
-        const QString backup = target + QStringLiteral(".bak");
-        QFile::remove(backup);
-        if (!QFile::copy(target, backup))
-            return false;
-    }
+    if (!File_utils::KeepBackup(target, target + QStringLiteral(".bak")))
+        return false;
     if (::rename(QFile::encodeName(file.fileName()).constData(),
                  QFile::encodeName(target).constData()) != 0)
         return false;

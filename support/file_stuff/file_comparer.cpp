@@ -40,25 +40,27 @@ public:
                 Mykpsmall::MyYieldProcess();
             }
             byte = static_cast<unsigned char>(buffer_[size_t(pos_++)]);
-            ++consumed_;
             if (byte != 0x00 && byte != 0x0A && byte != 0x0D)
                 return true;
         }
     }
-    // Bytes read so far, the last one handed out included.
-    qint64 consumed() const { return consumed_; }
 
 private:
     QFile &file_;
     std::vector<char> buffer_;
-    qint64 pos_ = 0, end_ = 0, consumed_ = 0;
+    qint64 pos_ = 0, end_ = 0;
 };
 
+// 100 x part / whole; below 100 whenever part is short of whole, however
+// close (a float would round 99.9999999 up to 100 and call it a match).
 float percentOf(qint64 part, qint64 whole)
 {
     if (whole <= 0)
         return 0.0f;
-    return float(std::clamp(double(part) * 100.0 / double(whole), 0.0, 100.0));
+    if (part >= whole)
+        return 100.0f;
+    const float p = float(std::max(0.0, double(part) * 100.0 / double(whole)));
+    return std::min(p, std::nextafter(100.0f, 0.0f));
 }
 
 }  // namespace
@@ -105,6 +107,10 @@ float TFileComparer::compare(bool ignoreLineEnds)
         return fSizesMatch ? 100.0f : 0.0f;
     }
 
+    // The percentages are of the longer file: 100 means the same contents,
+    // so a file that is only the start of the other stays below 100.
+    const qint64 longer = std::max(size1, size2);
+
     // Block pass: compare from the start up to the first difference.
     std::vector<char> a(size_t(std::min(m, kBlock))), b(a.size());
     qint64 matching = 0;
@@ -122,29 +128,33 @@ float TFileComparer::compare(bool ignoreLineEnds)
         if (diff.first != a.begin() + length)
             break;
     }
-    float percent = percentOf(matching, m);
+    float percent = percentOf(matching, longer);
 
     if (percent < 100.0f && ignoreLineEnds) {
-        // Line-end pass: walk both files skipping 0x00, 0x0A and 0x0D.
+        // Line-end pass: walk both files skipping 0x00, 0x0A and 0x0D; the
+        // bytes that count are the others, matched up to the first
+        // difference out of the longer file's count.
         CRLFs_were_ignored = true;
         f1.seek(0);
         f2.seek(0);
         LineEndSkippingReader r1(f1), r2(f2);
         unsigned char c1 = 0, c2 = 0;
-        for (;;) {
-            const bool more1 = r1.next(c1);
-            const bool more2 = r2.next(c2);
-            if (!more1 || !more2) {
-                percent = 100.0f;
-                break;
-            }
-            if (c1 != c2) {
-                percent = percentOf(r1.consumed() - 1, m);
-                break;
-            }
+        qint64 same = 0;
+        bool more1 = r1.next(c1), more2 = r2.next(c2);
+        while (more1 && more2 && c1 == c2) {
+            ++same;
+            more1 = r1.next(c1);
+            more2 = r2.next(c2);
         }
+        qint64 count1 = same + (more1 ? 1 : 0), count2 = same + (more2 ? 1 : 0);
+        while (more1 && (more1 = r1.next(c1)))
+            ++count1;
+        while (more2 && (more2 = r2.next(c2)))
+            ++count2;
+        const qint64 counted = std::max(count1, count2);
+        percent = counted == same ? 100.0f : percentOf(same, counted);
     }
-    fContentsMatch = percent >= 100.0f && fSizesMatch;
+    fContentsMatch = percent >= 100.0f;
     return percent;
 }
 

@@ -220,6 +220,12 @@ FONTSIGNATURE FontSignatureOfRawFont(const QRawFont &font)
     return s;
 }
 
+QString FamilyWithoutFoundry(const QString &family)
+{
+    const qsizetype open = family.lastIndexOf(QStringLiteral(" ["));
+    return open > 0 && family.endsWith(u']') ? family.left(open) : family;
+}
+
 void GetAllFontCharsets()
 {
     for (charset_info &info : charsetinfo) {
@@ -228,7 +234,8 @@ void GetAllFontCharsets()
     }
     auto add = [](int entry, const QString &family, int type) {
         charsetinfo[size_t(entry)].installed = true;
-        charsetinfo[size_t(entry)].fonts.Add(family.left(32), type);
+        // One entry per family, however many foundries make it.
+        charsetinfo[size_t(entry)].fonts.Add(FamilyWithoutFoundry(family).left(32), type);
     };
     for (const QString &family : QFontDatabase::families()) {
         if (family.startsWith(u'@'))

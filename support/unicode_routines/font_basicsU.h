@@ -75,6 +75,10 @@ quint8 CharsetByteFromCharsetType(charsets_set type);
 // joins by the writing systems the font database gives it. Families whose
 // name begins with "@" (vertical fonts) are left out.
 void GetAllFontCharsets();
+// A family name as the font lists show it: without the foundry that the
+// font database adds in brackets when two foundries make a family of the
+// same name ("Nimbus Sans [urw]" is "Nimbus Sans").
+QString FamilyWithoutFoundry(const QString &family);
 
 // The code pages named by the first code-page word, joined by CR LF.
 QString CodepageInfoFromFontSignature(const FONTSIGNATURE &signature);

@@ -1,9 +1,15 @@
 #include "AboutU.h"
 #include "Mykpsmall.h"
+#include "help_pages.h"
+#include "qvdocuments.h"
 #include "qvane_Splash.h"
 #include "qvane_error_dlgs_2.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -27,26 +33,48 @@ TEST(AboutBox, UpdateSuggestedAfterSixtyDays)
     Mykpsmall::MsgDlgHook = nullptr;
 }
 
-TEST(ControllerDialogs, SlowStopListWarningIsNotReentered)
+TEST(ControllerDialogs, SlowStopListWarningOnceAtATimeUntilToldToStop)
 {
+    // The warning is a dialog of its own: answered from the event loop.
     int shown = 0;
     bool inner = true;
-    Mykpsmall::MsgDlgHook = [&](const QString &, const QString &, unsigned) {
-        ++shown;
-        inner = qvane_error_dlgs_2::WarnContinuousStopListSlow();  // while the first is open
-        return int(Mykpsmall::mrOK);
+    const auto answer = [&](bool dontTellAgain) {
+        QTimer::singleShot(0, [&, dontTellAgain] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            ++shown;
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Stop List"));
+            inner = qvane_error_dlgs_2::WarnContinuousStopListSlow();  // while the first is open
+            dialog->findChild<QCheckBox *>(QStringLiteral("DontTellCheckBox"))->setChecked(dontTellAgain);
+            dialog->accept();
+        });
     };
+    answer(false);
     EXPECT_TRUE(qvane_error_dlgs_2::WarnContinuousStopListSlow());
     EXPECT_FALSE(inner);
-    EXPECT_EQ(shown, 1);
-    qvane_error_dlgs_2::SetStopListSlowSilenced(true);
+    EXPECT_FALSE(qvane_error_dlgs_2::StopListSlowSilenced());
+    answer(true);
+    EXPECT_TRUE(qvane_error_dlgs_2::WarnContinuousStopListSlow());
+    EXPECT_TRUE(qvane_error_dlgs_2::StopListSlowSilenced()) << "don't tell me again";
     EXPECT_FALSE(qvane_error_dlgs_2::WarnContinuousStopListSlow());
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(shown, 2);
     qvane_error_dlgs_2::SetStopListSlowSilenced(false);
 
-    Mykpsmall::MsgDlgHook = [](const QString &, const QString &, unsigned) { return int(Mykpsmall::mrNo); };
+    // The boxes about z scores and file types have Help.
+    QList<unsigned> flags;
+    Mykpsmall::MsgDlgHook = [&](const QString &, const QString &, unsigned f) {
+        flags << f;
+        return int(Mykpsmall::mrNo);
+    };
     EXPECT_FALSE(qvane_error_dlgs_2::AskAboutNewerVersion(QStringLiteral("6"), QStringLiteral("5")));
+    qvane_error_dlgs_2::ZScoreNotForDatabase();
+    qvane_error_dlgs_2::FailedToAlterRegistry();
+    qvane_error_dlgs_2::ConfirmRegisterFileTypes(QStringLiteral(".lst"));
+    qvane_error_dlgs_2::ConfirmUnregisterFileTypes(QStringLiteral(".lst"));
     Mykpsmall::MsgDlgHook = nullptr;
+    ASSERT_EQ(flags.size(), 5);
+    for (int i = 1; i < 5; ++i)
+        EXPECT_TRUE(flags[i] & Mykpsmall::MB_HELP) << i;
 }
 
 TEST(Splash, LinesAreNumbered)
@@ -55,4 +83,23 @@ TEST(Splash, LinesAreNumbered)
     splash.AddString(QStringLiteral("Main form"));
     splash.AddString(QStringLiteral("Settings"));
     EXPECT_EQ(splash.Label1->text(), QStringLiteral("1:Main form   2:Settings   "));
+}
+
+// Help > Contents on a desktop where nothing can show a page: the user is
+// told, not left waiting.
+TEST(ControllerDialogs, HelpThatCannotBeShownSaysSo)
+{
+    QStringList said;
+    Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &, unsigned) {
+        said << text;
+        return int(Mykpsmall::mrOK);
+    };
+    const auto opener = qvplatform::OpenUrlProc;
+    qvplatform::OpenUrlProc = [](const QUrl &) { return false; };
+    help_pages::InstallHelp();
+    Mykpsmall::ShowHelpContextProc(0);
+    qvplatform::OpenUrlProc = opener;
+    Mykpsmall::MsgDlgHook = nullptr;
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains(QStringLiteral("help"))) << said[0].toStdString();
 }

@@ -7,15 +7,26 @@
 #include "Quorvane_file_chooseU.h"
 #include "Shellvar.h"
 #include "VEDRIX5.h"
+#include "helper_boxes.h"
+#include "window_sizes.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QScreen>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 #include <QTreeView>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
 
 using Quorvane_file_chooseU::TFormChooseTexts;
 
@@ -58,6 +69,13 @@ void highlight(TFormChooseTexts &form, const QStringList &names)
             form.ListView_Shell->model()->index(row, 0),
             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
+}
+
+// Opens the folder or archive of that name as a double click does.
+void openRow(TFormChooseTexts &form, const QString &name)
+{
+    form.ListView_Shell->setCurrentIndex(form.ListView_Shell->model()->index(rowNamed(form, name), 0));
+    form.ListView_ShellDblClick();
 }
 
 void pressStoreButton(TFormChooseTexts &form)
@@ -112,8 +130,7 @@ TEST(ChooseTexts, BrowseStoreOkPublishesAndTellsTheTool)
     QTest::keyClick(form.ListView_Shell, Qt::Key_Return);
     EXPECT_TRUE(form.CheckBoxZipToo->isChecked());
     ASSERT_GE(rowNamed(form, QStringLiteral("docs")), 0);
-    form.ListView_Shell->setCurrentIndex(form.ListView_Shell->model()->index(rowNamed(form, QStringLiteral("docs")), 0));
-    form.ListView_ShellDblClick();
+    openRow(form, QStringLiteral("docs"));
     highlight(form, {QStringLiteral("inner.txt")});
     pressStoreButton(form);
     ASSERT_EQ(form.CurrentModel()->FileCount(), 4);
@@ -144,6 +161,34 @@ TEST(ChooseTexts, BrowseStoreOkPublishesAndTellsTheTool)
     EXPECT_TRUE(told) << "the tool did not receive 1241";
 
     Mykpsmall::MsgDlgHook = nullptr;
+    Shellvar::FreeToolWindowLists();
+}
+
+TEST(ChooseTexts, AMemberThatCannotBeUnpackedToViewIsReported)
+{
+    Shellvar::CreateToolWindowLists();
+    const QString root = makeCorpus();
+    TFormChooseTexts form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.LMDShellComboBox1->setEditText(root);
+    QTest::keyClick(form.LMDShellComboBox1, Qt::Key_Return);
+    form.ListView_Shell->setCurrentIndex(
+        form.ListView_Shell->model()->index(rowNamed(form, QStringLiteral("archive.zip")), 0));
+    QTest::keyClick(form.ListView_Shell, Qt::Key_Return);
+    highlight(form, {QStringLiteral("top.txt")});
+
+    // The archive is damaged after it was listed: viewing the member says so.
+    QFile archive(root + QStringLiteral("/archive.zip"));
+    ASSERT_TRUE(archive.open(QIODevice::WriteOnly));
+    archive.write("no longer an archive");
+    archive.close();
+    TBoxes boxes(Mykpsmall::mrOK);
+    form.ViewinNotepad1Click();
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].contains(archive.fileName())) << boxes.texts[0].toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("cannot be read as a zip archive")))
+        << boxes.texts[0].toStdString();
     Shellvar::FreeToolWindowLists();
 }
 
@@ -225,6 +270,170 @@ TEST(ChooseTexts, ProjectModeStoresATextSetByItsLine)
     EXPECT_EQ(form.CurrentModel()->FileCount(), 2);
     EXPECT_EQ(form.LabelOstrel->text(), QStringLiteral("2 files in 2 folders"));
     VEDRIX5::SetOstrel_PROJECT(false);
+    Mykpsmall::MsgDlgHook = nullptr;
+    Shellvar::FreeToolWindowLists();
+}
+
+// "Save" with a name typed without an extension: the file gets the type's
+// extension, so that "Get" (which lists "*.dat") finds it again.
+TEST(ChooseTexts, SavedFavouritesCanBeFoundAgain)
+{
+    testtool::Harness harness;
+    Shellvar::CreateToolWindowLists();
+    QStringList said;
+    Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &, unsigned) {
+        said << text;
+        return int(Mykpsmall::mrOK);
+    };
+    const QString root = makeCorpus();
+    const QString folder = qvtest::scratchDir() + QStringLiteral("/favourites here");
+    QDir().mkpath(folder);
+    VEDRIX5::SetUserReadWriteDir(folder);
+    TFormChooseTexts form;
+    form.show();
+    form.SwitchToTool(1);
+    form.SetShellFolder(root);
+    highlight(form, {QStringLiteral("a.txt"), QStringLiteral("c.xml")});
+    form.StoreHighlighted();
+    ASSERT_EQ(form.CurrentModel()->FileCount(), 2);
+
+    // Answers the next file dialog with name (typed as the user would).
+    const auto answer = [](const QString &name) {
+        auto step = std::make_shared<std::function<void(int)>>();
+        *step = [step, name](int tries) {
+            QTimer::singleShot(0, [step, name, tries] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return tries > 0 ? (*step)(tries - 1) : void();
+                dialog->selectFile(name);
+                QMetaObject::invokeMethod(dialog, "accept");
+            });
+        };
+        (*step)(2000);
+    };
+    answer(folder + QStringLiteral("/my favourites"));
+    form.ToolButtonSaveFavourites->trigger();
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/my favourites.dat")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/my favourites")));
+
+    form.ClearAllClick();
+    answer(folder + QStringLiteral("/my favourites.dat"));
+    said.clear();
+    form.ToolButtonGetFavourites->trigger();
+    EXPECT_EQ(form.CurrentModel()->FileCount(), 2) << said.join(u'|').toStdString();
+
+    Mykpsmall::MsgDlgHook = nullptr;
+    Shellvar::FreeToolWindowLists();
+}
+
+// The window opens wide enough for every tool bar (the advanced one too),
+// and at the size the user gave it the last time.
+TEST(ChooseTexts, OpensShowingEveryControlAndKeepsTheUsersSize)
+{
+    testtool::Harness harness;
+    Shellvar::CreateToolWindowLists();
+    Mykpsmall::MsgDlgHook = [](const QString &, const QString &, unsigned) { return int(Mykpsmall::mrOK); };
+    const QString folder = qvtest::scratchDir() + QStringLiteral("/sizes");
+    QDir().mkpath(folder);
+    VEDRIX5::SetUserReadWriteDir(folder);
+    QFile::remove(window_sizes::WindowSizesFileName());
+    QSize given;
+    {
+        TFormChooseTexts form;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.ToolButtonAdvanced->trigger();
+        QCoreApplication::processEvents();
+        // As wide as the widest tool bar needs, where the screen is that
+        // wide; the zip and sub-folder options always in reach.
+        const int screen = form.screen()->availableGeometry().width();
+        EXPECT_TRUE(form.CheckBoxZipToo->isVisible());
+        EXPECT_TRUE(form.ElCheckBoxSubFolders->isVisible());
+        for (QToolBar *bar : form.findChildren<QToolBar *>()) {
+            if (!bar->isVisible())
+                continue;
+            EXPECT_GE(form.frameGeometry().width(), std::min(bar->sizeHint().width(), screen));
+            if (bar->sizeHint().width() > screen - (form.width() - bar->width()))
+                continue;  // a screen too narrow for this bar
+            for (QAction *a : bar->actions()) {
+                QWidget *w = bar->widgetForAction(a);
+                if (w && a->isVisible())
+                    EXPECT_TRUE(w->isVisible()) << bar->objectName().toStdString() << ": "
+                                                << a->text().toStdString() << " is folded away";
+            }
+        }
+        given = (form.size() - QSize(37, 23)).expandedTo(form.minimumSizeHint());
+        form.resize(given);
+        form.close();
+    }
+    TFormChooseTexts again;
+    EXPECT_EQ(again.size(), given);
+    Mykpsmall::MsgDlgHook = nullptr;
+    Shellvar::FreeToolWindowLists();
+}
+
+// "highlight all", then store: the status bar counts what is stored now,
+// in words that agree with the numbers.
+TEST(ChooseTexts, StatusBarCountsWhatWasJustStored)
+{
+    testtool::Harness harness;
+    Shellvar::CreateToolWindowLists();
+    Mykpsmall::MsgDlgHook = [](const QString &, const QString &, unsigned) { return int(Mykpsmall::mrOK); };
+    const QString root = makeCorpus();
+    TFormChooseTexts form;
+    form.show();
+    form.SwitchToTool(1);
+    form.SetShellFolder(root + QStringLiteral("/sub"));
+    EXPECT_EQ(form.StatusPanels[1]->text(), QStringLiteral("1 folder"));
+    form.btnHighlightAll->trigger();
+    form.StoreHighlighted();
+    ASSERT_EQ(form.CurrentModel()->FileCount(), 1);
+    EXPECT_TRUE(form.StatusPanels[3]->text().startsWith(QStringLiteral("1 file stored in 1 folder")))
+        << form.StatusPanels[3]->text().toStdString();
+    form.btnHighlightAll->trigger();
+    form.SetShellFolder(root);
+    form.btnHighlightAll->trigger();
+    form.StoreHighlighted();
+    EXPECT_TRUE(form.StatusPanels[3]->text().startsWith(
+        QStringLiteral("%1 files stored in 2 folders").arg(form.CurrentModel()->FileCount())))
+        << form.StatusPanels[3]->text().toStdString();
+    Mykpsmall::MsgDlgHook = nullptr;
+    Shellvar::FreeToolWindowLists();
+}
+
+// Two members of one archive are told apart in the chosen list and in the
+// list saved as text: each shows the archive and its own path inside it.
+TEST(ChooseTexts, ZipMembersShowTheirOwnNames)
+{
+    testtool::Harness harness;
+    Shellvar::CreateToolWindowLists();
+    Mykpsmall::MsgDlgHook = [](const QString &, const QString &, unsigned) { return int(Mykpsmall::mrOK); };
+    const QString root = makeCorpus();
+    TFormChooseTexts form;
+    form.show();
+    form.SwitchToTool(1);
+    form.SetShellFolder(root);
+    openRow(form, QStringLiteral("archive.zip"));
+    highlight(form, {QStringLiteral("top.txt")});
+    form.StoreHighlighted();
+    openRow(form, QStringLiteral("docs"));
+    highlight(form, {QStringLiteral("inner.txt")});
+    form.StoreHighlighted();
+    ASSERT_EQ(form.CurrentModel()->FileCount(), 2);
+    QStringList shown;
+    for (int row = 0; row < 2; ++row)
+        shown << form.ListViewStored->model()->index(row, 1).data().toString();
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("archive.zip: docs/inner.txt"), QStringLiteral("archive.zip: top.txt")}));
+
+    const QString text = qvtest::scratchDir() + QStringLiteral("/members.txt");
+    ASSERT_TRUE(form.SaveFavouritesTo(text, true));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll().mid(2);
+    const QString saved = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+    EXPECT_TRUE(saved.contains(root + QStringLiteral("/archive.zip: top.txt\r\n"))) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(root + QStringLiteral("/archive.zip: docs/inner.txt\r\n"))) << saved.toStdString();
     Mykpsmall::MsgDlgHook = nullptr;
     Shellvar::FreeToolWindowLists();
 }

@@ -6,6 +6,7 @@
 #include "VEDRIX5.h"
 #include "qvane_minimal.h"
 #include "qvprocess.h"
+#include "qvruntimedir.h"
 #include "qvtest.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <csignal>
 
 #include <sys/stat.h>
@@ -244,6 +246,32 @@ TEST_F(ControllerProcess, HistoryIsWrittenAtCloseAndReadAtStart)
     EXPECT_TRUE(second->waitForFinished(5000));
 }
 
+// Start and close the controller a few times: the window comes back where
+// it was left, frame and title bar on the screen, and never creeps.
+TEST_F(ControllerProcess, WindowComesBackWhereItWasLeft)
+{
+    QFile::remove(userFolder() + QStringLiteral("/history_list.txt"));
+    const auto startAndClose = [this] {
+        QProcess *p = start({});
+        EXPECT_TRUE(waitReady(p));
+        tell(cmdClose);
+        EXPECT_TRUE(p->waitForFinished(5000));
+        QFile history(userFolder() + QStringLiteral("/history_list.txt"));
+        EXPECT_TRUE(history.open(QIODevice::ReadOnly));
+        for (const QString &line : QString::fromUtf8(history.readAll()).remove(QChar(0xFEFF)).split(u'\n'))
+            if (line.trimmed().startsWith(QStringLiteral("POSITION=")))
+                return line.trimmed().mid(9);
+        return QString();
+    };
+    const QString first = startAndClose();
+    const QStringList parts = first.split(u',');
+    ASSERT_EQ(parts.size(), 4) << first.toStdString();
+    EXPECT_GE(parts[0].toInt(), 0);
+    EXPECT_GE(parts[1].toInt(), 0) << "the title bar is above the screen";
+    for (int restart = 0; restart < 3; ++restart)
+        EXPECT_EQ(startAndClose().toStdString(), first.toStdString()) << "restart " << restart;
+}
+
 TEST_F(ControllerProcess, KilledControllerIsReplacedCleanly)
 {
     QProcess *first = start({});
@@ -258,6 +286,41 @@ TEST_F(ControllerProcess, KilledControllerIsReplacedCleanly)
     tell(cmdClose);
     EXPECT_TRUE(second->waitForFinished(5000));
     EXPECT_EQ(second->exitCode(), 0);
+}
+
+TEST_F(ControllerProcess, TemporariesOfStoppedSavesAndCopiesToViewAreRemoved)
+{
+    // What a save killed half-way leaves beside the settings file and its
+    // backup goes at the next start; the user's own files stay. Copies made
+    // to view go at the start and when the controller closes.
+    const QString folder = userFolder();
+    QDir().mkpath(folder);
+    const QString settings = folder + QStringLiteral("/quorvane.ini");
+    const bool madeSettings = !QFileInfo::exists(settings);
+    if (madeSettings)
+        QFile(settings).open(QIODevice::WriteOnly);
+    const QStringList stale = {settings + QStringLiteral(".QwErTy"), settings + QStringLiteral(".aBcdeF")};
+    const QStringList kept = {settings + QStringLiteral(".backup"), folder + QStringLiteral("/notes.AbCdEf")};
+    const QString swap = qvplatform::SwapDir();
+    const QString leftOver = swap + QStringLiteral("/zipmember-AbCdEf.txt");
+    for (const QString &name : stale + kept + QStringList{leftOver})
+        ASSERT_TRUE(QFile(name).open(QIODevice::WriteOnly)) << name.toStdString();
+
+    QProcess *p = start({});
+    ASSERT_TRUE(waitReady(p));
+    for (const QString &name : stale + QStringList{leftOver})
+        EXPECT_FALSE(QFileInfo::exists(name)) << name.toStdString();
+    for (const QString &name : kept)
+        EXPECT_TRUE(QFileInfo::exists(name)) << name.toStdString();
+    const QString viewed = swap + QStringLiteral("/view-GhIjKl.txt");
+    ASSERT_TRUE(QFile(viewed).open(QIODevice::WriteOnly));
+    tell(cmdClose);
+    EXPECT_TRUE(p->waitForFinished(5000));
+    EXPECT_FALSE(QFileInfo::exists(viewed));
+    for (const QString &name : kept)
+        QFile::remove(name);
+    if (madeSettings)
+        QFile::remove(settings);
 }
 
 TEST_F(ControllerProcess, TenSimultaneousStartsOpenAllTenFiles)
@@ -422,3 +485,98 @@ TEST_F(PlantedRuntime, SwapOrLockFileThatIsNotOursIsReported)
 }
 
 }  // namespace
+
+namespace {
+
+// Saves a file's bytes (or its absence) and puts them back at the end.
+struct KeptFile {
+    explicit KeptFile(const QString &name) : name(name)
+    {
+        QFile f(name);
+        existed = QFileInfo(name).isFile() && f.open(QIODevice::ReadOnly);
+        if (existed)
+            bytes = f.readAll();
+    }
+    ~KeptFile()
+    {
+        QDir(name).removeRecursively();
+        QFile::remove(name);
+        QFile f(name);
+        if (existed && f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+    }
+    QString name;
+    QByteArray bytes;
+    bool existed = false;
+};
+
+}  // namespace
+
+TEST_F(ControllerProcess, StartFileThatCannotBeUsedIsNamedAndNothingOfItIsLost)
+{
+    // A start makes the user folder and its pointer file.
+    QProcess *first = start({});
+    ASSERT_TRUE(waitReady(first));
+    endController(first);
+    const QString log =
+        QString(qgetenv("XDG_RUNTIME_DIR")) + QStringLiteral("/quorvane/swap/QVlog.txt");
+    const QString headings = userFolder() + QStringLiteral("/wordlist customised.dat");
+    const QString settings = userFolder() + QStringLiteral("/quorvane.ini");
+    const QString pointer = userFolder() + QStringLiteral("/settings_folder.txt");
+    const QString unplugged = qvtest::scratchDir() + QStringLiteral("/unplugged disk/qv");
+    // The headings are read with the settings file: there is one.
+    KeptFile keepSettings(settings);
+    {
+        QFile f(settings);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(qvtest::Utf16Bytes(QStringLiteral("[GENERAL]\r\n"), false));
+    }
+    QByteArray garbage("[GENERAL]\r\ninterface language=3\r\n");
+    for (int i = 0; i < 1024; ++i)
+        garbage.append(char((i * 7919 + 13) % 256));
+    const struct {
+        const char *what;
+        QString kept;      // the file planted and then checked unchanged
+        QString named;     // what the message must name
+        std::function<bool()> plant;
+    } cases[] = {
+        {"a folder in the place of a headings file", headings, headings,
+         [&] { return QDir().mkpath(headings); }},
+        {"a settings file that is not text", settings, settings, [&] {
+             QFile f(settings);
+             return f.open(QIODevice::WriteOnly) && f.write(garbage) == garbage.size();
+         }},
+        {"a pointer file naming a folder that is not there", pointer, unplugged, [&] {
+             QFile f(pointer);
+             return f.open(QIODevice::WriteOnly) &&
+                    f.write("[Settings]\nfolder=" + unplugged.toUtf8() + "\n") > 0;
+         }},
+    };
+    for (const auto &c : cases) {
+        KeptFile keep(c.kept);
+        ASSERT_TRUE(c.plant()) << c.what;
+        QFile::remove(log);
+        const QByteArray planted = QFileInfo(c.kept).isFile() ? [&] {
+            QFile f(c.kept);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }() : QByteArray();
+        QProcess *p = start({QStringLiteral("/log")});
+        // The message is up, naming the file; the start was not ended.
+        QString said;
+        EXPECT_TRUE(waitFor([&] {
+            QFile f(log);
+            said = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+            return said.contains(QStringLiteral("Message box")) && said.contains(c.named);
+        }, 20000)) << c.what << ": " << said.toStdString();
+        EXPECT_EQ(p->state(), QProcess::Running) << c.what;
+        EXPECT_FALSE(said.contains(QStringLiteral("OK to replace"))) << c.what;
+        p->kill();
+        p->waitForFinished(5000);
+        if (!planted.isEmpty()) {
+            QFile f(c.kept);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.what;
+            EXPECT_EQ(f.readAll(), planted) << c.what;
+        }
+    }
+}

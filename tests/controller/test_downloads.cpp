@@ -29,13 +29,20 @@ TEST(DownloadNames, SafeTextAndExtension)
 
 TEST(DownloadNames, LocalNamesAreDistinctAndBounded)
 {
-    const QString a = LocalFileNameForURL(QStringLiteral("http://www.x.org/audio/talk.one.wav"));
-    EXPECT_TRUE(a.startsWith(QStringLiteral("www-x-org%audio%talk-one~"))) << a.toStdString();
-    EXPECT_TRUE(a.endsWith(QStringLiteral(".wav")));
-    EXPECT_TRUE(LocalFileNameForURL(QStringLiteral("http://x.org/")).endsWith(QStringLiteral(".htm")));
-    // Addresses that read alike once made safe still get their own files.
-    EXPECT_NE(LocalFileNameForURL(QStringLiteral("http://x.org/c.d.wav")),
-              LocalFileNameForURL(QStringLiteral("http://x.org/c-d.wav")));
+    EXPECT_EQ(LocalFileNameForURL(QStringLiteral("http://www.x.org/audio/talk.one.wav")),
+              QStringLiteral("www-x-org%audio%talk-one.wav"));
+    EXPECT_EQ(LocalFileNameForURL(QStringLiteral("HTTP://x.org/")), QStringLiteral("x-org%.htm"));
+    EXPECT_EQ(LocalFileNameForURL(QStringLiteral("https://x.org/a b")), QStringLiteral("https_%%x-org%a_b.htm"));
+    // Addresses that read alike once made safe still get their own files:
+    // the second one's name carries a hash of its address.
+    const QString cd = QStringLiteral("http://x.org/c.d.wav"), cMinusD = QStringLiteral("http://x.org/c-d.wav");
+    EXPECT_EQ(LocalFileNameForURL(cd), LocalFileNameForURL(cMinusD));
+    TDownLoadsList list;
+    list.Add(QStringLiteral("/media/") + LocalFileNameForURL(cd), cd);
+    EXPECT_FALSE(list.FileTakenByAnotherURL(QStringLiteral("/media/") + LocalFileNameForURL(cd), cd));
+    EXPECT_TRUE(list.FileTakenByAnotherURL(QStringLiteral("/media/") + LocalFileNameForURL(cMinusD), cMinusD));
+    EXPECT_NE(HashedFileNameForURL(cMinusD), LocalFileNameForURL(cd));
+    EXPECT_TRUE(HashedFileNameForURL(cMinusD).startsWith(QStringLiteral("x-org%c-d~")));
     const QString longName = LocalFileNameForURL(QStringLiteral("http://x.org/") + QString(600, u'a') +
                                                  QStringLiteral(".wav"));
     EXPECT_LE(longName.toUtf8().size(), 255);

@@ -1,3 +1,4 @@
+#include "File_utils.h"
 #include "Mykpsmall.h"
 #include "VEDRIX5.h"
 #include "history_list.h"
@@ -131,8 +132,56 @@ TEST(HistoryFile, FailedSaveSaysSo)
     EXPECT_FALSE(SaveHistoryList(blocked, lists, QRect(), std::nullopt));
     Mykpsmall::MsgDlgHook = nullptr;
     ASSERT_EQ(said.size(), 1);
-    EXPECT_TRUE(said[0].contains(QStringLiteral("read-only")));
+    EXPECT_TRUE(said[0].contains(HistoryFileName(blocked))) << said[0].toStdString();
+    EXPECT_FALSE(said[0].contains(QStringLiteral("read-only"))) << "the folder is writable";
     EXPECT_TRUE(QFileInfo(HistoryFileName(blocked)).isDir());
+}
+
+TEST(HistoryFile, UnmarkedUtf16IsReadAndAHistoryThatCannotBeReadIsNamedAndKept)
+{
+    ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(3)) << VEDRIX5::LastError().toStdString();
+    VEDRIX5::SetRememberQVPosition(false);
+    std::array<QStringList, HistoryKindCount> lists;
+    lists[hkSiftline] = {touch(QStringLiteral("one.cnc")), touch(QStringLiteral("Ελ.cnc"))};
+    lists[hkOther] = {touch(QStringLiteral("three.txt"))};
+    QStringList said;
+    Mykpsmall::MsgDlgHook = [&](const QString &t, const QString &, unsigned) {
+        said << t;
+        return int(Mykpsmall::mrOK);
+    };
+
+    // UTF-16LE without the mark: every entry is read and survives the close.
+    const QString unmarked = qvtest::scratchDir() + QStringLiteral("/unmarked");
+    QDir().mkpath(unmarked);
+    {
+        QFile f(HistoryFileName(unmarked));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(qvtest::Utf16Bytes(HistoryFileLines(lists, std::nullopt, std::nullopt).join(
+                                       QStringLiteral("\r\n")),
+                                   false, false));
+    }
+    const THistoryData read = LoadHistoryList(unmarked, kWork, kDpi);
+    EXPECT_EQ(read.lists, lists);
+    ASSERT_TRUE(SaveHistoryList(unmarked, read.lists, QRect(), std::nullopt));
+    EXPECT_EQ(ReadHistoryFile(HistoryFileName(unmarked), false, kWork, kDpi).lists, lists);
+    EXPECT_TRUE(said.isEmpty()) << said.join(u'|').toStdString();
+
+    // Too large to read: named at start, and the close leaves it alone.
+    const QString huge = qvtest::scratchDir() + QStringLiteral("/huge");
+    QDir().mkpath(huge);
+    {
+        QFile f(HistoryFileName(huge));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(lists[hkOther].first().toUtf8());
+        ASSERT_TRUE(f.resize(File_utils::SettingsFileMaxBytes + 1));
+    }
+    EXPECT_TRUE(LoadHistoryList(huge, kWork, kDpi).lists[hkOther].isEmpty());
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains(HistoryFileName(huge))) << said[0].toStdString();
+    EXPECT_TRUE(SaveHistoryList(huge, lists, QRect(), std::nullopt));
+    EXPECT_EQ(QFileInfo(HistoryFileName(huge)).size(), File_utils::SettingsFileMaxBytes + 1);
+    Mykpsmall::MsgDlgHook = nullptr;
+    VEDRIX5::SetRememberQVPosition(true);
 }
 
 TEST(HistoryFile, AddedFileGoesToTheTopOnce)
@@ -184,4 +233,13 @@ TEST(HistoryFile, SortingByNameAndDate)
     box.AddFile(files[3]);
     EXPECT_EQ(box.Files().first(), files[3]);
     EXPECT_EQ(box.Files().size(), 3);
+
+    // The pop-up menu starts with "what's this?", which explains the list.
+    const auto menu = box.PopupMenuPreviousLists();
+    QStringList items;
+    for (QAction *a : menu->actions())
+        items << a->text();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("what's this?"), QStringLiteral("delete"),
+                                  QStringLiteral("resort alphabetically"), QStringLiteral("resort by date")}));
+    EXPECT_FALSE(box.whatsThis().isEmpty());
 }

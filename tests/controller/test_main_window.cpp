@@ -6,6 +6,7 @@
 #include "My_types.h"
 #include "../framework/testtool/testtool_harness.h"
 
+#include "LanguageAndText_settingsU.h"
 #include "Mykpsmall.h"
 #include "ShellMainNewest.h"
 #include "Shellvar.h"
@@ -15,12 +16,15 @@
 #include "qvtest.h"
 #include "user_folder_utils.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QUrl>
 
@@ -127,4 +131,53 @@ TEST(MainWindow, ButtonsAndDroppedFile)
     Shellvar::FreeToolWindowLists();
     qunsetenv("QUORVANE_PROGRAM_DIR");
     qunsetenv("QV_TESTTOOL_ARGS_FILE");
+}
+
+// Nothing of the suite but the controller is installed: what would start a
+// missing program is greyed out, and a file handed over for a missing tool
+// says so instead of doing nothing.
+TEST(MainWindow, CommandsOfMissingProgramsAreGreyedOutAndSaySo)
+{
+    const QString programs = qvtest::scratchDir() + QStringLiteral("/no-programs");
+    QDir().mkpath(programs);
+    qputenv("QUORVANE_PROGRAM_DIR", programs.toLocal8Bit());
+    My_types::SetCurrentTool(My_types_mini::tt_controller);
+    ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(My_types_mini::tt_controller)) << VEDRIX5::LastError().toStdString();
+    user_folder_utils::EstablishUserFolder();
+    Shellvar::CreateToolWindowLists();
+    QStringList said;
+    Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &, unsigned) {
+        said << text;
+        return int(Mykpsmall::mrOK);
+    };
+    {
+        ShellMainNewest::TFormMain form;
+        for (const char *item : {"Twinspell1", "Scathefindfinder1", "GlyphTally1", "MILanguagesChooser"}) {
+            QAction *a = form.MenuItem(QLatin1String(item));
+            ASSERT_NE(a, nullptr) << item;
+            EXPECT_FALSE(a->isEnabled()) << item;
+        }
+        // The Media tab says what it is for before anything plays.
+        auto *note = form.TabSheetMedia->findChild<QLabel *>(QStringLiteral("LabelMediaNote"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_FALSE(note->text().isEmpty());
+        // The memory figures on the Main tab say what they are.
+        EXPECT_TRUE(form.LabelRam->text().startsWith(QStringLiteral("RAM: "))) << form.LabelRam->text().toStdString();
+        EXPECT_TRUE(form.ProgressBarRam->text().contains(QStringLiteral("RAM available")));
+        LanguageAndText_settingsU::TFormLanguageAndTextSettings languages;
+        EXPECT_FALSE(languages.ButtonChangeLanguage->isEnabled());
+
+        const QString text = qvtest::scratchDir() + QStringLiteral("/english.txt");
+        QFile(text).open(QIODevice::WriteOnly);
+        const QString unknown = qvtest::scratchDir() + QStringLiteral("/picture.xyz");
+        QFile(unknown).open(QIODevice::WriteOnly);
+        form.OpenFileByExtension(text);
+        form.OpenFileByExtension(unknown);
+        ASSERT_EQ(said.size(), 2) << said.join(u'|').toStdString();
+        EXPECT_TRUE(said[0].contains(text) && said[0].contains(QStringLiteral("not installed"))) << said[0].toStdString();
+        EXPECT_TRUE(said[1].contains(unknown)) << said[1].toStdString();
+    }
+    Mykpsmall::MsgDlgHook = nullptr;
+    Shellvar::FreeToolWindowLists();
+    qunsetenv("QUORVANE_PROGRAM_DIR");
 }

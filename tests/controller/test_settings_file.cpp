@@ -1,6 +1,7 @@
 // The settings file: every key read into the shared state and written back,
 // keys the routine does not own kept, and a failed write reported.
 
+#include "File_utils.h"
 #include "Inifileu2.h"
 #include "Mykpsmall.h"
 #include "QV5QuorvaneLemmatiser.h"
@@ -574,4 +575,154 @@ TEST_F(SettingsFile, ListsMarkedForAutomaticLoadingLoadAtStartUpAndTheirFlagsSta
               QStringLiteral("1"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("PROMINOR"), QStringLiteral("relation word file"), {}),
               QStringLiteral("lists/relations.txt"));
+}
+
+namespace {
+
+// The bytes of a file, empty when it cannot be read.
+QByteArray bytesOf(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &file, const QByteArray &bytes)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// Bytes no text file holds.
+QByteArray garbage()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 2048; ++i)
+        bytes.append(char((i * 7919 + 13) % 256));
+    return bytes;
+}
+
+}  // namespace
+
+TEST_F(SettingsFile, FileInAnyTextEncodingIsReadAndASaveKeepsItsValues)
+{
+    TBoxes boxes(Mykpsmall::mrOK);
+    const QString text = QStringLiteral("[GENERAL]\r\ninterface language=3\r\n[MINE]\r\nnote=café\r\n");
+    const struct {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"UTF-16LE without the mark", qvtest::Utf16Bytes(text, false, false)},
+        {"UTF-8", text.toUtf8()},
+        {"UTF-8 with its signature", "\xEF\xBB\xBF" + text.toUtf8()},
+    };
+    for (const auto &c : cases) {
+        writeBytes(name, c.bytes);
+        VEDRIX5::SetChosenLanguageInterface(0);
+        ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeRead)) << c.what;
+        EXPECT_EQ(VEDRIX5::GetChosenLanguageInterface(), 3) << c.what;
+        ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeWrite)) << c.what;
+        const TMyMemIniFile saved(name);
+        EXPECT_EQ(saved.ReadInteger(QStringLiteral("GENERAL"), QStringLiteral("interface language"), 0), 3)
+            << c.what;
+        EXPECT_EQ(saved.ReadString(QStringLiteral("MINE"), QStringLiteral("note"), {}),
+                  QStringLiteral("café"))
+            << c.what;
+    }
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+}
+
+TEST_F(SettingsFile, UnreadableFileIsNamedAndNotSavedOverUntilTheUserAgrees)
+{
+    const QByteArray planted = "[GENERAL]\r\ninterface language=3\r\n" + garbage();
+    writeBytes(name, planted);
+    VEDRIX5::SetChosenLanguageInterface(0);
+    {
+        TBoxes boxes(Mykpsmall::mrOK);
+        EXPECT_FALSE(inifileU::ReadWriteAllSettings(name, ModeRead));
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_TRUE(boxes.texts[0].contains(name)) << boxes.texts[0].toStdString();
+        EXPECT_EQ(VEDRIX5::GetChosenLanguageInterface(), 0) << "the defaults stay";
+    }
+    // Two saves answered No: the file and its lack of a backup stay.
+    for (int save = 0; save < 2; ++save) {
+        TBoxes boxes(Mykpsmall::mrNo);
+        EXPECT_FALSE(inifileU::ReadWriteAllSettings(name, ModeWrite));
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_TRUE(boxes.texts[0].contains(name)) << boxes.texts[0].toStdString();
+        EXPECT_EQ(bytesOf(name), planted);
+        EXPECT_FALSE(QFileInfo::exists(name + QStringLiteral(".bak")));
+    }
+    // Yes: the old file becomes the backup and the settings are written.
+    TBoxes boxes(Mykpsmall::mrYes);
+    EXPECT_TRUE(inifileU::ReadWriteAllSettings(name, ModeWrite));
+    EXPECT_EQ(bytesOf(name + QStringLiteral(".bak")), planted);
+    EXPECT_TRUE(TMyMemIniFile(name).ReadProblem().isEmpty());
+}
+
+TEST_F(SettingsFile, AutoloadedFilesThatCannotBeLoadedAreNamed)
+{
+    // Too large to be a tag file (a permission would not stop root).
+    const QString tagFile = folder + QStringLiteral("/tags.txt");
+    {
+        QFile f(tagFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(File_utils::SettingsFileMaxBytes + 1));
+    }
+    writeBytes(folder + QStringLiteral("/exclude.txt"), "</s>\r\n");
+    const QString garbled = folder + QStringLiteral("/garbled.txt");
+    writeBytes(garbled, garbage());
+    const QString folderList = folder + QStringLiteral("/folder.stp");
+    ASSERT_TRUE(QDir().mkpath(folderList));
+    const QString unmarked = folder + QStringLiteral("/utf16.txt");
+    writeBytes(unmarked, qvtest::Utf16Bytes(QStringLiteral("the\r\nof\r\n"), false, false));
+    writeFile(QStringLiteral("[TAGS]\r\nfilename=tags.txt\r\nautoload tagfile=1\r\n"
+                             "tags to exclude filename=exclude.txt\r\n"
+                             "autoload tags to exclude file=1\r\n"
+                             "[PROMINOR]\r\nlemma match list file=garbled.txt\r\n"
+                             "autoload lemma match list file=1\r\n"
+                             "stop list file=folder.stp\r\nautoload stop list file=1\r\n"
+                             "match list file=utf16.txt\r\nautoload match list file=1\r\n"));
+    ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeRead));
+
+    TBoxes boxes(Mykpsmall::mrOK);
+    EXPECT_FALSE(inifileU::LoadAutoloadTagLists());
+    ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u'|').toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(tagFile)) << boxes.texts[0].toStdString();
+
+    boxes.texts.clear();
+    EXPECT_FALSE(inifileU::LoadAutoloadListFiles());
+    ASSERT_EQ(boxes.texts.size(), 2) << boxes.texts.join(u'|').toStdString();
+    EXPECT_TRUE(boxes.texts.join(u'|').contains(garbled)) << boxes.texts.join(u'|').toStdString();
+    EXPECT_TRUE(boxes.texts.join(u'|').contains(folderList)) << boxes.texts.join(u'|').toStdString();
+    EXPECT_EQ(QV5QuorvaneLemmatiser::LoadedList(2, 0), nullptr) << "garbage is no list of words";
+    ASSERT_NE(QV5QuorvaneLemmatiser::LoadedList(2, 1), nullptr);
+    EXPECT_EQ(QV5QuorvaneLemmatiser::LoadedList(2, 1)->entries,
+              QStringList({QStringLiteral("the"), QStringLiteral("of")}));
+}
+
+TEST_F(SettingsFile, LanguageChoicesThatCannotBeUsedAreNamedAndTheListStays)
+{
+    writeFile(QString());
+    ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeRead));  // sets the user folder
+    const QString choices = folder + QStringLiteral("/language_choices.ini");
+    const struct {
+        const char *what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"garbage", [&] { writeBytes(choices, garbage()); }},
+        {"a folder", [&] { QFile::remove(choices); QDir().mkpath(choices); }},
+    };
+    for (const auto &c : cases) {
+        c.plant();
+        TBoxes boxes(Mykpsmall::mrOK);
+        EXPECT_FALSE(inifileU::LoadLanguageChoices()) << c.what;
+        ASSERT_EQ(boxes.texts.size(), 1) << c.what;
+        EXPECT_TRUE(boxes.texts[0].contains(choices)) << c.what << ": " << boxes.texts[0].toStdString();
+        // A save of the languages does not replace it either.
+        const QByteArray before = bytesOf(choices);
+        EXPECT_FALSE(inifileU::favourite_languages->SaveAllFavouritesToFile(choices)) << c.what;
+        EXPECT_EQ(bytesOf(choices), before) << c.what;
+    }
+    QDir(choices).removeRecursively();
 }

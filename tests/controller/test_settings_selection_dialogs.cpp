@@ -5,21 +5,27 @@
 #include "Mykpsmall.h"
 #include "Selbetw.h"
 #include "Selwithn.h"
+#include "Tag_settingsU.h"
 #include "VEDRIX5.h"
 #include "Wdef_select.h"
 #include "helper_boxes.h"
 #include "qvtest.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 using Selwithn::TSelectWithinDlg;
 using Selbetw::TSelectBetweenDlg;
@@ -160,4 +166,41 @@ TEST_F(SelectionDialogs, BoxesComeBackAfterARestart)
     TSelectBetweenDlg again;
     EXPECT_EQ(again.Box(1)->currentText(), QString());
     EXPECT_EQ(again.Box(11)->currentText(), QStringLiteral("hay"));
+}
+
+// As the user does it: Tags page, "Only Part of File", type a keep pair, OK.
+// The page keeps its dialog until the program ends, so what was typed must
+// be in the file as soon as OK closes it; a later start reads it back.
+TEST_F(SelectionDialogs, WhatIsTypedIsKeptWhenOkClosesTheDialog)
+{
+    Tag_settingsU::TFormTagSettings tags;
+    bool typed = false;
+    std::function<void(int)> typeAndOk = [&](int tries) {
+        QTimer::singleShot(0, [&, tries] {
+            auto *dlg = qobject_cast<TSelectWithinDlg *>(QApplication::activeModalWidget());
+            if (!dlg)
+                return tries > 0 ? typeAndOk(tries - 1) : void();
+            fill(dlg->Box(7), QStringLiteral("<body>"));
+            fill(dlg->Box(8), QStringLiteral("</body>"));
+            typed = true;
+            dlg->ButtonOK->click();
+        });
+    };
+    typeAndOk(2000);
+    tags.findChild<QPushButton *>(QStringLiteral("ButtonSelectWithin"))->click();
+    ASSERT_TRUE(typed);
+    ASSERT_NE(Selwithn::SelectWithinDlg, nullptr);
+    EXPECT_TRUE(VEDRIX5::GetTextSelectingWithin());
+
+    // The next start: a new dialog made from the file alone.
+    TSelectWithinDlg next;
+    EXPECT_EQ(next.Box(7)->currentText(), QStringLiteral("<body>"));
+    EXPECT_EQ(next.Box(8)->currentText(), QStringLiteral("</body>"));
+
+    // A dialog left without OK does not overwrite what OK kept.
+    fill(Selwithn::SelectWithinDlg->Box(7), QStringLiteral("<p>"));
+    Selwithn::SelectWithinDlg->reject();
+    TSelectWithinDlg after;
+    EXPECT_EQ(after.Box(7)->currentText(), QStringLiteral("<body>"));
+    delete std::exchange(Selwithn::SelectWithinDlg, nullptr);
 }

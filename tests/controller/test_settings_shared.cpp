@@ -13,9 +13,12 @@
 #include "components_and_ControlsU.h"
 #include "dialog_stuff.h"
 #include "file_associationsU.h"
-#include "file_editing.h"
+#include "Tag_settingsU.h"
+#include "helper_boxes.h"
+#include "qvdocuments.h"
 #include "qvtest.h"
 #include "ruler_choicesU.h"
+#include "settings_name_edits.h"
 #include "settings_bindings.h"
 
 #include <QButtonGroup>
@@ -23,6 +26,9 @@
 #include <QComboBox>
 #include <QRegularExpression>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -289,44 +295,79 @@ TEST_F(Shared, OkAcceptsAndHelpShowsTheDialogsContextOnce)
     Mykpsmall::ShowHelpContextProc = saved;
 }
 
-TEST_F(Shared, EditorStartsWithTheFileOrEmptyInTheFolderWithoutAShell)
+// The Tags page's Edit button as a desktop user has it: no VISUAL or
+// EDITOR. A file that does not exist yet is made empty and handed to the
+// desktop's text handler; with no handler the user's editor runs in a
+// terminal emulator; with neither, the user is told what to set.
+TEST_F(Shared, EditButtonOpensAnEditorOrSaysWhatToSet)
 {
-    // The "editor" records its arguments and working folder.
     const QString folder = qvtest::scratchDir() + QStringLiteral("/edit here");
     QDir().mkpath(folder);
-    const QString record = qvtest::scratchDir() + QStringLiteral("/editor-record.txt");
-    const QString editor = qvtest::scratchDir() + QStringLiteral("/fake-editor");
+    VEDRIX5::SetUserReadWriteDir(folder);
+    qunsetenv("VISUAL");
+    qunsetenv("EDITOR");
+    QList<QUrl> opened;
+    bool desktopOpens = true;
+    const auto savedOpener = qvplatform::OpenUrlProc;
+    qvplatform::OpenUrlProc = [&](const QUrl &url) {
+        opened << url;
+        return desktopOpens;
+    };
+    TBoxes boxes;
+    Tag_settingsU::TFormTagSettings tags;
+    auto *edit = tags.findChild<QPushButton *>(QStringLiteral("ButtonTagFileEdit"));
+    ASSERT_NE(edit, nullptr);
+
+    const QString file = folder + QStringLiteral("/my tags $(x).txt");
+    tags.ElFileNameEditTagInclude->setText(file);
+    edit->click();
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(file)});
+    EXPECT_TRUE(QFileInfo(file).isFile());
+    EXPECT_EQ(QFileInfo(file).size(), 0);
+
+    // No name yet: a new empty text in the user folder.
+    tags.ElFileNameEditTagInclude->clear();
+    edit->click();
+    EXPECT_EQ(opened.value(1), QUrl::fromLocalFile(folder + QStringLiteral("/new text.txt")));
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+
+    // The desktop has no handler: $EDITOR runs, inside the terminal emulator.
+    desktopOpens = false;
+    const QString record = qvtest::scratchDir() + QStringLiteral("/terminal-record.txt");
+    const QString terminal = qvtest::scratchDir() + QStringLiteral("/fake-terminal");
     {
-        QFile f(editor);
+        QFile f(terminal);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         // Written whole, then renamed: the test sees all of it or nothing.
-        f.write(QStringLiteral("#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"$a\"; done; } > '%1.part'\n"
-                               "mv '%1.part' '%1'\n")
-                    .arg(record).toUtf8());
+        f.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.part'\n"
+                               "mv '%1.part' '%1'\n").arg(record).toUtf8());
         f.close();
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
     }
-    qputenv("VISUAL", "");
-    qputenv("EDITOR", editor.toLocal8Bit());
-    const auto recorded = [&] {
-        QString text;
-        testtool::Harness::WaitFor([&] {
-            QFile f(record);
-            if (!f.open(QIODevice::ReadOnly))
-                return false;
-            text = QString::fromUtf8(f.readAll());
-            return true;
-        });
-        return text;
-    };
-    const QString file = folder + QStringLiteral("/a $(x) b.txt");
-    QFile(file).open(QIODevice::WriteOnly);
-    QFile::remove(record);
-    ASSERT_TRUE(file_editing::EditInNotepad(nullptr, file, folder));
-    EXPECT_TRUE(recorded().endsWith(file + u'\n'));
-    QFile::remove(record);
-    ASSERT_TRUE(file_editing::EditInNotepad(nullptr, QString(), folder));
-    EXPECT_EQ(recorded(), folder + u'\n');
+    qputenv("TERMINAL", terminal.toLocal8Bit());
+    qputenv("EDITOR", "sh -n");  // never run: the fake terminal only records
+    tags.ElFileNameEditTagInclude->setText(file);
+    edit->click();
+    QString args;
+    ASSERT_TRUE(testtool::Harness::WaitFor([&] {
+        QFile f(record);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        args = QString::fromUtf8(f.readAll());
+        return true;
+    }));
+    EXPECT_EQ(args, QStringLiteral("-e\n%1\n-n\n%2\n").arg(QStandardPaths::findExecutable(QStringLiteral("sh")), file));
+    EXPECT_TRUE(boxes.texts.isEmpty());
+
+    // Neither a handler nor a terminal: a message that says what to set.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", folder.toLocal8Bit());
+    qunsetenv("TERMINAL");
+    edit->click();
+    qputenv("PATH", path);
+    ASSERT_EQ(boxes.texts.size(), 1);
+    for (const char *word : {"VISUAL", "EDITOR", "plain text", "my tags"})
+        EXPECT_TRUE(boxes.texts[0].contains(QLatin1String(word))) << boxes.texts[0].toStdString();
     qunsetenv("EDITOR");
-    qunsetenv("VISUAL");
+    qvplatform::OpenUrlProc = savedOpener;
 }

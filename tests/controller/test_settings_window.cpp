@@ -8,6 +8,7 @@
 
 #include "Folder_settingsU.h"
 #include "General_settingsU.h"
+#include "LanguageAndText_settingsU.h"
 #include "Lemmastopmatchtypes.h"
 #include "My_types.h"
 #include "Mykpsmall.h"
@@ -17,6 +18,7 @@
 #include "Wdef_select.h"
 #include "Wingenok.h"
 #include "fixed_text.h"
+#include "hint_text.h"
 #include "helper_settings_ini.h"
 #include "Wdef.h"
 #include "allsets.h"
@@ -28,9 +30,13 @@
 #include "settings_page.h"
 #include "settings_page_registry.h"
 #include "user_folder_utils.h"
+#include "window_sizes.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -41,10 +47,17 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QSpinBox>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace quorvane_settings_form_displayU;
 using namespace settings_page_registry;
@@ -449,6 +462,139 @@ TEST_F(SettingsWindow, TheHintOfTheControlUnderTheMouseShowsInTheStatusBar)
     open(PageGeneral);
     QCoreApplication::sendEvent(w->ButtonOK, &enter);
     EXPECT_EQ(w->StatusBar1->currentMessage(), QString::fromUtf8(cases[0].hint));
+    w->ButtonCancel->click();
+}
+
+// A new user (no language choices yet) sets the display font size and
+// saves: it is there again after a restart, and the language list offers
+// the language in use.
+TEST_F(SettingsWindow, DisplayFontSizeOfANewUserSurvivesARestart)
+{
+    const QString choices = QDir(VEDRIX5::GetUserReadWriteDir()).filePath(QStringLiteral("language_choices.ini"));
+    QFile::remove(choices);
+    inifileU::LoadLanguageChoices();
+    VEDRIX5::SetSettingsSimple(false);
+    open(PageLanguages);
+    auto *page = qobject_cast<LanguageAndText_settingsU::TFormLanguageAndTextSettings *>(env().window->Page(PageLanguages));
+    ASSERT_NE(page, nullptr);
+    EXPECT_GE(page->ComboBoxUserLanguages->count(), 1) << "the language shown is not offered";
+    page->ElSpinEditFontSize->setValue(12);
+    env().window->SaveDefaultsCheckBox->setChecked(true);
+    env().window->ButtonOK->click();
+    ASSERT_TRUE(QFile::exists(choices));
+
+    // The next start: defaults, then the settings file and the choices.
+    VEDRIX5::SetAllDefaults();
+    ASSERT_TRUE(inifileU::ReadWriteAllSettings(Shellvar::settings_ini_name, inifileU::ModeRead));
+    inifileU::LoadLanguageChoices();
+    EXPECT_EQ(VEDRIX5::GetTextSettings()->current_language.font.size, 12);
+    open(PageLanguages);
+    EXPECT_EQ(page->ElSpinEditFontSize->value(), 12);
+    EXPECT_GE(page->ComboBoxUserLanguages->count(), 1);
+    env().window->ButtonCancel->click();
+}
+
+// Every tab is in view, none behind scroll arrows; the size the user gives
+// the window is the size it opens at the next time.
+TEST_F(SettingsWindow, OpensWithEveryTabInViewAndKeepsTheUsersSize)
+{
+    VEDRIX5::SetSettingsSimple(false);
+    open(PageGeneral);
+    TFormSettings *w = env().window;
+    QCoreApplication::processEvents();  // the tab bar is laid out
+    QTabBar *bar = w->ElFormPageControlMain->tabBar();
+    // As wide as all the tabs need, where the screen is that wide.
+    const int screen = w->screen()->availableGeometry().width();
+    EXPECT_GE(w->frameGeometry().width(), std::min(bar->sizeHint().width(), screen));
+    if (bar->sizeHint().width() < screen - (w->width() - bar->width()))
+        for (int i = 0; i < bar->count(); ++i)
+            EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << bar->tabText(i).toStdString();
+    w->resize(w->size() - QSize(31, 17));
+    const QSize given = w->size();  // never below what its controls need
+    w->ButtonCancel->click();
+    QWidget next;
+    next.setObjectName(w->objectName());
+    window_sizes::RestoreWindowSize(&next, QSize(200, 100));
+    EXPECT_EQ(next.size(), given.boundedTo(w->screen()->availableGeometry().size()));
+}
+
+// Buttons, group boxes, tabs, menu items and labels with a buddy read "&"
+// as the mark of a shortcut: a caption that shows an ampersand doubles it.
+TEST_F(SettingsWindow, EveryCaptionShowsItsAmpersands)
+{
+    VEDRIX5::SetSettingsSimple(false);
+    open(PageGeneral);
+    TFormSettings *w = env().window;
+    for (int i = 0; i < settings_page_registry::SettingsPageCount; ++i)
+        w->ShowPage(i);
+    QStringList captions;
+    for (QObject *root : {static_cast<QObject *>(w), static_cast<QObject *>(env().main.get())}) {
+        for (auto *b : root->findChildren<QAbstractButton *>())
+            captions << b->text();
+        for (auto *g : root->findChildren<QGroupBox *>())
+            captions << g->title();
+        for (auto *t : root->findChildren<QTabWidget *>())
+            for (int i = 0; i < t->count(); ++i)
+                captions << t->tabText(i);
+        for (auto *a : root->findChildren<QAction *>())
+            captions << a->text();
+        for (auto *l : root->findChildren<QLabel *>())
+            if (l->buddy())
+                captions << l->text();
+    }
+    QStringList shown;
+    for (const QString &caption : captions) {
+        QString text;
+        for (qsizetype i = 0; i < caption.size(); ++i) {
+            if (caption[i] != u'&') {
+                text += caption[i];
+                continue;
+            }
+            const QChar next = i + 1 < caption.size() ? caption[i + 1] : QChar();
+            if (next == u'&')
+                text += caption[++i];
+            else
+                EXPECT_TRUE(next.isLetterOrNumber()) << "a lone & in \"" << caption.toStdString() << '"';
+        }
+        shown << text;
+    }
+    EXPECT_TRUE(shown.contains(QStringLiteral("Text Files & Mark-up")));
+    w->ButtonCancel->click();
+}
+
+// Every "short|long" hint of every page: the tool tip is the short part
+// (none when it is empty), never the raw text; the status bar the long part.
+TEST_F(SettingsWindow, HintsShowTheShortPartAsToolTipAndTheLongPartInTheStatusBar)
+{
+    hint_text::InstallHintSplitter();  // as every program's application does
+    VEDRIX5::SetSettingsSimple(false);
+    open(PageGeneral);
+    TFormSettings *w = env().window;
+    int checked = 0;
+    for (int page = 0; page < settings_page_registry::SettingsPageCount; ++page) {
+        if (!w->ShowPage(page))
+            continue;
+        for (QWidget *control : w->findChildren<QWidget *>()) {
+            const QString hint = control->toolTip();
+            if (!control->isVisible() || !hint.contains(u'|'))
+                continue;
+            ++checked;
+            QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), control->mapToGlobal(QPoint(2, 2)));
+            QCoreApplication::sendEvent(control, &tip);
+            const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+            EXPECT_EQ(shown, hint.section(u'|', 0, 0).trimmed()) << control->objectName().toStdString();
+            EXPECT_FALSE(shown.contains(u'|'));
+            QToolTip::hideText();
+            QEvent enter(QEvent::Enter);
+            QCoreApplication::sendEvent(control, &enter);
+            EXPECT_EQ(w->StatusBar1->currentMessage(), hint.section(u'|', 1).trimmed())
+                << control->objectName().toStdString();
+        }
+    }
+    EXPECT_GT(checked, 0);
+    QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), w->ButtonOK->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(w->ButtonOK, &tip);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("session"));
     w->ButtonCancel->click();
 }
 

@@ -1,16 +1,23 @@
 // The user folder, its pointer file and the settings ini name.
 
+#include "File_utils.h"
 #include "Mykpsmall.h"
 #include "Shellvar.h"
 #include "VEDRIX5.h"
+#include "helper_boxes.h"
 #include "qvtest.h"
 #include "user_folder_utils.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
+#include <functional>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace user_folder_utils;
 
@@ -50,14 +57,68 @@ TEST(UserFolder, PointerFileRecordsTheChosenFolder)
     removePointerFile();
 }
 
-TEST(UserFolder, PointerToAMissingFolderFallsBackToTheDefault)
+TEST(UserFolder, PointerToAMissingFolderAsksAndKeepsThePointerUnlessTheUserMoves)
 {
-    const QString gone = qvtest::scratchDir() + QStringLiteral("/gone");
-    ASSERT_TRUE(Shellvar::WriteSettingsFolderFile(gone));
-    ASSERT_TRUE(QDir(gone).removeRecursively());
-    EXPECT_EQ(EstablishUserFolder(), DefaultUserFolder());
-    EXPECT_EQ(ReadChosenUserFolder(), DefaultUserFolder()) << "the pointer file is rewritten";
-    EXPECT_TRUE(QDir(DefaultUserFolder()).exists());
+    const QString gone = qvtest::scratchDir() + QStringLiteral("/unplugged disk/settings");
+    const QString ownIni = DefaultUserFolder() + QStringLiteral("/quorvane.ini");
+    ASSERT_TRUE(QDir().mkpath(DefaultUserFolder()));
+    {
+        QFile f(ownIni);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[MINE]\r\nkept=1\r\n");
+    }
+    const struct {
+        const char *what;
+        int answer;
+        QString folder, pointer;
+    } cases[] = {
+        {"Yes: the default for this session", Mykpsmall::mrYes, DefaultUserFolder(), gone},
+        {"Cancel: stop", Mykpsmall::mrCancel, QString(), gone},
+        {"No: the default from now on", Mykpsmall::mrNo, DefaultUserFolder(), DefaultUserFolder()},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(Shellvar::WriteSettingsFolderFile(gone));
+        ASSERT_TRUE(QDir(gone).removeRecursively());
+        TBoxes boxes(c.answer);
+        EXPECT_EQ(EstablishUserFolder(), c.folder) << c.what;
+        ASSERT_EQ(boxes.texts.size(), 1) << c.what << ": " << boxes.texts.join(u'|').toStdString();
+        EXPECT_TRUE(boxes.texts[0].contains(gone)) << c.what;
+        EXPECT_EQ(ReadChosenUserFolder(), c.pointer) << c.what;
+        if (!c.folder.isEmpty())
+            EXPECT_EQ(Shellvar::SettingsIniFileName(), ownIni) << c.what;
+        QFile f(ownIni);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.what;
+        EXPECT_EQ(f.readAll(), QByteArray("[MINE]\r\nkept=1\r\n")) << c.what;
+    }
+    removePointerFile();
+}
+
+TEST(UserFolder, PointerFileThatCannotBeReadIsNamedAndLeftAsItIs)
+{
+    const QString pointer = SettingsFolderFileName();
+    const struct {
+        const char *what;
+        std::function<bool()> plant;
+    } cases[] = {
+        {"a folder", [&] { return QDir().mkpath(pointer); }},
+        {"larger than a settings file may be", [&] {
+             QFile f(pointer);
+             return f.open(QIODevice::WriteOnly) &&
+                    f.write("[Settings]\r\nfolder=/nowhere\r\n") > 0 &&
+                    f.resize(File_utils::SettingsFileMaxBytes + 1);
+         }},
+    };
+    for (const auto &c : cases) {
+        removePointerFile();
+        ASSERT_TRUE(c.plant()) << c.what;
+        const qint64 size = QFileInfo(pointer).size();
+        TBoxes boxes(Mykpsmall::mrOK);
+        EXPECT_EQ(EstablishUserFolder(), DefaultUserFolder()) << c.what;
+        ASSERT_EQ(boxes.texts.size(), 1) << c.what;
+        EXPECT_TRUE(boxes.texts[0].contains(pointer)) << c.what;
+        EXPECT_EQ(QFileInfo(pointer).size(), size) << c.what;
+        QDir(pointer).removeRecursively();
+    }
     removePointerFile();
 }
 
@@ -78,5 +139,23 @@ TEST(UserFolder, AFailedWriteIsReportedAndReturnsFalse)
     Mykpsmall::MsgDlgHook = nullptr;
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].contains(blocker + QStringLiteral("/sub")));
+    removePointerFile();
+}
+
+TEST(UserFolder, AFolderItMakesIsItsOwnersAlone)
+{
+    // Settings and history are the user's own, whatever the umask says; the
+    // folders above follow the umask.
+    const QString parent = qvtest::scratchDir() + QStringLiteral("/shared parent");
+    const QString chosen = parent + QStringLiteral("/settings");
+    const mode_t umask = ::umask(022);
+    const bool written = Shellvar::WriteSettingsFolderFile(chosen);
+    ::umask(umask);
+    ASSERT_TRUE(written);
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(chosen).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(QFile::encodeName(parent).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
     removePointerFile();
 }

@@ -1,9 +1,14 @@
 #include "AboutU.h"
 #include "Mykpsmall.h"
+#include "VEDRIX5.h"
+#include "inifileU.h"
+#include "qvtest.h"
 #include "qvtest_http_server.h"
 #include "version_check.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -154,4 +159,43 @@ TEST_F(VersionFromServer, CheckDuringAFetchIsRefused)
     EXPECT_EQ(inner, 0);
     EXPECT_EQ(version, QStringLiteral("9.9.9"));
     EXPECT_EQ(server.Requests(), 1);
+}
+
+// The Help menu, the General page and the timed checks all read the address
+// from the settings file; an empty one says which key to set.
+TEST_F(VersionFromServer, TheAddressComesFromTheSettingsFile)
+{
+    ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(3)) << VEDRIX5::LastError().toStdString();
+    VEDRIX5::SetAllDefaults();
+    const QString folder = qvtest::scratchDir() + QStringLiteral("/versions");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QString name = folder + QStringLiteral("/quorvane.ini");
+    const auto writeSettings = [&](const QString &address) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(qvtest::Utf16Bytes(QStringLiteral("[ADVANCED]\r\nversions page=%1\r\n").arg(address), false));
+    };
+    server.Route(QStringLiteral("/v.htm"), 200, "<H2>Version 9.9.9</H2>");
+    const QString url = server.Url(QStringLiteral("/v.htm"));
+    writeSettings(url);
+    ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, inifileU::ModeRead));
+    EXPECT_EQ(VersionsPageAddress(), url);
+    QString version;
+    int acted = 0;
+    CheckForNewerVersion(version, [&] { ++acted; });
+    EXPECT_EQ(version, QStringLiteral("9.9.9"));
+    EXPECT_EQ(acted, 1);
+
+    // Saving the settings keeps the address.
+    ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, inifileU::ModeWrite));
+    SetVersionsPageAddress(QString());
+    ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, inifileU::ModeRead));
+    EXPECT_EQ(VersionsPageAddress(), url);
+
+    writeSettings(QString());
+    ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, inifileU::ModeRead));
+    EXPECT_TRUE(VersionsPageAddress().isEmpty());
+    const QString said = NoVersionsPageMessage(name);
+    for (const QString &part : {QStringLiteral("\"versions page\""), QStringLiteral("[ADVANCED]"), name})
+        EXPECT_TRUE(said.contains(part)) << said.toStdString();
 }

@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <QMap>
+
 #include <gtest/gtest.h>
 
 using namespace myTagSwapLists;
@@ -99,9 +101,18 @@ TEST(TagLists, ExcludeKeepsOnlyTagsWithASlashAndEntitiesCheckTheirForm)
     // Line 5 onwards: eight malformed entries, only five shown.
     TTagsToTranslateList entities(0, 0x0409, 1251);
     const QByteArray text = "&amp; &\r\n&eacute; #233\r\n&euro; #8364\r\n&lt; <\r\n"
-                            "&amp;\r\nx\r\n #1\r\n&bad; #-1\r\n&a;\r\n&b;\r\n&c;\r\n&d;\r\n";
+                            "x\r\n #1\r\n&bad; #-1\r\ny\r\n {2}\r\nz\r\n&c; #x\r\nq\r\n"
+                            "&amp;\r\n";
     ASSERT_TRUE(entities.ReadFromUserSpecifiedFile(writeFile("entities.txt", text)));
-    ASSERT_EQ(entities.Count(), 4);
+    entities.AddEntryFromText(QStringLiteral("&nbsp;  "));
+    ASSERT_EQ(entities.Count(), 6);
+    QMap<QString, char16_t> entries;
+    for (int i = 0; i < entities.Count(); ++i)
+        entries.insert(entities.GetTagRec(i).long_form, entities.GetTagRec(i).short_form);
+    // Without a blank: an empty entity replaced by the first character.
+    EXPECT_EQ(entries.value(QString()), u'&');
+    // A blank is a character like any other.
+    EXPECT_EQ(entries.value(QStringLiteral("&nbsp;")), u' ');
     EXPECT_EQ(entities.GetTagRec(0).long_form, QStringLiteral("&amp;"));
     EXPECT_EQ(entities.GetTagRec(0).short_form, u'&');
     EXPECT_EQ(entities.GetTagRec(1).short_form, u'й') << "a number below 256 is a byte of cp1251";
@@ -110,7 +121,7 @@ TEST(TagLists, ExcludeKeepsOnlyTagsWithASlashAndEntitiesCheckTheirForm)
     EXPECT_EQ(entities.WrongFormatCount(), 8);
     ASSERT_EQ(messages.shown.size(), 5);
     EXPECT_TRUE(messages.shown[0].contains(QStringLiteral("Line 5")) &&
-                messages.shown[0].contains(QStringLiteral("&amp;")))
+                messages.shown[0].contains(QStringLiteral("x")))
         << messages.shown[0].toStdString();
 }
 

@@ -6,6 +6,7 @@
 #include "qvtest.h"
 
 #include <QDeadlineTimer>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -39,22 +40,43 @@ struct OpenedUrls {
 
 }  // namespace
 
-TEST(Documents, EditorFromEnvironmentGetsTheFileAsLastArgument)
+// The desktop's handler for plain text comes first; the user's editor runs
+// only when the desktop has none, and then only inside a terminal emulator.
+TEST(Documents, TextsOpenOnTheDesktopElseTheEditorInATerminal)
 {
-    const QString log = qvtest::scratchDir() + QStringLiteral("/editor.log");
-    const QString editor = writeFile(QStringLiteral("fake editor.sh"),
-                                     QStringLiteral("#!/bin/sh\nprintf '%s|' \"$@\" > '%1'\n").arg(log).toUtf8(), true);
+    const QString log = qvtest::scratchDir() + QStringLiteral("/terminal.log");
+    const QString terminal = writeFile(QStringLiteral("fake terminal.sh"),
+                                       QStringLiteral("#!/bin/sh\nprintf '%s|' \"$@\" > '%1.part'\n"
+                                                      "mv '%1.part' '%1'\n").arg(log).toUtf8(), true);
+    const QString editor = writeFile(QStringLiteral("fake editor.sh"), "#!/bin/sh\n", true);
     const QString text = writeFile(QStringLiteral("a text.txt"), "words");
     qputenv("VISUAL", "");
     qputenv("EDITOR", ('"' + editor + "\" --readonly").toUtf8());
+    qputenv("TERMINAL", (u'"' + terminal + u'"').toUtf8());
+
+    OpenedUrls opened;
+    ASSERT_TRUE(qvplatform::OpenTextInEditor(text));
+    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(text)});
+    EXPECT_FALSE(QFileInfo::exists(log)) << "the editor ran although the desktop opened the text";
+
+    qvplatform::OpenUrlProc = [](const QUrl &) { return false; };  // no handler on this desktop
     ASSERT_TRUE(qvplatform::OpenTextInEditor(text));
     QDeadlineTimer deadline(10000);
     while (!QFileInfo::exists(log) && !deadline.hasExpired())
         QThread::msleep(20);
     QFile f(log);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("--readonly|") + text + u'|');
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("-e|") + editor + QStringLiteral("|--readonly|") + text + u'|');
+
+    // No terminal emulator anywhere: nothing is started, and the caller says so.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", qvtest::scratchDir().toUtf8());
+    qunsetenv("TERMINAL");
+    EXPECT_FALSE(qvplatform::OpenTextInEditor(text));
+    qputenv("PATH", path);
     qunsetenv("EDITOR");
+    qunsetenv("VISUAL");
+    qvplatform::OpenUrlProc = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
 }
 
 TEST(Documents, RunnableFilesOpenOnlyAsPrivateTextCopies)

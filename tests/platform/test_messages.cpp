@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -345,4 +346,30 @@ TEST(Messages, EqualMergeablePostsAreHeldAndFollowInOrder)
     for (int i = 0; i < 3; ++i)
         PostMessage(target, Notice, 3, 0);
     EXPECT_EQ(endpoint.Drain(), (Got{{Notice, 3}, {Notice, 3}, {Notice, 3}}));
+}
+
+// A start killed on its way leaves its socket behind; the next program to
+// open its endpoint removes it, and nobody else's.
+TEST(Messages, SocketsOfEndedProgramsAreRemoved)
+{
+    QProcess ended;
+    ended.start(QStringLiteral("/bin/true"), {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 gone = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    QProcess running;
+    running.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(running.waitForStarted());
+    for (const qint64 pid : {gone, running.processId()}) {
+        QFile f(qvplatform::EndpointPath(pid));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << f.fileName().toStdString();
+    }
+    ASSERT_TRUE(qvplatform::OpenEndpoint());
+    qvplatform::RemoveStaleEndpoints();
+    EXPECT_FALSE(QFile::exists(qvplatform::EndpointPath(gone)));
+    EXPECT_TRUE(QFile::exists(qvplatform::EndpointPath(running.processId())));
+    EXPECT_TRUE(QFile::exists(qvplatform::EndpointPath(QCoreApplication::applicationPid())));
+    QFile::remove(qvplatform::EndpointPath(running.processId()));
+    running.kill();
+    running.waitForFinished();
 }

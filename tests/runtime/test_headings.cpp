@@ -3,6 +3,7 @@
 // and the extra columns of collocate and relationship lists.
 
 #include "Base_headingsu.h"
+#include "File_utils.h"
 #include "headingsU.h"
 #include "qvtest.h"
 
@@ -13,6 +14,8 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -154,6 +157,55 @@ TEST_F(Headings, BadFilesAreRefusedAndTheCurrentSetStays)
         EXPECT_EQ(fallback.Count(), Base_headingsu::StandardHeadingCount(c.readAs)) << c.what;
     }
     EXPECT_THROW(TGridHeaderList().ReadCustomised(12), headingsU::EHeadingsError);
+}
+
+TEST_F(Headings, AVersionFieldBeyondEveryVersionIsRefused)
+{
+    // The version is stored negated: 0x80000000 stands for version
+    // 2147483648, which no 32-bit negation gives.
+    const QByteArray header = QByteArray::fromHex("00000000" "01" "00000080");
+    const QByteArray cutShort = header + QByteArray::fromHex("0000");
+    const QByteArray noHeadings = header + QByteArray::fromHex("00000000");
+    const struct {
+        QByteArray bytes;
+        QString reason;
+    } cases[] = {{cutShort, QStringLiteral("too short")},
+                 {noHeadings, QStringLiteral("version 2147483648 is not")}};
+    for (const auto &c : cases) {
+        QByteArray copy = c.bytes;
+        QBuffer in(&copy);
+        in.open(QIODevice::ReadOnly);
+        TGridHeaderList list;
+        EXPECT_FALSE(list.ReadFromStream(in)) << c.bytes.toHex().constData();
+        EXPECT_TRUE(list.LastError().contains(c.reason)) << list.LastError().toStdString();
+    }
+}
+
+TEST_F(Headings, CustomisedFileThatCannotBeOpenedIsToldAndTheStandardSetServes)
+{
+    const QString name = headingsU::CustomisedFileName(0);
+    const struct {
+        const char *what;
+        std::function<bool()> plant;
+    } cases[] = {
+        {"a folder", [&] { return QDir().mkpath(name); }},
+        {"larger than a settings file may be", [&] {
+             QFile f(name);
+             return f.open(QIODevice::WriteOnly) && f.resize(File_utils::SettingsFileMaxBytes + 1);
+         }},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(c.plant()) << c.what;
+        messages_.clear();
+        TGridHeaderList list;
+        EXPECT_NO_THROW(list.LoadStandardSet(0)) << c.what;
+        EXPECT_FALSE(headingsU::customised_loaded) << c.what;
+        EXPECT_EQ(list.Count(), Base_headingsu::StandardHeadingCount(0)) << c.what;
+        ASSERT_EQ(messages_.size(), 1) << c.what;
+        EXPECT_TRUE(messages_[0].contains(name)) << c.what << ": " << messages_[0].toStdString();
+        QDir(name).removeRecursively();
+        QFile::remove(name);
+    }
 }
 
 TEST_F(Headings, FewerHeadingsThanStandardGiveTheStandardSet)

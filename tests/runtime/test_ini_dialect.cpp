@@ -1,7 +1,9 @@
 // The suite's ini dialect: what it reads, what it keeps, how it writes, and
 // that an independent reader (python's configparser) agrees with the file.
 
+#include "File_utils.h"
 #include "Inifileu2.h"
+#include "qvcodepages.h"
 #include "qvtest.h"
 
 #include <QDir>
@@ -10,6 +12,8 @@
 #include <QLocale>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -156,4 +160,73 @@ TEST(IniDialect, FailedWriteKeepsTheOldFileAndBackupKeepsThePrevious)
                   QStringLiteral("new"))
             << "the old file stays whole";
     }
+}
+
+TEST(IniDialect, ReadsEveryEncodingItsHeaderPromises)
+{
+    const QString text = QStringLiteral("[Main]\r\nname=café Ελ\r\n");
+    const QString latin = QStringLiteral("[Main]\r\nname=café\r\n");
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        QString expected;
+    } cases[] = {
+        {"UTF-16LE with the mark", qvtest::Utf16Bytes(text, false), QStringLiteral("café Ελ")},
+        {"UTF-16LE without the mark", qvtest::Utf16Bytes(text, false, false),
+         QStringLiteral("café Ελ")},
+        {"UTF-16BE with the mark", qvtest::Utf16Bytes(text, true), QStringLiteral("café Ελ")},
+        {"UTF-8 with its signature", "\xEF\xBB\xBF" + text.toUtf8(), QStringLiteral("café Ελ")},
+        {"UTF-8 without it", text.toUtf8(), QStringLiteral("café Ελ")},
+        {"8-bit text", qvcodepages::FromUnicode(latin), QStringLiteral("café")},
+    };
+    for (const auto &c : cases) {
+        const QString path = iniPath("encoded.ini");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        const TMyMemIniFile ini(path);
+        EXPECT_TRUE(ini.ReadProblem().isEmpty()) << c.what << ": " << ini.ReadProblem().toStdString();
+        EXPECT_EQ(ini.ReadString(QStringLiteral("Main"), QStringLiteral("name"), {}), c.expected)
+            << c.what;
+    }
+}
+
+TEST(IniDialect, FileThatCannotBeReadSaysWhyAndGivesNothing)
+{
+    const QString path = iniPath("refused.ini");
+    QByteArray garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage.append(char((i * 7919 + 13) % 256));
+    const struct {
+        const char *what;
+        std::function<bool()> plant;
+        const char *why;
+    } cases[] = {
+        {"a folder", [&] { return QDir().mkpath(path); }, "folder"},
+        {"larger than a settings file may be", [&] {
+             QFile f(path);
+             return f.open(QIODevice::WriteOnly) && f.write("[Main]\r\nk=v\r\n") > 0 &&
+                    f.resize(File_utils::SettingsFileMaxBytes + 1);
+         }, "larger than"},
+        {"a line of more than 64 K characters", [&] {
+             QFile f(path);
+             return f.open(QIODevice::WriteOnly) &&
+                    f.write("[Main]\r\nk=" + QByteArray(File_utils::TextLineMaxChars + 1, 'x')) > 0;
+         }, "line 2"},
+        {"garbage", [&] {
+             QFile f(path);
+             return f.open(QIODevice::WriteOnly) && f.write("[Main]\r\nk=v\r\n" + garbage) > 0;
+         }, "not text"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(c.plant()) << c.what;
+        const TMyMemIniFile ini(path);
+        EXPECT_TRUE(ini.ReadProblem().contains(QLatin1String(c.why)))
+            << c.what << ": " << ini.ReadProblem().toStdString();
+        EXPECT_TRUE(ini.ReadSections().isEmpty()) << c.what;
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+    }
+    EXPECT_TRUE(TMyMemIniFile(path).ReadProblem().isEmpty()) << "a missing file is no problem";
 }

@@ -46,6 +46,21 @@ TEST(LongintList, StreamsAsCountThenValuesAndRefusesShortData)
     }
 }
 
+TEST(LongintList, AnEmptyListStreamsAsItsCountAlone)
+{
+    // An entry without jumps, as in every chosen-texts file: no values are
+    // copied (a sanitized build once stopped on the empty copy).
+    QBuffer b;
+    b.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(TQVLongintList().SaveToStream(b));
+    EXPECT_EQ(b.data(), QByteArray(4, '\0'));
+    b.seek(0);
+    TQVLongintList back;
+    back.Add(9);
+    ASSERT_TRUE(back.ReadFromStream(b));
+    EXPECT_EQ(back.Count(), 0);
+}
+
 TEST(Comparisons, GiveMinusOneZeroOne)
 {
     EXPECT_EQ(CompareInt64s(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()), -1);

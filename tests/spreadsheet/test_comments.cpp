@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace XLSCellComment;
 
 TEST(XLSComments, TemporaryUntilStored)
 {
     TCellComments cc;
-    TCellComment *c = cc.GetComment(2, 3);
+    TCellCommentRef c = cc.GetComment(2, 3);
     ASSERT_NE(c, nullptr);
     EXPECT_FALSE(c->Stored());
     EXPECT_EQ(c->WidthPx(), 128);
@@ -32,8 +34,8 @@ TEST(XLSComments, TemporaryUntilStored)
     EXPECT_EQ(cc.GetCommentByIndex(1), nullptr);
 
     // Each missing comment asked for replaces the previous temporary one.
-    TCellComment *t1 = cc.GetComment(0, 0);
-    TCellComment *t2 = cc.GetComment(0, 255);
+    TCellCommentRef t1 = cc.GetComment(0, 0);
+    TCellCommentRef t2 = cc.GetComment(0, 255);
     EXPECT_NE(t2, nullptr);
     EXPECT_EQ(t2->Column(), 255);
     EXPECT_EQ(cc.Count(), 1);
@@ -64,7 +66,7 @@ TEST(XLSComments, ClearRemovesStoredComments)
     EXPECT_EQ(cc.GetComment(3, 1)->Text(), "3");
     EXPECT_FALSE(cc.GetComment(1, 1)->Stored());
 
-    TCellComment *tmp = cc.GetComment(9, 9);
+    TCellCommentRef tmp = cc.GetComment(9, 9);
     tmp->Clear();  // unstored: nothing happens
     EXPECT_EQ(cc.Count(), 3);
     EXPECT_FALSE(tmp->Stored());
@@ -87,7 +89,7 @@ TEST(XLSComments, AssignWithAuthorAndRichFormat)
     };
     int row = 0;
     for (auto c : cases) {
-        TCellComment *cm = cc.GetComment(row++, 0);
+        TCellCommentRef cm = cc.GetComment(row++, 0);
         cm->Assign(QString::fromUtf8(c.text), QString::fromUtf8(c.author), c.rich, c.addAuthor);
         EXPECT_EQ(cm->Text(), QString::fromUtf8(c.wantText)) << c.text << "/" << c.author;
         EXPECT_EQ(cm->RichFormat(), c.wantRich) << c.text << "/" << c.author;
@@ -96,14 +98,65 @@ TEST(XLSComments, AssignWithAuthorAndRichFormat)
     EXPECT_EQ(cc.GetComment(0, 0)->Text().size(), 13);
     EXPECT_EQ(cc.Count(), 4);  // the empty one stays temporary
 
-    TCellComment *sized = cc.GetComment(10, 10);
+    TCellCommentRef sized = cc.GetComment(10, 10);
     sized->AssignWithSize("t", "a", "", 200, 90, false);
-    TCellComment *copy = cc.GetComment(11, 11);
-    TCellComments::Copy(sized, copy);
+    TCellCommentRef copy = cc.GetComment(11, 11);
+    TCellComments::Copy(sized.get(), copy.get());
     EXPECT_TRUE(copy->Stored());
     EXPECT_EQ(copy->Text(), "t");
     EXPECT_EQ(copy->Author(), "a");
     EXPECT_EQ(copy->RichFormat(), "1-1(font:Tahoma;size:8);");
     EXPECT_EQ(copy->WidthPx(), 200);
     EXPECT_EQ(copy->HeightPx(), 90);
+}
+
+// Comments are held by counted handles: no documented order of calls
+// touches freed memory (the sanitizer build runs this). Asking for another
+// missing comment once freed the first, and Copy then read freed memory.
+TEST(XLSComments, HandlesKeepCommentsAliveInAnyOrder)
+{
+    auto cc = std::make_unique<TCellComments>();
+    TCellCommentRef first = cc->GetComment(1, 1);
+    TCellCommentRef second = cc->GetComment(2, 2);
+    first->SetText(QStringLiteral("one"));
+    TCellComments::Copy(first.get(), second.get());
+    EXPECT_EQ(second->Text(), QStringLiteral("one"));
+    EXPECT_EQ(cc->Count(), 2);
+
+    // A missing comment asked for twice is one comment while it is held.
+    TCellCommentRef a = cc->GetComment(3, 3);
+    EXPECT_EQ(cc->GetComment(3, 3), a);
+    a = nullptr;
+    EXPECT_EQ(cc->Count(), 2);
+
+    // Cleared, a comment leaves the collection but stays readable; its
+    // changes stay with it, and the cell has a new comment.
+    first->Clear();
+    EXPECT_EQ(cc->Count(), 1);
+    EXPECT_TRUE(first->Detached());
+    EXPECT_EQ(first->Text(), QStringLiteral("one"));
+    first->SetText(QStringLiteral("gone"));
+    EXPECT_EQ(cc->Count(), 1);
+    EXPECT_NE(cc->GetComment(1, 1), first);
+    EXPECT_TRUE(cc->GetComment(1, 1)->Text().isEmpty());
+
+    // A comment found by index, cleared through another handle, stays
+    // readable through its own.
+    TCellCommentRef byIndex = cc->GetCommentByIndex(0);
+    cc->GetComment(2, 2)->Clear();
+    EXPECT_EQ(byIndex->Text(), QStringLiteral("one"));
+    EXPECT_EQ(cc->Count(), 0);
+
+    // The collection goes; handles still held are detached.
+    TCellCommentRef stored = cc->GetComment(4, 4);
+    stored->SetText(QStringLiteral("kept"));
+    TCellCommentRef unstored = cc->GetComment(5, 5);
+    cc.reset();
+    EXPECT_TRUE(stored->Detached());
+    EXPECT_TRUE(unstored->Detached());
+    EXPECT_EQ(stored->Text(), QStringLiteral("kept"));
+    stored->SetText(QStringLiteral("after"));
+    unstored->SetWidthPx(10);
+    TCellComments::Copy(stored.get(), unstored.get());
+    EXPECT_EQ(unstored->Text(), QStringLiteral("after"));
 }

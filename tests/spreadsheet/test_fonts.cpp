@@ -1,13 +1,27 @@
 // The font table, FONT record bodies, rich format text and text measuring.
 
 #include "XLSBase.h"
+#include "XLSCellComment.h"
 #include "XLSFont.h"
 #include "XLSRichString.h"
+#include "XLSWorkbook.h"
 
 #include <gtest/gtest.h>
 
 using namespace XLSFont;
 using namespace XLSRichString;
+
+namespace {
+
+// A shared-string run entry: character index and file font number.
+QByteArray runEntryBytes(quint16 at, qint64 font)
+{
+    const quint16 file = FontIndexToFileFont(font);
+    const char bytes[4] = {char(at & 0xFF), char(at >> 8), char(file & 0xFF), char(file >> 8)};
+    return QByteArray(bytes, 4);
+}
+
+}  // namespace
 
 TEST(XLSFonts, EqualFontsShareOneIndex)
 {
@@ -190,20 +204,21 @@ TEST(XLSRichText, FormattingRunsOfSharedStringsAndTextObjects)
     ASSERT_EQ(f4, 4);
 
     // b of "abc" in bold.
-    EXPECT_EQ(RichFormatToSSTRuns("2-2(style:b;);", 0, t), QByteArray::fromHex("0100" "0100" "0200" "0000"));
+    EXPECT_EQ(RichFormatToSSTRuns("2-2(style:b;);", QStringLiteral("abc"), 0, t),
+              QByteArray::fromHex("0100" "0100" "0200" "0000"));
 
     // Adjacent runs 1-2 and 3-4: the return to the base font after the first
     // is left out.
-    EXPECT_EQ(RichFormatToTXORuns("1-2(style:b;);3-4(style:i;);", 0, t),
+    EXPECT_EQ(RichFormatToTXORuns("1-2(style:b;);3-4(style:i;);", QStringLiteral("abcd"), 0, t),
               QByteArray::fromHex("0000" "0100" "00000000" "0200" "0200" "00000000" "0400" "0000" "00000000"));
     EXPECT_EQ(italic, 2);
     // A gap between runs keeps it; the file font number skips 4.
-    EXPECT_EQ(RichFormatToTXORuns("1-1(size:30;);3-3(style:b;);", f3, t),
+    EXPECT_EQ(RichFormatToTXORuns("1-1(size:30;);3-3(style:b;);", QStringLiteral("abcd"), f3, t),
               QByteArray::fromHex("0000" "0500" "00000000" "0100" "0300" "00000000" "0200" "0600" "00000000"
                                   "0300" "0300" "00000000"));
     EXPECT_EQ(t.GetItem(5).Height, 20);  // bold over the 20-point base
     EXPECT_TRUE(t.GetItem(5).Bold);
-    EXPECT_EQ(RichFormatToSSTRuns("garbage;0-1(style:b;);", 0, t), QByteArray());
+    EXPECT_EQ(RichFormatToSSTRuns("garbage;0-1(style:b;);", QStringLiteral("abc"), 0, t), QByteArray());
     (void)bold;
 }
 
@@ -250,4 +265,69 @@ TEST(XLSRichText, MeasuringRichText)
     EXPECT_GT(one.width(), 0);
     EXPECT_GT(one.height(), 0);
     EXPECT_GT(many.width(), 5 * one.width());
+}
+
+// Runs are written in text order, merged, within the text and never
+// between the halves of a surrogate pair: given as they came, they once
+// went out of order, past the end or twice, and LibreOffice dropped the
+// formatting or showed lone surrogates.
+TEST(XLSRichText, RunsAreSortedMergedClippedAndKeepPairsWhole)
+{
+    const QString pair = QStringLiteral("a\U0001F600bcd");  // a, high, low, b, c, d
+    const struct {
+        const char *rich;
+        QString text;
+        const char *runs;  // the normalized runs as a rich format text
+    } cases[] = {
+        {"3-4(style:i;);1-2(style:b;);", QStringLiteral("abcd"), "1-2(style:b;);3-4(style:i;);"},
+        {"1-2(style:b;);1-2(style:b;);", QStringLiteral("abcd"), "1-2(style:b;);"},
+        {"1-2(style:b;);3-4(style:b;);", QStringLiteral("abcd"), "1-4(style:b;);"},
+        {"1-4(style:b;);2-3(style:i;);", QStringLiteral("abcd"), "1-1(style:b;);2-3(style:i;);4-4(style:b;);"},
+        {"2-9(style:b;);", QStringLiteral("abc"), "2-3(style:b;);"},
+        {"5-6(style:b;);", QStringLiteral("abc"), ""},
+        {"0-1(style:b;);", QStringLiteral("abc"), ""},
+        {"1-2(style:b;);", pair, "1-3(style:b;);"},
+        {"3-4(style:i;);", pair, "2-4(style:i;);"},
+        {"1-2(style:b;);3-3(style:i;);", pair, "1-1(style:b;);2-3(style:i;);"},
+    };
+    for (const auto &c : cases) {
+        QByteArray got;
+        for (const TRichRun &r : NormalizeRichRuns(c.rich, c.text))
+            got += QByteArray::number(r.First) + '-' + QByteArray::number(r.Last) + '(' + r.Attributes + ");";
+        EXPECT_EQ(got, QByteArray(c.runs)) << c.rich;
+    }
+
+    // Shared-string runs: a change of font where one starts, in order, none
+    // at the end of the text.
+    TVirtualFontTable t;
+    const qint64 bold = ApplyRichAttributes("style:b;", 0, t);
+    const qint64 italic = ApplyRichAttributes("style:i;", 0, t);
+    EXPECT_EQ(RichFormatToSSTRuns("4-5(style:i;);1-2(style:b;);1-2(style:b;);", pair, 0, t).toHex(' '),
+              QByteArray(runEntryBytes(0, bold) + runEntryBytes(3, italic) + runEntryBytes(5, 0)).toHex(' '));
+}
+
+// The setters refuse a run that ends past the text, and nothing changes.
+TEST(XLSRichText, RunsPastTheTextAreRefusedAtTheSetters)
+{
+    XLSWorkbook::TWorkbook wb(1);
+    XLSWorkbook::TCellRef cell = wb.Sheets()->GetSheet(0)->Cells()->GetCell(0, 0);
+    cell->SetValue(QStringLiteral("abc"));
+    cell->SetRichFormat("1-3(style:b;);");
+    EXPECT_THROW(cell->SetRichFormat("2-4(style:i;);"), XLSBase::EXLSError);
+    EXPECT_EQ(cell->RichFormat(), QByteArray("1-3(style:b;);"));
+
+    XLSCellComment::TCellComments comments;
+    XLSCellComment::TCellCommentRef note = comments.GetComment(0, 0);
+    note->SetText(QStringLiteral("abc"));
+    try {
+        note->SetRichFormat("1-4(style:b;);");
+        ADD_FAILURE();
+    } catch (const XLSBase::EXLSError &e) {
+        EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_BADARGUMENT);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("1-4"))) << e.Message().toStdString();
+    }
+    EXPECT_TRUE(note->RichFormat().isEmpty());
+    EXPECT_THROW(note->Assign(QStringLiteral("xy"), QStringLiteral("me"), "1-3(style:b;);", true),
+                 XLSBase::EXLSError);
+    EXPECT_EQ(note->Text(), QStringLiteral("abc"));
 }

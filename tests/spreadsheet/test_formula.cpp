@@ -89,6 +89,20 @@ TEST(FormulaCompiler, TokenBytes)
         // The operands of a ":" operator are of reference class and are
         // announced by a PtgMemFunc header with their size.
         {"INDEX(A1:A3,1):B5", "29 1b00  25 0000 0200 00c0 00c0  1f 000000000000f03f  22 02 1d00  24 0400 01c0  11"},
+        // Error constants, also those holding operator characters.
+        {"ISERROR(#N/A)", "1c 2a  41 0300"},
+        {"#div/0!", "1c 07"},
+        {"IF(A1,#NULL!,#VALUE!)&#REF!&#NAME?&#NUM!", "44 0000 00c0  1c 00  1c 0f  42 03 0100  1c 17  08  1c 1d  08  1c 24  08"},
+        // Whole columns and rows are areas whose unbounded edges are
+        // absolute.
+        {"SUM(A:A)", "25 0000 ffff 0040 0040  42 01 0400"},
+        {"SUM($A:$B)", "25 0000 ffff 0000 0100  42 01 0400"},
+        {"SUM(1:1)", "25 0000 0000 0080 ff80  42 01 0400"},
+        {"SUM($2:$3)", "25 0100 0200 0000 ff00  42 01 0400"},
+        {"SUM(Sheet2!A:A)", "3b 0100 0000 ffff 0040 0040  42 01 0400"},
+        {"SUM('My Sheet'!1:1)", "3b 0200 0000 0000 0080 ff80  42 01 0400"},
+        // An array constant is a token; its values follow all tokens.
+        {"SUM({1,2,3})", "60 00000000000000  42 01 0400"},
     };
     for (const Case &c : cases) {
         Workbook w;
@@ -124,6 +138,96 @@ TEST(FormulaCompiler, SharedFormulaOffsets)
               Hex("25 0000 0500 0000 0100  42 01 0400").toHex(' '));
 }
 
+// Array constants keep their values after the tokens, row by row: a
+// number, a string, a truth value or an error constant each.
+TEST(FormulaCompiler, ArrayConstantValuesFollowTheTokens)
+{
+    Workbook w;
+    TXLSFormulaParser parser(&w.links);
+    EXPECT_EQ(parser.Parse(QStringLiteral("SUM({1,-2.5;\"a\"\"\",TRUE})+{#N/A}")).toHex(' '),
+              Hex("60 00000000000000  42 01 0400  40 00000000000000  03").toHex(' '));
+    EXPECT_EQ(parser.ExtraData().toHex(' '),
+              Hex("01 0100"
+                  "01 000000000000f03f  01 00000000000004c0"
+                  "02 0200 01 61002200  04 01 00000000000000"
+                  "00 0000"
+                  "10 2a 00000000000000")
+                  .toHex(' '));
+    // A formula without array constants leaves none behind.
+    parser.Parse(QStringLiteral("1+1"));
+    EXPECT_TRUE(parser.ExtraData().isEmpty());
+}
+
+// Arguments are parted by the workbook's list separator; under ";" the
+// rows of an array constant are parted by "|", and "," parts nothing.
+TEST(FormulaCompiler, WorkbookListSeparatorPartsArguments)
+{
+    const struct {
+        QChar separator;
+        const char *formula;
+        const char *bytes;
+    } cases[] = {
+        {u';', "SUM(A1;A2)", "24 0000 00c0  24 0100 00c0  42 02 0400"},
+        {u';', "IF(A1>1;2;3)",
+         "44 0000 00c0  1f 000000000000f03f  0d  1f 0000000000000040  1f 0000000000000840  42 03 0100"},
+        {u';', "SUM(A1;;B1)", "24 0000 00c0  16  24 0000 01c0  42 03 0400"},
+        {u';', "SUM({1;2|3;4})", "60 00000000000000  42 01 0400"},
+        {u',', "SUM(A1,A2)", "24 0000 00c0  24 0100 00c0  42 02 0400"},
+    };
+    for (const auto &c : cases) {
+        Workbook w;
+        TXLSFormulaParser parser(&w.links, c.separator);
+        EXPECT_EQ(parser.Parse(QString::fromUtf8(c.formula)).toHex(' '), Hex(c.bytes).toHex(' ')) << c.formula;
+    }
+    Workbook w;
+    TXLSFormulaParser parser(&w.links, u';');
+    parser.Parse(QStringLiteral("{1;2|3;4}"));
+    EXPECT_EQ(parser.ExtraData().left(3).toHex(' '), Hex("01 0100").toHex(' '));
+    // Under ";" a comma is no separator: "A1,A2" is no reference or name.
+    EXPECT_THROW(parser.Parse(QStringLiteral("SUM(A1,A2)")), EXLSError);
+}
+
+// Text that is no reference, name, function or constant is refused with
+// what is wrong in it; once such words became add-in names and the saved
+// formula computed nothing.
+TEST(FormulaCompiler, RefusesTextThatCannotBeAName)
+{
+    const struct {
+        const char *formula;
+        const char *said;
+    } cases[] = {
+        {"ISERROR(#N/B)", "\"#N\" is no reference, name, function or constant"},
+        {"SUM(Nope!A1)", "Nope!A1 names no sheet of this workbook"},
+        {"SUM(Nope!A:A)", "Nope!A:A names no sheet of this workbook"},
+        {"SUM(Sheet1:Nope!A1)", "Sheet1:Nope!A1 names no sheet of this workbook"},
+        {"SUM(A1:B2 B1:C3)", "the intersection operator"},
+        {"C1:INDEX(A1:B2,1,1)", "a range up to a function call is not supported"},
+        {"SUM((A1,B1))", "the union operator"},
+        {"SUM(A:A1)", "\"A:A1\" is no reference"},
+        {"A65537+1", "A65537 lies past the sheet"},
+        {"SUM(A1:A65537)", "A1:A65537 lies past the sheet"},
+        {"SUM({1,2;3})", "differ in length"},
+        {"SUM({1,A1})", "\"A1\" in the array constant {1,A1} is no number"},
+        {"SUM({1,2)", "does not end"},
+        {"1+@x", "\"@x\" is no reference"},
+    };
+    for (const auto &c : cases) {
+        Workbook w;
+        TXLSFormulaParser parser(&w.links);
+        try {
+            parser.Parse(QString::fromUtf8(c.formula));
+            ADD_FAILURE() << "compiled: " << c.formula;
+        } catch (const EXLSError &e) {
+            EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_BADFORMULA) << c.formula;
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Invalid formula. ") + QString::fromUtf8(c.formula)))
+                << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.said))) << e.Message().toStdString();
+        }
+        // Nothing of a refused formula stays in the link table.
+        EXPECT_EQ(w.links.DocumentsCount(), 1) << c.formula;
+    }
+}
+
 TEST(FormulaCompiler, RefusesWhatItCannotCompile)
 {
     const QString longString = u'"' + QString(256, u'x') + u'"';
@@ -150,7 +254,7 @@ TEST(FormulaCompiler, RefusesWhatItCannotCompile)
             ADD_FAILURE() << "compiled: " << formula.toStdString();
         } catch (const EXLSError &e) {
             EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_BADFORMULA) << formula.toStdString();
-            EXPECT_TRUE(e.Message().endsWith(formula)) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(formula)) << e.Message().toStdString();
         }
     }
     // A 255-character string is the longest a formula holds.
@@ -170,7 +274,8 @@ TEST(FormulaRoundTrip, CompileThenDecodeGivesTheText)
         "'O''Brien'!C3", "MYFUNC(A1,2)", "MYFUNC()", "'C:\\data\\[Book.xls]Data'!A1",
         "'C:\\data\\[Book.xls]Data'!A1:B2", "'C:\\data\\Book.xls'!Rate",
         "INDEX(A1:A3,1):B5", "LEFT(\"abc\",2)&MID(\"abc\",2,1)", "ROUND(AVERAGE(A1:A9)*1.5,2)",
-        "IV65536", "SUM(A1,,)",
+        "IV65536", "SUM(A1,,)", "ISERROR(#N/A)", "#DIV/0!&#NULL!&#VALUE!&#REF!&#NAME?&#NUM!",
+        "SUM(A:A)", "SUM($A:C)", "SUM(1:$3)", "'Sheet2'!B:B", "A1:IV1", "A1:A65536",
     };
     for (const char *text : formulas) {
         const QString formula = QString::fromUtf8(text);
@@ -251,7 +356,7 @@ TEST(FormulaDecoder, RelativeTokensAndSharedFormulas)
 TEST(FormulaDecoder, UnknownTokensAreReported)
 {
     const char *cases[] = {
-        "1c 07",                 // an error constant
+        "1c 03",                 // an error code the format lacks
         "42 01 e703",            // a function number outside the table
         "1e 0100  21 0400",      // SUM, variable, written with a fixed count
         "19 04 0100 0000 0000",  // CHOOSE jump table

@@ -233,7 +233,7 @@ TEST_F(ModelTest, PageSetupDefaults)
 {
     const TPageSetup &ps = *sheet->PageSetup();
     EXPECT_EQ(ps.Orientation, XLSFormat::xlPortrait);
-    EXPECT_EQ(ps.Scale, 100);
+    EXPECT_EQ(ps.Scale(), 100);
     EXPECT_DOUBLE_EQ(ps.LeftMargin, 0.8);
     EXPECT_DOUBLE_EQ(ps.RightMargin, 0.8);
     EXPECT_DOUBLE_EQ(ps.TopMargin, 1.0);
@@ -280,8 +280,9 @@ TEST(WorkbookTest, SheetsNamesAndIndexes)
         {QStringLiteral("Sheet1"), XLSBase::EXLS_BADSHEETNAME},
         {QStringLiteral("  "), XLSBase::EXLS_BADSHEETNAME},
         {QString(), XLSBase::EXLS_BADSHEETNAMELENGTH},
-        {QString(256, QLatin1Char('n')), XLSBase::EXLS_BADSHEETNAMELENGTH},
-        {QString(255, QLatin1Char('n')), XLSBase::EXLS_NOERROR},
+        // Spreadsheet programs take at most 31 characters.
+        {QString(32, QLatin1Char('n')), XLSBase::EXLS_BADSHEETNAMELENGTH},
+        {QString(31, QLatin1Char('n')), XLSBase::EXLS_NOERROR},
     };
     for (const auto &n : names)
         EXPECT_EQ(errorOf([&] { sheets->Add(n.name); }), n.code) << n.name.size();

@@ -206,6 +206,23 @@ TEST(LinkTable, InvalidDefinedNamesAreRefused)
             << good;
 }
 
+// Only a word that can be a name becomes an external name: a reference to
+// a sheet the workbook lacks, or text no name can be, resolves to nothing
+// and adds nothing to the table.
+TEST(LinkTable, TextThatCannotBeANameResolvesToNothing)
+{
+    for (const char *text : {"'Missing'!A1", "Missing!A:A", "Sheet1:'My Sheet'!A1", "#N", "A:A1",
+                             "Book.xls!A1", "x y", "C1:INDEX"}) {
+        TXLSLinkTable t;
+        AddSheets(t, {"Sheet1", "My Sheet"});
+        const qint64 documents = t.DocumentsCount();
+        TXLSLinkParameters link;
+        link.LinkText = QString::fromUtf8(text);
+        EXPECT_FALSE(t.ParseLinkText(link)) << text;
+        EXPECT_EQ(t.DocumentsCount(), documents) << text;
+    }
+}
+
 TEST(LinkTable, ReferenceTextsBecomeLinks)
 {
     struct Case {
@@ -222,7 +239,6 @@ TEST(LinkTable, ReferenceTextsBecomeLinks)
         {"Sheet1!B2", tl3dRef, 1, 1, 1, 1, "", "'Sheet1'"},
         {"'My Sheet'!A1", tl3dRef, 0, 0, 0, 0, "", "'My Sheet'"},
         {"'Wow!'!C2", tl3dRef, 1, 1, 2, 2, "", "'Wow!'"},
-        {"Sheet1:'My Sheet'!A1", tlExternalName, 0, 0, 0, 0, "Sheet1:'My Sheet'", nullptr},
         {"'Sheet1:My Sheet'!A1", tl3dRefMsheet, 0, 0, 0, 0, "", "'Sheet1:My Sheet'"},
         {"Sheet1!A1:B2", tl3dRect, 0, 1, 0, 1, "", "'Sheet1'"},
         {"Total", tlName, 0, 0, 0, 0, nullptr, "Total"},
@@ -231,8 +247,9 @@ TEST(LinkTable, ReferenceTextsBecomeLinks)
          "'C:\\x\\[Book.xls]Data'"},
         {"Book.xls!Rate", tlExternalName, 0, 0, 0, 0, "Book.xls", "'Book.xls'!Rate"},
         {"MYFUNC", tlExternalName, 0, 0, 0, 0, "", "MYFUNC"},
-        // A sheet the workbook lacks: the text becomes an external name.
-        {"'Missing'!A1", tlExternalName, 0, 0, 0, 0, "Missing", "'Missing'!A1"},
+        // Whole columns and rows are areas over the whole sheet.
+        {"Sheet1!B:C", tl3dRect, 0, 65535, 1, 2, "", "'Sheet1'"},
+        {"$3:4", tlLocalRect, 2, 3, 0, 255, nullptr, nullptr},
     };
     for (const Case &c : cases) {
         TXLSLinkTable t;

@@ -242,3 +242,146 @@ TEST_F(RowsTest, BlocksReplaceMergedAreasTheyLandOn)
         }
     }
 }
+
+// Every public routine that takes a row or a column refuses one outside the
+// sheet with EXLS_BADROWCOL naming it, and changes nothing: values past the
+// end once wrapped onto other rows and columns (column 300 is 44, row 70000
+// is 4464).
+TEST_F(RowsTest, RowsAndColumnsOutsideTheSheetAreRefusedEverywhere)
+{
+    using XLSBase::MaxColumn;
+    using XLSBase::MaxRow;
+    const int badRows[] = {-1, MaxRow + 1, 70000};
+    const int badColumns[] = {-1, MaxColumn + 1, 300};
+    TColumns *columns = sheet->Columns();
+    TRows *rows = sheet->Rows();
+    TRangeRect rect;
+    // Each routine with every place its rows or columns go: r is a row, c a
+    // column, both inside the sheet unless the case puts one outside.
+    const struct {
+        const char *what;
+        std::function<void(int r, int c)> call;
+    } routines[] = {
+        {"GetCell", [&](int r, int c) { cells->GetCell(r, c); }},
+        {"FindCell", [&](int r, int c) { cells->FindCell(r, c); }},
+        {"SetCellValue", [&](int r, int c) { cells->SetCellValue(r, c, 1.0); }},
+        {"ClearCellsRange top", [&](int r, int c) { cells->ClearCellsRange(r, 3, 0, c); }},
+        {"ClearCellsRange bottom", [&](int r, int c) { cells->ClearCellsRange(3, r, c, 3); }},
+        {"MoveCellsRange", [&](int r, int c) { cells->MoveCellsRange(3, 3, 3, 3, r, c); }},
+        {"MoveCellsRange source", [&](int r, int c) { cells->MoveCellsRange(r, 3, c, 3, 5, 5); }},
+        {"CopyCellsRange", [&](int r, int c) { cells->CopyCellsRange(3, 3, 3, 3, r, c); }},
+        {"CopyCellsRange source", [&](int r, int c) { cells->CopyCellsRange(3, r, 3, c, 5, 5); }},
+        {"ForEachInRow/Column",
+         [&](int r, int c) {
+             cells->ForEachInRow(r, [](TCell *) {});
+             cells->ForEachInColumn(c, [](TCell *) {});
+         }},
+        {"GetRow/GetColumn",
+         [&](int r, int c) {
+             rows->GetRow(r);
+             columns->GetColumn(c);
+         }},
+        {"FindRow/FindColumn/Exists",
+         [&](int r, int c) {
+             rows->FindRow(r);
+             columns->FindColumn(c);
+             rows->Exists(r);
+             columns->Exists(c);
+         }},
+        {"ClearRows/ClearColumns",
+         [&](int r, int c) {
+             rows->ClearRows(r, r);
+             columns->ClearColumns(c, c);
+         }},
+        {"DeleteRows/DeleteColumns",
+         [&](int r, int c) {
+             rows->DeleteRows(3, r);
+             columns->DeleteColumns(3, c);
+         }},
+        {"InsertRows/InsertColumns",
+         [&](int r, int c) {
+             rows->InsertRows(r, 1);
+             columns->InsertColumns(c, 1);
+         }},
+        {"CopyRows/CopyColumns",
+         [&](int r, int c) {
+             rows->CopyRows(3, 3, r);
+             columns->CopyColumns(c, 3, 5);
+         }},
+        {"MoveRows/MoveColumns",
+         [&](int r, int c) {
+             rows->MoveRows(r, 3, 5);
+             columns->MoveColumns(3, 3, c);
+         }},
+        {"AutoFit", [&](int r, int c) { columns->AutoFit(0, c, r, 3, 100); }},
+        {"Group/UnGroup",
+         [&](int r, int c) {
+             sheet->GroupRows(r, 3);
+             sheet->UnGroupRows(3, r);
+             sheet->GroupColumns(c, 3);
+             sheet->UnGroupColumns(3, c);
+         }},
+        {"Freeze", [&](int r, int c) { sheet->Freeze(r, c); }},
+        {"FindMergedRect", [&](int r, int c) { sheet->FindMergedRectContainingCellCoord(r, c, rect); }},
+        {"PrintTitles",
+         [&](int r, int c) {
+             sheet->PageSetup()->PrintTitleRows(r, 3);
+             sheet->PageSetup()->PrintTitleColumns(3, c);
+         }},
+        {"PageBreaks", [&](int r, int c) { sheet->PageBreaks().Add(r, c); }},
+        {"Range AddRect", [&](int r, int c) { sheet->Ranges()->Add()->AddRect(r, 3, 3, c); }},
+        {"Range SetRect",
+         [&](int r, int c) {
+             TRange *range = sheet->Ranges()->Add();
+             range->AddRect(0, 0, 0, 0);
+             range->SetRect(0, 3, r, c, 3);
+         }},
+        {"Range FindRect", [&](int r, int c) { sheet->Ranges()->Add()->FindRectContainingCellCoord(r, c, rect); }},
+        {"GetComment", [&](int r, int c) { sheet->CellComments()->GetComment(r, c); }},
+        {"Validation",
+         [&](int r, int c) {
+             sheet->CellValidations()->AddExplicitListValidation(
+                 QStringLiteral("a,b"), QStringLiteral(","), true, true, false, false,
+                 XLSCellValidation::cveStop, {}, {}, {}, {}, 3, r, c, 3);
+         }},
+    };
+    // A stored cell at 4, 44 and 4464 shows that nothing wrapped onto them.
+    put(4, 4, 1);
+    put(4, 44, 2);
+    put(4464, 4, 3);
+    for (const auto &routine : routines) {
+        for (int r : badRows) {
+            try {
+                routine.call(r, 4);
+                ADD_FAILURE() << routine.what << " took row " << r;
+            } catch (const XLSBase::EXLSError &e) {
+                EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_BADROWCOL) << routine.what;
+                EXPECT_TRUE(e.Message().contains(QString::number(r))) << e.Message().toStdString();
+            }
+        }
+        for (int c : badColumns) {
+            try {
+                routine.call(4, c);
+                ADD_FAILURE() << routine.what << " took column " << c;
+            } catch (const XLSBase::EXLSError &e) {
+                EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_BADROWCOL) << routine.what;
+                EXPECT_TRUE(e.Message().contains(QString::number(c))) << e.Message().toStdString();
+            }
+        }
+        // Inside the sheet every routine runs.
+        EXPECT_NO_THROW(routine.call(MaxRow, MaxColumn)) << routine.what;
+        EXPECT_NO_THROW(routine.call(0, 0)) << routine.what;
+    }
+}
+
+// The same over the cells a wrapped value once reached: clearing column 300
+// or row 70000 leaves columns 44 and rows 4464 as they are.
+TEST_F(RowsTest, ClearingPastTheEndTouchesNoOtherRowOrColumn)
+{
+    put(0, 44, 1);
+    put(4464, 0, 2);
+    EXPECT_THROW(sheet->Columns()->ClearColumns(300, 300), XLSBase::EXLSError);
+    EXPECT_THROW(sheet->Rows()->ClearRows(70000, 70000), XLSBase::EXLSError);
+    EXPECT_EQ(at(0, 44), QVariant(1));
+    EXPECT_EQ(at(4464, 0), QVariant(2));
+}

@@ -162,9 +162,9 @@ TEST(Validation, AddMethodsRefuseWhatTheyCannotHold)
 TEST(Validation, UnreadableBodies)
 {
     Sheet s;
-    // A custom rule whose formula holds an error constant, which the decoder
-    // does not read.
-    const QByteArray unknown = Hex("07000c00 01000000 01000000 01000000 01000000 0200 0000 1c07 0000 0000"
+    // A custom rule whose formula holds an error code the format lacks,
+    // which the decoder does not read.
+    const QByteArray unknown = Hex("07000c00 01000000 01000000 01000000 01000000 0200 0000 1c03 0000 0000"
                                    "0100 0000 0000 0000 0000");
     TCellValidation r;
     ParseValidationData(unknown, r, s.decoder, false, 0);

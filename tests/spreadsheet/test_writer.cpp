@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 
 #include <cmath>
 #include <limits>
@@ -77,7 +78,7 @@ TEST(WriterTest, FreshWorkbookLayout)
     const QByteArray stream = xlstest::WorkbookStream(saveToBytes(f));
     EXPECT_EQ(stream.size() % 512, 0);
     const auto recs = xlstest::Records(stream);
-    EXPECT_EQ(only(recs, rnXF).size(), 22u) << "21 fixed formats and the table's one";
+    EXPECT_EQ(only(recs, rnXF).size(), 21u) << "21 fixed formats; no cell uses the table's";
     EXPECT_EQ(only(recs, rnSTYLE).size(), 6u);
     EXPECT_EQ(only(recs, rnDIMENSIONS).size(), 0u);
 
@@ -101,7 +102,7 @@ TEST(WriterTest, CellAndSheetRecords)
 {
     XLSFile::TXLSFile f;
     TSheet *s = firstSheet(f);
-    s->SetName(QString(255, QChar(0x0416)));
+    s->SetName(QString(XLSWorkbook::MaxSheetName, QChar(0x0416)));
     TCells *c = s->Cells();
     c->GetCell(0, 0)->SetValue(QDate(1900, 3, 1));
     c->GetCell(0, 1)->SetValue(std::numeric_limits<double>::quiet_NaN());
@@ -124,7 +125,7 @@ TEST(WriterTest, CellAndSheetRecords)
     s->Freeze(1, 0);
 
     const auto recs = recordsOf(f);
-    EXPECT_EQ(only(recs, rnBOUNDSHEET)[0].Body.size(), 6 + 2 + 510);
+    EXPECT_EQ(only(recs, rnBOUNDSHEET)[0].Body.size(), 6 + 2 + 2 * XLSWorkbook::MaxSheetName);
 
     std::vector<double> numbers;
     for (const TRecord &r : only(recs, rnNUMBER)) {
@@ -456,4 +457,81 @@ sh = xlrd.open_workbook(sys.argv[1], logfile=open(os.devnull, 'w')).sheet_by_ind
 print(json.dumps([sh.nrows, sh.ncols, sh.cell_value(65535, 9)]))
 )"), {path}, &out);
     EXPECT_EQ(doc.array(), (QJsonArray{65536, 10, 65535 + 4.5})) << out.toStdString();
+}
+
+// Only the formats cells, rows and columns use are written, with the fonts
+// they and rich text runs use: the formats each setter passed through once
+// went out too, so that 1,000 real formats reached the limit spreadsheet
+// programs accept. xlrd reads every cell's format as it was set.
+TEST(WriterTest, OnlyFormatsAndFontsInUseAreWritten)
+{
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
+    XLSFile::TXLSFile f;
+    TSheet *s = firstSheet(f);
+    TCells *c = s->Cells();
+    const int fmt = int(f.Workbook()->FormatStrings()->AddFormat(QStringLiteral("0.000")));
+    constexpr int Cells = 1000;
+    for (int r = 0; r < Cells; ++r) {
+        TCellRef cell = c->GetCell(r, 0);
+        cell->SetValue(r + 0.25);
+        // Every setter stores a format: the first three are passed through.
+        cell->SetFontHeight(quint16(8 + r % 50));
+        cell->SetFillPattern(XLSFormat::xlPatternSolid);
+        cell->SetFillPatternFGColorIndex(TXLColorIndex(8 + r / 50));
+        cell->SetFormatStringIndex(fmt);
+    }
+    s->Rows()->GetRow(Cells + 1)->SetFontBold(true);
+    s->Columns()->GetColumn(3)->SetFontItalic(true);
+    c->GetCell(Cells + 2, 1)->SetValue(QStringLiteral("rich"));
+    c->GetCell(Cells + 2, 1)->SetRichFormat("1-2(style:u;);");
+    ASSERT_GT(f.Workbook()->XFTable()->Count(), 2 * Cells);
+
+    const QString path = QDir(qvtest::scratchDir()).filePath(QStringLiteral("formats.xls"));
+    f.SaveAs(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto recs = xlstest::Records(xlstest::WorkbookStream(file.readAll()));
+    // 21 fixed formats, the cells', the row's, the column's and the rich
+    // cell's (the default format); four fixed fonts, 49 sizes besides the
+    // default one, bold, italic and underlined.
+    EXPECT_EQ(only(recs, rnXF).size(), size_t(21 + Cells + 3));
+    EXPECT_EQ(only(recs, rnFONT).size(), size_t(4 + 49 + 3));
+
+    QString out;
+    const QJsonDocument got = qvtest::PythonJson(QStringLiteral(R"(
+import sys, json, os, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True, logfile=open(os.devnull, 'w'))
+s = b.sheet_by_index(0)
+cells = []
+for r in range(1000):
+    xf = b.xf_list[s.cell_xf_index(r, 0)]
+    colours = [xf.background.pattern_colour_index, xf.background.background_colour_index]
+    cells.append([b.font_list[xf.font_index].height // 20, xf.background.fill_pattern, colours,
+                  b.format_map[xf.format_key].format_str])
+runs = s.rich_text_runlist_map.get((1002, 1), [])
+print(json.dumps({'cells': cells, 'row': b.font_list[b.xf_list[s.rowinfo_map[1001].xf_index].font_index].weight,
+                  'column': b.font_list[b.xf_list[s.colinfo_map[3].xf_index].font_index].italic,
+                  'runs': [[o, b.font_list[k].underline_type] for o, k in runs]}))
+)"),
+                                                {path}, &out);
+    ASSERT_TRUE(got.isObject()) << out.toStdString();
+    const QJsonArray cells = got[QStringLiteral("cells")].toArray();
+    ASSERT_EQ(cells.size(), Cells);
+    // Cells of one colour share the colours xlrd reads, and the 20 colours
+    // differ.
+    QSet<QByteArray> colours;
+    for (int r = 0; r < Cells; ++r) {
+        const QJsonArray cell = cells[r].toArray();
+        EXPECT_EQ(cell[0].toInt(), 8 + r % 50) << r;
+        EXPECT_EQ(cell[1].toInt(), 1) << r;
+        const QByteArray colour = QJsonDocument(cell[2].toArray()).toJson(QJsonDocument::Compact);
+        EXPECT_EQ(colour, QJsonDocument(cells[r - r % 50].toArray()[2].toArray()).toJson(QJsonDocument::Compact)) << r;
+        colours.insert(colour);
+        EXPECT_EQ(cell[3].toString(), QStringLiteral("0.000")) << r;
+    }
+    EXPECT_EQ(colours.size(), Cells / 50);
+    EXPECT_EQ(got[QStringLiteral("row")].toInt(), 700);
+    EXPECT_EQ(got[QStringLiteral("column")].toInt(), 1);
+    EXPECT_EQ(QJsonDocument(got[QStringLiteral("runs")].toArray()).toJson(QJsonDocument::Compact),
+              QByteArray("[[0,1],[2,0]]"));
 }

@@ -17,7 +17,15 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QFileInfo>
 #include <QJsonObject>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 using namespace XLSWorkbook;
 
@@ -246,7 +254,7 @@ TEST(WriterFaults, TextsPastTheirRecordsAreRefusedAtTheirSetters)
     XLSFile::TXLSFile f;
     TSheet *s = f.Workbook()->Sheets()->GetSheet(0);
     TPageSetup *ps = s->PageSetup();
-    XLSCellComment::TCellComment *note = s->CellComments()->GetComment(1, 1);
+    const XLSCellComment::TCellCommentRef note = s->CellComments()->GetComment(1, 1);
     TRange *range = s->Ranges()->AddFromA1Ref(QStringLiteral("A1:B2"));
     const struct {
         const char *what;
@@ -399,4 +407,238 @@ TEST(WriterFaults, FunctionArgumentsComputeWithTheirClasses)
     ASSERT_TRUE(rows.isArray()) << out.toStdString();
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_DOUBLE_EQ(rows.array()[qsizetype(i)].toArray()[3].toDouble(), cases[i].value) << cases[i].formula;
+}
+
+// The error constants of a saved formula carry the codes xlrd names them
+// by.
+TEST(WriterFaults, ErrorConstantsCarryTheirCodes)
+{
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
+    const char *constants[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A"};
+    XLSFile::TXLSFile f;
+    for (int i = 0; i < int(std::size(constants)); ++i)
+        cellsOf(f)->GetCell(i, 0)->SetFormula(QString::fromLatin1(constants[i]).toLower());
+    const QString path = scratch(QStringLiteral("errors.xls"));
+    f.SaveAs(path);
+    QString out;
+    const QJsonObject names = qvtest::PythonJson(QStringLiteral(R"(
+import json, xlrd
+print(json.dumps({str(k): v for k, v in xlrd.error_text_from_code.items()}))
+)"),
+                                                 {}, &out)
+                                  .object();
+    ASSERT_FALSE(names.isEmpty()) << out.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::vector<QString> got;
+    for (const xlstest::TRecord &r : xlstest::Records(xlstest::WorkbookStream(file.readAll())))
+        if (r.Num == 0x0006) {
+            // Tokens after the 22 bytes before them: ptgErr and its code.
+            ASSERT_EQ(r.Body.mid(22).toHex(), QByteArray("1c") + r.Body.mid(23, 1).toHex());
+            got.push_back(names[QString::number(quint8(r.Body[23]))].toString());
+        }
+    ASSERT_EQ(got.size(), std::size(constants));
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i], QString::fromLatin1(constants[i]));
+}
+
+// Error constants, array constants, whole columns and rows, the workbook's
+// list separator and the operators' precedence compute in LibreOffice as
+// typed, and rich text keeps its runs: it recalculates the saved workbooks
+// (one run) and saves them again, and xlrd reads what it computed and the
+// runs it wrote. Once such text became add-in names (Err:508 or 0), with
+// ";" as the list separator SUM(A1;A2) summed an add-in name, and runs went
+// out as given (out of order, twice, past the text, within a surrogate
+// pair), so that LibreOffice dropped them.
+TEST(WriterFaults, LibreOfficeComputesFormulasAndKeepsRichTextAsWritten)
+{
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::LibreOffice));
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
+    struct TCase {
+        const char *formula;
+        double value;
+    };
+    // Data!A1:A3 holds 1, 2, 3 and Data!B1 10: column A sums to 6, row 1
+    // to 11.
+    const TCase commaCases[] = {
+        // LibreOffice reads #N/A alone among the error constants (the
+        // others it turns into #N/A, its own too); the codes of the others
+        // are checked against xlrd's table below.
+        {"ISERROR(#N/A)*1", 1},
+        {"ISNA(#N/A)+ISERR(#N/A)*10", 1},
+        {"SUM({1,2,3})", 6},
+        {"INDEX({1,2;3,4},2,1)", 3},
+        {"SUMPRODUCT({1,2}*{3,4})", 11},
+        {"SUM(Data!A:A)", 6},
+        {"SUM(Data!$A:$B)", 16},
+        {"SUM(Data!1:1)", 11},
+        {"COUNT(Data!2:3)", 2},
+        // "&" binds less than "+", "^" groups from the left, unary minus
+        // binds tighter than "^", "*" and "/" group from the left.
+        {"ISTEXT(1&2+3)*1", 1},
+        {"VALUE(1&2+3)", 15},
+        {"2^3^2", 64},
+        {"-2^2", 4},
+        {"2*3/4", 1.5},
+        {"8/4/2", 1},
+        {"2-3-4", -5},
+    };
+    const TCase semicolonCases[] = {
+        {"SUM(Data!A1;Data!A2)", 3},
+        {"IF(Data!A3>1;2;3)", 2},
+        {"SUM({1;2|3;4})", 10},
+        {"ROUND(2.5;0)+MAX(1;;3)", 6},
+    };
+    const QString dir = scratch(QStringLiteral("lo-constants"));
+    const QString again = QDir(dir).filePath(QStringLiteral("again"));
+    QDir().mkpath(again);
+    QStringList paths;
+    for (const QChar separator : {QChar(u','), QChar(u';')}) {
+        XLSFile::TXLSFile f;
+        f.SetListSeparator(separator);
+        TSheet *data = f.Workbook()->Sheets()->Add(QStringLiteral("Data"));
+        for (int r = 0; r < 3; ++r)
+            data->Cells()->GetCell(r, 0)->SetValue(r + 1);
+        data->Cells()->GetCell(0, 1)->SetValue(10);
+        TCells *c = cellsOf(f);
+        const bool comma = separator == u',';
+        const auto &cases = comma ? std::vector<TCase>(std::begin(commaCases), std::end(commaCases))
+                                  : std::vector<TCase>(std::begin(semicolonCases), std::end(semicolonCases));
+        for (size_t i = 0; i < cases.size(); ++i)
+            c->GetCell(int(i), 0)->SetFormula(QString::fromLatin1(cases[i].formula));
+        paths << QDir(dir).filePath(comma ? QStringLiteral("comma.xls") : QStringLiteral("semicolon.xls"));
+        f.SaveAs(paths.back());
+    }
+    {
+        XLSFile::TXLSFile f;
+        TCells *c = cellsOf(f);
+        c->GetCell(0, 0)->SetValue(QStringLiteral("a\U0001F600bcdef"));
+        c->GetCell(0, 0)->SetRichFormat("5-6(style:i;);1-2(style:b;);1-2(style:b;);");
+        // Runs set over a longer text stop where a shorter one ends.
+        c->GetCell(1, 0)->SetValue(QStringLiteral("abcdef"));
+        c->GetCell(1, 0)->SetRichFormat("4-6(style:b;);");
+        c->GetCell(1, 0)->SetValue(QStringLiteral("abcd"));
+        paths << QDir(dir).filePath(QStringLiteral("rich.xls"));
+        f.SaveAs(paths.back());
+    }
+    QString out;
+    ASSERT_TRUE(qvtest::LibreOfficeConvert(paths, again, QStringLiteral("xls"), &out)) << out.toStdString();
+    // Each text as its runs: [text, bold (by weight), italic], cut where xlrd's run
+    // offsets (UTF-16 units) say; a cut inside a pair fails the decoding.
+    const QJsonDocument runs = qvtest::PythonJson(QStringLiteral(R"(
+import sys, json, os, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True, logfile=open(os.devnull, 'w'))
+s = b.sheet_by_index(0)
+result = []
+for r in range(s.nrows):
+    units = s.cell_value(r, 0).encode('utf-16-le')
+    base = b.xf_list[s.cell_xf_index(r, 0)].font_index
+    marks = [(0, base)] + [(o, f) for o, f in s.rich_text_runlist_map.get((r, 0), [])]
+    parts = []
+    for k, (at, font) in enumerate(marks):
+        end = marks[k + 1][0] if k + 1 < len(marks) else len(units) // 2
+        if end > at:
+            f = b.font_list[font]
+            parts.append([units[2 * at:2 * end].decode('utf-16-le'), int(f.weight >= 700), f.italic])
+    result.append(parts)
+print(json.dumps(result))
+)"),
+                                                   {QDir(again).filePath(QStringLiteral("rich.xls"))}, &out);
+    ASSERT_TRUE(runs.isArray()) << out.toStdString();
+    const QJsonDocument want = QJsonDocument::fromJson(
+        R"([[["a\ud83d\ude00",1,0],["b",0,0],["cd",0,1],["ef",0,0]],[["abc",0,0],["d",1,0]]])");
+    EXPECT_EQ(runs.toJson(QJsonDocument::Compact).toStdString(), want.toJson(QJsonDocument::Compact).toStdString());
+    for (const QString &name : {QStringLiteral("comma.xls"), QStringLiteral("semicolon.xls")}) {
+        const QJsonDocument rows = xlrdRows(QDir(again).filePath(name), &out);
+        ASSERT_TRUE(rows.isArray()) << out.toStdString();
+        const bool comma = name.startsWith(u'c');
+        const size_t count = comma ? std::size(commaCases) : std::size(semicolonCases);
+        ASSERT_EQ(rows.array().size(), qsizetype(count)) << name.toStdString();
+        for (size_t i = 0; i < count; ++i) {
+            const TCase &k = comma ? commaCases[i] : semicolonCases[i];
+            EXPECT_DOUBLE_EQ(rows.array()[qsizetype(i)].toArray()[0].toDouble(), k.value) << k.formula;
+        }
+    }
+}
+
+// A save target that is no regular file is refused: the save once put a
+// regular file in the place of a FIFO. A disk that takes no more gives
+// the system's reason (once "Unknown error"), and the old file stays.
+TEST(WriterFaults, SaveTargetsAndFailedWritesNameTheReason)
+{
+    XLSFile::TXLSFile f;
+    cellsOf(f)->GetCell(0, 0)->SetValue(QStringLiteral("x"));
+    TSheet *s = f.Workbook()->Sheets()->GetSheet(0);
+
+    const QString fifo = scratch(QStringLiteral("pipe.xls"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const std::function<void()> saves[] = {
+        [&] { f.SaveAs(fifo); },
+        [&] { f.SaveAsProtected(fifo, QStringLiteral("pw")); },
+        [&] { s->SaveAsHTML(fifo); },
+        [&] { s->SaveAsTXT(fifo, XLSBase::txtCSV); },
+    };
+    for (const auto &save : saves) {
+        try {
+            save();
+            ADD_FAILURE() << "saved over a FIFO";
+        } catch (const XLSBase::EXLSError &e) {
+            EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_FILEIO);
+            EXPECT_TRUE(e.Message().contains(fifo) && e.Message().contains(QStringLiteral("no regular file")))
+                << e.Message().toStdString();
+        }
+        EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+    }
+
+    // A file size limit makes the disk take only part of a large workbook.
+    for (int r = 0; r < 20000; ++r)
+        cellsOf(f)->GetCell(r, 1)->SetValue(r * 0.5);
+    const QString target = scratch(QStringLiteral("full.xls"));
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString message;
+    try {
+        f.SaveAs(target);
+    } catch (const XLSBase::EXLSError &e) {
+        message = e.Message();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, oldSignal);
+    EXPECT_TRUE(message.contains(QString::fromLocal8Bit(std::strerror(EFBIG))) && message.contains(target))
+        << message.toStdString();
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
+}
+
+// Values the format cannot hold are refused at their setters: a sheet name
+// over 31 characters (spreadsheet programs refuse the file) and a print
+// scale outside 10-400.
+TEST(WriterFaults, SheetNamesAndPrintScalesPastTheirLimitsAreRefused)
+{
+    XLSFile::TXLSFile f;
+    TSheet *s = f.Workbook()->Sheets()->GetSheet(0);
+    EXPECT_EQ(errorOf([&] { s->SetName(QString(32, u'n')); }), XLSBase::EXLS_BADSHEETNAMELENGTH);
+    EXPECT_EQ(errorOf([&] { f.Workbook()->Sheets()->Add(QString(32, u'n')); }),
+              XLSBase::EXLS_BADSHEETNAMELENGTH);
+    EXPECT_EQ(s->Name(), QStringLiteral("Sheet1"));
+    EXPECT_EQ(f.Workbook()->Sheets()->Count(), 1);
+    s->SetName(QString(31, u'n'));
+    TPageSetup *ps = s->PageSetup();
+    for (int bad : {0, 9, 401, 65536 + 100})
+        EXPECT_EQ(errorOf([&] { ps->SetScale(bad); }), XLSBase::EXLS_BADARGUMENT) << bad;
+    EXPECT_EQ(ps->Scale(), 100);
+    for (int good : {10, 400}) {
+        ps->SetScale(good);
+        EXPECT_EQ(ps->Scale(), good);
+    }
 }

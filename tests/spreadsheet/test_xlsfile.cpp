@@ -331,3 +331,33 @@ print(json.dumps({
     EXPECT_EQ(o["anchor"].toArray(), (QJsonArray{QJsonArray{QStringLiteral("2"), QStringLiteral("4")}}));
     EXPECT_EQ(o["comments"].toArray(), (QJsonArray{note}));
 }
+
+// Formulas read back in the workbook's own list separator, so that a
+// workbook read under ";" saves again; error constants and whole columns
+// and rows read back as they were typed.
+TEST(XLSFileTest, FormulasReadBackInTheWorkbooksListSeparator)
+{
+    const QString formulas[] = {QStringLiteral("SUM(A1;A2)"), QStringLiteral("IF(ISERROR(#N/A);$A:$A;1:1)")};
+    XLSFile::TXLSFile f;
+    f.SetListSeparator(u';');
+    for (int i = 0; i < int(std::size(formulas)); ++i)
+        f.Workbook()->Sheets()->GetSheet(0)->Cells()->GetCell(i, 2)->SetFormula(formulas[i]);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadWrite);
+    f.SaveToStream(&buffer);
+
+    XLSFile::TXLSFile back;
+    back.SetListSeparator(u';');
+    back.SetReadFormulas(true);
+    buffer.seek(0);
+    back.OpenStream(&buffer);
+    for (int i = 0; i < int(std::size(formulas)); ++i) {
+        const TCell *cell = back.Workbook()->Sheets()->GetSheet(0)->Cells()->FindCell(i, 2);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->Formula(), formulas[i]);
+    }
+    QBuffer again;
+    again.open(QIODevice::WriteOnly);
+    EXPECT_NO_THROW(back.SaveToStream(&again));
+}

@@ -14,7 +14,10 @@
 
 using namespace file_comparer;
 
-TEST(FileComparer, PercentagesAndFlagsAgreeWithCmp)
+// The percentage, the flag and the verdict agree: 100 and "matches" for the
+// same contents (byte for byte as cmp says, or the same text when line ends
+// are ignored), below 100 and "doesn't match" otherwise.
+TEST(FileComparer, PercentageFlagAndVerdictAgree)
 {
     const QByteArray lf("first line\nsecond line\nthird line\n");
     QByteArray crlf = lf;
@@ -22,31 +25,46 @@ TEST(FileComparer, PercentagesAndFlagsAgreeWithCmp)
     const QByteArray big(250'000, 'q');  // several blocks
     QByteArray bigLate = big;
     bigLate[200'000] = 'r';
+    QByteArray bigLonger = big;
+    bigLonger.append('q');  // one byte more than a long prefix
     const struct {
         const char *what; QByteArray one, two; bool ignoreLineEnds;
         float percent; bool sizesMatch; bool lineEndPass;
     } cases[] = {
         {"equal", lf, lf, true, 100.0f, true, false},
         {"LF against CR LF, line ends ignored", lf, crlf, true, 100.0f, false, true},
-        {"LF against CR LF", lf, crlf, false, 100.0f * 10 / lf.size(), false, false},
+        {"LF against CR LF", lf, crlf, false, 100.0f * 10 / crlf.size(), false, false},
         {"first byte differs", "abc", "xbc", false, 0.0f, true, false},
-        {"prefix of the longer", "abc", "abcdef", true, 100.0f, false, false},
+        {"prefix of the longer", "abc", "abcdef", false, 50.0f, false, false},
+        {"prefix of the longer, line ends ignored", "abc\n", "abc\r\ndef", true, 50.0f, false, true},
+        {"longer than its prefix", "abcdef", "abc", true, 50.0f, false, true},
+        {"one byte short of a long file", big, bigLonger, false, 99.9996f, false, false},
         {"differs in a later block", big, bigLate, false, 80.0f, true, false},
-        {"line ends only on one side, then a difference", "a\nb\nc", "a\r\nb\r\nX", true, 80.0f, false, true},
+        {"line ends only on one side, then a difference", "a\nb\nc", "a\r\nb\r\nX", true, 200.0f / 3, false, true},
         {"two empty files", "", "", true, 100.0f, true, false},
         {"empty and non-empty", "", "abc", true, 0.0f, false, false},
     };
     int n = 0;
     for (const auto &c : cases) {
         TFileComparer cmp;
-        cmp.SilentComparison = true;
+        QStringList verdicts;
+        cmp.OnMessage = [&](const QString &text, const QString &, unsigned) {
+            verdicts << text;
+            return int(Mykpsmall::mrOK);
+        };
         cmp.File1 = filetest::scratchFile(QStringLiteral("one%1").arg(n), c.one);
         cmp.File2 = filetest::scratchFile(QStringLiteral("two%1").arg(n++), c.two);
-        EXPECT_FLOAT_EQ(cmp.PercentMatching(c.ignoreLineEnds), c.percent) << c.what;
+        const float percent = cmp.PercentMatching(c.ignoreLineEnds);
+        EXPECT_FLOAT_EQ(percent, c.percent) << c.what;
         EXPECT_EQ(cmp.SizesMatch(), c.sizesMatch) << c.what;
         EXPECT_EQ(cmp.CRLFs_were_ignored, c.lineEndPass) << c.what;
-        const bool cmpSays = qvtest::runProgram(QStringLiteral("cmp"), {"-s", cmp.File1, cmp.File2}) == 0;
-        EXPECT_EQ(cmp.ContentsMatch(), cmpSays) << c.what;
+        EXPECT_EQ(cmp.ContentsMatch(), percent == 100.0f) << c.what;
+        const QString verdict = cmp.ContentsMatch() ? QStringLiteral(" matches ") : QStringLiteral(" doesn't match ");
+        EXPECT_EQ(verdicts, QStringList{cmp.File1 + verdict + cmp.File2}) << c.what;
+        if (!c.ignoreLineEnds) {
+            const bool cmpSays = qvtest::runProgram(QStringLiteral("cmp"), {"-s", cmp.File1, cmp.File2}) == 0;
+            EXPECT_EQ(cmp.ContentsMatch(), cmpSays) << c.what;
+        }
     }
 }
 

@@ -92,6 +92,16 @@ TEST(FontSignature, AgreesWithFontconfigLanguages)
     EXPECT_GT(agreements, 0) << "no font claims a code page that fontconfig confirms";
 }
 
+TEST(FontLists, FoundryIsNoPartOfTheFamily)
+{
+    const struct { const char *family, *shown; } cases[] = {
+        {"Nimbus Sans [urw]", "Nimbus Sans"}, {"Nimbus Sans [UKWN]", "Nimbus Sans"},
+        {"DejaVu Sans", "DejaVu Sans"}, {"[odd]", "[odd]"}, {"Odd [name", "Odd [name"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FamilyWithoutFoundry(QString::fromLatin1(c.family)), QString::fromLatin1(c.shown)) << c.family;
+}
+
 TEST(FontLists, FamiliesListedPerCharsetOnceAndNeverVertical)
 {
     GetAllFontCharsets();
@@ -102,6 +112,7 @@ TEST(FontLists, FamiliesListedPerCharsetOnceAndNeverVertical)
         QStringList seen;
         for (const QString &name : info.fonts.Names()) {
             EXPECT_FALSE(name.startsWith(u'@')) << qPrintable(name);
+            EXPECT_FALSE(name.endsWith(u']')) << qPrintable(name) << ": a foundry shown as a family of its own";
             EXPECT_LE(name.size(), 32);
             EXPECT_FALSE(seen.contains(name, Qt::CaseInsensitive)) << qPrintable(name);
             seen << name;

@@ -106,6 +106,31 @@ TEST_F(IteratorTree, HeadFolderOnly)
     EXPECT_EQ(names, (QStringList{"a.txt", "B.TXT", "noext", "notes.htm"}));
 }
 
+TEST(IteratorLinks, LinksOutOfTheHeadFolderAreNotFollowed)
+{
+    const QString root = QDir(qvtest::scratchDir()).filePath(QStringLiteral("links"));
+    const QString head = root + QStringLiteral("/head");
+    QDir(root).removeRecursively();
+    for (const char *f : {"head/in/x.txt", "head/in/deep/y.txt", "elsewhere/e.txt", "above.txt"})
+        ASSERT_TRUE(filetest::writeWholeFile(root + u'/' + QString::fromLatin1(f), "text"));
+    // Up to the parent, out to a sibling, across to a folder inside.
+    ASSERT_EQ(::symlink("..", QFile::encodeName(head + QStringLiteral("/up")).constData()), 0);
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/elsewhere"), head + QStringLiteral("/out")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/elsewhere"), head + QStringLiteral("/in/away")));
+    ASSERT_TRUE(QFile::link(head + QStringLiteral("/in/deep"), head + QStringLiteral("/shortcut")));
+
+    TFileAndDirIterator it;
+    it.HeadDir = head;
+    it.IncludeSubFolders = true;
+    it.IterateFindingFiles();
+    QStringList dirs = it.Dirs;
+    // The folder inside is found once, by whichever name the walk met first.
+    dirs.replaceInStrings(head + QStringLiteral("/shortcut/"), head + QStringLiteral("/in/deep/"));
+    EXPECT_EQ(dirs, (QStringList{head + "/", head + "/in/", head + "/in/deep/"}));
+    EXPECT_EQ(it.TotalFiles, 2);
+    QDir::setCurrent(qvtest::scratchDir());
+}
+
 TEST_F(IteratorTree, WholeTreeAgreesWithFindAndUnzip)
 {
     ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::Unzip));

@@ -1,0 +1,40 @@
+#include "DontTellMeAgainDlg.h"
+
+#include "Generalruntime2const.h"
+#include "Mykpsmall.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace qvane_error_dlgs_3 {
+
+TDontTellMeAgainDlg::TDontTellMeAgainDlg(const QString &title, const QString &text, int helpContext,
+                                         std::function<void()> onDontTellAgain, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("DontTellMeAgainDlg"));
+    setWindowTitle(title);
+    auto *layout = new QVBoxLayout(this);
+    auto *label = new QLabel(text, this);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    layout->addWidget(label);
+    dontTell = new QCheckBox(Generalruntime2const::_QVDontTellMeAgain, this);
+    dontTell->setObjectName(QStringLiteral("DontTellCheckBox"));
+    layout->addWidget(dontTell);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Help, this);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [helpContext] {
+        if (Mykpsmall::ShowHelpContextProc)
+            Mykpsmall::ShowHelpContextProc(helpContext);
+    });
+    connect(this, &QDialog::finished, this, [this, onDontTellAgain = std::move(onDontTellAgain)] {
+        if (dontTell->isChecked() && onDontTellAgain)
+            onDontTellAgain();
+    });
+}
+
+}  // namespace qvane_error_dlgs_3
