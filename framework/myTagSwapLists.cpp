@@ -141,11 +141,11 @@ bool TBaseSwapList::ReadFromUserSpecifiedFile(const QString &fileName)
     }
     if (bytes.size() < 2)
         return true;
-    const bool little = bytes.startsWith("\xFF\xFE");
-    if (little || bytes.startsWith("\xFE\xFF")) {
+    qvcodepages::TextEncoding encoding = qvcodepages::TextEncoding::Ansi;
+    qvcodepages::TextSignature(bytes.constData(), bytes.size(), &encoding);
+    if (encoding == qvcodepages::TextEncoding::Utf16LE || encoding == qvcodepages::TextEncoding::Utf16BE) {
         // UTF-16 either way round: an odd last byte is not part of the text.
-        const QByteArray units = bytes.mid(2, (bytes.size() - 2) & ~qsizetype(1));
-        parseText(qvcodepages::ToUnicode(units, little ? qvcodepages::CP_UTF16LE : qvcodepages::CP_UTF16BE));
+        parseText(qvcodepages::DecodeText(bytes));
         return true;
     }
     QByteArray single = bytes;
@@ -157,9 +157,13 @@ bool TBaseSwapList::ReadFromUserSpecifiedFile(const QString &fileName)
             return true;
         single.truncate(hole);
     }
-    // In 8-bit text FF (12) separates, VT (11) does not; nothing else differs.
-    single.replace('\v', ' ');
-    parseText(qvcodepages::ToUnicode(single, fCodepage));
+    // UTF-8 (signed, or unsigned by the suite's rule) or 8-bit text in the
+    // list's code page. In 8-bit text FF (12) separates, VT (11) does not;
+    // nothing else differs.
+    QString text = qvcodepages::DecodeText(single, fCodepage, &encoding);
+    if (encoding == qvcodepages::TextEncoding::Ansi)
+        text.replace(u'\v', u' ');
+    parseText(text);
     return true;
 }
 

@@ -79,7 +79,8 @@ public:
     int WrongFormatCount() const { return fWrong_Format_strs; }
 
     // Reads a user tag file (UTF-16 with a byte-order mark of either order,
-    // otherwise 8-bit text in the list's code page) and appends its entries.
+    // UTF-8 signed or not, otherwise 8-bit text in the list's code page; see
+    // qvcodepages::DecodeText) and appends its entries.
     // False when the file does not exist, cannot be read or is larger than
     // File_utils::SettingsFileMaxBytes; the reason is then in ReadProblem.
     virtual bool ReadFromUserSpecifiedFile(const QString &fileName);

@@ -41,20 +41,10 @@ bool TSimpleUserTextFileReader::LoadedFromStream(QIODevice &stream)
             throw ESimpleUserTextFileError(kStreamError);
         if (bytes.size() <= 1)
             return false;
-        const bool little = bytes.startsWith("\xFF\xFE");
-        if (little || bytes.startsWith("\xFE\xFF")) {
-            const qsizetype units = (bytes.size() - 2) / 2;
-            QString text(units, Qt::Uninitialized);
-            const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData()) + 2;
-            for (qsizetype i = 0; i < units; ++i)
-                text[i] = little ? QChar(char16_t(b[2 * i] | (b[2 * i + 1] << 8)))
-                                 : QChar(char16_t((b[2 * i] << 8) | b[2 * i + 1]));
-            split(text, true);
-        } else if (bytes.startsWith("\xEF\xBB\xBF")) {
-            split(QString::fromUtf8(bytes.mid(3)), true);
-        } else {
-            split(qvcodepages::ToUnicode(bytes), false);
-        }
+        // Text decoded from UTF-8 or UTF-16 is split as wide text.
+        qvcodepages::TextEncoding encoding = qvcodepages::TextEncoding::Ansi;
+        const QString text = qvcodepages::DecodeText(bytes, qvcodepages::CP_ACP, &encoding);
+        split(text, encoding != qvcodepages::TextEncoding::Ansi);
         return true;
     } catch (const ESimpleUserTextFileError &) {
         throw;

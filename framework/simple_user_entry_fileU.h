@@ -1,6 +1,7 @@
 #pragma once
 // Small lists the user types into a plain text file (UTF-16 with a
-// byte-order mark, or 8-bit text in the system code page): the text is split
+// byte-order mark, UTF-8 signed or not, or 8-bit text in the system code
+// page, told apart by qvcodepages::DecodeText): the text is split
 // into entries at line ends and commas, comments starting with ';' run to
 // the end of their line, and every other entry goes to the subclass, which
 // keeps it when it is well formed.

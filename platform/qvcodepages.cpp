@@ -330,27 +330,6 @@ private:
     int keepsAscii_ = -1;  // -1 not known yet
 };
 
-// The length of the well-formed UTF-8 sequence at p (2 to 4), or 0 when
-// the bytes there are ill-formed or run past the end.
-int Utf8SequenceLength(const unsigned char *p, qint64 available)
-{
-    const unsigned char b0 = p[0];
-    auto cont = [&](int k, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
-        return k < available && p[k] >= lo && p[k] <= hi;
-    };
-    if (b0 >= 0xC2 && b0 <= 0xDF)
-        return cont(1) ? 2 : 0;
-    if (b0 >= 0xE0 && b0 <= 0xEF) {
-        const unsigned char lo = b0 == 0xE0 ? 0xA0 : 0x80, hi = b0 == 0xED ? 0x9F : 0xBF;
-        return cont(1, lo, hi) && cont(2) ? 3 : 0;
-    }
-    if (b0 >= 0xF0 && b0 <= 0xF4) {
-        const unsigned char lo = b0 == 0xF0 ? 0x90 : 0x80, hi = b0 == 0xF4 ? 0x8F : 0xBF;
-        return cont(1, lo, hi) && cont(2) && cont(3) ? 4 : 0;
-    }
-    return 0;
-}
-
 Converter *converterFor(int codePage)
 {
     return Converter::forPage(codePage == CP_ACP ? AnsiCodePage() : codePage);
@@ -464,7 +443,7 @@ qint64 StreamDecoder::Decode(const char *bytes, qint64 length, char16_t *out, bo
             i += 2;
             continue;
         }
-        const int length8 = Utf8SequenceLength(b + i, length - i);
+        const int length8 = Utf8SequenceLength(bytes + i, length - i);
         if (length8 > 0) {
             char32_t c = b[i] & (0x7F >> length8);
             for (int k = 1; k < length8; ++k)
@@ -485,6 +464,87 @@ qint64 StreamDecoder::Decode(const char *bytes, qint64 length, char16_t *out, bo
         d->utf8Held = false;
     }
     return n;
+}
+
+// ---- text of unknown encoding -------------------------------------------------
+
+int Utf8SequenceLength(const char *bytes, qint64 length)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    const unsigned char b0 = p[0];
+    auto cont = [&](int k, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+        return k < length && p[k] >= lo && p[k] <= hi;
+    };
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        return cont(1) ? 2 : 0;
+    if (b0 >= 0xE0 && b0 <= 0xEF) {
+        const unsigned char lo = b0 == 0xE0 ? 0xA0 : 0x80, hi = b0 == 0xED ? 0x9F : 0xBF;
+        return cont(1, lo, hi) && cont(2) ? 3 : 0;
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4) {
+        const unsigned char lo = b0 == 0xF0 ? 0x90 : 0x80, hi = b0 == 0xF4 ? 0x8F : 0xBF;
+        return cont(1, lo, hi) && cont(2) && cont(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+int TextSignature(const char *bytes, qint64 length, TextEncoding *encoding)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes);
+    TextEncoding found = TextEncoding::Ansi;
+    int size = 0;
+    if (length >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+        found = TextEncoding::Utf8;
+        size = 3;
+    } else if (length >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+        found = TextEncoding::Utf16LE;
+        size = 2;
+    } else if (length >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+        found = TextEncoding::Utf16BE;
+        size = 2;
+    }
+    if (encoding)
+        *encoding = found;
+    return size;
+}
+
+TextEncoding UnsignedTextEncoding(const char *bytes, qint64 length)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes);
+    qint64 i = 0;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, b + i, 8);
+        if (word & 0x8080808080808080ull)
+            break;
+    }
+    while (i < length && b[i] < 0x80)
+        ++i;
+    return i < length && Utf8SequenceLength(bytes + i, length - i) > 0 ? TextEncoding::Utf8
+                                                                        : TextEncoding::Ansi;
+}
+
+QString DecodeText(const QByteArray &bytes, int codePage, TextEncoding *encoding)
+{
+    TextEncoding kind = TextEncoding::Ansi;
+    const int skip = TextSignature(bytes.constData(), bytes.size(), &kind);
+    const char *text = bytes.constData() + skip;
+    const qint64 length = bytes.size() - skip;
+    if (skip == 0)
+        kind = UnsignedTextEncoding(text, length);
+    if (encoding)
+        *encoding = kind;
+    switch (kind) {
+    case TextEncoding::Utf8:
+        return ToUnicode(text, length, CP_UTF8);
+    case TextEncoding::Utf16LE:
+        return ToUnicode(text, length & ~qint64(1), CP_UTF16LE);
+    case TextEncoding::Utf16BE:
+        return ToUnicode(text, length & ~qint64(1), CP_UTF16BE);
+    case TextEncoding::Ansi:
+        break;
+    }
+    return ToUnicode(text, length, codePage);
 }
 
 int AnsiCodePage() { return ansiCodePageSetting.load(); }

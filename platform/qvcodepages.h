@@ -38,6 +38,38 @@ bool IsCodePageAvailable(int codePage);
 QString ToUnicode(const QByteArray &bytes, int codePage = CP_ACP);
 QString ToUnicode(const char *bytes, qint64 length, int codePage = CP_ACP);
 
+// Text of unknown encoding: how the suite tells the encoding of a text that
+// carries no declaration of it (user lists, plain-text lists of files and
+// the like). A signature at the start decides: EF BB BF is UTF-8, FF FE
+// UTF-16 little-endian, FE FF UTF-16 big-endian. Text without one is UTF-8
+// when its first byte beyond ASCII starts a valid UTF-8 sequence (most text
+// on Linux is UTF-8 without a signature, and 8-bit text in a Windows code
+// page almost never forms one); otherwise, and for pure ASCII, which reads
+// the same either way, it is 8-bit text in the caller's code page.
+enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
+
+// The length of a signature at the start of the bytes (3 for UTF-8, 2 for
+// UTF-16 of either order), 0 when there is none; *encoding gets the
+// encoding it names (Ansi when there is none).
+int TextSignature(const char *bytes, qint64 length, TextEncoding *encoding = nullptr);
+
+// The encoding of text without a signature: Utf8 or Ansi, judged by its
+// first byte beyond ASCII as above. A sequence that is ill-formed or cut
+// off by the end of the bytes makes it Ansi.
+TextEncoding UnsignedTextEncoding(const char *bytes, qint64 length);
+
+// The length of the well-formed UTF-8 sequence that starts at bytes (2 to
+// 4), or 0 when it is ill-formed (an overlong form, an encoded surrogate, a
+// code point above U+10FFFF, a stray continuation byte) or runs past length.
+int Utf8SequenceLength(const char *bytes, qint64 length);
+
+// A whole text of unknown encoding as UTF-16, the signature dropped; 8-bit
+// text is read in codePage (CP_ACP: the ANSI code page). An odd last byte
+// of UTF-16 text is not part of the text; bytes not valid in the encoding
+// become U+FFFD, as in ToUnicode. *encoding gets the encoding used.
+QString DecodeText(const QByteArray &bytes, int codePage = CP_ACP,
+                   TextEncoding *encoding = nullptr);
+
 // UTF-16 text as bytes in the code page (CP_ACP: the ANSI code page).
 // Characters the page cannot hold become '?'. A code page that cannot be
 // converted encodes as Latin-1 ('?' above U+00FF).

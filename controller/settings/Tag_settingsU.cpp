@@ -20,6 +20,7 @@
 #include "list_loading.h"
 #include "myTagSwapLists.h"
 #include "qvane_minimal.h"
+#include "qvcodepages.h"
 #include "settings_controls.h"
 #include "settings_dialog_parts.h"
 #include "settings_name_edits.h"
@@ -428,7 +429,7 @@ void TFormTagSettings::fillCustomSettings()
     QFile file(QDir(userFolder()).filePath(customSettingsFile));
     if (file.exists() && file.open(QIODevice::ReadOnly)) {
         int defaultIndex = -1;
-        TCustomTagArray = ParseCustomTagSettings(QString::fromUtf8(file.readAll()), defaultIndex);
+        TCustomTagArray = ParseCustomTagSettings(qvcodepages::DecodeText(file.readAll()), defaultIndex);
         default_comboTagSettings_index = defaultIndex;
     }
     if (TCustomTagArray.isEmpty()) {

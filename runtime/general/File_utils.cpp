@@ -193,17 +193,12 @@ TReadOutcome ReadFileBytes(const QString &fileName, qint64 maxBytes, QByteArray 
 
 QString DecodeText(const QByteArray &bytes, int codePage)
 {
-    if (bytes.startsWith("\xFF\xFE"))
-        return qvcodepages::ToUnicode(bytes.mid(2), qvcodepages::CP_UTF16LE);
-    if (bytes.startsWith("\xFE\xFF"))
-        return qvcodepages::ToUnicode(bytes.mid(2), qvcodepages::CP_UTF16BE);
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    if (qvcodepages::IsTextUnicode(bytes.constData(), bytes.size()))
+    // UTF-16LE without a mark as the platform's test recognises it; the rest
+    // by the suite's one rule for text of unknown encoding.
+    if (qvcodepages::TextSignature(bytes.constData(), bytes.size()) == 0 &&
+        qvcodepages::IsTextUnicode(bytes.constData(), bytes.size()))
         return qvcodepages::ToUnicode(bytes, qvcodepages::CP_UTF16LE);
-    if (bytes.isValidUtf8())
-        return QString::fromUtf8(bytes);
-    return qvcodepages::ToUnicode(bytes, codePage);
+    return qvcodepages::DecodeText(bytes, codePage);
 }
 
 TReadOutcome ReadTextFile(const QString &fileName, qint64 maxBytes, QString &text, QString *why,

@@ -66,10 +66,11 @@ enum class TReadOutcome { Read, Missing, Refused };
 // The bytes of a regular file of at most maxBytes.
 TReadOutcome ReadFileBytes(const QString &fileName, qint64 maxBytes, QByteArray &bytes,
                            QString *why = nullptr);
-// Text in any encoding the suite reads: UTF-16 with its byte-order mark in
-// either order, UTF-8 with its signature, UTF-16LE without a mark
-// (qvcodepages::IsTextUnicode), UTF-8 that is well formed, else the given
-// 8-bit code page (the system's by default).
+// Text in any encoding the suite reads: UTF-16LE without a mark when
+// qvcodepages::IsTextUnicode accepts it, else by qvcodepages::DecodeText
+// (a signature decides; UTF-8 without one when its first character beyond
+// ASCII is valid UTF-8; else the given 8-bit code page, the system's by
+// default).
 QString DecodeText(const QByteArray &bytes, int codePage = 0);
 // A text file of at most maxBytes, decoded as DecodeText does. Refused as
 // well when it holds control characters other than tab, line and page

@@ -205,11 +205,9 @@ bool ConvertATextFileAnsiToUTF16(const QString &fileName, std::uint32_t localeId
     if (bytes.size() >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF)))
         return true;  // already UTF-16
 
-    QString text;
-    if (UTF8_UNit::IsUTF8SignatureA(bytes))
-        text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    else if (!bytes.isEmpty())
-        text = qvcodepages::ToUnicode(bytes, qvcodepages::AnsiCodePageOfLocale(localeId));
+    // UTF-8, signed or not, stays UTF-8; other 8-bit text is in the code
+    // page of the locale.
+    const QString text = qvcodepages::DecodeText(bytes, qvcodepages::AnsiCodePageOfLocale(localeId));
 
     QSaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly))

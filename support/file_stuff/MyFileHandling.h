@@ -44,8 +44,9 @@ int PathDelimiterCount(const QString &path);
 QString NameUpToXPathDelimiters(const QString &path, int x);
 
 // Converts an 8-bit text file in place to UTF-16 little-endian with its
-// byte-order mark, decoding it with the ANSI code page of the locale (a file
-// with the UTF-8 signature is decoded as UTF-8). A file already in UTF-16 is
+// byte-order mark, decoding it with the ANSI code page of the locale (UTF-8
+// text, with its signature or without one by the rule of
+// qvcodepages::DecodeText, is decoded as UTF-8). A file already in UTF-16 is
 // left alone. The new text goes through a temporary file renamed over the
 // old one. True when the file exists and nothing failed.
 bool ConvertATextFileAnsiToUTF16(const QString &fileName, std::uint32_t localeId);

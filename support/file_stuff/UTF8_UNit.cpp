@@ -1,6 +1,7 @@
 #include "UTF8_UNit.h"
 
 #include "Mykpsmall.h"
+#include "qvcodepages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -53,8 +54,9 @@ qint64 asciiRun(const unsigned char *s, qint64 length)
     return i;
 }
 
-// Bytes of the sequence a lead byte starts: 2 to 4, or 0 when no valid
-// sequence starts with it.
+// Bytes of the sequence a lead byte announces: 2 to 4, or 0 when no valid
+// sequence starts with it. Whether the sequence is valid is the code page
+// layer's one rule (qvcodepages::Utf8SequenceLength).
 int sequenceLength(unsigned char b)
 {
     if (b >= 0xC2 && b <= 0xDF)
@@ -64,29 +66,6 @@ int sequenceLength(unsigned char b)
     if (b >= 0xF0 && b <= 0xF4)
         return 4;
     return 0;
-}
-
-// Number of bytes of a valid sequence starting at s[0] (a byte >= 0x80), or
-// 0 when the sequence is not valid UTF-8 or does not fit.
-int validSequence(const unsigned char *s, qint64 rest)
-{
-    const unsigned char b = s[0];
-    const int len = sequenceLength(b);  // 0: continuation byte, C0, C1, F5 and above
-    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
-    if (b == 0xE0)
-        lo = 0xA0;  // overlong
-    else if (b == 0xED)
-        hi = 0x9F;  // encoded surrogate
-    else if (b == 0xF0)
-        lo = 0x90;  // overlong
-    else if (b == 0xF4)
-        hi = 0x8F;  // above U+10FFFF
-    if (len == 0 || rest < len || s[1] < lo || s[1] > hi)
-        return 0;
-    for (int k = 2; k < len; ++k)
-        if (s[k] < 0x80 || s[k] > 0xBF)
-            return 0;
-    return len;
 }
 
 }  // namespace
@@ -110,7 +89,7 @@ void TUTF8Check::add(const char *s, qint64 length)
         std::memcpy(pending_ + pendingLength_, p, size_t(take));
         pendingLength_ += int(take);
         if (pendingLength_ == need)
-            decide(validSequence(pending_, need) != 0);
+            decide(qvcodepages::Utf8SequenceLength(reinterpret_cast<const char *>(pending_), need) != 0);
         return;
     }
     // Scan in slices so the message loop gets its turn on long texts.
@@ -122,7 +101,7 @@ void TUTF8Check::add(const char *s, qint64 length)
         if (pos < sliceEnd) {
             const int need = sequenceLength(p[pos]);
             if (need == 0 || length - pos >= need) {
-                decide(validSequence(p + pos, length - pos) != 0);
+                decide(qvcodepages::Utf8SequenceLength(s + pos, length - pos) != 0);
             } else {
                 pendingLength_ = int(length - pos);
                 std::memcpy(pending_, p + pos, size_t(pendingLength_));

@@ -395,6 +395,28 @@ TEST_F(ToolPages, TagFilesBecomeExchangeFilesAnIndependentReaderParses)
     EXPECT_EQ(f.readAll(), before) << "the include list's exchange file is untouched";
 }
 
+// The custom tag settings file is text of unknown encoding: UTF-16 or UTF-8
+// by its signature, UTF-8 without one, else the 8-bit code page.
+TEST_F(ToolPages, CustomTagSetsFileInAnyEncoding)
+{
+    const QString text = QStringLiteral("<0><label>Caf\u00e9 \u2013 notes</label><tag_file>a.tag</tag_file></0>");
+    const QString latin = QStringLiteral("<0><label>Caf\u00e9 notes</label></0>");
+    const struct { const char *what; QByteArray bytes; QString label; } cases[] = {
+        {"UTF-16LE", qvtest::Utf16Bytes(text, false), QStringLiteral("Caf\u00e9 \u2013 notes")},
+        {"UTF-8 signed", "\xEF\xBB\xBF" + text.toUtf8(), QStringLiteral("Caf\u00e9 \u2013 notes")},
+        {"UTF-8", text.toUtf8(), QStringLiteral("Caf\u00e9 \u2013 notes")},
+        {"cp1252", latin.toLatin1(), QStringLiteral("Caf\u00e9 notes")},
+    };
+    for (const auto &c : cases) {
+        writeFile(QStringLiteral("custom_tag_settings.txt"), c.bytes);
+        TFormTagSettings tags;
+        tags.DefaultSettings();
+        ASSERT_EQ(tags.ComboBoxCustomTagSettings->count(), 1) << c.what;
+        EXPECT_EQ(tags.ComboBoxCustomTagSettings->itemText(0), c.label) << c.what;
+    }
+    QFile::remove(userFolder() + QStringLiteral("/custom_tag_settings.txt"));
+}
+
 TEST(CustomTagSets, FileSetsAndNamesInsideTheUserFolder)
 {
     int def = -2;

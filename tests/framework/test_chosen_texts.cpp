@@ -12,6 +12,7 @@
 #include "qvtest.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -461,6 +462,35 @@ TEST(ChosenTexts, PlainListsKindsConversionAndExistence)
     EXPECT_EQ(m.ZipEntryOf(3), 1);
 
     EXPECT_EQ(m.ReadFromFile(c.root + QStringLiteral("/none.dat")), chosenfilesbaseU_new::tvl_failed);
+}
+
+// A plain list is text of unknown encoding: UTF-8 without a signature names
+// files by their UTF-8 names, and a list in the 8-bit code page still reads.
+TEST(ChosenTexts, PlainListsInUnsignedUtf8OrTheCodePage)
+{
+    const QString folder = qvtest::scratchDir() + QStringLiteral("/accented");
+    QDir().mkpath(folder);
+    const QString name = QStringLiteral("r\u00e9sum\u00e9 \u0442\u0435\u043a\u0441\u0442.txt");
+    const QString latin = QStringLiteral("caf\u00e9.txt");
+    for (const QString &n : {name, latin}) {
+        QFile text(folder + u'/' + n);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("words\r\n");
+    }
+    const struct { const char *list; QByteArray bytes; QString expected; } cases[] = {
+        {"/utf8-list.txt", (folder + u'/' + name + QStringLiteral("\r\n")).toUtf8(), name},
+        {"/cp1252-list.txt", (folder + u'/').toUtf8() + "caf\xE9.txt\r\n", latin},
+    };
+    for (const auto &c : cases) {
+        const QString list = qvtest::scratchDir() + QLatin1String(c.list);
+        QFile f(list);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        TQVFileDetails m(false, 1);
+        ASSERT_EQ(m.ReadFromFile(list), chosenfilesbaseU_new::tvl_txt) << c.list;
+        EXPECT_EQ(shortNames(m), QStringList{c.expected}) << c.list;
+    }
 }
 
 TEST(ChosenTexts, TextFormsOfTheColumns)

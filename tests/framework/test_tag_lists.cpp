@@ -54,6 +54,8 @@ TEST(TagLists, KeepFileReadsAlikeInEveryEncodingAndPairsTags)
         {"keep_le.txt", qvtest::Utf16Bytes(kKeepText, false)},
         {"keep_be.txt", qvtest::Utf16Bytes(kKeepText, true)},
         {"keep_1252.txt", qvcodepages::FromUnicode(kKeepText, 1252)},
+        {"keep_utf8.txt", kKeepText.toUtf8()},
+        {"keep_utf8sig.txt", "\xEF\xBB\xBF" + kKeepText.toUtf8()},
     };
     quint32 red = 0, yellow = 0;
     ASSERT_TRUE(colour_utils::ColourFromName(QStringLiteral("RED"), red));

@@ -59,6 +59,7 @@ TEST_F(ToolCommands, ListsReadInEveryEncodingAndClear)
         {"utf16le.txt", qvtest::Utf16Bytes(words, false)},
         {"utf16be.txt", qvtest::Utf16Bytes(words, true)},
         {"utf8sig.txt", QByteArray("\xEF\xBB\xBF") + words.toUtf8()},
+        {"utf8.txt", words.toUtf8()},
         {"cp1252.txt", QByteArray("// stop words\ncaf\xE9\n\nna\xEFve\r\nthe\n")},
     };
     for (const auto &f : files) {

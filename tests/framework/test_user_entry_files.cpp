@@ -49,6 +49,12 @@ TEST(UserEntryFiles, EntitiesFromEveryEncoding)
     }
     const Loaded ansi = load(text.toLatin1());
     EXPECT_EQ(ansi.entries, expected);
+    // UTF-8, with its signature or without, is read as UTF-8.
+    const QString accented = QStringLiteral("&eacute; \u00E9\r\n&hellip; \u2026");
+    const QStringList accentedEntries = {QStringLiteral("&eacute;=233"), QStringLiteral("&hellip;=8230")};
+    EXPECT_EQ(load(accented.toUtf8()).entries, accentedEntries);
+    EXPECT_EQ(load("\xEF\xBB\xBF" + accented.toUtf8()).entries, accentedEntries);
+    EXPECT_EQ(load("&eacute; \xE9").entries, QStringList{QStringLiteral("&eacute;=233")}) << "cp1252";
 
     // Wide text also ends entries at VT and the Unicode line and paragraph
     // separators; 8-bit text does not.

@@ -1,8 +1,10 @@
 // Code-page conversions judged by glibc iconv, the ANSI code page setting,
-// locale code pages and the UTF-16 text test.
+// locale code pages, the UTF-16 text test and the reading of text of
+// unknown encoding.
 
 #include "MyFileHandling.h"
 #include "Myfilestreamu.h"
+#include "UTF8_UNit.h"
 #include "qvcodepages.h"
 #include "qvtest.h"
 
@@ -228,5 +230,54 @@ TEST(CodePages, IsTextUnicodeRule)
         QByteArray bytes = mixed;
         bytes.replace(half.size() + 9000, c.pair.size(), c.pair);
         EXPECT_EQ(IsTextUnicode(bytes.constData(), bytes.size()), c.expected) << c.what;
+    }
+}
+
+TEST(CodePages, TextOfUnknownEncoding)
+{
+    const QString cafe = QStringLiteral("caf\u00E9");
+    using E = TextEncoding;
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        int codePage;
+        E encoding;
+        QString text;
+    } cases[] = {
+        {"UTF-8 signature", QByteArray("\xEF\xBB\xBF") + cafe.toUtf8(), CP_ACP, E::Utf8, cafe},
+        {"UTF-16LE mark", qvtest::Utf16Bytes(cafe, false), CP_ACP, E::Utf16LE, cafe},
+        {"UTF-16BE mark", qvtest::Utf16Bytes(cafe, true), CP_ACP, E::Utf16BE, cafe},
+        {"UTF-16LE, odd last byte", qvtest::Utf16Bytes(cafe, false) + 'x', CP_ACP, E::Utf16LE, cafe},
+        {"unsigned UTF-8", cafe.toUtf8(), CP_ACP, E::Utf8, cafe},
+        {"unsigned UTF-8, Cyrillic and CJK",
+         QStringLiteral("\u041F\u0440\u0438\u0432\u0435\u0442 \u4E2D\u6587 \U0001F600").toUtf8(), 1251,
+         E::Utf8, QStringLiteral("\u041F\u0440\u0438\u0432\u0435\u0442 \u4E2D\u6587 \U0001F600")},
+        {"judged by the first character beyond ASCII", QByteArray("\xC3\xA9 \xE9"), CP_ACP, E::Utf8,
+         QStringLiteral("\u00E9 \uFFFD")},
+        {"cp1252", QByteArray("caf\xE9 na\xEFve"), CP_ACP, E::Ansi, QStringLiteral("caf\u00E9 na\u00EFve")},
+        {"cp1252 with a lead byte of UTF-8", QByteArray("\xC3 la"), CP_ACP, E::Ansi, QStringLiteral("\u00C3 la")},
+        {"overlong form", QByteArray("\xC0\xAF"), CP_ACP, E::Ansi, QStringLiteral("\u00C0\u00AF")},
+        {"encoded surrogate", QByteArray("\xED\xA0\x80"), CP_ACP, E::Ansi, QStringLiteral("\u00ED\u00A0\u20AC")},
+        {"cp1251 in the caller's page", QByteArray("\xCF\xF0\xE8"), 1251, E::Ansi,
+         QStringLiteral("\u041F\u0440\u0438")},
+        {"pure ASCII", QByteArray("the cat"), CP_ACP, E::Ansi, QStringLiteral("the cat")},
+        {"empty", QByteArray(), CP_ACP, E::Ansi, QString()},
+        // A file cut inside a sequence: when that sequence is the first beyond
+        // ASCII the text is not known to be UTF-8; after a whole one, the cut
+        // character alone is lost.
+        {"only sequence cut by the end", QByteArray("caf\xC3"), CP_ACP, E::Ansi, QStringLiteral("caf\u00C3")},
+        {"last sequence cut by the end", QByteArray("caf\xC3\xA9 \xE2\x82"), CP_ACP, E::Utf8,
+         QStringLiteral("caf\u00E9 \uFFFD")},
+    };
+    for (const auto &c : cases) {
+        E encoding = E::Ansi;
+        EXPECT_EQ(DecodeText(c.bytes, c.codePage, &encoding), c.text) << c.what;
+        EXPECT_EQ(int(encoding), int(c.encoding)) << c.what;
+        // The character checker's streamed judgement agrees on unsigned text.
+        if (TextSignature(c.bytes.constData(), c.bytes.size()) == 0) {
+            bool allSingle = false;
+            const bool valid = UTF8_UNit::CheckedUTF(c.bytes, allSingle);
+            EXPECT_EQ(valid && !allSingle, c.encoding == E::Utf8) << c.what;
+        }
     }
 }

@@ -189,14 +189,19 @@ TEST(ContentType, ConvertAnsiFileToUtf16AgreesWithIconv)
     iconv.waitForFinished();
     EXPECT_EQ(filetest::readWholeFile(path), QByteArray("\xFF\xFE", 2) + iconv.readAllStandardOutput());
 
-    // Converting again changes nothing; a UTF-8 file with its signature is
-    // decoded as UTF-8; an empty file gets only the mark; a missing file fails.
+    // Converting again changes nothing; a UTF-8 file, with its signature or
+    // without one, is decoded as UTF-8; an empty file gets only the mark; a
+    // missing file fails.
     const QByteArray converted = filetest::readWholeFile(path);
     EXPECT_TRUE(ConvertATextFileAnsiToUTF16(path, 0x0419));
     EXPECT_EQ(filetest::readWholeFile(path), converted);
     const QString utf8 = filetest::scratchFile(QStringLiteral("utf8.txt"), "\xEF\xBB\xBF\xC3\xA9t\xC3\xA9");
     ASSERT_TRUE(ConvertATextFileAnsiToUTF16(utf8, 0x0409));
     EXPECT_EQ(filetest::readWholeFile(utf8), QByteArray("\xFF\xFE", 2) + utf16le(QStringLiteral("\u00E9t\u00E9")));
+    const QString russian = QStringLiteral("\u041F\u0440\u0438\u0432\u0435\u0442");
+    const QString unsignedUtf8 = filetest::scratchFile(QStringLiteral("utf8-unsigned.txt"), russian.toUtf8());
+    ASSERT_TRUE(ConvertATextFileAnsiToUTF16(unsignedUtf8, 0x0419));
+    EXPECT_EQ(filetest::readWholeFile(unsignedUtf8), QByteArray("\xFF\xFE", 2) + utf16le(russian));
     const QString empty = filetest::scratchFile(QStringLiteral("empty.txt"), QByteArray());
     ASSERT_TRUE(ConvertATextFileAnsiToUTF16(empty, 0x0409));
     EXPECT_EQ(filetest::readWholeFile(empty), QByteArray("\xFF\xFE", 2));
