@@ -8,40 +8,72 @@ function(qv_folder_sources out dir)
   set(${out} ${_src} PARENT_SCOPE)
 endfunction()
 
-# qv_library(<target> <SHARED|STATIC> LIBS <libs...>)
+# Precompiled headers: the Qt and standard headers most units include,
+# parsed once per target instead of once per unit. QV_PCH_CORE suits a
+# target that links Qt Core only, QV_PCH_GUI one that also links Gui,
+# QV_PCH_WIDGETS one that links Widgets; the tests add GoogleTest.
+set(QV_PCH_CORE <QString> <QStringList> <QByteArray> <QList> <QHash> <QMap> <QFile>
+    <QDir> <QFileInfo> <QObject> <QDateTime> <QElapsedTimer> <QCoreApplication>
+    <algorithm> <array> <cstring> <functional> <memory> <string> <vector>)
+set(QV_PCH_GUI ${QV_PCH_CORE} <QColor> <QFont> <QImage> <QPainter>)
+set(QV_PCH_WIDGETS ${QV_PCH_GUI} <QWidget> <QApplication> <QDialog> <QLabel> <QPushButton>
+    <QLineEdit> <QComboBox> <QCheckBox> <QSpinBox> <QGroupBox> <QListWidget>
+    <QVBoxLayout> <QHBoxLayout>)
+set(QV_PCH_TESTS ${QV_PCH_WIDGETS} <QProcess> <gtest/gtest.h>)
+
+# qv_library(<target> <SHARED|STATIC> LIBS <libs...> [PCH <headers...>])
 function(qv_library target kind)
-  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "LIBS;PCH" ${ARGN})
   qv_folder_sources(src ${CMAKE_CURRENT_SOURCE_DIR})
   add_library(${target} ${kind} ${src})
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${A_LIBS})
-  target_compile_definitions(${target} PRIVATE QV_DATA_DIR_BUILD="${QV_DATA_DIR}")
+  if(A_PCH)
+    target_precompile_headers(${target} PRIVATE ${A_PCH})
+  endif()
   if(kind STREQUAL "SHARED")
     install(TARGETS ${target} LIBRARY DESTINATION lib)
   endif()
 endfunction()
 
+# The tests' own units are compiled for a short build rather than for speed
+# (-O1; QV_TEST_COMPILE_OPTIONS), whatever the build type does for the
+# libraries and programs they test.
+set(QV_TEST_COMPILE_OPTIONS -O1 CACHE STRING "Extra compile options of the tests' own units")
+function(qv_test_flags target)
+  target_compile_options(${target} PRIVATE ${QV_TEST_COMPILE_OPTIONS})
+endfunction()
+
 # qv_test_folder(<label> LIBS <libs...>)
 # Every tests/<label>/test_*.cpp becomes one test program <label>_<name>,
 # run by CTest under the label of its folder. The target tests_<label>
-# builds only the test programs of that folder.
+# builds only the test programs of that folder. The folder's helper_* units
+# are built once, into <label>_common, which also makes the precompiled
+# header every program of the folder reuses (they share its flags).
 function(qv_test_folder label)
   cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
   add_custom_target(tests_${label})
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
   file(GLOB _helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/helper_*.cpp
                                        ${CMAKE_CURRENT_SOURCE_DIR}/helper_*.h)
+  add_library(${label}_common STATIC ${CMAKE_SOURCE_DIR}/tests/common/pch_anchor.cpp ${_helpers})
+  target_include_directories(${label}_common PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${label}_common PUBLIC qvtest_main ${A_LIBS})
+  target_precompile_headers(${label}_common PRIVATE ${QV_PCH_TESTS})
+  qv_test_flags(${label}_common)
   foreach(t ${_tests})
     get_filename_component(n ${t} NAME_WE)
     string(REGEX REPLACE "^test_" "" n ${n})
     set(exe ${label}_${n})
-    add_executable(${exe} ${t} ${_helpers})
+    add_executable(${exe} ${t})
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-    target_link_libraries(${exe} PRIVATE qvtest_main ${A_LIBS})
+    target_link_libraries(${exe} PRIVATE ${label}_common)
+    target_precompile_headers(${exe} REUSE_FROM ${label}_common)
+    qv_test_flags(${exe})
     add_dependencies(tests_${label} ${exe})
     add_test(NAME ${exe} COMMAND ${exe})
-    set_tests_properties(${exe} PROPERTIES LABELS ${label} TIMEOUT 300
+    # 77: the program ran, but a test of it was skipped (qv_test_main.cpp).
+    set_tests_properties(${exe} PROPERTIES LABELS ${label} TIMEOUT 300 SKIP_RETURN_CODE 77
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;QV_BIN_DIR=${CMAKE_BINARY_DIR}/bin;QV_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/tests")
   endforeach()
 endfunction()
@@ -51,4 +83,5 @@ function(qv_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(bench_${name} ${A_SOURCES})
   target_link_libraries(bench_${name} PRIVATE benchmark::benchmark ${A_LIBS})
+  add_dependencies(benchmarks bench_${name})
 endfunction()
