@@ -11,7 +11,6 @@
 #include "qvtest.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -26,17 +25,7 @@ namespace {
 constexpr quint8 kGlyphTally = 13;
 constexpr quint8 kThisTest = 21;
 
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        Mykpsmall::MyWaitProcess(50);
-    }
-    return true;
-}
+using qvtest::waitFor;
 
 qint64 controllerPid()
 {
