@@ -1,12 +1,8 @@
 # Helpers shared by every folder of the tree.
 #
-# Each library folder lists its own sources by globbing the folder, so that
-# adding a unit means adding its .h/.cpp pair and nothing else.
-
-function(qv_folder_sources out dir)
-  file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
-  set(${out} ${_src} PARENT_SCOPE)
-endfunction()
+# Each library lists its sources by name: a new unit is added to its
+# folder's CMakeLists.txt. A library another one links is PUBLIC only when
+# a header of the linking library includes one of it; otherwise PRIVATE.
 
 # Precompiled headers: the Qt and standard headers most units include,
 # parsed once per target instead of once per unit. QV_PCH_CORE suits a
@@ -21,13 +17,13 @@ set(QV_PCH_WIDGETS ${QV_PCH_GUI} <QWidget> <QApplication> <QDialog> <QLabel> <QP
     <QVBoxLayout> <QHBoxLayout>)
 set(QV_PCH_TESTS ${QV_PCH_WIDGETS} <QProcess> <gtest/gtest.h>)
 
-# qv_library(<target> <SHARED|STATIC> LIBS <libs...> [PCH <headers...>])
+# qv_library(<target> <SHARED|STATIC> SOURCES <files...>
+#            [PUBLIC <libs...>] [PRIVATE <libs...>] [PCH <headers...>])
 function(qv_library target kind)
-  cmake_parse_arguments(A "" "" "LIBS;PCH" ${ARGN})
-  qv_folder_sources(src ${CMAKE_CURRENT_SOURCE_DIR})
-  add_library(${target} ${kind} ${src})
+  cmake_parse_arguments(A "" "" "SOURCES;PUBLIC;PRIVATE;PCH" ${ARGN})
+  add_library(${target} ${kind} ${A_SOURCES})
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC ${A_LIBS})
+  target_link_libraries(${target} PUBLIC ${A_PUBLIC} PRIVATE ${A_PRIVATE})
   if(A_PCH)
     target_precompile_headers(${target} PRIVATE ${A_PCH})
   endif()
