@@ -99,6 +99,8 @@ protected:
 private:
     int tabOf(int pageIndex) const;
     void ensurePage(int tab);
+    // The routines this window hands each page it makes.
+    settings_page::TPageHost pageHost();
     quint8 ftool_which_called = 3;
     // The pages made so far (a page is made when its tab is first shown).
     std::array<settings_page::SettingsPage *, settings_page_registry::SettingsPageCount> pages{};
