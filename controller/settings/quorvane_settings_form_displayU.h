@@ -6,6 +6,7 @@
 // applies nothing; every time the window is shown the opened pages reload
 // from the shared state, so a cancelled edit never reaches a later OK.
 
+#include "settings_page.h"
 #include "settings_page_registry.h"
 
 #include <QDialog>
