@@ -5,6 +5,8 @@
 // event loop itself through MyYieldProcess and watches panic_mode; nothing
 // starts a thread or a timer of its own.
 
+#include "qvreentry.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -34,50 +36,6 @@ extern TYieldProc AYieldProcessProc;
 // an event arrives or maxMs pass, handles what came, then runs a pass of
 // MyYieldProcess. A loop of these does not keep a processor busy.
 void MyWaitProcess(int maxMs = 20);
-
-// Re-entry guard for every entry point that waits or yields. Running the
-// event loop lets the user (or another program) call the same handler again
-// while it works; a TReentryFlag per entry point and a TReentryGuard on the
-// stack turn that second call away:
-//
-//     static TReentryFlag busy;          // or a member of the owner
-//     TReentryGuard guard(busy);
-//     if (!guard.entered())
-//         return;                        // already running further up
-//
-// The flag is released when the guard that took it leaves scope, whatever
-// way it leaves (return or exception).
-class TReentryFlag {
-public:
-    bool busy() const { return m_busy; }
-
-private:
-    friend class TReentryGuard;
-    bool m_busy = false;
-};
-
-class TReentryGuard {
-public:
-    explicit TReentryGuard(TReentryFlag &flag) : m_flag(flag), m_entered(!flag.m_busy)
-    {
-        if (m_entered)
-            m_flag.m_busy = true;
-    }
-    ~TReentryGuard()
-    {
-        if (m_entered)
-            m_flag.m_busy = false;
-    }
-    TReentryGuard(const TReentryGuard &) = delete;
-    TReentryGuard &operator=(const TReentryGuard &) = delete;
-
-    // False when the flag was already held: the caller must not go on.
-    bool entered() const { return m_entered; }
-
-private:
-    TReentryFlag &m_flag;
-    bool m_entered;
-};
 
 // Forces the next MyYieldProcess to run a pass even within 20 ms.
 void ResetYieldThrottle();

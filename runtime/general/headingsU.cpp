@@ -127,10 +127,7 @@ void deriveTexts(Wdef::grid_head_type32 &d, int readSoFar)
 
 }  // namespace
 
-EHeadingsError::EHeadingsError(const QString &text)
-    : std::runtime_error(text.toStdString()), FText(text)
-{
-}
+EHeadingsError::EHeadingsError(const QString &text) : EQvError(text) {}
 
 std::unique_ptr<TGridHeaderHolder> TGridHeaderHolder::CreateBlank()
 {

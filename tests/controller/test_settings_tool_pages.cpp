@@ -8,6 +8,7 @@
 #include "File_utils.h"
 #include "Lemmastopmatchtypes.h"
 #include "List_settingsU.h"
+#include "Mykpsmall.h"
 #include "QV5QuorvaneLemmatiser.h"
 #include "Shellvar.h"
 #include "Tag_settingsU.h"
@@ -288,6 +289,35 @@ TEST_F(ToolPages, ListsLoadedOnThePageReachATheToolAndLeaveOnClear)
     EXPECT_EQ(Lemmastopmatchtypes::TakeFileReloads()[L::lkLemma], 2);
     lists.ButtonLoadClick(8);
     EXPECT_EQ(lists.LoadButton(8)->text(), QStringLiteral("Load")) << "an empty edit loads nothing";
+}
+
+// A press of a Load button yields only while it holds its guard: a press
+// that comes in through any of its yields is turned away, and none clears
+// the list the first press loaded.
+TEST_F(ToolPages, PressThroughALoadsYieldsIsTurnedAway)
+{
+    TFormListSettings lists;
+    lists.FileEdit(7)->setText(writeFile(QStringLiteral("stop words.txt"), "the\r\na\r\n"));
+    const Mykpsmall::TYieldProc normal = Mykpsmall::AYieldProcessProc;
+    bool inside = false;
+    int presses = 0;
+    Mykpsmall::AYieldProcessProc = [&] {
+        normal();
+        if (!inside) {
+            inside = true;
+            ++presses;
+            lists.ButtonLoadClick(7);
+            inside = false;
+        }
+        Mykpsmall::ResetYieldThrottle();  // every later yield runs a pass, and so a press
+    };
+    closeNextModal();
+    lists.ButtonLoadClick(7);
+    Mykpsmall::AYieldProcessProc = normal;
+    EXPECT_GT(presses, 0);
+    EXPECT_EQ(lists.LoadButton(7)->text(), QStringLiteral("(2) Clear"));
+    EXPECT_EQ(L::StopListWordsCount(0), 2);
+    EXPECT_TRUE(VEDRIX5::GetLemmaMatchStopWanted(0, L::lkStop));
 }
 
 // The relation choices load and clear their list as the List page does its
