@@ -27,7 +27,7 @@ build_packages=(
 # Independent judges: programs and modules, not written by us, that read
 # what we write or write what we read.
 judge_packages=(
-  python3 python3-xlrd python3-olefile python3-msoffcrypto-tool
+  python3 python3-xlrd python3-olefile python3-msoffcrypto-tool python3-xlwt
   libspreadsheet-writeexcel-perl libole-storage-lite-perl
   libxml2-utils poppler-utils unzip zip sox icu-devtools file libc-bin
   # the desktop's file associations: entry validator, MIME tools, databases

@@ -95,10 +95,14 @@ bool TBIFFStream::ReadFromBlocks(quint8 *target, int count, int plainCount)
                 return false;
         }
         const int n = std::min(count - done, FBlockSize - FOffsetInBlock);
-        for (int i = 0; i < n; ++i) {
-            const bool plain = !FBIFF8Encryption || done + i < plainCount;
-            target[done + i] =
-                plain ? FRawBlock[FOffsetInBlock + i] : FCryptBlock[FOffsetInBlock + i];
+        if (!FBIFF8Encryption) {
+            std::memcpy(target + done, FRawBlock + FOffsetInBlock, size_t(n));
+        } else {
+            for (int i = 0; i < n; ++i) {
+                const bool plain = done + i < plainCount;
+                target[done + i] =
+                    plain ? FRawBlock[FOffsetInBlock + i] : FCryptBlock[FOffsetInBlock + i];
+            }
         }
         done += n;
         FOffsetInBlock += n;

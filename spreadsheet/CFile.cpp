@@ -66,6 +66,16 @@ ECFileError::ECFileError(TCFileErrorCode code, const QString &path, const QStrin
 {
 }
 
+ECFileError::ECFileError(TCFileErrorCode code, const QString &message, int)
+    : XLSBase::EXLSError(XLSBase::EXLS_FILEIO, message), FErrorCode(code)
+{
+}
+
+ECFileError ECFileError::Damaged(TCFileErrorCode code, const QString &path, const QString &reason)
+{
+    return ECFileError(code, QStringLiteral("%1 is no readable compound file: %2").arg(path, reason), 0);
+}
+
 void RequireSaveTarget(const QString &path, TCFileErrorCode code)
 {
     const QFileInfo info(path);
@@ -337,11 +347,14 @@ TCFile::~TCFile()
 void TCFile::OpenBytes(const QByteArray &bytes, TCFileErrorCode failure)
 {
     try {
-        const CFileFormat::TCFBEntry root = CFileFormat::ParseCompoundFile(bytes);
+        // The streams refer into the file's bytes where they can, which
+        // the file object keeps for them.
+        FFileBytes = bytes;
+        const CFileFormat::TCFBEntry root = CFileFormat::ParseCompoundFile(FFileBytes, true);
         FRoot->FillFromIStorage(root);
     } catch (const CFileFormat::ECFBFormatError &e) {
-        throw ECFileError(failure, FName.isEmpty() ? QStringLiteral("the stream") : FName,
-                          e.Message());
+        throw ECFileError::Damaged(failure, FName.isEmpty() ? QStringLiteral("the stream") : FName,
+                                   e.Message());
     }
 }
 
@@ -369,8 +382,10 @@ void TCFile::ReadLockBytesFromStream(QIODevice *stream)
         return;
     FLockBytes.clear();
     if (!stream->isSequential()) {
+        // Its size is known: read in one piece of that size.
         stream->seek(0);
-        FLockBytes.reserve(stream->size());
+        FLockBytes = stream->readAll();
+        return;
     }
     for (;;) {
         const QByteArray chunk = stream->read(ChunkSize);

@@ -49,9 +49,14 @@ class ECFileError : public XLSBase::EXLSError {
 public:
     explicit ECFileError(TCFileErrorCode code);
     ECFileError(TCFileErrorCode code, const QString &path, const QString &reason);
+    // The file or stream at path opened but holds no compound file that can
+    // be read (its signature, sectors or directory): the message names it
+    // and says what is wrong.
+    static ECFileError Damaged(TCFileErrorCode code, const QString &path, const QString &reason);
     TCFileErrorCode ErrorCode() const { return FErrorCode; }
 
 private:
+    ECFileError(TCFileErrorCode code, const QString &message, int);
     TCFileErrorCode FErrorCode;
 };
 
@@ -189,6 +194,9 @@ private:
     QString FName;
     std::unique_ptr<TCFileStorage> FRoot;
     QByteArray FLockBytes;
+    // The bytes the file was opened from; streams read from it refer into
+    // them until they are written.
+    QByteArray FFileBytes;
     bool FInMemory = false;
     bool FReadOnly = false;
     bool FDirty = false;

@@ -5,6 +5,7 @@
 #include <QBuffer>
 
 #include <algorithm>
+#include <cstring>
 
 namespace CFileFormat {
 
@@ -47,7 +48,7 @@ qint64 CeilDiv(qint64 a, qint64 b)
 
 class TParser {
 public:
-    explicit TParser(const QByteArray &file) : FFile(file) {}
+    TParser(const QByteArray &file, bool shareFileBytes) : FFile(file), FShare(shareFileBytes) {}
     TCFBEntry Run();
 
 private:
@@ -74,6 +75,7 @@ private:
     void FillStorage(TCFBEntry &storage, quint32 childTop, int depth);
 
     const QByteArray &FFile;
+    bool FShare;
     int FMajor = 3;
     qint64 FSectorSize = 512;
     quint32 FSectorCount = 0;
@@ -197,13 +199,14 @@ std::vector<quint32> TParser::Chain(quint32 start, const std::vector<quint32> &f
 
 QByteArray TParser::ChainData(const std::vector<quint32> &chain) const
 {
-    QByteArray data;
-    data.reserve(qint64(chain.size()) * FSectorSize);
+    // Sectors past the end of a cut file read as zeros.
+    QByteArray data(qint64(chain.size()) * FSectorSize, '\0');
+    char *to = data.data();
     for (quint32 s : chain) {
         const qint64 offset = (qint64(s) + 1) * FSectorSize;
         const qint64 have = std::max<qint64>(0, std::min(FSectorSize, FFile.size() - offset));
-        data.append(FFile.constData() + offset, have);
-        data.append(FSectorSize - have, '\0');
+        std::memcpy(to, FFile.constData() + offset, size_t(have));
+        to += FSectorSize;
     }
     return data;
 }
@@ -283,6 +286,11 @@ QByteArray TParser::StreamData(const TDirEntry &entry)
     const std::vector<quint32> chain = Chain(entry.Start, FFat, FUsed);
     if (qint64(chain.size()) * FSectorSize < size)
         Fail("a stream is shorter than its size");
+    const qint64 offset = (qint64(chain.front()) + 1) * FSectorSize;
+    if (FShare && offset + size <= FFile.size() &&
+        std::adjacent_find(chain.begin(), chain.end(),
+                           [](quint32 a, quint32 b) { return b != a + 1; }) == chain.end())
+        return QByteArray::fromRawData(FFile.constData() + offset, size);
     QByteArray data = ChainData(chain);
     data.truncate(size);
     return data;
@@ -640,9 +648,9 @@ bool WriteAll(QIODevice &device, const char *data, qint64 size)
     return true;
 }
 
-TCFBEntry ParseCompoundFile(const QByteArray &file)
+TCFBEntry ParseCompoundFile(const QByteArray &file, bool shareFileBytes)
 {
-    return TParser(file).Run();
+    return TParser(file, shareFileBytes).Run();
 }
 
 QByteArray BuildCompoundFile(const TCFBEntry &root)

@@ -53,7 +53,10 @@ public:
 // The whole tree of a compound file. Children come in the order of their
 // directory tree (the format's name order). Elements that are neither
 // storages nor streams are skipped. Throws ECFBFormatError.
-TCFBEntry ParseCompoundFile(const QByteArray &file);
+// With shareFileBytes, the data of a stream whose sectors follow one
+// another in the file is not copied but refers into file's bytes: the
+// caller keeps file (unchanged) for as long as the entries and their data.
+TCFBEntry ParseCompoundFile(const QByteArray &file, bool shareFileBytes = false);
 
 // A version 3 compound file holding root's children. Names must be valid
 // (IsValidName) and unique among their siblings (CompareNames).

@@ -92,6 +92,10 @@ private:
 constexpr int MaxRow = 65535;
 constexpr int MaxColumn = 255;
 
+// The most sheets a workbook holds: a sheet's index in a reference to it
+// is a signed 16-bit number in the format.
+constexpr int MaxSheets = 32767;
+
 inline bool IsValidRow(qint64 row) { return row >= 0 && row <= MaxRow; }
 inline bool IsValidColumn(qint64 column) { return column >= 0 && column <= MaxColumn; }
 // Raise EXLSError EXLS_BADROWCOL naming what (and the value) when the whole

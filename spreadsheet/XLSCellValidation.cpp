@@ -44,16 +44,15 @@ void WriteText(TEasyStream &s, const QString &text)
     s.WriteBytes(XLSBase::WideToBytes(text));
 }
 
+// A text of the record: its character count, its flags byte (there also
+// for an empty text), its characters.
 QString ReadText(TEasyStream &s)
 {
     quint16 count = 0;
     quint8 flag = 0;
-    if (!s.ReadWord(count))
-        BadRecord();
-    if (count == 0)
-        return QString();
     QByteArray bytes;
-    if (!s.ReadByte(flag) || !s.ReadString(bytes, (flag & 0x01) ? 2 * qint64(count) : count))
+    if (!s.ReadWord(count) || !s.ReadByte(flag) ||
+        !s.ReadString(bytes, (flag & 0x01) ? 2 * qint64(count) : count))
         BadRecord();
     if (flag & 0x01)
         return XLSBase::BytesToWide(bytes);
@@ -298,7 +297,7 @@ void ParseValidationData(const QByteArray &Data, TCellValidation &V, XLSFormulaD
     TCellValidationType type = Types[options & 0x07];
     if (type == cvtInList && (options & dvExplicitList))
         type = cvtInExplicitList;
-    V.SetValidationType(type);
+    V.FValidationType = type;
     const quint32 style = (options >> 4) & 0x03;
     V.SetErrorStyle(style == 1 ? cveWarning : style == 2 ? cveInfo : cveStop);
     V.SetValidationOperation(TCellValidationOperation(cvoBetween + ((options >> 20) & 0x07)));
@@ -307,10 +306,10 @@ void ParseValidationData(const QByteArray &Data, TCellValidation &V, XLSFormulaD
     V.SetShowInputMessage(options & dvShowInput);
     V.SetShowErrorMessage(options & dvShowError);
 
-    V.SetInputTitle(ReadText(s));
-    V.SetErrorTitle(ReadText(s));
-    V.SetInputMessage(ReadText(s));
-    V.SetErrorMessage(ReadText(s));
+    V.FInputTitle = ReadText(s);
+    V.FErrorTitle = ReadText(s);
+    V.FInputMessage = ReadText(s);
+    V.FErrorMessage = ReadText(s);
 
     QByteArray formulas[2];
     for (QByteArray &f : formulas) {
@@ -352,8 +351,8 @@ void ParseValidationData(const QByteArray &Data, TCellValidation &V, XLSFormulaD
         if (type == cvtInExplicitList)
             expressions[i] = ExplicitListText(expressions[i]);
     }
-    V.SetExpression1(expressions[0]);
-    V.SetExpression2(expressions[1]);
+    V.FExpression1 = expressions[0];
+    V.FExpression2 = expressions[1];
 }
 
 }  // namespace XLSCellValidation

@@ -97,6 +97,10 @@ public:
     const TRangeRects &Rects() const { return FRects; }
 
 private:
+    // A rule read from a file keeps its texts whatever their length.
+    friend void ParseValidationData(const QByteArray &Data, TCellValidation &V,
+                                    XLSFormulaDecoder::TPtgParser &Decoder,
+                                    bool RaiseErrorOnReadUnknownFormula, int SheetIndex);
     // Takes v into field unless it is longer than most (EXLSError naming it).
     static void SetText(QString &field, const QString &v, int most, const char *what);
     // Raises EXLSError EXLS_VALUETOOLONG naming the list when a rule of
@@ -169,10 +173,11 @@ private:
 // top-left cell of its first area. Compiling failures raise EXLS_BADFORMULA.
 QByteArray CompileValidationData(const TCellValidation &V, XLSFormula::TXLSFormulaParser &Parser);
 
-// Fills a rule from a DV record body of a sheet. A formula that cannot be
-// decoded leaves its expression empty, or raises EXLS_UNKNOWNFORMULA when
-// RaiseErrorOnReadUnknownFormula is set; a body shorter than its parts say
-// raises EXLS_BADCELLPROPERTY.
+// Fills a rule from a DV record body of a sheet, its texts and lists as the
+// file holds them, also where they are longer than the setters take. A
+// formula that cannot be decoded leaves its expression empty, or raises
+// EXLS_UNKNOWNFORMULA when RaiseErrorOnReadUnknownFormula is set; a body
+// shorter than its parts say raises EXLS_BADCELLPROPERTY.
 void ParseValidationData(const QByteArray &Data, TCellValidation &V, XLSFormulaDecoder::TPtgParser &Decoder,
                          bool RaiseErrorOnReadUnknownFormula, int SheetIndex);
 

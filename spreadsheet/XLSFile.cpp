@@ -1,5 +1,7 @@
 #include "XLSFile.h"
 
+#include "qvcodepages.h"
+
 #include "XLSReader.h"
 #include "XLSWorkbook.h"
 #include "XLSWriter.h"
@@ -15,6 +17,8 @@ TXLSFile::TXLSFile()
     FReaderOptions.ReadFormulas = true;
     FReaderOptions.RaiseErrorOnReadUnknownFormula = false;
     FReaderOptions.ReadDrawings = true;
+    // A new file front takes the system's ANSI code page.
+    FWorkbook->Settings().CodePage = qvcodepages::AnsiCodePage();
 }
 
 TXLSFile::~TXLSFile() = default;
@@ -60,6 +64,7 @@ void TXLSFile::OpenProtectedFile(const QString &AFileName, const QString &APassw
 {
     XLSReader::TXLSReader reader(this);
     reader.OnProgress = OnProgress;
+    reader.OnMessage = OnMessage;
     reader.ReadFromFile(AFileName, APassword, FReaderOptions);
     FDataFromFile = true;
 }
@@ -72,6 +77,7 @@ void TXLSFile::OpenProtectedStream(QIODevice *AStream, const QString &APassword)
         return;
     XLSReader::TXLSReader reader(this);
     reader.OnProgress = OnProgress;
+    reader.OnMessage = OnMessage;
     reader.ReadFromStream(AStream, APassword, FReaderOptions);
     FDataFromFile = true;
 }

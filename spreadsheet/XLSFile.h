@@ -4,6 +4,7 @@
 // (code page and list separator), and saves the workbook as a BIFF8 file
 // and opens one.
 
+#include "Mykpsmall.h"
 #include "XLSBase.h"
 
 #include <QString>
@@ -30,6 +31,9 @@ public:
     bool DataFromFile() const { return FDataFromFile; }
 
     XLSBase::TProgressEvent OnProgress;
+    // Told once after an open that left records out (which, and why); the
+    // workbook holds the rest. Unassigned, nothing is told.
+    Mykpsmall::TMessageEvent OnMessage;
 
     bool ReadEmptyCells() const { return FReaderOptions.ReadEmptyCells; }
     void SetReadEmptyCells(bool v) { FReaderOptions.ReadEmptyCells = v; }
@@ -46,7 +50,8 @@ public:
     const XLSBase::TReaderOptions &ReaderOptions() const { return FReaderOptions; }
 
     // The code page of every conversion between the workbook's byte text
-    // and wide text; this workbook's own, other workbooks keep theirs.
+    // and wide text; this workbook's own, other workbooks keep theirs. A new
+    // file front starts with the system's ANSI code page.
     int CodePage() const;
     void SetCodePage(int value);
     // The separator of the workbook's range lists; its own, like the code

@@ -2,6 +2,7 @@
 
 #include "XLSBase.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -30,13 +31,18 @@ const std::array<quint32, 256> &crcTable()
 
 }  // namespace
 
+namespace {
+// The buckets of a new or cleared table.
+constexpr qint64 InitialBuckets = 16;
+}  // namespace
+
 TCustomHashTable::TCustomHashTable(qint64 AHTableSize, TItemGetKeyProc AOnItemKey)
     : FHTableSize(AHTableSize), FOnGetKey(std::move(AOnItemKey))
 {
     if (AHTableSize <= 0)
         throw XLSBase::EXLSError::CreateFmt(XLSBase::EXLS_BADARGUMENT,
                                             QStringLiteral("hash table size %1").arg(AHTableSize));
-    FBuckets.resize(size_t(AHTableSize));
+    FBuckets.resize(size_t(std::min(AHTableSize, InitialBuckets)));
 }
 
 TCustomHashTable::~TCustomHashTable() = default;
@@ -48,7 +54,7 @@ qint64 TCustomHashTable::BucketOf(const QByteArray &key) const
     quint32 crc = 0x0FFFFFFFu;
     for (char ch : key)
         crc = t[(crc ^ static_cast<unsigned char>(ch)) & 0xFF] ^ (crc >> 8);
-    return qint64(crc % quint64(FHTableSize));
+    return qint64(crc % quint64(FBuckets.size()));
 }
 
 QByteArray TCustomHashTable::KeyOfItem(void *item)
@@ -74,25 +80,47 @@ void *TCustomHashTable::ItemByKey(const QByteArray &key)
     return nullptr;
 }
 
-void TCustomHashTable::Add(void *item)
+void TCustomHashTable::Insert(void *entry, const QByteArray &key)
 {
-    auto &bucket = FBuckets[size_t(BucketOf(KeyOfItem(item)))];
+    auto &bucket = FBuckets[size_t(BucketOf(key))];
     if (!bucket)
         bucket = std::make_unique<QList<void *>>();
-    bucket->append(item);
+    bucket->append(entry);
+}
+
+void TCustomHashTable::Grow()
+{
+    std::vector<std::unique_ptr<QList<void *>>> old(
+        size_t(std::min(FHTableSize, BucketCount() * 2)));
+    old.swap(FBuckets);
+    // Equal keys share an old bucket in the order they came, and keep that
+    // order in their new one.
+    for (const auto &bucket : old)
+        if (bucket)
+            for (void *entry : *bucket)
+                Insert(entry, KeyOfItem(entry));
+}
+
+void TCustomHashTable::Add(void *item)
+{
+    if (FCount >= BucketCount() && BucketCount() < FHTableSize)
+        Grow();
+    Insert(item, KeyOfItem(item));
+    ++FCount;
 }
 
 void TCustomHashTable::UnhashItem(void *item, const QByteArray &key)
 {
     QList<void *> *bucket = FBuckets[size_t(BucketOf(key))].get();
-    if (bucket)
-        bucket->removeOne(item);
+    if (bucket && bucket->removeOne(item))
+        --FCount;
 }
 
 void TCustomHashTable::ClearBuckets()
 {
-    for (auto &b : FBuckets)
-        b.reset();
+    FBuckets.clear();
+    FBuckets.resize(size_t(std::min(FHTableSize, InitialBuckets)));
+    FCount = 0;
 }
 
 // ------------------------------------------------------------ THashedList

@@ -17,12 +17,15 @@ namespace XLSHash {
 // Gives the key of an item.
 using TItemGetKeyProc = std::function<void(void *item, QByteArray &key)>;
 
-// A fixed number of buckets, each created on first use, holding opaque
-// entries in insertion order. Lookups compare keys byte for byte; the first
-// inserted of equal keys wins.
+// Buckets, each created on first use, holding opaque entries in insertion
+// order. Lookups compare keys byte for byte; the first inserted of equal
+// keys wins. The table starts small and doubles its buckets as entries
+// come, up to the size it was made with, so that an empty table costs
+// next to nothing.
 class TCustomHashTable {
 public:
-    // A size of 0 throws EXLSError (EXLS_BADARGUMENT).
+    // At most AHTableSize buckets; a size of 0 throws EXLSError
+    // (EXLS_BADARGUMENT).
     TCustomHashTable(qint64 AHTableSize, TItemGetKeyProc AOnItemKey);
     virtual ~TCustomHashTable();
     TCustomHashTable(const TCustomHashTable &) = delete;
@@ -38,21 +41,29 @@ public:
 
     // Whether the last ItemByKey found an entry.
     bool Found() const { return FFound; }
+    // The most buckets the table takes.
     qint64 HTableSize() const { return FHTableSize; }
-    // Drops every bucket.
+    // Drops every bucket (the table starts small again).
     void ClearBuckets();
 
 protected:
     qint64 BucketOf(const QByteArray &key) const;
     QList<void *> *Bucket(qint64 i) { return FBuckets[size_t(i)].get(); }
-    qint64 BucketCount() const { return FHTableSize; }
+    // The buckets in use now.
+    qint64 BucketCount() const { return qint64(FBuckets.size()); }
 
     qint64 FHTableSize;
     TItemGetKeyProc FOnGetKey;
     bool FFound = false;
 
 private:
+    // Puts entry into the bucket of key.
+    void Insert(void *entry, const QByteArray &key);
+    // Doubles the buckets (up to FHTableSize) and rehashes every entry.
+    void Grow();
+
     std::vector<std::unique_ptr<QList<void *>>> FBuckets;
+    qint64 FCount = 0;  // entries in all buckets
 };
 
 class THashTable : public TCustomHashTable {

@@ -48,6 +48,10 @@ public:
     // A run of n items (1..MaxRun), their contents unset.
     T *Take(size_t n)
     {
+        // The lists of runs given back are made with the first run taken:
+        // a pool never used costs a few words.
+        if (!FReturned)
+            FReturned = std::make_unique<T *[]>(MaxRun + 1);
         if (T *run = FReturned[n]) {
             FReturned[n] = NextOf(run);
             return run;
@@ -91,7 +95,7 @@ private:
     std::vector<std::unique_ptr<T, TFree>> FBlocks;
     T *FNext = nullptr;
     size_t FLeft = 0;  // items left in the last block
-    T *FReturned[MaxRun + 1] = {};  // the runs given back, a list per size
+    std::unique_ptr<T *[]> FReturned;  // the runs given back, a list per size
 };
 
 }  // namespace XLSLargeMemory

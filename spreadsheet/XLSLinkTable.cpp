@@ -224,17 +224,18 @@ QString DecodeDocumentName(const QString &name, bool eightBit)
 
 quint16 TXLSLinkDocument::AddSheetName(const QString &name)
 {
-    const qsizetype i = FSheetNames.indexOf(name);
-    if (i >= 0)
-        return quint16(i);
+    const auto known = FSheetNameIndex.constFind(name);
+    if (known != FSheetNameIndex.constEnd())
+        return *known;
     FSheetNames.append(name);
-    return quint16(FSheetNames.size() - 1);
+    const quint16 index = quint16(FSheetNames.size() - 1);
+    FSheetNameIndex.insert(name, index);
+    return index;
 }
 
 quint16 TXLSLinkDocument::GetSheetIndex(const QString &name) const
 {
-    const qsizetype i = FSheetNames.indexOf(name);
-    return i < 0 ? NoIndex : quint16(i);
+    return FSheetNameIndex.value(name, NoIndex);
 }
 
 QString TXLSLinkDocument::GetSheetName(qint64 index) const { return FSheetNames.value(index); }
@@ -297,6 +298,7 @@ TXLSLinkName *TXLSLinkDocument::GetName(qint64 index) const
 void TXLSLinkDocument::ClearData()
 {
     FSheetNames.clear();
+    FSheetNameIndex.clear();
     FNames.clear();
     FDocumentName.clear();
     FIsLocal = false;

@@ -12,6 +12,7 @@
 #include "XLSRects.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -152,6 +153,7 @@ public:
 private:
     QString FDocumentName;
     QStringList FSheetNames;
+    QHash<QString, quint16> FSheetNameIndex;  // the first index of each name
     std::vector<std::unique_ptr<TXLSLinkName>> FNames;
     bool FIsLocal = false;
     bool FIsAddin = false;

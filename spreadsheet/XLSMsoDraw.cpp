@@ -745,7 +745,7 @@ void TMSOData::AddTextObjectData(const QByteArray &AData, int ANumber)
         if (AData.isEmpty())
             return;
         const QByteArray chars = AData.mid(1);
-        note->Text = AData[0] & 1 ? XLSBase::BytesToWide(chars) : XLSBase::CodePageToWide(chars);
+        note->Text = AData[0] & 1 ? XLSBase::BytesToWide(chars) : QString::fromLatin1(chars);
     } else {
         note->RichFormat = AData;
     }
@@ -780,7 +780,7 @@ void TMSOData::AddCommentData(int ASheetIndex, const QByteArray &AData)
     if (s.ReadWord(length) && s.ReadByte(flag)) {
         QByteArray chars;
         s.ReadString(chars, flag & 1 ? 2 * qint64(length) : length);
-        note->Author = flag & 1 ? XLSBase::BytesToWide(chars) : XLSBase::CodePageToWide(chars);
+        note->Author = flag & 1 ? XLSBase::BytesToWide(chars) : QString::fromLatin1(chars);
     }
 }
 

@@ -152,7 +152,8 @@ public:
     void AddMSODrawingGroupData(const QByteArray &AData);
     void AddMSODrawingData(int ASheetIndex, const QByteArray &AData);
     void AddDescribesObjectData(const QByteArray &AData);
-    // The CONTINUE records after a TXO: number 1 the text, 2 the runs.
+    // The CONTINUE records after a TXO: number 1 the text (a flags byte, 1
+    // for UTF-16LE or 0 for Latin-1, then the characters), 2 the runs.
     void AddTextObjectData(const QByteArray &AData, int ANumber);
     void AddCommentData(int ASheetIndex, const QByteArray &AData);
     void DeleteUnconfirmedShapes();

@@ -20,7 +20,10 @@
 #include "XLSWorkbook.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QStringList>
 
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -76,17 +79,22 @@ struct TXLSReader::TState {
     int Row = -1, Column = -1, XFIndex = -1;  // the pending string cell
 
     int CacheXFIndex = -1;
-    QString CacheBaseValueType;
+    bool CacheXFIsDate = false;
 
-    std::vector<QByteArray> SST;       // flag byte (1 UTF-16LE, 0 8-bit), then the characters
+    // The shared strings, each by its index in the workbook's cell texts.
+    std::vector<quint32> SST;
     std::vector<QByteArray> Formulas;  // 2 option bytes, then the tokens
     std::unique_ptr<XLSFormulaDecoder::TPtgParser> PtgParser;
     std::unique_ptr<XLSMsoDraw::TMSOData> MSOData;
     bool DrawingsBroken = false;
 
     bool WindowFrozen = false;  // of the sheet being read
-    // Per sheet, the cells already inside a merged area (a bit per cell).
-    std::vector<std::vector<quint64>> MergedCells;
+    // Per sheet, the cells already inside a merged area: a bit per cell
+    // of each row that has one, so that a sheet with few merged cells
+    // costs little.
+    std::vector<QHash<quint16, std::array<quint64, (XLSBase::MaxColumn + 1) / 64>>> MergedCells;
+    // The records left out, each as "record at offset n: why".
+    QStringList Skipped;
     qint64 MergedCellsLeft = MergedCellsBudget;
     qint64 HyperlinkVisitsLeft = HyperlinkVisitBudget;
 };
@@ -97,6 +105,30 @@ TXLSReader::TXLSReader(XLSFile::TXLSFile *AXLSFile)
 }
 
 TXLSReader::~TXLSReader() = default;
+
+void TXLSReader::SkipRecord(const QString &why)
+{
+    S->Skipped << QStringLiteral("%1 at offset %2: %3")
+                      .arg(RecordName(S->Record->RecNum))
+                      .arg(S->StreamOffset - 4 - S->Record->Size)
+                      .arg(why);
+}
+
+void TXLSReader::WarnSkipped()
+{
+    if (S->Skipped.isEmpty() || !OnMessage)
+        return;
+    constexpr int Listed = 10;
+    QString text = QStringLiteral("%1 record(s) of %2 could not be read and were left out:")
+                       .arg(S->Skipped.size())
+                       .arg(FSourceName.isEmpty() ? QStringLiteral("the workbook")
+                                                  : QStringLiteral("\"%1\"").arg(FSourceName));
+    for (qsizetype i = 0; i < S->Skipped.size() && i < Listed; ++i)
+        text += QLatin1Char('\n') + S->Skipped[i];
+    if (S->Skipped.size() > Listed)
+        text += QStringLiteral("\n...");
+    OnMessage(text, QStringLiteral("Reading workbook"), Mykpsmall::MB_OK | Mykpsmall::MB_ICONEXCLAMATION);
+}
 
 void TXLSReader::Fail(const QString &what) const
 {
@@ -110,6 +142,7 @@ void TXLSReader::Fail(const QString &what) const
 void TXLSReader::ReadFromFile(const QString &AFileName, const QString &APassword,
                               const XLSBase::TReaderOptions &AOptions)
 {
+    FSourceName = AFileName;
     ReadGuarded(APassword, AOptions, [&] { return CFile::TCFile(CFile::cfCreateFromFile, AFileName); });
 }
 
@@ -118,6 +151,7 @@ void TXLSReader::ReadFromStream(QIODevice *AStream, const QString &APassword,
 {
     if (!AStream)
         return;
+    FSourceName.clear();
     ReadGuarded(APassword, AOptions, [&] { return CFile::TCFile(AStream); });
 }
 
@@ -193,6 +227,7 @@ void TXLSReader::Read(CFile::TCFile &file)
     ReadStream();
     Finish();
     FWorkbook->SetProcessingState(XLSBase::psDataFromFile);
+    WarnSkipped();
     S.reset();
 }
 
@@ -444,7 +479,7 @@ void TXLSReader::ReadEOF()
 
 void TXLSReader::ReadBoundSheet()
 {
-    TRecordData d(rnBOUNDSHEET, S->Record->Data().Data(), 0, FWorkbook->Settings().CodePage);
+    TRecordData d(rnBOUNDSHEET, S->Record->Data().Data());
     d.DWord();
     const quint16 options = d.Word();
     const QString name = d.String8();
@@ -491,7 +526,7 @@ void TXLSReader::ReadFont()
 
 void TXLSReader::ReadFormat()
 {
-    TRecordData d(rnFORMAT, S->Record->Data().Data(), 0, FWorkbook->Settings().CodePage);
+    TRecordData d(rnFORMAT, S->Record->Data().Data());
     const quint16 code = d.Word();
     FWorkbook->FormatStrings()->AddFormatAndIfmt(d.String16(), code);
 }
@@ -531,6 +566,7 @@ void TXLSReader::ReadPalette()
 void TXLSReader::ReadSST()
 {
     TRecordData d(rnSST, S->Record->Data().Data(), 8);
+    XLSWorkbook::TCellTexts &texts = *FWorkbook->CommonCellData()->CellTexts;
     while (PeekContinue())
         d.AddContinue(S->Record->Data().Data());
     while (!d.AtEnd()) {
@@ -543,7 +579,7 @@ void TXLSReader::ReadSST()
         d.Chars(count, flags, bytes, wide);
         d.Skip(qint64(runs) * 4);
         d.Skip(extension);
-        S->SST.push_back(QByteArray(1, wide ? '\1' : '\0') + bytes);
+        S->SST.push_back(texts.Intern(CharsToWide(bytes, wide)));
     }
 }
 
@@ -587,29 +623,50 @@ void TXLSReader::ReadObj()
 
 void TXLSReader::ReadTxo()
 {
-    auto add = [this](int number) {
-        FeedDrawing([&] { S->MSOData->AddTextObjectData(S->Record->Data().Data(), number); });
-    };
-    add(0);
-    // The text, then its formatting runs; a third CONTINUE is drawing data.
-    for (int number = 1; number <= 3; ++number) {
+    const QByteArray body = S->Record->Data().Data();
+    FeedDrawing([&] { S->MSOData->AddTextObjectData(body, 0); });
+    LeBytes::TLeReader fields(body);
+    const qint64 textChars = body.size() >= 14 ? fields.U16At(10) : 0;
+    const qint64 runBytes = body.size() >= 14 ? fields.U16At(12) : 0;
+    // The text runs on over as many CONTINUE records as it needs, each
+    // opening with its own flags byte; the formatting runs follow in as many
+    // as they need. A CONTINUE after them is drawing data.
+    std::vector<QByteArray> text;
+    qint64 chars = 0;
+    while (chars < textChars) {
         if (!PeekContinue())
             return;
-        if (number == 3) {
-            S->Record->RecNum = rnMSODRAWING;
-            return;
-        }
-        add(number);
+        const QByteArray &piece = S->Record->Data().Data();
+        if (!piece.isEmpty())
+            chars += (piece.size() - 1) / ((piece[0] & 1) ? 2 : 1);
+        text.push_back(piece);
     }
+    if (!text.empty())
+        FeedDrawing([&] {
+            TRecordData d(rnCONTINUE, text.front());
+            for (size_t i = 1; i < text.size(); ++i)
+                d.AddContinue(text[i]);
+            QByteArray bytes;
+            bool wide = false;
+            d.Chars(quint32(textChars), d.Byte(), bytes, wide);
+            S->MSOData->AddTextObjectData(XLSBase::WideToFlaggedChars(CharsToWide(bytes, wide)), 1);
+        });
+    QByteArray runs;
+    while (runs.size() < runBytes) {
+        if (!PeekContinue())
+            return;
+        runs += S->Record->Data().Data();
+    }
+    if (runBytes > 0)
+        FeedDrawing([&] { S->MSOData->AddTextObjectData(runs, 2); });
+    if (PeekContinue())
+        S->Record->RecNum = rnMSODRAWING;
 }
 
 // ---------------------------------------------------------------- cells
 
-void TXLSReader::ApplyCellXF(TCell &cell, int x)
+bool TXLSReader::IsDateXF(int x)
 {
-    if (x < 0 || x >= FWorkbook->XFTable()->Count())
-        return;
-    cell.SetXFTableIndex(x);
     if (x != S->CacheXFIndex) {
         const XLSFormatStr::TNumberFormat format =
             FWorkbook->FormatStrings()->GetFormat(FWorkbook->XFTable()->GetItem(x).FormatIndex);
@@ -617,15 +674,20 @@ void TXLSReader::ApplyCellXF(TCell &cell, int x)
         if (kind.isEmpty())
             kind = XLSFormatStr::FormatStringKind(format.FormatString);
         S->CacheXFIndex = x;
-        S->CacheBaseValueType = kind;
+        S->CacheXFIsDate = kind == QLatin1String("date");
     }
-    if (S->CacheBaseValueType != QLatin1String("date") ||
-        XLSWorkbook::ValueKind(cell.Value()) != XLSWorkbook::TValueKind::Number)
-        return;
-    const double serial = cell.Value().toDouble();
+    return S->CacheXFIsDate;
+}
+
+QVariant TXLSReader::CellNumber(double serial, int x)
+{
+    if (x < 0 || x >= FWorkbook->XFTable()->Count() || !IsDateXF(x))
+        return serial;
+    // A number below 1 is a time of day or a duration (or the zero date),
+    // not a calendar day: its format shows it, the value stays the number.
     // Beyond the year 9999 of either date system a number stays a number.
-    if (!std::isfinite(serial) || serial < 0 || serial >= 2958466)
-        return;
+    if (!std::isfinite(serial) || serial < 1 || serial >= 2958466)
+        return serial;
     const qint64 days = qint64(std::floor(serial));
     QDate date;
     if (S->Date1904) {
@@ -638,29 +700,37 @@ void TXLSReader::ApplyCellXF(TCell &cell, int x)
     }
     const qint64 msecs = std::llround((serial - double(days)) * 86400000.0);
     if (msecs == 0)
-        cell.SetValue(date);
-    else
-        cell.SetValue(QDateTime(date, QTime(0, 0)).addMSecs(msecs));
+        return date;
+    return QDateTime(date, QTime(0, 0)).addMSecs(msecs);
+}
+
+void TXLSReader::ApplyCellXF(TCell &cell, int x)
+{
+    if (x < 0 || x >= FWorkbook->XFTable()->Count())
+        return;
+    cell.SetXFTableIndex(x);
+    if (XLSWorkbook::ValueKind(cell.Value()) == XLSWorkbook::TValueKind::Number)
+        cell.SetValue(CellNumber(cell.Value().toDouble(), x));
+}
+
+void TXLSReader::PutCell(quint16 row, quint16 col, const QVariant &value, int x)
+{
+    const bool known = x >= 0 && x < FWorkbook->XFTable()->Count();
+    Sheet().Cells()->SetCellValue(row, col, value, known ? x : -1);
 }
 
 void TXLSReader::ReadNumber()
 {
     TRecordData d(rnNUMBER, S->Record->Data().Data());
     const quint16 row = d.Word(), col = d.Word(), xf = d.Word();
-    const double value = d.Double();
-    XLSWorkbook::TCellRef cell = Sheet().Cells()->GetCell(row, col);
-    cell->SetValue(value);
-    ApplyCellXF(*cell, xf);
+    PutCell(row, col, CellNumber(d.Double(), xf), xf);
 }
 
 void TXLSReader::ReadRK()
 {
     TRecordData d(rnRK, S->Record->Data().Data());
     const quint16 row = d.Word(), col = d.Word(), xf = d.Word();
-    const double value = DecodeRK(d.DWord());
-    XLSWorkbook::TCellRef cell = Sheet().Cells()->GetCell(row, col);
-    cell->SetValue(value);
-    ApplyCellXF(*cell, xf);
+    PutCell(row, col, CellNumber(DecodeRK(d.DWord()), xf), xf);
 }
 
 void TXLSReader::ReadMulRK()
@@ -671,9 +741,7 @@ void TXLSReader::ReadMulRK()
     while (d.Left() > 6) {
         const quint16 xf = d.Word();
         const double value = DecodeRK(d.DWord());
-        XLSWorkbook::TCellRef cell = Sheet().Cells()->GetCell(row, quint16(std::min(col, 0xFFFF)));
-        cell->SetValue(value);
-        ApplyCellXF(*cell, xf);
+        PutCell(row, quint16(std::min(col, 0xFFFF)), CellNumber(value, xf), xf);
         ++col;
     }
 }
@@ -683,20 +751,15 @@ void TXLSReader::ReadLabel()
     TRecordData d(rnLABEL, S->Record->Data().Data());
     const quint16 row = d.Word(), col = d.Word(), xf = d.Word();
     const quint16 length = d.Word();
-    XLSWorkbook::TCellRef cell = Sheet().Cells()->GetCell(row, col);
-    if (length == 0) {
-        cell->SetValue(QString(QLatin1String("")));
-    } else {
+    QString text(QLatin1String(""));  // an empty text, not an empty cell
+    if (length > 0) {
         const quint8 flags = d.Byte();
         QByteArray bytes;
         bool wide = false;
         d.Chars(length, flags, bytes, wide);
-        if (wide)
-            cell->SetValue(XLSBase::BytesToWide(bytes));
-        else
-            cell->SetValue(bytes);
+        text = CharsToWide(bytes, wide);
     }
-    ApplyCellXF(*cell, xf);
+    PutCell(row, col, text, xf);
 }
 
 void TXLSReader::ReadLabelSST()
@@ -706,13 +769,8 @@ void TXLSReader::ReadLabelSST()
     const quint32 index = d.DWord();
     if (index >= S->SST.size())
         Fail(QStringLiteral("shared string %1 of %2").arg(index).arg(S->SST.size()));
-    const QByteArray &entry = S->SST[index];
-    XLSWorkbook::TCellRef cell = Sheet().Cells()->GetCell(row, col);
-    if (entry.at(0) == '\1')
-        cell->SetValue(XLSBase::BytesToWide(entry.mid(1)));
-    else
-        cell->SetValue(entry.mid(1));
-    ApplyCellXF(*cell, xf);
+    const bool known = xf < FWorkbook->XFTable()->Count();
+    Sheet().Cells()->SetCellText(row, col, S->SST[index], known ? xf : -1);
 }
 
 void TXLSReader::ReadBoolErr()
@@ -807,12 +865,8 @@ void TXLSReader::ReadString()
         d.Chars(length, flags, bytes, wide);
     }
     XLSWorkbook::TCellRef cell = Sheet().Cells()->GetCell(quint16(S->Row), quint16(S->Column));
-    if (wide)
-        cell->SetValue(XLSBase::BytesToWide(bytes));
-    else if (bytes.isEmpty())
-        cell->SetValue(QString(QLatin1String("")));
-    else
-        cell->SetValue(bytes);
+    const QString text = CharsToWide(bytes, wide);
+    cell->SetValue(text.isNull() ? QString(QLatin1String("")) : text);
     ApplyCellXF(*cell, S->XFIndex);
     S->Row = S->Column = S->XFIndex = -1;
 }
@@ -869,9 +923,7 @@ void TXLSReader::ReadMergedCells()
     TRecordData d(rnMERGEDCELLS, S->Record->Data().Data());
     d.Word();
     TSheet &sheet = Sheet();
-    std::vector<quint64> &taken = S->MergedCells[size_t(S->CurrentSheetIndex)];
-    if (taken.empty())
-        taken.assign(size_t(XLSBase::MaxRow + 1) * (XLSBase::MaxColumn + 1) / 64, 0);
+    auto &taken = S->MergedCells[size_t(S->CurrentSheetIndex)];
     while (d.Left() >= 8) {
         const quint16 rowFrom = d.Word(), rowTo = d.Word();
         const quint16 colFrom = d.Word(), colTo = d.Word();
@@ -881,13 +933,15 @@ void TXLSReader::ReadMergedCells()
         if (area > S->MergedCellsLeft)
             Fail(QStringLiteral("merged areas cover more than %1 cells").arg(MergedCellsBudget));
         S->MergedCellsLeft -= area;
-        for (int r = rowFrom; r <= rowTo; ++r)
+        for (int r = rowFrom; r <= rowTo; ++r) {
+            auto &row = taken[quint16(r)];  // a new row starts with no bit set
             for (int c = colFrom; c <= colTo; ++c) {
-                const size_t bit = size_t(r) * (XLSBase::MaxColumn + 1) + size_t(c);
-                if (taken[bit / 64] & (quint64(1) << (bit % 64)))
+                quint64 &word = row[size_t(c) / 64];
+                if (word & (quint64(1) << (c % 64)))
                     Fail(QStringLiteral("merged areas overlap"));
-                taken[bit / 64] |= quint64(1) << (bit % 64);
+                word |= quint64(1) << (c % 64);
             }
+        }
         XLSWorkbook::TRange *range = sheet.Ranges()->Add();
         range->AddRect(rowFrom, rowTo, quint8(colFrom), quint8(colTo));
         // Overlaps are refused above, so the flags go on without the
@@ -900,9 +954,10 @@ void TXLSReader::ReadHyperlink()
 {
     XLSHyperlink::THyperlinkRecord link;
     try {
-        link = XLSHyperlink::ParseHyperlinkData(S->Record->Data().Data());
-    } catch (const EXLSError &) {
-        return;  // a link that does not parse is left out
+        link = XLSHyperlink::ParseHyperlinkData(S->Record->Data().Data(), FWorkbook->Settings().CodePage);
+    } catch (const EXLSError &e) {
+        SkipRecord(e.Message());
+        return;
     }
     if (link.Text.isEmpty() || link.FirstRow > link.LastRow || link.FirstColumn > link.LastColumn ||
         link.FirstColumn > XLSBase::MaxColumn)
@@ -928,9 +983,16 @@ void TXLSReader::ReadHyperlink()
 void TXLSReader::ReadValidation()
 {
     auto v = std::make_unique<XLSCellValidation::TCellValidation>();
-    XLSCellValidation::ParseValidationData(S->Record->Data().Data(), *v, PtgParser(),
-                                           FOptions.RaiseErrorOnReadUnknownFormula,
-                                           S->CurrentSheetIndex);
+    try {
+        XLSCellValidation::ParseValidationData(S->Record->Data().Data(), *v, PtgParser(),
+                                               FOptions.RaiseErrorOnReadUnknownFormula,
+                                               S->CurrentSheetIndex);
+    } catch (const EXLSError &e) {
+        if (e.ErrorCode() == XLSBase::EXLS_UNKNOWNFORMULA && FOptions.RaiseErrorOnReadUnknownFormula)
+            throw;
+        SkipRecord(e.Message());
+        return;
+    }
     Sheet().CellValidations()->AddItem(std::move(v));
 }
 
@@ -940,8 +1002,7 @@ void TXLSReader::ReadHeaderFooter(bool header)
 {
     if (S->Record->Size == 0)
         return;
-    TRecordData d(header ? rnHEADER : rnFOOTER, S->Record->Data().Data(), 0,
-                  FWorkbook->Settings().CodePage);
+    TRecordData d(header ? rnHEADER : rnFOOTER, S->Record->Data().Data());
     const QString text = d.String16();
     // Sections open with &L, &C or &R; text before any of them is centred.
     QString parts[3];
@@ -963,12 +1024,9 @@ void TXLSReader::ReadHeaderFooter(bool header)
     XLSWorkbook::THeaderFooterPart *target[3] = {
         header ? &ps.HeaderTextLeft : &ps.FooterTextLeft, header ? &ps.HeaderText : &ps.FooterText,
         header ? &ps.HeaderTextRight : &ps.FooterTextRight};
-    // Emptied first, so that the parts are measured against each other,
-    // not against those of an earlier record.
-    for (XLSWorkbook::THeaderFooterPart *part : target)
-        *part = QString();
+    // Kept as the file holds them, also past what the setters take.
     for (int i = 0; i < 3; ++i)
-        *target[i] = parts[i];
+        target[i]->FText = parts[i];
 }
 
 void TXLSReader::ReadSetup()

@@ -8,12 +8,17 @@
 // Every field is read through checked reads: a record shorter than its
 // fields, a count or index past the data, a record cut by the end of the
 // stream or more substreams than sheets raise EXLSError naming the record.
+// A record that describes something beside the cells (a data validation,
+// a hyperlink) and cannot be understood is left out instead; after a read
+// that left records out, OnMessage is told which, once.
 
+#include "Mykpsmall.h"
 #include "XLSBase.h"
 #include "XLSProtect.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -74,6 +79,9 @@ public:
     static int GetFileProtectionMethod(const QString &AFileName);
 
     XLSBase::TProgressEvent OnProgress;
+    // The warning about records left out (caption "Reading workbook",
+    // MB_OK | MB_ICONEXCLAMATION); unassigned, nothing is told.
+    Mykpsmall::TMessageEvent OnMessage;
 
 private:
     struct TState;
@@ -125,6 +133,14 @@ private:
     void ReadWindow2();
     void ReadPane();
 
+    // Whether the number format of XF x shows a date or time (x valid).
+    bool IsDateXF(int x);
+    // A number read under XF x: a date when the format shows one and the
+    // number is a calendar day of the format, else the number.
+    QVariant CellNumber(double serial, int x);
+    // A read value stored at row, col with XF x (ignored when not in the
+    // table), without a cell object.
+    void PutCell(quint16 row, quint16 col, const QVariant &value, int x);
     void ApplyCellXF(XLSWorkbook::TCell &cell, int x);
     void ApplyDefinedNames();
     void DecodeFormulas();
@@ -134,11 +150,15 @@ private:
     XLSFormulaDecoder::TPtgParser &PtgParser();
     // An error about the current record.
     [[noreturn]] void Fail(const QString &what) const;
+    // Leaves the current record out, noting why for the warning.
+    void SkipRecord(const QString &why);
+    void WarnSkipped();
 
     XLSFile::TXLSFile *FXLSFile;
     XLSWorkbook::TWorkbook *FWorkbook;
     XLSBase::TReaderOptions FOptions;
     QString FPassword;
+    QString FSourceName;  // the file, or empty for a stream
     std::unique_ptr<TState> S;
 };
 

@@ -41,16 +41,16 @@ QString RecordName(int recNum)
     return number;
 }
 
-QString CharsToWide(const QByteArray &bytes, bool wide, int codePage)
+QString CharsToWide(const QByteArray &bytes, bool wide)
 {
-    return wide ? XLSBase::BytesToWide(bytes) : XLSBase::CodePageToWide(bytes, codePage);
+    return wide ? XLSBase::BytesToWide(bytes) : QString::fromLatin1(bytes);
 }
 
-TRecordData::TRecordData(int recNum, const QByteArray &body, qint64 from, int codePage)
-    : FRecNum(recNum), FCodePage(codePage)
+TRecordData::TRecordData(int recNum, const QByteArray &body, qint64 from)
+    : FRecNum(recNum)
 {
-    FPieces.push_back(body);
-    FReader = LeBytes::TLeReader(FPieces.front(), std::min<qint64>(from, body.size()));
+    FFirst = body;
+    FReader = LeBytes::TLeReader(FFirst, std::min<qint64>(from, body.size()));
 }
 
 void TRecordData::Fail(const QString &what) const
@@ -67,17 +67,17 @@ qint64 TRecordData::LeftInPiece() const
 qint64 TRecordData::Left() const
 {
     qint64 n = LeftInPiece();
-    for (size_t i = FPiece + 1; i < FPieces.size(); ++i)
-        n += FPieces[i].size();
+    for (size_t i = FPiece; i < FMore.size(); ++i)
+        n += FMore[i].size();
     return n;
 }
 
 bool TRecordData::NextPiece()
 {
-    if (FPiece + 1 >= FPieces.size())
+    if (FPiece >= FMore.size())
         return false;
+    FReader = LeBytes::TLeReader(FMore[FPiece]);
     ++FPiece;
-    FReader = LeBytes::TLeReader(FPieces[FPiece]);
     return true;
 }
 
@@ -90,26 +90,6 @@ LeBytes::TLeReader TRecordData::Fixed(int n)
         FFixed[i] = char(FReader.U8());
     }
     return LeBytes::TLeReader(QByteArrayView(FFixed, n));
-}
-
-quint8 TRecordData::Byte()
-{
-    return Fixed(1).U8();
-}
-
-quint16 TRecordData::Word()
-{
-    return Fixed(2).U16();
-}
-
-quint32 TRecordData::DWord()
-{
-    return Fixed(4).U32();
-}
-
-double TRecordData::Double()
-{
-    return Fixed(8).F64();
 }
 
 QByteArray TRecordData::Bytes(qint64 n)
@@ -175,7 +155,7 @@ QString TRecordData::String16()
     QByteArray bytes;
     bool wide = false;
     Chars(count, flags, bytes, wide);
-    return CharsToWide(bytes, wide, FCodePage);
+    return CharsToWide(bytes, wide);
 }
 
 QString TRecordData::String8()
@@ -185,7 +165,7 @@ QString TRecordData::String8()
     QByteArray bytes;
     bool wide = false;
     Chars(count, flags, bytes, wide);
-    return CharsToWide(bytes, wide, FCodePage);
+    return CharsToWide(bytes, wide);
 }
 
 }  // namespace XLSReader

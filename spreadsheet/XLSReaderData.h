@@ -2,7 +2,9 @@
 // Checked reads over the body of a record and the CONTINUE records that
 // carry it on, through the byte layer of the runtime units. Every read is checked against the bytes left; a read past
 // the end raises EXLSError naming the record. Text continued in another
-// record starts there with a fresh flags byte (8-bit or UTF-16).
+// record starts there with a fresh flags byte (8-bit or UTF-16). 8-bit
+// text of this format is UTF-16 with its high bytes left out (Latin-1),
+// whatever the workbook's code page.
 
 #include "LeBytes.h"
 #include "XLSBase.h"
@@ -16,23 +18,22 @@ namespace XLSReader {
 
 class TRecordData {
 public:
-    // The body of record recNum from byte from on; its 8-bit text is in
-    // codePage.
-    TRecordData(int recNum, const QByteArray &body, qint64 from = 0,
-                int codePage = XLSBase::DefaultCodePage);
+    // The body of record recNum from byte from on.
+    TRecordData(int recNum, const QByteArray &body, qint64 from = 0);
 
     // Appends the body of a CONTINUE record.
-    void AddContinue(const QByteArray &body) { FPieces.push_back(body); }
+    void AddContinue(const QByteArray &body) { FMore.push_back(body); }
 
     // Bytes left in the current record, and in every record together.
     qint64 LeftInPiece() const;
     qint64 Left() const;
     bool AtEnd() const { return Left() == 0; }
 
-    quint8 Byte();
-    quint16 Word();
-    quint32 DWord();
-    double Double();
+    // Within the current record the reads take the short way.
+    quint8 Byte() { return FReader.Has(1) ? FReader.U8() : Fixed(1).U8(); }
+    quint16 Word() { return FReader.Has(2) ? FReader.U16() : Fixed(2).U16(); }
+    quint32 DWord() { return FReader.Has(4) ? FReader.U32() : Fixed(4).U32(); }
+    double Double() { return FReader.Has(8) ? FReader.F64() : Fixed(8).F64(); }
     // n bytes of the current record (they do not run on into the next).
     QByteArray Bytes(qint64 n);
     // The rest of the current record.
@@ -46,8 +47,7 @@ public:
     // pieces are widened) or 8-bit text.
     void Chars(quint32 count, quint8 flags, QByteArray &bytes, bool &wide);
     // A string with a 16-bit (or 8-bit) character count and a flags byte,
-    // without rich-text runs, as a wide string (8-bit text through the
-    // code page).
+    // without rich-text runs, as a wide string.
     QString String16();
     QString String8();
 
@@ -60,9 +60,10 @@ private:
     LeBytes::TLeReader Fixed(int n);
 
     int FRecNum;
-    int FCodePage;
-    std::vector<QByteArray> FPieces;
-    size_t FPiece = 0;
+    // The record's own body, then its CONTINUE records.
+    QByteArray FFirst;
+    std::vector<QByteArray> FMore;
+    size_t FPiece = 0;  // 0 the body, i the CONTINUE FMore[i - 1]
     LeBytes::TLeReader FReader;
     char FFixed[8] = {};
 };
@@ -70,7 +71,8 @@ private:
 // "NAME (0x0018)" for the records the reader knows, else the number.
 QString RecordName(int recNum);
 
-// An 8-bit text in codePage or a UTF-16LE text as a wide string.
-QString CharsToWide(const QByteArray &bytes, bool wide, int codePage);
+// The characters Chars gave as a wide string: UTF-16LE bytes, or 8-bit
+// (Latin-1) ones.
+QString CharsToWide(const QByteArray &bytes, bool wide);
 
 }  // namespace XLSReader

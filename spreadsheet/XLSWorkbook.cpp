@@ -31,6 +31,7 @@ void TSheet::SetName(const QString &value)
 {
     FWbk->Sheets()->RequireSheetName(value);
     FName = value;
+    FWbk->Sheets()->FFoldedNamesValid = false;
 }
 
 void TSheet::RenumberIndex()
@@ -179,10 +180,35 @@ int TSheets::CheckSheetName(const QString &AName) const
     for (QChar c : AName)
         if (forbidden.contains(c))
             return XLSBase::EXLS_BADSHEETNAME;
-    for (const auto &s : FSheets)
-        if (s->Name().compare(AName, Qt::CaseInsensitive) == 0)
-            return XLSBase::EXLS_BADSHEETNAME;
+    if (FoldedNames().contains(AName.toCaseFolded()))
+        return XLSBase::EXLS_BADSHEETNAME;
     return 0;
+}
+
+const QSet<QString> &TSheets::FoldedNames() const
+{
+    if (!FFoldedNamesValid) {
+        FFoldedNames.clear();
+        for (const auto &s : FSheets)
+            FFoldedNames.insert(s->Name().toCaseFolded());
+        FFoldedNamesValid = true;
+    }
+    return FFoldedNames;
+}
+
+void TSheets::RequireRoom() const
+{
+    if (Count() >= XLSBase::MaxSheets)
+        throw EXLSError(XLSBase::EXLS_VALUETOOLONG,
+                        QStringLiteral("A workbook holds at most %1 sheets.").arg(XLSBase::MaxSheets));
+}
+
+void TSheets::Insert(size_t at, std::unique_ptr<TSheet> sheet)
+{
+    if (FFoldedNamesValid)
+        FFoldedNames.insert(sheet->Name().toCaseFolded());
+    FSheets.insert(FSheets.begin() + qptrdiff(at), std::move(sheet));
+    Renumber();
 }
 
 void TSheets::RequireSheetName(const QString &AName) const
@@ -202,10 +228,13 @@ TSheet *TSheets::FindByName(const QString &AName) const
 
 TSheet *TSheets::Add(const QString &ASheetName)
 {
+    RequireRoom();
     RequireSheetName(ASheetName);
     auto sheet = std::make_unique<TSheet>(FWbk);
     sheet->FName = ASheetName;
     sheet->FIndex = int(FSheets.size());
+    if (FFoldedNamesValid)
+        FFoldedNames.insert(ASheetName.toCaseFolded());
     FSheets.push_back(std::move(sheet));
     return FSheets.back().get();
 }
@@ -221,14 +250,14 @@ TSheet *TSheets::GetSheet(int index) const
 TSheet *TSheets::Copy(int ASourceInd, int ADestInd, const QString &ANewSheetName)
 {
     const TSheet *source = GetSheet(ASourceInd);
+    RequireRoom();
     RequireSheetName(ANewSheetName);
     auto sheet = std::make_unique<TSheet>(FWbk);
     sheet->FName = ANewSheetName;
     sheet->Assign(*source);
     ADestInd = std::clamp(ADestInd, 0, Count());
     TSheet *result = sheet.get();
-    FSheets.insert(FSheets.begin() + ADestInd, std::move(sheet));
-    Renumber();
+    Insert(size_t(ADestInd), std::move(sheet));
     return result;
 }
 
@@ -237,6 +266,7 @@ void TSheets::Delete(int Ind)
     if (Ind < 0 || Ind >= Count())
         return;
     FSheets.erase(FSheets.begin() + Ind);
+    FFoldedNamesValid = false;
     Renumber();
 }
 
@@ -252,6 +282,7 @@ void TSheets::DeleteByName(const QString &ASheetName)
 void TSheets::Clear()
 {
     FSheets.clear();
+    FFoldedNamesValid = false;
 }
 
 void TSheets::Renumber()

@@ -33,6 +33,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -43,6 +44,10 @@
 #include <vector>
 
 class QIODevice;
+
+namespace XLSReader {
+class TXLSReader;
+}
 
 namespace XLSWorkbook {
 
@@ -121,7 +126,9 @@ private:
     {
         return FBlocks[place >> BlockBits].get() + (place & (BlockUnits - 1));
     }
+    static constexpr quint32 FirstBlockUnits = 1u << 12;
     std::vector<std::unique_ptr<char16_t[]>> FBlocks;
+    quint32 FLastBlockUnits = 0;  // the units the last block holds
     quint32 FEnd = 0;  // the place after the last entry
     std::vector<quint32> FPlaces;  // the place of each index
     std::vector<TBucket, XLSLargeMemory::TLargeTableAllocator<TBucket>> FIndex;
@@ -408,6 +415,9 @@ public:
     // many cells: a number or text goes straight to the cell's slot without
     // a cell object, unless one is held for that place.
     void SetCellValue(int ARow, int ACol, const QVariant &AValue, int AXFIndex = -1);
+    // The same for a text already kept in the workbook's cell texts, given
+    // by its index there (a reader keeps each shared text once).
+    void SetCellText(int ARow, int ACol, quint32 ATextIndex, int AXFIndex = -1);
     // The stored cell or nullptr.
     TCell *FindCell(int ARow, int ACol) const;
     TCell *Item(qint64 index) const { return static_cast<TCell *>(ItemAt(index)); }
@@ -499,6 +509,10 @@ private:
     };
 
     TSlot *SlotAt(quint32 key) const;
+    // The slot a value of SetCellValue goes straight to, made when missing
+    // and given the format (AXFIndex, or the one inherited, which it then
+    // holds), or nullptr when the value must take the cell.
+    TSlot *DirectSlot(int ARow, int ACol, int &AXFIndex);
     TSlot &InsertSlot(quint32 key);
     // Slot and cell object, one from the other.
     void Load(quint32 key, const TSlot &slot, TCell &cell) const;
@@ -917,6 +931,8 @@ public:
 
 private:
     friend class TPageSetup;
+    // The reader keeps the texts a file holds, also longer ones.
+    friend class XLSReader::TXLSReader;
     THeaderFooterPart(const THeaderFooterPart *left, const THeaderFooterPart *centre,
                       const THeaderFooterPart *right)
         : FParts{left, centre, right} {}
@@ -1181,7 +1197,8 @@ class TSheets {
 public:
     explicit TSheets(TWorkbook *AWbk) : FWbk(AWbk) {}
 
-    // Raises EXLSError with the code of CheckSheetName.
+    // Raises EXLSError with the code of CheckSheetName, or EXLS_VALUETOOLONG
+    // past XLSBase::MaxSheets sheets.
     TSheet *Add(const QString &ASheetName);
     // Outside 0..Count-1 raises EXLSError EXLS_INDEXOUTOFRANGE
     // "List index (i) out of bounds !".
@@ -1202,10 +1219,20 @@ public:
     void RequireSheetName(const QString &AName) const;
 
 private:
+    friend class TSheet;
     void Renumber();
+    // Raises EXLSError EXLS_VALUETOOLONG when the workbook holds
+    // XLSBase::MaxSheets sheets already.
+    void RequireRoom() const;
+    // Puts sheet at position at and renumbers.
+    void Insert(size_t at, std::unique_ptr<TSheet> sheet);
+    // The names of the sheets, case-folded, made again after a change.
+    const QSet<QString> &FoldedNames() const;
 
     TWorkbook *FWbk;
     std::vector<std::unique_ptr<TSheet>> FSheets;
+    mutable QSet<QString> FFoldedNames;
+    mutable bool FFoldedNamesValid = false;
 };
 
 class TWorkbook {

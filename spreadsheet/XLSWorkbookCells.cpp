@@ -430,13 +430,18 @@ quint32 TCellTexts::Append(QStringView text, quint32 index)
     quint32 offset = FEnd & (BlockUnits - 1);
     // A new block when the last one is full to its end (the end is then
     // the next block's start) or has no room for the entry.
-    if ((FEnd >> BlockBits) >= FBlocks.size() || offset + units > BlockUnits) {
+    if ((FEnd >> BlockBits) >= FBlocks.size() || offset + units > FLastBlockUnits) {
         // Places are 32 bits (+ 1 in a bucket): the table ends a block
         // short of that.
         if (FBlocks.size() + 2 > (size_t(1) << (32 - BlockBits)))
             throw EXLSError::CreateFmt(XLSBase::EXLS_VALUETOOLONG,
                                        QStringLiteral("the cell texts of the workbook (8 GB at most)"));
-        FBlocks.push_back(std::make_unique_for_overwrite<char16_t[]>(BlockUnits));
+        // Every block starts at a multiple of BlockUnits, but the first
+        // ones hold less, doubling up to BlockUnits, so that a workbook
+        // with few texts holds little memory.
+        const size_t doubled = size_t(FirstBlockUnits) << std::min<size_t>(FBlocks.size(), BlockBits);
+        FLastBlockUnits = quint32(std::max<size_t>(units, std::min<size_t>(BlockUnits, doubled)));
+        FBlocks.push_back(std::make_unique_for_overwrite<char16_t[]>(FLastBlockUnits));
         offset = 0;
         FEnd = quint32(FBlocks.size() - 1) << BlockBits;
     }
@@ -672,38 +677,63 @@ TCellRef TCells::GetCell(int ARow, int ACol)
     return cell;
 }
 
-void TCells::SetCellValue(int ARow, int ACol, const QVariant &AValue, int AXFIndex)
+TCells::TSlot *TCells::DirectSlot(int ARow, int ACol, int &AXFIndex)
 {
     XLSBase::RequireRow(ARow);
     XLSBase::RequireColumn(ACol);
     const quint32 key = Key(ARow, ACol);
-    const int type = AValue.typeId();
-    // Only a number or a text of a cell no one holds goes straight to its
-    // slot; all else (checks that raise, dates, extra data) takes the cell.
-    bool direct = (type == QMetaType::Double ||
-                   (type == QMetaType::QString &&
-                    static_cast<const QString *>(AValue.constData())->size() <= MaxCellText)) &&
-                  !FPreventStoreItems && FOwner &&
-                  FCommonWorkbookCellData->ProcessingState != XLSBase::psReading &&
-                  !(FTmpItem && FTmpKey == key) && !FTmpItems.contains(key) && !FHeld.value(key, nullptr);
-    TSlot *slot = direct ? SlotAt(key) : nullptr;
-    int xf = AXFIndex;
-    if (direct && !slot && xf < 0) {
-        xf = InheritedXF(ARow, ACol);
-        direct = xf >= 0;
-    }
-    if (!direct) {
-        TCellRef cell = GetCell(ARow, ACol);
-        cell->SetValue(AValue);
-        if (AXFIndex >= 0)
-            cell->SetXFTableIndex(AXFIndex);
-        return;
+    // Only a cell no one holds goes straight to its slot. While a file is
+    // read, only with its format given (a new cell then takes no format
+    // from its row and column).
+    const bool direct =
+        !FPreventStoreItems && FOwner &&
+        (FCommonWorkbookCellData->ProcessingState != XLSBase::psReading || AXFIndex >= 0) &&
+        !(FTmpItem && FTmpKey == key) && !FTmpItems.contains(key) && !FHeld.value(key, nullptr);
+    if (!direct)
+        return nullptr;
+    TSlot *slot = SlotAt(key);
+    if (!slot && AXFIndex < 0) {
+        AXFIndex = InheritedXF(ARow, ACol);
+        if (AXFIndex < 0)
+            return nullptr;
     }
     if (!slot)
         slot = &InsertSlot(key);
-    if (xf >= 0)
-        slot->XF = quint32(xf);
-    SaveValue(key, AValue, *slot);
+    if (AXFIndex >= 0)
+        slot->XF = quint32(AXFIndex);
+    return slot;
+}
+
+void TCells::SetCellValue(int ARow, int ACol, const QVariant &AValue, int AXFIndex)
+{
+    const int type = AValue.typeId();
+    // Only a number or a text goes straight to its slot; all else (checks
+    // that raise, dates, extra data) takes the cell.
+    const bool plain = type == QMetaType::Double ||
+                       (type == QMetaType::QString &&
+                        static_cast<const QString *>(AValue.constData())->size() <= MaxCellText);
+    int xf = AXFIndex;
+    if (TSlot *slot = plain ? DirectSlot(ARow, ACol, xf) : nullptr) {
+        SaveValue(Key(ARow, ACol), AValue, *slot);
+        return;
+    }
+    TCellRef cell = GetCell(ARow, ACol);
+    cell->SetValue(AValue);
+    if (AXFIndex >= 0)
+        cell->SetXFTableIndex(AXFIndex);
+}
+
+void TCells::SetCellText(int ARow, int ACol, quint32 ATextIndex, int AXFIndex)
+{
+    int xf = AXFIndex;
+    if (TSlot *slot = DirectSlot(ARow, ACol, xf)) {
+        if (slot->Kind == skOther)
+            FOtherValues.remove(Key(ARow, ACol));
+        slot->Kind = skText;
+        slot->Text = ATextIndex;
+        return;
+    }
+    SetCellValue(ARow, ACol, FCommonWorkbookCellData->CellTexts->At(ATextIndex).toString(), AXFIndex);
 }
 
 TCell *TCells::FindCell(int ARow, int ACol) const

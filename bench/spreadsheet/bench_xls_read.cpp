@@ -1,73 +1,144 @@
-// Opens the 65,536 x 10 workbook of the writer's benchmark with the reader,
-// and has python3-xlrd read the same file in the same run for comparison.
+// Reading workbooks, whole process against whole process: our driver
+// program (xls_read_driver, beside this benchmark) and python3-xlrd each
+// open the same file and touch every cell's value, in runs that take
+// turns. Each run is timed from start to exit and its peak memory taken
+// from the kernel; the counters are the medians.
+//
+// Files: the 65,536 x 10 grid of bench_xls_workbook.h as our writer saves
+// it (xls_write_driver), and the same grid as the Perl writer of the
+// format writes it (its texts are 8-bit). QV_BENCH_QUICK=1 shrinks both
+// and runs fewer turns.
+//
+// Counters: ours_s and reference_s (median seconds), vs_reference (ours /
+// xlrd's), peak_MB and reference_peak_MB (median peak resident memory).
 
-#include "bench_xls_workbook.h"
+#include "bench_process.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
 
 namespace {
 
-// Seconds python3-xlrd takes to open the file and touch every cell (the
-// interpreter's start is timed apart and left out), or 0 when it fails.
-double referenceSeconds(const QString &file)
+bool quick()
 {
-    const QString script = QStringLiteral(
-        "import sys, time\n"
-        "t = time.perf_counter()\n"
-        "import xlrd\n"
-        "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
-        "s = b.sheet_by_index(0)\n"
-        "n = sum(1 for r in range(s.nrows) for c in s.row(r))\n"
-        "print(time.perf_counter() - t)\n");
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, file});
-    if (!python.waitForFinished(600000) || python.exitCode() != 0)
+    return qEnvironmentVariableIntValue("QV_BENCH_QUICK") == 1;
+}
+
+int rows()
+{
+    return quick() ? 8192 : 65536;
+}
+
+// xlrd opening the file and touching every cell's value of every sheet.
+const char *XlrdRead = "import sys, xlrd\n"
+                       "b = xlrd.open_workbook(sys.argv[1])\n"
+                       "print(sum(1 for s in b.sheets() for r in range(s.nrows) for v in s.row_values(r)))\n";
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
         return 0;
-    return QString::fromUtf8(python.readAllStandardOutput()).trimmed().toDouble();
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// The counters of the benchmark: peak memory, the reference tool's
-// seconds and our seconds per run over them.
-void reportAgainstReference(benchmark::State &state, double oursSeconds, double referenceSeconds)
+// The grid written by our writer or by the Perl one into dir; empty on
+// failure.
+QString makeFile(const QTemporaryDir &dir, bool perl)
 {
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
-    state.counters["reference_s"] = referenceSeconds;
-    state.counters["vs_reference"] = referenceSeconds > 0 ? oursSeconds / referenceSeconds : 0;
+    const QString file = dir.filePath(perl ? QStringLiteral("perl.xls") : QStringLiteral("ours.xls"));
+    xlsbench::TRun run;
+    if (perl) {
+        QFile script(dir.filePath(QStringLiteral("grid.pl")));
+        if (!script.open(QIODevice::WriteOnly) || script.write(xlsbench::PerlGrid) < 0)
+            return QString();
+        script.close();
+        run = xlsbench::runProcess({QStringLiteral("/usr/bin/perl"), script.fileName(), file,
+                                    QString::number(rows())});
+        if (!run.ok)
+            std::fprintf(stderr, "The Perl writer failed; install it with: apt-get install "
+                                 "libspreadsheet-writeexcel-perl\n");
+    } else {
+        run = xlsbench::runProcess({QCoreApplication::applicationDirPath() + QStringLiteral("/xls_write_driver"),
+                                    QStringLiteral("grid"), QString::number(rows()), file});
+    }
+    return run.ok ? file : QString();
 }
 
-void BM_XlsRead(benchmark::State &state)
+void readCase(benchmark::State &state, bool perl)
 {
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("bench.xls"));
-    xlsbench::buildAndSave(file);
-    double total = 0;
-    qint64 cells = 0;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        XLSFile::TXLSFile book;
-        book.OpenFile(file);
-        total += timer.nsecsElapsed() / 1e9;
-        cells = book.Workbook()->Sheets()->GetSheet(0)->Cells()->Count();
+    const QString file = makeFile(dir, perl);
+    if (file.isEmpty()) {
+        state.SkipWithError("the workbook could not be written");
+        return;
     }
+    const QStringList ours = {QCoreApplication::applicationDirPath() + QStringLiteral("/xls_read_driver"), file};
+    const QStringList xlrd = {QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"),
+                              QString::fromLatin1(XlrdRead), file};
+    std::vector<double> oursSeconds, xlrdSeconds, oursPeak, xlrdPeak;
+    bool xlrdFirst = false;
+    for (auto _ : state) {
+        // The two take turns at going first, so that neither always meets
+        // a cold or a warm cache.
+        xlsbench::TRun a, b;
+        if (xlrdFirst) {
+            b = xlsbench::runProcess(xlrd);
+            a = xlsbench::runProcess(ours);
+        } else {
+            a = xlsbench::runProcess(ours);
+            b = xlsbench::runProcess(xlrd);
+        }
+        xlrdFirst = !xlrdFirst;
+        if (!a.ok) {
+            state.SkipWithError("xls_read_driver failed");
+            return;
+        }
+        if (!b.ok) {
+            state.SkipWithError("xlrd failed; install it with: apt-get install python3-xlrd");
+            return;
+        }
+        state.SetIterationTime(a.seconds);
+        oursSeconds.push_back(a.seconds);
+        xlrdSeconds.push_back(b.seconds);
+        oursPeak.push_back(a.peakMB);
+        xlrdPeak.push_back(b.peakMB);
+    }
+    const double oursMedian = median(oursSeconds);
+    const double xlrdMedian = median(xlrdSeconds);
+    const qint64 cells = qint64(rows()) * 10;
     state.SetItemsProcessed(state.iterations() * cells);
     state.SetBytesProcessed(state.iterations() * QFileInfo(file).size());
-    reportAgainstReference(state, total / double(state.iterations()), referenceSeconds(file));
+    state.counters["ours_s"] = oursMedian;
+    state.counters["reference_s"] = xlrdMedian;
+    state.counters["vs_reference"] = xlrdMedian > 0 ? oursMedian / xlrdMedian : 0;
+    state.counters["peak_MB"] = median(oursPeak);
+    state.counters["reference_peak_MB"] = median(xlrdPeak);
+}
+
+void BM_XlsReadOurFile(benchmark::State &state)
+{
+    readCase(state, false);
+}
+
+void BM_XlsReadWriteExcelFile(benchmark::State &state)
+{
+    readCase(state, true);
 }
 
 }  // namespace
 
-BENCHMARK(BM_XlsRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_XlsReadOurFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(quick() ? 3 : 9);
+BENCHMARK(BM_XlsReadWriteExcelFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(quick() ? 3 : 9);
 
 int main(int argc, char **argv)
 {

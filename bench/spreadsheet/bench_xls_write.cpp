@@ -9,6 +9,8 @@
 // over 16 sheets. QV_BENCH_QUICK=1 shrinks both.
 // BENCH_XLS_OUT, when set, names a folder that receives our workbooks.
 
+#include "bench_process.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -18,14 +20,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -33,53 +29,6 @@ bool quick()
 {
     return qEnvironmentVariableIntValue("QV_BENCH_QUICK") == 1;
 }
-
-struct TRun {
-    bool ok = false;
-    double seconds = 0;
-    double peakMB = 0;
-};
-
-// Runs a program to its end; its time and its own peak resident memory.
-TRun runProcess(const QStringList &command)
-{
-    std::vector<QByteArray> bytes;
-    for (const QString &s : command)
-        bytes.push_back(QFile::encodeName(s));
-    std::vector<char *> argv;
-    for (QByteArray &b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    TRun run;
-    QElapsedTimer timer;
-    timer.start();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return run;
-    int status = 0;
-    struct rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return run;
-    run.seconds = double(timer.nsecsElapsed()) / 1e9;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    run.peakMB = double(usage.ru_maxrss) / 1024.0;
-    return run;
-}
-
-const char *PerlGrid = R"(use strict;
-use Spreadsheet::WriteExcel;
-my ($file, $rows) = @ARGV;
-my $wb = Spreadsheet::WriteExcel->new($file);
-my $ws = $wb->add_worksheet();
-my $head = $wb->add_format(bold => 1, bg_color => 27, pattern => 1);
-my $pct = $wb->add_format(num_format => '0%');
-for my $c (0..9) { $ws->set_column($c, $c, $c < 5 ? 12 : 19.3); $ws->write_string(0, $c, 'Column ' . ($c + 1), $head); }
-for my $r (1..$rows - 1) {
-  for my $c (0..4) { $ws->write_number($r, $c, $r * 10 + $c + 0.25, $c == 4 ? $pct : undef); }
-  for my $c (0..4) { $ws->write_string($r, $c + 5, 'text ' . (($r * 5 + $c) % $rows)); }
-}
-$wb->close();
-)";
 
 const char *PerlMillion = R"(use strict;
 use Spreadsheet::WriteExcel;
@@ -100,14 +49,14 @@ $wb->close();
 )";
 
 // One Perl run per case, made once.
-TRun perlRun(const char *script, const QString &name, int rows)
+xlsbench::TRun perlRun(const char *script, const QString &name, int rows)
 {
     QTemporaryDir dir;
     QFile file(dir.filePath(name + QStringLiteral(".pl")));
     if (!file.open(QIODevice::WriteOnly) || file.write(script) < 0)
-        return TRun();
+        return xlsbench::TRun();
     file.close();
-    TRun run = runProcess({QStringLiteral("/usr/bin/perl"), file.fileName(),
+    xlsbench::TRun run = xlsbench::runProcess({QStringLiteral("/usr/bin/perl"), file.fileName(),
                            dir.filePath(QStringLiteral("ref.xls")), QString::number(rows)});
     if (!run.ok)
         std::fprintf(stderr, "The Perl writer failed; install it with: apt-get install "
@@ -124,7 +73,7 @@ void writeCase(benchmark::State &state, const QString &name, int rows, qint64 ce
     const QString out = dir.filePath(name + QStringLiteral(".xls"));
     double total = 0, peak = 0;
     for (auto _ : state) {
-        const TRun run = runProcess({driver, name, QString::number(rows), out});
+        const xlsbench::TRun run = xlsbench::runProcess({driver, name, QString::number(rows), out});
         if (!run.ok) {
             state.SkipWithError("xls_write_driver failed");
             return;
@@ -139,7 +88,7 @@ void writeCase(benchmark::State &state, const QString &name, int rows, qint64 ce
         QFile::remove(target);
         QFile::copy(out, target);
     }
-    const TRun reference = perlRun(script, name, rows);
+    const xlsbench::TRun reference = perlRun(script, name, rows);
     const double ours = total / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * cells);
     state.counters["peak_MB"] = peak;
@@ -152,7 +101,7 @@ void writeCase(benchmark::State &state, const QString &name, int rows, qint64 ce
 void BM_XlsWriteGrid(benchmark::State &state)
 {
     const int rows = quick() ? 8192 : 65536;
-    writeCase(state, QStringLiteral("grid"), rows, qint64(rows) * 10, PerlGrid);
+    writeCase(state, QStringLiteral("grid"), rows, qint64(rows) * 10, xlsbench::PerlGrid);
 }
 
 void BM_XlsWriteMillion(benchmark::State &state)

@@ -153,8 +153,6 @@ bool ForcePrivateDirectories(const QString &folder)
     return ::mkdir(QFile::encodeName(cleaned).constData(), 0700) == 0 || QFileInfo(cleaned).isDir();
 }
 
-bool LoadTextLines(const QString &fileName, QStringList &lines)
-
 TReadOutcome ReadFileBytes(const QString &fileName, qint64 maxBytes, QByteArray &bytes,
                            QString *why)
 {

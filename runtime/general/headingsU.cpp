@@ -102,28 +102,6 @@ void fromBlock(TGridHeaderHolder &h)
         d.statistics[size_t(i)] = std::bit_cast<float>(r.U32At(44 + 4 * i));
 }
 
-// The texts of an old file's heading that stores none: the standard text
-// of its number, or those of a numbered or collocate-position column.
-void deriveTexts(Wdef::grid_head_type32 &d, int readSoFar)
-{
-    const int n = d.text_number;
-    if (n == CollocatePositionText) {
-        if (readSoFar <= 7)
-            return;
-        d.hint = _QVClickToSort;
-        const int position = 58 - int(collocate_left) - readSoFar;
-        d.caption = position == 0  ? _QVCentre
-                    : position > 0 ? _QVL + QString::number(position)
-                                   : _QVR + QString::number(-position);
-    } else if (n == NumberedColumnText) {
-        if (readSoFar <= 5)
-            return;
-        d.hint = _QVClickToSort;
-        d.caption = QString::number(readSoFar - 1);
-    } else {
-        d.hint = d.caption = Base_heading_consts::WideHStringFromN(n);
-    }
-}
 
 }  // namespace
 
@@ -272,8 +250,17 @@ bool TGridHeaderList::ReadFromStream(QIODevice &stream)
                          .arg(version);
         return false;
     }
+    // Versions 3 and below kept each heading in an older block layout,
+    // whose fields this program does not know: read as today's blocks they
+    // would give wrong columns.
+    if (version < HeadingFileVersion) {
+        FLastError = QStringLiteral("it was written by an older version (headings file version %1), "
+                                    "whose layout this program does not read")
+                         .arg(version);
+        return false;
+    }
     // A heading takes its block and the two string lengths at least.
-    const qint64 smallest = HeadingBlockSize + (version >= 2 ? 8 : 0);
+    const qint64 smallest = HeadingBlockSize + 8;
     if (count < 0 || count > r.remaining() / smallest) {
         FLastError = QStringLiteral("it names %1 headings, more than its %2 bytes left can hold")
                          .arg(count)
@@ -288,16 +275,8 @@ bool TGridHeaderList::ReadFromStream(QIODevice &stream)
         if (!r.raw(h->block.data(), HeadingBlockSize))
             break;
         fromBlock(*h);
-        if (h->data.text_number > 0 && version < 2) {
-            deriveTexts(h->data, int(read.size()));
-        } else if (version >= 2) {
-            h->data.hint = r.wideString();
-            h->data.caption = r.wideString();
-        } else {
-            if (!Myfilestreamu::ReadShortString(stream, h->data.hint) ||
-                !Myfilestreamu::ReadShortString(stream, h->data.caption))
-                r.fail();
-        }
+        h->data.hint = r.wideString();
+        h->data.caption = r.wideString();
         if (!r.ok())
             break;
         if (listType == 13 && i == 4)

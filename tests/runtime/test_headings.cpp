@@ -128,6 +128,11 @@ TEST_F(Headings, BadFilesAreRefusedAndTheCurrentSetStays)
     qToLittleEndian<qint32>(1000000, huge.data() + 9);
     QByteArray newer = whole;
     qToLittleEndian<qint32>(-9, newer.data() + 5);
+    // Versions 3 and below stored an older block layout: refused, not
+    // misread as today's.
+    QByteArray older = whole;
+    qToLittleEndian<qint32>(-3, older.data() + 5);
+    QByteArray versionZero = whole.left(5) + whole.mid(9);  // the count alone, no version field
     const struct {
         const char *what;
         QByteArray bytes;
@@ -136,6 +141,8 @@ TEST_F(Headings, BadFilesAreRefusedAndTheCurrentSetStays)
                  {"header only", whole.left(7), 1},
                  {"count beyond the bytes", huge, 1},
                  {"newer version", newer, 1},
+                 {"older version", older, 1},
+                 {"version 0", versionZero, 1},
                  {"another list type", whole, 3}};
     for (const auto &c : cases) {
         writeFile(c.readAs, c.bytes);

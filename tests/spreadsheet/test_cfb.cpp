@@ -367,6 +367,23 @@ TEST(CFileContainer, OpenFailuresNameTheCause)
         ADD_FAILURE() << "opened a stream that is not a compound file";
     } catch (const ECFileError &e) {
         EXPECT_EQ(e.ErrorCode(), ECFILE_CREATE_DOCFILE);
+        EXPECT_EQ(e.Message(), "the stream is no readable compound file: the file has no compound file signature");
+    }
+    // A damaged file says what is wrong with it, not that it may be open
+    // elsewhere or missing.
+    const QString damaged = ScratchFile(QStringLiteral("damaged.xls"));
+    {
+        QFile out(damaged);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(100, '\0'));
+    }
+    try {
+        TCFile file(cfCreateFromFile, damaged);
+        ADD_FAILURE() << "opened a damaged file";
+    } catch (const ECFileError &e) {
+        EXPECT_EQ(e.ErrorCode(), ECFILE_OPEN_DOCFILE);
+        EXPECT_EQ(e.Message(), damaged + " is no readable compound file: "
+                                         "the file is shorter than a compound file header");
     }
 }
 

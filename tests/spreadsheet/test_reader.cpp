@@ -6,6 +6,7 @@
 
 #include "CFile.h"
 #include "LeBytes.h"
+#include "XLSCellComment.h"
 #include "XLSCellValidation.h"
 #include "XLSFile.h"
 #include "XLSFormat.h"
@@ -23,6 +24,7 @@
 #include <QImage>
 
 #include <functional>
+#include <iterator>
 
 using namespace XLSWorkbook;
 using XLSBase::EXLSError;
@@ -335,14 +337,14 @@ TEST(ReaderTest, RecordRules)
     EXPECT_EQ(s->WindowOptions.FreezePoint.Row, 0);
     EXPECT_EQ(f.Workbook()->Sheets()->GetSheet(1)->Cells()->GetCell(0, 0)->Value().toDouble(), 1);
 
-    // The file's palette and 8-bit texts belong to the workbook read: its
-    // code page converts the sheet name, its colours change, another
-    // workbook's do not.
+    // The file's palette belongs to the workbook read: its colours change,
+    // another workbook's do not. 8-bit texts of the format are Latin-1
+    // whatever the workbook's code page.
     XLSFile::TXLSFile cyrillic;
     cyrillic.SetCodePage(1251);
     const QByteArray palette = record(0x0092, TBody().w(1).d(0x00123456).b);
-    openBytes(cyrillic, compoundFile(bof(5) + palette + boundSheet("\xE9\xEC\xFF") + eof() + bof(0x10) + eof()));
-    EXPECT_EQ(cyrillic.Workbook()->Sheets()->GetSheet(0)->Name(), QStringLiteral("ймя"));
+    openBytes(cyrillic, compoundFile(bof(5) + palette + boundSheet("\xE9\xEC\xFF\x80") + eof() + bof(0x10) + eof()));
+    EXPECT_EQ(cyrillic.Workbook()->Sheets()->GetSheet(0)->Name(), QStringLiteral("éìÿ\u0080"));
     EXPECT_EQ(cyrillic.Workbook()->Settings().Palette[0], 0x00123456u);
     EXPECT_EQ(f.Workbook()->Settings().Palette[0], XLSFormat::DefaultPalette()[0]);
     // Read again without a PALETTE, the workbook has the default colours.
@@ -368,6 +370,160 @@ TEST(ReaderTest, RecordRules)
     f.SetReadEmptyCells(false);
     openBytes(f, book);
     EXPECT_EQ(f.Workbook()->Sheets()->GetSheet(0)->Cells()->Count(), 0);
+}
+
+TEST(ReaderTest, NumbersUnderTimeFormatsStayNumbers)
+{
+    // A time of day, a duration, the zero date: numbers below 1 are no
+    // calendar day, whatever their format; from 1 on a date format gives
+    // a date.
+    struct TCase {
+        double value;
+        quint16 ifmt;  // built-in number formats
+        QVariant expected;
+    } cases[] = {
+        {0.5, 20, 0.5},                                               // h:mm
+        {0.0001, 45, 0.0001},                                         // mm:ss
+        {0.0, 14, 0.0},                                               // the zero date
+        {0.75, 22, 0.75},                                             // m/d/yy h:mm
+        {1.75, 46, QDateTime(QDate(1900, 1, 1), QTime(18, 0))},       // [h]:mm:ss
+        {45000.25, 22, QDateTime(QDate(2023, 3, 15), QTime(6, 0))},
+        {-2, 14, -2.0},
+    };
+    XLSFile::TXLSFile f;
+    TCells *cells = f.Workbook()->Sheets()->GetSheet(0)->Cells();
+    TFormatStrings *formats = f.Workbook()->FormatStrings();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        TCellRef cell = cells->GetCell(i, 0);
+        cell->SetValue(cases[i].value);
+        cell->SetFormatStringIndex(int(formats->IndexOfIfmt(cases[i].ifmt)));
+    }
+    XLSFile::TXLSFile r;
+    openBytes(r, saveBytes(f));
+    TCells *read = r.Workbook()->Sheets()->GetSheet(0)->Cells();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const TCell *cell = read->FindCell(i, 0);
+        ASSERT_NE(cell, nullptr) << i;
+        EXPECT_EQ(cell->Value(), cases[i].expected) << i;
+        EXPECT_EQ(cell->FormatStringIndex(), formats->IndexOfIfmt(cases[i].ifmt)) << i;
+    }
+}
+
+TEST(ReaderTest, RecordsNotUnderstoodAreLeftOutWithAWarning)
+{
+    // A DV record with empty texts (a count of 0 and its flags byte) reads;
+    // one cut short and an HLINK that does not parse are left out, the
+    // cells around them stay, and the owner is told once.
+    auto dv = [](bool whole) {
+        TBody b;
+        b.d(0x00000001 | 0x100);                          // whole numbers, blanks allowed
+        b.w(0).y(0).w(0).y(0).w(0).y(0).w(0).y(0);        // four empty texts
+        b.w(3).w(0).y(0x1E).w(1).w(3).w(0).y(0x1E).w(10); // formulas 1 and 10
+        b.w(1).w(0).w(4).w(0).w(0);                       // A1:A5
+        return record(0x01BE, whole ? b.b : b.b.left(12));
+    };
+    const QByteArray dval = record(0x01B2, TBody().w(0).d(0).d(0).d(0xFFFFFFFF).d(2).b);
+    const QByteArray badLink = record(0x01B8, TBody().w(0).w(0).w(0).w(0).s(QByteArray(40, '\xFF')).b);
+    XLSFile::TXLSFile f;
+    QStringList told;
+    f.OnMessage = [&](const QString &text, const QString &, unsigned) {
+        told << text;
+        return int(Mykpsmall::mrOK);
+    };
+    const QByteArray sheet = number(0, 0, 0, 1) + dval + dv(true) + dv(false) + badLink + number(1, 0, 0, 2);
+    openBytes(f, compoundFile(workbookStream(standardXFs(), {sheet})));
+    TSheet *s = f.Workbook()->Sheets()->GetSheet(0);
+    EXPECT_EQ(s->Cells()->Count(), 2);
+    ASSERT_EQ(s->CellValidations()->Count(), 1);
+    const XLSCellValidation::TCellValidation *v = s->CellValidations()->Item(0);
+    EXPECT_EQ(v->ValidationType(), XLSCellValidation::cvtIsInteger);
+    EXPECT_EQ(v->Expression1(), QStringLiteral("1"));
+    EXPECT_EQ(v->Expression2(), QStringLiteral("10"));
+    EXPECT_TRUE(v->InputTitle().isEmpty());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("2 record(s)"))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("DV (0x01BE)"))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("HLINK (0x01B8)"))) << told[0].toStdString();
+}
+
+TEST(ReaderTest, TextsLongerThanTheSettersTakeAreKept)
+{
+    // A header of 300 characters (no section mark: centred), a footer with
+    // three parts, and a validation whose titles and messages are past
+    // their limits, as other programs write them.
+    const QString header(300, u'h');
+    const QString footer = QStringLiteral("&L") + QString(120, u'l') + QStringLiteral("&C") +
+                           QString(120, u'c') + QStringLiteral("&R") + QString(120, u'r');
+    auto text16 = [](const QString &t) {
+        TBody b;
+        b.w(quint16(t.size())).y(0).s(t.toLatin1());
+        return b.b;
+    };
+    const QString title(40, u't'), input(300, u'i'), error(300, u'e');
+    const QByteArray dv = record(0x01BE, TBody().d(0x00000001 | 0x40000 | 0x80000).s(text16(title))
+                                             .s(text16(title)).s(text16(input)).s(text16(error))
+                                             .w(3).w(0).y(0x1E).w(1).w(0).w(0)
+                                             .w(1).w(0).w(0).w(0).w(0).b);
+    const QByteArray sheet = record(0x0014, text16(header)) + record(0x0015, text16(footer)) +
+                             record(0x01B2, TBody().w(0).d(0).d(0).d(0xFFFFFFFF).d(1).b) + dv;
+    XLSFile::TXLSFile f;
+    openBytes(f, compoundFile(workbookStream(standardXFs(), {sheet})));
+    TSheet *s = f.Workbook()->Sheets()->GetSheet(0);
+    EXPECT_EQ(s->PageSetup()->HeaderText.Text(), header);
+    EXPECT_EQ(s->PageSetup()->FooterTextLeft.Text(), QString(120, u'l'));
+    EXPECT_EQ(s->PageSetup()->FooterTextRight.Text(), QString(120, u'r'));
+    ASSERT_EQ(s->CellValidations()->Count(), 1);
+    EXPECT_EQ(s->CellValidations()->Item(0)->InputTitle(), title);
+    EXPECT_EQ(s->CellValidations()->Item(0)->InputMessage(), input);
+    EXPECT_EQ(s->CellValidations()->Item(0)->ErrorMessage(), error);
+}
+
+TEST(ReaderTest, LongCommentsReadWhole)
+{
+    // Texts that take more than one CONTINUE record, up to the longest a
+    // comment holds, in 8-bit and in UTF-16 characters.
+    for (const QString &text : {QString(12000, u'x'), QString(XLSCellComment::MaxCommentText, u'y'),
+                                QString(9000, QChar(0x416))}) {
+        XLSFile::TXLSFile f;
+        f.Workbook()->Sheets()->GetSheet(0)->CellComments()->GetComment(2, 3)->Assign(
+            text, QStringLiteral("me"), QByteArray(), false);
+        XLSFile::TXLSFile r;
+        openBytes(r, saveBytes(f));
+        XLSCellComment::TCellComments *comments = r.Workbook()->Sheets()->GetSheet(0)->CellComments();
+        ASSERT_EQ(comments->Count(), 1);
+        EXPECT_EQ(comments->GetCommentByIndex(0)->Text().size(), text.size());
+        EXPECT_EQ(comments->GetCommentByIndex(0)->Text(), text);
+        EXPECT_EQ(comments->GetCommentByIndex(0)->Author(), QStringLiteral("me"));
+    }
+}
+
+TEST(ReaderTest, ManySheets)
+{
+    // Sheets up to the format's limit read (each costs little until used,
+    // names are checked by hash); one more is refused naming the limit.
+    auto book = [](int count) {
+        QByteArray s = bof(5);
+        for (int i = 0; i < count; ++i)
+            s += boundSheet("S" + QByteArray::number(i));
+        s += eof();
+        for (int i = 0; i < count; ++i)
+            s += bof(0x10) + eof();
+        return compoundFile(s);
+    };
+    XLSFile::TXLSFile f;
+    openBytes(f, book(XLSBase::MaxSheets));
+    EXPECT_EQ(f.Workbook()->Sheets()->Count(), XLSBase::MaxSheets);
+    EXPECT_EQ(f.Workbook()->Sheets()->GetSheet(XLSBase::MaxSheets - 1)->Name(),
+              QStringLiteral("S%1").arg(XLSBase::MaxSheets - 1));
+    EXPECT_THROW(f.Workbook()->Sheets()->Add(QStringLiteral("one more")), EXLSError);
+    try {
+        openBytes(f, book(XLSBase::MaxSheets + 1));
+        FAIL() << "a workbook past the sheet limit opened";
+    } catch (const EXLSError &e) {
+        EXPECT_TRUE(e.Message().contains(QString::number(XLSBase::MaxSheets))) << e.what();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("BOUNDSHEET"))) << e.what();
+    }
+    EXPECT_EQ(f.Workbook()->Sheets()->Count(), 0);
 }
 
 TEST(ReaderTest, FormulaWithStringResult)

@@ -8,6 +8,7 @@
 #include "XLSWorkbook.h"
 
 #include "helper_xlsrecords.h"
+#include "qvcodepages.h"
 #include "qvtest.h"
 
 #include <gtest/gtest.h>
@@ -155,7 +156,11 @@ TEST(XLSFileTest, EachWorkbookKeepsItsOwnSettings)
     EXPECT_EQ(dump(a).array()[0].toArray()[1].toArray()[0].toString(), QString(QChar(0x0414)));
     EXPECT_EQ(dump(b).array()[0].toArray()[1].toArray()[0].toString(), QString(QChar(0x0394)));
     EXPECT_EQ(cyrillic.CodePage(), 1251);
-    EXPECT_EQ(XLSFile::TXLSFile().CodePage(), XLSBase::DefaultCodePage) << "a new workbook starts at the default";
+    // A new file front starts with the system's ANSI code page.
+    EXPECT_EQ(XLSFile::TXLSFile().CodePage(), qvcodepages::AnsiCodePage());
+    ASSERT_TRUE(qvcodepages::SetAnsiCodePage(1250));
+    EXPECT_EQ(XLSFile::TXLSFile().CodePage(), 1250);
+    qvcodepages::SetAnsiCodePage(XLSBase::DefaultCodePage);
 
     // The list separator and the palette are the workbook's own too.
     cyrillic.SetListSeparator(u';');

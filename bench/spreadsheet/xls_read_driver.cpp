@@ -1,0 +1,39 @@
+// Opens a workbook and touches every cell's value, so that the reader
+// benchmark can time a whole process of ours against a whole process of
+// python3-xlrd doing the same and take the peak memory of each.
+//
+//   xls_read_driver <file>    prints the number of cells read
+
+#include "XLSFile.h"
+#include "XLSWorkbook.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: xls_read_driver <file>\n");
+        return 2;
+    }
+    try {
+        XLSFile::TXLSFile file;
+        file.OpenFile(args[1]);
+        XLSWorkbook::TSheets *sheets = file.Workbook()->Sheets();
+        qint64 cells = 0;
+        for (int s = 0; s < sheets->Count(); ++s)
+            sheets->GetSheet(s)->Cells()->ForEachStoredCell([&cells](const XLSWorkbook::TCell &cell) {
+                if (cell.Value().isValid())
+                    ++cells;
+            });
+        std::printf("%lld\n", static_cast<long long>(cells));
+    } catch (const XLSBase::EXLSError &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
