@@ -26,6 +26,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -79,8 +80,20 @@ protected:
             for (int tool = 0; tool < 3; ++tool)
                 L::ClearOne(tool, kind);
         Lemmastopmatchtypes::TakeFileReloads();
+        // The slow stop-list warning is a dialog of its own: answered from
+        // the event loop whenever it is up, and counted.
+        QObject::connect(&slowListAnswerer, &QTimer::timeout, [this] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (dialog && dialog->windowTitle() == QStringLiteral("Stop List")) {
+                ++slowListWarnings;
+                dialog->accept();
+            }
+        });
+        slowListAnswerer.start(0);
     }
     TBoxes messages{Mykpsmall::mrYes};
+    QTimer slowListAnswerer;
+    int slowListWarnings = 0;
 };
 
 // Sets each control of the table, then reads each field back.
@@ -142,7 +155,7 @@ TEST_F(ToolPages, EveryControlIsStoredInItsField)
     });
     EXPECT_TRUE(lists.TemplateEdit(2)->isEnabled()) << "the template basis enables the template";
     EXPECT_FALSE(lists.LoadButton(6)->isEnabled()) << "and disables the match file's Load";
-    EXPECT_EQ(messages.texts.size(), 1) << "continuous stop lists are slow: said once";
+    EXPECT_EQ(slowListWarnings, 1) << "continuous stop lists are slow: said once";
 
     mutual_info_choicesF::TFormMIChoices choices;
     choices.show();
