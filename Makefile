@@ -1,17 +1,26 @@
 # The two everyday commands: `make run` and `make test` (and `make bench`).
 # Each installs what is missing, configures once and builds incrementally.
-# `make run` installs only what building and running needs; `make test` also
-# installs the independent programs the tests check our output with.
-# `make sanitize` builds the support, runtime and spreadsheet tests with the
-# address and undefined-behaviour sanitizers (in build-asan) and runs them.
+# `make run` installs only what building and running needs and builds only
+# the programs and what they load; `make test` also installs the
+# independent programs the tests check our output with, and builds the
+# tests. The build is optimised (-O2) without debug information; the
+# tests' own units are built at -O1 (see cmake/QvHelpers.cmake).
+#
+# `make sanitize` and `make fuzz` share one clang build folder (CHECK_BUILD)
+# with the address and undefined-behaviour sanitizers and the fuzzer's
+# coverage: `sanitize` builds and runs the support, runtime and spreadsheet
+# tests there, `fuzz` builds the libFuzzer harnesses and runs each one.
 
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ASAN_BUILD ?= build-asan
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+CHECK_BUILD ?= build-check
+CHECK_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DQV_SANITIZE=ON -DQV_BUILD_FUZZERS=ON
 ASAN_LABELS = support runtime spreadsheet
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS    ?= 2
 
-.PHONY: all deps test-deps configure build run test sanitize bench fuzz clean
+.PHONY: all deps test-deps configure build programs run test sanitize bench fuzz clean
 
 all: build
 
@@ -26,45 +35,59 @@ $(BUILD)/build.ninja:
 
 configure: deps $(BUILD)/build.ninja
 
+# Everything but the benchmarks: programs, run-time data and tests.
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The controller, the character checker, the libraries they load and the
+# run-time data; no tests.
+programs: configure
+	cmake --build $(BUILD) -j $(JOBS) --target programs
+
+run: programs
 	@if [ -x $(BUILD)/bin/quorvane ]; then $(BUILD)/bin/quorvane $(ARGS); \
 	else echo "The controller is not built yet."; exit 1; fi
 
 test: test-deps build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+$(CHECK_BUILD)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(CHECK_BUILD) -G Ninja $(CHECK_FLAGS)
+
 # handle_segv=0: the crash-report tests raise SIGSEGV on purpose and expect
 # the signal itself; the sanitizers still catch invalid accesses first.
-sanitize: test-deps
-	@[ -f $(ASAN_BUILD)/build.ninja ] || \
-	  cmake -S . -B $(ASAN_BUILD) -G Ninja $(CMAKE_FLAGS) -DQV_SANITIZE=ON
-	cmake --build $(ASAN_BUILD) -j $(JOBS) $(ASAN_LABELS:%=--target tests_%)
-	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen \
+sanitize: test-deps $(CHECK_BUILD)/build.ninja
+	cmake --build $(CHECK_BUILD) -j $(JOBS) $(ASAN_LABELS:%=--target tests_%)
+	cd $(CHECK_BUILD) && QT_QPA_PLATFORM=offscreen \
 	  ASAN_OPTIONS=detect_leaks=1:handle_segv=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) -L '$(subst $(eval) ,|,$(ASAN_LABELS))'
 
-bench: build
+bench: configure
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@set -e; for b in $(BUILD)/bin/bench_*; do \
 	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" --benchmark_counters_tabular=true; done
 
-# The workbook reader's libFuzzer harness, in a clang build of its own, for
-# FUZZ_SECONDS, seeded with our writer's and Spreadsheet::WriteExcel's files.
-FUZZ_BUILD   ?= build-fuzz
-FUZZ_SECONDS ?= 60
+# Every libFuzzer harness (build-check/tests/fuzz_<name>) for FUZZ_SECONDS,
+# FUZZ_JOBS at a time, each on a corpus of the seeds it writes itself (the
+# workbook reader's also gets Spreadsheet::WriteExcel's file). Any crash,
+# leak or unit slower than 2 s fails; its log is shown.
+FUZZ_CORPUS = $(CHECK_BUILD)/fuzz-corpus
 
-fuzz: test-deps
-	@[ -f $(FUZZ_BUILD)/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_BUILD_FUZZERS=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_xls_open
-	rm -rf $(FUZZ_BUILD)/fuzz-corpus
-	ASAN_OPTIONS=detect_leaks=0 QV_FUZZ_WRITE_SEEDS=$(FUZZ_BUILD)/fuzz-corpus $(FUZZ_BUILD)/tests/fuzz_xls_open
-	perl tests/spreadsheet/fuzz_seed_writeexcel.pl $(FUZZ_BUILD)/fuzz-corpus/writeexcel.xls
-	$(FUZZ_BUILD)/tests/fuzz_xls_open -max_total_time=$(FUZZ_SECONDS) -timeout=2 \
-	  -rss_limit_mb=512 -malloc_limit_mb=512 $(FUZZ_BUILD)/fuzz-corpus
+fuzz: test-deps $(CHECK_BUILD)/build.ninja
+	cmake --build $(CHECK_BUILD) -j $(JOBS) --target fuzzers
+	rm -rf $(FUZZ_CORPUS)
+	@set -e; for h in $(CHECK_BUILD)/tests/fuzz_*; do \
+	  [ -f "$$h" ] && [ -x "$$h" ] || continue; \
+	  mkdir -p $(FUZZ_CORPUS)/$${h##*/}; \
+	  ASAN_OPTIONS=detect_leaks=0 QV_FUZZ_WRITE_SEEDS=$(FUZZ_CORPUS)/$${h##*/} "$$h"; \
+	done
+	perl tests/spreadsheet/fuzz_seed_writeexcel.pl $(FUZZ_CORPUS)/fuzz_xls_open/writeexcel.xls
+	@ls -d $(FUZZ_CORPUS)/fuzz_* | xargs -P $(FUZZ_JOBS) -I{} sh -c '\
+	  n=$$(basename {}); echo "== $$n for $(FUZZ_SECONDS) s"; \
+	  if $(CHECK_BUILD)/tests/$$n -max_total_time=$(FUZZ_SECONDS) -timeout=2 \
+	       -rss_limit_mb=512 -malloc_limit_mb=512 -artifact_prefix={}- {} >{}.log 2>&1; \
+	  then tail -n 1 {}.log; else tail -n 80 {}.log; echo "== $$n FAILED (log: {}.log)"; exit 1; fi'
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(CHECK_BUILD)

@@ -1,47 +1,86 @@
 # Helpers shared by every folder of the tree.
 #
-# Each library folder lists its own sources by globbing the folder, so that
-# adding a unit means adding its .h/.cpp pair and nothing else.
+# Each library lists its sources by name: a new unit is added to its
+# folder's CMakeLists.txt. A library another one links is PUBLIC only when
+# a header of the linking library includes one of it; otherwise PRIVATE.
 
-function(qv_folder_sources out dir)
-  file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
-  set(${out} ${_src} PARENT_SCOPE)
-endfunction()
+# Precompiled headers (QV_PCH, off by default): the Qt and standard
+# headers most units include, parsed once per target instead of once per
+# unit. Measured on a loaded machine, a test unit cost as much processor
+# time with its folder's precompiled header (some 190 MB, mapped by every
+# unit: more system time) as without it, and making the headers costs
+# extra; so they are off until they pay. QV_PCH_CORE suits a
+# target that links Qt Core only, QV_PCH_GUI one that also links Gui,
+# QV_PCH_WIDGETS one that links Widgets; the tests add GoogleTest.
+set(QV_PCH_CORE <QString> <QStringList> <QByteArray> <QList> <QHash> <QMap> <QFile>
+    <QDir> <QFileInfo> <QObject> <QDateTime> <QElapsedTimer> <QCoreApplication>
+    <algorithm> <array> <cstring> <functional> <memory> <string> <vector>)
+set(QV_PCH_GUI ${QV_PCH_CORE} <QColor> <QFont> <QImage> <QPainter>)
+option(QV_PCH "Precompile the common Qt headers of each library and test folder" OFF)
+# Not <QApplication>: through QGuiApplication it declares X11's global
+# Display, which a unit's own Display would then clash with.
+set(QV_PCH_WIDGETS ${QV_PCH_GUI} <QWidget> <QDialog> <QLabel> <QPushButton>
+    <QLineEdit> <QComboBox> <QCheckBox> <QSpinBox> <QGroupBox> <QListWidget>
+    <QVBoxLayout> <QHBoxLayout>)
+set(QV_PCH_TESTS ${QV_PCH_WIDGETS} <QProcess> <gtest/gtest.h>)
 
-# qv_library(<target> <SHARED|STATIC> LIBS <libs...>)
+# qv_library(<target> <SHARED|STATIC> SOURCES <files...>
+#            [PUBLIC <libs...>] [PRIVATE <libs...>] [PCH <headers...>])
 function(qv_library target kind)
-  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
-  qv_folder_sources(src ${CMAKE_CURRENT_SOURCE_DIR})
-  add_library(${target} ${kind} ${src})
+  cmake_parse_arguments(A "" "" "SOURCES;PUBLIC;PRIVATE;PCH" ${ARGN})
+  add_library(${target} ${kind} ${A_SOURCES})
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC ${A_LIBS})
-  target_compile_definitions(${target} PRIVATE QV_DATA_DIR_BUILD="${QV_DATA_DIR}")
+  target_link_libraries(${target} PUBLIC ${A_PUBLIC} PRIVATE ${A_PRIVATE})
+  if(A_PCH AND QV_PCH)
+    target_precompile_headers(${target} PRIVATE ${A_PCH})
+  endif()
   if(kind STREQUAL "SHARED")
     install(TARGETS ${target} LIBRARY DESTINATION lib)
   endif()
 endfunction()
 
+# The tests' own units are compiled for a short build rather than for speed
+# (-O1; QV_TEST_COMPILE_OPTIONS), whatever the build type does for the
+# libraries and programs they test.
+set(QV_TEST_COMPILE_OPTIONS -O1 CACHE STRING "Extra compile options of the tests' own units")
+function(qv_test_flags target)
+  target_compile_options(${target} PRIVATE ${QV_TEST_COMPILE_OPTIONS})
+endfunction()
+
 # qv_test_folder(<label> LIBS <libs...>)
 # Every tests/<label>/test_*.cpp becomes one test program <label>_<name>,
 # run by CTest under the label of its folder. The target tests_<label>
-# builds only the test programs of that folder.
+# builds only the test programs of that folder. The folder's helper_* units
+# are built once, into <label>_common; with QV_PCH it also makes the
+# precompiled header every program of the folder reuses (same flags).
 function(qv_test_folder label)
   cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
   add_custom_target(tests_${label})
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
   file(GLOB _helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/helper_*.cpp
                                        ${CMAKE_CURRENT_SOURCE_DIR}/helper_*.h)
+  add_library(${label}_common STATIC ${CMAKE_SOURCE_DIR}/tests/common/pch_anchor.cpp ${_helpers})
+  target_include_directories(${label}_common PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${label}_common PUBLIC qvtest_main ${A_LIBS})
+  if(QV_PCH)
+    target_precompile_headers(${label}_common PRIVATE ${QV_PCH_TESTS})
+  endif()
+  qv_test_flags(${label}_common)
   foreach(t ${_tests})
     get_filename_component(n ${t} NAME_WE)
     string(REGEX REPLACE "^test_" "" n ${n})
     set(exe ${label}_${n})
-    add_executable(${exe} ${t} ${_helpers})
+    add_executable(${exe} ${t})
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-    target_link_libraries(${exe} PRIVATE qvtest_main ${A_LIBS})
+    target_link_libraries(${exe} PRIVATE ${label}_common)
+    if(QV_PCH)
+      target_precompile_headers(${exe} REUSE_FROM ${label}_common)
+    endif()
+    qv_test_flags(${exe})
     add_dependencies(tests_${label} ${exe})
     add_test(NAME ${exe} COMMAND ${exe})
-    set_tests_properties(${exe} PROPERTIES LABELS ${label} TIMEOUT 300
+    # 77: the program ran, but a test of it was skipped (qv_test_main.cpp).
+    set_tests_properties(${exe} PROPERTIES LABELS ${label} TIMEOUT 300 SKIP_RETURN_CODE 77
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;QV_BIN_DIR=${CMAKE_BINARY_DIR}/bin;QV_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/tests")
   endforeach()
 endfunction()
@@ -51,4 +90,5 @@ function(qv_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(bench_${name} ${A_SOURCES})
   target_link_libraries(bench_${name} PRIVATE benchmark::benchmark ${A_LIBS})
+  add_dependencies(benchmarks bench_${name})
 endfunction()

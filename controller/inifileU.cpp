@@ -100,7 +100,7 @@ void readWriteFlag(TMyMemIniFile &ini, const QString &section, const QString &ke
                    quint8 &flag, quint8 mode)
 {
     bool b = flag != 0;
-    ReadWriteBool(ini, section, key, def, b, mode);
+    ReadWriteValue(ini, section, key, def, b, mode);
     if (mode == ModeRead)
         flag = b ? 1 : 0;
 }
@@ -111,7 +111,7 @@ void readWriteNarrow(TMyMemIniFile &ini, const QString &section, const QString &
                      T &field, quint8 mode)
 {
     int n = field;
-    ReadWriteInteger(ini, section, key, def, n, mode);
+    ReadWriteValue(ini, section, key, def, n, mode);
     if (mode == ModeRead)
         field = clamped<T>(n);
 }
@@ -122,7 +122,7 @@ void readWriteSetting(TMyMemIniFile &ini, const QString &section, const QString 
                       Get get, Set set, quint8 mode)
 {
     bool b = get();
-    ReadWriteBool(ini, section, key, def, b, mode);
+    ReadWriteValue(ini, section, key, def, b, mode);
     if (mode == ModeRead)
         set(b);
 }
@@ -179,7 +179,7 @@ void generalSection(TMyMemIniFile &ini, quint8 mode)
 {
     const QString s = QStringLiteral("GENERAL");
     bool b = VEDRIX5::GetRememberQVPosition();
-    ReadWriteBool(ini, s, QStringLiteral("remember screen position"), true, b, mode);
+    ReadWriteValue(ini, s, QStringLiteral("remember screen position"), true, b, mode);
     if (mode == ModeRead)
         VEDRIX5::SetRememberQVPosition(b);
 
@@ -189,7 +189,7 @@ void generalSection(TMyMemIniFile &ini, quint8 mode)
         VEDRIX5::SetUpdateCheckFrequency(frequencyFromWord(word));
 
     int n = VEDRIX5::GetChosenLanguageInterface();
-    ReadWriteInteger(ini, s, QStringLiteral("interface language"), 0, n, mode);
+    ReadWriteValue(ini, s, QStringLiteral("interface language"), 0, n, mode);
     if (mode == ModeRead) {
         VEDRIX5::SetChosenLanguageInterface(n);
         // Read only: the project flag and its texts.
@@ -201,7 +201,7 @@ void generalSection(TMyMemIniFile &ini, quint8 mode)
     }
 
     b = VEDRIX5::GetSettingsSimple();
-    ReadWriteBool(ini, s, QStringLiteral("keep everything simple"), true, b, mode);
+    ReadWriteValue(ini, s, QStringLiteral("keep everything simple"), true, b, mode);
     if (mode == ModeRead)
         VEDRIX5::SetSettingsSimple(b);
 
@@ -214,15 +214,15 @@ void generalSection(TMyMemIniFile &ini, quint8 mode)
         [](bool v) { VEDRIX5::SetMenuTagBoolean(80, v); }, mode);
 
     b = VEDRIX5::GetRetrieveLastFile();
-    ReadWriteBool(ini, s, QStringLiteral("restore last file"), false, b, mode);
+    ReadWriteValue(ini, s, QStringLiteral("restore last file"), false, b, mode);
     if (mode == ModeRead)
         VEDRIX5::SetRetrieveLastFile(b);
 
-    ReadWriteBool(ini, s, QStringLiteral("show help automatically"), false,
+    ReadWriteValue(ini, s, QStringLiteral("show help automatically"), false,
                   show_help_automatically, mode);
 
     n = VEDRIX5::GetOpenAndSaveDialogOption() & 0x7F;
-    ReadWriteInteger(ini, s, QStringLiteral("open or save format"), 0, n, mode);
+    ReadWriteValue(ini, s, QStringLiteral("open or save format"), 0, n, mode);
     if (mode == ModeRead && n >= 0 && n <= 6)
         VEDRIX5::SetOpenAndSaveDialogOption(n);
 }
@@ -233,9 +233,9 @@ void printingSection(TMyMemIniFile &ini, quint8 mode)
     Printer_units::print_settings_rec rec = VEDRIX5::GetPrinterSettings();
 
     bool colour = !rec.monochrome;
-    ReadWriteBool(ini, s, QStringLiteral("in colour"), true, colour, mode);
+    ReadWriteValue(ini, s, QStringLiteral("in colour"), true, colour, mode);
     bool confirm = VEDRIX5::GetPrintConfirmation();
-    ReadWriteBool(ini, s, QStringLiteral("confirm printing"), true, confirm, mode);
+    ReadWriteValue(ini, s, QStringLiteral("confirm printing"), true, confirm, mode);
 
     QString text = rec.orientation ? QStringLiteral("landscape") : QStringLiteral("portrait");
     ReadWriteString(ini, s, QStringLiteral("print orientation"), QStringLiteral("portrait"), text,
@@ -339,7 +339,7 @@ void mediaSection(TMyMemIniFile &ini, quint8 mode)
     float grow = rec.grow_seconds;
     readWriteSingle(ini, s, QStringLiteral("media files grow/shrink by"), 2.0, grow, 15, mode);
     int duration = rec.default_duration;
-    ReadWriteInteger(ini, s, QStringLiteral("media default duration"), 10, duration, mode);
+    ReadWriteValue(ini, s, QStringLiteral("media default duration"), 10, duration, mode);
     readWriteField(ini, s, QStringLiteral("media file containing lookup table"), QString(),
                    rec.lookup_table, mode, true);
     readWriteField(ini, s, QStringLiteral("media folder"), QString(), rec.media_folder, mode, true);
@@ -391,7 +391,7 @@ void coloursSection(TMyMemIniFile &ini, quint8 mode)
     const QString s = QStringLiteral("COLOURS");
     Wdef::TRulerAndPlotColoursRec ruler = VEDRIX5::GetRulerAndPlotColours();
     int divisions = ruler.divisions;
-    ReadWriteInteger(ini, s, QStringLiteral("ruler divisions"), 8, divisions, mode);
+    ReadWriteValue(ini, s, QStringLiteral("ruler divisions"), 8, divisions, mode);
     readWriteColour(ini, s, u"ruler colour", ruler.ruler_colour, mode);
     readWriteColour(ini, s, u"plot mark colour", ruler.plot_colour, mode);
     readWriteColour(ini, s, u"plot margin colour", ruler.frame_colour, mode);
@@ -455,7 +455,7 @@ void tagsSection(TMyMemIniFile &ini, quint8 mode)
 {
     const QString s = QStringLiteral("TAGS");
     int span = VEDRIX5::GetIgnoreTagsSpan();
-    ReadWriteInteger(ini, s, QStringLiteral("tag search span"), 200, span, mode);
+    ReadWriteValue(ini, s, QStringLiteral("tag search span"), 200, span, mode);
     if (mode == ModeRead && span >= 10)
         VEDRIX5::SetIgnoreTagsSpan(span);
 
@@ -467,9 +467,9 @@ void tagsSection(TMyMemIniFile &ini, quint8 mode)
             variable = name;
     };
     fileKey(u"filename", tag_file_name);
-    ReadWriteBool(ini, s, QStringLiteral("autoload tagfile"), false, autoload_tag_file, mode);
+    ReadWriteValue(ini, s, QStringLiteral("autoload tagfile"), false, autoload_tag_file, mode);
     fileKey(u"tags to exclude filename", tags_to_exclude_file_name);
-    ReadWriteBool(ini, s, QStringLiteral("autoload tags to exclude file"), false,
+    ReadWriteValue(ini, s, QStringLiteral("autoload tags to exclude file"), false,
                   autoload_tags_to_exclude, mode);
     Wdef::text_settings_rec32 *settings = VEDRIX5::GetTextSettings();
     QString ignore = Wdef::IgnoreTag_TypeToString(*settings);
@@ -480,7 +480,7 @@ void tagsSection(TMyMemIniFile &ini, quint8 mode)
     readWriteFlag(ini, s, QStringLiteral("tags to ignore activated"), true,
                   settings->ignore_tags_activated, mode);
     fileKey(u"tags to translate filename", tags_to_translate_file_name);
-    ReadWriteBool(ini, s, QStringLiteral("autoload tags to translate file"), false,
+    ReadWriteValue(ini, s, QStringLiteral("autoload tags to translate file"), false,
                   autoload_tags_to_translate, mode);
 
     // Always written, empty when empty; an empty one read leaves the value
@@ -491,17 +491,17 @@ void tagsSection(TMyMemIniFile &ini, quint8 mode)
         VEDRIX5::SetEndOfTextHeader(headerEnd.section(QChar(0), 0, 0));
     if (!headerEnd.isEmpty()) {
         bool cut = VEDRIX5::GetEndOfTextHeaderProcessing();
-        ReadWriteBool(ini, s, QStringLiteral("cut HTML/XML/SGML header"), true, cut, mode);
+        ReadWriteValue(ini, s, QStringLiteral("cut HTML/XML/SGML header"), true, cut, mode);
         if (mode == ModeRead)
             VEDRIX5::SetEndOfTextHeaderProcessing(cut);
     }
 
     bool b = VEDRIX5::GetTextSelectingWithin();
-    ReadWriteBool(ini, s, QStringLiteral("select within texts"), false, b, mode);
+    ReadWriteValue(ini, s, QStringLiteral("select within texts"), false, b, mode);
     if (mode == ModeRead)
         VEDRIX5::SetTextSelectingWithin(b);
     b = VEDRIX5::GetTextSelectingAtAll();
-    ReadWriteBool(ini, s, QStringLiteral("select between texts"), false, b, mode);
+    ReadWriteValue(ini, s, QStringLiteral("select between texts"), false, b, mode);
     if (mode == ModeRead)
         VEDRIX5::SetTextSelectingAtAll(b);
 }
@@ -707,7 +707,7 @@ void siftlineSection(TMyMemIniFile &ini, quint8 mode)
     searchWordKey(ini, s, QStringLiteral("context word"), VEDRIX5::GetDefaultContextword,
                   VEDRIX5::SetDefaultContextword, mode);
     int wanted = VEDRIX5::GetDefaultConcLinesWanted();
-    ReadWriteInteger(ini, s, QStringLiteral("max. concordance entries wanted"),
+    ReadWriteValue(ini, s, QStringLiteral("max. concordance entries wanted"),
                      std::numeric_limits<qint32>::max(), wanted, mode);
     if (mode == ModeRead)
         VEDRIX5::SetDefaultConcLinesWanted(wanted);
@@ -749,7 +749,7 @@ void siftlineSection(TMyMemIniFile &ini, quint8 mode)
     horizonsKey(ini, s, QStringLiteral("context horizons"), VEDRIX5::GetDefaultContextHorizons,
                 VEDRIX5::SetDefaultContextHorizons, mode);
     int characters = conc->characters_to_save;
-    ReadWriteInteger(ini, s, QStringLiteral("characters to save"), 1000, characters, mode);
+    ReadWriteValue(ini, s, QStringLiteral("characters to save"), 1000, characters, mode);
     if (mode == ModeRead)
         conc->characters_to_save = clamped<quint16>(std::max(characters, 1000));
     quint8 procedure = conc->relation_statistic;
@@ -826,7 +826,7 @@ void prominorSection(TMyMemIniFile &ini, quint8 mode)
                     {u"min. keywords cluster frequency", 2}};
     for (size_t i = 0; i < std::size(linkKeys); ++i) {
         int v = link[i];
-        ReadWriteInteger(ini, s, QString::fromUtf16(linkKeys[i].key), linkKeys[i].def, v, mode);
+        ReadWriteValue(ini, s, QString::fromUtf16(linkKeys[i].key), linkKeys[i].def, v, mode);
         link[i] = v;
     }
     if (mode == ModeRead) {
@@ -838,7 +838,7 @@ void prominorSection(TMyMemIniFile &ini, quint8 mode)
         kw->min_cluster_frequency = link[5];
     }
     int maxWanted = kw->max_wanted;
-    ReadWriteInteger(ini, s, QStringLiteral("max. keywords"), 500, maxWanted, mode);
+    ReadWriteValue(ini, s, QStringLiteral("max. keywords"), 500, maxWanted, mode);
     kw->max_wanted = maxWanted;
     quint16 minFrequency = kw->min_frequency;
     readWriteNarrow<quint16>(ini, s, QStringLiteral("min. keywords frequency"), 3, minFrequency,
@@ -862,7 +862,7 @@ void prominorSection(TMyMemIniFile &ini, quint8 mode)
     extensionKey(ini, s, QStringLiteral("default database extension"), QString(),
                  VEDRIX5::GetKWDBExtension(), mode, VEDRIX5::SetKWDBExtension);
     int dbFrequency = db->min_frequency;
-    ReadWriteInteger(ini, s, QStringLiteral("min. database frequency"), 5, dbFrequency, mode);
+    ReadWriteValue(ini, s, QStringLiteral("min. database frequency"), 5, dbFrequency, mode);
     db->min_frequency = dbFrequency;
     readWriteNumber<qint16>(ini, s, QStringLiteral("min. associates texts"), 3,
                             VEDRIX5::GetMinimumAssociateTexts, VEDRIX5::SetMinimumAssociateTexts,
@@ -962,7 +962,7 @@ void indexingSection(TMyMemIniFile &ini, quint8 mode)
     const QString s = QStringLiteral("INDEXING");
     Wdef::conc_save_rec32 *conc = VEDRIX5::GetConcSaveRec();
     bool thorough = conc->quick_statistics == 0;
-    ReadWriteBool(ini, s, QStringLiteral("thorough statistics when index-based concordancing"),
+    ReadWriteValue(ini, s, QStringLiteral("thorough statistics when index-based concordancing"),
                   true, thorough, mode);
     if (mode == ModeRead)
         conc->quick_statistics = thorough ? 0 : 1;
@@ -979,8 +979,8 @@ void indexingSection(TMyMemIniFile &ini, quint8 mode)
     readWriteFlag(ini, s, QStringLiteral("recompute token count"), false, index.recompute_tokens,
                   mode);
     int span = index.span, minimum = index.min_frequency;
-    ReadWriteInteger(ini, s, QStringLiteral("span"), 5, span, mode);
-    ReadWriteInteger(ini, s, QStringLiteral("minimum frequency"), 5, minimum, mode);
+    ReadWriteValue(ini, s, QStringLiteral("span"), 5, span, mode);
+    ReadWriteValue(ini, s, QStringLiteral("minimum frequency"), 5, minimum, mode);
     float mutual = index.min_mutual_info, percent = index.max_percent;
     readWriteSingle(ini, s, QStringLiteral("minimum mutual info"), 3.0, mutual, 15, mode);
     readWriteSingle(ini, s, QStringLiteral("maximum percent"), 2.0, percent, 15, mode);
@@ -1056,7 +1056,7 @@ void advancedSection(TMyMemIniFile &ini, quint8 mode)
     quint8 options = mode == ModeRead ? 0 : VEDRIX5::GetConvertTextFileOptions();
     for (size_t bit = 0; bit < inifile_Consts::convert_option_keys.size(); ++bit) {
         bool on = options & (1u << bit);
-        ReadWriteBool(ini, s, QString::fromUtf16(inifile_Consts::convert_option_keys[bit]), false,
+        ReadWriteValue(ini, s, QString::fromUtf16(inifile_Consts::convert_option_keys[bit]), false,
                       on, mode);
         if (on)
             options |= quint8(1u << bit);
@@ -1129,11 +1129,11 @@ void advancedSection(TMyMemIniFile &ini, quint8 mode)
     }
 
     bool b = VEDRIX5::GetDeadKeyListCustomised();
-    ReadWriteBool(ini, s, QStringLiteral("save deadkey list"), false, b, mode);
+    ReadWriteValue(ini, s, QStringLiteral("save deadkey list"), false, b, mode);
     if (mode == ModeRead)
         VEDRIX5::SetDeadKeyListCustomised(b);
     int n = VEDRIX5::GetKeyboardChoice();
-    ReadWriteInteger(ini, s, QStringLiteral("force keyboard language"), 0, n, mode);
+    ReadWriteValue(ini, s, QStringLiteral("force keyboard language"), 0, n, mode);
     if (mode == ModeRead)
         VEDRIX5::SetKeyboardChoice(n);
 }
@@ -1199,24 +1199,6 @@ void ReadWriteString(TMyMemIniFile &ini, const QString &section, const QString &
                     isPath ? File_utils::UserFolderInFilename(userFolder(), value, true) : value);
 }
 
-void ReadWriteInteger(TMyMemIniFile &ini, const QString &section, const QString &key, int def,
-                      int &value, quint8 mode)
-{
-    if (mode == ModeRead)
-        value = ini.ReadInteger(section, key, def);
-    else
-        ini.WriteInteger(section, key, value);
-}
-
-void ReadWriteFloat(TMyMemIniFile &ini, const QString &section, const QString &key, double def,
-                    double &value, quint8 mode)
-{
-    if (mode == ModeRead)
-        value = ini.ReadFloat(section, key, def);
-    else
-        ini.WriteFloat(section, key, value);
-}
-
 void ReadWriteFormattedFloat(TMyMemIniFile &ini, const QString &section, const QString &key,
                              double def, double &value, int digits, quint8 mode)
 {
@@ -1234,14 +1216,31 @@ void ReadWriteFormattedFloat(TMyMemIniFile &ini, const QString &section, const Q
     ini.WriteString(section, key, text);
 }
 
-void ReadWriteBool(TMyMemIniFile &ini, const QString &section, const QString &key, bool def,
-                   bool &value, quint8 mode)
+template <typename T>
+void ReadWriteValue(TMyMemIniFile &ini, const QString &section, const QString &key,
+                    std::type_identity_t<T> def, T &value, quint8 mode)
 {
-    if (mode == ModeRead)
-        value = ini.ReadBool(section, key, def);
-    else
-        ini.WriteBool(section, key, value);
+    static_assert(std::is_same_v<T, int> || std::is_same_v<T, double> || std::is_same_v<T, bool>);
+    if (mode == ModeRead) {
+        if constexpr (std::is_same_v<T, int>)
+            value = ini.ReadInteger(section, key, def);
+        else if constexpr (std::is_same_v<T, double>)
+            value = ini.ReadFloat(section, key, def);
+        else
+            value = ini.ReadBool(section, key, def);
+    } else {
+        if constexpr (std::is_same_v<T, int>)
+            ini.WriteInteger(section, key, value);
+        else if constexpr (std::is_same_v<T, double>)
+            ini.WriteFloat(section, key, value);
+        else
+            ini.WriteBool(section, key, value);
+    }
 }
+template void ReadWriteValue<int>(TMyMemIniFile &, const QString &, const QString &, int, int &, quint8);
+template void ReadWriteValue<double>(TMyMemIniFile &, const QString &, const QString &, double, double &,
+                                     quint8);
+template void ReadWriteValue<bool>(TMyMemIniFile &, const QString &, const QString &, bool, bool &, quint8);
 
 bool ForceFolder(const QString &path)
 {
@@ -1526,7 +1525,7 @@ void ReadWriteColumnChoices(int listType, TMyMemIniFile &ini, quint8 mode)
     const int n = std::min(15, list->Count() - 1);
     for (int i = 2; i <= n; ++i) {
         bool shown = columns[size_t(i)];
-        ReadWriteBool(ini, section,
+        ReadWriteValue(ini, section,
                       QStringLiteral("show ") + headingsU::GetHeadingText(list, i) +
                           QStringLiteral(" column"),
                       true, shown, mode);

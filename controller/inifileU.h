@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <type_traits>
 
 namespace inifileU {
 
@@ -71,16 +72,14 @@ void ChangeSettingsFile(std::unique_ptr<Inifileu2::TMyMemIniFile> &ini, QString 
 // or write value, by mode. A path key is stored relative to the user folder.
 void ReadWriteString(Inifileu2::TMyMemIniFile &ini, const QString &section, const QString &key,
                      const QString &def, QString &value, quint8 mode, bool isPath = false);
-void ReadWriteInteger(Inifileu2::TMyMemIniFile &ini, const QString &section, const QString &key,
-                      int def, int &value, quint8 mode);
-void ReadWriteFloat(Inifileu2::TMyMemIniFile &ini, const QString &section, const QString &key,
-                    double def, double &value, quint8 mode);
+// For an int, a double or a bool (one routine; made in inifileU.cpp).
+template <typename T>
+void ReadWriteValue(Inifileu2::TMyMemIniFile &ini, const QString &section, const QString &key,
+                    std::type_identity_t<T> def, T &value, quint8 mode);
 // Written with at most digits decimals, always with a '.'.
 void ReadWriteFormattedFloat(Inifileu2::TMyMemIniFile &ini, const QString &section,
                              const QString &key, double def, double &value, int digits,
                              quint8 mode);
-void ReadWriteBool(Inifileu2::TMyMemIniFile &ini, const QString &section, const QString &key,
-                   bool def, bool &value, quint8 mode);
 
 // Two signed 16-bit numbers around a separator. TextToPair answers false
 // (and changes nothing) when the text has no separator; a part that is not

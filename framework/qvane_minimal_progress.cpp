@@ -50,7 +50,7 @@ void TProgressClass::Report(quint8 kind)
         MainProgress(kind);
         return;
     }
-    const qint64 now = clock.elapsed();
+    const qint64 now = Now();
     if (!(held & bit) && (postedAt[kind] < 0 || now - postedAt[kind] >= PostIntervalMs)) {
         // Nothing held may go after this report, whose value is newer.
         if (bit & LabelKinds)
@@ -76,7 +76,7 @@ void TProgressClass::FlushHeld()
     const quint16 kinds = std::exchange(held, 0);
     for (quint8 k = 0; k < ProgressKindCount; ++k)
         if (kinds & (1u << k)) {
-            postedAt[k] = clock.elapsed();
+            postedAt[k] = Now();
             MainProgress(k);
         }
     if (heldTimer && !held)
@@ -85,7 +85,7 @@ void TProgressClass::FlushHeld()
 
 void TProgressClass::PostDueHeld()
 {
-    const qint64 now = clock.elapsed();
+    const qint64 now = Now();
     quint16 due = 0;
     for (quint8 k = 0; k < ProgressKindCount; ++k)
         if ((held & (1u << k)) && now - postedAt[k] >= PostIntervalMs)
@@ -93,7 +93,7 @@ void TProgressClass::PostDueHeld()
     held &= quint16(~due);
     for (quint8 k = 0; k < ProgressKindCount; ++k)
         if (due & (1u << k)) {
-            postedAt[k] = clock.elapsed();
+            postedAt[k] = Now();
             MainProgress(k);
         }
     ScheduleHeld();
@@ -114,7 +114,7 @@ void TProgressClass::ScheduleHeld()
         QObject::connect(heldTimer, &QTimer::timeout, heldTimer, [this] { PostDueHeld(); });
     }
     qint64 wait = PostIntervalMs;
-    const qint64 now = clock.elapsed();
+    const qint64 now = Now();
     for (quint8 k = 0; k < ProgressKindCount; ++k)
         if (held & (1u << k))
             wait = std::min(wait, std::max<qint64>(postedAt[k] + PostIntervalMs - now, 0));

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 class QTimer;
 
@@ -74,6 +75,9 @@ public:
     const tProgressParams &Params() const { return fparams; }
     // Posts the held reports now.
     void FlushHeld();
+    // The clock the post intervals are measured with, in ms (by default the
+    // time since this object was made); tests set one they move by hand.
+    void SetClock(std::function<qint64()> msNow) { clockNow = std::move(msNow); }
 
 private:
     // Posts kind now, or holds it when it went out less than
@@ -84,7 +88,10 @@ private:
     void PostDueHeld();
 
     tProgressParams fparams{};
+    qint64 Now() const { return clockNow ? clockNow() : clock.elapsed(); }
+
     QElapsedTimer clock;
+    std::function<qint64()> clockNow;
     // When each kind was last posted (ms of clock; -1: never).
     std::array<qint64, ProgressKindCount> postedAt{};
     quint16 held = 0;

@@ -1,6 +1,6 @@
 #include "qvfileassociations.h"
 
-#include "Mykpsmall.h"
+#include "qvreentry.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "qvmediaplayer.h"
 
-#include "Mykpsmall.h"
+#include "qvreentry.h"
 #include "qvhooks.h"
 
 #include <QAudioOutput>

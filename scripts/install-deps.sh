@@ -33,8 +33,11 @@ judge_packages=(
   # the desktop's file associations: entry validator, MIME tools, databases
   desktop-file-utils xdg-utils libglib2.0-bin shared-mime-info
   libreoffice-calc-nogui python3-uno uniutils gnumeric
-  # font coverage checks (fc-query) and the fonts the drawing tests use
-  fontconfig fonts-dejavu-core
+  # font coverage checks (fc-query) and the fonts the drawing tests use;
+  # Droid Sans Fallback (which ghostscript and ImageMagick bring) claims
+  # Thai and East Asian code pages: the tests must not depend on which
+  # fonts are installed, and CI shows it by running with this one
+  fontconfig fonts-dejavu-core fonts-droid-fallback
   # the fuzzer build of the workbook reader (clang's libFuzzer)
   clang libclang-rt-14-dev
   # headless browser that runs the script of a saved HTML page

@@ -52,7 +52,7 @@ QString XLSErrorMessage(TXLSErrorCode code)
 EXLSError::EXLSError(TXLSErrorCode code) : EXLSError(code, XLSErrorMessage(code)) {}
 
 EXLSError::EXLSError(TXLSErrorCode code, const QString &message)
-    : std::runtime_error(message.toStdString()), FErrorCode(code), FMessage(message)
+    : EQvError(message), FErrorCode(code)
 {
 }
 

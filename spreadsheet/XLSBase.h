@@ -8,6 +8,8 @@
 // units stored as bytes, or text in the given code page. Wide strings are
 // QString.
 
+#include "qverror.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -66,7 +68,7 @@ QString XLSErrorMessage(TXLSErrorCode code);
 
 // The one exception type of the workbook library. what() gives the message
 // in UTF-8; Message() the same as a QString.
-class EXLSError : public std::runtime_error {
+class EXLSError : public EQvError {
 public:
     // The message of the code as it stands.
     explicit EXLSError(TXLSErrorCode code);
@@ -79,11 +81,10 @@ public:
     static EXLSError CreateWithText(TXLSErrorCode code, const QString &text);
 
     TXLSErrorCode ErrorCode() const { return FErrorCode; }
-    QString Message() const { return FMessage; }
+    QString Message() const { return Text(); }
 
 private:
     TXLSErrorCode FErrorCode;
-    QString FMessage;
 };
 
 // ---------------------------------------------------------------- limits

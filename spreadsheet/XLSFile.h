@@ -4,8 +4,8 @@
 // (code page and list separator), and saves the workbook as a BIFF8 file
 // and opens one.
 
-#include "Mykpsmall.h"
 #include "XLSBase.h"
+#include "qvmessageevent.h"
 
 #include <QString>
 

@@ -12,9 +12,9 @@
 // a hyperlink) and cannot be understood is left out instead; after a read
 // that left records out, OnMessage is told which, once.
 
-#include "Mykpsmall.h"
 #include "XLSBase.h"
 #include "XLSProtect.h"
+#include "qvmessageevent.h"
 
 #include <QByteArray>
 #include <QString>

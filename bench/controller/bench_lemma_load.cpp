@@ -70,7 +70,7 @@ void BM_LemmaListLoadThroughListsPage(benchmark::State &state)
         page->ButtonLoadClick(LemmaTag);  // Clear
         // The load alone, with and without its progress shown.
         clock.start();
-        list_loading::LoadListWithProgress(0, lemmaFile, QV5QuorvaneLemmatiser::lkLemma, {});
+        list_loading::LoadListWithProgress(0, lemmaFile, QV5QuorvaneLemmatiser::lkLemma, {}, {});
         shownSeconds += clock.nsecsElapsed() / 1e9;
         QV5QuorvaneLemmatiser::ClearOne(0, QV5QuorvaneLemmatiser::lkLemma);
         clock.start();

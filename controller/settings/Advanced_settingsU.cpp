@@ -927,11 +927,12 @@ void TFormAdvancedSettings::ElPopupButtonDeadkeysSaveClick()
         return;
     }
     Qvane_error_dlgs::SavedOK(file);
-    if (auto *settings = quorvane_settings_form_displayU::FormSettings) {
-        settings->SaveDefaultsCheckBox->setChecked(true);
+    if (Host().keepAsDefaults) {
+        Host().keepAsDefaults();
         if (Qvane_error_dlgs::OKtoReplaceWithNewVersion(Shellvar::settings_ini_name) ==
-            Mykpsmall::mrYes)
-            settings->ButtonOK->click();
+                Mykpsmall::mrYes &&
+            Host().applyAndClose)
+            Host().applyAndClose();
     }
 }
 
@@ -1020,8 +1021,8 @@ void TFormAdvancedSettings::ElPopupButtonRestoreAllDefaultsClick()
     VEDRIX5::SetHelpfilename(help);
     VEDRIX5::SetInstructionsDir(instructions);
     VEDRIX5::SetQShellInitialised(initialised);
-    if (auto *settings = quorvane_settings_form_displayU::FormSettings)
-        settings->ResetToDefaults();
+    if (Host().resetToDefaults)
+        Host().resetToDefaults();
     else
         DefaultSettings();
 }

@@ -162,8 +162,8 @@ void TFormGeneralSettings::showEvent(QShowEvent *event)
 void TFormGeneralSettings::FormShow()
 {
     ElLabelYourVersion->setText(GR::_QVThisVersion.arg(AboutU::RunningVersion()));
-    if (quorvane_settings_form_displayU::FormSettings)
-        quorvane_settings_form_displayU::FormSettings->CheckAdvancedFunctions();
+    if (Host().checkAdvancedFunctions)
+        Host().checkAdvancedFunctions();
 }
 
 void TFormGeneralSettings::ElComboBoxFolderViewsSelectionChange()
@@ -172,8 +172,8 @@ void TFormGeneralSettings::ElComboBoxFolderViewsSelectionChange()
     if (i < 0)
         return;
     VEDRIX5::SetOpenAndSaveDialogOption(i);
-    if (quorvane_settings_form_displayU::FormSettings)
-        components_and_ControlsU::ApplyInputSettings(quorvane_settings_form_displayU::FormSettings);
+    if (Host().applyInputSettings)
+        Host().applyInputSettings();
 }
 
 void TFormGeneralSettings::ElPopupButtonCheckVersionClick()
@@ -196,8 +196,8 @@ void TFormGeneralSettings::ElPopupButtonResetAllDefaultsClick()
     if (!Qvane_error_dlgs::AreYouSureYouWantTo(GR::_QVRestoreFactoryDefaults))
         return;
     VEDRIX5::SetAllDefaults();
-    if (quorvane_settings_form_displayU::FormSettings)
-        quorvane_settings_form_displayU::FormSettings->ResetToDefaults();
+    if (Host().resetToDefaults)
+        Host().resetToDefaults();
     else
         DefaultSettings();
 }

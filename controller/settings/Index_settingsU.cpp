@@ -130,7 +130,7 @@ void TFormIndexSettings::ElPopupButtonRelationsSettingsClick()
 {
     using mutual_info_choicesF::FormMIChoices;
     if (!FormMIChoices)
-        FormMIChoices = new mutual_info_choicesF::TFormMIChoices(window());
+        FormMIChoices = new mutual_info_choicesF::TFormMIChoices(window(), Host());
     FormMIChoices->SetTool_Which_Called(My_types_mini::tt_tallyset);
     static Mykpsmall::TReentryFlag busy;
     settings_dialog_parts::ExecGuarded(FormMIChoices, busy);

@@ -278,17 +278,23 @@ void TFormLanguageAndTextSettings::showCountry(quint32 lcid)
     LabelLanguageSubType->setText(qvplatform::CountryFromLCID(lcid));
 }
 
+void TFormLanguageAndTextSettings::HostChanged()
+{
+    // Made before the window could say whether the choices changed.
+    if (Host().languagesChanged && Host().languagesChanged())
+        LoadSpecial();
+}
+
 void TFormLanguageAndTextSettings::FillComboboxUserLanguages()
 {
     ComboBoxUserLanguages->clear();
-    auto *settings = quorvane_settings_form_displayU::FormSettings;
-    const bool refresh = settings && settings->RefreshLanguages;
+    const bool refresh = Host().languagesChanged && Host().languagesChanged();
     if (refresh || !inifileU::favourites_read_ok || !inifileU::favourite_languages)
         inifileU::LoadLanguageChoices();
     favourite_lang_unit::TFavouriteLangs *favourites = inifileU::favourite_languages;
     if (inifileU::favourites_read_ok && favourites && favourites->Count() > 0) {
-        if (settings)
-            settings->RefreshLanguages = false;
+        if (Host().languagesShown)
+            Host().languagesShown();
         for (int i = 0; i < favourites->Count(); ++i) {
             const Wdef::fixed_lang_details_rec32 rec = favourites->GetLangDetails(i);
             ComboBoxUserLanguages->addItem(

@@ -74,6 +74,7 @@ public:
     void EffectChanges() override;
 
 protected:
+    void HostChanged() override;
     void LoadSpecial() override;
     bool ValidateSpecial(QString &error) override;
     void StoreSpecial() override;

@@ -125,10 +125,6 @@ TFormListSettings::TFormListSettings(QWidget *parent) : SettingsPage(parent)
     Logging_utilities::LogIfKeeping(QStringLiteral("Initial Directory for Stoplists etc = ") +
                                     VEDRIX5::GetUserReadWriteDir());
     components_and_ControlsU::ApplyInputSettings(this);
-    if (quorvane_settings_form_displayU::FormSettings)
-        connect(quorvane_settings_form_displayU::FormSettings,
-                &quorvane_settings_form_displayU::TFormSettings::ToolWhichCalledChanged, this,
-                &TFormListSettings::SetTool_Which_Called);
     DefaultSettings();
 }
 
@@ -282,6 +278,12 @@ void TFormListSettings::RadioMatchClick(int tool)
     TemplateEdit(tool)->setEnabled(!textFile);
 }
 
+void TFormListSettings::HostChanged()
+{
+    if (Host().followToolWhichCalled)
+        Host().followToolWhichCalled(this, [this](quint8 tool) { SetTool_Which_Called(tool); });
+}
+
 void TFormListSettings::ButtonLoadClick(int tag)
 {
     int tool = 0, kind = 0;
@@ -291,11 +293,12 @@ void TFormListSettings::ButtonLoadClick(int tag)
     // The page shows what the controller holds: a press clears or loads the
     // controller's list.
     const TPress press = list_loading::PressLoadButton(LoadButton(tag), tool, kind, FileEdit(tag)->text(),
-                                                       [this](int lines) { fLemmasMatchStopNInFile = lines; });
+                                                       [this](int lines) { fLemmasMatchStopNInFile = lines; },
+                                                       Host().progress);
+    // No yield from here on: the press's guard is released, and a press
+    // let in now would change the list under the lines below.
     if (press == TPress::Busy || press == TPress::NoFile)
         return;
-    if (press != TPress::Cleared)
-        Mykpsmall::MyYieldProcess();
     const bool loaded = press == TPress::Loaded;
     VEDRIX5::SetLemmaMatchStopWanted(quint8(tool), kind, loaded);
     if (kind == L::lkMatch) {

@@ -62,6 +62,7 @@ public:
     void RadioMatchClick(int tool);
 
 protected:
+    void HostChanged() override;
     void LoadSpecial() override;
     void StoreSpecial() override;
 

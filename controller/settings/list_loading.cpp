@@ -9,7 +9,6 @@
 #include "Wingenok.h"
 #include "Wmessage.h"
 #include "grid_hourglass.h"
-#include "quorvane_settings_form_displayU.h"
 #include "tool_command_dispatcher.h"
 
 #include <QPushButton>
@@ -25,12 +24,12 @@ QString CountClearCaption(qint64 count)
 
 bool OffersClear(const QString &caption) { return caption.contains(_QVClearCaption); }
 
-bool LoadListWithProgress(int tool, const QString &file, int kind, const std::function<void(int)> &started)
+bool LoadListWithProgress(int tool, const QString &file, int kind, const std::function<void(int)> &started,
+                          const std::function<void(int)> &shown)
 {
-    using quorvane_settings_form_displayU::FormSettings;
-    const auto progress = [](int n) {
-        if (FormSettings)
-            FormSettings->ProgressN(n);
+    const auto progress = [&shown](int n) {
+        if (shown)
+            shown(n);
         else
             Mykpsmall::MyYieldProcess();
     };
@@ -46,7 +45,7 @@ bool LoadListWithProgress(int tool, const QString &file, int kind, const std::fu
 }
 
 TPress PressLoadButton(QPushButton *button, int tool, int kind, const QString &file,
-                       const std::function<void(int)> &started)
+                       const std::function<void(int)> &started, const std::function<void(int)> &progress)
 {
     static Mykpsmall::TReentryFlag busy;
     Mykpsmall::TReentryGuard guard(busy);
@@ -60,7 +59,7 @@ TPress PressLoadButton(QPushButton *button, int tool, int kind, const QString &f
     }
     if (!File_utils::DriveAndFileExist(file))
         return TPress::NoFile;
-    if (!LoadListWithProgress(tool, file, kind, started)) {
+    if (!LoadListWithProgress(tool, file, kind, started, progress)) {
         button->setText(_QVClearCaption);
         return TPress::Failed;
     }

@@ -1,8 +1,8 @@
 #pragma once
 // Loading a lemma, match, stop or relation list into the controller's
 // lemmatiser from a settings page or dialog: the progress goes to the
-// Settings window's status bar, the cursor shows the work, and a Load
-// button tells what it will do next.
+// routine the page was handed (the Settings window's status bar), the
+// cursor shows the work, and a Load button tells what it will do next.
 
 #include <QString>
 
@@ -19,11 +19,12 @@ QString CountClearCaption(qint64 count);
 bool OffersClear(const QString &caption);
 
 // Loads file as the list of kind for tool. started (may be empty) gets the
-// number of lines of the file before they are read; every step shows the
-// lines read so far in the Settings window's status bar and lets the event
-// loop run. False when the list could not be read, held no entry, or a load
-// was already running.
-bool LoadListWithProgress(int tool, const QString &file, int kind, const std::function<void(int)> &started);
+// number of lines of the file before they are read; every step hands the
+// lines read so far to progress, which lets the event loop run (when empty,
+// the step only yields). False when the list could not be read, held no
+// entry, or a load was already running.
+bool LoadListWithProgress(int tool, const QString &file, int kind, const std::function<void(int)> &started,
+                          const std::function<void(int)> &progress);
 
 // What a press of a list's Load/Clear button did.
 enum class TPress { Busy, Cleared, NoFile, Failed, Loaded };
@@ -39,6 +40,6 @@ enum class TPress { Busy, Cleared, NoFile, Failed, Loaded };
 // (the old list is gone with the failed load). A missing file changes
 // nothing (NoFile).
 TPress PressLoadButton(QPushButton *button, int tool, int kind, const QString &file,
-                       const std::function<void(int)> &started);
+                       const std::function<void(int)> &started, const std::function<void(int)> &progress);
 
 }  // namespace list_loading

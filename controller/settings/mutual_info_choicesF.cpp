@@ -61,7 +61,8 @@ QDoubleSpinBox *threshold(QWidget *parent, const char *name)
 
 }  // namespace
 
-TFormMIChoices::TFormMIChoices(QWidget *parent) : QDialog(parent)
+TFormMIChoices::TFormMIChoices(QWidget *parent, settings_page::TPageHost routines)
+    : QDialog(parent), host(std::move(routines))
 {
     setObjectName(QStringLiteral("FormMIChoices"));
     setWindowTitle(QStringLiteral("Relationship choices"));
@@ -201,10 +202,8 @@ TFormMIChoices::TFormMIChoices(QWidget *parent) : QDialog(parent)
     for (QWidget *w : {static_cast<QWidget *>(ElFileNameEditPlainTextFile), static_cast<QWidget *>(ElEditStartChar),
                        static_cast<QWidget *>(ElEditEndChar)})
         w->installEventFilter(this);
-    if (quorvane_settings_form_displayU::FormSettings)
-        connect(quorvane_settings_form_displayU::FormSettings,
-                &quorvane_settings_form_displayU::TFormSettings::ToolWhichCalledChanged, this,
-                &TFormMIChoices::SetTool_Which_Called);
+    if (host.followToolWhichCalled)
+        host.followToolWhichCalled(this, [this](quint8 tool) { SetTool_Which_Called(tool); });
 }
 
 TFormMIChoices::~TFormMIChoices()
@@ -299,7 +298,8 @@ void TFormMIChoices::ElPopupButtonTextFileLoadClick()
         ElPopupButtonTextFileLoad, tool, L::lkRelation, ElFileNameEditPlainTextFile->text(), [this](int lines) {
             fLemmasMatchStopNInFile = lines;
             ElLabel1->setText(QString::number(lines));
-        });
+        },
+        host.progress);
     if (press == TPress::Busy)
         return;
     ElRadioButtonPLainTextFile->setChecked(true);

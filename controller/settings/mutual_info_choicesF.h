@@ -3,6 +3,8 @@
 // (mutual information and the other statistics) between words, and the
 // relation list loaded for it. Opened from the Index page.
 
+#include "settings_page.h"
+
 #include <QDialog>
 
 #include <array>
@@ -29,7 +31,9 @@ constexpr int HelpContextMIChoices = 2830;
 class TFormMIChoices : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormMIChoices(QWidget *parent = nullptr);
+    // host: the routines of the Settings window, handed on by the page that
+    // opens this dialog (a list's progress, the tool that called).
+    explicit TFormMIChoices(QWidget *parent = nullptr, settings_page::TPageHost host = {});
     ~TFormMIChoices() override;
 
     QTabWidget *ElPageControl1 = nullptr;
@@ -74,6 +78,9 @@ protected:
     // A click in the file edit checks the text-file choice; in a character
     // edit, the character-range choice.
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    settings_page::TPageHost host;
 };
 
 // Made on first use; lives until the program ends.

@@ -236,11 +236,29 @@ void TFormSettings::ensurePage(int tab)
     page->setObjectName(QString::fromLatin1(SettingsPages()[size_t(index)].className).mid(1));
     holder->layout()->addWidget(page);
     pages[size_t(index)] = page;
+    page->SetHost(pageHost());
     components_and_ControlsU::ApplyFormStyles(page);
     if (index == PageFolders)
         if (auto *folders = qobject_cast<Folder_settingsU::TFormFolderSettings *>(page))
             folders->saving = SaveDefaultsCheckBox->isChecked();
     page->show();
+}
+
+settings_page::TPageHost TFormSettings::pageHost()
+{
+    settings_page::TPageHost host;
+    host.progress = [this](int n) { ProgressN(n); };
+    host.checkAdvancedFunctions = [this] { CheckAdvancedFunctions(); };
+    host.applyInputSettings = [this] { components_and_ControlsU::ApplyInputSettings(this); };
+    host.resetToDefaults = [this] { ResetToDefaults(); };
+    host.keepAsDefaults = [this] { SaveDefaultsCheckBox->setChecked(true); };
+    host.applyAndClose = [this] { ButtonOK->click(); };
+    host.languagesChanged = [this] { return RefreshLanguages; };
+    host.languagesShown = [this] { RefreshLanguages = false; };
+    host.followToolWhichCalled = [this](QObject *receiver, std::function<void(quint8)> to) {
+        connect(this, &TFormSettings::ToolWhichCalledChanged, receiver, std::move(to));
+    };
+    return host;
 }
 
 void TFormSettings::ElFormDisplay1Change(int tab)

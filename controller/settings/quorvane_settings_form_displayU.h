@@ -6,6 +6,7 @@
 // applies nothing; every time the window is shown the opened pages reload
 // from the shared state, so a cancelled edit never reaches a later OK.
 
+#include "settings_page.h"
 #include "settings_page_registry.h"
 
 #include <QDialog>
@@ -99,6 +100,8 @@ protected:
 private:
     int tabOf(int pageIndex) const;
     void ensurePage(int tab);
+    // The routines this window hands each page it makes.
+    settings_page::TPageHost pageHost();
     quint8 ftool_which_called = 3;
     // The pages made so far (a page is made when its tab is first shown).
     std::array<settings_page::SettingsPage *, settings_page_registry::SettingsPageCount> pages{};

@@ -25,6 +25,12 @@ void SettingsPage::EffectChanges()
     StoreSpecial();
 }
 
+void SettingsPage::SetHost(TPageHost routines)
+{
+    host = std::move(routines);
+    HostChanged();
+}
+
 void SettingsPage::ApplyLevel()
 {
     components_and_ControlsU::ApplyInterfaceLevel(this);

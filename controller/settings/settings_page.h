@@ -24,12 +24,40 @@
 //   the first time its tab is shown; a page that is not registered has no tab.
 // - A page that others must reach keeps its own global instance pointer
 //   (set in the constructor, cleared in the destructor).
+// - What a page asks of the window that shows it (progress in its status
+//   bar, a reset of every page, its OK) it asks through Host(): the routines
+//   the window hands each page it makes. A page made elsewhere (a test) has
+//   none, and does without.
 
 #include <QWidget>
 
 #include "settings_bindings.h"
 
+#include <functional>
+
 namespace settings_page {
+
+// The routines the Settings window hands its pages; any may be empty.
+struct TPageHost {
+    // Shows a count (lines read so far) and lets the event loop run.
+    std::function<void(int)> progress;
+    // Enables or disables what the interface level allows.
+    std::function<void()> checkAdvancedFunctions;
+    // Applies the input settings (dialog options) to the whole window.
+    std::function<void()> applyInputSettings;
+    // Reloads every opened page from the (just reset) shared state.
+    std::function<void()> resetToDefaults;
+    // Ticks "save as defaults", and applies and closes the window.
+    std::function<void()> keepAsDefaults;
+    std::function<void()> applyAndClose;
+    // Whether the language choices changed since the page last showed
+    // them, and that it has now.
+    std::function<bool()> languagesChanged;
+    std::function<void()> languagesShown;
+    // Calls to(tool) while receiver lives, whenever the tool the window was
+    // opened for changes.
+    std::function<void(QObject *receiver, std::function<void(quint8)> to)> followToolWhichCalled;
+};
 
 class SettingsPage : public QWidget {
     Q_OBJECT
@@ -42,7 +70,13 @@ public:
     virtual void EffectChanges();
     virtual void ApplyLevel();
 
+    // Set by the window once, when it has made the page.
+    void SetHost(TPageHost routines);
+    const TPageHost &Host() const { return host; }
+
 protected:
+    // Called when the window has handed over its routines.
+    virtual void HostChanged() {}
     settings_bindings::SettingsBindings &Bindings() { return bindings; }
     virtual void LoadSpecial() {}
     virtual bool ValidateSpecial(QString &error)
@@ -54,6 +88,7 @@ protected:
 
 private:
     settings_bindings::SettingsBindings bindings;
+    TPageHost host;
 };
 
 }  // namespace settings_page

@@ -5,6 +5,9 @@
 // event loop itself through MyYieldProcess and watches panic_mode; nothing
 // starts a thread or a timer of its own.
 
+#include "qvmessageevent.h"
+#include "qvreentry.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -35,62 +38,8 @@ extern TYieldProc AYieldProcessProc;
 // MyYieldProcess. A loop of these does not keep a processor busy.
 void MyWaitProcess(int maxMs = 20);
 
-// Re-entry guard for every entry point that waits or yields. Running the
-// event loop lets the user (or another program) call the same handler again
-// while it works; a TReentryFlag per entry point and a TReentryGuard on the
-// stack turn that second call away:
-//
-//     static TReentryFlag busy;          // or a member of the owner
-//     TReentryGuard guard(busy);
-//     if (!guard.entered())
-//         return;                        // already running further up
-//
-// The flag is released when the guard that took it leaves scope, whatever
-// way it leaves (return or exception).
-class TReentryFlag {
-public:
-    bool busy() const { return m_busy; }
-
-private:
-    friend class TReentryGuard;
-    bool m_busy = false;
-};
-
-class TReentryGuard {
-public:
-    explicit TReentryGuard(TReentryFlag &flag) : m_flag(flag), m_entered(!flag.m_busy)
-    {
-        if (m_entered)
-            m_flag.m_busy = true;
-    }
-    ~TReentryGuard()
-    {
-        if (m_entered)
-            m_flag.m_busy = false;
-    }
-    TReentryGuard(const TReentryGuard &) = delete;
-    TReentryGuard &operator=(const TReentryGuard &) = delete;
-
-    // False when the flag was already held: the caller must not go on.
-    bool entered() const { return m_entered; }
-
-private:
-    TReentryFlag &m_flag;
-    bool m_entered;
-};
-
 // Forces the next MyYieldProcess to run a pass even within 20 ms.
 void ResetYieldThrottle();
-
-// Standard button results of MyPMsgDlg, as the message-box flags name them.
-enum MsgResult : int { mrOK = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
-                       mrYes = 6, mrNo = 7, mrYesToAll = 10, mrNoToAll = 9 };
-// Message-box flags (buttons in the low nibble, icon in the next).
-// MB_YESNOALL adds "Yes to All" and "No to All" to Yes and No.
-enum MsgFlags : unsigned { MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4,
-                           MB_YESNOALL = 0x8,
-                           MB_ICONHAND = 0x10, MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30,
-                           MB_ICONINFORMATION = 0x40, MB_HELP = 0x4000 };
 
 // Shows a modal message box and returns the button pressed (MsgResult).
 // Lines of the text are broken by CR, LF or CR LF. With MB_HELP the box has
@@ -102,15 +51,6 @@ int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int h
 // Shows one help context; assigned by a program that has a help system.
 using THelpContextProc = std::function<void(int helpContext)>;
 extern THelpContextProc ShowHelpContextProc;
-
-// A message for the user: text, caption and flags as MyPMsgDlg takes them,
-// giving back the button pressed (MsgResult).
-using TMessageEvent = std::function<int(const QString &text, const QString &caption, unsigned flags)>;
-// How library code tells the user something or asks a question without
-// showing a dialog itself: it fires a TMessageEvent member (or parameter),
-// and the owner shows the message (a program through MyPMsgDlg) and returns
-// the button pressed. While nobody is assigned, nothing is shown and the
-// routine takes the answer it documents.
 
 // Replaces the message box (tests, or a program with no windows). When set,
 // MyPMsgDlg calls it and shows nothing.

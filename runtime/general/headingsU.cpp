@@ -105,10 +105,7 @@ void fromBlock(TGridHeaderHolder &h)
 
 }  // namespace
 
-EHeadingsError::EHeadingsError(const QString &text)
-    : std::runtime_error(text.toStdString()), FText(text)
-{
-}
+EHeadingsError::EHeadingsError(const QString &text) : EQvError(text) {}
 
 std::unique_ptr<TGridHeaderHolder> TGridHeaderHolder::CreateBlank()
 {

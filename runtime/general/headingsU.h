@@ -14,6 +14,7 @@
 
 #include "Mykpsmall.h"
 #include "Wdef_grid.h"
+#include "qverror.h"
 
 #include <QIODevice>
 #include <QList>
@@ -30,13 +31,9 @@ constexpr qint32 HeadingFileVersion = 4;
 constexpr int HeadingBlockSize = 196;
 
 // A customised headings file that cannot be opened or created.
-class EHeadingsError : public std::runtime_error {
+class EHeadingsError : public EQvError {
 public:
     explicit EHeadingsError(const QString &text);
-    QString Text() const { return FText; }
-
-private:
-    QString FText;
 };
 
 // One heading, with the bytes of its stored block that no field names (kept

@@ -1,19 +1,15 @@
 #pragma once
 // The error the file units raise: a message naming the file or the cause.
 
+#include "qverror.h"
+
 #include <QString>
 
 #include <stdexcept>
 
-class EFileStuffError : public std::runtime_error
+class EFileStuffError : public EQvError
 {
 public:
-    explicit EFileStuffError(const QString &message)
-        : std::runtime_error(message.toStdString()), message_(message)
-    {
-    }
-    const QString &message() const { return message_; }
-
-private:
-    QString message_;
+    explicit EFileStuffError(const QString &message) : EQvError(message) {}
+    const QString &message() const { return Text(); }
 };

@@ -14,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 
@@ -30,17 +29,7 @@ namespace {
 constexpr quint8 kGlyphTally = 13;
 constexpr quint8 kThisTest = 21;
 
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        Mykpsmall::MyWaitProcess(50);
-    }
-    return true;
-}
+using qvtest::waitFor;
 
 qint64 controllerPid()
 {

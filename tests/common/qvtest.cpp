@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 #include <QUuid>
 
 #include <map>
@@ -22,6 +23,8 @@ QString binDir() { return qEnvironmentVariable("QV_BIN_DIR"); }
 QString testBinDir() { return qEnvironmentVariable("QV_TEST_BIN_DIR"); }
 QString scratchDir() { return qEnvironmentVariable("QV_TEST_SCRATCH"); }
 QString systemPython() { return QStringLiteral("/usr/bin/python3"); }
+
+bool waitFor(const std::function<bool()> &done, int ms) { return QTest::qWaitFor(done, ms); }
 
 int runProgram(const QString &program, const QStringList &args, QString *out, int timeoutMs)
 {
@@ -74,7 +77,7 @@ bool LibreOfficeConvert(const QStringList &sources, const QString &outdir, const
                               QStringList{QStringLiteral("-k"), QStringLiteral("10"), QStringLiteral("160"),
                                           QStringLiteral("/usr/bin/soffice"),
                                           QStringLiteral("-env:UserInstallation=file://") +
-                                              dir.absoluteFilePath(QStringLiteral("profile")),
+                                              QDir(scratchDir()).absoluteFilePath(QStringLiteral("lo-convert-profile")),
                                           QStringLiteral("--headless"), QStringLiteral("--convert-to"), format,
                                           QStringLiteral("--outdir"), outdir} +
                                   sources,

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace qvtest {
 
 // tests/data in the source tree.
@@ -23,6 +25,10 @@ QString testBinDir();
 // XDG_RUNTIME_DIR and the XDG config and data folders all lie inside it,
 // so tests never touch the real user's files and never see each other.
 QString scratchDir();
+
+// Runs the event loop until done() holds or ms have passed; whether done()
+// held. The one way tests wait: for an outcome, never for a time.
+bool waitFor(const std::function<bool()> &done, int ms = 15000);
 
 // Runs a program to its end with a time limit; returns its exit code, or -1
 // when it could not start, crashed or timed out. Output goes to *out.
@@ -43,9 +49,10 @@ int RunPython(const QString &script, const QStringList &args, QString *out = nul
 // may come before it); null on failure, the output then in *out.
 QJsonDocument PythonJson(const QString &script, const QStringList &args, QString *out = nullptr);
 
-// Has a headless LibreOffice, with a profile of its own in outdir, open
-// each source and save it in format ("xlsx", "xls", ...) into outdir under
-// the source's base name. True when the office ended well and every copy
+// Has one headless LibreOffice open each source and save it in format
+// ("xlsx", "xls", ...) into outdir under the source's base name: convert a
+// test's files in one call, as each start of the office costs seconds. The
+// office's profile, in the scratch folder, is made once per test program. True when the office ended well and every copy
 // is there; its output goes to *log. Tests first require
 // Judge::LibreOffice.
 bool LibreOfficeConvert(const QStringList &sources, const QString &outdir, const QString &format,

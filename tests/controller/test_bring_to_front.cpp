@@ -4,9 +4,9 @@
 // for a frame arriving on the endpoint as from another program.
 
 #include "qvmessages.h"
+#include "qvtest.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QFile>
 #include <QMainWindow>
@@ -25,13 +25,7 @@ using namespace qvplatform;
 
 namespace {
 
-bool waitFor(const std::function<bool()> &condition)
-{
-    QDeadlineTimer deadline(10000);
-    while (!condition() && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
+bool waitFor(const std::function<bool()> &condition) { return qvtest::waitFor(condition, 10000); }
 
 // Sends the frame to this process's endpoint through a socket of its own,
 // as another program of the suite does.

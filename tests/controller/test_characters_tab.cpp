@@ -119,30 +119,44 @@ TEST(CharactersTab, BlockStartsAtLeast32AndNamesMatchPython)
     }
 }
 
+// The charset font lists are set here rather than read from the fonts
+// installed, so the result is the same on every machine.
 TEST(CharactersTab, InterfaceFontFollowsTheLanguageWithSizeLimits)
 {
     Harness h;
-    font_basicsU::GetAllFontCharsets();
     Wdef::text_settings_rec32 *settings = VEDRIX5::GetTextSettings();
     auto &font = settings->current_language.font;
     fixed_text::Write(font.name, int(std::size(font.name)), QStringLiteral("Shared Face"));
-    QWidget control;
-    const struct { quint8 size; int points; } sizes[] = {{20, 16}, {4, 8}, {11, 11}};
-    for (const auto &s : sizes) {
-        font.size = s.size;
-        // No typeface installed for Thai: the shared typeface stays.
-        if (font_basicsU::charsetinfo[font_basicsU::THAI_CHARS].fonts.Count() == 0) {
-            TCharactersTab::SetInterfaceFont(&control, font_basicsU::THAI_CHARS, true);
-            EXPECT_EQ(control.font().family(), QStringLiteral("Shared Face"));
-        }
-        EXPECT_EQ(control.font().pointSize(), s.points) << int(s.size);
+    auto &thai = font_basicsU::charsetinfo[font_basicsU::THAI_CHARS].fonts;
+    const font_basicsU::TFontNameList installed = thai;
+    const struct {
+        const char *fonts;  // the Thai list, "|" between names
+        quint8 size;
+        bool withSize;
+        const char *family;
+        int points;
+    } cases[] = {
+        {"", 20, true, "Shared Face", 16},  // no Thai typeface: the shared one stays
+        {"", 4, true, "Shared Face", 8},
+        {"", 11, true, "Shared Face", 11},
+        {"Thai One|Shared Face", 20, true, "Shared Face", 16},  // the shared one writes Thai
+        {"Thai One|Thai Two", 4, true, "Thai One", 8},  // it does not: the first that does
+        {"Thai One|Thai Two", 20, false, "Thai One", 10},  // without size the size stays
+    };
+    for (const auto &c : cases) {
+        thai.Clear();
+        for (const QString &name : QString::fromLatin1(c.fonts).split(u'|', Qt::SkipEmptyParts))
+            thai.Add(name, font_basicsU::TRUETYPE_FONTTYPE);
+        font.size = c.size;
+        QWidget control;
+        QFont start = control.font();
+        start.setPointSize(10);
+        control.setFont(start);
+        TCharactersTab::SetInterfaceFont(&control, font_basicsU::THAI_CHARS, c.withSize);
+        EXPECT_EQ(control.font().family(), QString::fromLatin1(c.family)) << c.fonts << " " << int(c.size);
+        EXPECT_EQ(control.font().pointSize(), c.points) << c.fonts << " " << int(c.size);
     }
-    // A typeface not made for the charset gives way to one that is.
-    const auto &latin = font_basicsU::charsetinfo[font_basicsU::ANSI_CHARS].fonts;
-    ASSERT_GT(latin.Count(), 0);
-    TCharactersTab::SetInterfaceFont(&control, font_basicsU::ANSI_CHARS, false);
-    EXPECT_EQ(control.font().family(), latin.Names().first());
-    EXPECT_EQ(control.font().pointSize(), 11) << "without size the size stays";
+    thai = installed;
 }
 
 TEST(CharactersTab, SmallTextRoutines)

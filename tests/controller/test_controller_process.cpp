@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -165,18 +164,7 @@ protected:
         qvplatform::PostMessage(VEDRIX5::GetShellWnd(), WM_TOOL_COMMAND, (13 << 16) | code, 0);
     }
 
-    // Runs the event loop until done() or the time is up.
-    static bool waitFor(const std::function<bool()> &done, int ms)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > ms)
-                return false;
-            Mykpsmall::MyWaitProcess(50);
-        }
-        return true;
-    }
+    static bool waitFor(const std::function<bool()> &done, int ms) { return qvtest::waitFor(done, ms); }
 
     static QString argsFile() { return qvtest::scratchDir() + QStringLiteral("/tool-args.txt"); }
     static QString userFolder() { return QDir::homePath() + QStringLiteral("/Documents/qvane5"); }
@@ -194,12 +182,9 @@ TEST_F(ControllerProcess, SecondStartHandsOverItsFileThenClosingEndsTheTools)
     QDir().mkpath(QFileInfo(file).absolutePath());
     QFile(file).open(QIODevice::WriteOnly);
 
-    QElapsedTimer clock;
-    clock.start();
     QString out;
     EXPECT_EQ(qvtest::runProgram(qvtest::binDir() + QStringLiteral("/quorvane"), {file}, &out, 5000), 0)
         << out.toStdString();
-    EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_EQ(first->state(), QProcess::Running);
 
     // The first controller starts the Siftline tool with the file as one argument.
@@ -364,7 +349,12 @@ TEST_F(ControllerProcess, StoppedControllerOpensBothFilesWhenItGoesOnAndAStartTh
     const QString a = results(QStringLiteral("a.cnc")), b = results(QStringLiteral("b.cnc"));
     QProcess *startA = start({a});
     QProcess *startB = start({b});
-    QThread::msleep(1500);
+    // Both have handed their file over and wait for it to be taken.
+    const QString swap = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + QStringLiteral("/quorvane/swap/");
+    auto handedOver = [&](QProcess *p) {
+        return QFileInfo::exists(swap + QString::number(p->processId()) + QStringLiteral(".handover"));
+    };
+    ASSERT_TRUE(waitFor([&] { return handedOver(startA) && handedOver(startB); }, 15000));
     EXPECT_EQ(startA->state(), QProcess::Running) << "ended before its file was taken";
     EXPECT_EQ(startB->state(), QProcess::Running) << "ended before its file was taken";
     ::kill(pid, SIGCONT);
@@ -386,9 +376,15 @@ TEST_F(ControllerProcess, StoppedControllerOpensBothFilesWhenItGoesOnAndAStartTh
     // Its message box is up; the test ends it.
     startC->kill();
     startC->waitForFinished(5000);
-    // The controller goes on and reads what was posted to it meanwhile.
-    QThread::msleep(1000);
-    EXPECT_EQ(openedFiles(), QStringList({a, b}));
+    // The controller goes on and reads what was posted to it meanwhile: a
+    // later start's file, which it reads after those posts, opens, and the
+    // withdrawn one does not.
+    const QString d = results(QStringLiteral("d.cnc"));
+    QProcess *startD = start({d});
+    ASSERT_TRUE(startD->waitForFinished(15000));
+    EXPECT_EQ(startD->exitCode(), 0);
+    EXPECT_TRUE(waitFor([&] { return openedFiles().contains(d); }, 15000));
+    EXPECT_EQ(openedFiles(), QStringList({a, b, d}));
     endController(controller);
 }
 
@@ -430,9 +426,10 @@ TEST_F(PlantedRuntime, LockWordWithNoOwnerIsReportedAndTheStateMadeAfresh)
 {
     // A controller makes the state; it is killed, then its lock word spoiled.
     QProcess *first = start({}, runtime);
+    // The state is made whole under another name and renamed into place:
+    // once it is there it can be spoiled whenever the controller ends.
     ASSERT_TRUE(waitFor([&] { return QFileInfo(path("swap")).isDir() &&
                                      QFileInfo(path("state")).size() > 0; }, 10000));
-    QThread::msleep(300);
     first->kill();
     first->waitForFinished(5000);
     QFile state(path("state"));

@@ -8,6 +8,7 @@
 #include "File_utils.h"
 #include "Lemmastopmatchtypes.h"
 #include "List_settingsU.h"
+#include "Mykpsmall.h"
 #include "QV5QuorvaneLemmatiser.h"
 #include "Shellvar.h"
 #include "Tag_settingsU.h"
@@ -25,6 +26,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -78,8 +80,20 @@ protected:
             for (int tool = 0; tool < 3; ++tool)
                 L::ClearOne(tool, kind);
         Lemmastopmatchtypes::TakeFileReloads();
+        // The slow stop-list warning is a dialog of its own: answered from
+        // the event loop whenever it is up, and counted.
+        QObject::connect(&slowListAnswerer, &QTimer::timeout, [this] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (dialog && dialog->windowTitle() == QStringLiteral("Stop List")) {
+                ++slowListWarnings;
+                dialog->accept();
+            }
+        });
+        slowListAnswerer.start(0);
     }
     TBoxes messages{Mykpsmall::mrYes};
+    QTimer slowListAnswerer;
+    int slowListWarnings = 0;
 };
 
 // Sets each control of the table, then reads each field back.
@@ -141,7 +155,7 @@ TEST_F(ToolPages, EveryControlIsStoredInItsField)
     });
     EXPECT_TRUE(lists.TemplateEdit(2)->isEnabled()) << "the template basis enables the template";
     EXPECT_FALSE(lists.LoadButton(6)->isEnabled()) << "and disables the match file's Load";
-    EXPECT_EQ(messages.texts.size(), 1) << "continuous stop lists are slow: said once";
+    EXPECT_EQ(slowListWarnings, 1) << "continuous stop lists are slow: said once";
 
     mutual_info_choicesF::TFormMIChoices choices;
     choices.show();
@@ -288,6 +302,35 @@ TEST_F(ToolPages, ListsLoadedOnThePageReachATheToolAndLeaveOnClear)
     EXPECT_EQ(Lemmastopmatchtypes::TakeFileReloads()[L::lkLemma], 2);
     lists.ButtonLoadClick(8);
     EXPECT_EQ(lists.LoadButton(8)->text(), QStringLiteral("Load")) << "an empty edit loads nothing";
+}
+
+// A press of a Load button yields only while it holds its guard: a press
+// that comes in through any of its yields is turned away, and none clears
+// the list the first press loaded.
+TEST_F(ToolPages, PressThroughALoadsYieldsIsTurnedAway)
+{
+    TFormListSettings lists;
+    lists.FileEdit(7)->setText(writeFile(QStringLiteral("stop words.txt"), "the\r\na\r\n"));
+    const Mykpsmall::TYieldProc normal = Mykpsmall::AYieldProcessProc;
+    bool inside = false;
+    int presses = 0;
+    Mykpsmall::AYieldProcessProc = [&] {
+        normal();
+        if (!inside) {
+            inside = true;
+            ++presses;
+            lists.ButtonLoadClick(7);
+            inside = false;
+        }
+        Mykpsmall::ResetYieldThrottle();  // every later yield runs a pass, and so a press
+    };
+    closeNextModal();
+    lists.ButtonLoadClick(7);
+    Mykpsmall::AYieldProcessProc = normal;
+    EXPECT_GT(presses, 0);
+    EXPECT_EQ(lists.LoadButton(7)->text(), QStringLiteral("(2) Clear"));
+    EXPECT_EQ(L::StopListWordsCount(0), 2);
+    EXPECT_TRUE(VEDRIX5::GetLemmaMatchStopWanted(0, L::lkStop));
 }
 
 // The relation choices load and clear their list as the List page does its

@@ -142,9 +142,13 @@ TEST_F(ProgressReporting, AFloodIsHeldBackAndEndsWithTheLastValues)
 
 // A held report goes before any later one, so the controller sees them in
 // order: a bar value before a clearing, the later of message and number.
+// The clock stands still until the test moves it, so "within the interval"
+// holds however slowly the calls run.
 TEST_F(ProgressReporting, HeldReportsKeepTheirOrder)
 {
     TProgressClass p;
+    qint64 now = 0;
+    p.SetClock([&now] { return now; });
     p.ThisPercent(1);
     p.ThisPercent(2);  // held
     p.ClearAll();
@@ -154,7 +158,9 @@ TEST_F(ProgressReporting, HeldReportsKeepTheirOrder)
     p.OtherNumber(5);
     p.OtherNumber(6);                         // held
     p.ProgressMessage(QStringLiteral("b"));  // held, replaces the held number
-    EXPECT_TRUE(testtool::Harness::WaitFor([&] { return codes.size() >= 3; }));
-    EXPECT_EQ(Sent(), (QList<quint16>{cmdProgressMessage, cmdProgressOtherNumber, cmdProgressMessage}));
+    EXPECT_EQ(Sent(), (QList<quint16>{cmdProgressMessage, cmdProgressOtherNumber}));
+    now = PostIntervalMs;  // the interval ends: the held message follows
+    EXPECT_TRUE(testtool::Harness::WaitFor([&] { return !codes.isEmpty(); }));
+    EXPECT_EQ(Sent(), (QList<quint16>{cmdProgressMessage}));
     EXPECT_EQ(VEDRIX5::GetProgressParams().Message(), QStringLiteral("b"));
 }

@@ -139,11 +139,15 @@ TEST(SharedState, StateLockThatNeverComesFreeDoesNotHang)
     QElapsedTimer clock;
     clock.start();
     VEDRIX5::SetModified(true);  // waits for the lock once, then goes on
-    EXPECT_LT(clock.elapsed(), 10000);
+    const qint64 oneWait = clock.elapsed();
+    EXPECT_LT(oneWait, 10000);
     EXPECT_TRUE(VEDRIX5::LastError().contains(QStringLiteral("lock"))) << qPrintable(VEDRIX5::LastError());
+    // From then on the lock is tried, not waited for: five more uses take
+    // less time than the one wait took.
     clock.restart();
-    EXPECT_TRUE(VEDRIX5::GetModified());
-    EXPECT_LT(clock.elapsed(), 1000) << "tried, not waited for, from then on";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(VEDRIX5::GetModified());
+    EXPECT_LT(clock.elapsed(), oneWait) << "tried, not waited for, from then on";
 }
 
 TEST(SharedState, SwapFolderThatIsNotOursIsRefused)

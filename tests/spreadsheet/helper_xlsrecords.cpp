@@ -41,8 +41,7 @@ std::vector<TRecord> Records(const QByteArray &stream)
     return out;
 }
 
-int LibreOfficeSaveXls(const QString &source, const QString &target, const QString &password,
-                       QString *out)
+int LibreOfficeSaveXls(const QString &source, const QList<XlsCopy> &copies, QString *out)
 {
     // LibreOffice saves with a password only through its object interface.
     // The office runs in a session of its own and is ended, with every
@@ -50,7 +49,8 @@ int LibreOfficeSaveXls(const QString &source, const QString &target, const QStri
     const QString script = QStringLiteral(
         "import sys, os, time, signal, subprocess, uno\n"
         "from com.sun.star.beans import PropertyValue\n"
-        "src, dst, pw, prof = sys.argv[1:5]\n"
+        "src, prof = sys.argv[1:3]\n"
+        "copies = list(zip(sys.argv[3::2], sys.argv[4::2]))\n"
         "def overrun(*_):\n"
         "    raise SystemExit('LibreOffice took too long')\n"
         "signal.signal(signal.SIGALRM, overrun)\n"
@@ -78,8 +78,9 @@ int LibreOfficeSaveXls(const QString &source, const QString &target, const QStri
         "        p = PropertyValue(); p.Name = n; p.Value = v; return p\n"
         "    doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(src), '_blank', 0, "
         "(prop('Hidden', True),))\n"
-        "    args = (prop('FilterName', 'MS Excel 97'),) + ((prop('Password', pw),) if pw else ())\n"
-        "    doc.storeToURL(uno.systemPathToFileUrl(dst), args)\n"
+        "    for dst, pw in copies:\n"
+        "        args = (prop('FilterName', 'MS Excel 97'),) + ((prop('Password', pw),) if pw else ())\n"
+        "        doc.storeToURL(uno.systemPathToFileUrl(dst), args)\n"
         "    doc.close(True)\n"
         "    try:\n"
         "        desktop.terminate()\n"
@@ -93,10 +94,11 @@ int LibreOfficeSaveXls(const QString &source, const QString &target, const QStri
         "    except ProcessLookupError:\n"
         "        pass\n"
         "    office.wait()\n");
-    return qvtest::runProgram(qvtest::systemPython(),
-                              {QStringLiteral("-c"), script, source, target, password,
-                               QDir(qvtest::scratchDir()).filePath(QStringLiteral("lo-profile"))},
-                              out, 180000);
+    QStringList args = {QStringLiteral("-c"), script, source,
+                        QDir(qvtest::scratchDir()).filePath(QStringLiteral("lo-profile"))};
+    for (const XlsCopy &copy : copies)
+        args << copy.target << copy.password;
+    return qvtest::runProgram(qvtest::systemPython(), args, out, 180000);
 }
 
 }  // namespace xlstest

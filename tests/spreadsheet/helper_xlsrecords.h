@@ -24,10 +24,14 @@ QByteArray WorkbookStream(const QByteArray &file);
 std::vector<TRecord> Records(const QByteArray &stream);
 
 // Opens source in a headless LibreOffice of its own (profile under the
-// scratch folder) and stores it as an Excel 97 workbook at target, encrypted
-// with password when one is given. Returns 0 on success; the log in *out.
-int LibreOfficeSaveXls(const QString &source, const QString &target, const QString &password,
-                       QString *out);
+// scratch folder) and stores it as an Excel 97 workbook at each copy's
+// target, encrypted with its password when one is given: one office start
+// for all copies. Returns 0 on success; the log in *out.
+struct XlsCopy {
+    QString target;
+    QString password;
+};
+int LibreOfficeSaveXls(const QString &source, const QList<XlsCopy> &copies, QString *out);
 
 quint16 Word(const QByteArray &b, qint64 at);
 quint32 DWord(const QByteArray &b, qint64 at);

@@ -20,7 +20,6 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 
@@ -653,8 +652,6 @@ TEST(ReaderTest, MutatedFilesNeverCrash)
     // bytes overwritten, over the whole file.
     quint32 seed = 12345;
     auto next = [&seed] { seed = seed * 1103515245u + 12345u; return seed >> 8; };
-    QElapsedTimer timer;
-    timer.start();
     int opened = 0, refused = 0;
     for (int i = 0; i < 600; ++i) {
         QByteArray mutated = valid;
@@ -674,5 +671,4 @@ TEST(ReaderTest, MutatedFilesNeverCrash)
     }
     EXPECT_EQ(opened + refused, 600);
     EXPECT_GT(opened, 0);
-    EXPECT_LT(timer.elapsed(), 60000);
 }

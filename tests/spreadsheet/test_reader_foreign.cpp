@@ -136,7 +136,7 @@ TEST(ReaderForeignTest, EveryFixtureReadsAsXlrdReadsIt)
             XLSCellComment::TCellComments *comments = sheet->CellComments();
             ASSERT_EQ(comments->Count(), notes.size());
             for (qint64 i = 0; i < comments->Count(); ++i) {
-                const XLSCellComment::TCellComment *got = comments->GetCommentByIndex(i);
+                const XLSCellComment::TCellCommentRef got = comments->GetCommentByIndex(i);
                 const QJsonArray want = notes[int(i)].toArray();
                 EXPECT_EQ(got->Row(), want[0].toInt());
                 EXPECT_EQ(got->Column(), want[1].toInt());

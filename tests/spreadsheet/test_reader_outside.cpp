@@ -196,9 +196,7 @@ TEST(ReaderOutsideTest, LibreOfficeWorkbookPlainAndEncrypted)
     QString log;
     const char *install = "LibreOffice with its Python bridge is needed: "
                           "sudo apt-get install libreoffice-calc-nogui python3-uno";
-    ASSERT_EQ(xlstest::LibreOfficeSaveXls(fods, plain, QString(), &log), 0) << install << "\n"
-                                                                           << log.toStdString();
-    ASSERT_EQ(xlstest::LibreOfficeSaveXls(fods, locked, QStringLiteral("geheim"), &log), 0)
+    ASSERT_EQ(xlstest::LibreOfficeSaveXls(fods, {{plain, QString()}, {locked, QStringLiteral("geheim")}}, &log), 0)
         << install << "\n" << log.toStdString();
 
     auto check = [](const XLSFile::TXLSFile &f) {

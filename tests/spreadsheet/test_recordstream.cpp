@@ -344,7 +344,7 @@ TEST(BiffRecordStream, DecryptsWhatLibreOfficeEncrypts)
         f.write(QStringLiteral("%1,café %1,Ελληνικά %2\n").arg(i).arg(i * 3).toUtf8());
     f.close();
     QString log;
-    ASSERT_EQ(xlstest::LibreOfficeSaveXls(csv, encrypted, QStringLiteral("s3cr3t"), &log), 0)
+    ASSERT_EQ(xlstest::LibreOfficeSaveXls(csv, {{encrypted, QStringLiteral("s3cr3t")}}, &log), 0)
         << log.toStdString();
 
     // Our reading: FILEPASS checked with the password (and refused with

@@ -427,12 +427,12 @@ print(json.dumps({
     EXPECT_EQ(o["columns"].toArray(), (QJsonArray{QJsonArray{1, 0}, QJsonArray{0, 1}}));
     EXPECT_EQ(o["rows"].toArray(), (QJsonArray{QJsonArray{1, 255, 0}, QJsonArray{1, 600, 1}}))
         << "outline levels, heights in twips, explicit height";
-    EXPECT_EQ(o["merged"].toArray(), (QJsonArray{QJsonArray{0, 2, 3, 5}}));
+    EXPECT_EQ(o["merged"].toArray(), (QJsonArray{QJsonValue(QJsonArray{0, 2, 3, 5})}));
     EXPECT_EQ(o["names"].toArray(), (QJsonArray{QStringLiteral("Numbers")}));
     EXPECT_EQ(o["hyperlinks"].toArray(),
-              (QJsonArray{QJsonArray{6, 0, QStringLiteral("https://example.org/ä")}}));
+              (QJsonArray{QJsonValue(QJsonArray{6, 0, QStringLiteral("https://example.org/ä")})}));
     EXPECT_EQ(o["notes"].toArray(),
-              (QJsonArray{QJsonArray{6, 1, QStringLiteral("Ann:\nNote ü"), QStringLiteral("Ann")}}));
+              (QJsonArray{QJsonValue(QJsonArray{6, 1, QStringLiteral("Ann:\nNote ü"), QStringLiteral("Ann")})}));
     EXPECT_EQ(o["second"].toDouble(), 7.0);
 }
 

@@ -86,7 +86,7 @@ TEST(XLSFileTest, FreshFrontSavesOneEmptySheet)
     EXPECT_EQ(rates.last(), 1.0);
     EXPECT_TRUE(std::is_sorted(rates.begin(), rates.end()));
     QString out;
-    EXPECT_EQ(dump(path, QString(), &out).array(), (QJsonArray{QJsonArray{QStringLiteral("Sheet1")}}))
+    EXPECT_EQ(dump(path, QString(), &out).array(), (QJsonArray{QJsonValue(QJsonArray{QStringLiteral("Sheet1")})}))
         << out.toStdString();
 }
 
@@ -313,9 +313,9 @@ print(json.dumps({
     EXPECT_EQ(cells["B1"].toArray()[1].toString(), QStringLiteral("café"));
     EXPECT_EQ(o["merges"].toArray(), (QJsonArray{QStringLiteral("C1:D2")}));
     EXPECT_EQ(o["validations"].toArray(),
-              (QJsonArray{QJsonArray{QStringLiteral("whole"), QStringLiteral("between"),
+              (QJsonArray{QJsonValue(QJsonArray{QStringLiteral("whole"), QStringLiteral("between"),
                                      QStringLiteral("E1:E5"), QStringLiteral("1"),
-                                     QStringLiteral("10")}}));
+                                     QStringLiteral("10")})}));
     EXPECT_EQ(o["pane"].toArray(), (QJsonArray{QStringLiteral("1"), QStringLiteral("frozen")}));
     EXPECT_EQ(o["hidden"].toArray(), (QJsonArray{QStringLiteral("7")}));
     EXPECT_TRUE(o["protected"].toBool());
@@ -333,7 +333,7 @@ print(json.dumps({
     EXPECT_EQ(o["breaks"].toArray(), (QJsonArray{QJsonArray{QStringLiteral("5")},
                                                  QJsonArray{QStringLiteral("2")}}));
     EXPECT_EQ(o["media"].toArray().size(), 1);
-    EXPECT_EQ(o["anchor"].toArray(), (QJsonArray{QJsonArray{QStringLiteral("2"), QStringLiteral("4")}}));
+    EXPECT_EQ(o["anchor"].toArray(), (QJsonArray{QJsonValue(QJsonArray{QStringLiteral("2"), QStringLiteral("4")})}));
     EXPECT_EQ(o["comments"].toArray(), (QJsonArray{note}));
 }
 

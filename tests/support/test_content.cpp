@@ -10,11 +10,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace MyFileHandling;
@@ -211,7 +216,14 @@ TEST(ContentType, ConvertAnsiFileToUtf16AgreesWithIconv)
 TEST(ContentType, ConvertFailureKeepsTheFile)
 {
     // In a folder where no temporary file can be made the original stays.
-    const QString dir = QDir(qvtest::scratchDir()).filePath(QStringLiteral("readonly"));
+    // Root ignores folder permissions: as root the convert runs in a child
+    // that has become the user nobody, on a folder and file of that user's.
+    const bool root = ::geteuid() == 0;
+    const passwd *pw = ::getpwnam("nobody");
+    const uid_t nobody = pw ? pw->pw_uid : 65534;
+    const gid_t nogroup = pw ? pw->pw_gid : 65534;
+    QTemporaryDir theirs(QDir::tempPath() + QStringLiteral("/qvtest-nobody-XXXXXX"));
+    const QString dir = (root ? theirs.path() : qvtest::scratchDir()) + QStringLiteral("/readonly");
     QDir().mkpath(dir);
     const QString path = dir + QStringLiteral("/ansi.txt");
     {
@@ -219,10 +231,27 @@ TEST(ContentType, ConvertFailureKeepsTheFile)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("caf\xE9");
     }
+    if (root)
+        for (const QString &p : {theirs.path(), dir, path})
+            ASSERT_EQ(::chown(QFile::encodeName(p).constData(), nobody, nogroup), 0);
     QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFileInfo(dir).isWritable())
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
-    EXPECT_FALSE(ConvertATextFileAnsiToUTF16(path, 0x0409));
+    bool refused = false;
+    if (root) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const bool ok = ::setgroups(0, nullptr) == 0 && ::setresgid(nogroup, nogroup, nogroup) == 0 &&
+                            ::setresuid(nobody, nobody, nobody) == 0 && !QFileInfo(dir).isWritable() &&
+                            !ConvertATextFileAnsiToUTF16(path, 0x0409);
+            ::_exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        refused = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    } else {
+        ASSERT_FALSE(QFileInfo(dir).isWritable());
+        refused = !ConvertATextFileAnsiToUTF16(path, 0x0409);
+    }
+    EXPECT_TRUE(refused);
     EXPECT_EQ(filetest::readWholeFile(path), QByteArray("caf\xE9"));
     QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

@@ -1,14 +1,11 @@
-// Charset, code-page and locale maps, font-signature decoding checked
-// against fontconfig's languages for the fonts installed here, and the
-// per-charset font lists.
+// Charset, code-page and locale maps, font-signature decoding and reading
+// from a fixture font, and the per-charset font lists.
 
 #include "font_basicsU.h"
 #include "qvtest.h"
 
-#include <QDir>
-#include <QProcess>
+#include <QFile>
 #include <QRawFont>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -51,45 +48,62 @@ TEST(FontSignature, NamesInBitOrderFromTheFirstCodePageWordOnly)
     EXPECT_EQ(UnicodeInfoFromFontSignature(FONTSIGNATURE{}), QString());
 }
 
-// Each code page we read from a font is one fontconfig finds the font able
-// to write, and fonts without Thai, Japanese, Chinese or Korean letters
-// never claim those.
-TEST(FontSignature, AgreesWithFontconfigLanguages)
+namespace {
+
+// A fixture font: DejaVu Sans with the OS/2 table's version, Unicode-range
+// and code-page words set as a case needs, loaded from memory; so what is
+// read does not depend on the fonts installed here.
+QRawFont FontWithOs2(quint16 version, const std::array<quint32, 4> &usb, quint32 csb0, quint32 csb1)
 {
-    const QString fcQuery = QStandardPaths::findExecutable(QStringLiteral("fc-query"));
-    ASSERT_FALSE(fcQuery.isEmpty()) << "fc-query is missing: apt-get install fontconfig";
-    QString list;
-    ASSERT_EQ(qvtest::runProgram(QStandardPaths::findExecutable(QStringLiteral("fc-list")),
-                                 {QStringLiteral("--format=%{file}\\n")}, &list), 0);
-    const struct { const char *codepage, *lang; } pairs[] = {
-        {"Cyrillic", "ru"}, {"Greek", "el"}, {"Hebrew", "he"}, {"Thai", "th"},
-        {"JIS/Japan", "ja"}, {"Chinese Simplified", "zh-cn"}, {"Korean Hangeul", "ko"},
-        {"Chinese Taiwan & HK", "zh-tw"}, {"Turkish", "tr"}, {"Baltic", "lv"},
-    };
-    int fonts = 0, agreements = 0;
-    QStringList files = list.split(u'\n', Qt::SkipEmptyParts);
-    files.removeDuplicates();
-    for (const QString &file : files) {
-        if (!file.endsWith(QLatin1String(".ttf")) && !file.endsWith(QLatin1String(".otf")))
+    QFile file(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QRawFont();
+    QByteArray font = file.readAll();
+    auto u16 = [&](int at) { return quint16(quint8(font[at]) << 8 | quint8(font[at + 1])); };
+    auto u32 = [&](int at) { return quint32(u16(at)) << 16 | u16(at + 2); };
+    auto put16 = [&](int at, quint16 v) { font[at] = char(v >> 8); font[at + 1] = char(v); };
+    auto put32 = [&](int at, quint32 v) { put16(at, quint16(v >> 16)); put16(at + 2, quint16(v)); };
+    for (int i = 0, tables = u16(4); i < tables; ++i) {
+        const int entry = 12 + 16 * i;
+        if (font.mid(entry, 4) != "OS/2")
             continue;
-        const QRawFont font(file, 12);
-        if (!font.isValid())
-            continue;
-        const QStringList ours =
-            CodepageInfoFromFontSignature(FontSignatureOfRawFont(font)).split(QStringLiteral("\r\n"));
-        QString langs;
-        ASSERT_EQ(qvtest::runProgram(fcQuery, {QStringLiteral("--format=%{lang}"), file}, &langs), 0);
-        const QStringList fcLangs = langs.trimmed().split(u'|');
-        ++fonts;
-        for (const auto &p : pairs) {
-            const bool claimed = ours.contains(QLatin1String(p.codepage));
-            const bool writes = fcLangs.contains(QLatin1String(p.lang));
-            EXPECT_FALSE(claimed && !writes) << qPrintable(file) << " claims " << p.codepage;
-            agreements += claimed && writes;
-        }
+        const int os2 = int(u32(entry + 8));
+        put16(os2, version);
+        for (int w = 0; w < 4; ++w)
+            put32(os2 + 42 + 4 * w, usb[size_t(w)]);
+        put32(os2 + 78, csb0);
+        put32(os2 + 82, csb1);
+        return QRawFont(font, 12);
     }
-    ASSERT_GT(fonts, 0) << "no TrueType or OpenType font installed: apt-get install fonts-dejavu-core";
-    EXPECT_GT(agreements, 0) << "no font claims a code page that fontconfig confirms";
+    return QRawFont();
+}
+
+}  // namespace
+
+// The signature is read from the font's own OS/2 table: the code-page words
+// only from version 1 on, the Unicode-range words always.
+TEST(FontSignature, ReadFromTheFontsOs2Table)
+{
+    const struct {
+        quint16 version;
+        quint32 csb0, csb1;
+        const char *codepages;
+    } cases[] = {
+        {1, (1u << 0) | (1u << 2) | (1u << 16), 0, "Western Europe\r\nCyrillic\r\nThai"},
+        {4, (1u << 17) | (1u << 18) | (1u << 20), 1u << 31, "JIS/Japan\r\nChinese Simplified\r\nChinese Taiwan & HK"},
+        {0, 1u << 5, 0, ""},  // version 0 has no code-page words
+    };
+    const std::array<quint32, 4> usb = {1u, 1u << 25, 0, 1u << 31};
+    for (const auto &c : cases) {
+        const QRawFont font = FontWithOs2(c.version, usb, c.csb0, c.csb1);
+        ASSERT_TRUE(font.isValid()) << "the fixture font is DejaVu Sans: apt-get install fonts-dejavu-core";
+        const FONTSIGNATURE s = FontSignatureOfRawFont(font);
+        EXPECT_EQ(s.fsUsb, usb) << c.version;
+        EXPECT_EQ(s.fsCsb[0], c.version ? c.csb0 : 0u) << c.version;
+        EXPECT_EQ(s.fsCsb[1], c.version ? c.csb1 : 0u) << c.version;
+        EXPECT_EQ(CodepageInfoFromFontSignature(s), QString::fromLatin1(c.codepages)) << c.version;
+    }
+    EXPECT_EQ(FontSignatureOfRawFont(QRawFont()).fsCsb[0], 0u) << "no font, no signature";
 }
 
 TEST(FontLists, FoundryIsNoPartOfTheFamily)

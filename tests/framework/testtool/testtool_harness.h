@@ -78,17 +78,7 @@ public:
     }
 
     // Runs the message loop until done() or the time is up.
-    static bool WaitFor(const std::function<bool()> &done, int ms = 15000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > ms)
-                return false;
-            Mykpsmall::MyWaitProcess();
-        }
-        return true;
-    }
+    static bool WaitFor(const std::function<bool()> &done, int ms = 15000) { return qvtest::waitFor(done, ms); }
 
     QList<TMessage> Received(quint32 msg) const
     {
