@@ -257,6 +257,10 @@ TFormChooseTexts::TFormChooseTexts(QWidget *parent) : QWidget(parent, Qt::Window
 
 TFormChooseTexts::~TFormChooseTexts()
 {
+    // The views ask their models, which read this form's lists: they go
+    // first, while the form is still whole, not in QWidget's destructor.
+    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        delete child;
     if (Handle)
         qvplatform::UnregisterWindow(Handle);
     for (quint8 t = 0; t < ChosenTexts.size(); ++t) {
