@@ -103,25 +103,17 @@ QString attributesText(const TFileItem &item)
 
 bool isFolderRow(const TFileItem &item) { return item.ItemType == tf_folder || item.ItemType == tf_folder_in_zip; }
 
-// The desktop's icon for a row: folders share one, files one per extension
-// (zip members have no file of their own to ask about). Word documents and
-// PDF files are ghosted: they are texts only after a question.
-QIcon rowIcon(const QString &fullName, const TFileItem &item)
+// The desktop's icon for a row: one for folders, one for files. Word
+// documents and PDF files are ghosted: they are texts only after a question.
+QIcon rowIcon(const TFileItem &item)
 {
     static QFileIconProvider provider;
     static QHash<QString, QIcon> cache;
     const bool ghosted = item.WordDoc || item.PDFDoc;
-    const QString suffix = QFileInfo(item.Shortname).suffix().toLower();
-    const QString key = isFolderRow(item) ? QStringLiteral("/") : QString(QChar(ghosted ? u'~' : u'.')) + suffix;
+    const QString key = isFolderRow(item) ? QStringLiteral("/") : ghosted ? QStringLiteral("~") : QStringLiteral(".");
     if (const auto found = cache.constFind(key); found != cache.cend())
         return *found;
-    QIcon icon;
-    if (isFolderRow(item))
-        icon = provider.icon(QFileIconProvider::Folder);
-    else if (QFileInfo(fullName).isFile())
-        icon = provider.icon(QFileInfo(fullName));
-    if (icon.isNull())
-        icon = provider.icon(QFileIconProvider::File);
+    QIcon icon = provider.icon(isFolderRow(item) ? QFileIconProvider::Folder : QFileIconProvider::File);
     if (ghosted) {
         QIcon faded;
         for (const int size : {16, 32})
@@ -172,7 +164,7 @@ QVariant TShellListModel::data(const QModelIndex &index, int role) const
     } else if (role == Qt::DecorationRole) {
         // The list view shows names only; the icon views and details show icons.
         if (index.column() == 0 && fForm->ViewStyle() != 2)
-            return rowIcon(fForm->FListOfAFolder.Strings(index.row()), item);
+            return rowIcon(item);
     } else if (role == Qt::ForegroundRole) {
         if (item.ItemType == tf_zip_file || item.ItemType == tf_file_in_zip || item.Encrypted)
             return QColor(Qt::red);

@@ -479,7 +479,7 @@ TEST(ChooseTexts, FolderViewOptionIconsAndGhostedDocuments)
         if (c.icons) {
             const QIcon ghost = model->index(rowNamed(form, QStringLiteral("paper.pdf")), 0)
                                     .data(Qt::DecorationRole).value<QIcon>();
-            const QIcon plain = QFileIconProvider().icon(QFileInfo(pdf.fileName()));
+            const QIcon plain = QFileIconProvider().icon(QFileIconProvider::File);
             EXPECT_EQ(ghost.pixmap(16).toImage(), plain.pixmap(16, QIcon::Disabled).toImage());
         }
     }
