@@ -132,7 +132,7 @@ TShellListModel::TShellListModel(TFormChooseTexts *form) : QAbstractTableModel(f
 
 int TShellListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(fForm->FListOfAFolder.Count());
+    return parent.isValid() || fForm->fListingShell ? 0 : int(fForm->FListOfAFolder.Count());
 }
 
 int TShellListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 5; }
@@ -147,7 +147,7 @@ QVariant TShellListModel::headerData(int section, Qt::Orientation orientation, i
 
 QVariant TShellListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= fForm->FListOfAFolder.Count())
+    if (!index.isValid() || fForm->fListingShell || index.row() >= fForm->FListOfAFolder.Count())
         return {};
     const TFileItem &item = fForm->FListOfAFolder.Item(index.row());
     if (role == Qt::DisplayRole) {
@@ -708,12 +708,15 @@ void TFormChooseTexts::ShowFolder(const QString &f)
     const bool inZip = DoubleClickedShellItem.ItemType == tf_zip_file ||
                        DoubleClickedShellItem.ItemType == tf_folder_in_zip;
     fShellModel->beginResetModel();
+    // The listing yields; a view laid out meanwhile sees no rows.
+    fListingShell = true;
     if (inZip && ZipDepth > 0)
         ListZipLevel(DoubleClickedShellItem.ItemType == tf_zip_file ? zipinfo_rec{} : DoubleClickedShellItem.ZipRec,
                      Unzipper, FListOfAFolder);
     else
         ListFolder(f, MaskText(), lf_files | lf_folders | lf_hidden, FListOfAFolder, ShellSortDescending,
                    ShellSortColumn, true);
+    fListingShell = false;
     fShellModel->endResetModel();
     ListView_Shell->clearSelection();
     const qsizetype files = FListOfAFolder.Count() - FListOfAFolder.folders;

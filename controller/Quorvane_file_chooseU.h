@@ -222,6 +222,7 @@ private:
     QStringList fRefusedFolders;
     Mykpsmall::TReentryFlag fBusy;
     int fViewStyle = 3;
+    bool fListingShell = false;  // the left list's rows are being made
     friend class TShellListModel;
     friend class TStoredListModel;
 };
