@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -36,6 +37,7 @@
 #include <QPrinter>
 #include <QRandomGenerator>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <QHBoxLayout>
@@ -101,6 +103,27 @@ QString attributesText(const TFileItem &item)
 
 bool isFolderRow(const TFileItem &item) { return item.ItemType == tf_folder || item.ItemType == tf_folder_in_zip; }
 
+// The desktop's icon for a row: one for folders, one for files. Word
+// documents and PDF files are ghosted: they are texts only after a question.
+QIcon rowIcon(const TFileItem &item)
+{
+    static QFileIconProvider provider;
+    static QHash<QString, QIcon> cache;
+    const bool ghosted = item.WordDoc || item.PDFDoc;
+    const QString key = isFolderRow(item) ? QStringLiteral("/") : ghosted ? QStringLiteral("~") : QStringLiteral(".");
+    if (const auto found = cache.constFind(key); found != cache.cend())
+        return *found;
+    QIcon icon = provider.icon(isFolderRow(item) ? QFileIconProvider::Folder : QFileIconProvider::File);
+    if (ghosted) {
+        QIcon faded;
+        for (const int size : {16, 32})
+            faded.addPixmap(icon.pixmap(size, QIcon::Disabled));
+        icon = faded;
+    }
+    cache.insert(key, icon);
+    return icon;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- left list
@@ -109,7 +132,7 @@ TShellListModel::TShellListModel(TFormChooseTexts *form) : QAbstractTableModel(f
 
 int TShellListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(fForm->FListOfAFolder.Count());
+    return parent.isValid() || fForm->fListingShell ? 0 : int(fForm->FListOfAFolder.Count());
 }
 
 int TShellListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 5; }
@@ -124,7 +147,7 @@ QVariant TShellListModel::headerData(int section, Qt::Orientation orientation, i
 
 QVariant TShellListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= fForm->FListOfAFolder.Count())
+    if (!index.isValid() || fForm->fListingShell || index.row() >= fForm->FListOfAFolder.Count())
         return {};
     const TFileItem &item = fForm->FListOfAFolder.Item(index.row());
     if (role == Qt::DisplayRole) {
@@ -138,6 +161,10 @@ QVariant TShellListModel::data(const QModelIndex &index, int role) const
                                                           QLocale::ShortFormat);
         case 4: return attributesText(item);
         }
+    } else if (role == Qt::DecorationRole) {
+        // The list view shows names only; the icon views and details show icons.
+        if (index.column() == 0 && fForm->ViewStyle() != 2)
+            return rowIcon(item);
     } else if (role == Qt::ForegroundRole) {
         if (item.ItemType == tf_zip_file || item.ItemType == tf_file_in_zip || item.Encrypted)
             return QColor(Qt::red);
@@ -289,6 +316,7 @@ void TFormChooseTexts::BuildControls()
     btnBack = action(ToolBarMain, "btnBack", QStringLiteral("back"));
     btnHighlightAll = action(ToolBarMain, "btnHighlightAll", QStringLiteral("highlight all"));
     btnHighlightAll->setCheckable(true);
+    ToolButtonHelp = action(ToolBarMain, "ToolButtonHelp", QStringLiteral("Help"));
     ToolButtonAdvanced = action(ToolBarMain, "ToolButtonAdvanced", QStringLiteral("show/hide advanced options"));
     ElToolButtonStop = action(ToolBarMain, "ElToolButtonStop", QStringLiteral("stop"));
     ToolButtonClearAll = action(ToolBarMain, "ToolButtonClearAll", QStringLiteral("Clear"));
@@ -446,6 +474,7 @@ void TFormChooseTexts::BuildControls()
     connect(btnBrowse, &QAction::triggered, this, &TFormChooseTexts::BrowseClick);
     connect(btnBack, &QAction::triggered, this, &TFormChooseTexts::BackClick);
     connect(btnHighlightAll, &QAction::triggered, this, &TFormChooseTexts::HighlightAllClick);
+    connect(ToolButtonHelp, &QAction::triggered, this, &TFormChooseTexts::ToolButtonHelpClick);
     connect(ToolButtonAdvanced, &QAction::triggered, this, &TFormChooseTexts::ToolButtonAdvancedClick);
     connect(ElToolButtonStop, &QAction::triggered, this, &TFormChooseTexts::ElToolButtonStopClick);
     connect(ToolButtonClearAll, &QAction::triggered, this, &TFormChooseTexts::ClearPreviousClick);
@@ -683,12 +712,15 @@ void TFormChooseTexts::ShowFolder(const QString &f)
     const bool inZip = DoubleClickedShellItem.ItemType == tf_zip_file ||
                        DoubleClickedShellItem.ItemType == tf_folder_in_zip;
     fShellModel->beginResetModel();
+    // The listing yields; a view laid out meanwhile sees no rows.
+    fListingShell = true;
     if (inZip && ZipDepth > 0)
         ListZipLevel(DoubleClickedShellItem.ItemType == tf_zip_file ? zipinfo_rec{} : DoubleClickedShellItem.ZipRec,
                      Unzipper, FListOfAFolder);
     else
         ListFolder(f, MaskText(), lf_files | lf_folders | lf_hidden, FListOfAFolder, ShellSortDescending,
                    ShellSortColumn, true);
+    fListingShell = false;
     fShellModel->endResetModel();
     ListView_Shell->clearSelection();
     const qsizetype files = FListOfAFolder.Count() - FListOfAFolder.folders;
@@ -820,10 +852,17 @@ void TFormChooseTexts::ViewOfShellChangeClick(int style)
 {
     // Large and small icons, list, details: the list shows its details only
     // in the last style.
+    if (style < 0 || style > 3)
+        return;
+    fViewStyle = style;
+    VEDRIX5::SetFileChooseListStyle(style);
     const int iconSize = style == 0 ? 32 : 16;
     ListView_Shell->setIconSize(QSize(iconSize, iconSize));
     for (int c = 1; c < 5; ++c)
         ListView_Shell->setColumnHidden(c, style != 3);
+    if (const int rows = fShellModel->rowCount({}); rows > 0)
+        Q_EMIT fShellModel->dataChanged(fShellModel->index(0, 0), fShellModel->index(rows - 1, 0),
+                                        {Qt::DecorationRole});
 }
 
 // ---------------------------------------------------------------- storing
@@ -1403,6 +1442,22 @@ void TFormChooseTexts::EnterProjectMode()
                        static_cast<QWidget *>(FileSpecsComboBox1), static_cast<QWidget *>(LMDShellComboBox1)})
         w->hide();
     PanelOstrelMain->show();
+    // The set named in the settings is chosen at once, as if clicked and
+    // confirmed: by its whole line or by its name before the colon.
+    const QString wanted = VEDRIX5::GetOstrel_PROJECT_Files().trimmed();
+    if (wanted.isEmpty())
+        return;
+    for (int i = 0; i < ListBoxOstrel->count(); ++i) {
+        const QString line = ListBoxOstrel->item(i)->text();
+        if (line.trimmed().compare(wanted, Qt::CaseInsensitive) == 0 ||
+            line.section(u':', 0, 0).trimmed().compare(wanted, Qt::CaseInsensitive) == 0) {
+            ListBoxOstrel->setCurrentRow(i);
+            ListBoxOstrelClick();
+            // Confirmed once showing is over: closing inside it is not.
+            QTimer::singleShot(0, this, &TFormChooseTexts::ToolButtonCloseClick);
+            return;
+        }
+    }
 }
 
 void TFormChooseTexts::ListBoxOstrelClick()
@@ -1433,9 +1488,14 @@ void TFormChooseTexts::showEvent(QShowEvent *event)
     if (VEDRIX5::GetOstrel_PROJECT())
         EnterProjectMode();
     LMDShellComboBox1->setFocus();
-    const int style = VEDRIX5::GetFileChooseListStyle();
-    if (style >= 1 && style <= 4)
-        ViewOfShellChangeClick(style - 1);
+    // The folder view of the settings (1 to 4: large icons, small icons,
+    // list, details); with the desktop's default, the view of the last
+    // session, kept in the history file.
+    const int option = VEDRIX5::GetOpenAndSaveDialogOption();
+    if (option >= 1 && option <= 4)
+        ViewOfShellChangeClick(option - 1);
+    else if (VEDRIX5::GetUserHasUsedQvane())
+        ViewOfShellChangeClick(VEDRIX5::GetFileChooseListStyle());
 }
 
 void TFormChooseTexts::closeEvent(QCloseEvent *event)
@@ -1443,12 +1503,24 @@ void TFormChooseTexts::closeEvent(QCloseEvent *event)
     window_sizes::SaveWindowSize(this);
     ShowStatus();
     const auto &list = Shellvar::program_tool_windows[texts_chosen_for];
+    // The tool comes forward again: its active child window, else its front window.
+    qvplatform::HWND front = VEDRIX5::GetActiveChildToolWindow(texts_chosen_for);
+    if (!front && list)
+        front = list->ActiveWindow();
+    if (front)
+        qvplatform::PostMessage(front, qvplatform::WM_BRING_TO_FRONT, 0, 0);
     if (list) {
         const qvplatform::HWND window = list->ActiveWindow();
         if (window)
             qvane_minimal::PostToolCommand(window, qvane_minimal::cmdTextsChosen);
     }
     QWidget::closeEvent(event);
+}
+
+void TFormChooseTexts::ToolButtonHelpClick()
+{
+    if (Mykpsmall::ShowHelpContextProc)
+        Mykpsmall::ShowHelpContextProc(HelpContextChooseTexts);
 }
 
 void TFormChooseTexts::keyPressEvent(QKeyEvent *event)

@@ -97,7 +97,7 @@ public:
     QToolBar *ToolBarOptions = nullptr;
     QAction *btnBrowse = nullptr, *btnBack = nullptr, *btnHighlightAll = nullptr,
             *ToolButtonAdvanced = nullptr, *ElToolButtonStop = nullptr, *ToolButtonClearAll = nullptr,
-            *ToolButtonClose = nullptr, *ToolButtonSaveFavourites = nullptr,
+            *ToolButtonClose = nullptr, *ToolButtonHelp = nullptr, *ToolButtonSaveFavourites = nullptr,
             *ToolButtonGetFavourites = nullptr, *ToolButtonUnicodeTest = nullptr,
             *ToolButtonLargeIcons = nullptr, *ToolButtonSmallIcons = nullptr, *ToolButtonList = nullptr,
             *ToolButtonReport = nullptr, *ToolButton10 = nullptr, *ToolButtonViewNotepad = nullptr,
@@ -182,7 +182,10 @@ public:
     void ElToolButtonStopClick();
     void ViewClick();
     void ViewinNotepad1Click();
+    // 0 large icons, 1 small icons, 2 list, 3 details.
     void ViewOfShellChangeClick(int style);
+    int ViewStyle() const { return fViewStyle; }
+    void ToolButtonHelpClick();
     void refresh1Click();
     void ListView_ShellDblClick();
     void ListView_ShellColumnClick(int column);
@@ -218,9 +221,14 @@ private:
     TStoredListModel *fStoredModel = nullptr;
     QStringList fRefusedFolders;
     Mykpsmall::TReentryFlag fBusy;
+    int fViewStyle = 3;
+    bool fListingShell = false;  // the left list's rows are being made
     friend class TShellListModel;
     friend class TStoredListModel;
 };
+
+// Help page of the window and its tool bar.
+constexpr int HelpContextChooseTexts = 1240;
 
 // The controller's one chooser, created on first use.
 TFormChooseTexts *Chooser();

@@ -515,10 +515,10 @@ void TFormMain::FormCreate()
     // Second starts that came while this window was being made.
     second_instance::AcceptHandOvers();
 
+    // The sayings label starts empty: the status panel above already names
+    // the language, which would otherwise stand twice on the tab.
     current_saying_num = 0;
-    const auto &language = VEDRIX5::GetTextSettings()->current_language;
-    ElLabelSayings->setText(
-        fixed_text::Read(language.language_name, int(std::size(language.language_name))));
+    ElLabelSayings->clear();
 
     Shellvar::settings_ini_name = Shellvar::SettingsIniFileName();
     VEDRIX5::SetUserReadWriteDir(QFileInfo(Shellvar::settings_ini_name).absolutePath());
@@ -709,6 +709,12 @@ void TFormMain::PlaceAtWorkArea()
     if (!screen)
         return;
     const QRect work = screen->availableGeometry();
+    // Without remembered positions the window starts at the top left of the
+    // work area; a remembered place is only kept inside it.
+    if (!VEDRIX5::GetRememberQVPosition()) {
+        move(work.topLeft());
+        return;
+    }
     QRect r = frameGeometry();
     r.moveRight(std::min(r.right(), work.right()));
     r.moveBottom(std::min(r.bottom(), work.bottom()));
@@ -1003,8 +1009,12 @@ void TFormMain::SaveHistoryOnce()
         return;
     historySaved = true;
     // The frame's place and the inside's size: what move() and resize() take back.
+    // The chooser's view goes with it when the chooser was made.
+    std::optional<int> viewStyle;
+    if (Quorvane_file_chooseU::FormChooseTexts)
+        viewStyle = Quorvane_file_chooseU::FormChooseTexts->ViewStyle();
     history_list::SaveHistoryList(VEDRIX5::GetUserReadWriteDir(), HistoryEntries(), QRect(pos(), size()),
-                                  std::nullopt);
+                                  viewStyle);
 }
 
 bool TFormMain::FormCloseQuery()

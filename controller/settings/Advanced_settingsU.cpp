@@ -8,10 +8,12 @@
 #include "VEDRIX5.h"
 #include "characters_tab.h"
 #include "components_and_ControlsU.h"
+#include "Generalruntime2const.h"
 #include "fixed_text.h"
 #include "myElSplit3.h"
 #include "quorvane_settings_form_displayU.h"
 #include "qvdeadkeys.h"
+#include "qvdocuments.h"
 #include "settings_dialog_parts.h"
 #include "settings_name_edits.h"
 #include "tool_data_module.h"
@@ -373,6 +375,9 @@ QWidget *TFormAdvancedSettings::makeLocalizationTab()
     grid->addWidget(ElListBox1, 1, 0, 1, 2);
     grid->addWidget(ElListBox2, 1, 2, 1, 2);
     grid->addWidget(ElLabel1, 2, 0, 1, 4);
+    ElPopupButton1 = Named(new QPushButton(Generalruntime2const::_QVInstallAnyPrinter, sheet), "ElPopupButton1");
+    grid->addWidget(ElPopupButton1, 3, 0, 1, 2);
+    connect(ElPopupButton1, &QPushButton::clicked, this, &TFormAdvancedSettings::ElPopupButton1Click);
     connect(ElPopupButtonViewResStr, &QPushButton::clicked, this,
             &TFormAdvancedSettings::ElPopupButtonViewResStrClick);
     connect(ElPopupButtonCompare, &QPushButton::clicked, this,
@@ -977,6 +982,19 @@ void TFormAdvancedSettings::ElPopupButtonViewResStrClick()
     list->clear();
     for (int i = 0; i < ElPageControl1->count(); ++i)
         list->addItem(ElPageControl1->tabText(i));
+}
+
+void TFormAdvancedSettings::ElPopupButton1Click()
+{
+    // The print system's page for adding printers, whatever the desktop.
+    const QUrl page(QStringLiteral("http://localhost:631/admin"));
+    if (qvplatform::OpenUrlProc && qvplatform::OpenUrlProc(page))
+        return;
+    Mykpsmall::MyPMsgDlg(QStringLiteral("Printers are installed in the printer settings of the desktop, "
+                                        "or in the print system's page %1 in a web browser. "
+                                        "No web browser could be started to open it.")
+                             .arg(page.toString()),
+                         Generalruntime2const::_QVInstallAnyPrinter, Mykpsmall::MB_ICONINFORMATION);
 }
 
 void TFormAdvancedSettings::ElPopupButtonCompareClick()

@@ -107,6 +107,7 @@ public:
     QListWidget *ElListBox1;
     QListWidget *ElListBox2;
     QPushButton *ElPopupButtonCompare;
+    QPushButton *ElPopupButton1;  // how to install a printer
     // Proxy ("Cache")
     QCheckBox *ElCheckBoxProxy;
     QLineEdit *ElEditProxyServer;
@@ -155,6 +156,8 @@ public:
     // Localization.
     void ElPopupButtonViewResStrClick();
     void ElPopupButtonCompareClick();
+    // Printers are added in the print system's own administration page.
+    void ElPopupButton1Click();
     // Proxy and defaults.
     void ElCheckBoxProxyClick();
     void ElPopupButtonRestoreAllDefaultsClick();

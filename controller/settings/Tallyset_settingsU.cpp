@@ -138,7 +138,7 @@ TFormTallysetSettings::TFormTallysetSettings(QWidget *parent) : SettingsPage(par
     b.BindInt(FreqMinCB->lineEdit(), QStringLiteral("Minimum word frequency"), 1, maxI32,
               [] { return VEDRIX5::GetMinimumWordFrequency(); },
               [](qint64 v) { VEDRIX5::SetMinimumWordFrequency(qint32(v)); });
-    b.BindInt(FreqMaxCB->lineEdit(), QStringLiteral("Maximum word frequency"), 1, maxI32,
+    b.BindIntUpToNoLimit(FreqMaxCB->lineEdit(), QStringLiteral("Maximum word frequency"), 1, maxI32,
               [] { return VEDRIX5::GetMaximumWordFrequency(); },
               [](qint64 v) { VEDRIX5::SetMaximumWordFrequency(qint32(v)); });
     b.BindInt(TypeTokenCB->lineEdit(), QStringLiteral("Standardised type/token basis"), 1, maxI16,

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <cmath>
+#include <limits>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -92,6 +93,20 @@ public:
         p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, value);
     }
 };
+
+// A count whose largest values mean "as many as there are" ("maximum"
+// stores one below the largest).
+QString upToNoLimit(qint64 n, const QString &shown)
+{
+    return n >= std::numeric_limits<qint32>::max() - 1 ? QStringLiteral("no limit") : shown;
+}
+
+void showFocusColour(QWidget *w, bool focused)
+{
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::Base, QApplication::palette().color(focused ? QPalette::Base : QPalette::Button));
+    w->setPalette(palette);
+}
 
 QListWidget *listBox(QWidget *parent, const char *name, TLineDelegate *delegate)
 {
@@ -203,6 +218,18 @@ TAllSettingsDlg::TAllSettingsDlg(QWidget *parent) : QDialog(parent)
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     outer->addWidget(main);
     resize(900, 700);
+    for (QWidget *w : std::initializer_list<QWidget *>{GeneralListBox, TextCharacteristicsListBox, TagsListBox,
+                                                      ProminorListBox, SiftlineListBox, TallysetListBox, Memo1}) {
+        showFocusColour(w, false);
+        w->installEventFilter(this);
+    }
+}
+
+bool TAllSettingsDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        showFocusColour(static_cast<QWidget *>(watched), event->type() == QEvent::FocusIn);
+    return QDialog::eventFilter(watched, event);
 }
 
 void TAllSettingsDlg::showEvent(QShowEvent *event)
@@ -330,7 +357,8 @@ void TAllSettingsDlg::ShowAllSettings()
                     ValueLine(QStringLiteral("excluding"), VEDRIX5::GetDefaultExclusionword().left(80)),
                     ValueLine(QStringLiteral("context word"), VEDRIX5::GetDefaultContextword().left(80)),
                     ValueLine(QStringLiteral("max. concordance entries wanted"),
-                              number(VEDRIX5::GetDefaultConcLinesWanted())),
+                              upToNoLimit(VEDRIX5::GetDefaultConcLinesWanted(),
+                                          number(VEDRIX5::GetDefaultConcLinesWanted()))),
                     ValueLine(QStringLiteral("concordance sort"),
                               sortName(conc.sorts[0]) + u',' + sortName(conc.sorts[1])),
                     YesNoLine(QStringLiteral("concordance blanking"), VEDRIX5::GetDefaultBlanking()),
@@ -371,7 +399,8 @@ void TAllSettingsDlg::ShowAllSettings()
             YesNoLine(QStringLiteral("shorten any longer ones"), VEDRIX5::GetExactWordLength()),
             ValueLine(QStringLiteral("word frequencies"),
                       QStringLiteral("%1-%2").arg(VEDRIX5::GetMinimumWordFrequency())
-                          .arg(Wingenok::IntToDecStr(VEDRIX5::GetMaximumWordFrequency()))),
+                          .arg(upToNoLimit(VEDRIX5::GetMaximumWordFrequency(),
+                                           Wingenok::IntToDecStr(VEDRIX5::GetMaximumWordFrequency())))),
             ValueLine(QStringLiteral("type/token basis"), number(VEDRIX5::GetTokenLimit())),
             YesNoLine(QStringLiteral("store capitalised words only"), VEDRIX5::GetCutLowCase())}
         << listLines(0)

@@ -32,6 +32,9 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
+    // A list or the memo shows the window colour while it has the focus, the
+    // button colour otherwise: where the keys go is seen at a glance.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 extern TAllSettingsDlg *AllSettingsDlg;

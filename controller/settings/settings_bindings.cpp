@@ -115,6 +115,24 @@ void SettingsBindings::BindInt(QLineEdit *edit, const QString &field, qint64 min
          }});
 }
 
+void SettingsBindings::BindIntUpToNoLimit(QLineEdit *edit, const QString &field, qint64 min, qint64 max,
+                                          IntGetter get, IntSetter set)
+{
+    edit->setPlaceholderText(QStringLiteral("no limit"));
+    const auto text = [edit, max] { return edit->text().trimmed().isEmpty() ? QString::number(max) : edit->text(); };
+    add({field, edit, edit,
+         [edit, get, max] {
+             const qint64 v = get();
+             edit->setText(v >= max ? QString() : QString::number(v));
+         },
+         rangeCheck<qint64>(text, parseWhole, min, max, wholeNumberError(field, min, max)),
+         [text, set] {
+             qint64 v = 0;
+             if (parseWhole(text(), v))
+                 set(v);
+         }});
+}
+
 void SettingsBindings::BindDouble(QDoubleSpinBox *spin, const QString &field, double min,
                                   double max, DoubleGetter get, DoubleSetter set)
 {

@@ -47,6 +47,10 @@ public:
                  IntSetter set);
     void BindInt(QLineEdit *edit, const QString &field, qint64 min, qint64 max, IntGetter get,
                  IntSetter set);
+    // The same where max means "no limit": max shows as an empty box that
+    // says "no limit", and an empty box stores max.
+    void BindIntUpToNoLimit(QLineEdit *edit, const QString &field, qint64 min, qint64 max, IntGetter get,
+                            IntSetter set);
     // A number from min to max, in the user's locale or with a '.':
     // "<field>: must be a number from <min> to <max>".
     void BindDouble(QDoubleSpinBox *spin, const QString &field, double min, double max,

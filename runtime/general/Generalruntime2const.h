@@ -85,6 +85,7 @@ inline const QString _QVThisVersion = QStringLiteral("Your version: %1");
 inline const QString _QVLatestVersion = QStringLiteral("Latest available: %1");
 inline const QString _QVRestoreFactoryDefaults = QStringLiteral("restore all the factory defaults");
 inline const QString _QVForegroundText = QStringLiteral("sample text");
+inline const QString _QVInstallAnyPrinter = QStringLiteral("How to install a printer");
 
 // The grid's spreadsheet export.
 inline const QString _QVQuorvaneList = QStringLiteral("Quorvane %1");

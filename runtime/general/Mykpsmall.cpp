@@ -5,7 +5,10 @@
 #include "qvhooks.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QTimer>
 
 #include <chrono>
@@ -107,6 +110,16 @@ int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int h
     }
     if (flags & MB_HELP)
         box.addButton(QMessageBox::Help);
+    // A title bar cuts a caption wider than its window ("Qu... ols"): the box
+    // is made wide enough for the caption in a bold title font and the
+    // title bar's icon and buttons.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        QFont titleFont = box.font();
+        titleFont.setBold(true);
+        const int wanted = QFontMetrics(titleFont).horizontalAdvance(caption) * 5 / 4 + 160;
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     int pressed = box.exec();
     for (; pressed == QMessageBox::Help; pressed = box.exec())
         if (ShowHelpContextProc)

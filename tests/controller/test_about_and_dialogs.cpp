@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTimer>
 
@@ -102,4 +103,23 @@ TEST(ControllerDialogs, HelpThatCannotBeShownSaysSo)
     Mykpsmall::MsgDlgHook = nullptr;
     ASSERT_EQ(said.size(), 1);
     EXPECT_TRUE(said[0].contains(QStringLiteral("help"))) << said[0].toStdString();
+}
+
+// A short message under a long caption: the box is wide enough for the
+// whole caption in its title bar.
+TEST(ControllerDialogs, MessageBoxesAreWideEnoughForTheirCaption)
+{
+    Mykpsmall::MsgDlgHook = nullptr;
+    const QString caption = QStringLiteral("Quorvane Tools: settings of the tools and the texts chosen");
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        box->close();
+    });
+    Mykpsmall::MyPMsgDlg(QStringLiteral("Done."), caption, Mykpsmall::MB_OK);
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GT(width, QFontMetrics(bold).horizontalAdvance(caption) + 100);
 }

@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QIcon>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
@@ -434,6 +436,105 @@ TEST(ChooseTexts, ZipMembersShowTheirOwnNames)
     const QString saved = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
     EXPECT_TRUE(saved.contains(root + QStringLiteral("/archive.zip: top.txt\r\n"))) << saved.toStdString();
     EXPECT_TRUE(saved.contains(root + QStringLiteral("/archive.zip: docs/inner.txt\r\n"))) << saved.toStdString();
+    Mykpsmall::MsgDlgHook = nullptr;
+    Shellvar::FreeToolWindowLists();
+}
+
+// The folder view of the settings is the left list's view when the window
+// opens; each view looks its own (icons large, small, none in the list
+// view, details with columns), and Word and PDF files are ghosted.
+TEST(ChooseTexts, FolderViewOptionIconsAndGhostedDocuments)
+{
+    testtool::Harness harness;
+    Shellvar::CreateToolWindowLists();
+    Mykpsmall::MsgDlgHook = [](const QString &, const QString &, unsigned) { return int(Mykpsmall::mrOK); };
+    const QString root = makeCorpus();
+    QFile pdf(root + QStringLiteral("/paper.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    pdf.write("%PDF-1.4");
+    pdf.close();
+    struct Case {
+        int option;
+        int style;
+        int iconSize;
+        bool icons;
+        bool columns;
+    };
+    for (const Case c : {Case{1, 0, 32, true, false}, Case{2, 1, 16, true, false}, Case{3, 2, 16, false, false},
+                         Case{4, 3, 16, true, true}}) {
+        SCOPED_TRACE(c.option);
+        VEDRIX5::SetOpenAndSaveDialogOption(c.option);
+        TFormChooseTexts form;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.LMDShellComboBox1->setEditText(root);
+        QTest::keyClick(form.LMDShellComboBox1, Qt::Key_Return);
+        EXPECT_EQ(form.ViewStyle(), c.style);
+        EXPECT_EQ(form.ListView_Shell->iconSize(), QSize(c.iconSize, c.iconSize));
+        EXPECT_EQ(form.ListView_Shell->isColumnHidden(1), !c.columns);
+        QAbstractItemModel *model = form.ListView_Shell->model();
+        for (const QString &name : {QStringLiteral("a.txt"), QStringLiteral("sub")})
+            EXPECT_EQ(model->index(rowNamed(form, name), 0).data(Qt::DecorationRole).value<QIcon>().isNull(), !c.icons)
+                << name.toStdString();
+        if (c.icons) {
+            const QIcon ghost = model->index(rowNamed(form, QStringLiteral("paper.pdf")), 0)
+                                    .data(Qt::DecorationRole).value<QIcon>();
+            const QIcon plain = QFileIconProvider().icon(QFileIconProvider::File);
+            EXPECT_EQ(ghost.pixmap(16).toImage(), plain.pixmap(16, QIcon::Disabled).toImage());
+        }
+    }
+    // With the desktop's default the view of the last session comes back.
+    VEDRIX5::SetOpenAndSaveDialogOption(0);
+    VEDRIX5::SetUserHasUsedQvane(true);
+    VEDRIX5::SetFileChooseListStyle(1);
+    {
+        TFormChooseTexts form;
+        form.show();
+        EXPECT_EQ(form.ViewStyle(), 1);
+        form.ViewOfShellChangeClick(2);
+        EXPECT_EQ(VEDRIX5::GetFileChooseListStyle(), 2);
+    }
+    Mykpsmall::MsgDlgHook = nullptr;
+    Shellvar::FreeToolWindowLists();
+}
+
+// In project mode the text set named in the settings is chosen and
+// confirmed as the window opens; closing brings the tool forward again, and
+// the Help button shows the window's help page.
+TEST(ChooseTexts, ProjectSetChosenAtOnceToolBroughtForwardAndHelp)
+{
+    testtool::Harness harness;
+    Shellvar::CreateToolWindowLists();
+    Mykpsmall::MsgDlgHook = [](const QString &, const QString &, unsigned) { return int(Mykpsmall::mrOK); };
+    int helpShown = 0;
+    Mykpsmall::ShowHelpContextProc = [&](int context) { helpShown = context; };
+    const QString root = makeCorpus();
+    QFile sets(harness.programDir.path() + QStringLiteral("/corpus-based_learning_about_language_textfiles.txt"));
+    ASSERT_TRUE(sets.open(QIODevice::WriteOnly));
+    sets.write(("Set A: " + root + "\r\nSet B: " + root + "/sub\r\n").toUtf8());
+    sets.close();
+    QWidget toolWindow;
+    const qvplatform::HWND tool = qvplatform::RegisterWindow(&toolWindow, [](qvplatform::TMessage &) {});
+    VEDRIX5::SetActiveChildToolWindow(1, tool);
+    VEDRIX5::SetOstrel_PROJECT(true);
+    VEDRIX5::SetOstrel_PROJECT_Files(QStringLiteral("Set B"));
+    {
+        TFormChooseTexts form;
+        form.show();
+        EXPECT_EQ(form.ListBoxOstrel->currentRow(), 1);
+        ASSERT_NE(form.CurrentModel(), nullptr);
+        EXPECT_EQ(form.CurrentModel()->FileCount(), 2);
+        form.ToolButtonHelp->trigger();
+        EXPECT_EQ(helpShown, Quorvane_file_chooseU::HelpContextChooseTexts);
+        // Confirmed as with OK: published, and the window closes.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }));
+        EXPECT_EQ(VEDRIX5::GetChosenTextFilesCount(1), 2);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return toolWindow.isVisible(); }));
+    }
+    qvplatform::UnregisterWindow(tool);
+    VEDRIX5::SetOstrel_PROJECT_Files(QString());
+    VEDRIX5::SetOstrel_PROJECT(false);
+    Mykpsmall::ShowHelpContextProc = nullptr;
     Mykpsmall::MsgDlgHook = nullptr;
     Shellvar::FreeToolWindowLists();
 }

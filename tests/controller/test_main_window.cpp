@@ -8,9 +8,11 @@
 
 #include "LanguageAndText_settingsU.h"
 #include "Mykpsmall.h"
+#include "Quorvane_file_chooseU.h"
 #include "ShellMainNewest.h"
 #include "Shellvar.h"
 #include "VEDRIX5.h"
+#include "history_list.h"
 #include "qvane_minimal.h"
 #include "qvprocess.h"
 #include "qvtest.h"
@@ -22,6 +24,8 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMimeData>
 #include <QLabel>
 #include <QProgressBar>
@@ -43,6 +47,18 @@ QString readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The controller alone: no program of the suite is installed.
+void startWithoutPrograms()
+{
+    const QString programs = qvtest::scratchDir() + QStringLiteral("/no-programs");
+    QDir().mkpath(programs);
+    qputenv("QUORVANE_PROGRAM_DIR", programs.toLocal8Bit());
+    My_types::SetCurrentTool(My_types_mini::tt_controller);
+    ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(My_types_mini::tt_controller)) << VEDRIX5::LastError().toStdString();
+    user_folder_utils::EstablishUserFolder();
+    Shellvar::CreateToolWindowLists();
 }
 
 }  // namespace
@@ -138,13 +154,7 @@ TEST(MainWindow, ButtonsAndDroppedFile)
 // says so instead of doing nothing.
 TEST(MainWindow, CommandsOfMissingProgramsAreGreyedOutAndSaySo)
 {
-    const QString programs = qvtest::scratchDir() + QStringLiteral("/no-programs");
-    QDir().mkpath(programs);
-    qputenv("QUORVANE_PROGRAM_DIR", programs.toLocal8Bit());
-    My_types::SetCurrentTool(My_types_mini::tt_controller);
-    ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(My_types_mini::tt_controller)) << VEDRIX5::LastError().toStdString();
-    user_folder_utils::EstablishUserFolder();
-    Shellvar::CreateToolWindowLists();
+    ASSERT_NO_FATAL_FAILURE(startWithoutPrograms());
     QStringList said;
     Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &, unsigned) {
         said << text;
@@ -177,6 +187,40 @@ TEST(MainWindow, CommandsOfMissingProgramsAreGreyedOutAndSaySo)
         EXPECT_TRUE(said[0].contains(text) && said[0].contains(QStringLiteral("not installed"))) << said[0].toStdString();
         EXPECT_TRUE(said[1].contains(unknown)) << said[1].toStdString();
     }
+    Mykpsmall::MsgDlgHook = nullptr;
+    Shellvar::FreeToolWindowLists();
+    qunsetenv("QUORVANE_PROGRAM_DIR");
+}
+
+// The window goes to the work area's top left unless positions are
+// remembered; the chooser's view is kept in the history file at the end.
+TEST(MainWindow, PlaceAtWorkAreaAndTheChoosersViewInTheHistory)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithoutPrograms());
+    Mykpsmall::MsgDlgHook = [](const QString &, const QString &, unsigned) { return int(Mykpsmall::mrOK); };
+    const QString history = history_list::HistoryFileName(VEDRIX5::GetUserReadWriteDir());
+    QFile::remove(history);
+    {
+        ShellMainNewest::TFormMain form;
+        const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+        for (const bool remembered : {false, true}) {
+            VEDRIX5::SetRememberQVPosition(remembered);
+            form.move(work.topLeft() + QPoint(30, 20));
+            form.PlaceAtWorkArea();
+            EXPECT_EQ(form.pos(), work.topLeft() + (remembered ? QPoint(30, 20) : QPoint())) << remembered;
+        }
+        // Without sayings the language stands once on the Main tab.
+        form.RefreshStatusTexts();
+        const QString language = form.PanelTabSheetMain->text().section(u'\n', 0, 0).trimmed();
+        ASSERT_FALSE(language.isEmpty());
+        int shown = 0;
+        for (const QLabel *label : form.TabSheetMain->findChildren<QLabel *>())
+            shown += int(label->text().count(language));
+        EXPECT_EQ(shown, 1);
+        Quorvane_file_chooseU::Chooser()->ViewOfShellChangeClick(1);
+    }
+    EXPECT_TRUE(readFile(history).contains(QStringLiteral("FILE CHOOSE VIEW STYLE=1")))
+        << readFile(history).toStdString();
     Mykpsmall::MsgDlgHook = nullptr;
     Shellvar::FreeToolWindowLists();
     qunsetenv("QUORVANE_PROGRAM_DIR");

@@ -24,6 +24,7 @@
 #include "quorvane_settings_form_displayU.h"
 #include "qvane_minimal.h"
 #include "qvdeadkeys.h"
+#include "qvdocuments.h"
 #include "qvtest.h"
 #include "ruler_choicesU.h"
 #include "settings_name_edits.h"
@@ -835,3 +836,26 @@ TEST_F(AdvancedPage, ChangedDeadKeysAreSavedToTheirOwnFileAndReadBack)
 }
 
 }  // namespace
+
+// "How to install a printer" opens the print system's administration page;
+// without a browser the message names that page.
+TEST_F(AdvancedPage, PrinterButtonOpensThePrintSystemsPageOrNamesIt)
+{
+    const auto keep = qvplatform::OpenUrlProc;
+    for (const bool opens : {true, false}) {
+        QList<QUrl> asked;
+        qvplatform::OpenUrlProc = [&](const QUrl &url) {
+            asked << url;
+            return opens;
+        };
+        boxes.texts.clear();
+        page->ElPopupButton1->click();
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked[0].port(), 631);
+        EXPECT_EQ(boxes.texts.size(), opens ? 0 : 1);
+        if (!opens)
+            EXPECT_TRUE(boxes.texts[0].contains(asked[0].toString())) << boxes.texts[0].toStdString();
+    }
+    qvplatform::OpenUrlProc = keep;
+    EXPECT_EQ(page->ElPopupButton1->text(), QStringLiteral("How to install a printer"));
+}

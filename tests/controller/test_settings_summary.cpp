@@ -10,7 +10,11 @@
 #include "qvane_minimal.h"
 #include "qvtest.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFocusEvent>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -100,4 +104,42 @@ TEST_F(CurrentSettings, TagListsLoadedAtStartUpShowAsActivated)
     EXPECT_EQ(lineAndNext(lines, QStringLiteral("filename: ")).value(1), QStringLiteral("activated: yes"));
     EXPECT_EQ(lineAndNext(lines, QStringLiteral("tags to translate filename: ")).value(1),
               QStringLiteral("activated: yes"));
+}
+
+// A list or the memo that takes the focus shows the window colour; the
+// others keep the button colour.
+TEST_F(CurrentSettings, TheListWithTheFocusShowsTheWindowColour)
+{
+    allsets::TAllSettingsDlg dialog;
+    const QColor window = QApplication::palette().color(QPalette::Base);
+    const QColor button = QApplication::palette().color(QPalette::Button);
+    ASSERT_NE(window, button);
+    QWidget *boxes[] = {dialog.GeneralListBox, dialog.TallysetListBox, dialog.Memo1};
+    for (QWidget *box : boxes)
+        EXPECT_EQ(box->palette().color(QPalette::Base), button) << box->objectName().toStdString();
+    for (QWidget *box : boxes) {
+        QFocusEvent in(QEvent::FocusIn);
+        QCoreApplication::sendEvent(box, &in);
+        EXPECT_EQ(box->palette().color(QPalette::Base), window) << box->objectName().toStdString();
+        QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(box, &out);
+        EXPECT_EQ(box->palette().color(QPalette::Base), button) << box->objectName().toStdString();
+    }
+}
+
+// The largest counts mean "as many as there are" and say so.
+TEST_F(CurrentSettings, LargestCountsReadAsNoLimit)
+{
+    for (const qint32 wanted : {2147483647, 2147483646}) {
+        VEDRIX5::SetDefaultConcLinesWanted(wanted);
+        VEDRIX5::SetMaximumWordFrequency(2147483647);
+        allsets::TAllSettingsDlg dialog;
+        dialog.ShowAllSettings();
+        const QString all = dialog.AllLines().join(u'\n');
+        EXPECT_FALSE(all.contains(QStringLiteral("2147483646")) || all.contains(QStringLiteral("2147483647")) ||
+                     all.contains(QStringLiteral("2,147,483,647")))
+            << all.toStdString();
+        EXPECT_TRUE(all.contains(QStringLiteral("max. concordance entries wanted: no limit"))) << all.toStdString();
+        EXPECT_TRUE(all.contains(QStringLiteral("word frequencies: 1-no limit"))) << all.toStdString();
+    }
 }

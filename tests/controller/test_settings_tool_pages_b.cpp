@@ -480,3 +480,24 @@ TEST_F(ToolSettingsPages, OkWithSaveWritesTheToolSectionsAndABadNumberKeepsTheWi
               }),
               QString());
 }
+
+// The largest word frequency means "no limit": the box is empty and says
+// so, an empty box keeps it, and a number typed in replaces it.
+TEST_F(ToolSettingsPages, NoLimitShowsAsAnEmptyBoxThatSaysSo)
+{
+    VEDRIX5::SetAllDefaults();
+    ASSERT_EQ(VEDRIX5::GetMaximumWordFrequency(), 2147483647);
+    auto page = makePage(PageTallyset);
+    auto *combo = page->findChild<QComboBox *>(QStringLiteral("FreqMaxCB"));
+    ASSERT_TRUE(combo);
+    EXPECT_TRUE(combo->currentText().isEmpty()) << combo->currentText().toStdString();
+    EXPECT_EQ(combo->lineEdit()->placeholderText(), QStringLiteral("no limit"));
+    for (const auto &[typed, stored] : {std::pair{QStringLiteral(""), 2147483647}, std::pair{QStringLiteral("700"), 700},
+                                        std::pair{QStringLiteral(" "), 2147483647}}) {
+        combo->setEditText(typed);
+        QString error;
+        ASSERT_TRUE(page->ValidatePage(error)) << error.toStdString();
+        page->EffectChanges();
+        EXPECT_EQ(VEDRIX5::GetMaximumWordFrequency(), stored) << typed.toStdString();
+    }
+}
