@@ -93,6 +93,16 @@ quint32 commandCode(const qvplatform::TMessage &m) { return quint32(m.WParam & 0
 
 }  // namespace
 
+// What every test of the window needs: the stand-in tool harness, the
+// tool window lists, and message boxes answered OK; all undone when the
+// test ends, also when an assertion ends it early.
+struct TChooserScene {
+    testtool::Harness harness;
+    TBoxes boxes{Mykpsmall::mrOK};
+    TChooserScene() { Shellvar::CreateToolWindowLists(); }
+    ~TChooserScene() { Shellvar::FreeToolWindowLists(); }
+};
+
 TEST(ChooseTexts, BrowseStoreOkPublishesAndTellsTheTool)
 {
     testtool::Harness harness;
@@ -196,9 +206,7 @@ TEST(ChooseTexts, AMemberThatCannotBeUnpackedToViewIsReported)
 
 TEST(ChooseTexts, ToolsKeepTheirChoicesAndReloadAndCommandsWork)
 {
-    testtool::Harness harness;
-    Shellvar::CreateToolWindowLists();
-    Mykpsmall::MsgDlgHook = [](const QString &, const QString &, unsigned) { return int(Mykpsmall::mrOK); };
+    const TChooserScene scene;
     const QString root = makeCorpus();
     TFormChooseTexts form;
     form.show();
@@ -247,15 +255,11 @@ TEST(ChooseTexts, ToolsKeepTheirChoicesAndReloadAndCommandsWork)
     EXPECT_TRUE(testtool::Harness::WaitFor([&] { return form.isVisible(); }));
     qvane_minimal::active_tool = 3;
 
-    Mykpsmall::MsgDlgHook = nullptr;
-    Shellvar::FreeToolWindowLists();
 }
 
 TEST(ChooseTexts, ProjectModeStoresATextSetByItsLine)
 {
-    testtool::Harness harness;
-    Shellvar::CreateToolWindowLists();
-    Mykpsmall::MsgDlgHook = [](const QString &, const QString &, unsigned) { return int(Mykpsmall::mrOK); };
+    const TChooserScene scene;
     const QString root = makeCorpus();
     QFile sets(harness.programDir.path() + QStringLiteral("/corpus-based_learning_about_language_textfiles.txt"));
     ASSERT_TRUE(sets.open(QIODevice::WriteOnly));
@@ -272,8 +276,6 @@ TEST(ChooseTexts, ProjectModeStoresATextSetByItsLine)
     EXPECT_EQ(form.CurrentModel()->FileCount(), 2);
     EXPECT_EQ(form.LabelOstrel->text(), QStringLiteral("2 files in 2 folders"));
     VEDRIX5::SetOstrel_PROJECT(false);
-    Mykpsmall::MsgDlgHook = nullptr;
-    Shellvar::FreeToolWindowLists();
 }
 
 // "Save" with a name typed without an extension: the file gets the type's
@@ -332,9 +334,7 @@ TEST(ChooseTexts, SavedFavouritesCanBeFoundAgain)
 // and at the size the user gave it the last time.
 TEST(ChooseTexts, OpensShowingEveryControlAndKeepsTheUsersSize)
 {
-    testtool::Harness harness;
-    Shellvar::CreateToolWindowLists();
-    Mykpsmall::MsgDlgHook = [](const QString &, const QString &, unsigned) { return int(Mykpsmall::mrOK); };
+    const TChooserScene scene;
     const QString folder = qvtest::scratchDir() + QStringLiteral("/sizes");
     QDir().mkpath(folder);
     VEDRIX5::SetUserReadWriteDir(folder);
@@ -370,17 +370,13 @@ TEST(ChooseTexts, OpensShowingEveryControlAndKeepsTheUsersSize)
     }
     TFormChooseTexts again;
     EXPECT_EQ(again.size(), given);
-    Mykpsmall::MsgDlgHook = nullptr;
-    Shellvar::FreeToolWindowLists();
 }
 
 // "highlight all", then store: the status bar counts what is stored now,
 // in words that agree with the numbers.
 TEST(ChooseTexts, StatusBarCountsWhatWasJustStored)
 {
-    testtool::Harness harness;
-    Shellvar::CreateToolWindowLists();
-    Mykpsmall::MsgDlgHook = [](const QString &, const QString &, unsigned) { return int(Mykpsmall::mrOK); };
+    const TChooserScene scene;
     const QString root = makeCorpus();
     TFormChooseTexts form;
     form.show();
@@ -399,17 +395,13 @@ TEST(ChooseTexts, StatusBarCountsWhatWasJustStored)
     EXPECT_TRUE(form.StatusPanels[3]->text().startsWith(
         QStringLiteral("%1 files stored in 2 folders").arg(form.CurrentModel()->FileCount())))
         << form.StatusPanels[3]->text().toStdString();
-    Mykpsmall::MsgDlgHook = nullptr;
-    Shellvar::FreeToolWindowLists();
 }
 
 // Two members of one archive are told apart in the chosen list and in the
 // list saved as text: each shows the archive and its own path inside it.
 TEST(ChooseTexts, ZipMembersShowTheirOwnNames)
 {
-    testtool::Harness harness;
-    Shellvar::CreateToolWindowLists();
-    Mykpsmall::MsgDlgHook = [](const QString &, const QString &, unsigned) { return int(Mykpsmall::mrOK); };
+    const TChooserScene scene;
     const QString root = makeCorpus();
     TFormChooseTexts form;
     form.show();
@@ -436,8 +428,6 @@ TEST(ChooseTexts, ZipMembersShowTheirOwnNames)
     const QString saved = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
     EXPECT_TRUE(saved.contains(root + QStringLiteral("/archive.zip: top.txt\r\n"))) << saved.toStdString();
     EXPECT_TRUE(saved.contains(root + QStringLiteral("/archive.zip: docs/inner.txt\r\n"))) << saved.toStdString();
-    Mykpsmall::MsgDlgHook = nullptr;
-    Shellvar::FreeToolWindowLists();
 }
 
 // The folder view of the settings is the left list's view when the window
@@ -445,9 +435,7 @@ TEST(ChooseTexts, ZipMembersShowTheirOwnNames)
 // view, details with columns), and Word and PDF files are ghosted.
 TEST(ChooseTexts, FolderViewOptionIconsAndGhostedDocuments)
 {
-    testtool::Harness harness;
-    Shellvar::CreateToolWindowLists();
-    Mykpsmall::MsgDlgHook = [](const QString &, const QString &, unsigned) { return int(Mykpsmall::mrOK); };
+    const TChooserScene scene;
     const QString root = makeCorpus();
     QFile pdf(root + QStringLiteral("/paper.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
@@ -494,8 +482,6 @@ TEST(ChooseTexts, FolderViewOptionIconsAndGhostedDocuments)
         form.ViewOfShellChangeClick(2);
         EXPECT_EQ(VEDRIX5::GetFileChooseListStyle(), 2);
     }
-    Mykpsmall::MsgDlgHook = nullptr;
-    Shellvar::FreeToolWindowLists();
 }
 
 // In project mode the text set named in the settings is chosen and
@@ -503,9 +489,7 @@ TEST(ChooseTexts, FolderViewOptionIconsAndGhostedDocuments)
 // the Help button shows the window's help page.
 TEST(ChooseTexts, ProjectSetChosenAtOnceToolBroughtForwardAndHelp)
 {
-    testtool::Harness harness;
-    Shellvar::CreateToolWindowLists();
-    Mykpsmall::MsgDlgHook = [](const QString &, const QString &, unsigned) { return int(Mykpsmall::mrOK); };
+    const TChooserScene scene;
     int helpShown = 0;
     Mykpsmall::ShowHelpContextProc = [&](int context) { helpShown = context; };
     const QString root = makeCorpus();
@@ -535,6 +519,4 @@ TEST(ChooseTexts, ProjectSetChosenAtOnceToolBroughtForwardAndHelp)
     VEDRIX5::SetOstrel_PROJECT_Files(QString());
     VEDRIX5::SetOstrel_PROJECT(false);
     Mykpsmall::ShowHelpContextProc = nullptr;
-    Mykpsmall::MsgDlgHook = nullptr;
-    Shellvar::FreeToolWindowLists();
 }
