@@ -206,7 +206,7 @@ TEST(ChooseTexts, AMemberThatCannotBeUnpackedToViewIsReported)
 
 TEST(ChooseTexts, ToolsKeepTheirChoicesAndReloadAndCommandsWork)
 {
-    const TChooserScene scene;
+    TChooserScene scene;
     const QString root = makeCorpus();
     TFormChooseTexts form;
     form.show();
@@ -259,9 +259,9 @@ TEST(ChooseTexts, ToolsKeepTheirChoicesAndReloadAndCommandsWork)
 
 TEST(ChooseTexts, ProjectModeStoresATextSetByItsLine)
 {
-    const TChooserScene scene;
+    TChooserScene scene;
     const QString root = makeCorpus();
-    QFile sets(harness.programDir.path() + QStringLiteral("/corpus-based_learning_about_language_textfiles.txt"));
+    QFile sets(scene.harness.programDir.path() + QStringLiteral("/corpus-based_learning_about_language_textfiles.txt"));
     ASSERT_TRUE(sets.open(QIODevice::WriteOnly));
     sets.write(("Set A: " + root + "/sub\r\nno folder here\r\n").toUtf8());
     sets.close();
@@ -334,7 +334,7 @@ TEST(ChooseTexts, SavedFavouritesCanBeFoundAgain)
 // and at the size the user gave it the last time.
 TEST(ChooseTexts, OpensShowingEveryControlAndKeepsTheUsersSize)
 {
-    const TChooserScene scene;
+    TChooserScene scene;
     const QString folder = qvtest::scratchDir() + QStringLiteral("/sizes");
     QDir().mkpath(folder);
     VEDRIX5::SetUserReadWriteDir(folder);
@@ -376,7 +376,7 @@ TEST(ChooseTexts, OpensShowingEveryControlAndKeepsTheUsersSize)
 // in words that agree with the numbers.
 TEST(ChooseTexts, StatusBarCountsWhatWasJustStored)
 {
-    const TChooserScene scene;
+    TChooserScene scene;
     const QString root = makeCorpus();
     TFormChooseTexts form;
     form.show();
@@ -401,7 +401,7 @@ TEST(ChooseTexts, StatusBarCountsWhatWasJustStored)
 // list saved as text: each shows the archive and its own path inside it.
 TEST(ChooseTexts, ZipMembersShowTheirOwnNames)
 {
-    const TChooserScene scene;
+    TChooserScene scene;
     const QString root = makeCorpus();
     TFormChooseTexts form;
     form.show();
@@ -435,7 +435,7 @@ TEST(ChooseTexts, ZipMembersShowTheirOwnNames)
 // view, details with columns), and Word and PDF files are ghosted.
 TEST(ChooseTexts, FolderViewOptionIconsAndGhostedDocuments)
 {
-    const TChooserScene scene;
+    TChooserScene scene;
     const QString root = makeCorpus();
     QFile pdf(root + QStringLiteral("/paper.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
@@ -489,11 +489,11 @@ TEST(ChooseTexts, FolderViewOptionIconsAndGhostedDocuments)
 // the Help button shows the window's help page.
 TEST(ChooseTexts, ProjectSetChosenAtOnceToolBroughtForwardAndHelp)
 {
-    const TChooserScene scene;
+    TChooserScene scene;
     int helpShown = 0;
     Mykpsmall::ShowHelpContextProc = [&](int context) { helpShown = context; };
     const QString root = makeCorpus();
-    QFile sets(harness.programDir.path() + QStringLiteral("/corpus-based_learning_about_language_textfiles.txt"));
+    QFile sets(scene.harness.programDir.path() + QStringLiteral("/corpus-based_learning_about_language_textfiles.txt"));
     ASSERT_TRUE(sets.open(QIODevice::WriteOnly));
     sets.write(("Set A: " + root + "\r\nSet B: " + root + "/sub\r\n").toUtf8());
     sets.close();
