@@ -112,8 +112,12 @@ bool TBIFFStream::ReadFromBlocks(quint8 *target, int count, int plainCount)
 
 bool TBIFFStream::ReadBIFFRecord()
 {
-    quint8 header[HeaderSize];
-    if (!ReadFromBlocks(header, HeaderSize, HeaderSize))
+    // A plain stream is read straight into the record, with no block in
+    // hand: the block that decryption starts in is loaded when it is
+    // switched on.
+    quint8 header[HeaderSize] = {};
+    if (FBIFF8Encryption ? !ReadFromBlocks(header, HeaderSize, HeaderSize)
+                         : FCFileStream->Read(header, HeaderSize) <= 0)
         return false;
     LeBytes::TLeReader h(QByteArrayView(header, HeaderSize));
     const int recNum = h.U16();
@@ -122,20 +126,22 @@ bool TBIFFStream::ReadBIFFRecord()
         return false;
     FBIFFRecord.RecNum = recNum;
     FBIFFRecord.Size = size;
-    QByteArray body(size, Qt::Uninitialized);
-    if (!ReadFromBlocks(reinterpret_cast<quint8 *>(body.data()), size,
-                        PlainBodyBytes(recNum, size)))
-        return false;
-    FBIFFRecord.Data().LoadFromBytes(body);
-    return true;
+    quint8 *body = reinterpret_cast<quint8 *>(FBIFFRecord.Data().Refill(size));
+    if (FBIFF8Encryption)
+        return ReadFromBlocks(body, size, PlainBodyBytes(recNum, size));
+    return FCFileStream->Read(body, size) == size;
 }
 
 void TBIFFStream::SetBIFF8Encryption(const XLSProtect::TMD5Digest &digest)
 {
     FBIFF8Digest = digest;
     FBIFF8Encryption = true;
-    if (FBlockInProcess)
-        CryptBlock();
+    // The rest of the block the plain reads stopped in is read deciphered.
+    const qint64 position = FCFileStream->Position();
+    FCFileStream->SetPosition(position - position % FBlockSize);
+    FBlockNum = position / FBlockSize - 1;
+    if (ReadBlock())
+        FOffsetInBlock = int(position % FBlockSize);
 }
 
 // ---------------------------------------------------------------- writing

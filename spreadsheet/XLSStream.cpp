@@ -28,6 +28,18 @@ void TEasyStream::LoadFromBytes(const QByteArray &data)
     FPosition = 0;
 }
 
+char *TEasyStream::Refill(qint64 size)
+{
+    if (size < 0)
+        size = 0;
+    if (FData.isDetached())
+        FData.resize(size);
+    else
+        FData = QByteArray(size, Qt::Uninitialized);
+    FPosition = 0;
+    return FData.data();
+}
+
 // Reads go through the shared bounds-checked reader: a read that does not
 // fit takes nothing and leaves the position alone.
 template <typename T, typename F>

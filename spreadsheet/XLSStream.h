@@ -25,6 +25,11 @@ public:
     void Clear();
     // Replaces the contents and puts the position at 0.
     void LoadFromBytes(const QByteArray &data);
+    // Makes the stream size bytes of undefined value, for the caller to fill
+    // through the pointer returned, and puts the position at 0. The bytes
+    // held are reused when no copy of them is kept elsewhere, so that a
+    // stream refilled record by record allocates only for its largest one.
+    char *Refill(qint64 size);
 
     // Bytes left to read: size - position, never below 0.
     qint64 ReadableSize() const { return FPosition < Size() ? Size() - FPosition : 0; }
