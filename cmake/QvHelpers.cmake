@@ -4,45 +4,35 @@
 # folder's CMakeLists.txt. A library another one links is PUBLIC only when
 # a header of the linking library includes one of it; otherwise PRIVATE.
 
-# Precompiled headers (QV_PCH, off by default): the Qt and standard
-# headers most units include, parsed once per target instead of once per
-# unit. Measured on a loaded machine, a test unit cost as much processor
-# time with its folder's precompiled header (some 190 MB, mapped by every
-# unit: more system time) as without it, and making the headers costs
-# extra; so they are off until they pay. QV_PCH_CORE suits a
-# target that links Qt Core only, QV_PCH_GUI one that also links Gui,
-# QV_PCH_WIDGETS one that links Widgets; the tests add GoogleTest.
-set(QV_PCH_CORE <QString> <QStringList> <QByteArray> <QList> <QHash> <QMap> <QFile>
-    <QDir> <QFileInfo> <QObject> <QDateTime> <QElapsedTimer> <QCoreApplication>
-    <algorithm> <array> <cstring> <functional> <memory> <string> <vector>)
-set(QV_PCH_GUI ${QV_PCH_CORE} <QColor> <QFont> <QImage> <QPainter>)
-option(QV_PCH "Precompile the common Qt headers of each library and test folder" OFF)
-# Not <QApplication>: through QGuiApplication it declares X11's global
-# Display, which a unit's own Display would then clash with.
-set(QV_PCH_WIDGETS ${QV_PCH_GUI} <QWidget> <QDialog> <QLabel> <QPushButton>
-    <QLineEdit> <QComboBox> <QCheckBox> <QSpinBox> <QGroupBox> <QListWidget>
-    <QVBoxLayout> <QHBoxLayout>)
-set(QV_PCH_TESTS ${QV_PCH_WIDGETS} <QProcess> <gtest/gtest.h>)
+# Libraries are compiled in batches of eight units (QV_UNITY): the Qt
+# headers every unit includes are then parsed once per batch, which halves
+# the processor time of a build with an empty compiler cache. Precompiled
+# headers were measured too and cost more than they saved (every unit maps
+# a header image of some 190 MB: system time).
+option(QV_UNITY "Compile each library in batches of units" ON)
+function(qv_unity target)
+  if(QV_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
 
 # qv_library(<target> <SHARED|STATIC> SOURCES <files...>
-#            [PUBLIC <libs...>] [PRIVATE <libs...>] [PCH <headers...>])
+#            [PUBLIC <libs...>] [PRIVATE <libs...>])
 function(qv_library target kind)
-  cmake_parse_arguments(A "" "" "SOURCES;PUBLIC;PRIVATE;PCH" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
   add_library(${target} ${kind} ${A_SOURCES})
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${A_PUBLIC} PRIVATE ${A_PRIVATE})
-  if(A_PCH AND QV_PCH)
-    target_precompile_headers(${target} PRIVATE ${A_PCH})
-  endif()
+  qv_unity(${target})
   if(kind STREQUAL "SHARED")
     install(TARGETS ${target} LIBRARY DESTINATION lib)
   endif()
 endfunction()
 
 # The tests' own units are compiled for a short build rather than for speed
-# (-O1; QV_TEST_COMPILE_OPTIONS), whatever the build type does for the
+# (-O0; QV_TEST_COMPILE_OPTIONS), whatever the build type does for the
 # libraries and programs they test.
-set(QV_TEST_COMPILE_OPTIONS -O1 CACHE STRING "Extra compile options of the tests' own units")
+set(QV_TEST_COMPILE_OPTIONS -O0 CACHE STRING "Extra compile options of the tests' own units")
 function(qv_test_flags target)
   target_compile_options(${target} PRIVATE ${QV_TEST_COMPILE_OPTIONS})
 endfunction()
@@ -51,20 +41,16 @@ endfunction()
 # Every tests/<label>/test_*.cpp becomes one test program <label>_<name>,
 # run by CTest under the label of its folder. The target tests_<label>
 # builds only the test programs of that folder. The folder's helper_* units
-# are built once, into <label>_common; with QV_PCH it also makes the
-# precompiled header every program of the folder reuses (same flags).
+# are built once, into <label>_common.
 function(qv_test_folder label)
   cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
   add_custom_target(tests_${label})
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
   file(GLOB _helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/helper_*.cpp
                                        ${CMAKE_CURRENT_SOURCE_DIR}/helper_*.h)
-  add_library(${label}_common STATIC ${CMAKE_SOURCE_DIR}/tests/common/pch_anchor.cpp ${_helpers})
+  add_library(${label}_common STATIC ${CMAKE_SOURCE_DIR}/tests/common/folder_anchor.cpp ${_helpers})
   target_include_directories(${label}_common PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${label}_common PUBLIC qvtest_main ${A_LIBS})
-  if(QV_PCH)
-    target_precompile_headers(${label}_common PRIVATE ${QV_PCH_TESTS})
-  endif()
   qv_test_flags(${label}_common)
   foreach(t ${_tests})
     get_filename_component(n ${t} NAME_WE)
@@ -73,9 +59,6 @@ function(qv_test_folder label)
     add_executable(${exe} ${t})
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${exe} PRIVATE ${label}_common)
-    if(QV_PCH)
-      target_precompile_headers(${exe} REUSE_FROM ${label}_common)
-    endif()
     qv_test_flags(${exe})
     add_dependencies(tests_${label} ${exe})
     add_test(NAME ${exe} COMMAND ${exe})
