@@ -38,8 +38,9 @@ judge_packages=(
   # Thai and East Asian code pages: the tests must not depend on which
   # fonts are installed, and CI shows it by running with this one
   fontconfig fonts-dejavu-core fonts-droid-fallback
-  # the fuzzer build of the workbook reader (clang's libFuzzer)
-  clang libclang-rt-14-dev
+  # the fuzzer and sanitizer builds (clang's libFuzzer; lld links them
+  # four times faster than GNU ld)
+  clang libclang-rt-14-dev lld
   # headless browser that runs the script of a saved HTML page
   chromium
 )

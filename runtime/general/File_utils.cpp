@@ -180,8 +180,13 @@ TReadOutcome ReadFileBytes(const QString &fileName, qint64 maxBytes, QByteArray 
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         return refuse(QStringLiteral("it cannot be read (%1)").arg(f.errorString()));
-    // The file may have grown since: never more than the limit and one byte.
-    bytes = f.read(maxBytes + 1);
+    // Room for the length the file had and one byte more, not for the
+    // limit: a read reserves all it may take. A file that has grown since
+    // is read on, never past the limit and one byte.
+    const qint64 expected = qint64(st.st_size);
+    bytes = f.read(expected + 1);
+    if (bytes.size() > expected && f.error() == QFileDevice::NoError)
+        bytes += f.read(maxBytes + 1 - bytes.size());
     if (f.error() != QFileDevice::NoError)
         return refuse(QStringLiteral("it cannot be read (%1)").arg(f.errorString()));
     if (bytes.size() > maxBytes) {

@@ -1,5 +1,6 @@
 // Stream encodings, marker notation, file types, tool names and the log.
 
+#include "File_utils.h"
 #include "Logging_utilities.h"
 #include "My_string_functions.h"
 #include "My_types.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -226,4 +228,32 @@ TEST(Log, LinesAreAppendedAndClearingEmptiesTheFile)
     EXPECT_TRUE(Logging_utilities::ClearLogFile());
     EXPECT_EQ(QFileInfo(log).size(), 0);
     Logging_utilities::SetLogFilename(QString());
+}
+
+TEST(BoundedRead, AFileIsReadWholeUpToItsLimitAndRefusedPastIt)
+{
+    QTemporaryDir dir(qvtest::scratchDir() + QStringLiteral("/bounded-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const qint64 limit = 4096;
+    for (const qint64 size : {qint64(0), qint64(1), qint64(1000), limit, limit + 1}) {
+        SCOPED_TRACE(size);
+        const QString name = dir.filePath(QStringLiteral("f%1").arg(size));
+        QByteArray content(size, 'x');
+        for (qint64 i = 0; i < size; ++i)
+            content[i] = char(i * 7);
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(content) == size);
+        f.close();
+        QByteArray bytes;
+        QString why;
+        const auto outcome = File_utils::ReadFileBytes(name, limit, bytes, &why);
+        if (size <= limit) {
+            EXPECT_EQ(outcome, File_utils::TReadOutcome::Read);
+            EXPECT_EQ(bytes, content);
+        } else {
+            EXPECT_EQ(outcome, File_utils::TReadOutcome::Refused);
+            EXPECT_TRUE(bytes.isEmpty());
+            EXPECT_TRUE(why.contains(QStringLiteral("larger than"))) << why.toStdString();
+        }
+    }
 }
