@@ -415,6 +415,8 @@ public:
     // many cells: a number or text goes straight to the cell's slot without
     // a cell object, unless one is held for that place.
     void SetCellValue(int ARow, int ACol, const QVariant &AValue, int AXFIndex = -1);
+    // The same for a number, without a QVariant on the way.
+    void SetCellNumber(int ARow, int ACol, double AValue, int AXFIndex = -1);
     // The same for a text already kept in the workbook's cell texts, given
     // by its index there (a reader keeps each shared text once).
     void SetCellText(int ARow, int ACol, quint32 ATextIndex, int AXFIndex = -1);
@@ -518,6 +520,8 @@ private:
     void Load(quint32 key, const TSlot &slot, TCell &cell) const;
     void Save(const TCell &cell, TSlot &slot);
     void SaveValue(quint32 key, const QVariant &v, TSlot &slot);
+    // Gives the slot a kind of value, forgetting a value kept beside it.
+    void SetSlotKind(quint32 key, TSlot &slot, TSlotKind kind);
     // The format index a new cell takes from its row and column, or -1
     // when both are formatted and the cell mixes their formats.
     int InheritedXF(int row, int col) const;

@@ -493,15 +493,28 @@ void TCells::Load(quint32 key, const TSlot &slot, TCell &cell) const
     cell.FData.Row = quint16(key >> 8);
     cell.FData.Col = quint16(key & 0xFF);
     cell.FXFTableIndex = int(slot.XF);
+    // The value is written over the one the cell holds where the type is
+    // the same (a walk loads one cell after the other into one view).
+    QVariant &value = cell.FData.Value;
     switch (slot.Kind) {
-    case skEmpty: cell.FData.Value = QVariant(); break;
-    case skDouble: cell.FData.Value = QVariant(slot.Number); break;
-    case skInt: cell.FData.Value = QVariant(slot.Int); break;
-    case skBool: cell.FData.Value = QVariant(slot.Int != 0); break;
-    case skText: cell.FData.Value = QVariant(FCommonWorkbookCellData->CellTexts->At(slot.Text).toString()); break;
-    case skOther: cell.FData.Value = FOtherValues.value(key); break;
+    case skEmpty: value.clear(); break;
+    case skDouble: value.setValue(slot.Number); break;
+    case skInt: value.setValue(slot.Int); break;
+    case skBool: value.setValue(slot.Int != 0); break;
+    case skText: {
+        const QStringView text = FCommonWorkbookCellData->CellTexts->At(slot.Text);
+        if (value.typeId() == QMetaType::QString && value.isDetached())
+            static_cast<QString *>(value.data())->setUnicode(text.data(), text.size());
+        else
+            value = QVariant(text.toString());
+        break;
     }
-    cell.FData.StringData = FParts.isEmpty() ? QByteArray() : FParts.value(key);
+    case skOther: value = FOtherValues.value(key); break;
+    }
+    if (!FParts.isEmpty())
+        cell.FData.StringData = FParts.value(key);
+    else if (!cell.FData.StringData.isNull())
+        cell.FData.StringData = QByteArray();
 }
 
 int TCells::InheritedXF(int row, int col) const
@@ -527,6 +540,13 @@ void TCells::Save(const TCell &cell, TSlot &slot)
         FParts.insert(key, cell.FData.StringData);
     else if (!FParts.isEmpty())
         FParts.remove(key);
+}
+
+void TCells::SetSlotKind(quint32 key, TSlot &slot, TSlotKind kind)
+{
+    if (slot.Kind == skOther)
+        FOtherValues.remove(key);
+    slot.Kind = kind;
 }
 
 void TCells::SaveValue(quint32 key, const QVariant &v, TSlot &slot)
@@ -691,8 +711,15 @@ TCells::TSlot *TCells::DirectSlot(int ARow, int ACol, int &AXFIndex)
         !(FTmpItem && FTmpKey == key) && !FTmpItems.contains(key) && !FHeld.value(key, nullptr);
     if (!direct)
         return nullptr;
+    // With its format given, the slot is taken as it is or made in one
+    // search.
+    if (AXFIndex >= 0) {
+        TSlot &slot = InsertSlot(key);
+        slot.XF = quint32(AXFIndex);
+        return &slot;
+    }
     TSlot *slot = SlotAt(key);
-    if (!slot && AXFIndex < 0) {
+    if (!slot) {
         AXFIndex = InheritedXF(ARow, ACol);
         if (AXFIndex < 0)
             return nullptr;
@@ -723,13 +750,22 @@ void TCells::SetCellValue(int ARow, int ACol, const QVariant &AValue, int AXFInd
         cell->SetXFTableIndex(AXFIndex);
 }
 
+void TCells::SetCellNumber(int ARow, int ACol, double AValue, int AXFIndex)
+{
+    int xf = AXFIndex;
+    if (TSlot *slot = DirectSlot(ARow, ACol, xf)) {
+        SetSlotKind(Key(ARow, ACol), *slot, skDouble);
+        slot->Number = AValue;
+        return;
+    }
+    SetCellValue(ARow, ACol, AValue, AXFIndex);
+}
+
 void TCells::SetCellText(int ARow, int ACol, quint32 ATextIndex, int AXFIndex)
 {
     int xf = AXFIndex;
     if (TSlot *slot = DirectSlot(ARow, ACol, xf)) {
-        if (slot->Kind == skOther)
-            FOtherValues.remove(Key(ARow, ACol));
-        slot->Kind = skText;
+        SetSlotKind(Key(ARow, ACol), *slot, skText);
         slot->Text = ATextIndex;
         return;
     }
