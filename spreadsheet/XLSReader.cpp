@@ -23,6 +23,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -88,6 +89,9 @@ struct TXLSReader::TState {
     // The shared strings, each by its index in the workbook's cell texts.
     std::vector<quint32> SST;
     std::vector<QByteArray> Formulas;  // 2 option bytes, then the tokens
+    // Where formulas were read: (sheet << 24) | (row << 8) | column, so
+    // that decoding visits those cells and not every cell.
+    std::vector<quint64> FormulaCells;
     std::unique_ptr<XLSFormulaDecoder::TPtgParser> PtgParser;
     std::unique_ptr<XLSMsoDraw::TMSOData> MSOData;
     bool DrawingsBroken = false;
@@ -870,6 +874,7 @@ void TXLSReader::ReadFormula()
         entry += d.Bytes(size);
         cell->SetFormula(QString::number(S->Formulas.size()));
         S->Formulas.push_back(entry);
+        S->FormulaCells.push_back(quint64(S->CurrentSheetIndex) << 24 | quint32(row) << 8 | col);
     }
 }
 
@@ -1156,34 +1161,36 @@ void TXLSReader::DecodeFormulas()
 {
     XLSFormulaDecoder::TPtgParser &parser = PtgParser();
     XLSWorkbook::TSheets *sheets = FWorkbook->Sheets();
-    for (int s = 0; s < sheets->Count(); ++s) {
-        XLSWorkbook::TCells *cells = sheets->GetSheet(s)->Cells();
-        for (qint64 i = 0; i < cells->Count(); ++i) {
-            TCell *cell = cells->Item(i);
-            const QString placeholder = cell->Formula();
-            if (placeholder.isEmpty())
-                continue;
-            bool known = false;
-            const qulonglong at = placeholder.toULongLong(&known);
-            QString text;
-            try {
-                if (known && at < S->Formulas.size()) {
-                    const QByteArray &entry = S->Formulas[at];
-                    const quint16 options = LeBytes::TLeReader(entry).U16();
-                    known = parser.Parse(s, cell->Row(), cell->Col(), options, entry.mid(2)) == 0;
-                    text = parser.Expression();
-                } else {
-                    known = false;
-                }
-            } catch (const EXLSError &) {
-                if (FOptions.RaiseErrorOnReadUnknownFormula)
-                    throw;
+    // In order of sheets, rows and columns, each place once.
+    std::vector<quint64> &places = S->FormulaCells;
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    for (const quint64 place : places) {
+        const int s = int(place >> 24);
+        TCell *cell = sheets->GetSheet(s)->Cells()->FindCell(int(place >> 8) & 0xFFFF, int(place & 0xFF));
+        const QString placeholder = cell ? cell->Formula() : QString();
+        if (placeholder.isEmpty())
+            continue;
+        bool known = false;
+        const qulonglong at = placeholder.toULongLong(&known);
+        QString text;
+        try {
+            if (known && at < S->Formulas.size()) {
+                const QByteArray &entry = S->Formulas[at];
+                const quint16 options = LeBytes::TLeReader(entry).U16();
+                known = parser.Parse(s, cell->Row(), cell->Col(), options, entry.mid(2)) == 0;
+                text = parser.Expression();
+            } else {
                 known = false;
             }
-            if (!known && FOptions.RaiseErrorOnReadUnknownFormula)
-                throw EXLSError(XLSBase::EXLS_UNKNOWNFORMULA);
-            cell->SetFormula(known ? text : QString());
+        } catch (const EXLSError &) {
+            if (FOptions.RaiseErrorOnReadUnknownFormula)
+                throw;
+            known = false;
         }
+        if (!known && FOptions.RaiseErrorOnReadUnknownFormula)
+            throw EXLSError(XLSBase::EXLS_UNKNOWNFORMULA);
+        cell->SetFormula(known ? text : QString());
     }
 }
 

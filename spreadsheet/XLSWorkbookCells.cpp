@@ -332,6 +332,19 @@ quint32 TCells::KeyOf(const TCustomXLSItem *item) const
     return Key(cell->Row(), cell->Col());
 }
 
+const TCells::TRowSlots TCells::TRowTable::Empty{};
+
+TCells::TRowSlots &TCells::TRowTable::Write(size_t r)
+{
+    const size_t b = r >> BlockBits;
+    if (b >= FBlocks.size())
+        FBlocks.resize(b + 1);
+    if (!FBlocks[b])
+        FBlocks[b] = std::make_unique<TRowSlots[]>(BlockRows);
+    FSize = std::max(FSize, r + 1);
+    return FBlocks[b][r & (BlockRows - 1)];
+}
+
 TCells::TSlot *TCells::SlotAt(quint32 key) const
 {
     const quint32 row = key >> 8;
@@ -350,9 +363,7 @@ TCells::TSlot *TCells::SlotAt(quint32 key) const
 TCells::TSlot &TCells::InsertSlot(quint32 key)
 {
     const quint32 row = key >> 8;
-    if (row >= FRowSlots.size())
-        FRowSlots.resize(size_t(row) + 1);
-    TRowSlots &slots = FRowSlots[row];
+    TRowSlots &slots = FRowSlots.Write(row);
     const quint8 col = quint8(key & 0xFF);
     TSlot *it = slots.end();
     if (!slots.empty() && slots.back().Col >= col)  // not filling left to right
@@ -638,19 +649,21 @@ TCustomXLSItem *TCells::ItemAt(qint64 index) const
         throw EXLSError::CreateFmt(XLSBase::EXLS_INDEXOUTOFRANGE,
                                    QStringLiteral("item %1 of %2").arg(index).arg(FCount));
     if (!FRowStartValid) {
-        FRowStart.resize(FRowSlots.size() + 1);
+        FRowStart.clear();
         qint64 at = 0;
-        for (size_t r = 0; r < FRowSlots.size(); ++r) {
-            FRowStart[r] = at;
-            at += qint64(FRowSlots[r].size());
-        }
-        FRowStart[FRowSlots.size()] = at;
+        FRowSlots.ForEach([&](size_t r, const TRowSlots &slots) {
+            if (!slots.empty())
+                FRowStart.push_back({at, r});
+            at += qint64(slots.size());
+            return true;
+        });
         FRowStartValid = true;
     }
-    const auto next = std::upper_bound(FRowStart.begin(), FRowStart.end(), index);
-    const size_t row = size_t(next - FRowStart.begin()) - 1;
-    const TSlot &slot = FRowSlots[row][size_t(index - FRowStart[row])];
-    return Hold(Key(int(row), slot.Col), true).get();
+    const auto next = std::upper_bound(FRowStart.begin(), FRowStart.end(), index,
+                                       [](qint64 i, const TRowStart &s) { return i < s.Index; });
+    const TRowStart &start = *(next - 1);
+    const TSlot &slot = FRowSlots[start.Row][size_t(index - start.Index)];
+    return Hold(Key(int(start.Row), slot.Col), true).get();
 }
 
 qint64 TCells::IndexOfItem(const TCustomXLSItem *item) const
@@ -660,8 +673,12 @@ qint64 TCells::IndexOfItem(const TCustomXLSItem *item) const
         return -1;
     qint64 index = 0;
     const quint32 row = key >> 8;
-    for (quint32 r = 0; r < row; ++r)
-        index += qint64(FRowSlots[r].size());
+    FRowSlots.ForEach([&](size_t r, const TRowSlots &slots) {
+        if (r >= row)
+            return false;
+        index += qint64(slots.size());
+        return true;
+    });
     for (const TSlot &s : FRowSlots[row])
         if (s.Col < quint8(key & 0xFF))
             ++index;
@@ -796,9 +813,11 @@ void TCells::ForEachInColumn(int ACol, const std::function<void(TCell *)> &fn) c
 {
     XLSBase::RequireColumn(ACol);
     std::vector<quint32> keys;
-    for (size_t r = 0; r < FRowSlots.size(); ++r)
+    FRowSlots.ForEach([&](size_t r, const TRowSlots &) {
         if (SlotAt(Key(int(r), ACol)))
             keys.push_back(Key(int(r), ACol));
+        return true;
+    });
     for (quint32 key : keys)
         if (TCellRef cell = Hold(key, false))
             fn(cell.get());
@@ -808,8 +827,8 @@ void TCells::ForEachStoredCell(const std::function<void(const TCell &)> &fn) con
 {
     TCell view(nullptr, 0, 0, FCommonWorkbookCellData, TCell::TNoInherit());
     view.FStored = true;
-    for (size_t r = 0; r < FRowSlots.size(); ++r) {
-        for (const TSlot &slot : FRowSlots[r]) {
+    FRowSlots.ForEach([&](size_t r, const TRowSlots &slots) {
+        for (const TSlot &slot : slots) {
             const quint32 key = Key(int(r), slot.Col);
             if (!FHeld.isEmpty())
                 if (const TCell *held = FHeld.value(key, nullptr)) {
@@ -819,7 +838,8 @@ void TCells::ForEachStoredCell(const std::function<void(const TCell &)> &fn) con
             Load(key, slot, view);
             fn(view);
         }
-    }
+        return true;
+    });
     view.FStored = false;
 }
 
@@ -827,8 +847,7 @@ void TCells::RemoveWhere(const std::function<bool(int row, int col)> &drop)
 {
     SaveHeldCells();
     std::vector<TCellRef> cut;  // let go after the store is consistent
-    for (size_t r = 0; r < FRowSlots.size(); ++r) {
-        TRowSlots &slots = FRowSlots[r];
+    FRowSlots.ForEach([&](size_t r, TRowSlots &slots) {
         auto keep = slots.begin();
         for (auto it = slots.begin(); it != slots.end(); ++it) {
             if (!drop(int(r), it->Col)) {
@@ -848,7 +867,8 @@ void TCells::RemoveWhere(const std::function<bool(int row, int col)> &drop)
             FRowStartValid = false;
         }
         slots.Truncate(keep);
-    }
+        return true;
+    });
 }
 
 void TCells::ClearCellsRange(int ATopRow, int ABottomRow, int ALeftColumn, int ARightColumn)
@@ -883,8 +903,10 @@ void TCells::MoveStored(int ATopRow, int ABottomRow, int ALeftColumn, int ARight
         QVariant other;
     };
     std::vector<TMoving> moving;
-    for (int r = ATopRow; r <= ABottomRow && r < int(FRowSlots.size()); ++r) {
-        TRowSlots &slots = FRowSlots[size_t(r)];
+    FRowSlots.ForEach([&](size_t row, TRowSlots &slots) {
+        const int r = int(row);
+        if (r > ABottomRow)
+            return false;
         auto keep = slots.begin();
         for (auto it = slots.begin(); it != slots.end(); ++it) {
             if (!inSource(r, it->Col)) {
@@ -897,7 +919,8 @@ void TCells::MoveStored(int ATopRow, int ABottomRow, int ALeftColumn, int ARight
             --FCount;
         }
         slots.Truncate(keep);
-    }
+        return true;
+    }, size_t(std::max(ATopRow, 0)));
     FRowStartValid = false;
     for (TMoving &m : moving) {
         const int row = int(m.from >> 8) + dr, col = int(m.from & 0xFF) + dc;
