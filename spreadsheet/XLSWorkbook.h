@@ -127,7 +127,7 @@ private:
     {
         return FBlocks[place >> BlockBits].get() + (place & (BlockUnits - 1));
     }
-    static constexpr quint32 FirstBlockUnits = 1u << 12;
+    static constexpr quint32 FirstBlockUnits = 1u << 8;
     std::vector<std::unique_ptr<char16_t[]>> FBlocks;
     quint32 FLastBlockUnits = 0;  // the units the last block holds
     quint32 FEnd = 0;  // the place after the last entry
@@ -559,7 +559,7 @@ private:
             }
         }
 
-        static constexpr size_t BlockBits = 8;
+        static constexpr size_t BlockBits = 6;
         static constexpr size_t BlockRows = size_t(1) << BlockBits;
         static const TRowSlots Empty;
         std::vector<std::unique_ptr<TRowSlots[]>> FBlocks;

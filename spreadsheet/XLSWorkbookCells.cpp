@@ -422,7 +422,8 @@ const TCellTexts::TBucket &TCellTexts::BucketOf(QStringView text, quint32 hash) 
 
 void TCellTexts::Grow()
 {
-    std::vector<TBucket, XLSLargeMemory::TLargeTableAllocator<TBucket>> old(std::max<size_t>(1024, FIndex.size() * 2));
+    // A new workbook's table starts small: most hold few texts.
+    std::vector<TBucket, XLSLargeMemory::TLargeTableAllocator<TBucket>> old(std::max<size_t>(64, FIndex.size() * 2));
     old.swap(FIndex);
     const size_t mask = FIndex.size() - 1;
     for (const TBucket &b : old) {
