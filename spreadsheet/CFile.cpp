@@ -2,6 +2,7 @@
 
 #include "CFileFormat.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -413,6 +414,11 @@ void TCFile::ReadLockBytesFromStream(QIODevice *stream)
     if (!FInMemory || !stream)
         return;
     FLockBytes.clear();
+    // A buffer's bytes are shared, not copied.
+    if (const auto *buffer = qobject_cast<const QBuffer *>(stream)) {
+        FLockBytes = buffer->data();
+        return;
+    }
     if (!stream->isSequential()) {
         // Its size is known: read in one piece of that size.
         stream->seek(0);

@@ -54,6 +54,13 @@ QByteArray PackFontData(const TFontData &fd)
     return packed;
 }
 
+TVirtualFontTable::TVirtualFontTable()
+{
+    // Every new workbook starts with the default font: packed once.
+    static const QByteArray defaultFont = PackFontData(TFontData());
+    FTable.AddItem(defaultFont);
+}
+
 TFontData UnpackFontData(const QByteArray &packed)
 {
     TFontData fd;

@@ -69,6 +69,8 @@ QByteArray TCustomHashTable::KeyOfItem(void *item)
 void *TCustomHashTable::ItemByKey(const QByteArray &key)
 {
     FFound = false;
+    if (FCount == 0)
+        return nullptr;
     for (void *entry : std::as_const(FBuckets[size_t(BucketOf(key))])) {
         if (KeyOfItem(entry) == key) {
             FFound = true;
