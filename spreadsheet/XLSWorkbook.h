@@ -524,7 +524,14 @@ private:
             return block ? block[r & (BlockRows - 1)] : Empty;
         }
         // Row r to write, made with its block when missing.
-        TRowSlots &Write(size_t r);
+        TRowSlots &Write(size_t r)
+        {
+            const size_t b = r >> BlockBits;
+            if (b >= FBlocks.size() || !FBlocks[b])
+                return Make(r);
+            FSize = std::max(FSize, r + 1);
+            return FBlocks[b][r & (BlockRows - 1)];
+        }
         // Row r to change, or nullptr where its block was never made.
         TRowSlots *Find(size_t r)
         {
@@ -545,6 +552,7 @@ private:
         }
 
     private:
+        TRowSlots &Make(size_t r);
         template <typename Row, typename Fn>
         void Walk(Fn &fn, size_t from) const
         {

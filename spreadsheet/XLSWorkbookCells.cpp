@@ -334,13 +334,12 @@ quint32 TCells::KeyOf(const TCustomXLSItem *item) const
 
 const TCells::TRowSlots TCells::TRowTable::Empty{};
 
-TCells::TRowSlots &TCells::TRowTable::Write(size_t r)
+TCells::TRowSlots &TCells::TRowTable::Make(size_t r)
 {
     const size_t b = r >> BlockBits;
     if (b >= FBlocks.size())
         FBlocks.resize(b + 1);
-    if (!FBlocks[b])
-        FBlocks[b] = std::make_unique<TRowSlots[]>(BlockRows);
+    FBlocks[b] = std::make_unique<TRowSlots[]>(BlockRows);
     FSize = std::max(FSize, r + 1);
     return FBlocks[b][r & (BlockRows - 1)];
 }
