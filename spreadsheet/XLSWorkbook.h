@@ -532,12 +532,6 @@ private:
             FSize = std::max(FSize, r + 1);
             return FBlocks[b][r & (BlockRows - 1)];
         }
-        // Row r to change, or nullptr where its block was never made.
-        TRowSlots *Find(size_t r)
-        {
-            TRowSlots *block = r < FSize ? FBlocks[r >> BlockBits].get() : nullptr;
-            return block ? block + (r & (BlockRows - 1)) : nullptr;
-        }
         // fn(row, run) for the rows of the blocks made, from row from on,
         // in order; fn returns false to stop.
         template <typename Fn>
