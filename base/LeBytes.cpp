@@ -23,14 +23,6 @@ bool TLeReader::Bytes(void *target, qint64 count)
     return true;
 }
 
-double TLeReader::F64()
-{
-    const quint64 bits = U64();
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
 
 QByteArray TLeReader::Take(qint64 count)
 {

@@ -16,6 +16,7 @@
 #include <QStringView>
 #include <QtEndian>
 
+#include <bit>
 #include <cstring>
 
 namespace LeBytes {
@@ -47,7 +48,7 @@ public:
     quint64 U64() { return Get<quint64>(); }
     qint32 I32() { return qint32(U32()); }
     qint64 I64() { return qint64(U64()); }
-    double F64();
+    double F64() { return std::bit_cast<double>(U64()); }
 
     // Reads at a fixed offset, leaving the position alone; checked like the
     // others.
@@ -62,15 +63,18 @@ public:
     QString Utf16(qint64 count);
 
 private:
+    // A fixed-size read is inline: every field of every record goes
+    // through it. The position never lies below 0, so a negative
+    // difference means past the end.
     template <typename T>
     T Get()
     {
-        unsigned char b[sizeof(T)];
-        if (!Bytes(b, sizeof(T)))
+        if (FBytes.size() - FPosition < qint64(sizeof(T))) {
+            Fail();
             return 0;
-        T v = 0;
-        for (size_t i = sizeof(T); i-- > 0;)
-            v = T((v << 8) | T(b[i]));
+        }
+        const T v = qFromLittleEndian<T>(FBytes.data() + FPosition);
+        FPosition += qint64(sizeof(T));
         return v;
     }
     template <typename T>
@@ -82,7 +86,9 @@ private:
         FPosition = keep;
         return v;
     }
-    bool Fail();
+    // Marks the reader failed at its position; out of line, off the fast
+    // path.
+    Q_DECL_COLD_FUNCTION bool Fail();
 
     QByteArrayView FBytes;
     qint64 FPosition = 0;

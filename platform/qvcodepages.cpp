@@ -16,9 +16,8 @@
 
 namespace qvcodepages {
 
-// The setting has external linkage on purpose: this static library is linked
-// into several shared libraries, and the dynamic linker then makes them all
-// use one copy of it.
+// The setting exists once in a process: its library is shared, and every
+// library that converts text links it.
 std::atomic<int> ansiCodePageSetting{1252};
 
 namespace {

@@ -2,11 +2,13 @@
 
 #include "CFileFormat.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
 #include "LeBytes.h"
+#include "XLSLargeMemory.h"
 
 #include <sys/file.h>
 
@@ -309,7 +311,7 @@ TCFile::TCFile(TCFileCreateMode mode, const QString &fileName) : FName(fileName)
         if (!LockExclusive(*file))
             throw ECFileError(ECFILE_OPEN_DOCFILE, fileName,
                               QStringLiteral("it is open in another program"));
-        const QByteArray bytes = file->readAll();
+        const QByteArray bytes = ReadWhole(*file);
         FReadOnly = true;
         FLockedFile = std::move(file);
         OpenBytes(bytes, ECFILE_OPEN_DOCFILE);
@@ -320,6 +322,37 @@ TCFile::TCFile(TCFileCreateMode mode, const QString &fileName) : FName(fileName)
         CommitRoot();
         break;
     }
+}
+
+// Memory that may lie on huge pages (a large file then takes a few page
+// faults to read rather than one per 4 KB), freed with the file object.
+struct TCFile::TFileBuffer {
+    explicit TFileBuffer(size_t size)
+        : Data(static_cast<char *>(XLSLargeMemory::AllocateLargeTable(size))), Size(size)
+    {
+    }
+    ~TFileBuffer() { XLSLargeMemory::FreeLargeTable(Data, Size); }
+    TFileBuffer(const TFileBuffer &) = delete;
+    TFileBuffer &operator=(const TFileBuffer &) = delete;
+
+    char *Data;
+    size_t Size;
+};
+
+QByteArray TCFile::ReadWhole(QFile &file)
+{
+    const qint64 size = file.size();
+    if (file.isSequential() || size <= 0)
+        return file.readAll();
+    FFileBuffer = std::make_unique<TFileBuffer>(size_t(size));
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 n = file.read(FFileBuffer->Data + done, size - done);
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return QByteArray::fromRawData(FFileBuffer->Data, done);
 }
 
 TCFile::TCFile(QIODevice *stream)
@@ -381,6 +414,11 @@ void TCFile::ReadLockBytesFromStream(QIODevice *stream)
     if (!FInMemory || !stream)
         return;
     FLockBytes.clear();
+    // A buffer's bytes are shared, not copied.
+    if (const auto *buffer = qobject_cast<const QBuffer *>(stream)) {
+        FLockBytes = buffer->data();
+        return;
+    }
     if (!stream->isSequential()) {
         // Its size is known: read in one piece of that size.
         stream->seek(0);

@@ -188,6 +188,9 @@ public:
 
 private:
     void OpenBytes(const QByteArray &bytes, TCFileErrorCode failure);
+    // The whole of a file opened for reading, in FFileBuffer where its size
+    // is known.
+    QByteArray ReadWhole(QFile &file);
     void CommitRoot();
     void Changed() { FDirty = true; }
 
@@ -197,6 +200,9 @@ private:
     // The bytes the file was opened from; streams read from it refer into
     // them until they are written.
     QByteArray FFileBytes;
+    // The memory FFileBytes views when the file was read from disk.
+    struct TFileBuffer;
+    std::unique_ptr<TFileBuffer> FFileBuffer;
     bool FInMemory = false;
     bool FReadOnly = false;
     bool FDirty = false;

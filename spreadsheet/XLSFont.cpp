@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 
 #include <cmath>
+#include <cstring>
 
 namespace XLSFont {
 
@@ -38,19 +39,26 @@ constexpr int PackedSize = 9 + 2 * FontNameUnits;
 
 QByteArray PackFontData(const TFontData &fd)
 {
-    XLSStream::TEasyStream s;
-    s.WriteByte(fd.Bold);
-    s.WriteByte(fd.Italic);
-    s.WriteByte(fd.Underline);
-    s.WriteByte(fd.StrikeOut);
-    s.WriteByte(fd.UnderlineStyle);
-    s.WriteByte(fd.SSStyle);
-    s.WriteByte(fd.ColorIndex);
-    s.WriteWord(fd.Height);
-    const QString name = fd.Name.left(FontNameUnits);
-    for (int i = 0; i < FontNameUnits; ++i)
-        s.WriteWord(i < name.size() ? name.at(i).unicode() : 0);
-    return s.Data();
+    // Packed for every new workbook and every font change: one allocation,
+    // fields written in place, the name padded with zeros.
+    QByteArray packed(PackedSize, Qt::Uninitialized);
+    LeBytes::TLeWriter w(packed, 0);
+    const quint8 bytes[] = {quint8(fd.Bold),          quint8(fd.Italic), quint8(fd.Underline),
+                            quint8(fd.StrikeOut),     quint8(fd.UnderlineStyle),
+                            quint8(fd.SSStyle),       quint8(fd.ColorIndex)};
+    w.Bytes(bytes, sizeof bytes);
+    w.U16(fd.Height);
+    const QStringView name = QStringView(fd.Name).left(FontNameUnits);
+    w.Utf16(name);
+    std::memset(packed.data() + w.Position(), 0, size_t(PackedSize - w.Position()));
+    return packed;
+}
+
+TVirtualFontTable::TVirtualFontTable()
+{
+    // Every new workbook starts with the default font: packed once.
+    static const QByteArray defaultFont = PackFontData(TFontData());
+    FTable.AddItem(defaultFont);
 }
 
 TFontData UnpackFontData(const QByteArray &packed)

@@ -56,7 +56,7 @@ qint64 FileFontToFontIndex(quint16 fileFont);
 class TVirtualFontTable : public XLSHash::TVirtualRecordTable<TFontData, PackFontData, UnpackFontData> {
 public:
     // Holds the default font at index 0.
-    TVirtualFontTable() { AddRecord(TFontData()); }
+    TVirtualFontTable();
     // FFontData refers to this table's own buffer: no copies.
     TVirtualFontTable(const TVirtualFontTable &) = delete;
     TVirtualFontTable &operator=(const TVirtualFontTable &) = delete;

@@ -7,6 +7,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace XLSFormatStr {
@@ -68,7 +69,9 @@ int BuiltInFormatPosition(int ifmt)
 
 TFormatStrings::TFormatStrings() : FItems(BuiltInFormats())
 {
-    for (const TNumberFormat &f : FItems)
+    // Read through a const view: the list stays shared with the built-in
+    // one until a format is added.
+    for (const TNumberFormat &f : std::as_const(FItems))
         FMaxIfmt = std::max(FMaxIfmt, f.ifmt);
 }
 

@@ -79,9 +79,12 @@ TXFData UnpackXFData(const QByteArray &packed)
     return xf;
 }
 
-TVirtualXFTable::TVirtualXFTable() : FDefaultBuffer(PackXFData(TXFData()))
+TVirtualXFTable::TVirtualXFTable()
 {
-    FDefaultIndex = AddRecord(TXFData());
+    // Every new workbook starts with the default format: packed once.
+    static const QByteArray defaultXF = PackXFData(TXFData());
+    FDefaultBuffer = defaultXF;
+    FDefaultIndex = FTable.AddItem(FDefaultBuffer);
 }
 
 qint64 TVirtualXFTable::UpdateDefaultIndex()

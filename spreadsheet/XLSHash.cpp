@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <utility>
 
 namespace XLSHash {
 
@@ -68,10 +69,9 @@ QByteArray TCustomHashTable::KeyOfItem(void *item)
 void *TCustomHashTable::ItemByKey(const QByteArray &key)
 {
     FFound = false;
-    QList<void *> *bucket = FBuckets[size_t(BucketOf(key))].get();
-    if (!bucket)
+    if (FCount == 0)
         return nullptr;
-    for (void *entry : *bucket) {
+    for (void *entry : std::as_const(FBuckets[size_t(BucketOf(key))])) {
         if (KeyOfItem(entry) == key) {
             FFound = true;
             return entry;
@@ -82,23 +82,18 @@ void *TCustomHashTable::ItemByKey(const QByteArray &key)
 
 void TCustomHashTable::Insert(void *entry, const QByteArray &key)
 {
-    auto &bucket = FBuckets[size_t(BucketOf(key))];
-    if (!bucket)
-        bucket = std::make_unique<QList<void *>>();
-    bucket->append(entry);
+    FBuckets[size_t(BucketOf(key))].append(entry);
 }
 
 void TCustomHashTable::Grow()
 {
-    std::vector<std::unique_ptr<QList<void *>>> old(
-        size_t(std::min(FHTableSize, BucketCount() * 2)));
+    std::vector<QList<void *>> old(size_t(std::min(FHTableSize, BucketCount() * 2)));
     old.swap(FBuckets);
     // Equal keys share an old bucket in the order they came, and keep that
     // order in their new one.
-    for (const auto &bucket : old)
-        if (bucket)
-            for (void *entry : *bucket)
-                Insert(entry, KeyOfItem(entry));
+    for (const QList<void *> &bucket : old)
+        for (void *entry : bucket)
+            Insert(entry, KeyOfItem(entry));
 }
 
 void TCustomHashTable::Add(void *item)
@@ -111,8 +106,7 @@ void TCustomHashTable::Add(void *item)
 
 void TCustomHashTable::UnhashItem(void *item, const QByteArray &key)
 {
-    QList<void *> *bucket = FBuckets[size_t(BucketOf(key))].get();
-    if (bucket && bucket->removeOne(item))
+    if (FBuckets[size_t(BucketOf(key))].removeOne(item))
         --FCount;
 }
 

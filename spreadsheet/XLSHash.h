@@ -48,7 +48,7 @@ public:
 
 protected:
     qint64 BucketOf(const QByteArray &key) const;
-    QList<void *> *Bucket(qint64 i) { return FBuckets[size_t(i)].get(); }
+    QList<void *> *Bucket(qint64 i) { return &FBuckets[size_t(i)]; }
     // The buckets in use now.
     qint64 BucketCount() const { return qint64(FBuckets.size()); }
 
@@ -62,7 +62,8 @@ private:
     // Doubles the buckets (up to FHTableSize) and rehashes every entry.
     void Grow();
 
-    std::vector<std::unique_ptr<QList<void *>>> FBuckets;
+    // An empty bucket is an empty list, which holds no memory.
+    std::vector<QList<void *>> FBuckets;
     qint64 FCount = 0;  // entries in all buckets
 };
 

@@ -48,14 +48,11 @@ public:
     // A run of n items (1..MaxRun), their contents unset.
     T *Take(size_t n)
     {
-        // The lists of runs given back are made with the first run taken:
-        // a pool never used costs a few words.
-        if (!FReturned)
-            FReturned = std::make_unique<T *[]>(MaxRun + 1);
-        if (T *run = FReturned[n]) {
-            FReturned[n] = NextOf(run);
-            return run;
-        }
+        if (FReturned)
+            if (T *run = FReturned[n]) {
+                FReturned[n] = NextOf(run);
+                return run;
+            }
         if (FLeft < n) {
             const size_t items = std::max(n, std::min(LargestBlock, FirstBlock << FBlocks.size()));
             FBlocks.emplace_back(static_cast<T *>(AllocateLargeTable(items * sizeof(T))), TFree{items});
@@ -67,8 +64,12 @@ public:
         FLeft -= n;
         return run;
     }
-    void GiveBack(T *run, size_t n) noexcept
+    void GiveBack(T *run, size_t n)
     {
+        // The lists of runs given back are made with the first run given
+        // back: a pool that only takes costs its blocks alone.
+        if (!FReturned)
+            FReturned = std::make_unique<T *[]>(MaxRun + 1);
         SetNext(run, FReturned[n]);
         FReturned[n] = run;
     }
@@ -86,7 +87,9 @@ private:
         std::memcpy(static_cast<void *>(run), static_cast<const void *>(&next), sizeof next);
     }
 
-    static constexpr size_t FirstBlock = 4096 / sizeof(T);
+    // The first block is small (a sheet with a few cells), the later ones
+    // double.
+    static constexpr size_t FirstBlock = 1024 / sizeof(T);
     static constexpr size_t LargestBlock = (size_t(2) << 20) / sizeof(T);
     struct TFree {
         size_t Items = 0;

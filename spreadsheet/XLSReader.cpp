@@ -23,6 +23,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -78,12 +79,19 @@ struct TXLSReader::TState {
 
     int Row = -1, Column = -1, XFIndex = -1;  // the pending string cell
 
-    int CacheXFIndex = -1;
-    bool CacheXFIsDate = false;
+    // Per XF index whether its number format shows a date: -1 not yet
+    // known. Cells of a sheet take turns among a few formats.
+    std::vector<qint8> XFIsDate;
+    // The sheet of CurrentSheetIndex once looked up.
+    XLSWorkbook::TSheet *CurrentSheet = nullptr;
+    int CurrentSheetFor = -1;
 
     // The shared strings, each by its index in the workbook's cell texts.
     std::vector<quint32> SST;
     std::vector<QByteArray> Formulas;  // 2 option bytes, then the tokens
+    // Where formulas were read: (sheet << 24) | (row << 8) | column, so
+    // that decoding visits those cells and not every cell.
+    std::vector<quint64> FormulaCells;
     std::unique_ptr<XLSFormulaDecoder::TPtgParser> PtgParser;
     std::unique_ptr<XLSMsoDraw::TMSOData> MSOData;
     bool DrawingsBroken = false;
@@ -287,10 +295,14 @@ bool TXLSReader::PeekContinue()
 
 XLSWorkbook::TSheet &TXLSReader::Sheet()
 {
+    if (S->CurrentSheet && S->CurrentSheetFor == S->CurrentSheetIndex)
+        return *S->CurrentSheet;
     XLSWorkbook::TSheets *sheets = FWorkbook->Sheets();
     if (S->CurrentSheetIndex >= sheets->Count())
         Fail(QStringLiteral("the workbook holds more substreams than sheets"));
-    return *sheets->GetSheet(S->CurrentSheetIndex);
+    S->CurrentSheet = sheets->GetSheet(S->CurrentSheetIndex);
+    S->CurrentSheetFor = S->CurrentSheetIndex;
+    return *S->CurrentSheet;
 }
 
 XLSFormulaDecoder::TPtgParser &TXLSReader::PtgParser()
@@ -329,7 +341,9 @@ void TXLSReader::DispatchRecord()
 void TXLSReader::Handle(int num)
 {
     BiffStream::TBIFFRecord &r = *S->Record;
-    TRecordData d(num, r.Data().Data());
+    // The body as checked reads, made only by the cases that read it here
+    // (the handlers make their own).
+    const auto data = [&] { return TRecordData(num, r.Data().Data()); };
     const XLSBase::TReaderOptions &o = FOptions;
     switch (num) {
     case rnBOF: ReadBOF(); break;
@@ -340,12 +354,12 @@ void TXLSReader::Handle(int num)
     case rnFORMAT: ReadFormat(); break;
     case rnXF: ReadXF(); break;
     case rnPALETTE: ReadPalette(); break;
-    case rnDATEMODE: S->Date1904 = d.Word() == 1; break;
+    case rnDATEMODE: S->Date1904 = data().Word() == 1; break;
     case rnPASSWORD:
         if (S->GlobalSubstreamRead)
-            Sheet().SetProtectPasswordHash(d.Word());
+            Sheet().SetProtectPasswordHash(data().Word());
         else
-            FWorkbook->SetProtectPasswordHash(d.Word());
+            FWorkbook->SetProtectPasswordHash(data().Word());
         break;
     case rnSST: ReadSST(); break;
     case rnNAME: FWorkbook->LinkTable()->AddName(r.Data().Data()); break;
@@ -405,6 +419,7 @@ void TXLSReader::Handle(int num)
     case rnDV: ReadValidation(); break;
     case rnFEATHEADR:
         if (r.Size > 20) {
+            TRecordData d = data();
             d.Skip(19);
             Sheet().SetProtectMode(d.Word());
         }
@@ -413,23 +428,24 @@ void TXLSReader::Handle(int num)
     case rnFOOTER: ReadHeaderFooter(false); break;
     case rnSETUP: ReadSetup(); break;
     case rnWSBOOL: {
-        const quint16 options = d.Word();
+        const quint16 options = data().Word();
         XLSWorkbook::TPageSetup &ps = *Sheet().PageSetup();
         ps.RowGroupAtTop = !(options & 0x40);
         ps.ColumnGroupAtLeft = !(options & 0x80);
         ps.Zoom = !(options & 0x100);
         break;
     }
-    case rnPRINTHEADERS: Sheet().PageSetup()->PrintRowColLabels = d.Word() == 1; break;
-    case rnPRINTGRIDLINES: Sheet().PageSetup()->PrintGrid = d.Word() == 1; break;
-    case rnHCENTER: Sheet().PageSetup()->CenterHorizontally = d.Word() == 1; break;
-    case rnVCENTER: Sheet().PageSetup()->CenterVertically = d.Word() == 1; break;
-    case rnTOPMARGIN: Sheet().PageSetup()->TopMargin = d.Double(); break;
-    case rnBOTTOMMARGIN: Sheet().PageSetup()->BottomMargin = d.Double(); break;
-    case rnLEFTMARGIN: Sheet().PageSetup()->LeftMargin = d.Double(); break;
-    case rnRIGHTMARGIN: Sheet().PageSetup()->RightMargin = d.Double(); break;
+    case rnPRINTHEADERS: Sheet().PageSetup()->PrintRowColLabels = data().Word() == 1; break;
+    case rnPRINTGRIDLINES: Sheet().PageSetup()->PrintGrid = data().Word() == 1; break;
+    case rnHCENTER: Sheet().PageSetup()->CenterHorizontally = data().Word() == 1; break;
+    case rnVCENTER: Sheet().PageSetup()->CenterVertically = data().Word() == 1; break;
+    case rnTOPMARGIN: Sheet().PageSetup()->TopMargin = data().Double(); break;
+    case rnBOTTOMMARGIN: Sheet().PageSetup()->BottomMargin = data().Double(); break;
+    case rnLEFTMARGIN: Sheet().PageSetup()->LeftMargin = data().Double(); break;
+    case rnRIGHTMARGIN: Sheet().PageSetup()->RightMargin = data().Double(); break;
     case rnWINDOW2: ReadWindow2(); break;
     case rnSCL: {
+        TRecordData d = data();
         const quint16 numerator = d.Word();
         const quint16 denominator = d.Word();
         // The model keeps up to 255 per cent.
@@ -529,6 +545,7 @@ void TXLSReader::ReadFormat()
     TRecordData d(rnFORMAT, S->Record->Data().Data());
     const quint16 code = d.Word();
     FWorkbook->FormatStrings()->AddFormatAndIfmt(d.String16(), code);
+    S->XFIsDate.clear();
 }
 
 void TXLSReader::ReadXF()
@@ -549,7 +566,7 @@ void TXLSReader::ReadXF()
     xfs->ClearBuffer();
     xfs->FXFData = xf;
     xfs->SaveChangedBufferWithDuplicates();
-    S->CacheXFIndex = -1;
+    S->XFIsDate.clear();
 }
 
 void TXLSReader::ReadPalette()
@@ -667,16 +684,18 @@ void TXLSReader::ReadTxo()
 
 bool TXLSReader::IsDateXF(int x)
 {
-    if (x != S->CacheXFIndex) {
+    if (size_t(x) >= S->XFIsDate.size())
+        S->XFIsDate.resize(size_t(x) + 1, -1);
+    qint8 &known = S->XFIsDate[size_t(x)];
+    if (known < 0) {
         const XLSFormatStr::TNumberFormat format =
             FWorkbook->FormatStrings()->GetFormat(FWorkbook->XFTable()->GetItem(x).FormatIndex);
         QString kind = XLSFormatStr::BuiltInFormatKind(format.ifmt);
         if (kind.isEmpty())
             kind = XLSFormatStr::FormatStringKind(format.FormatString);
-        S->CacheXFIndex = x;
-        S->CacheXFIsDate = kind == QLatin1String("date");
+        known = kind == QLatin1String("date") ? 1 : 0;
     }
-    return S->CacheXFIsDate;
+    return known == 1;
 }
 
 QVariant TXLSReader::CellNumber(double serial, int x)
@@ -719,18 +738,27 @@ void TXLSReader::PutCell(quint16 row, quint16 col, const QVariant &value, int x)
     Sheet().Cells()->SetCellValue(row, col, value, known ? x : -1);
 }
 
+void TXLSReader::PutNumber(quint16 row, quint16 col, double serial, int x)
+{
+    const bool known = x >= 0 && x < FWorkbook->XFTable()->Count();
+    if (known && IsDateXF(x))
+        PutCell(row, col, CellNumber(serial, x), x);
+    else
+        Sheet().Cells()->SetCellNumber(row, col, serial, known ? x : -1);
+}
+
 void TXLSReader::ReadNumber()
 {
     TRecordData d(rnNUMBER, S->Record->Data().Data());
     const quint16 row = d.Word(), col = d.Word(), xf = d.Word();
-    PutCell(row, col, CellNumber(d.Double(), xf), xf);
+    PutNumber(row, col, d.Double(), xf);
 }
 
 void TXLSReader::ReadRK()
 {
     TRecordData d(rnRK, S->Record->Data().Data());
     const quint16 row = d.Word(), col = d.Word(), xf = d.Word();
-    PutCell(row, col, CellNumber(DecodeRK(d.DWord()), xf), xf);
+    PutNumber(row, col, DecodeRK(d.DWord()), xf);
 }
 
 void TXLSReader::ReadMulRK()
@@ -741,7 +769,7 @@ void TXLSReader::ReadMulRK()
     while (d.Left() > 6) {
         const quint16 xf = d.Word();
         const double value = DecodeRK(d.DWord());
-        PutCell(row, quint16(std::min(col, 0xFFFF)), CellNumber(value, xf), xf);
+        PutNumber(row, quint16(std::min(col, 0xFFFF)), value, xf);
         ++col;
     }
 }
@@ -846,6 +874,7 @@ void TXLSReader::ReadFormula()
         entry += d.Bytes(size);
         cell->SetFormula(QString::number(S->Formulas.size()));
         S->Formulas.push_back(entry);
+        S->FormulaCells.push_back(quint64(S->CurrentSheetIndex) << 24 | quint32(row) << 8 | col);
     }
 }
 
@@ -1132,34 +1161,36 @@ void TXLSReader::DecodeFormulas()
 {
     XLSFormulaDecoder::TPtgParser &parser = PtgParser();
     XLSWorkbook::TSheets *sheets = FWorkbook->Sheets();
-    for (int s = 0; s < sheets->Count(); ++s) {
-        XLSWorkbook::TCells *cells = sheets->GetSheet(s)->Cells();
-        for (qint64 i = 0; i < cells->Count(); ++i) {
-            TCell *cell = cells->Item(i);
-            const QString placeholder = cell->Formula();
-            if (placeholder.isEmpty())
-                continue;
-            bool known = false;
-            const qulonglong at = placeholder.toULongLong(&known);
-            QString text;
-            try {
-                if (known && at < S->Formulas.size()) {
-                    const QByteArray &entry = S->Formulas[at];
-                    const quint16 options = LeBytes::TLeReader(entry).U16();
-                    known = parser.Parse(s, cell->Row(), cell->Col(), options, entry.mid(2)) == 0;
-                    text = parser.Expression();
-                } else {
-                    known = false;
-                }
-            } catch (const EXLSError &) {
-                if (FOptions.RaiseErrorOnReadUnknownFormula)
-                    throw;
+    // In order of sheets, rows and columns, each place once.
+    std::vector<quint64> &places = S->FormulaCells;
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    for (const quint64 place : places) {
+        const int s = int(place >> 24);
+        TCell *cell = sheets->GetSheet(s)->Cells()->FindCell(int(place >> 8) & 0xFFFF, int(place & 0xFF));
+        const QString placeholder = cell ? cell->Formula() : QString();
+        if (placeholder.isEmpty())
+            continue;
+        bool known = false;
+        const qulonglong at = placeholder.toULongLong(&known);
+        QString text;
+        try {
+            if (known && at < S->Formulas.size()) {
+                const QByteArray &entry = S->Formulas[at];
+                const quint16 options = LeBytes::TLeReader(entry).U16();
+                known = parser.Parse(s, cell->Row(), cell->Col(), options, entry.mid(2)) == 0;
+                text = parser.Expression();
+            } else {
                 known = false;
             }
-            if (!known && FOptions.RaiseErrorOnReadUnknownFormula)
-                throw EXLSError(XLSBase::EXLS_UNKNOWNFORMULA);
-            cell->SetFormula(known ? text : QString());
+        } catch (const EXLSError &) {
+            if (FOptions.RaiseErrorOnReadUnknownFormula)
+                throw;
+            known = false;
         }
+        if (!known && FOptions.RaiseErrorOnReadUnknownFormula)
+            throw EXLSError(XLSBase::EXLS_UNKNOWNFORMULA);
+        cell->SetFormula(known ? text : QString());
     }
 }
 

@@ -141,6 +141,9 @@ private:
     // A read value stored at row, col with XF x (ignored when not in the
     // table), without a cell object.
     void PutCell(quint16 row, quint16 col, const QVariant &value, int x);
+    // The same for a number read under XF x, a date when CellNumber makes
+    // it one.
+    void PutNumber(quint16 row, quint16 col, double serial, int x);
     void ApplyCellXF(XLSWorkbook::TCell &cell, int x);
     void ApplyDefinedNames();
     void DecodeFormulas();

@@ -59,24 +59,12 @@ void TRecordData::Fail(const QString &what) const
                                RecordName(FRecNum) + QStringLiteral(": ") + what);
 }
 
-qint64 TRecordData::LeftInPiece() const
-{
-    return FReader.Remaining();
-}
-
-qint64 TRecordData::Left() const
-{
-    qint64 n = LeftInPiece();
-    for (size_t i = FPiece; i < FMore.size(); ++i)
-        n += FMore[i].size();
-    return n;
-}
-
 bool TRecordData::NextPiece()
 {
     if (FPiece >= FMore.size())
         return false;
     FReader = LeBytes::TLeReader(FMore[FPiece]);
+    FMoreLeft -= FMore[FPiece].size();
     ++FPiece;
     return true;
 }

@@ -22,11 +22,15 @@ public:
     TRecordData(int recNum, const QByteArray &body, qint64 from = 0);
 
     // Appends the body of a CONTINUE record.
-    void AddContinue(const QByteArray &body) { FMore.push_back(body); }
+    void AddContinue(const QByteArray &body)
+    {
+        FMore.push_back(body);
+        FMoreLeft += body.size();
+    }
 
     // Bytes left in the current record, and in every record together.
-    qint64 LeftInPiece() const;
-    qint64 Left() const;
+    qint64 LeftInPiece() const { return FReader.Remaining(); }
+    qint64 Left() const { return LeftInPiece() + FMoreLeft; }
     bool AtEnd() const { return Left() == 0; }
 
     // Within the current record the reads take the short way.
@@ -64,6 +68,9 @@ private:
     QByteArray FFirst;
     std::vector<QByteArray> FMore;
     size_t FPiece = 0;  // 0 the body, i the CONTINUE FMore[i - 1]
+    // The bytes of the CONTINUE records not yet begun, kept as they change:
+    // a record with many of them would otherwise be summed on every read.
+    qint64 FMoreLeft = 0;
     LeBytes::TLeReader FReader;
     char FFixed[8] = {};
 };

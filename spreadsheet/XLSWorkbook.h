@@ -37,6 +37,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -126,7 +127,7 @@ private:
     {
         return FBlocks[place >> BlockBits].get() + (place & (BlockUnits - 1));
     }
-    static constexpr quint32 FirstBlockUnits = 1u << 12;
+    static constexpr quint32 FirstBlockUnits = 1u << 8;
     std::vector<std::unique_ptr<char16_t[]>> FBlocks;
     quint32 FLastBlockUnits = 0;  // the units the last block holds
     quint32 FEnd = 0;  // the place after the last entry
@@ -415,6 +416,8 @@ public:
     // many cells: a number or text goes straight to the cell's slot without
     // a cell object, unless one is held for that place.
     void SetCellValue(int ARow, int ACol, const QVariant &AValue, int AXFIndex = -1);
+    // The same for a number, without a QVariant on the way.
+    void SetCellNumber(int ARow, int ACol, double AValue, int AXFIndex = -1);
     // The same for a text already kept in the workbook's cell texts, given
     // by its index there (a reader keeps each shared text once).
     void SetCellText(int ARow, int ACol, quint32 ATextIndex, int AXFIndex = -1);
@@ -507,6 +510,63 @@ private:
         // Drops the slots from end on.
         void Truncate(TSlot *end) { Size = quint16(end - Data); }
     };
+    // The rows' runs by row number, in blocks of rows each made when a row
+    // of it is first written: a cell far down a sheet costs one block, not
+    // a run for every row above it.
+    class TRowTable {
+    public:
+        // One past the last row written.
+        size_t size() const { return FSize; }
+        // Row r below size(); an empty run where its block was never made.
+        const TRowSlots &operator[](size_t r) const
+        {
+            const TRowSlots *block = FBlocks[r >> BlockBits].get();
+            return block ? block[r & (BlockRows - 1)] : Empty;
+        }
+        // Row r to write, made with its block when missing.
+        TRowSlots &Write(size_t r)
+        {
+            const size_t b = r >> BlockBits;
+            if (b >= FBlocks.size() || !FBlocks[b])
+                return Make(r);
+            FSize = std::max(FSize, r + 1);
+            return FBlocks[b][r & (BlockRows - 1)];
+        }
+        // fn(row, run) for the rows of the blocks made, from row from on,
+        // in order; fn returns false to stop.
+        template <typename Fn>
+        void ForEach(Fn &&fn, size_t from = 0) const
+        {
+            Walk<const TRowSlots>(fn, from);
+        }
+        template <typename Fn>
+        void ForEach(Fn &&fn, size_t from = 0)
+        {
+            Walk<TRowSlots>(fn, from);
+        }
+
+    private:
+        TRowSlots &Make(size_t r);
+        template <typename Row, typename Fn>
+        void Walk(Fn &fn, size_t from) const
+        {
+            for (size_t b = from >> BlockBits; b < FBlocks.size(); ++b) {
+                Row *block = FBlocks[b].get();
+                if (!block)
+                    continue;
+                const size_t first = b << BlockBits;
+                for (size_t r = std::max(first, from); r < std::min(first + BlockRows, FSize); ++r)
+                    if (!fn(r, block[r - first]))
+                        return;
+            }
+        }
+
+        static constexpr size_t BlockBits = 6;
+        static constexpr size_t BlockRows = size_t(1) << BlockBits;
+        static const TRowSlots Empty;
+        std::vector<std::unique_ptr<TRowSlots[]>> FBlocks;
+        size_t FSize = 0;
+    };
 
     TSlot *SlotAt(quint32 key) const;
     // The slot a value of SetCellValue goes straight to, made when missing
@@ -518,6 +578,8 @@ private:
     void Load(quint32 key, const TSlot &slot, TCell &cell) const;
     void Save(const TCell &cell, TSlot &slot);
     void SaveValue(quint32 key, const QVariant &v, TSlot &slot);
+    // Gives the slot a kind of value, forgetting a value kept beside it.
+    void SetSlotKind(quint32 key, TSlot &slot, TSlotKind kind);
     // The format index a new cell takes from its row and column, or -1
     // when both are formatted and the cell mixes their formats.
     int InheritedXF(int row, int col) const;
@@ -535,11 +597,16 @@ private:
                     int ADestTopRow, int ADestLeftColumn, bool AMove);
 
     XLSLargeMemory::TRunPool<TSlot, 256> FSlotPool;
-    std::vector<TRowSlots> FRowSlots;
+    TRowTable FRowSlots;
     quint32 FLastRow = 0;
     qint64 FCount = 0;
-    // First list index of each row, rebuilt after a change.
-    mutable std::vector<qint64> FRowStart;
+    // The rows that hold cells with the list index of the first, rebuilt
+    // after a change.
+    struct TRowStart {
+        qint64 Index;
+        size_t Row;
+    };
+    mutable std::vector<TRowStart> FRowStart;
     mutable bool FRowStartValid = false;
     // Extra data and values the slot cannot hold, by position.
     QHash<quint32, QByteArray> FParts;
@@ -603,9 +670,9 @@ void TCells::ForEachStoredValue(Fn &&fn) const
     TCell view(nullptr, 0, 0, FCommonWorkbookCellData, TCell::TNoInherit());
     view.FStored = true;
     TStoredValue v;
-    for (size_t r = 0; r < FRowSlots.size(); ++r) {
+    FRowSlots.ForEach([&](size_t r, const TRowSlots &slots) {
         v.Row = quint16(r);
-        for (const TSlot &slot : FRowSlots[r]) {
+        for (const TSlot &slot : slots) {
             const quint32 key = Key(int(r), slot.Col);
             v.Col = slot.Col;
             v.Cell = nullptr;
@@ -627,7 +694,8 @@ void TCells::ForEachStoredValue(Fn &&fn) const
             }
             fn(static_cast<const TStoredValue &>(v));
         }
-    }
+        return true;
+    });
     view.FStored = false;
 }
 

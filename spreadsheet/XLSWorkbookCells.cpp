@@ -332,6 +332,18 @@ quint32 TCells::KeyOf(const TCustomXLSItem *item) const
     return Key(cell->Row(), cell->Col());
 }
 
+const TCells::TRowSlots TCells::TRowTable::Empty{};
+
+TCells::TRowSlots &TCells::TRowTable::Make(size_t r)
+{
+    const size_t b = r >> BlockBits;
+    if (b >= FBlocks.size())
+        FBlocks.resize(b + 1);
+    FBlocks[b] = std::make_unique<TRowSlots[]>(BlockRows);
+    FSize = std::max(FSize, r + 1);
+    return FBlocks[b][r & (BlockRows - 1)];
+}
+
 TCells::TSlot *TCells::SlotAt(quint32 key) const
 {
     const quint32 row = key >> 8;
@@ -350,9 +362,7 @@ TCells::TSlot *TCells::SlotAt(quint32 key) const
 TCells::TSlot &TCells::InsertSlot(quint32 key)
 {
     const quint32 row = key >> 8;
-    if (row >= FRowSlots.size())
-        FRowSlots.resize(size_t(row) + 1);
-    TRowSlots &slots = FRowSlots[row];
+    TRowSlots &slots = FRowSlots.Write(row);
     const quint8 col = quint8(key & 0xFF);
     TSlot *it = slots.end();
     if (!slots.empty() && slots.back().Col >= col)  // not filling left to right
@@ -411,7 +421,8 @@ const TCellTexts::TBucket &TCellTexts::BucketOf(QStringView text, quint32 hash) 
 
 void TCellTexts::Grow()
 {
-    std::vector<TBucket, XLSLargeMemory::TLargeTableAllocator<TBucket>> old(std::max<size_t>(1024, FIndex.size() * 2));
+    // A new workbook's table starts small: most hold few texts.
+    std::vector<TBucket, XLSLargeMemory::TLargeTableAllocator<TBucket>> old(std::max<size_t>(64, FIndex.size() * 2));
     old.swap(FIndex);
     const size_t mask = FIndex.size() - 1;
     for (const TBucket &b : old) {
@@ -493,15 +504,28 @@ void TCells::Load(quint32 key, const TSlot &slot, TCell &cell) const
     cell.FData.Row = quint16(key >> 8);
     cell.FData.Col = quint16(key & 0xFF);
     cell.FXFTableIndex = int(slot.XF);
+    // The value is written over the one the cell holds where the type is
+    // the same (a walk loads one cell after the other into one view).
+    QVariant &value = cell.FData.Value;
     switch (slot.Kind) {
-    case skEmpty: cell.FData.Value = QVariant(); break;
-    case skDouble: cell.FData.Value = QVariant(slot.Number); break;
-    case skInt: cell.FData.Value = QVariant(slot.Int); break;
-    case skBool: cell.FData.Value = QVariant(slot.Int != 0); break;
-    case skText: cell.FData.Value = QVariant(FCommonWorkbookCellData->CellTexts->At(slot.Text).toString()); break;
-    case skOther: cell.FData.Value = FOtherValues.value(key); break;
+    case skEmpty: value.clear(); break;
+    case skDouble: value.setValue(slot.Number); break;
+    case skInt: value.setValue(slot.Int); break;
+    case skBool: value.setValue(slot.Int != 0); break;
+    case skText: {
+        const QStringView text = FCommonWorkbookCellData->CellTexts->At(slot.Text);
+        if (value.typeId() == QMetaType::QString && value.isDetached())
+            static_cast<QString *>(value.data())->setUnicode(text.data(), text.size());
+        else
+            value = QVariant(text.toString());
+        break;
     }
-    cell.FData.StringData = FParts.isEmpty() ? QByteArray() : FParts.value(key);
+    case skOther: value = FOtherValues.value(key); break;
+    }
+    if (!FParts.isEmpty())
+        cell.FData.StringData = FParts.value(key);
+    else if (!cell.FData.StringData.isNull())
+        cell.FData.StringData = QByteArray();
 }
 
 int TCells::InheritedXF(int row, int col) const
@@ -527,6 +551,13 @@ void TCells::Save(const TCell &cell, TSlot &slot)
         FParts.insert(key, cell.FData.StringData);
     else if (!FParts.isEmpty())
         FParts.remove(key);
+}
+
+void TCells::SetSlotKind(quint32 key, TSlot &slot, TSlotKind kind)
+{
+    if (slot.Kind == skOther)
+        FOtherValues.remove(key);
+    slot.Kind = kind;
 }
 
 void TCells::SaveValue(quint32 key, const QVariant &v, TSlot &slot)
@@ -618,19 +649,21 @@ TCustomXLSItem *TCells::ItemAt(qint64 index) const
         throw EXLSError::CreateFmt(XLSBase::EXLS_INDEXOUTOFRANGE,
                                    QStringLiteral("item %1 of %2").arg(index).arg(FCount));
     if (!FRowStartValid) {
-        FRowStart.resize(FRowSlots.size() + 1);
+        FRowStart.clear();
         qint64 at = 0;
-        for (size_t r = 0; r < FRowSlots.size(); ++r) {
-            FRowStart[r] = at;
-            at += qint64(FRowSlots[r].size());
-        }
-        FRowStart[FRowSlots.size()] = at;
+        FRowSlots.ForEach([&](size_t r, const TRowSlots &slots) {
+            if (!slots.empty())
+                FRowStart.push_back({at, r});
+            at += qint64(slots.size());
+            return true;
+        });
         FRowStartValid = true;
     }
-    const auto next = std::upper_bound(FRowStart.begin(), FRowStart.end(), index);
-    const size_t row = size_t(next - FRowStart.begin()) - 1;
-    const TSlot &slot = FRowSlots[row][size_t(index - FRowStart[row])];
-    return Hold(Key(int(row), slot.Col), true).get();
+    const auto next = std::upper_bound(FRowStart.begin(), FRowStart.end(), index,
+                                       [](qint64 i, const TRowStart &s) { return i < s.Index; });
+    const TRowStart &start = *(next - 1);
+    const TSlot &slot = FRowSlots[start.Row][size_t(index - start.Index)];
+    return Hold(Key(int(start.Row), slot.Col), true).get();
 }
 
 qint64 TCells::IndexOfItem(const TCustomXLSItem *item) const
@@ -640,8 +673,12 @@ qint64 TCells::IndexOfItem(const TCustomXLSItem *item) const
         return -1;
     qint64 index = 0;
     const quint32 row = key >> 8;
-    for (quint32 r = 0; r < row; ++r)
-        index += qint64(FRowSlots[r].size());
+    FRowSlots.ForEach([&](size_t r, const TRowSlots &slots) {
+        if (r >= row)
+            return false;
+        index += qint64(slots.size());
+        return true;
+    });
     for (const TSlot &s : FRowSlots[row])
         if (s.Col < quint8(key & 0xFF))
             ++index;
@@ -691,8 +728,15 @@ TCells::TSlot *TCells::DirectSlot(int ARow, int ACol, int &AXFIndex)
         !(FTmpItem && FTmpKey == key) && !FTmpItems.contains(key) && !FHeld.value(key, nullptr);
     if (!direct)
         return nullptr;
+    // With its format given, the slot is taken as it is or made in one
+    // search.
+    if (AXFIndex >= 0) {
+        TSlot &slot = InsertSlot(key);
+        slot.XF = quint32(AXFIndex);
+        return &slot;
+    }
     TSlot *slot = SlotAt(key);
-    if (!slot && AXFIndex < 0) {
+    if (!slot) {
         AXFIndex = InheritedXF(ARow, ACol);
         if (AXFIndex < 0)
             return nullptr;
@@ -723,13 +767,22 @@ void TCells::SetCellValue(int ARow, int ACol, const QVariant &AValue, int AXFInd
         cell->SetXFTableIndex(AXFIndex);
 }
 
+void TCells::SetCellNumber(int ARow, int ACol, double AValue, int AXFIndex)
+{
+    int xf = AXFIndex;
+    if (TSlot *slot = DirectSlot(ARow, ACol, xf)) {
+        SetSlotKind(Key(ARow, ACol), *slot, skDouble);
+        slot->Number = AValue;
+        return;
+    }
+    SetCellValue(ARow, ACol, AValue, AXFIndex);
+}
+
 void TCells::SetCellText(int ARow, int ACol, quint32 ATextIndex, int AXFIndex)
 {
     int xf = AXFIndex;
     if (TSlot *slot = DirectSlot(ARow, ACol, xf)) {
-        if (slot->Kind == skOther)
-            FOtherValues.remove(Key(ARow, ACol));
-        slot->Kind = skText;
+        SetSlotKind(Key(ARow, ACol), *slot, skText);
         slot->Text = ATextIndex;
         return;
     }
@@ -760,9 +813,11 @@ void TCells::ForEachInColumn(int ACol, const std::function<void(TCell *)> &fn) c
 {
     XLSBase::RequireColumn(ACol);
     std::vector<quint32> keys;
-    for (size_t r = 0; r < FRowSlots.size(); ++r)
+    FRowSlots.ForEach([&](size_t r, const TRowSlots &) {
         if (SlotAt(Key(int(r), ACol)))
             keys.push_back(Key(int(r), ACol));
+        return true;
+    });
     for (quint32 key : keys)
         if (TCellRef cell = Hold(key, false))
             fn(cell.get());
@@ -772,8 +827,8 @@ void TCells::ForEachStoredCell(const std::function<void(const TCell &)> &fn) con
 {
     TCell view(nullptr, 0, 0, FCommonWorkbookCellData, TCell::TNoInherit());
     view.FStored = true;
-    for (size_t r = 0; r < FRowSlots.size(); ++r) {
-        for (const TSlot &slot : FRowSlots[r]) {
+    FRowSlots.ForEach([&](size_t r, const TRowSlots &slots) {
+        for (const TSlot &slot : slots) {
             const quint32 key = Key(int(r), slot.Col);
             if (!FHeld.isEmpty())
                 if (const TCell *held = FHeld.value(key, nullptr)) {
@@ -783,7 +838,8 @@ void TCells::ForEachStoredCell(const std::function<void(const TCell &)> &fn) con
             Load(key, slot, view);
             fn(view);
         }
-    }
+        return true;
+    });
     view.FStored = false;
 }
 
@@ -791,8 +847,7 @@ void TCells::RemoveWhere(const std::function<bool(int row, int col)> &drop)
 {
     SaveHeldCells();
     std::vector<TCellRef> cut;  // let go after the store is consistent
-    for (size_t r = 0; r < FRowSlots.size(); ++r) {
-        TRowSlots &slots = FRowSlots[r];
+    FRowSlots.ForEach([&](size_t r, TRowSlots &slots) {
         auto keep = slots.begin();
         for (auto it = slots.begin(); it != slots.end(); ++it) {
             if (!drop(int(r), it->Col)) {
@@ -812,7 +867,8 @@ void TCells::RemoveWhere(const std::function<bool(int row, int col)> &drop)
             FRowStartValid = false;
         }
         slots.Truncate(keep);
-    }
+        return true;
+    });
 }
 
 void TCells::ClearCellsRange(int ATopRow, int ABottomRow, int ALeftColumn, int ARightColumn)
@@ -847,8 +903,10 @@ void TCells::MoveStored(int ATopRow, int ABottomRow, int ALeftColumn, int ARight
         QVariant other;
     };
     std::vector<TMoving> moving;
-    for (int r = ATopRow; r <= ABottomRow && r < int(FRowSlots.size()); ++r) {
-        TRowSlots &slots = FRowSlots[size_t(r)];
+    FRowSlots.ForEach([&](size_t row, TRowSlots &slots) {
+        const int r = int(row);
+        if (r > ABottomRow)
+            return false;
         auto keep = slots.begin();
         for (auto it = slots.begin(); it != slots.end(); ++it) {
             if (!inSource(r, it->Col)) {
@@ -861,7 +919,8 @@ void TCells::MoveStored(int ATopRow, int ABottomRow, int ALeftColumn, int ARight
             --FCount;
         }
         slots.Truncate(keep);
-    }
+        return true;
+    }, size_t(std::max(ATopRow, 0)));
     FRowStartValid = false;
     for (TMoving &m : moving) {
         const int row = int(m.from >> 8) + dr, col = int(m.from & 0xFF) + dc;

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QStringList>
 
+#include <algorithm>
 #include <limits>
 
 using namespace XLSWorkbook;
@@ -61,6 +62,46 @@ TEST_F(ModelTest, OnlyChangedCellsAreStoredAndHandlesStayValid)
     EXPECT_EQ(cells->Count(), 2);
     c->SetValue(9);  // a cleared cell no longer belongs to the list
     EXPECT_EQ(cells->FindCell(5, 5), nullptr);
+}
+
+TEST_F(ModelTest, CellsFarApartKeepTheirOrderAndPlaces)
+{
+    // Rows far apart, with long runs of empty rows between them: lookups by
+    // place and by list index, the walks, a move and a clear across the gaps.
+    const QList<QPair<int, int>> places = {{65535, 7}, {0, 3}, {300, 1}, {255, 9}, {256, 0}, {40000, 7}};
+    for (const auto &[row, col] : places)
+        cells->SetCellNumber(row, col, row * 1000.0 + col);
+    QList<QPair<int, int>> sorted = places;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_EQ(cells->Count(), sorted.size());
+    QList<QPair<int, int>> walked;
+    cells->ForEachStoredCell([&](const TCell &c) {
+        walked.append({c.Row(), c.Col()});
+        EXPECT_EQ(c.Value().toDouble(), c.Row() * 1000.0 + c.Col());
+    });
+    EXPECT_EQ(walked, sorted);
+    for (qsizetype i = 0; i < sorted.size(); ++i) {
+        TCell *c = cells->Item(i);
+        EXPECT_EQ(c->Row(), sorted[i].first);
+        EXPECT_EQ(c->Col(), sorted[i].second);
+        EXPECT_EQ(cells->IndexOfItem(c), i);
+    }
+    EXPECT_EQ(cells->FindCell(1000, 7), nullptr);
+    QList<int> column7;
+    cells->ForEachInColumn(7, [&](TCell *c) { column7.append(c->Row()); });
+    EXPECT_EQ(column7, QList<int>({40000, 65535}));
+
+    cells->MoveCellsRange(200, 40000, 0, 9, 30000, 0);
+    EXPECT_EQ(cells->FindCell(300, 1), nullptr);
+    ASSERT_NE(cells->FindCell(30100, 1), nullptr);
+    EXPECT_EQ(cells->FindCell(30100, 1)->Value().toDouble(), 300001.0);
+    EXPECT_NE(cells->FindCell(30056, 0), nullptr);
+    EXPECT_EQ(cells->FindCell(40000, 7), nullptr) << "carried past the sheet";
+    EXPECT_EQ(cells->FindCell(65535, 7), nullptr) << "under the block's destination";
+    EXPECT_EQ(cells->Count(), 4);
+    cells->ClearCellsRange(1, 65535, 0, 255);
+    EXPECT_EQ(cells->Count(), 1);
+    EXPECT_EQ(cells->Item(0)->Col(), 3);
 }
 
 TEST_F(ModelTest, ListErrorsAndDetachedHandles)

@@ -526,6 +526,64 @@ TEST(ReaderTest, ManySheets)
     EXPECT_EQ(f.Workbook()->Sheets()->Count(), 0);
 }
 
+TEST(ReaderTest, SharedStringsOverManyContinueRecords)
+{
+    // A shared-string table cut into hundreds of small CONTINUE records:
+    // entry headers, characters (each piece with its own flags byte, 8-bit
+    // and UTF-16 in turn) and formatting runs all cross record ends. Every
+    // text must read back whole and in its place.
+    constexpr int Count = 400;
+    constexpr qsizetype Piece = 29;
+    QList<QByteArray> pieces = {TBody().d(Count).d(Count).b};
+    bool wide = false;
+    auto room = [&] {
+        if (pieces.last().size() < Piece)
+            return false;
+        pieces.append(QByteArray());
+        return true;
+    };
+    auto put = [&](const QByteArray &bytes) {
+        for (char ch : bytes) {
+            room();
+            pieces.last().append(ch);
+        }
+    };
+    QStringList texts;
+    for (int i = 0; i < Count; ++i) {
+        const QByteArray text = "text " + QByteArray::number(i) + QByteArray(i % 23, char('a' + i % 26));
+        texts << QString::fromLatin1(text);
+        const bool runs = i % 3 == 0;
+        put(TBody().w(quint16(text.size())).y(runs ? 0x08 : 0x00).b);
+        if (runs)
+            put(TBody().w(2).b);
+        wide = false;
+        for (char ch : text) {
+            if (room()) {
+                wide = !wide;
+                pieces.last().append(char(wide ? 1 : 0));
+            }
+            pieces.last().append(ch);
+            if (wide)
+                pieces.last().append('\0');
+        }
+        if (runs)
+            put(TBody().w(0).w(0).w(1).w(0).b);
+    }
+    QByteArray sst = record(0x00FC, pieces.first());
+    for (qsizetype i = 1; i < pieces.size(); ++i)
+        sst += record(0x003C, pieces[i]);
+    ASSERT_GT(pieces.size(), 200);
+    QByteArray cells;
+    for (int i = 0; i < Count; ++i)
+        cells += record(0x00FD, TBody().w(quint16(i)).w(0).w(0).d(quint32(Count - 1 - i)).b);
+    XLSFile::TXLSFile f;
+    openBytes(f, compoundFile(workbookStream(standardXFs() + sst, {cells})));
+    TCells *c = f.Workbook()->Sheets()->GetSheet(0)->Cells();
+    ASSERT_EQ(c->Count(), Count);
+    for (int i = 0; i < Count; ++i)
+        ASSERT_EQ(c->GetCell(i, 0)->Value().toString(), texts[Count - 1 - i]) << "row " << i;
+}
+
 TEST(ReaderTest, FormulaWithStringResult)
 {
     // FORMULA ="a"&"b" with a string result, then its STRING continued in a
