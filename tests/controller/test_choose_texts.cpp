@@ -105,15 +105,10 @@ struct TChooserScene {
 
 TEST(ChooseTexts, BrowseStoreOkPublishesAndTellsTheTool)
 {
-    testtool::Harness harness;
-    Shellvar::CreateToolWindowLists();
-    QStringList questions;
-    Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &, unsigned) {
-        questions << text;
-        return int(Mykpsmall::mrOK);
-    };
+    TChooserScene scene;
+    const QStringList &questions = scene.boxes.texts;
     const QString root = makeCorpus();
-    const qvplatform::HWND tool = harness.Launch(1);
+    const qvplatform::HWND tool = scene.harness.Launch(1);
     ASSERT_NE(tool, 0u);
     Shellvar::program_tool_windows[1]->AddAWindow(tool);
 
@@ -165,20 +160,17 @@ TEST(ChooseTexts, BrowseStoreOkPublishesAndTellsTheTool)
     EXPECT_EQ(back.FileCount(), 4);
     EXPECT_EQ(QStringList(back.Notes()), QStringList{QStringLiteral("a note")});
     const bool told = testtool::Harness::WaitFor([&] {
-        for (const auto &m : harness.Received(qvane_minimal::WM_TOOL_COMMAND))
+        for (const auto &m : scene.harness.Received(qvane_minimal::WM_TOOL_COMMAND))
             if (commandCode(m) == qvane_minimal::cmdTextsChosen)
                 return true;
         return false;
     });
     EXPECT_TRUE(told) << "the tool did not receive 1241";
-
-    Mykpsmall::MsgDlgHook = nullptr;
-    Shellvar::FreeToolWindowLists();
 }
 
 TEST(ChooseTexts, AMemberThatCannotBeUnpackedToViewIsReported)
 {
-    Shellvar::CreateToolWindowLists();
+    TChooserScene scene;
     const QString root = makeCorpus();
     TFormChooseTexts form;
     form.show();
@@ -195,13 +187,13 @@ TEST(ChooseTexts, AMemberThatCannotBeUnpackedToViewIsReported)
     ASSERT_TRUE(archive.open(QIODevice::WriteOnly));
     archive.write("no longer an archive");
     archive.close();
-    TBoxes boxes(Mykpsmall::mrOK);
+    TBoxes &boxes = scene.boxes;
+    boxes.texts.clear();
     form.ViewinNotepad1Click();
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_TRUE(boxes.texts[0].contains(archive.fileName())) << boxes.texts[0].toStdString();
     EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("cannot be read as a zip archive")))
         << boxes.texts[0].toStdString();
-    Shellvar::FreeToolWindowLists();
 }
 
 TEST(ChooseTexts, ToolsKeepTheirChoicesAndReloadAndCommandsWork)
@@ -282,13 +274,8 @@ TEST(ChooseTexts, ProjectModeStoresATextSetByItsLine)
 // extension, so that "Get" (which lists "*.dat") finds it again.
 TEST(ChooseTexts, SavedFavouritesCanBeFoundAgain)
 {
-    testtool::Harness harness;
-    Shellvar::CreateToolWindowLists();
-    QStringList said;
-    Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &, unsigned) {
-        said << text;
-        return int(Mykpsmall::mrOK);
-    };
+    TChooserScene scene;
+    QStringList &said = scene.boxes.texts;
     const QString root = makeCorpus();
     const QString folder = qvtest::scratchDir() + QStringLiteral("/favourites here");
     QDir().mkpath(folder);
@@ -325,9 +312,6 @@ TEST(ChooseTexts, SavedFavouritesCanBeFoundAgain)
     said.clear();
     form.ToolButtonGetFavourites->trigger();
     EXPECT_EQ(form.CurrentModel()->FileCount(), 2) << said.join(u'|').toStdString();
-
-    Mykpsmall::MsgDlgHook = nullptr;
-    Shellvar::FreeToolWindowLists();
 }
 
 // The window opens wide enough for every tool bar (the advanced one too),
