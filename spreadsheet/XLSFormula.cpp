@@ -271,6 +271,8 @@ const TXLSFunctionRec FunctionTable[FunctionTableCount] = {
 
 const char *const UDFFunctionName = "<UDF>";
 
+const QString IntersectionOperator = QStringLiteral(" ");
+
 const char *const OperatorTable[16] = {"(", ")", "+", "-", "*", "/", "<", "<=",
                                        "=", ">=", ">", "<>", "&", ":", "^", "%"};
 
@@ -292,7 +294,7 @@ constexpr TXLSOperatorRec Operators[] = {
     {"^", PriorityPower, 0x07},     {"&", PriorityConcat, 0x08},    {"<", PriorityCompare, 0x09},
     {"<=", PriorityCompare, 0x0A},  {"=", PriorityCompare, 0x0B},   {">=", PriorityCompare, 0x0C},
     {">", PriorityCompare, 0x0D},   {"<>", PriorityCompare, 0x0E},  {":", PriorityRange, 0x11},
-    {"%", PriorityPercent, 0x14},
+    {"%", PriorityPercent, 0x14},   {" ", PriorityIntersect, 0x0F},
 };
 
 constexpr quint8 ptgMissArg = 0x16;
@@ -525,11 +527,60 @@ void TRPNParser::Parse(const QString &AExpression, const QString &ASeparators, Q
     MeasureSubtrees();
 }
 
+namespace {
+
+// Where an operand text holds a blank between two references (the
+// intersection A1:B3 B2:C4): the first blank of that run, or -1. Blanks in
+// quotes, in array constants and next to ":" part nothing.
+qsizetype IntersectionBlank(const QString &text)
+{
+    if (text.startsWith(u'"') || text.startsWith(u'{'))
+        return -1;
+    bool quoted = false;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == u'\'')
+            quoted = !quoted;
+        if (quoted || i == 0 || text[i] != u' ' || text[i - 1] == u' ' || text[i - 1] == u':')
+            continue;
+        qsizetype next = i;
+        while (next < text.size() && text[next] == u' ')
+            ++next;
+        if (next < text.size() && text[next] != u':')
+            return i;
+    }
+    return -1;
+}
+
+bool IsReferenceOperand(const TToken &t)
+{
+    switch (t.TokenSubtype) {
+    case tstCell: case tstArea: case tst3dCell: case tst3dCellMsheet: case tst3dArea:
+    case tstName: case tstExternal3dCell: case tstExternal3dArea:
+        return t.TokenType == ttOperand;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 void TRPNParser::Emit(QString text)
 {
     text = text.trimmed();
     if (text.isEmpty())
         return;
+    if (text != IntersectionOperator) {
+        if (const qsizetype blank = IntersectionBlank(text); blank > 0) {
+            Emit(text.left(blank));
+            TToken op;
+            op.Value = IntersectionOperator;
+            if (OnParseToken)
+                OnParseToken(op, &FInput.back());
+            FInput.push_back(std::move(op));
+            Emit(text.mid(blank));
+            return;
+        }
+    }
     TToken t;
     t.Value = text;
     if (OnParseToken)
@@ -696,6 +747,10 @@ void TRPNParser::CheckOrder() const
             } else if (t.TokenSubtype == tstPostfixOperator) {
                 wantsOperandDue = false;
                 after = false;
+            } else if (t.Value == IntersectionOperator &&
+                       (i == 0 || i + 1 >= FInput.size() || !IsReferenceOperand(FInput[i - 1]) ||
+                        !IsReferenceOperand(FInput[i + 1]))) {
+                BadFormula(QStringLiteral("the intersection (a blank) stands between references only"));
             } else {
                 wantsOperandDue = false;
                 after = true;
@@ -821,7 +876,7 @@ void TRPNParser::MeasureSubtrees()
     if (sizes.size() > 1)
         BadFormula();
     for (size_t i = 0; i < FOutput.size(); ++i)
-        if (IsOperator(FOutput[i], ":"))
+        if (IsOperator(FOutput[i], ":") || FOutput[i].Value == IntersectionOperator)
             for (size_t k = i + 1 - size_t(FOutput[i].SubtreeTokens); k < i; ++k)
                 FOutput[k].RefRequired = true;
 }
@@ -991,7 +1046,7 @@ void TXLSFormulaParser::AssignClasses(qint64 index, char expected, bool forceArr
             AssignClasses(end, cls, cls == 'A' || (cls == 'V' && (forceArray || expected == 'A')));
         } else if (t.TokenType == ttOperator && t.Value == u")") {
             AssignClasses(end, expected, forceArray);  // parentheses change nothing
-        } else if (t.TokenType == ttOperator && t.Value == u":") {
+        } else if (t.TokenType == ttOperator && (t.Value == u":" || t.Value == IntersectionOperator)) {
             AssignClasses(end, 'R', false);
         } else {
             AssignClasses(end, valueClass, forceArray);

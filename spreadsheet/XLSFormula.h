@@ -13,12 +13,13 @@
 // another sheet or a range of sheets) and names, function calls with
 // arguments separated by the workbook's list separator, and the operators
 // below with the usual precedence, from the loosest: comparisons, "&", "+"
-// "-", "*" "/", "^", "%", unary "-" "+", and ":". In an array constant the
+// "-", "*" "/", "^", "%", unary "-" "+", the intersection (a blank between
+// two references) and ":". In an array constant the
 // list separator parts the columns and ";" the rows (under the list
 // separator ";", "|" parts the rows). A word that is no reference, name or
 // function becomes an add-in name only when it can be a name. Not in the
-// language: the intersection (a blank between references) and union
-// operators, and ":" between a reference and a function call.
+// language: the union operator, and ":" between a reference and a function
+// call.
 
 #include "XLSLinkTable.h"
 
@@ -83,6 +84,7 @@ constexpr int PriorityMultiply = 45;
 constexpr int PriorityPower = 50;
 constexpr int PriorityPercent = 55;
 constexpr int PriorityUnary = 60;
+constexpr int PriorityIntersect = 65;
 constexpr int PriorityRange = 70;
 
 // An operator with its priority and the token byte of its two-operand (or
@@ -125,6 +127,10 @@ enum TTokenSubtype {
     tstError,            // an error constant
     tstArray,            // an array constant
 };
+
+// The intersection operator as it stands in the text, between two
+// references.
+extern const QString IntersectionOperator;
 
 // One token of the formula text.
 struct TToken {

@@ -133,7 +133,7 @@ void TPtgParser::ReadTokens()
         if (!classed) {
             switch (ptg) {
             case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08: case 0x09:
-            case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0E: case 0x11: case 0x12:
+            case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x11: case 0x12:
             case 0x13: case 0x14: case 0x15: case 0x16:
                 size = 0;
                 break;
@@ -145,7 +145,17 @@ void TPtgParser::ReadTokens()
                 size = 2 + ((flags & 0x01) ? 2 * count : count);
                 break;
             }
-            case 0x19: size = 3; break;
+            case 0x19: {
+                // The choose attribute carries a jump table: one offset per
+                // choice and one past them.
+                quint8 flags = 0;
+                quint16 count = 0;
+                if (!s.ReadByte(flags) || !s.ReadWord(count))
+                    Malformed();
+                s.SetPosition(s.Position() - 3);
+                size = (flags & AttrChoose) ? 3 + 2 * (qint64(count) + 1) : 3;
+                break;
+            }
             case 0x1C: size = 1; break;
             case 0x1D: size = 1; break;
             case 0x1E: size = 2; break;
@@ -199,13 +209,11 @@ void TPtgParser::ReadTokens()
             } else if (ptg == 0x19) {
                 quint8 flags = 0;
                 d.ReadByte(flags);
-                if (flags & AttrChoose) {
-                    FError = -1;
-                } else if (flags & AttrSum) {
+                if (flags & AttrSum) {
                     t.TokenType = ptgFunction;
                     t.Expression = QStringLiteral("SUM");
                     t.ArgsCount = 1;
-                } else if (flags & AttrSkipped) {
+                } else if (flags & (AttrSkipped | AttrChoose)) {
                     t.IgnoreToken = true;
                 } else {
                     FError = -1;

@@ -81,6 +81,51 @@ QString Unquote(const QString &text)
     return text;
 }
 
+// The first and last sheet of a sheet part: Sheet1, Sheet1:Sheet3,
+// 'My Sheet', 'Sheet 1:Sheet 3' (quoted as one) or 'It''s':'C' (each sheet
+// quoted on its own). last is empty for a single sheet; false when the part
+// is none of these.
+bool SplitSheetPart(const QString &part, QString &first, QString &last)
+{
+    QStringList names;
+    QString current;
+    bool quoted = false, wasQuoted = false;
+    for (qsizetype i = 0; i < part.size(); ++i) {
+        const QChar c = part[i];
+        if (c == u'\'') {
+            if (quoted && i + 1 < part.size() && part[i + 1] == u'\'') {
+                current += c;  // a doubled quote inside the name
+                ++i;
+            } else if (quoted) {
+                quoted = false;
+            } else if (current.isEmpty() && !wasQuoted) {
+                quoted = wasQuoted = true;
+            } else {
+                return false;
+            }
+        } else if (c == u':' && !quoted) {
+            names << current;
+            current.clear();
+            wasQuoted = false;
+        } else if (wasQuoted && !quoted) {
+            return false;  // text after a closing quote
+        } else {
+            current += c;
+        }
+    }
+    if (quoted)
+        return false;
+    names << current;
+    // One quoted part may hold the whole range.
+    if (names.size() == 1 && names.front().contains(u':'))
+        names = names.front().split(u':');
+    if (names.size() > 2 || names.contains(QString()))
+        return false;
+    first = names.front();
+    last = names.size() == 2 ? names.back() : QString();
+    return true;
+}
+
 QString Quote(const QString &text)
 {
     QString inner = text;
@@ -679,21 +724,15 @@ bool TXLSLinkTable::ParseLinkText(TXLSLinkParameters &link)
         // A cell or area on a sheet, or a range of sheets, of this workbook.
         TXLSLinkParameters probe = link;
         const RefKind kind = ParseReference(refPart, probe);
-        if (kind != RefKind::None && !sheetPart.contains(u'[')) {
-            const qsizetype colon = sheetPart.indexOf(u':');
-            quint16 item = NoIndex;
-            if (colon < 0) {
-                item = LocalSheetItem(sheetPart);
-            } else {
-                const QString first = sheetPart.left(colon), last = sheetPart.mid(colon + 1);
-                if (!first.isEmpty() && !last.isEmpty())
-                    item = LocalSheetRangeItem(first, last);
-            }
+        QString first, last;
+        if (kind != RefKind::None && !sheetPart.contains(u'[') &&
+            SplitSheetPart(text.left(bang), first, last)) {
+            const quint16 item = last.isEmpty() ? LocalSheetItem(first) : LocalSheetRangeItem(first, last);
             if (item != NoIndex) {
                 link = probe;
                 link.ExternSheetIndex = item;
                 link.LinkType = kind == RefKind::Area ? tl3dRect
-                                : colon >= 0           ? tl3dRefMsheet
+                                : !last.isEmpty()      ? tl3dRefMsheet
                                                        : tl3dRef;
                 return true;
             }
