@@ -503,6 +503,156 @@ const TXLSOperatorRec *OperatorByPtg(quint8 ptg)
     return nullptr;
 }
 
+QString ArrayFormulaBody(const QString &formula)
+{
+    const QString text = formula.trimmed();
+    if (text.size() < 3 || !text.startsWith(QLatin1String("{=")) || !text.endsWith(u'}'))
+        return QString();
+    return text.mid(2, text.size() - 3);
+}
+
+namespace {
+
+// A sheet name that may stand in a reference without quotes.
+bool BareSheetName(const QString &name)
+{
+    static const QRegularExpression bare(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    static const QRegularExpression cell(QStringLiteral("^[A-Za-z]{1,3}[0-9]+$|^[Rr][0-9]*[Cc]?[0-9]*$"));
+    return bare.match(name).hasMatch() && !cell.match(name).hasMatch() &&
+           name.compare(u"TRUE", Qt::CaseInsensitive) != 0 && name.compare(u"FALSE", Qt::CaseInsensitive) != 0;
+}
+
+QString SheetNameText(const QString &name, bool quoted)
+{
+    if (!quoted && BareSheetName(name))
+        return name;
+    QString inner = name;
+    inner.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + inner + u'\'';
+}
+
+// One sheet name of a reference at at: quoted (with doubled quotes inside)
+// or bare. Moves at past it; false when there is none.
+bool ReadSheetName(const QString &text, qsizetype &at, QString &name, bool &quoted)
+{
+    name.clear();
+    quoted = at < text.size() && text[at] == u'\'';
+    if (quoted) {
+        for (qsizetype i = at + 1; i < text.size(); ++i) {
+            if (text[i] != u'\'') {
+                name += text[i];
+                continue;
+            }
+            if (i + 1 < text.size() && text[i + 1] == u'\'') {
+                name += u'\'';
+                ++i;
+                continue;
+            }
+            at = i + 1;
+            return !name.isEmpty();
+        }
+        return false;
+    }
+    static const QString stops = QStringLiteral("!:'\"()+-*/^&=<>,;{}% \u00A0[]#$");
+    qsizetype i = at;
+    while (i < text.size() && !stops.contains(text[i]))
+        ++i;
+    name = text.mid(at, i - at);
+    at = i;
+    return !name.isEmpty();
+}
+
+}  // namespace
+
+QString RenameSheetInFormula(const QString &formula, const QString &oldName, const QString &newName,
+                             const QStringList &sheetOrder)
+{
+    static const QRegularExpression reference(
+        QStringLiteral("\\$?[A-Za-z]{1,3}\\$?[0-9]{1,5}(:\\$?[A-Za-z]{1,3}\\$?[0-9]{1,5})?"
+                       "|\\$?[A-Za-z]{1,3}:\\$?[A-Za-z]{1,3}|\\$?[0-9]{1,5}:\\$?[0-9]{1,5}"));
+    static const QString before = QStringLiteral("(+-*/^&=<>,;{:% \u00A0");
+    const auto same = [&oldName](const QString &name) {
+        return name.compare(oldName, Qt::CaseInsensitive) == 0;
+    };
+    QString out;
+    out.reserve(formula.size());
+    qsizetype i = 0;
+    while (i < formula.size()) {
+        const QChar c = formula[i];
+        if (c == u'"') {
+            // A string constant, its doubled quotes included.
+            qsizetype end = i + 1;
+            while (end < formula.size() && !(formula[end] == u'"' &&
+                                             (end + 1 >= formula.size() || formula[end + 1] != u'"')))
+                end += formula[end] == u'"' ? 2 : 1;
+            out += formula.mid(i, end + 1 - i);
+            i = end + 1;
+            continue;
+        }
+        const bool starts = i == 0 || before.contains(formula[i - 1]);
+        qsizetype at = i;
+        QString first, last;
+        bool firstQuoted = false, lastQuoted = false;
+        bool matched = starts && ReadSheetName(formula, at, first, firstQuoted);
+        if (matched && at < formula.size() && formula[at] == u':') {
+            ++at;
+            matched = ReadSheetName(formula, at, last, lastQuoted);
+        }
+        matched = matched && at < formula.size() && formula[at] == u'!';
+        if (!matched) {
+            out += c;
+            ++i;
+            continue;
+        }
+        // One quoted part may hold the whole range.
+        const bool together = firstQuoted && last.isEmpty() && first.contains(u':');
+        if (together) {
+            last = first.section(u':', 1);
+            first = first.section(u':', 0, 0);
+            lastQuoted = true;
+        }
+        const qsizetype bang = at;
+        if (!same(first) && !same(last)) {
+            out += formula.mid(i, bang + 1 - i);
+            i = bang + 1;
+            continue;
+        }
+        if (newName.isEmpty()) {
+            const qsizetype from = sheetOrder.indexOf(first), to = sheetOrder.indexOf(last);
+            const qsizetype gone = same(first) ? from : to;
+            if (!last.isEmpty() && from >= 0 && to > from && gone >= 0) {
+                // The range loses its end: it ends at the neighbour inside.
+                if (same(first))
+                    first = sheetOrder[from + 1];
+                else
+                    last = sheetOrder[to - 1];
+                if (first == last)
+                    last.clear();
+            } else {
+                const QRegularExpressionMatch m =
+                    reference.match(formula, bang + 1, QRegularExpression::NormalMatch,
+                                    QRegularExpression::AnchorAtOffsetMatchOption);
+                out += QStringLiteral("#REF!");
+                i = bang + 1 + (m.hasMatch() ? m.capturedLength() : 0);
+                continue;
+            }
+        } else {
+            if (same(first))
+                first = newName;
+            if (same(last))
+                last = newName;
+        }
+        if (together || (firstQuoted && last.isEmpty() && !BareSheetName(first)))
+            out += SheetNameText(last.isEmpty() ? first : first + u':' + last, true);
+        else
+            out += SheetNameText(first, firstQuoted) +
+                   (last.isEmpty() ? QString() : u':' + SheetNameText(last, lastQuoted));
+        out += u'!';
+        i = bang + 1;
+    }
+    return out;
+}
+
 // ------------------------------------------------------------ tokenizer
 
 void TRPNParser::Clear()
@@ -545,7 +695,12 @@ qsizetype IntersectionBlank(const QString &text)
         qsizetype next = i;
         while (next < text.size() && text[next] == u' ')
             ++next;
-        if (next < text.size() && text[next] != u':')
+        // A blank inside a sheet name written without quotes
+        // (Sheet1:My Sheet!A1) follows no reference.
+        const QString place = text.left(i).section(u'!', -1);
+        XLSRects::TRangeRect rect;
+        if (next < text.size() && text[next] != u':' &&
+            (XLSRects::ParseAreaRef(place, rect) || XLSRects::ParseLineRef(place, rect)))
             return i;
     }
     return -1;
@@ -688,8 +843,17 @@ void TRPNParser::RewriteUserFunctions()
     for (size_t i = 0; i < FInput.size(); ++i) {
         const TToken &t = FInput[i];
         const bool call = i + 1 < FInput.size() && IsOperator(FInput[i + 1], "(");
-        if (t.TokenType == ttFunction && !call)
-            BadFormula();  // a function name must be followed by its arguments
+        if (t.TokenType == ttFunction && !call) {
+            // A function name must be followed by its arguments, unless it
+            // is also a defined name.
+            if (!OnBareFunctionName)
+                BadFormula();
+            TToken operand = t;
+            operand.TokenType = ttOperand;
+            OnBareFunctionName(operand, nullptr);
+            out.push_back(operand);
+            continue;
+        }
         if (t.TokenType != ttOperand || t.TokenSubtype != tstExternalName || !call) {
             out.push_back(t);
             continue;
@@ -895,6 +1059,12 @@ TXLSFormulaParser::TXLSFormulaParser(TXLSLinkTable *ALinkTable, QChar AListSepar
     FSeparators += AListSeparator;
     FRPNParser.OnParseToken = [this](TToken &token, const TToken *previous) {
         ClassifyToken(token, previous);
+    };
+    FRPNParser.OnBareFunctionName = [this](TToken &token, const TToken *) {
+        const XLSLinkTable::TXLSLinkDocument *local = FLinkTable ? FLinkTable->LocalDocument() : nullptr;
+        if (!local || local->GetNameIndex(token.Value) == XLSLinkTable::NoIndex)
+            BadFormula(QStringLiteral("the function %1 has no arguments").arg(token.Value));
+        ClassifyReference(token);
     };
 }
 
@@ -1116,6 +1286,12 @@ void TXLSFormulaParser::ClassifyToken(TToken &token, const TToken *previous)
         token.TokenType = ttFunction;
         return;
     }
+    ClassifyReference(token);
+}
+
+void TXLSFormulaParser::ClassifyReference(TToken &token)
+{
+    const QString &v = token.Value;
     TXLSLinkParameters link;
     link.LinkText = v;
     // Text shaped like a reference past the sheet is refused before it

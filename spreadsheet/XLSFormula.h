@@ -104,6 +104,19 @@ QString ErrorConstantText(quint8 code);
 constexpr quint8 ptgUplus = 0x12;
 constexpr quint8 ptgUminus = 0x13;
 
+// The formula inside the text of an array formula ("{=SUM(A1:A3*B1:B3)}"
+// gives "SUM(A1:A3*B1:B3)"), or a null string for any other text.
+QString ArrayFormulaBody(const QString &formula);
+
+// Formula text with every reference to the sheet oldName (compared without
+// case) naming newName instead. With newName empty the sheet is being
+// deleted: a reference to it alone becomes #REF!, and a range of sheets
+// that ends at it ends at its neighbour in sheetOrder (the workbook's sheet
+// names in order) instead. Texts in quotes and references to other
+// workbooks stay as they are.
+QString RenameSheetInFormula(const QString &formula, const QString &oldName, const QString &newName,
+                             const QStringList &sheetOrder = {});
+
 enum TTokenType { ttOperator, ttFunction, ttOperand, ttArgSeparator };
 
 // What an operand is, and the form of an operator.
@@ -175,6 +188,10 @@ public:
 
     TTokenProc OnParseToken;
     TTokenProc OnFreeToken;
+    // Called with a function name that stands without arguments (a defined
+    // name such as Rate, which is also a function's name), as an operand to
+    // resolve; raises when it is none.
+    TTokenProc OnBareFunctionName;
 
     // The list separator of the language and the quote around names.
     QChar ListSeparator = QChar(FormulaListSeparator);
@@ -222,6 +239,9 @@ private:
     // array-class argument, where values are arrays.
     void AssignClasses(qint64 index, char expected, bool forceArray);
     void ClassifyToken(TToken &token, const TToken *previous);
+    // Resolves an operand text to a reference or name through the link
+    // table; raises EXLS_BADFORMULA saying why when nothing matches.
+    void ClassifyReference(TToken &token);
     // Why an operand text resolves to no reference or name.
     QString WhyNotResolved(const QString &text) const;
     QByteArray TokenBytes(const TToken &token) const;

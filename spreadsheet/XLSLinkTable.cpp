@@ -576,6 +576,8 @@ bool TXLSLinkTable::ParseNameData(TXLSLinkName &name)
         if (++refs >= 2)
             f.SkipBytes(1);
     }
+    name.SetFormula(formula);
+    name.SetAreaOnly(refs > 0 && f.Position() >= formula.size());
     return refs > 0;
 }
 
@@ -651,6 +653,24 @@ QByteArray TXLSLinkTable::GetNameData(qint64 nameIndex)
     if (!n)
         InvalidLinkTable();
     const bool builtIn = n->BuiltInName() != binNoName;
+    if (!builtIn && !n->Formula().isEmpty()) {
+        // A name that is a formula: its tokens, and the sheet it belongs
+        // to (one-based, 0 for the workbook).
+        const quint16 sheet = n->SheetIndex() == NoIndex ? 0 : quint16(n->SheetIndex() + 1);
+        TEasyStream s;
+        s.WriteWord(0);
+        s.WriteByte(0);
+        s.WriteByte(quint8(n->Name().size()));
+        s.WriteWord(quint16(n->Formula().size()));
+        s.WriteWord(0);
+        s.WriteWord(sheet);
+        s.WriteDWord(0);
+        s.WriteByte(0x01);
+        s.WriteBytes(XLSBase::WideToBytes(n->Name()));
+        s.WriteBytes(n->Formula());
+        s.WriteBytes(n->FormulaExtra());
+        return s.Data();
+    }
 
     TEasyStream refs;
     const TRangeRects &area = n->Area();
