@@ -503,6 +503,29 @@ const TXLSOperatorRec *OperatorByPtg(quint8 ptg)
     return nullptr;
 }
 
+bool IsAddinFunctionName(const QString &name)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> set;
+        for (const char *n :
+             {"ACCRINT", "ACCRINTM", "AMORDEGRC", "AMORLINC", "BESSELI", "BESSELJ", "BESSELK", "BESSELY",
+              "BIN2DEC", "BIN2HEX", "BIN2OCT", "COMPLEX", "CONVERT", "COUPDAYBS", "COUPDAYS", "COUPDAYSNC",
+              "COUPNCD", "COUPNUM", "COUPPCD", "CUMIPMT", "CUMPRINC", "DEC2BIN", "DEC2HEX", "DEC2OCT",
+              "DELTA", "DISC", "DOLLARDE", "DOLLARFR", "DURATION", "EDATE", "EFFECT", "EOMONTH", "ERF",
+              "ERFC", "FACTDOUBLE", "FVSCHEDULE", "GCD", "GESTEP", "HEX2BIN", "HEX2DEC", "HEX2OCT", "IMABS",
+              "IMAGINARY", "IMARGUMENT", "IMCONJUGATE", "IMCOS", "IMDIV", "IMEXP", "IMLN", "IMLOG10",
+              "IMLOG2", "IMPOWER", "IMPRODUCT", "IMREAL", "IMSIN", "IMSQRT", "IMSUB", "IMSUM", "INTRATE",
+              "ISEVEN", "ISODD", "LCM", "MDURATION", "MROUND", "MULTINOMIAL", "NETWORKDAYS", "NOMINAL",
+              "OCT2BIN", "OCT2DEC", "OCT2HEX", "ODDFPRICE", "ODDFYIELD", "ODDLPRICE", "ODDLYIELD", "PRICE",
+              "PRICEDISC", "PRICEMAT", "QUOTIENT", "RANDBETWEEN", "RECEIVED", "SERIESSUM", "SQRTPI",
+              "TBILLEQ", "TBILLPRICE", "TBILLYIELD", "WEEKNUM", "WORKDAY", "XIRR", "XNPV", "YEARFRAC",
+              "YIELD", "YIELDDISC", "YIELDMAT"})
+            set.insert(QString::fromLatin1(n));
+        return set;
+    }();
+    return names.contains(name.toUpper());
+}
+
 QString ArrayFormulaBody(const QString &formula)
 {
     const QString text = formula.trimmed();
@@ -859,6 +882,8 @@ void TRPNParser::RewriteUserFunctions()
             continue;
         }
         // NAME(args) becomes <UDF>(NAME, args).
+        if (OnUserFunction)
+            OnUserFunction(FInput[i], nullptr);
         TToken udf;
         udf.TokenType = ttFunction;
         udf.Value = QString::fromLatin1(UDFFunctionName);
@@ -1059,6 +1084,20 @@ TXLSFormulaParser::TXLSFormulaParser(TXLSLinkTable *ALinkTable, QChar AListSepar
     FSeparators += AListSeparator;
     FRPNParser.OnParseToken = [this](TToken &token, const TToken *previous) {
         ClassifyToken(token, previous);
+    };
+    FRPNParser.OnUserFunction = [this](TToken &token, const TToken *) {
+        // A call of an add-in function: a known one, or one of the
+        // workbook's own; another name is no function at all.
+        if (!FAddinFunctions || IsAddinFunctionName(token.Value) ||
+            FAddinFunctions->contains(token.Value.toUpper()))
+            return;
+        const auto &link = std::get<TXLSLinkParameters>(token.Data);
+        if (link.ExternSheetIndex < FLinkTable->ItemsCount()) {
+            const auto *document = FLinkTable->GetDocument(FLinkTable->GetItem(link.ExternSheetIndex).DocumentIndex);
+            if (document && !document->IsAddin())
+                return;  // a function of another workbook
+        }
+        BadFormula(QStringLiteral("%1 is no function").arg(token.Value));
     };
     FRPNParser.OnBareFunctionName = [this](TToken &token, const TToken *) {
         const XLSLinkTable::TXLSLinkDocument *local = FLinkTable ? FLinkTable->LocalDocument() : nullptr;

@@ -24,6 +24,7 @@
 #include "XLSLinkTable.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -103,6 +104,10 @@ QString ErrorConstantText(quint8 code);
 // Token bytes of the unary operators.
 constexpr quint8 ptgUplus = 0x12;
 constexpr quint8 ptgUminus = 0x13;
+
+// Whether a name (any case) is a function spreadsheet programs carry as an
+// add-in (EDATE, NETWORKDAYS, ...), called through "<UDF>".
+bool IsAddinFunctionName(const QString &name);
 
 // The formula inside the text of an array formula ("{=SUM(A1:A3*B1:B3)}"
 // gives "SUM(A1:A3*B1:B3)"), or a null string for any other text.
@@ -188,6 +193,9 @@ public:
 
     TTokenProc OnParseToken;
     TTokenProc OnFreeToken;
+    // Called with the name of an add-in call (NAME(args)) before it becomes
+    // one; raises when the call is refused.
+    TTokenProc OnUserFunction;
     // Called with a function name that stands without arguments (a defined
     // name such as Rate, which is also a function's name), as an operand to
     // resolve; raises when it is none.
@@ -230,6 +238,10 @@ public:
     // The values of the array constants of the formula compiled last, which
     // the record stores after its tokens (empty without array constants).
     const QByteArray &ExtraData() const { return FExtraData; }
+    // The add-in functions of the workbook (names in upper case) besides
+    // the known ones; with a list set, a call of any other name that is no
+    // function is refused. Without one every such call is an add-in call.
+    void SetAddinFunctions(const QSet<QString> *names) { FAddinFunctions = names; }
 
 private:
     QByteArray CompileFormula(const QString &AFormula);
@@ -256,6 +268,7 @@ private:
     QString FSeparators;
     std::unique_ptr<XLSHash::THashedStringList> FFunctionNames;
     TXLSLinkTable *FLinkTable;
+    const QSet<QString> *FAddinFunctions = nullptr;
 };
 
 }  // namespace XLSFormula

@@ -1120,6 +1120,12 @@ void TXLSReader::Finish()
     ApplyDefinedNames();
     if (!S->Formulas.empty())
         DecodeFormulas();
+    // The add-in functions the file's formulas call, so that they save again.
+    const XLSLinkTable::TXLSLinkTable *links = FWorkbook->LinkTable();
+    for (qint64 d = 0; d < links->DocumentsCount(); ++d)
+        if (const XLSLinkTable::TXLSLinkDocument *doc = links->GetDocument(d); doc && doc->IsAddin())
+            for (qint64 n = 0; n < doc->NamesCount(); ++n)
+                FWorkbook->AddinFunctions().insert(doc->GetName(n)->Name().toUpper());
     FWorkbook->XFTable()->UpdateDefaultIndex();
     FWorkbook->LinkTable()->ClearLocalDocumentData();
     if (FOptions.ReadDrawings && !S->DrawingsBroken)

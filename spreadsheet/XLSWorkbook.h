@@ -1347,6 +1347,9 @@ public:
     // The defined names that are formulas; range names live in the sheets.
     std::vector<TFormulaName> &FormulaNames() { return FFormulaNames; }
     const std::vector<TFormulaName> &FormulaNames() const { return FFormulaNames; }
+    // The add-in functions the workbook's formulas call (names in upper
+    // case) besides those spreadsheet programs carry, as read from a file.
+    QSet<QString> &AddinFunctions() { return FAddinFunctions; }
     // Whether a sheet's range or a formula name other than except is called
     // name (compared without case, as formulas name it).
     bool HasDefinedName(const QString &name, const TRange *except = nullptr) const;
@@ -1375,6 +1378,7 @@ private:
     quint16 FProtectPasswordHash = 0;
     std::unique_ptr<XLSLinkTable::TXLSLinkTable> FLinkTable;
     std::vector<TFormulaName> FFormulaNames;
+    QSet<QString> FAddinFunctions;
 };
 
 }  // namespace XLSWorkbook

@@ -379,6 +379,7 @@ TXLSWriter::TXLSWriter(XLSFile::TXLSFile *AXLSFile)
 {
     FFormulaParser = std::make_unique<XLSFormula::TXLSFormulaParser>(
         FLinkTable, FWorkbook->Settings().ListSeparator);
+    FFormulaParser->SetAddinFunctions(&FWorkbook->AddinFunctions());
     try {
         PrepareLinkTable();
     } catch (...) {

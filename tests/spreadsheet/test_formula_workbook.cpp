@@ -252,3 +252,40 @@ TEST(FormulaWorkbook, LibreOfficeComputesTheSavedFormulas)
     EXPECT_EQ(renamedCells[QStringLiteral("A1")].toArray()[0].toString(), QStringLiteral("Bee!A1*10"));
     EXPECT_EQ(renamedCells[QStringLiteral("A1")].toArray()[1].toString(), QStringLiteral("45"));
 }
+
+// A call of a name that is no function is refused like other text the
+// compiler cannot read, unless it is an add-in function spreadsheet
+// programs carry or one the workbook's file calls (which then saves again).
+TEST(FormulaWorkbook, CallsOfNoFunctionAreRefused)
+{
+    auto save = [](XLSFile::TXLSFile &f) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        f.SaveToStream(&buffer);
+        return bytes;
+    };
+    XLSFile::TXLSFile f;
+    TCells *c = f.Workbook()->Sheets()->GetSheet(0)->Cells();
+    c->GetCell(0, 0)->SetFormula(QStringLiteral("EDATE(A2,1)"));
+    EXPECT_NO_THROW(save(f));
+    c->GetCell(0, 1)->SetFormula(QStringLiteral("FOO(1)"));
+    try {
+        save(f);
+        ADD_FAILURE() << "FOO(1) saved";
+    } catch (const EXLSError &e) {
+        EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_BADFORMULA);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("FOO is no function"))) << e.Message().toStdString();
+    }
+
+    // A workbook whose file calls FOO keeps it.
+    f.Workbook()->AddinFunctions().insert(QStringLiteral("FOO"));
+    QByteArray bytes = save(f);
+    XLSFile::TXLSFile g;
+    g.SetReadFormulas(true);
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    g.OpenStream(&in);
+    EXPECT_EQ(formulaAt(g, 0, 0, 1), QStringLiteral("FOO(1)"));
+    EXPECT_NO_THROW(save(g));
+}
