@@ -271,6 +271,8 @@ const TXLSFunctionRec FunctionTable[FunctionTableCount] = {
 
 const char *const UDFFunctionName = "<UDF>";
 
+const QString IntersectionOperator = QStringLiteral(" ");
+
 const char *const OperatorTable[16] = {"(", ")", "+", "-", "*", "/", "<", "<=",
                                        "=", ">=", ">", "<>", "&", ":", "^", "%"};
 
@@ -292,7 +294,7 @@ constexpr TXLSOperatorRec Operators[] = {
     {"^", PriorityPower, 0x07},     {"&", PriorityConcat, 0x08},    {"<", PriorityCompare, 0x09},
     {"<=", PriorityCompare, 0x0A},  {"=", PriorityCompare, 0x0B},   {">=", PriorityCompare, 0x0C},
     {">", PriorityCompare, 0x0D},   {"<>", PriorityCompare, 0x0E},  {":", PriorityRange, 0x11},
-    {"%", PriorityPercent, 0x14},
+    {"%", PriorityPercent, 0x14},   {" ", PriorityIntersect, 0x0F},
 };
 
 constexpr quint8 ptgMissArg = 0x16;
@@ -501,6 +503,179 @@ const TXLSOperatorRec *OperatorByPtg(quint8 ptg)
     return nullptr;
 }
 
+bool IsAddinFunctionName(const QString &name)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> set;
+        for (const char *n :
+             {"ACCRINT", "ACCRINTM", "AMORDEGRC", "AMORLINC", "BESSELI", "BESSELJ", "BESSELK", "BESSELY",
+              "BIN2DEC", "BIN2HEX", "BIN2OCT", "COMPLEX", "CONVERT", "COUPDAYBS", "COUPDAYS", "COUPDAYSNC",
+              "COUPNCD", "COUPNUM", "COUPPCD", "CUMIPMT", "CUMPRINC", "DEC2BIN", "DEC2HEX", "DEC2OCT",
+              "DELTA", "DISC", "DOLLARDE", "DOLLARFR", "DURATION", "EDATE", "EFFECT", "EOMONTH", "ERF",
+              "ERFC", "FACTDOUBLE", "FVSCHEDULE", "GCD", "GESTEP", "HEX2BIN", "HEX2DEC", "HEX2OCT", "IMABS",
+              "IMAGINARY", "IMARGUMENT", "IMCONJUGATE", "IMCOS", "IMDIV", "IMEXP", "IMLN", "IMLOG10",
+              "IMLOG2", "IMPOWER", "IMPRODUCT", "IMREAL", "IMSIN", "IMSQRT", "IMSUB", "IMSUM", "INTRATE",
+              "ISEVEN", "ISODD", "LCM", "MDURATION", "MROUND", "MULTINOMIAL", "NETWORKDAYS", "NOMINAL",
+              "OCT2BIN", "OCT2DEC", "OCT2HEX", "ODDFPRICE", "ODDFYIELD", "ODDLPRICE", "ODDLYIELD", "PRICE",
+              "PRICEDISC", "PRICEMAT", "QUOTIENT", "RANDBETWEEN", "RECEIVED", "SERIESSUM", "SQRTPI",
+              "TBILLEQ", "TBILLPRICE", "TBILLYIELD", "WEEKNUM", "WORKDAY", "XIRR", "XNPV", "YEARFRAC",
+              "YIELD", "YIELDDISC", "YIELDMAT"})
+            set.insert(QString::fromLatin1(n));
+        return set;
+    }();
+    return names.contains(name.toUpper());
+}
+
+QString ArrayFormulaBody(const QString &formula)
+{
+    const QString text = formula.trimmed();
+    if (text.size() < 3 || !text.startsWith(QLatin1String("{=")) || !text.endsWith(u'}'))
+        return QString();
+    return text.mid(2, text.size() - 3);
+}
+
+namespace {
+
+// A sheet name that may stand in a reference without quotes.
+bool BareSheetName(const QString &name)
+{
+    static const QRegularExpression bare(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    static const QRegularExpression cell(QStringLiteral("^[A-Za-z]{1,3}[0-9]+$|^[Rr][0-9]*[Cc]?[0-9]*$"));
+    return bare.match(name).hasMatch() && !cell.match(name).hasMatch() &&
+           name.compare(u"TRUE", Qt::CaseInsensitive) != 0 && name.compare(u"FALSE", Qt::CaseInsensitive) != 0;
+}
+
+QString SheetNameText(const QString &name, bool quoted)
+{
+    if (!quoted && BareSheetName(name))
+        return name;
+    QString inner = name;
+    inner.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + inner + u'\'';
+}
+
+// One sheet name of a reference at at: quoted (with doubled quotes inside)
+// or bare. Moves at past it; false when there is none.
+bool ReadSheetName(const QString &text, qsizetype &at, QString &name, bool &quoted)
+{
+    name.clear();
+    quoted = at < text.size() && text[at] == u'\'';
+    if (quoted) {
+        for (qsizetype i = at + 1; i < text.size(); ++i) {
+            if (text[i] != u'\'') {
+                name += text[i];
+                continue;
+            }
+            if (i + 1 < text.size() && text[i + 1] == u'\'') {
+                name += u'\'';
+                ++i;
+                continue;
+            }
+            at = i + 1;
+            return !name.isEmpty();
+        }
+        return false;
+    }
+    static const QString stops = QStringLiteral("!:'\"()+-*/^&=<>,;{}% \u00A0[]#$");
+    qsizetype i = at;
+    while (i < text.size() && !stops.contains(text[i]))
+        ++i;
+    name = text.mid(at, i - at);
+    at = i;
+    return !name.isEmpty();
+}
+
+}  // namespace
+
+QString RenameSheetInFormula(const QString &formula, const QString &oldName, const QString &newName,
+                             const QStringList &sheetOrder)
+{
+    static const QRegularExpression reference(
+        QStringLiteral("\\$?[A-Za-z]{1,3}\\$?[0-9]{1,5}(:\\$?[A-Za-z]{1,3}\\$?[0-9]{1,5})?"
+                       "|\\$?[A-Za-z]{1,3}:\\$?[A-Za-z]{1,3}|\\$?[0-9]{1,5}:\\$?[0-9]{1,5}"));
+    static const QString before = QStringLiteral("(+-*/^&=<>,;{:% \u00A0");
+    const auto same = [&oldName](const QString &name) {
+        return name.compare(oldName, Qt::CaseInsensitive) == 0;
+    };
+    QString out;
+    out.reserve(formula.size());
+    qsizetype i = 0;
+    while (i < formula.size()) {
+        const QChar c = formula[i];
+        if (c == u'"') {
+            // A string constant, its doubled quotes included.
+            qsizetype end = i + 1;
+            while (end < formula.size() && !(formula[end] == u'"' &&
+                                             (end + 1 >= formula.size() || formula[end + 1] != u'"')))
+                end += formula[end] == u'"' ? 2 : 1;
+            out += formula.mid(i, end + 1 - i);
+            i = end + 1;
+            continue;
+        }
+        const bool starts = i == 0 || before.contains(formula[i - 1]);
+        qsizetype at = i;
+        QString first, last;
+        bool firstQuoted = false, lastQuoted = false;
+        bool matched = starts && ReadSheetName(formula, at, first, firstQuoted);
+        if (matched && at < formula.size() && formula[at] == u':') {
+            ++at;
+            matched = ReadSheetName(formula, at, last, lastQuoted);
+        }
+        matched = matched && at < formula.size() && formula[at] == u'!';
+        if (!matched) {
+            out += c;
+            ++i;
+            continue;
+        }
+        // One quoted part may hold the whole range.
+        const bool together = firstQuoted && last.isEmpty() && first.contains(u':');
+        if (together) {
+            last = first.section(u':', 1);
+            first = first.section(u':', 0, 0);
+            lastQuoted = true;
+        }
+        const qsizetype bang = at;
+        if (!same(first) && !same(last)) {
+            out += formula.mid(i, bang + 1 - i);
+            i = bang + 1;
+            continue;
+        }
+        if (newName.isEmpty()) {
+            const qsizetype from = sheetOrder.indexOf(first), to = sheetOrder.indexOf(last);
+            const qsizetype gone = same(first) ? from : to;
+            if (!last.isEmpty() && from >= 0 && to > from && gone >= 0) {
+                // The range loses its end: it ends at the neighbour inside.
+                if (same(first))
+                    first = sheetOrder[from + 1];
+                else
+                    last = sheetOrder[to - 1];
+                if (first == last)
+                    last.clear();
+            } else {
+                const QRegularExpressionMatch m =
+                    reference.match(formula, bang + 1, QRegularExpression::NormalMatch,
+                                    QRegularExpression::AnchorAtOffsetMatchOption);
+                out += QStringLiteral("#REF!");
+                i = bang + 1 + (m.hasMatch() ? m.capturedLength() : 0);
+                continue;
+            }
+        } else {
+            if (same(first))
+                first = newName;
+            if (same(last))
+                last = newName;
+        }
+        if (together || (firstQuoted && last.isEmpty() && !BareSheetName(first)))
+            out += SheetNameText(last.isEmpty() ? first : first + u':' + last, true);
+        else
+            out += SheetNameText(first, firstQuoted) +
+                   (last.isEmpty() ? QString() : u':' + SheetNameText(last, lastQuoted));
+        out += u'!';
+        i = bang + 1;
+    }
+    return out;
+}
+
 // ------------------------------------------------------------ tokenizer
 
 void TRPNParser::Clear()
@@ -525,11 +700,65 @@ void TRPNParser::Parse(const QString &AExpression, const QString &ASeparators, Q
     MeasureSubtrees();
 }
 
+namespace {
+
+// Where an operand text holds a blank between two references (the
+// intersection A1:B3 B2:C4): the first blank of that run, or -1. Blanks in
+// quotes, in array constants and next to ":" part nothing.
+qsizetype IntersectionBlank(const QString &text)
+{
+    if (text.startsWith(u'"') || text.startsWith(u'{'))
+        return -1;
+    bool quoted = false;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == u'\'')
+            quoted = !quoted;
+        if (quoted || i == 0 || text[i] != u' ' || text[i - 1] == u' ' || text[i - 1] == u':')
+            continue;
+        qsizetype next = i;
+        while (next < text.size() && text[next] == u' ')
+            ++next;
+        // A blank inside a sheet name written without quotes
+        // (Sheet1:My Sheet!A1) follows no reference.
+        const QString place = text.left(i).section(u'!', -1);
+        XLSRects::TRangeRect rect;
+        if (next < text.size() && text[next] != u':' &&
+            (XLSRects::ParseAreaRef(place, rect) || XLSRects::ParseLineRef(place, rect)))
+            return i;
+    }
+    return -1;
+}
+
+bool IsReferenceOperand(const TToken &t)
+{
+    switch (t.TokenSubtype) {
+    case tstCell: case tstArea: case tst3dCell: case tst3dCellMsheet: case tst3dArea:
+    case tstName: case tstExternal3dCell: case tstExternal3dArea:
+        return t.TokenType == ttOperand;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 void TRPNParser::Emit(QString text)
 {
     text = text.trimmed();
     if (text.isEmpty())
         return;
+    if (text != IntersectionOperator) {
+        if (const qsizetype blank = IntersectionBlank(text); blank > 0) {
+            Emit(text.left(blank));
+            TToken op;
+            op.Value = IntersectionOperator;
+            if (OnParseToken)
+                OnParseToken(op, &FInput.back());
+            FInput.push_back(std::move(op));
+            Emit(text.mid(blank));
+            return;
+        }
+    }
     TToken t;
     t.Value = text;
     if (OnParseToken)
@@ -637,13 +866,24 @@ void TRPNParser::RewriteUserFunctions()
     for (size_t i = 0; i < FInput.size(); ++i) {
         const TToken &t = FInput[i];
         const bool call = i + 1 < FInput.size() && IsOperator(FInput[i + 1], "(");
-        if (t.TokenType == ttFunction && !call)
-            BadFormula();  // a function name must be followed by its arguments
+        if (t.TokenType == ttFunction && !call) {
+            // A function name must be followed by its arguments, unless it
+            // is also a defined name.
+            if (!OnBareFunctionName)
+                BadFormula();
+            TToken operand = t;
+            operand.TokenType = ttOperand;
+            OnBareFunctionName(operand, nullptr);
+            out.push_back(operand);
+            continue;
+        }
         if (t.TokenType != ttOperand || t.TokenSubtype != tstExternalName || !call) {
             out.push_back(t);
             continue;
         }
         // NAME(args) becomes <UDF>(NAME, args).
+        if (OnUserFunction)
+            OnUserFunction(FInput[i], nullptr);
         TToken udf;
         udf.TokenType = ttFunction;
         udf.Value = QString::fromLatin1(UDFFunctionName);
@@ -696,6 +936,10 @@ void TRPNParser::CheckOrder() const
             } else if (t.TokenSubtype == tstPostfixOperator) {
                 wantsOperandDue = false;
                 after = false;
+            } else if (t.Value == IntersectionOperator &&
+                       (i == 0 || i + 1 >= FInput.size() || !IsReferenceOperand(FInput[i - 1]) ||
+                        !IsReferenceOperand(FInput[i + 1]))) {
+                BadFormula(QStringLiteral("the intersection (a blank) stands between references only"));
             } else {
                 wantsOperandDue = false;
                 after = true;
@@ -821,7 +1065,7 @@ void TRPNParser::MeasureSubtrees()
     if (sizes.size() > 1)
         BadFormula();
     for (size_t i = 0; i < FOutput.size(); ++i)
-        if (IsOperator(FOutput[i], ":"))
+        if (IsOperator(FOutput[i], ":") || FOutput[i].Value == IntersectionOperator)
             for (size_t k = i + 1 - size_t(FOutput[i].SubtreeTokens); k < i; ++k)
                 FOutput[k].RefRequired = true;
 }
@@ -840,6 +1084,26 @@ TXLSFormulaParser::TXLSFormulaParser(TXLSLinkTable *ALinkTable, QChar AListSepar
     FSeparators += AListSeparator;
     FRPNParser.OnParseToken = [this](TToken &token, const TToken *previous) {
         ClassifyToken(token, previous);
+    };
+    FRPNParser.OnUserFunction = [this](TToken &token, const TToken *) {
+        // A call of an add-in function: a known one, or one of the
+        // workbook's own; another name is no function at all.
+        if (!FAddinFunctions || IsAddinFunctionName(token.Value) ||
+            FAddinFunctions->contains(token.Value.toUpper()))
+            return;
+        const auto &link = std::get<TXLSLinkParameters>(token.Data);
+        if (link.ExternSheetIndex < FLinkTable->ItemsCount()) {
+            const auto *document = FLinkTable->GetDocument(FLinkTable->GetItem(link.ExternSheetIndex).DocumentIndex);
+            if (document && !document->IsAddin())
+                return;  // a function of another workbook
+        }
+        BadFormula(QStringLiteral("%1 is no function").arg(token.Value));
+    };
+    FRPNParser.OnBareFunctionName = [this](TToken &token, const TToken *) {
+        const XLSLinkTable::TXLSLinkDocument *local = FLinkTable ? FLinkTable->LocalDocument() : nullptr;
+        if (!local || local->GetNameIndex(token.Value) == XLSLinkTable::NoIndex)
+            BadFormula(QStringLiteral("the function %1 has no arguments").arg(token.Value));
+        ClassifyReference(token);
     };
 }
 
@@ -991,7 +1255,7 @@ void TXLSFormulaParser::AssignClasses(qint64 index, char expected, bool forceArr
             AssignClasses(end, cls, cls == 'A' || (cls == 'V' && (forceArray || expected == 'A')));
         } else if (t.TokenType == ttOperator && t.Value == u")") {
             AssignClasses(end, expected, forceArray);  // parentheses change nothing
-        } else if (t.TokenType == ttOperator && t.Value == u":") {
+        } else if (t.TokenType == ttOperator && (t.Value == u":" || t.Value == IntersectionOperator)) {
             AssignClasses(end, 'R', false);
         } else {
             AssignClasses(end, valueClass, forceArray);
@@ -1061,6 +1325,12 @@ void TXLSFormulaParser::ClassifyToken(TToken &token, const TToken *previous)
         token.TokenType = ttFunction;
         return;
     }
+    ClassifyReference(token);
+}
+
+void TXLSFormulaParser::ClassifyReference(TToken &token)
+{
+    const QString &v = token.Value;
     TXLSLinkParameters link;
     link.LinkText = v;
     // Text shaped like a reference past the sheet is refused before it

@@ -13,16 +13,18 @@
 // another sheet or a range of sheets) and names, function calls with
 // arguments separated by the workbook's list separator, and the operators
 // below with the usual precedence, from the loosest: comparisons, "&", "+"
-// "-", "*" "/", "^", "%", unary "-" "+", and ":". In an array constant the
+// "-", "*" "/", "^", "%", unary "-" "+", the intersection (a blank between
+// two references) and ":". In an array constant the
 // list separator parts the columns and ";" the rows (under the list
 // separator ";", "|" parts the rows). A word that is no reference, name or
 // function becomes an add-in name only when it can be a name. Not in the
-// language: the intersection (a blank between references) and union
-// operators, and ":" between a reference and a function call.
+// language: the union operator, and ":" between a reference and a function
+// call.
 
 #include "XLSLinkTable.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -83,6 +85,7 @@ constexpr int PriorityMultiply = 45;
 constexpr int PriorityPower = 50;
 constexpr int PriorityPercent = 55;
 constexpr int PriorityUnary = 60;
+constexpr int PriorityIntersect = 65;
 constexpr int PriorityRange = 70;
 
 // An operator with its priority and the token byte of its two-operand (or
@@ -101,6 +104,23 @@ QString ErrorConstantText(quint8 code);
 // Token bytes of the unary operators.
 constexpr quint8 ptgUplus = 0x12;
 constexpr quint8 ptgUminus = 0x13;
+
+// Whether a name (any case) is a function spreadsheet programs carry as an
+// add-in (EDATE, NETWORKDAYS, ...), called through "<UDF>".
+bool IsAddinFunctionName(const QString &name);
+
+// The formula inside the text of an array formula ("{=SUM(A1:A3*B1:B3)}"
+// gives "SUM(A1:A3*B1:B3)"), or a null string for any other text.
+QString ArrayFormulaBody(const QString &formula);
+
+// Formula text with every reference to the sheet oldName (compared without
+// case) naming newName instead. With newName empty the sheet is being
+// deleted: a reference to it alone becomes #REF!, and a range of sheets
+// that ends at it ends at its neighbour in sheetOrder (the workbook's sheet
+// names in order) instead. Texts in quotes and references to other
+// workbooks stay as they are.
+QString RenameSheetInFormula(const QString &formula, const QString &oldName, const QString &newName,
+                             const QStringList &sheetOrder = {});
 
 enum TTokenType { ttOperator, ttFunction, ttOperand, ttArgSeparator };
 
@@ -125,6 +145,10 @@ enum TTokenSubtype {
     tstError,            // an error constant
     tstArray,            // an array constant
 };
+
+// The intersection operator as it stands in the text, between two
+// references.
+extern const QString IntersectionOperator;
 
 // One token of the formula text.
 struct TToken {
@@ -169,6 +193,13 @@ public:
 
     TTokenProc OnParseToken;
     TTokenProc OnFreeToken;
+    // Called with the name of an add-in call (NAME(args)) before it becomes
+    // one; raises when the call is refused.
+    TTokenProc OnUserFunction;
+    // Called with a function name that stands without arguments (a defined
+    // name such as Rate, which is also a function's name), as an operand to
+    // resolve; raises when it is none.
+    TTokenProc OnBareFunctionName;
 
     // The list separator of the language and the quote around names.
     QChar ListSeparator = QChar(FormulaListSeparator);
@@ -207,6 +238,10 @@ public:
     // The values of the array constants of the formula compiled last, which
     // the record stores after its tokens (empty without array constants).
     const QByteArray &ExtraData() const { return FExtraData; }
+    // The add-in functions of the workbook (names in upper case) besides
+    // the known ones; with a list set, a call of any other name that is no
+    // function is refused. Without one every such call is an add-in call.
+    void SetAddinFunctions(const QSet<QString> *names) { FAddinFunctions = names; }
 
 private:
     QByteArray CompileFormula(const QString &AFormula);
@@ -216,6 +251,9 @@ private:
     // array-class argument, where values are arrays.
     void AssignClasses(qint64 index, char expected, bool forceArray);
     void ClassifyToken(TToken &token, const TToken *previous);
+    // Resolves an operand text to a reference or name through the link
+    // table; raises EXLS_BADFORMULA saying why when nothing matches.
+    void ClassifyReference(TToken &token);
     // Why an operand text resolves to no reference or name.
     QString WhyNotResolved(const QString &text) const;
     QByteArray TokenBytes(const TToken &token) const;
@@ -230,6 +268,7 @@ private:
     QString FSeparators;
     std::unique_ptr<XLSHash::THashedStringList> FFunctionNames;
     TXLSLinkTable *FLinkTable;
+    const QSet<QString> *FAddinFunctions = nullptr;
 };
 
 }  // namespace XLSFormula

@@ -59,6 +59,33 @@ QByteArray TXLSSharedFormulas::GetSharedFormulaData(int ASheetIndex, int ARow, i
     return QByteArray();
 }
 
+void TXLSSharedFormulas::AddArrayFormula(int ASheetIndex, const QByteArray &ABinaryData)
+{
+    // Area, options (2), 4 bytes unused, the token size and the tokens;
+    // the values of array constants may follow them.
+    TEasyStream s(ABinaryData);
+    TXLSSharedFormula f;
+    f.SheetIndex = ASheetIndex;
+    quint16 size = 0;
+    if (ABinaryData.size() < 14 || !s.ReadWord(f.rwFirst) || !s.ReadWord(f.rwLast) ||
+        !s.ReadByte(f.colFirst) || !s.ReadByte(f.colLast))
+        Malformed();
+    s.SetPosition(12);
+    if (!s.ReadWord(size) || !s.ReadString(f.BinaryData, size))
+        Malformed();
+    FArrays.push_back(f);
+}
+
+qint64 TXLSSharedFormulas::FindArrayFormula(int ASheetIndex, int ARow, int AColumn) const
+{
+    for (size_t i = 0; i < FArrays.size(); ++i) {
+        const TXLSSharedFormula &f = FArrays[i];
+        if (f.SheetIndex == ASheetIndex && f.rwFirst == ARow && f.colFirst == AColumn)
+            return qint64(i);
+    }
+    return -1;
+}
+
 // ------------------------------------------------------------------ parser
 
 TPtgParser::TPtgParser(const TXLSLinkTable *ALinkTable) : FLinkTable(ALinkTable) {}
@@ -83,10 +110,28 @@ int TPtgParser::Parse(int ASheetIndex, int ARow, int AColumn, quint16 AOptions,
     FBaseRow = ARow;
     FBaseColumn = AColumn;
     FBinaryData = ABinaryData;
+    FArrayIndex = -1;
     if (AOptions & SharedFormulaOption) {
         const QByteArray shared = FSharedFormulas.GetSharedFormulaData(ASheetIndex, ARow, AColumn);
         if (!shared.isEmpty())
             FBinaryData = shared;
+    } else if (ABinaryData.size() == 5 && ABinaryData[0] == 0x01) {
+        // A cell of an array formula points at the area's top-left cell,
+        // where the formula is kept.
+        TEasyStream s(ABinaryData);
+        quint8 ptg = 0;
+        quint16 row = 0, column = 0;
+        s.ReadByte(ptg);
+        s.ReadWord(row);
+        s.ReadWord(column);
+        FArrayIndex = FSharedFormulas.FindArrayFormula(ASheetIndex, row, column);
+        if (FArrayIndex >= 0) {
+            const TXLSSharedFormula &a = FSharedFormulas.ArrayFormula(FArrayIndex);
+            if (ARow < a.rwFirst || ARow > a.rwLast || AColumn < a.colFirst || AColumn > a.colLast)
+                FArrayIndex = -1;
+            else
+                FBinaryData = a.BinaryData;
+        }
     }
     ReadTokens();
     if (FError == 0)
@@ -133,7 +178,7 @@ void TPtgParser::ReadTokens()
         if (!classed) {
             switch (ptg) {
             case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08: case 0x09:
-            case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0E: case 0x11: case 0x12:
+            case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x11: case 0x12:
             case 0x13: case 0x14: case 0x15: case 0x16:
                 size = 0;
                 break;
@@ -145,7 +190,17 @@ void TPtgParser::ReadTokens()
                 size = 2 + ((flags & 0x01) ? 2 * count : count);
                 break;
             }
-            case 0x19: size = 3; break;
+            case 0x19: {
+                // The choose attribute carries a jump table: one offset per
+                // choice and one past them.
+                quint8 flags = 0;
+                quint16 count = 0;
+                if (!s.ReadByte(flags) || !s.ReadWord(count))
+                    Malformed();
+                s.SetPosition(s.Position() - 3);
+                size = (flags & AttrChoose) ? 3 + 2 * (qint64(count) + 1) : 3;
+                break;
+            }
             case 0x1C: size = 1; break;
             case 0x1D: size = 1; break;
             case 0x1E: size = 2; break;
@@ -199,13 +254,11 @@ void TPtgParser::ReadTokens()
             } else if (ptg == 0x19) {
                 quint8 flags = 0;
                 d.ReadByte(flags);
-                if (flags & AttrChoose) {
-                    FError = -1;
-                } else if (flags & AttrSum) {
+                if (flags & AttrSum) {
                     t.TokenType = ptgFunction;
                     t.Expression = QStringLiteral("SUM");
                     t.ArgsCount = 1;
-                } else if (flags & AttrSkipped) {
+                } else if (flags & (AttrSkipped | AttrChoose)) {
                     t.IgnoreToken = true;
                 } else {
                     FError = -1;

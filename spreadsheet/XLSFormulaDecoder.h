@@ -40,10 +40,22 @@ public:
     QByteArray GetSharedFormulaData(int ASheetIndex, int ARow, int AColumn) const;
     qint64 Count() const { return qint64(FItems.size()); }
     const TXLSSharedFormula &Item(qint64 index) const { return FItems.at(size_t(index)); }
-    void Clear() { FItems.clear(); }
+    // Keeps an ARRAY body (an array formula over an area) of a sheet; a
+    // body too short for its header and tokens raises EXLS_UNKNOWNFORMULA.
+    void AddArrayFormula(int ASheetIndex, const QByteArray &ABinaryData);
+    // The index of the array formula of the sheet whose area starts at the
+    // cell, or -1.
+    qint64 FindArrayFormula(int ASheetIndex, int ARow, int AColumn) const;
+    const TXLSSharedFormula &ArrayFormula(qint64 index) const { return FArrays.at(size_t(index)); }
+    void Clear()
+    {
+        FItems.clear();
+        FArrays.clear();
+    }
 
 private:
     std::vector<TXLSSharedFormula> FItems;
+    std::vector<TXLSSharedFormula> FArrays;
 };
 
 enum TPtgTokenType { ptgOperator, ptgFunction, ptgUDF, ptgOperand };
@@ -81,6 +93,12 @@ public:
     void Clear();
 
     QString Expression() const { return FExpression; }
+    // The array formula whose tokens the last parse decoded (its area and
+    // tokens), or nullptr for a formula of the cell alone.
+    const TXLSSharedFormula *ArrayFormula() const
+    {
+        return FArrayIndex < 0 ? nullptr : &FSharedFormulas.ArrayFormula(FArrayIndex);
+    }
     QString DebugInfo() const { return FDebugInfo; }
     TXLSSharedFormulas &SharedFormulas() { return FSharedFormulas; }
 
@@ -97,6 +115,7 @@ private:
     QString SheetText(quint16 item) const;
 
     int FError = 0;
+    qint64 FArrayIndex = -1;
     QByteArray FBinaryData;
     int FBaseRow = 0;
     int FBaseColumn = 0;

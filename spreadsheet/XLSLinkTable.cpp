@@ -81,6 +81,51 @@ QString Unquote(const QString &text)
     return text;
 }
 
+// The first and last sheet of a sheet part: Sheet1, Sheet1:Sheet3,
+// 'My Sheet', 'Sheet 1:Sheet 3' (quoted as one) or 'It''s':'C' (each sheet
+// quoted on its own). last is empty for a single sheet; false when the part
+// is none of these.
+bool SplitSheetPart(const QString &part, QString &first, QString &last)
+{
+    QStringList names;
+    QString current;
+    bool quoted = false, wasQuoted = false;
+    for (qsizetype i = 0; i < part.size(); ++i) {
+        const QChar c = part[i];
+        if (c == u'\'') {
+            if (quoted && i + 1 < part.size() && part[i + 1] == u'\'') {
+                current += c;  // a doubled quote inside the name
+                ++i;
+            } else if (quoted) {
+                quoted = false;
+            } else if (current.isEmpty() && !wasQuoted) {
+                quoted = wasQuoted = true;
+            } else {
+                return false;
+            }
+        } else if (c == u':' && !quoted) {
+            names << current;
+            current.clear();
+            wasQuoted = false;
+        } else if (wasQuoted && !quoted) {
+            return false;  // text after a closing quote
+        } else {
+            current += c;
+        }
+    }
+    if (quoted)
+        return false;
+    names << current;
+    // One quoted part may hold the whole range.
+    if (names.size() == 1 && names.front().contains(u':'))
+        names = names.front().split(u':');
+    if (names.size() > 2 || names.contains(QString()))
+        return false;
+    first = names.front();
+    last = names.size() == 2 ? names.back() : QString();
+    return true;
+}
+
 QString Quote(const QString &text)
 {
     QString inner = text;
@@ -531,6 +576,8 @@ bool TXLSLinkTable::ParseNameData(TXLSLinkName &name)
         if (++refs >= 2)
             f.SkipBytes(1);
     }
+    name.SetFormula(formula);
+    name.SetAreaOnly(refs > 0 && f.Position() >= formula.size());
     return refs > 0;
 }
 
@@ -606,6 +653,24 @@ QByteArray TXLSLinkTable::GetNameData(qint64 nameIndex)
     if (!n)
         InvalidLinkTable();
     const bool builtIn = n->BuiltInName() != binNoName;
+    if (!builtIn && !n->Formula().isEmpty()) {
+        // A name that is a formula: its tokens, and the sheet it belongs
+        // to (one-based, 0 for the workbook).
+        const quint16 sheet = n->SheetIndex() == NoIndex ? 0 : quint16(n->SheetIndex() + 1);
+        TEasyStream s;
+        s.WriteWord(0);
+        s.WriteByte(0);
+        s.WriteByte(quint8(n->Name().size()));
+        s.WriteWord(quint16(n->Formula().size()));
+        s.WriteWord(0);
+        s.WriteWord(sheet);
+        s.WriteDWord(0);
+        s.WriteByte(0x01);
+        s.WriteBytes(XLSBase::WideToBytes(n->Name()));
+        s.WriteBytes(n->Formula());
+        s.WriteBytes(n->FormulaExtra());
+        return s.Data();
+    }
 
     TEasyStream refs;
     const TRangeRects &area = n->Area();
@@ -679,21 +744,15 @@ bool TXLSLinkTable::ParseLinkText(TXLSLinkParameters &link)
         // A cell or area on a sheet, or a range of sheets, of this workbook.
         TXLSLinkParameters probe = link;
         const RefKind kind = ParseReference(refPart, probe);
-        if (kind != RefKind::None && !sheetPart.contains(u'[')) {
-            const qsizetype colon = sheetPart.indexOf(u':');
-            quint16 item = NoIndex;
-            if (colon < 0) {
-                item = LocalSheetItem(sheetPart);
-            } else {
-                const QString first = sheetPart.left(colon), last = sheetPart.mid(colon + 1);
-                if (!first.isEmpty() && !last.isEmpty())
-                    item = LocalSheetRangeItem(first, last);
-            }
+        QString first, last;
+        if (kind != RefKind::None && !sheetPart.contains(u'[') &&
+            SplitSheetPart(text.left(bang), first, last)) {
+            const quint16 item = last.isEmpty() ? LocalSheetItem(first) : LocalSheetRangeItem(first, last);
             if (item != NoIndex) {
                 link = probe;
                 link.ExternSheetIndex = item;
                 link.LinkType = kind == RefKind::Area ? tl3dRect
-                                : colon >= 0           ? tl3dRefMsheet
+                                : !last.isEmpty()      ? tl3dRefMsheet
                                                        : tl3dRef;
                 return true;
             }

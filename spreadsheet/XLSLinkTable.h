@@ -105,12 +105,29 @@ public:
     QByteArray RawData() const { return FRawData; }
     void SetRawData(const QByteArray &data) { FRawData = data; }
 
+    // The formula tokens of a name that is more than areas (a constant, a
+    // calculation), and what follows them; a name with tokens is written
+    // with them instead of its area. A name read from a file holds the
+    // tokens it was read with.
+    QByteArray Formula() const { return FFormula; }
+    QByteArray FormulaExtra() const { return FFormulaExtra; }
+    void SetFormula(const QByteArray &tokens, const QByteArray &extra = QByteArray())
+    {
+        FFormula = tokens;
+        FFormulaExtra = extra;
+    }
+    // Whether the formula read is nothing but references to areas.
+    bool AreaOnly() const { return FAreaOnly; }
+    void SetAreaOnly(bool value) { FAreaOnly = value; }
 private:
     QString FName;
     quint16 FSheetIndex = NoIndex;
     TRangeRects FArea;
     TXLSBuiltInName FBuiltInName = binNoName;
     QByteArray FRawData;
+    QByteArray FFormula;
+    QByteArray FFormulaExtra;
+    bool FAreaOnly = false;
 };
 
 // One document of the link table with its sheet names and names.

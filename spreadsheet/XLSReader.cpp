@@ -406,6 +406,10 @@ void TXLSReader::Handle(int num)
         if (o.ReadFormulas)
             PtgParser().SharedFormulas().AddSharedFormula(S->CurrentSheetIndex, r.Data().Data());
         break;
+    case rnARRAY:
+        if (o.ReadFormulas)
+            PtgParser().SharedFormulas().AddArrayFormula(S->CurrentSheetIndex, r.Data().Data());
+        break;
     case rnROW:
         if (o.ReadRowFormats)
             ReadRow();
@@ -858,6 +862,9 @@ void TXLSReader::ReadFormula()
         case 1:
             cell->SetValue(quint8(result[2]) == 1);
             break;
+        case 2:  // an error, kept as the formula's result
+            cell->SetFormulaErrorResult(quint8(result[2]));
+            break;
         default:
             break;
         }
@@ -1113,6 +1120,12 @@ void TXLSReader::Finish()
     ApplyDefinedNames();
     if (!S->Formulas.empty())
         DecodeFormulas();
+    // The add-in functions the file's formulas call, so that they save again.
+    const XLSLinkTable::TXLSLinkTable *links = FWorkbook->LinkTable();
+    for (qint64 d = 0; d < links->DocumentsCount(); ++d)
+        if (const XLSLinkTable::TXLSLinkDocument *doc = links->GetDocument(d); doc && doc->IsAddin())
+            for (qint64 n = 0; n < doc->NamesCount(); ++n)
+                FWorkbook->AddinFunctions().insert(doc->GetName(n)->Name().toUpper());
     FWorkbook->XFTable()->UpdateDefaultIndex();
     FWorkbook->LinkTable()->ClearLocalDocumentData();
     if (FOptions.ReadDrawings && !S->DrawingsBroken)
@@ -1125,6 +1138,17 @@ void TXLSReader::ApplyDefinedNames()
     XLSWorkbook::TSheets *sheets = FWorkbook->Sheets();
     for (qint64 i = 0; i < local->NamesCount(); ++i) {
         const XLSLinkTable::TXLSLinkName *name = local->GetName(i);
+        const bool userName = name->BuiltInName() == XLSLinkTable::binNoName && !name->Name().isEmpty();
+        if (userName && FWorkbook->HasDefinedName(name->Name())) {
+            // Names of one sheet each in the file; the workbook holds each
+            // name once.
+            S->Skipped << QStringLiteral("NAME %1: the workbook has this name already").arg(name->Name());
+            continue;
+        }
+        if (userName && !name->AreaOnly()) {
+            AddFormulaName(*name);
+            continue;
+        }
         if (name->SheetIndex() >= sheets->Count())
             continue;
         TSheet *sheet = sheets->GetSheet(name->SheetIndex());
@@ -1144,7 +1168,7 @@ void TXLSReader::ApplyDefinedNames()
             }
             break;
         case XLSLinkTable::binNoName: {
-            if (area.RectsCount() == 0)
+            if (!userName)
                 break;
             XLSWorkbook::TRange *range = sheet->Ranges()->Add();
             range->AddRangeRects(area);
@@ -1155,6 +1179,26 @@ void TXLSReader::ApplyDefinedNames()
             break;
         }
     }
+}
+
+void TXLSReader::AddFormulaName(const XLSLinkTable::TXLSLinkName &name)
+{
+    // A name whose formula is more than areas of a sheet (a constant, a
+    // calculation): its text, for formulas that use it and the next save.
+    // The sheet it belongs to stands at offset 8, one-based.
+    const QByteArray raw = name.RawData();
+    if (!FOptions.ReadFormulas || raw.size() < 10 || name.Formula().isEmpty())
+        return;
+    const int scope = LeBytes::TLeReader(raw).U16At(8);
+    XLSFormulaDecoder::TPtgParser &parser = PtgParser();
+    try {
+        if (parser.Parse(0, 0, 0, 0, name.Formula()) != 0)
+            return;
+    } catch (const EXLSError &) {
+        return;
+    }
+    FWorkbook->FormulaNames().push_back(
+        {name.Name(), parser.Expression(), scope > 0 && scope <= FWorkbook->Sheets()->Count() ? scope - 1 : -1});
 }
 
 void TXLSReader::DecodeFormulas()
@@ -1180,6 +1224,15 @@ void TXLSReader::DecodeFormulas()
                 const quint16 options = LeBytes::TLeReader(entry).U16();
                 known = parser.Parse(s, cell->Row(), cell->Col(), options, entry.mid(2)) == 0;
                 text = parser.Expression();
+                if (const XLSFormulaDecoder::TXLSSharedFormula *a = parser.ArrayFormula(); a && known) {
+                    text = QStringLiteral("{=") + text + u'}';
+                    XLSRects::TRangeRect area;
+                    area.RowFrom = a->rwFirst;
+                    area.RowTo = a->rwLast;
+                    area.ColumnFrom = a->colFirst;
+                    area.ColumnTo = a->colLast;
+                    cell->SetArrayFormulaArea(area);
+                }
             } else {
                 known = false;
             }

@@ -39,6 +39,9 @@ class TXLSFile;
 namespace XLSFormulaDecoder {
 class TPtgParser;
 }
+namespace XLSLinkTable {
+class TXLSLinkName;
+}
 namespace XLSMsoDraw {
 class TMSOData;
 }
@@ -147,6 +150,7 @@ private:
     void ApplyCellXF(XLSWorkbook::TCell &cell, int x);
     void ApplyDefinedNames();
     void DecodeFormulas();
+    void AddFormulaName(const XLSLinkTable::TXLSLinkName &name);
     void BuildDrawings();
 
     XLSWorkbook::TSheet &Sheet();

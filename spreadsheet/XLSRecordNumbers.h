@@ -24,6 +24,8 @@ enum : quint16 {
     rnINDEX = 0x020B, rnDEFAULTROWHEIGHT = 0x0225, rnWINDOW2 = 0x023E, rnSTYLE = 0x0293,
     rnBOF = 0x0809, rnFEATHEADR = 0x0867, rnFORMAT = 0x041E,
     rnNOTE = 0x001C, rnOBJ = 0x005D, rnMSODRAWING = 0x00EC, rnTXO = 0x01B6,
+    // The formula of an array formula's area, after its first cell.
+    rnARRAY = 0x0221,
     // Read only.
     rnRK = 0x027E, rnMULRK = 0x00BD, rnLABEL = 0x0204, rnMULBLANK = 0x00BE, rnSHRFMLA = 0x04BC,
 };

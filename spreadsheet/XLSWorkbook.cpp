@@ -2,6 +2,7 @@
 
 #include "XLSWorkbook.h"
 
+#include "XLSFormula.h"
 #include "XLSProtect.h"
 
 #include <stdexcept>
@@ -30,8 +31,12 @@ TSheet::~TSheet() = default;
 void TSheet::SetName(const QString &value)
 {
     FWbk->Sheets()->RequireSheetName(value);
+    const QString old = FName;
     FName = value;
     FWbk->Sheets()->FFoldedNamesValid = false;
+    // The formulas that name the sheet follow it to its new name.
+    if (!old.isEmpty() && old != value)
+        FWbk->RenameSheetInFormulas(old, value);
 }
 
 void TSheet::RenumberIndex()
@@ -152,8 +157,12 @@ void TSheet::Assign(const TSheet &source)
     };
     copyItems(*source.FRows, [this](quint16 i) { return FRows->GetRow(i); });
     copyItems(*source.FColumns, [this](quint16 i) { return FColumns->GetColumn(i); });
-    for (int i = 0; i < source.FRanges->RangesCount(); ++i)
-        FRanges->Add()->Assign(*source.FRanges->GetItem(i));
+    // A name belongs to one range of the workbook: the copies go unnamed.
+    for (int i = 0; i < source.FRanges->RangesCount(); ++i) {
+        TRange *range = FRanges->Add();
+        range->Assign(*source.FRanges->GetItem(i));
+        range->SetName(QString());
+    }
     FPageSetup->Assign(*source.FPageSetup);
     FPageBreaks.AddCellCoords(source.FPageBreaks);
     for (int i = 0; i < source.FImages->Count(); ++i) {
@@ -265,6 +274,13 @@ void TSheets::Delete(int Ind)
 {
     if (Ind < 0 || Ind >= Count())
         return;
+    // References to the sheet become #REF!, and its own formula names go.
+    FWbk->RenameSheetInFormulas(FSheets[size_t(Ind)]->Name(), QString());
+    std::vector<TFormulaName> &names = FWbk->FormulaNames();
+    std::erase_if(names, [Ind](const TFormulaName &n) { return n.SheetIndex == Ind; });
+    for (TFormulaName &n : names)
+        if (n.SheetIndex > Ind)
+            --n.SheetIndex;
     FSheets.erase(FSheets.begin() + Ind);
     FFoldedNamesValid = false;
     Renumber();
@@ -327,6 +343,49 @@ void TWorkbook::Clear()
     CreateTables();
     FLinkTable->Clear();
     FProtectPasswordHash = 0;
+}
+
+bool TWorkbook::HasDefinedName(const QString &name, const TRange *except) const
+{
+    for (const TFormulaName &n : FFormulaNames)
+        if (n.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    for (int i = 0; i < FSheets->Count(); ++i) {
+        const TRanges *ranges = FSheets->GetSheet(i)->Ranges();
+        for (int k = 0; k < ranges->RangesCount(); ++k) {
+            const TRange *range = ranges->GetItem(k);
+            if (range != except && range->Name().compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+void TWorkbook::RenameSheetInFormulas(const QString &oldName, const QString &newName)
+{
+    QStringList order;
+    for (int i = 0; i < FSheets->Count(); ++i)
+        order << FSheets->GetSheet(i)->Name();
+    auto renamed = [&](const QString &formula) {
+        return XLSFormula::RenameSheetInFormula(formula, oldName, newName, order);
+    };
+    for (int i = 0; i < FSheets->Count(); ++i) {
+        TCells *cells = FSheets->GetSheet(i)->Cells();
+        // Gathered first: the walk reads the cells in place.
+        std::vector<std::tuple<quint16, quint16, QString>> changed;
+        cells->ForEachStoredCell([&](const TCell &cell) {
+            const QString formula = cell.Formula();
+            if (formula.isEmpty())
+                return;
+            const QString text = renamed(formula);
+            if (text != formula)
+                changed.emplace_back(cell.Row(), cell.Col(), text);
+        });
+        for (const auto &[row, col, text] : changed)
+            cells->GetCell(row, col)->SetFormula(text);
+    }
+    for (TFormulaName &n : FFormulaNames)
+        n.Formula = renamed(n.Formula);
 }
 
 void TWorkbook::Protect(const QByteArray &APassword)

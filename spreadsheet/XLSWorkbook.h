@@ -355,6 +355,14 @@ public:
     // in its packed part, so no character is lost to the code page.
     QString Formula() const;
     void SetFormula(const QString &value);
+    // The cells an array formula ("{=...}") spans, its top-left cell first;
+    // a cell whose area was never set spans itself alone.
+    XLSRects::TRangeRect ArrayFormulaArea() const;
+    void SetArrayFormulaArea(const XLSRects::TRangeRect &area);
+    // The error code a formula last computed (0x07 for #DIV/0!), kept as
+    // its result while the cell holds no value; -1 for none.
+    int FormulaErrorResult() const;
+    void SetFormulaErrorResult(int code);
     QString Hyperlink() const;
     void SetHyperlink(const QString &value);
     TCellHyperlinkType HyperlinkType() const;
@@ -1303,6 +1311,15 @@ private:
     mutable bool FFoldedNamesValid = false;
 };
 
+// A defined name whose value is a formula or a constant (Rate = 0.07) rather
+// than areas of a sheet, as read from a file. SheetIndex is the sheet it
+// belongs to, or -1 for the whole workbook.
+struct TFormulaName {
+    QString Name;
+    QString Formula;
+    int SheetIndex = -1;
+};
+
 class TWorkbook {
 public:
     explicit TWorkbook(int ASheetCount);
@@ -1327,6 +1344,19 @@ public:
     // The texts of the workbook's text cells, each kept once.
     const TCellTexts &CellTexts() const { return *FCellTexts; }
     void SetProcessingState(TXLSProcessingState State) { FCommonWorkbookCellData.ProcessingState = State; }
+    // The defined names that are formulas; range names live in the sheets.
+    std::vector<TFormulaName> &FormulaNames() { return FFormulaNames; }
+    const std::vector<TFormulaName> &FormulaNames() const { return FFormulaNames; }
+    // The add-in functions the workbook's formulas call (names in upper
+    // case) besides those spreadsheet programs carry, as read from a file.
+    QSet<QString> &AddinFunctions() { return FAddinFunctions; }
+    // Whether a sheet's range or a formula name other than except is called
+    // name (compared without case, as formulas name it).
+    bool HasDefinedName(const QString &name, const TRange *except = nullptr) const;
+    // Carries every formula of the workbook (cells and formula names) from
+    // the sheet oldName to newName; an empty newName turns references to
+    // the sheet into #REF! (see XLSFormula::RenameSheetInFormula).
+    void RenameSheetInFormulas(const QString &oldName, const QString &newName);
 
     bool IsProtected() const { return FProtectPasswordHash != 0; }
     quint16 ProtectPasswordHash() const { return FProtectPasswordHash; }
@@ -1347,6 +1377,8 @@ private:
     TCommonWorkbookCellData FCommonWorkbookCellData;
     quint16 FProtectPasswordHash = 0;
     std::unique_ptr<XLSLinkTable::TXLSLinkTable> FLinkTable;
+    std::vector<TFormulaName> FFormulaNames;
+    QSet<QString> FAddinFunctions;
 };
 
 }  // namespace XLSWorkbook

@@ -19,6 +19,8 @@ const QByteArray PartFormula("F");
 const QByteArray PartHyperlink("H");
 const QByteArray PartHyperlinkType("L");
 const QByteArray PartRich("R");
+const QByteArray PartArrayArea("A");
+const QByteArray PartErrorResult("E");
 
 // Freed cell objects kept for reuse. Plain data: nothing of it is torn
 // down at exit, so a cell let go by a late static destructor still finds it.
@@ -209,6 +211,47 @@ void TCell::SetFormula(const QString &value)
     if (value == Formula())
         return;
     SetPart(PartFormula, XLSBase::WideToBytes(value));
+    Notify();
+}
+
+XLSRects::TRangeRect TCell::ArrayFormulaArea() const
+{
+    // Held as text, "first row,last row,first column,last column", so that
+    // no value can look like the marker between parts.
+    const QByteArray part = FData.StringData.isEmpty()
+                                ? QByteArray()
+                                : XLSBase::GetCellDataPart(FData.StringData, PartArrayArea);
+    XLSRects::TRangeRect r;
+    r.RowFrom = r.RowTo = FData.Row;
+    r.ColumnFrom = r.ColumnTo = quint8(FData.Col);
+    const QList<QByteArray> n = part.split(',');
+    if (n.size() == 4) {
+        r.RowFrom = quint16(n[0].toUInt());
+        r.RowTo = quint16(n[1].toUInt());
+        r.ColumnFrom = quint8(n[2].toUInt());
+        r.ColumnTo = quint8(n[3].toUInt());
+    }
+    return r;
+}
+
+void TCell::SetArrayFormulaArea(const XLSRects::TRangeRect &area)
+{
+    SetPart(PartArrayArea, QByteArray::number(area.RowFrom) + ',' + QByteArray::number(area.RowTo) + ',' +
+                               QByteArray::number(area.ColumnFrom) + ',' + QByteArray::number(area.ColumnTo));
+    Notify();
+}
+
+int TCell::FormulaErrorResult() const
+{
+    const QByteArray part = FData.StringData.isEmpty()
+                                ? QByteArray()
+                                : XLSBase::GetCellDataPart(FData.StringData, PartErrorResult);
+    return part.isEmpty() ? -1 : part.toInt();
+}
+
+void TCell::SetFormulaErrorResult(int code)
+{
+    SetPart(PartErrorResult, code < 0 ? QByteArray() : QByteArray::number(code));
     Notify();
 }
 

@@ -27,6 +27,14 @@ void TRange::SetName(const QString &value)
         throw EXLSError::CreateFmt(XLSBase::EXLS_INVALIDNAME, value);
     // The name record counts the characters in one byte.
     XLSBase::RequireLength(value, XLSBase::MaxDefinedName, "defined name");
+    // Formulas read TRUE and FALSE as truth values, and a name stands for
+    // one thing in the workbook.
+    if (value.compare(u"TRUE", Qt::CaseInsensitive) == 0 || value.compare(u"FALSE", Qt::CaseInsensitive) == 0)
+        throw EXLSError::CreateFmt(XLSBase::EXLS_INVALIDNAME,
+                                   value + QStringLiteral(" (a truth value in formulas)"));
+    if (!value.isEmpty() && FSheet && FSheet->Workbook()->HasDefinedName(value, this))
+        throw EXLSError::CreateFmt(XLSBase::EXLS_INVALIDNAME,
+                                   value + QStringLiteral(" (the workbook has this name already)"));
     FName = value;
 }
 

@@ -379,6 +379,7 @@ TXLSWriter::TXLSWriter(XLSFile::TXLSFile *AXLSFile)
 {
     FFormulaParser = std::make_unique<XLSFormula::TXLSFormulaParser>(
         FLinkTable, FWorkbook->Settings().ListSeparator);
+    FFormulaParser->SetAddinFunctions(&FWorkbook->AddinFunctions());
     try {
         PrepareLinkTable();
     } catch (...) {
@@ -423,8 +424,31 @@ void TXLSWriter::PrepareLinkTable()
             local->AddName(QString(), titles, XLSLinkTable::binPrintTitles, sheetIndex);
     }
 
+    // Names that are formulas: all of them known before any is compiled,
+    // as they may name each other.
+    std::vector<qint64> formulaNames;
+    for (const XLSWorkbook::TFormulaName &n : FWorkbook->FormulaNames())
+        formulaNames.push_back(local->AddName(
+            n.Name, XLSRects::TRangeRects(), XLSLinkTable::binNoName,
+            n.SheetIndex >= 0 && n.SheetIndex < sheets->Count() ? quint16(n.SheetIndex) : XLSLinkTable::NoIndex));
+    for (size_t k = 0; k < formulaNames.size(); ++k) {
+        XLSLinkTable::TXLSLinkName *name = local->GetName(formulaNames[k]);
+        QByteArray tokens;
+        try {
+            tokens = FFormulaParser->Parse(FWorkbook->FormulaNames()[k].Formula);
+        } catch (const EXLSError &e) {
+            if (e.ErrorCode() != XLSBase::EXLS_BADFORMULA)
+                throw;
+        }
+        // A name whose formula this library cannot write stands for #NAME?,
+        // so that the formulas using it, and the workbook, still save.
+        name->SetFormula(tokens.isEmpty() ? QByteArray("\x1C\x1D", 2) : tokens,
+                         tokens.isEmpty() ? QByteArray() : FFormulaParser->ExtraData());
+    }
+
     // Compile once so that the link table knows every book, sheet and name
     // before the globals are written.
+    FArrayAreas.assign(size_t(sheets->Count()), {});
     for (int i = 0; i < sheets->Count(); ++i) {
         const TSheet *sheet = sheets->GetSheet(i);
         const TCells *cells = sheet->Cells();
@@ -432,8 +456,16 @@ void TXLSWriter::PrepareLinkTable()
             if (!v.Cell)  // a formula is extra data
                 return;
             const QString formula = v.Cell->Formula();
-            if (!formula.isEmpty())
-                FFormulaParser->Parse(formula);
+            if (formula.isEmpty())
+                return;
+            const QString body = XLSFormula::ArrayFormulaBody(formula);
+            FFormulaParser->Parse(body.isNull() ? formula : body);
+            if (body.isNull())
+                return;
+            const TRangeRect area = v.Cell->ArrayFormulaArea();
+            if (area.RowFrom == v.Row && area.ColumnFrom == v.Col && area.RowTo >= area.RowFrom &&
+                area.ColumnTo >= area.ColumnFrom)
+                FArrayAreas[size_t(i)].insert(quint32(v.Row) << 8 | v.Col, area);
         });
         const auto *validations = sheet->CellValidations();
         for (qint64 k = 0; k < validations->Count(); ++k)
@@ -1061,6 +1093,7 @@ void TXLSWriter::WriteSheet(TRecordBuffer &out, int index)
 
     const TCells *cells = sheet.Cells();
     const std::vector<quint32> &sst = FSSTIndex[size_t(index)];
+    FSheetWritten = index;
     size_t at = 0;
     cells->ForEachStoredValue([&](const TCells::TStoredValue &v) {
         if (v.Cell) {
@@ -1392,8 +1425,44 @@ void TXLSWriter::WriteStoredValue(TRecordBuffer &out, const TCells::TStoredValue
 
 void TXLSWriter::WriteFormulaCell(TRecordBuffer &out, const TCell &cell, quint16 xf)
 {
-    const QByteArray tokens = FFormulaParser->Parse(cell.Formula());
-    const QByteArray extra = FFormulaParser->ExtraData();
+    // An array formula: each cell of its area points at the top-left cell,
+    // which the formula follows in an ARRAY record.
+    const QString arrayBody = XLSFormula::ArrayFormulaBody(cell.Formula());
+    QByteArray tokens, extra, arrayRecord;
+    if (!arrayBody.isNull()) {
+        TRangeRect area = cell.ArrayFormulaArea();
+        const auto &areas = FArrayAreas[size_t(FSheetWritten)];
+        const auto anchor = areas.constFind(quint32(area.RowFrom) << 8 | area.ColumnFrom);
+        const bool inside = anchor != areas.constEnd() && *anchor == area && cell.Row() >= area.RowFrom &&
+                            cell.Row() <= area.RowTo && cell.Col() >= area.ColumnFrom &&
+                            cell.Col() <= area.ColumnTo;
+        if (!inside) {
+            area.RowFrom = area.RowTo = cell.Row();
+            area.ColumnFrom = area.ColumnTo = quint8(cell.Col());
+        }
+        TRecordBuffer exp;
+        exp.Byte(0x01);
+        exp.Word(area.RowFrom);
+        exp.Word(area.ColumnFrom);
+        tokens = exp.Data();
+        if (area.RowFrom == cell.Row() && area.ColumnFrom == cell.Col()) {
+            const QByteArray body = FFormulaParser->Parse(arrayBody);
+            TRecordBuffer a;
+            a.Word(area.RowFrom);
+            a.Word(area.RowTo);
+            a.Byte(area.ColumnFrom);
+            a.Byte(area.ColumnTo);
+            a.Word(0);
+            a.DWord(0);
+            a.Word(quint16(body.size()));
+            a.Bytes(body);
+            a.Bytes(FFormulaParser->ExtraData());
+            arrayRecord = a.Data();
+        }
+    } else {
+        tokens = FFormulaParser->Parse(cell.Formula());
+        extra = FFormulaParser->ExtraData();
+    }
     const QVariant &v = cell.Value();
     QByteArray result(8, '\0');
     QString text;
@@ -1414,7 +1483,10 @@ void TXLSWriter::WriteFormulaCell(TRecordBuffer &out, const TCell &cell, quint16
     };
     switch (ValueKind(v)) {
     case TValueKind::Empty:
-        special(3, 0);
+        if (const int error = cell.FormulaErrorResult(); error >= 0)
+            special(2, quint8(error));
+        else
+            special(3, 0);
         break;
     case TValueKind::Number:
         number(v.toDouble());
@@ -1448,6 +1520,8 @@ void TXLSWriter::WriteFormulaCell(TRecordBuffer &out, const TCell &cell, quint16
     b.Bytes(tokens);
     b.Bytes(extra);
     out.Record(rnFORMULA, b.Data());
+    if (!arrayRecord.isEmpty())
+        out.Record(rnARRAY, arrayRecord);
     if (text.isEmpty())
         return;
     // The cached text; long ones continue with a flag byte before each

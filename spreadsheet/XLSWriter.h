@@ -180,6 +180,11 @@ private:
     QHash<qint64, int> FFontPlace;
     double FProgressRate = 0;
     double FProgressForOneCell = 0;
+    // Per sheet, the array formulas by their top-left cell (row << 8 |
+    // column): the area each spans. A cell of an array formula whose area
+    // is not among them is written as an array formula of its own.
+    std::vector<QHash<quint32, XLSRects::TRangeRect>> FArrayAreas;
+    int FSheetWritten = 0;
 };
 
 // The format's serial day number of a date (1900 date system, with its

@@ -200,7 +200,8 @@ TEST(FormulaCompiler, RefusesTextThatCannotBeAName)
         {"SUM(Nope!A1)", "Nope!A1 names no sheet of this workbook"},
         {"SUM(Nope!A:A)", "Nope!A:A names no sheet of this workbook"},
         {"SUM(Sheet1:Nope!A1)", "Sheet1:Nope!A1 names no sheet of this workbook"},
-        {"SUM(A1:B2 B1:C3)", "the intersection operator"},
+        {"SUM(A1:B2 1)", "the intersection (a blank) stands between references only"},
+        {"SUM(A1 \"x\")", "the intersection (a blank) stands between references only"},
         {"C1:INDEX(A1:B2,1,1)", "a range up to a function call is not supported"},
         {"SUM((A1,B1))", "the union operator"},
         {"SUM(A:A1)", "\"A:A1\" is no reference"},
@@ -276,6 +277,7 @@ TEST(FormulaRoundTrip, CompileThenDecodeGivesTheText)
         "INDEX(A1:A3,1):B5", "LEFT(\"abc\",2)&MID(\"abc\",2,1)", "ROUND(AVERAGE(A1:A9)*1.5,2)",
         "IV65536", "SUM(A1,,)", "ISERROR(#N/A)", "#DIV/0!&#NULL!&#VALUE!&#REF!&#NAME?&#NUM!",
         "SUM(A:A)", "SUM($A:C)", "SUM(1:$3)", "'Sheet2'!B:B", "A1:IV1", "A1:A65536",
+        "SUM(A1:A3 A2:A5)", "A1:B3 B2:C4 'Sheet2'!B2", "(A1 B1)*2", "CHOOSE(2,\"a\",\"b\",\"c\")",
     };
     for (const char *text : formulas) {
         const QString formula = QString::fromUtf8(text);
@@ -286,6 +288,24 @@ TEST(FormulaRoundTrip, CompileThenDecodeGivesTheText)
         ASSERT_EQ(decoder.Parse(0, 0, 0, 0, bytes), 0) << text << " " << decoder.DebugInfo().toStdString();
         EXPECT_EQ(decoder.Expression(), formula);
     }
+}
+
+// A range of sheets is written with the range quoted as one or with each
+// sheet quoted on its own; both name the same sheets.
+TEST(FormulaCompiler, SheetRangeQuotedEitherWay)
+{
+    Workbook w;
+    TXLSFormulaParser compiler(&w.links);
+    const QByteArray together = compiler.Parse(QStringLiteral("SUM('My Sheet:O''Brien'!A1)"));
+    for (const char *text : {"SUM('My Sheet':'O''Brien'!A1)", "SUM(Sheet1:'O''Brien'!A1)"}) {
+        const QByteArray bytes = compiler.Parse(QString::fromUtf8(text));
+        if (QByteArray(text).startsWith("SUM('My")) {
+            EXPECT_EQ(bytes, together) << text;
+        }
+        TPtgParser decoder(&w.links);
+        ASSERT_EQ(decoder.Parse(0, 0, 0, 0, bytes), 0) << text;
+    }
+    EXPECT_THROW(compiler.Parse(QStringLiteral("SUM('My Sheet'x:Sheet1!A1)")), EXLSError);
 }
 
 TEST(FormulaRoundTrip, SharedFormulaDecodedForItsCell)
@@ -323,6 +343,12 @@ TEST(FormulaDecoder, TokensOfOtherWriters)
         {"1e 0100  1e 0200  1e 0300  04  04", "1-(2-3)"},
         {"1f 000000000000f0bf  1e 0200  07", "-1^2"},
         {"1e 0200  1e 0300  07  13", "-(2^3)"},
+        // CHOOSE with its jump table and the jumps after each choice.
+        {"1e 0200  19 04 0300 0800 0f00 1600 1d00  17 01 00 61  19 08 0f00  17 01 00 62  19 08 0800"
+         "  17 01 00 63  19 08 0100  42 04 6400",
+         "CHOOSE(2,\"a\",\"b\",\"c\")"},
+        // The intersection of two areas, in a reference-class group.
+        {"29 1300  25 0000 0200 00c0 00c0  25 0100 0400 00c0 00c0  0f  42 01 0400", "SUM(A1:A3 A2:A5)"},
         // A PtgMemFunc header is skipped.
         {"29 0500  44 0000 00c0  1e 0100  03", "A1+1"},
     };
@@ -359,7 +385,6 @@ TEST(FormulaDecoder, UnknownTokensAreReported)
         "1c 03",                 // an error code the format lacks
         "42 01 e703",            // a function number outside the table
         "1e 0100  21 0400",      // SUM, variable, written with a fixed count
-        "19 04 0100 0000 0000",  // CHOOSE jump table
         "20 0000000000000000",   // an array constant
         "1f 000000000000f07f",   // infinity
     };
@@ -382,6 +407,7 @@ TEST(FormulaDecoder, MalformedTokensRaise)
         {"1f 0000", XLSBase::EXLS_UNKNOWNFORMULA},
         {"17 05 01 6100", XLSBase::EXLS_UNKNOWNFORMULA},
         {"42 02 0400", XLSBase::EXLS_UNKNOWNFORMULA},           // arguments missing
+        {"1e 0100  19 04 0100 0000", XLSBase::EXLS_UNKNOWNFORMULA},  // jump table cut short
         {"03", XLSBase::EXLS_UNKNOWNFORMULA},
         {"15", XLSBase::EXLS_UNKNOWNFORMULA},
         {"1e 0100 1e 0200", XLSBase::EXLS_UNKNOWNFORMULA},      // two results

@@ -211,7 +211,7 @@ TEST(LinkTable, InvalidDefinedNamesAreRefused)
 // and adds nothing to the table.
 TEST(LinkTable, TextThatCannotBeANameResolvesToNothing)
 {
-    for (const char *text : {"'Missing'!A1", "Missing!A:A", "Sheet1:'My Sheet'!A1", "#N", "A:A1",
+    for (const char *text : {"'Missing'!A1", "Missing!A:A", "Sheet1:'Missing'!A1", "#N", "A:A1",
                              "Book.xls!A1", "x y", "C1:INDEX"}) {
         TXLSLinkTable t;
         AddSheets(t, {"Sheet1", "My Sheet"});

@@ -1,0 +1,291 @@
+// Formulas through a whole workbook: formulas of another program's file
+// (CHOOSE, an intersection, array formulas, a name that is a constant, an
+// error result) read and saved again as they were, sheet renames and
+// deletes carried into the formulas, and defined names the workbook holds
+// once. LibreOffice judges what the saved formulas compute; xlrd reads the
+// saved error result.
+
+#include "XLSBase.h"
+#include "XLSFile.h"
+#include "XLSFormula.h"
+#include "XLSWorkbook.h"
+
+#include "qvtest.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+
+using namespace XLSWorkbook;
+using XLSBase::EXLSError;
+
+namespace {
+
+QString fixture(const QString &name)
+{
+    return QDir(qvtest::dataDir()).filePath(QStringLiteral("spreadsheet/") + name);
+}
+
+QString scratch(const QString &name)
+{
+    const QString dir = QDir(qvtest::scratchDir()).filePath(QStringLiteral("formula-workbook"));
+    QDir().mkpath(dir);
+    return QDir(dir).filePath(name);
+}
+
+QString formulaAt(XLSFile::TXLSFile &f, int sheet, int row, int col)
+{
+    const TCell *cell = f.Workbook()->Sheets()->GetSheet(sheet)->Cells()->FindCell(row, col);
+    return cell ? cell->Formula() : QStringLiteral("<no cell>");
+}
+
+void open(XLSFile::TXLSFile &f, const QString &path)
+{
+    f.SetReadFormulas(true);
+    f.OpenFile(path);
+}
+
+// What LibreOffice's file, read and saved again, must hold: the formula of
+// each cell and the value LibreOffice computes for it.
+struct TExpected {
+    int row, col;
+    const char *formula;
+    const char *value;
+};
+const TExpected LibreOfficeFormulas[] = {
+    {0, 1, "CHOOSE(2,\"a\",\"b\",\"c\")", "b"},
+    {1, 1, "SUM(A1:A3 A2:A5)", "5"},
+    {2, 1, "{=SUM(A1:A3*A1:A3)}", "14"},
+    {0, 2, "{=A1:A2*2}", "2"},
+    {1, 2, "{=A1:A2*2}", "4"},
+    {3, 1, "Rate*100", "7"},
+    {4, 1, "1/0", "#DIV/0!"},
+};
+
+// The formulas and values LibreOffice gives for sheet 1 of an .xls file,
+// after it computed them again, by cell name.
+QJsonObject libreOfficeCells(const QString &xlsx, QString *out)
+{
+    return qvtest::PythonJson(QStringLiteral(R"(
+import sys, json, zipfile
+import xml.etree.ElementTree as ET
+ns = {'m': 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'}
+z = zipfile.ZipFile(sys.argv[1])
+cells = {}
+for c in ET.fromstring(z.read('xl/worksheets/sheet1.xml')).iter('{%s}c' % ns['m']):
+    f, v = c.find('m:f', ns), c.find('m:v', ns)
+    cells[c.get('r')] = [f.text if f is not None else None, v.text if v is not None else None]
+print(json.dumps(cells))
+)"),
+                              {xlsx}, out)
+        .object();
+}
+
+}  // namespace
+
+// LibreOffice's formulas come back as formulas, and the workbook saves
+// again with each of them as it was read.
+TEST(FormulaWorkbook, ForeignFormulasReadAndSavedAgain)
+{
+    XLSFile::TXLSFile f;
+    open(f, fixture(QStringLiteral("libreoffice-formulas.xls")));
+    for (const TExpected &e : LibreOfficeFormulas)
+        EXPECT_EQ(formulaAt(f, 0, e.row, e.col), QString::fromUtf8(e.formula)) << e.row << "," << e.col;
+    const TCell *area = f.Workbook()->Sheets()->GetSheet(0)->Cells()->FindCell(1, 2);
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->ArrayFormulaArea().RowFrom, 0);
+    EXPECT_EQ(area->ArrayFormulaArea().RowTo, 1);
+    ASSERT_EQ(f.Workbook()->FormulaNames().size(), 1u);
+    EXPECT_EQ(f.Workbook()->FormulaNames()[0].Name, QStringLiteral("Rate"));
+    EXPECT_EQ(f.Workbook()->FormulaNames()[0].Formula, QStringLiteral("0.07"));
+    EXPECT_EQ(f.Workbook()->Sheets()->GetSheet(0)->Cells()->FindCell(4, 1)->FormulaErrorResult(), 0x07);
+
+    const QString path = scratch(QStringLiteral("again.xls"));
+    f.SaveAs(path);
+    XLSFile::TXLSFile g;
+    open(g, path);
+    for (const TExpected &e : LibreOfficeFormulas)
+        EXPECT_EQ(formulaAt(g, 0, e.row, e.col), QString::fromUtf8(e.formula)) << e.row << "," << e.col;
+    ASSERT_EQ(g.Workbook()->FormulaNames().size(), 1u);
+    EXPECT_EQ(g.Workbook()->FormulaNames()[0].Formula, QStringLiteral("0.07"));
+}
+
+// A cached error result is saved as that error, not as an empty text.
+TEST(FormulaWorkbook, ErrorResultSavedAsTheError)
+{
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
+    XLSFile::TXLSFile f;
+    open(f, fixture(QStringLiteral("libreoffice-formulas.xls")));
+    const QString path = scratch(QStringLiteral("error.xls"));
+    f.SaveAs(path);
+    QString out;
+    const QJsonObject got = qvtest::PythonJson(QStringLiteral(R"(
+import sys, json, os, xlrd
+s = xlrd.open_workbook(sys.argv[1], logfile=open(os.devnull, 'w')).sheet_by_index(0)
+c = s.cell(4, 1)
+print(json.dumps({'type': c.ctype, 'value': c.value}))
+)"),
+                                               {path}, &out)
+                                .object();
+    ASSERT_FALSE(got.isEmpty()) << out.toStdString();
+    EXPECT_EQ(got[QStringLiteral("type")].toInt(), 5);  // an error
+    EXPECT_EQ(got[QStringLiteral("value")].toInt(), 0x07);
+}
+
+// Renaming a sheet carries the formulas that name it; deleting it turns
+// references to it into #REF!, and a range of sheets that ends at it ends
+// at its neighbour. The workbook saves after either.
+TEST(FormulaWorkbook, SheetRenameAndDeleteCarryTheFormulas)
+{
+    XLSFile::TXLSFile f;
+    for (const char *name : {"Sheet2", "Sheet3", "Sheet4"})
+        f.Workbook()->Sheets()->Add(QString::fromUtf8(name));
+    TSheets *sheets = f.Workbook()->Sheets();
+    sheets->GetSheet(1)->SetName(QStringLiteral("B"));
+    TCells *c = sheets->GetSheet(0)->Cells();
+    const struct {
+        const char *formula, *renamed, *deleted;
+    } cases[] = {
+        {"B!A1*10", "Bee!A1*10", "#REF!*10"},
+        {"SUM('B'!A1:B2)+\"B!A1\"", "SUM('Bee'!A1:B2)+\"B!A1\"", "SUM(#REF!)+\"B!A1\""},
+        {"SUM(B:Sheet3!A1)", "SUM(Bee:Sheet3!A1)", "SUM(Sheet3!A1)"},
+        {"SUM('Sheet1:B'!$C$3)", "SUM('Sheet1:Bee'!$C$3)", "SUM('Sheet1'!$C$3)"},
+        {"SUM(Sheet1:Sheet4!A1)", "SUM(Sheet1:Sheet4!A1)", "SUM(Sheet1:Sheet4!A1)"},
+        {"Sheet3!B:B", "Sheet3!B:B", "Sheet3!B:B"},
+        {"{=SUM(b!A1:A2*2)}", "{=SUM(Bee!A1:A2*2)}", "{=SUM(#REF!*2)}"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        c->GetCell(int(i), 0)->SetFormula(QString::fromUtf8(cases[i].formula));
+    f.Workbook()->FormulaNames().push_back({QStringLiteral("Top"), QStringLiteral("B!$A$1"), -1});
+
+    sheets->GetSheet(1)->SetName(QStringLiteral("Bee"));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(formulaAt(f, 0, int(i), 0), QString::fromUtf8(cases[i].renamed)) << cases[i].formula;
+    EXPECT_EQ(f.Workbook()->FormulaNames()[0].Formula, QStringLiteral("Bee!$A$1"));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_NO_THROW(f.SaveToStream(&buffer));
+
+    sheets->Delete(1);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(formulaAt(f, 0, int(i), 0), QString::fromUtf8(cases[i].deleted)) << cases[i].formula;
+    EXPECT_EQ(f.Workbook()->FormulaNames()[0].Formula, QStringLiteral("#REF!"));
+    buffer.close();
+    bytes.clear();
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_NO_THROW(f.SaveToStream(&buffer));
+}
+
+// A name stands for one thing: a second range of that name, and the names
+// TRUE and FALSE, are refused where they are set, naming them.
+TEST(FormulaWorkbook, DefinedNamesAreHeldOnce)
+{
+    XLSFile::TXLSFile f;
+    f.Workbook()->Sheets()->Add(QStringLiteral("Sheet2"));
+    TSheet *first = f.Workbook()->Sheets()->GetSheet(0);
+    TSheet *second = f.Workbook()->Sheets()->GetSheet(1);
+    TRange *dup = first->Ranges()->Add();
+    dup->AddRect(0, 0, 0, 0);
+    dup->SetName(QStringLiteral("Dup"));
+    dup->SetName(QStringLiteral("Dup"));  // its own name again
+    const struct {
+        TSheet *sheet;
+        const char *name;
+    } refused[] = {{first, "Dup"}, {second, "dup"}, {first, "TRUE"}, {second, "false"}};
+    for (const auto &r : refused) {
+        TRange *range = r.sheet->Ranges()->Add();
+        range->AddRect(1, 1, 1, 1);
+        try {
+            range->SetName(QString::fromUtf8(r.name));
+            ADD_FAILURE() << "accepted " << r.name;
+        } catch (const EXLSError &e) {
+            EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_INVALIDNAME);
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(r.name))) << e.Message().toStdString();
+        }
+        EXPECT_TRUE(range->Name().isEmpty());
+    }
+    // A copied sheet's ranges keep their cells, not their names.
+    TSheet *copy = f.Workbook()->Sheets()->Copy(0, 2, QStringLiteral("Copy"));
+    ASSERT_GE(copy->Ranges()->RangesCount(), 1);
+    EXPECT_TRUE(copy->Ranges()->GetItem(0)->Name().isEmpty());
+}
+
+// LibreOffice computes what the workbooks above saved: the foreign
+// formulas saved again, and a formula of a renamed sheet.
+TEST(FormulaWorkbook, LibreOfficeComputesTheSavedFormulas)
+{
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::LibreOffice));
+    XLSFile::TXLSFile f;
+    open(f, fixture(QStringLiteral("libreoffice-formulas.xls")));
+    const QString foreign = scratch(QStringLiteral("foreign.xls"));
+    f.SaveAs(foreign);
+
+    XLSFile::TXLSFile r;
+    r.Workbook()->Sheets()->Add(QStringLiteral("Sheet2"));
+    TSheets *sheets = r.Workbook()->Sheets();
+    sheets->GetSheet(1)->SetName(QStringLiteral("B"));
+    sheets->GetSheet(1)->Cells()->GetCell(0, 0)->SetValue(4.5);
+    sheets->GetSheet(0)->Cells()->GetCell(0, 0)->SetFormula(QStringLiteral("B!A1*10"));
+    sheets->GetSheet(1)->SetName(QStringLiteral("Bee"));
+    const QString renamed = scratch(QStringLiteral("renamed.xls"));
+    r.SaveAs(renamed);
+
+    const QString dir = QFileInfo(foreign).absolutePath() + QStringLiteral("/lo");
+    QDir().mkpath(dir);
+    QString out;
+    ASSERT_TRUE(qvtest::LibreOfficeConvert({foreign, renamed}, dir, QStringLiteral("xlsx"), &out))
+        << out.toStdString();
+    const QJsonObject cells = libreOfficeCells(QDir(dir).filePath(QStringLiteral("foreign.xlsx")), &out);
+    ASSERT_FALSE(cells.isEmpty()) << out.toStdString();
+    for (const TExpected &e : LibreOfficeFormulas) {
+        const QString name = QString(QChar(u'A' + e.col)) + QString::number(e.row + 1);
+        const QJsonArray cell = cells[name].toArray();
+        ASSERT_EQ(cell.size(), 2) << name.toStdString();
+        EXPECT_EQ(cell[1].toString(), QString::fromUtf8(e.value)) << e.formula;
+    }
+    const QJsonObject renamedCells = libreOfficeCells(QDir(dir).filePath(QStringLiteral("renamed.xlsx")), &out);
+    ASSERT_FALSE(renamedCells.isEmpty()) << out.toStdString();
+    EXPECT_EQ(renamedCells[QStringLiteral("A1")].toArray()[0].toString(), QStringLiteral("Bee!A1*10"));
+    EXPECT_EQ(renamedCells[QStringLiteral("A1")].toArray()[1].toString(), QStringLiteral("45"));
+}
+
+// A call of a name that is no function is refused like other text the
+// compiler cannot read, unless it is an add-in function spreadsheet
+// programs carry or one the workbook's file calls (which then saves again).
+TEST(FormulaWorkbook, CallsOfNoFunctionAreRefused)
+{
+    auto save = [](XLSFile::TXLSFile &f) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        f.SaveToStream(&buffer);
+        return bytes;
+    };
+    XLSFile::TXLSFile f;
+    TCells *c = f.Workbook()->Sheets()->GetSheet(0)->Cells();
+    c->GetCell(0, 0)->SetFormula(QStringLiteral("EDATE(A2,1)"));
+    EXPECT_NO_THROW(save(f));
+    c->GetCell(0, 1)->SetFormula(QStringLiteral("FOO(1)"));
+    try {
+        save(f);
+        ADD_FAILURE() << "FOO(1) saved";
+    } catch (const EXLSError &e) {
+        EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_BADFORMULA);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("FOO is no function"))) << e.Message().toStdString();
+    }
+
+    // A workbook whose file calls FOO keeps it.
+    f.Workbook()->AddinFunctions().insert(QStringLiteral("FOO"));
+    QByteArray bytes = save(f);
+    XLSFile::TXLSFile g;
+    g.SetReadFormulas(true);
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    g.OpenStream(&in);
+    EXPECT_EQ(formulaAt(g, 0, 0, 1), QStringLiteral("FOO(1)"));
+    EXPECT_NO_THROW(save(g));
+}
