@@ -26,6 +26,7 @@ enum : quint16 {
     rnNOTE = 0x001C, rnOBJ = 0x005D, rnMSODRAWING = 0x00EC, rnTXO = 0x01B6,
     // Read only.
     rnRK = 0x027E, rnMULRK = 0x00BD, rnLABEL = 0x0204, rnMULBLANK = 0x00BE, rnSHRFMLA = 0x04BC,
+    rnRSTRING = 0x00D6,
 };
 
 }  // namespace XLSRecordNumbers

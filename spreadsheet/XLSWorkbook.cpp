@@ -325,6 +325,7 @@ void TWorkbook::CreateTables()
 void TWorkbook::Clear()
 {
     CreateTables();
+    FSettings.Date1904 = false;
     FLinkTable->Clear();
     FProtectPasswordHash = 0;
 }
