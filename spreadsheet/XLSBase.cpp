@@ -103,6 +103,51 @@ void RequireLength(const QString &text, qint64 most, const char *what)
                                    .arg(most));
 }
 
+qsizetype LoneSurrogateAt(QStringView text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0xD800 || c > 0xDFFF)
+            continue;
+        if (c <= 0xDBFF && i + 1 < n && text[i + 1].isLowSurrogate())
+            ++i;  // a whole pair
+        else
+            return i;
+    }
+    return -1;
+}
+
+void RequireWellFormed(const QString &text, const char *what)
+{
+    const qsizetype at = LoneSurrogateAt(text);
+    if (at < 0)
+        return;
+    constexpr int Shown = 24;
+    const QString clean = WithoutLoneSurrogates(text);
+    const QString start = clean.size() > Shown ? clean.left(Shown) + QChar(0x2026) : clean;
+    throw EXLSError::CreateWithText(EXLS_BADCELLVALUE,
+                                    QStringLiteral("The %1 \"%2\" holds the lone surrogate U+%3 at "
+                                                   "character %4.")
+                                        .arg(QLatin1String(what), start)
+                                        .arg(text[at].unicode(), 4, 16, QLatin1Char('0'))
+                                        .arg(at + 1));
+}
+
+QString WithoutLoneSurrogates(const QString &text)
+{
+    qsizetype at = LoneSurrogateAt(text);
+    if (at < 0)
+        return text;
+    QString out = text;
+    while (at >= 0) {
+        out[at] = QChar::ReplacementCharacter;
+        const qsizetype next = LoneSurrogateAt(QStringView(out).mid(at + 1));
+        at = next < 0 ? -1 : at + 1 + next;
+    }
+    return out;
+}
+
 void RequireRecordBody(quint16 number, qint64 size)
 {
     if (size > MaxRecordBody)

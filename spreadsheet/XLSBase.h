@@ -107,6 +107,17 @@ void RequireColumn(qint64 column, const char *what = "column");
 // anything changes.
 void RequireLength(const QString &text, qint64 most, const char *what);
 
+// The position of the first lone surrogate of text (half of a surrogate
+// pair without its other half), or -1 when there is none.
+qsizetype LoneSurrogateAt(QStringView text);
+// Raises EXLSError EXLS_BADCELLVALUE naming what, the text's beginning and
+// where its first lone surrogate stands, before anything changes: other
+// programs refuse a whole workbook that holds one.
+void RequireWellFormed(const QString &text, const char *what);
+// The text with every lone surrogate replaced by U+FFFD (text read from a
+// file, which is kept rather than refused).
+QString WithoutLoneSurrogates(const QString &text);
+
 // The longest record body the format allows (CONTINUE records carry more).
 constexpr int MaxRecordBody = 8224;
 // The longest defined name.

@@ -29,6 +29,7 @@ void TCellComment::Store()
 void TCellComment::SetText(const QString &value)
 {
     XLSBase::RequireLength(value, MaxCommentText, "comment text");
+    XLSBase::RequireWellFormed(value, "comment text");
     if (value != FText)
         FText = value;
     if (!value.isEmpty())
@@ -38,6 +39,7 @@ void TCellComment::SetText(const QString &value)
 void TCellComment::SetAuthor(const QString &value)
 {
     XLSBase::RequireLength(value, MaxCommentAuthor, "comment author");
+    XLSBase::RequireWellFormed(value, "comment author");
     if (value != FAuthor)
         FAuthor = value;
     if (!value.isEmpty())
@@ -77,6 +79,8 @@ void TCellComment::Assign(const QString &AText, const QString &AAuthor, const QB
 {
     // Both texts and the runs are checked before anything changes.
     XLSBase::RequireLength(AAuthor, MaxCommentAuthor, "comment author");
+    XLSBase::RequireWellFormed(AAuthor, "comment author");
+    XLSBase::RequireWellFormed(AText, "comment text");
     XLSRichString::RequireRunsInText(ARichFormat, AText);
     XLSBase::RequireLength(AddAuthorToText && !AAuthor.isEmpty()
                                ? AAuthor + QStringLiteral(":\n") + AText

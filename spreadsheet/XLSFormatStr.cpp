@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <utility>
@@ -148,8 +149,14 @@ QString FormatStringKind(const QString &format)
         return QStringLiteral("general");
     if (f == QLatin1String("@"))
         return QStringLiteral("text");
-    if (f.compare(QLatin1String("mm:ss.0"), Qt::CaseInsensitive) == 0
-        || (!f.contains(QLatin1Char('#')) && !f.contains(QLatin1Char('0'))))
+    // The zeros of fractions of a second (ss.0, ss.00, ss.000) are no
+    // digits of a number.
+    static const QRegularExpression secondFractions(QStringLiteral("s\\.0+"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+    QString withoutFractions = f;
+    if (f.contains(QLatin1String("s."), Qt::CaseInsensitive))
+        withoutFractions.replace(secondFractions, QStringLiteral("s"));
+    if (!withoutFractions.contains(QLatin1Char('#')) && !withoutFractions.contains(QLatin1Char('0')))
         return QStringLiteral("date");
     if (f.contains(QLatin1Char(',')) || f.contains(QLatin1Char('.')))
         return QStringLiteral("double");

@@ -99,20 +99,30 @@ qint64 MaxHyperlinkLength()
     constexpr qint64 maxBody = XLSBase::MaxRecordBody;
     constexpr qint64 cellRange = 8;
     qint64 overhead = 0;
+    // The "#" of a text mark costs the location's count and terminator.
     for (TCellHyperlinkType type : {hltFile, hltUNC, hltCurrentWorkbook, hltURL})
-        overhead = std::max<qint64>(overhead, BuildHyperlinkData(QString(), type).size());
+        overhead = std::max<qint64>(overhead, BuildHyperlinkData(QStringLiteral("#"), type).size());
     return (maxBody - cellRange - overhead) / 2;
 }
 
-QByteArray BuildHyperlinkData(const QString &text, TCellHyperlinkType type)
+QByteArray BuildHyperlinkData(const QString &link, TCellHyperlinkType type)
 {
     if (type == hltAuto)
-        type = GuessHyperlinkType(text);
+        type = GuessHyperlinkType(link);
+    // A text mark (after the first "#") of a link to another document is
+    // its location, kept apart from the path as other programs read it.
+    QString text = link;
+    QString mark;
+    const qsizetype hash = type == hltCurrentWorkbook ? -1 : link.indexOf(QLatin1Char('#'));
+    if (hash >= 0) {
+        text = link.left(hash);
+        mark = link.mid(hash + 1);
+    }
     const QByteArray wide = XLSBase::WideToBytes(text);
     XLSStream::TEasyStream s;
     s.WriteBytes(StdLinkClsid);
     s.WriteDWord(2);
-    s.WriteDWord(HyperlinkFlags(text, type));
+    s.WriteDWord(HyperlinkFlags(text, type) | (hash >= 0 ? hlHasLocation : 0));
     switch (type) {
     case hltFile:
         s.WriteBytes(FileMonikerClsid);
@@ -138,6 +148,11 @@ QByteArray BuildHyperlinkData(const QString &text, TCellHyperlinkType type)
         s.WriteBytes(wide);
         s.WriteWord(0);
         break;
+    }
+    if (hash >= 0) {
+        s.WriteDWord(quint32(mark.size() + 1));
+        s.WriteBytes(XLSBase::WideToBytes(mark));
+        s.WriteWord(0);
     }
     return s.Data();
 }
@@ -209,6 +224,9 @@ THyperlinkRecord ParseHyperlinkData(const QByteArray &body, int codePage)
             r.Text = ReadLinkString(s);
         break;
     }
+    // The text mark of a link to another document follows its path.
+    if (r.LinkType != hltCurrentWorkbook && (flags & hlHasLocation))
+        r.Text += QLatin1Char('#') + ReadLinkString(s);
     return r;
 }
 

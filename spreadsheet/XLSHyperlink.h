@@ -19,7 +19,9 @@ TCellHyperlinkType GuessHyperlinkType(const QString &text);
 // Option flags of the link data for a type (hltAuto guessed from text).
 quint32 HyperlinkFlags(const QString &text, TCellHyperlinkType type);
 
-// The record data after the cell range for a link text of a type.
+// The record data after the cell range for a link text of a type. The text
+// mark of a link to another document (after its first "#") is written as
+// the link's location, apart from the path; reading joins the two again.
 QByteArray BuildHyperlinkData(const QString &text, TCellHyperlinkType type);
 // The longest link text whose HLINK record (cell range and data, of any
 // link type) fits in one record body.

@@ -50,6 +50,21 @@ CFile::TCFileStream *workbookStream(const CFile::TCFile &file)
     return dynamic_cast<CFile::TCFileStream *>(file.Root()->FindItem(QByteArrayLiteral("Workbook")));
 }
 
+// The text of a LABEL or RSTRING record: a 16-bit length, then (unless it
+// is 0) a flags byte and the characters. Never a null text: an empty text
+// is a text, not an empty cell.
+QString cellText(TRecordData &d)
+{
+    const quint16 length = d.Word();
+    if (length == 0)
+        return QString(QLatin1String(""));
+    const quint8 flags = d.Byte();
+    QByteArray bytes;
+    bool wide = false;
+    d.Chars(length, flags, bytes, wide);
+    return CharsToWide(bytes, wide);
+}
+
 }  // namespace
 
 double DecodeRK(quint32 rk)
@@ -75,7 +90,6 @@ struct TXLSReader::TState {
 
     bool FontRecordsExist = false;
     bool XFRecordsExist = false;
-    bool Date1904 = false;
 
     int Row = -1, Column = -1, XFIndex = -1;  // the pending string cell
 
@@ -354,7 +368,7 @@ void TXLSReader::Handle(int num)
     case rnFORMAT: ReadFormat(); break;
     case rnXF: ReadXF(); break;
     case rnPALETTE: ReadPalette(); break;
-    case rnDATEMODE: S->Date1904 = data().Word() == 1; break;
+    case rnDATEMODE: FWorkbook->Settings().Date1904 = data().Word() == 1; break;
     case rnPASSWORD:
         if (S->GlobalSubstreamRead)
             Sheet().SetProtectPasswordHash(data().Word());
@@ -390,6 +404,7 @@ void TXLSReader::Handle(int num)
     case rnRK: ReadRK(); break;
     case rnMULRK: ReadMulRK(); break;
     case rnLABEL: ReadLabel(); break;
+    case rnRSTRING: ReadRString(); break;
     case rnLABELSST: ReadLabelSST(); break;
     case rnBOOLERR: ReadBoolErr(); break;
     case rnBLANK:
@@ -706,19 +721,25 @@ QVariant TXLSReader::CellNumber(double serial, int x)
 {
     if (x < 0 || x >= FWorkbook->XFTable()->Count() || !IsDateXF(x))
         return serial;
-    // A number below 1 is a time of day or a duration (or the zero date),
-    // not a calendar day: its format shows it, the value stays the number.
-    // Beyond the year 9999 of either date system a number stays a number.
-    if (!std::isfinite(serial) || serial < 1 || serial >= 2958466)
+    // In the 1900 system a number below 1 is a time of day or a duration
+    // (or the zero date), not a calendar day, and 60 is the 29 February
+    // 1900 the system counts but no calendar has: its format shows it, the
+    // value stays the number (and is saved again as it was). In the 1904
+    // system 0 is 1904-01-01. Beyond the year 9999 a number stays a number.
+    const bool date1904 = FWorkbook->Settings().Date1904;
+    const double first = date1904 ? 0 : 1;
+    const double end = date1904 ? 2958466 - 1462 : 2958466;
+    if (!std::isfinite(serial) || serial < first || serial >= end ||
+        (!date1904 && serial >= 60 && serial < 61))
         return serial;
     const qint64 days = qint64(std::floor(serial));
     QDate date;
-    if (S->Date1904) {
+    if (date1904) {
         date = QDate(1904, 1, 1).addDays(days);
     } else {
-        // Day 1 is 1900-01-01; the format counts a 29 February 1900.
+        // Day 1 is 1900-01-01; from day 61 (1900-03-01) on, one day less.
         date = QDate(1899, 12, 31).addDays(days);
-        if (date > QDate(1900, 3, 1))
+        if (days > 60)
             date = date.addDays(-1);
     }
     const qint64 msecs = std::llround((serial - double(days)) * 86400000.0);
@@ -782,16 +803,29 @@ void TXLSReader::ReadLabel()
 {
     TRecordData d(rnLABEL, S->Record->Data().Data());
     const quint16 row = d.Word(), col = d.Word(), xf = d.Word();
-    const quint16 length = d.Word();
-    QString text(QLatin1String(""));  // an empty text, not an empty cell
-    if (length > 0) {
-        const quint8 flags = d.Byte();
-        QByteArray bytes;
-        bool wide = false;
-        d.Chars(length, flags, bytes, wide);
-        text = CharsToWide(bytes, wide);
+    PutCell(row, col, cellText(d), xf);
+}
+
+void TXLSReader::ReadRString()
+{
+    TRecordData d(rnRSTRING, S->Record->Data().Data());
+    const quint16 row = d.Word(), col = d.Word(), xf = d.Word();
+    const QString text = cellText(d);
+    // The formatting runs: start character and file font, 2 bytes each.
+    const quint16 count = d.Word();
+    QList<XLSRichString::TFileRun> runs;
+    for (quint16 k = 0; k < count; ++k) {
+        const quint16 start = d.Word();
+        runs.append({start, XLSFont::FileFontToFontIndex(d.Word())});
     }
-    PutCell(row, col, text, xf);
+    const bool known = xf < FWorkbook->XFTable()->Count();
+    const qint64 baseFont = known ? FWorkbook->XFTable()->GetItem(xf).FontIndex : 0;
+    XLSWorkbook::TCellRef cell = Sheet().Cells()->GetCell(row, col);
+    cell->SetValue(text);
+    if (known)
+        cell->SetXFTableIndex(xf);
+    cell->SetRichFormat(XLSRichString::FileRunsToRichFormat(runs, text.size(), *FWorkbook->FontTable(),
+                                                            FWorkbook->Settings(), baseFont));
 }
 
 void TXLSReader::ReadLabelSST()
@@ -1254,7 +1288,16 @@ void TXLSReader::BuildDrawings()
     XLSWorkbook::TSheets *sheets = FWorkbook->Sheets();
     for (int i = 0; i < mso.ShapesCount(); ++i) {
         const XLSMsoDraw::TMSOShape *shape = mso.GetShape(i);
-        const XLSMsoDraw::TMSOClientAnchor &a = shape->Anchor;
+        XLSMsoDraw::TMSOClientAnchor a = shape->Anchor;
+        // A note's box drawn from the row or column before its cell starts
+        // at row or column -1 (0xFFFF) for a note in the first row or
+        // column: the box then starts at the sheet's edge.
+        if (dynamic_cast<const XLSMsoDraw::TMSOShapeComment *>(shape)) {
+            if (a.RowFrom == 0xFFFF && a.RowTo < a.RowFrom)
+                a.RowFrom = a.RowFromAddition = 0;
+            if (a.ColumnFrom == 0xFFFF && a.ColumnTo < a.ColumnFrom)
+                a.ColumnFrom = a.ColumnFromAddition = 0;
+        }
         // A shape that does not fit the sheet is left out, as is any
         // drawing that does not parse.
         if (shape->SheetIndex < 0 || shape->SheetIndex >= sheets->Count() || a.ColumnFrom < 0 ||
@@ -1286,23 +1329,17 @@ void TXLSReader::BuildDrawings()
                 continue;
             const XLSCellComment::TCellCommentRef comment =
                 sheet->CellComments()->GetComment(note->LinkedToRow, note->LinkedToColumn);
-            comment->SetText(note->Text);
-            comment->SetAuthor(note->Author);
+            comment->SetText(XLSBase::WithoutLoneSurrogates(note->Text));
+            comment->SetAuthor(XLSBase::WithoutLoneSurrogates(note->Author));
             comment->SetWidthPx(quint16(std::min(width, 0xFFFF)));
             comment->SetHeightPx(quint16(std::min(height, 0xFFFF)));
             // Text-object runs: start character, file font, 4 bytes unused.
             LeBytes::TLeReader runs(note->RichFormat);
-            QByteArray rich;
-            const qint64 count = runs.Size() / 8;
-            auto word = [&runs](qint64 at) { return runs.U16At(at); };
-            for (qint64 k = 0; k < count; ++k) {
-                const qint64 first = qint64(word(k * 8)) + 1;
-                const qint64 last = k + 1 < count ? qint64(word((k + 1) * 8)) : note->Text.size();
-                const qint64 font = XLSFont::FileFontToFontIndex(word(k * 8 + 2));
-                if (last >= first)
-                    rich += XLSRichString::FontRunToText(first, last, font, *FWorkbook->FontTable());
-            }
-            comment->SetRichFormat(rich);
+            QList<XLSRichString::TFileRun> fileRuns;
+            for (qint64 at = 0; at + 8 <= runs.Size(); at += 8)
+                fileRuns.append({runs.U16At(at), XLSFont::FileFontToFontIndex(runs.U16At(at + 2))});
+            comment->SetRichFormat(XLSRichString::FileRunsToRichFormat(
+                fileRuns, note->Text.size(), *FWorkbook->FontTable(), FWorkbook->Settings()));
         }
     }
 }

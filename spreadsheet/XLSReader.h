@@ -120,6 +120,7 @@ private:
     void ReadRK();
     void ReadMulRK();
     void ReadLabel();
+    void ReadRString();
     void ReadLabelSST();
     void ReadBoolErr();
     void ReadBlank();

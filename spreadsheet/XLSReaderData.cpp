@@ -24,7 +24,8 @@ QString RecordName(int recNum)
         {0x007D, "COLINFO"},    {0x0081, "WSBOOL"},      {0x0083, "HCENTER"},
         {0x0084, "VCENTER"},    {0x0085, "BOUNDSHEET"},  {0x0092, "PALETTE"},
         {0x00A0, "SCL"},        {0x00A1, "SETUP"},       {0x00BD, "MULRK"},
-        {0x00BE, "MULBLANK"},   {0x00E0, "XF"},          {0x00E5, "MERGEDCELLS"},
+        {0x00BE, "MULBLANK"},   {0x00D6, "RSTRING"},     {0x00E0, "XF"},
+        {0x00E5, "MERGEDCELLS"},
         {0x00EB, "MSODRAWINGGROUP"}, {0x00EC, "MSODRAWING"}, {0x00FC, "SST"},
         {0x00FD, "LABELSST"},   {0x01AE, "SUPBOOK"},     {0x01B6, "TXO"},
         {0x01B8, "HLINK"},      {0x01BE, "DV"},          {0x0201, "BLANK"},
@@ -43,7 +44,8 @@ QString RecordName(int recNum)
 
 QString CharsToWide(const QByteArray &bytes, bool wide)
 {
-    return wide ? XLSBase::BytesToWide(bytes) : QString::fromLatin1(bytes);
+    // A lone surrogate, which no program reads back, becomes U+FFFD.
+    return wide ? XLSBase::WithoutLoneSurrogates(XLSBase::BytesToWide(bytes)) : QString::fromLatin1(bytes);
 }
 
 TRecordData::TRecordData(int recNum, const QByteArray &body, qint64 from)

@@ -28,6 +28,7 @@ enum : quint16 {
     rnARRAY = 0x0221,
     // Read only.
     rnRK = 0x027E, rnMULRK = 0x00BD, rnLABEL = 0x0204, rnMULBLANK = 0x00BE, rnSHRFMLA = 0x04BC,
+    rnRSTRING = 0x00D6,
 };
 
 }  // namespace XLSRecordNumbers

@@ -146,6 +146,20 @@ QByteArray FontRunToText(qint64 first, qint64 last, qint64 fontIndex, const TVir
     return s + ");";
 }
 
+QByteArray FileRunsToRichFormat(const QList<TFileRun> &runs, qint64 textLength,
+                                const TVirtualFontTable &table, const TWorkbookSettings &settings,
+                                qint64 baseFontIndex)
+{
+    QByteArray rich;
+    for (qsizetype k = 0; k < runs.size(); ++k) {
+        const qint64 first = runs[k].Start + 1;
+        const qint64 last = std::min(k + 1 < runs.size() ? runs[k + 1].Start : textLength, textLength);
+        if (last >= first && runs[k].FontIndex != baseFontIndex)
+            rich += FontRunToText(first, last, runs[k].FontIndex, table, settings);
+    }
+    return rich;
+}
+
 QList<TRichRun> NormalizeRichRuns(const QByteArray &rich, const QString &text)
 {
     const qint64 n = std::min<qint64>(text.size(), 0xFFFF);

@@ -40,6 +40,21 @@ QByteArray FontRunToText(qint64 first, qint64 last, qint64 fontIndex,
                          const XLSFont::TVirtualFontTable &table,
                          const XLSSettings::TWorkbookSettings &settings = XLSSettings::DefaultSettings());
 
+// One formatting run of a file's text (a cell string or a comment): from
+// character Start (0-based) up to the next run's start, in table font
+// FontIndex.
+struct TFileRun {
+    qint64 Start = 0;
+    qint64 FontIndex = 0;
+};
+// The rich format text of a file's runs over a text of textLength
+// characters: each run up to the next one's start (or the end of the text),
+// runs in baseFontIndex (the text's own font) and empty ones left out.
+QByteArray FileRunsToRichFormat(const QList<TFileRun> &runs, qint64 textLength,
+                                const XLSFont::TVirtualFontTable &table,
+                                const XLSSettings::TWorkbookSettings &settings = XLSSettings::DefaultSettings(),
+                                qint64 baseFontIndex = -1);
+
 // The runs of rich over text as a file can hold them: in text order, each
 // character formatted by the last run given over it, neighbours of equal
 // attributes merged, nothing past the end of the text, and no run edge

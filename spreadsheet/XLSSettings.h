@@ -19,6 +19,9 @@ struct TWorkbookSettings {
     QChar ListSeparator = XLSBase::DefaultListSeparator();
     XLSFormat::TPalette Palette = XLSFormat::DefaultPalette();
     XLSFormatStr::TFormatSettings Format = XLSFormatStr::DefaultFormatSettings();
+    // The workbook counts its days from 1904-01-01 (serial 0) rather than
+    // from 1900-01-01 (serial 1), as the file it was read from does.
+    bool Date1904 = false;
     // Empty: Qt's font metrics.
     XLSFont::TTextMeasureProc TextMeasurer;
 };

@@ -4,6 +4,7 @@
 #include "CFileFormat.h"
 #include "XLSBase.h"
 
+#include <QFileDevice>
 #include <QSaveFile>
 
 namespace XLSTextOutput {
@@ -12,9 +13,20 @@ void WriteBytes(QIODevice *stream, const QByteArray &bytes)
 {
     if (!stream)
         throw XLSBase::EXLSError::CreateFmt(XLSBase::EXLS_FILEIO, QStringLiteral("Can not write: no stream"));
-    if (!CFileFormat::WriteAll(*stream, bytes))
-        throw XLSBase::EXLSError::CreateFmt(
-            XLSBase::EXLS_FILEIO, QStringLiteral("Can not write the stream: %1").arg(stream->errorString()));
+    if (CFileFormat::WriteAll(*stream, bytes))
+        return;
+    // A file names itself; a buffered one tells the system's reason only
+    // when its buffer is written out again.
+    QString target = QStringLiteral("the stream");
+    QString reason = stream->errorString();
+    if (auto *file = qobject_cast<QFileDevice *>(stream)) {
+        if (!file->fileName().isEmpty())
+            target = QStringLiteral("the file ") + file->fileName();
+        if (!file->flush())
+            reason = file->errorString();
+    }
+    throw XLSBase::EXLSError::CreateFmt(XLSBase::EXLS_FILEIO,
+                                        QStringLiteral("Can not write %1: %2").arg(target, reason));
 }
 
 void SaveToFile(const QString &fileName, const std::function<void(QIODevice *)> &write)

@@ -341,6 +341,7 @@ void TWorkbook::CreateTables()
 void TWorkbook::Clear()
 {
     CreateTables();
+    FSettings.Date1904 = false;
     FLinkTable->Clear();
     FProtectPasswordHash = 0;
 }

@@ -171,17 +171,22 @@ void TCell::SetValue(const QVariant &V)
     // Measured in place: no copy of the text (a byte text is one character
     // a byte, and is copied only to name it when refused).
     if (V.typeId() == QMetaType::QString) {
-        XLSBase::RequireLength(*static_cast<const QString *>(V.constData()), MaxCellText, "cell text");
+        const QString &text = *static_cast<const QString *>(V.constData());
+        XLSBase::RequireLength(text, MaxCellText, "cell text");
+        XLSBase::RequireWellFormed(text, "cell text");
     } else if (V.typeId() == QMetaType::QByteArray) {
         const QByteArray &bytes = *static_cast<const QByteArray *>(V.constData());
         if (bytes.size() > MaxCellText)
             XLSBase::RequireLength(QString::fromLatin1(bytes), MaxCellText, "cell text");
     }
     if (kind == TValueKind::Date) {
-        // The format counts days from 1900-01-01 up to 9999-12-31.
+        // The format counts days from 1900-01-01 (or, in a workbook of the
+        // 1904 date system, from 1904-01-01) up to 9999-12-31.
         const QDate date = V.typeId() == QMetaType::QDate ? V.toDate() : V.toDateTime().date();
+        const bool date1904 = FCommonCellData && FCommonCellData->Settings &&
+                              FCommonCellData->Settings->Date1904;
         if (!date.isValid() || (V.typeId() == QMetaType::QDateTime && !V.toDateTime().isValid()) ||
-            date < QDate(1900, 1, 1) || date > QDate(9999, 12, 31))
+            date < QDate(date1904 ? 1904 : 1900, 1, 1) || date > QDate(9999, 12, 31))
             throw EXLSError::CreateFmt(XLSBase::EXLS_BADDATE,
                                        date.isValid() ? date.toString(Qt::ISODate)
                                                       : QStringLiteral("invalid date"));
@@ -798,7 +803,8 @@ void TCells::SetCellValue(int ARow, int ACol, const QVariant &AValue, int AXFInd
     // that raise, dates, extra data) takes the cell.
     const bool plain = type == QMetaType::Double ||
                        (type == QMetaType::QString &&
-                        static_cast<const QString *>(AValue.constData())->size() <= MaxCellText);
+                        static_cast<const QString *>(AValue.constData())->size() <= MaxCellText &&
+                        XLSBase::LoneSurrogateAt(*static_cast<const QString *>(AValue.constData())) < 0);
     int xf = AXFIndex;
     if (TSlot *slot = plain ? DirectSlot(ARow, ACol, xf) : nullptr) {
         SaveValue(Key(ARow, ACol), AValue, *slot);

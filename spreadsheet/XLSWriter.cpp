@@ -362,13 +362,16 @@ bool TRecordBuffer::FinishSink()
     return FSink->seek(FSinkAt + FSent);
 }
 
-double DateToSerial(const QVariant &value)
+double DateToSerial(const QVariant &value, bool date1904)
 {
     const bool dateOnly = value.typeId() == QMetaType::QDate;
     const QDateTime dateTime = dateOnly ? QDateTime(value.toDate(), QTime(0, 0)) : value.toDateTime();
+    const double days = Day_count::DateTimeToDayCount(dateTime);
+    // 1904-01-01 is day 1462 of the 1900 system.
+    if (date1904)
+        return days - 1462;
     // The format counts a 29 February 1900 that never was: before March
     // 1900 its serial is one less than the day count (1900-01-01 is day 1).
-    const double days = Day_count::DateTimeToDayCount(dateTime);
     return dateTime.date() < QDate(1900, 3, 1) ? days - 1 : days;
 }
 
@@ -970,7 +973,7 @@ void TXLSWriter::WriteGlobals(TRecordBuffer &out, const QString &APassword)
     out.Record(rnWINDOW1, fixedBytes({0x68, 0x01, 0x0F, 0x00, 0x4C, 0x2C, 0x8B, 0x1A, 0x38, 0x00,
                                       0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x58, 0x02}));
     out.Record(rnHIDEOBJ, wordBody(0));
-    out.Record(rnDATEMODE, wordBody(0));
+    out.Record(rnDATEMODE, wordBody(FWorkbook->Settings().Date1904 ? 1 : 0));
 
     // The fonts planned and those rich text runs took since.
     const TVirtualFontTable *fonts = FWorkbook->FontTable();
@@ -1391,7 +1394,7 @@ void TXLSWriter::WriteCell(TRecordBuffer &out, const TCell &cell, quint32 sstInd
         writeNumber(out, at, v.toDouble());
         break;
     case TValueKind::Date:
-        writeNumber(out, at, DateToSerial(v));
+        writeNumber(out, at, DateToSerial(v, FWorkbook->Settings().Date1904));
         break;
     case TValueKind::String:
         writeLabelSST(out, at, sstIndex);
@@ -1492,7 +1495,7 @@ void TXLSWriter::WriteFormulaCell(TRecordBuffer &out, const TCell &cell, quint16
         number(v.toDouble());
         break;
     case TValueKind::Date:
-        number(DateToSerial(v));
+        number(DateToSerial(v, FWorkbook->Settings().Date1904));
         break;
     case TValueKind::String:
         text = v.typeId() == QMetaType::QString ? v.toString()

@@ -187,8 +187,9 @@ private:
     int FSheetWritten = 0;
 };
 
-// The format's serial day number of a date (1900 date system, with its
-// phantom 29 February 1900); the fraction of the day stays.
-double DateToSerial(const QVariant &value);
+// The format's serial day number of a date, the fraction of the day kept:
+// in the 1900 date system (with its phantom 29 February 1900) or, with
+// date1904, in the 1904 one (days since 1904-01-01).
+double DateToSerial(const QVariant &value, bool date1904 = false);
 
 }  // namespace XLSWriter

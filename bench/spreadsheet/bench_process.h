@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <fcntl.h>
 
+#include <algorithm>
 #include <vector>
 
 extern char **environ;
@@ -25,6 +26,16 @@ struct TRun {
     double seconds = 0;
     double peakMB = 0;
 };
+
+// The median of a list of measurements (0 for none).
+inline double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 // Runs a program to its end; its time and its own peak resident memory,
 // taken from the kernel when it ends (wait4), so that neither the

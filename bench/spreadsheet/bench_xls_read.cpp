@@ -42,15 +42,6 @@ const char *XlrdRead = "import sys, xlrd\n"
                        "b = xlrd.open_workbook(sys.argv[1])\n"
                        "print(sum(1 for s in b.sheets() for r in range(s.nrows) for v in s.row_values(r)))\n";
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 // The grid written by our writer or by the Perl one into dir; empty on
 // failure.
 QString makeFile(const QTemporaryDir &dir, bool perl)
@@ -113,16 +104,16 @@ void readCase(benchmark::State &state, bool perl)
         oursPeak.push_back(a.peakMB);
         xlrdPeak.push_back(b.peakMB);
     }
-    const double oursMedian = median(oursSeconds);
-    const double xlrdMedian = median(xlrdSeconds);
+    const double oursMedian = xlsbench::median(oursSeconds);
+    const double xlrdMedian = xlsbench::median(xlrdSeconds);
     const qint64 cells = qint64(rows()) * 10;
     state.SetItemsProcessed(state.iterations() * cells);
     state.SetBytesProcessed(state.iterations() * QFileInfo(file).size());
     state.counters["ours_s"] = oursMedian;
     state.counters["reference_s"] = xlrdMedian;
     state.counters["vs_reference"] = xlrdMedian > 0 ? oursMedian / xlrdMedian : 0;
-    state.counters["peak_MB"] = median(oursPeak);
-    state.counters["reference_peak_MB"] = median(xlrdPeak);
+    state.counters["peak_MB"] = xlsbench::median(oursPeak);
+    state.counters["reference_peak_MB"] = xlsbench::median(xlrdPeak);
 }
 
 void BM_XlsReadOurFile(benchmark::State &state)

@@ -1,13 +1,18 @@
 // Writing workbooks, whole process against whole process: our driver
 // program (xls_write_driver, beside this benchmark) and a Perl script using
-// the Perl writer of the same format write the same data in the same run.
-// Each is timed from start to exit, and the peak memory of each process is
-// taken from the kernel when it ends (wait4), so neither the benchmark's own
-// memory nor the other writer's counts.
+// the Perl writer of the same format write the same data, in runs that take
+// turns, as many of each. Each run is timed from start to exit, and the
+// peak memory of each process is taken from the kernel when it ends
+// (wait4), so neither the benchmark's own memory nor the other writer's
+// counts; the counters are the medians.
 //
 // Cases: 65,536 rows x 10 columns on one sheet; 1,000,000 rows x 6 columns
-// over 16 sheets. QV_BENCH_QUICK=1 shrinks both.
+// over 16 sheets. QV_BENCH_QUICK=1 shrinks both and runs fewer turns.
 // BENCH_XLS_OUT, when set, names a folder that receives our workbooks.
+//
+// Counters: ours_s and reference_s (median seconds), vs_reference (ours /
+// the Perl writer's), peak_MB and reference_peak_MB (median peak resident
+// memory), file_MB (our workbook).
 
 #include "bench_process.h"
 
@@ -15,12 +20,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -48,39 +51,49 @@ for my $r (0..$rows - 1) {
 $wb->close();
 )";
 
-// One Perl run per case, made once.
-xlsbench::TRun perlRun(const char *script, const QString &name, int rows)
-{
-    QTemporaryDir dir;
-    QFile file(dir.filePath(name + QStringLiteral(".pl")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(script) < 0)
-        return xlsbench::TRun();
-    file.close();
-    xlsbench::TRun run = xlsbench::runProcess({QStringLiteral("/usr/bin/perl"), file.fileName(),
-                           dir.filePath(QStringLiteral("ref.xls")), QString::number(rows)});
-    if (!run.ok)
-        std::fprintf(stderr, "The Perl writer failed; install it with: apt-get install "
-                             "libspreadsheet-writeexcel-perl\n");
-    return run;
-}
-
 void writeCase(benchmark::State &state, const QString &name, int rows, qint64 cells,
                const char *script)
 {
-    const QString driver =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/xls_write_driver");
     QTemporaryDir dir;
     const QString out = dir.filePath(name + QStringLiteral(".xls"));
-    double total = 0, peak = 0;
+    QFile perlScript(dir.filePath(name + QStringLiteral(".pl")));
+    if (!perlScript.open(QIODevice::WriteOnly) || perlScript.write(script) < 0) {
+        state.SkipWithError("the Perl script could not be written");
+        return;
+    }
+    perlScript.close();
+    const QStringList ours = {QCoreApplication::applicationDirPath() + QStringLiteral("/xls_write_driver"),
+                              name, QString::number(rows), out};
+    const QStringList perl = {QStringLiteral("/usr/bin/perl"), perlScript.fileName(),
+                              dir.filePath(QStringLiteral("ref.xls")), QString::number(rows)};
+    std::vector<double> oursSeconds, perlSeconds, oursPeak, perlPeak;
+    bool perlFirst = false;
     for (auto _ : state) {
-        const xlsbench::TRun run = xlsbench::runProcess({driver, name, QString::number(rows), out});
-        if (!run.ok) {
+        // The two take turns at going first, so that neither always meets
+        // a cold or a warm cache.
+        xlsbench::TRun a, b;
+        if (perlFirst) {
+            b = xlsbench::runProcess(perl);
+            a = xlsbench::runProcess(ours);
+        } else {
+            a = xlsbench::runProcess(ours);
+            b = xlsbench::runProcess(perl);
+        }
+        perlFirst = !perlFirst;
+        if (!a.ok) {
             state.SkipWithError("xls_write_driver failed");
             return;
         }
-        state.SetIterationTime(run.seconds);
-        total += run.seconds;
-        peak = std::max(peak, run.peakMB);
+        if (!b.ok) {
+            state.SkipWithError("the Perl writer failed; install it with: apt-get install "
+                                "libspreadsheet-writeexcel-perl");
+            return;
+        }
+        state.SetIterationTime(a.seconds);
+        oursSeconds.push_back(a.seconds);
+        perlSeconds.push_back(b.seconds);
+        oursPeak.push_back(a.peakMB);
+        perlPeak.push_back(b.peakMB);
     }
     const QString keep = qEnvironmentVariable("BENCH_XLS_OUT");
     if (!keep.isEmpty()) {
@@ -88,14 +101,15 @@ void writeCase(benchmark::State &state, const QString &name, int rows, qint64 ce
         QFile::remove(target);
         QFile::copy(out, target);
     }
-    const xlsbench::TRun reference = perlRun(script, name, rows);
-    const double ours = total / double(state.iterations());
+    const double oursMedian = xlsbench::median(oursSeconds);
+    const double perlMedian = xlsbench::median(perlSeconds);
     state.SetItemsProcessed(state.iterations() * cells);
-    state.counters["peak_MB"] = peak;
+    state.counters["ours_s"] = oursMedian;
+    state.counters["reference_s"] = perlMedian;
+    state.counters["vs_reference"] = perlMedian > 0 ? oursMedian / perlMedian : 0;
+    state.counters["peak_MB"] = xlsbench::median(oursPeak);
+    state.counters["reference_peak_MB"] = xlsbench::median(perlPeak);
     state.counters["file_MB"] = double(QFileInfo(out).size()) / (1024.0 * 1024.0);
-    state.counters["reference_s"] = reference.ok ? reference.seconds : 0;
-    state.counters["reference_peak_MB"] = reference.ok ? reference.peakMB : 0;
-    state.counters["vs_reference"] = reference.ok ? ours / reference.seconds : 0;
 }
 
 void BM_XlsWriteGrid(benchmark::State &state)
@@ -112,8 +126,8 @@ void BM_XlsWriteMillion(benchmark::State &state)
 
 }  // namespace
 
-BENCHMARK(BM_XlsWriteGrid)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_XlsWriteMillion)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_XlsWriteGrid)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(quick() ? 3 : 5);
+BENCHMARK(BM_XlsWriteMillion)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(quick() ? 1 : 3);
 
 int main(int argc, char **argv)
 {

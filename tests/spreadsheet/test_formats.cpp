@@ -219,7 +219,10 @@ TEST(XLSNumberFormatList, Kinds)
         const char *kind;
     } byString[] = {{"", "general"}, {"GENERAL", "general"}, {"@", "text"}, {"[$-409]h:mm AM/PM", "date"},
                     {"0.0%", "double"}, {"0", "integer"}, {"MM:SS.0", "date"}, {"#,##0", "double"},
-                    {"yyyy-mm-dd", "date"}, {"# ?/?", "integer"}};
+                    {"yyyy-mm-dd", "date"}, {"# ?/?", "integer"},
+                    // Fractions of a second are no digits of a number.
+                    {"yyyy-mm-dd hh:mm:ss.000", "date"}, {"hh:mm:ss.00", "date"}, {"hh:mm:ss.0", "date"},
+                    {"[h]:mm:ss.00", "date"}, {"HH:MM:SS.000", "date"}, {"0.00 \"s\"", "double"}};
     for (auto c : byString)
         EXPECT_EQ(FormatStringKind(c.format), c.kind) << c.format;
 }

@@ -55,6 +55,10 @@ TEST(XLSHyperlinks, TypesFlagsAndRoundTrips)
         {"HTTP://Example.org/a?b=c", hltURL, 0x03},
         {"mailto:ann@example.org", hltURL, 0x03},
         {"ftp://example.org/x", hltFile, 0x03},
+        // A text mark of another document is its location (flag 0x08).
+        {"https://example.org/p\xc3\xa4th?q=1#frag", hltURL, 0x0B},
+        {"C:\\data\\list.xls#Sheet2", hltFile, 0x0B},
+        {"\\\\server\\share\\f.xls#x", hltUNC, 0x10B},
     };
     for (auto c : cases) {
         const QString text = QString::fromUtf8(c.text);
@@ -84,6 +88,9 @@ TEST(XLSHyperlinks, DataLayout)
     EXPECT_EQ(file.mid(24), QByteArray::fromHex("0303000000000000c000000000000046" "0000" "01000000" "00"
                                                  "ffffadde" "0000000000000000000000000000000000000000"
                                                  "0a000000" "04000000" "0300" "61003a00"));
+    EXPECT_EQ(BuildHyperlinkData("ab#c", hltURL).mid(24),
+              QByteArray::fromHex("e0c9ea79f9bace118c8200aa004ba90b" "06000000" "610062000000"
+                                  "02000000" "63000000"));
     EXPECT_EQ(BuildHyperlinkData("S!A1", hltCurrentWorkbook).mid(24),
               QByteArray::fromHex("05000000" "53002100410031000000"));
 }

@@ -13,6 +13,7 @@
 #include "XLSReader.h"
 #include "XLSWorkbook.h"
 
+#include "helper_xlsrecords.h"
 #include "qvtest.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMap>
 
 #include <functional>
 #include <iterator>
@@ -302,7 +304,8 @@ TEST(ReaderTest, FilesWithoutAWorkbookStream)
 TEST(ReaderTest, RecordRules)
 {
     // Format 14 (a date) on XF 21; NUMBER 61 reads as 1900-03-01 with it and
-    // stays a number in General.
+    // stays a number in General; 60 (the 29 February 1900 no calendar has)
+    // stays a number under the date format too.
     const QByteArray xfs = standardXFs();
     // An SST whose one string starts 8-bit and continues as UTF-16.
     const QByteArray sst = record(0x00FC, TBody().d(1).d(1).w(4).y(0).s("ab").b) +
@@ -325,7 +328,7 @@ TEST(ReaderTest, RecordRules)
     TCells *c = s->Cells();
     EXPECT_EQ(c->GetCell(0, 0)->Value(), QVariant(QDate(1900, 3, 1)));
     EXPECT_EQ(c->GetCell(0, 1)->Value().toDouble(), 61);
-    EXPECT_EQ(c->GetCell(0, 2)->Value(), QVariant(QDate(1900, 3, 1)));
+    EXPECT_EQ(c->GetCell(0, 2)->Value(), QVariant(60.0));
     EXPECT_EQ(c->GetCell(1, 0)->Value().toString(), QStringLiteral("abαβ"));
     EXPECT_EQ(c->GetCell(2, 0)->Value().toDouble(), 7);
     EXPECT_EQ(c->FindCell(9, 9), nullptr);  // the chart's cells are its own
@@ -407,6 +410,78 @@ TEST(ReaderTest, NumbersUnderTimeFormatsStayNumbers)
         EXPECT_EQ(cell->Value(), cases[i].expected) << i;
         EXPECT_EQ(cell->FormatStringIndex(), formats->IndexOfIfmt(cases[i].ifmt)) << i;
     }
+}
+
+// The NUMBER records of a saved workbook by (row, column), and its DATEMODE.
+struct TSavedNumbers {
+    QMap<QPair<int, int>, double> Numbers;
+    int DateMode = -1;
+};
+TSavedNumbers savedNumbers(const QByteArray &file)
+{
+    TSavedNumbers out;
+    for (const xlstest::TRecord &r : xlstest::Records(xlstest::WorkbookStream(file))) {
+        if (r.Num == 0x0022)
+            out.DateMode = xlstest::Word(r.Body, 0);
+        if (r.Num == 0x0203)
+            out.Numbers[{xlstest::Word(r.Body, 0), xlstest::Word(r.Body, 2)}] =
+                LeBytes::TLeReader(r.Body, 6).F64();
+    }
+    return out;
+}
+
+TEST(ReaderTest, DateSystemsKeepTheirDaysThroughASave)
+{
+    // A workbook of the 1904 system: 0 and 0.5 under a date format are its
+    // first day and that day's noon; a save keeps the system and the
+    // serials, and a day before its first is refused.
+    const QByteArray dateMode1904 = record(0x0022, TBody().w(1).b);
+    XLSFile::TXLSFile f;
+    openBytes(f, compoundFile(workbookStream(
+                     dateMode1904 + standardXFs(),
+                     {number(0, 0, 21, 0) + number(1, 0, 21, 0.5) + number(2, 0, 21, 45000.25) +
+                      number(3, 0, 0, 0.5)})));
+    TCells *c = f.Workbook()->Sheets()->GetSheet(0)->Cells();
+    EXPECT_EQ(c->FindCell(0, 0)->Value(), QVariant(QDate(1904, 1, 1)));
+    EXPECT_EQ(c->FindCell(1, 0)->Value(), QVariant(QDateTime(QDate(1904, 1, 1), QTime(12, 0))));
+    EXPECT_EQ(c->FindCell(2, 0)->Value(), QVariant(QDateTime(QDate(2027, 3, 16), QTime(6, 0))));
+    EXPECT_EQ(c->FindCell(3, 0)->Value(), QVariant(0.5));
+    try {
+        c->GetCell(4, 0)->SetValue(QDate(1903, 12, 31));
+        ADD_FAILURE() << "a day before 1904 taken";
+    } catch (const EXLSError &e) {
+        EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_BADDATE);
+    }
+    c->GetCell(4, 0)->SetValue(QDate(1904, 1, 3));
+    TSavedNumbers saved = savedNumbers(saveBytes(f));
+    EXPECT_EQ(saved.DateMode, 1);
+    EXPECT_EQ(saved.Numbers.value({0, 0}, -1), 0);
+    EXPECT_EQ(saved.Numbers.value({1, 0}, -1), 0.5);
+    EXPECT_DOUBLE_EQ(saved.Numbers.value({2, 0}, -1), 45000.25);
+    EXPECT_EQ(saved.Numbers.value({4, 0}, -1), 2);
+
+    // The 1900 system: its 29 February 1900 (60) stays 60, and a workbook
+    // read afterwards is of the 1900 system again.
+    openBytes(f, compoundFile(workbookStream(standardXFs(), {number(0, 0, 21, 60) + number(1, 0, 21, 61)})));
+    saved = savedNumbers(saveBytes(f));
+    EXPECT_EQ(saved.DateMode, 0);
+    EXPECT_EQ(saved.Numbers.value({0, 0}, -1), 60);
+    EXPECT_EQ(saved.Numbers.value({1, 0}, -1), 61);
+}
+
+TEST(ReaderTest, LoneSurrogatesReadAsReplacementCharacters)
+{
+    // A text no setter takes is kept as far as it can be: the lone half of
+    // a surrogate pair becomes U+FFFD, and the workbook can be saved.
+    const QByteArray label = record(0x0204, TBody().w(0).w(0).w(0).w(3).y(1).w('a').w(0xD83D).w('b').b);
+    const QByteArray sst = record(0x00FC, TBody().d(1).d(1).w(2).y(1).w(0xDE00).w(0xD83D).b);
+    XLSFile::TXLSFile f;
+    openBytes(f, compoundFile(workbookStream(standardXFs() + sst,
+                                             {label + record(0x00FD, TBody().w(1).w(0).w(0).d(0).b)})));
+    TCells *c = f.Workbook()->Sheets()->GetSheet(0)->Cells();
+    EXPECT_EQ(c->FindCell(0, 0)->Value().toString(), QStringLiteral("a\uFFFDb"));
+    EXPECT_EQ(c->FindCell(1, 0)->Value().toString(), QStringLiteral("\uFFFD\uFFFD"));
+    EXPECT_NO_THROW(saveBytes(f));
 }
 
 TEST(ReaderTest, RecordsNotUnderstoodAreLeftOutWithAWarning)

@@ -2,12 +2,14 @@
 // under tests/data/spreadsheet (made by the scripts beside them with
 // Spreadsheet::WriteExcel, xlwt, gnumeric and LibreOffice) hold times of
 // day under time formats, data validations with empty texts, comments
-// longer than one record and 8-bit texts. Every sheet name, cell (type and
-// value) and comment must come back as xlrd gives it, whatever the
-// workbook's code page.
+// longer than one record, 8-bit texts, rich text, notes in the first row,
+// the 1904 date system and links with text marks. Every sheet name, cell
+// (type and value), comment and link must come back as xlrd gives it,
+// whatever the workbook's code page, and again from the workbook saved.
 
 #include "XLSCellComment.h"
 #include "XLSFile.h"
+#include "XLSRichString.h"
 #include "XLSWorkbook.h"
 
 #include "qvtest.h"
@@ -17,6 +19,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cmath>
@@ -30,38 +33,53 @@ QString fixture(const QString &name)
     return QDir(qvtest::dataDir()).filePath(QStringLiteral("spreadsheet/") + name);
 }
 
-// xlrd's view of a file: sheet names, per sheet its rows of [ctype, value]
-// and its notes as [row, column, text, author].
+// xlrd's view of a file: its date system, sheet names, per sheet its rows
+// of [ctype, value], its notes as [row, column, text, author] and its links
+// as [row, column, path or URL, text mark].
 QJsonObject xlrdBook(const QString &path, QString *out)
 {
     return qvtest::PythonJson(QStringLiteral(R"(
 import sys, json, os, xlrd
 b = xlrd.open_workbook(sys.argv[1], logfile=open(os.devnull, 'w'))
 print(json.dumps({
+    'datemode': b.datemode,
     'names': b.sheet_names(),
     'sheets': [[[[c.ctype, c.value] for c in s.row(r)] for r in range(s.nrows)] for s in b.sheets()],
     'notes': [[[k[0], k[1], n.text, n.author] for k, n in sorted(s.cell_note_map.items())]
+              for s in b.sheets()],
+    'links': [[[h.frowx, h.fcolx, h.url_or_path or '', h.textmark or ''] for h in s.hyperlink_list]
               for s in b.sheets()]}))
 )"),
                                {path}, out)
         .object();
 }
 
-// A value of ours as a serial number of the 1900 date system.
-double serialOf(const QVariant &v)
+// A value of ours as a serial number of the workbook's date system.
+double serialOf(const QVariant &v, bool date1904)
 {
     if (v.typeId() != QMetaType::QDate && v.typeId() != QMetaType::QDateTime)
         return v.toDouble();
     const QDateTime at = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0))
                                                         : v.toDateTime();
+    const double time = at.time().msecsSinceStartOfDay() / 86400000.0;
+    if (date1904)
+        return double(QDate(1904, 1, 1).daysTo(at.date())) + time;
     double days = double(QDate(1899, 12, 30).daysTo(at.date()));
     if (at.date() < QDate(1900, 3, 1))
         days -= 1;  // the format counts a 29 February 1900
-    return days + at.time().msecsSinceStartOfDay() / 86400000.0;
+    return days + time;
+}
+
+// Whether we read a number under a date format as a date: every calendar
+// day of the system (not the times and durations below day 1 of the 1900
+// system, nor its 29 February 1900).
+bool readAsDate(double serial, bool date1904)
+{
+    return date1904 ? serial >= 0 : serial >= 1 && !(serial >= 60 && serial < 61);
 }
 
 // Where our cell differs from xlrd's [ctype, value], what differs.
-QString difference(const TCell *cell, const QJsonArray &expected)
+QString difference(const TCell *cell, const QJsonArray &expected, bool date1904)
 {
     const int type = expected[0].toInt();
     const QJsonValue want = expected[1];
@@ -77,12 +95,17 @@ QString difference(const TCell *cell, const QJsonArray &expected)
                    ? QString()
                    : QStringLiteral("text \"%1\", not \"%2\"").arg(got.toString(), want.toString());
     case 2:
-    case 3:
-        if (kind != TValueKind::Number && !(type == 3 && kind == TValueKind::Date))
-            return QStringLiteral("no number (%1)").arg(got.toString());
-        return std::abs(serialOf(got) - want.toDouble()) < 1e-7
+    case 3: {
+        const bool date = type == 3 && readAsDate(want.toDouble(), date1904);
+        if (kind != (date ? TValueKind::Date : TValueKind::Number))
+            return QStringLiteral("%1 (%2)").arg(date ? QStringLiteral("no date") : QStringLiteral("no number"),
+                                                 got.toString());
+        return std::abs(serialOf(got, date1904) - want.toDouble()) < 1e-7
                    ? QString()
-                   : QStringLiteral("%1, not %2").arg(serialOf(got), 0, 'g', 17).arg(want.toDouble(), 0, 'g', 17);
+                   : QStringLiteral("%1, not %2")
+                         .arg(serialOf(got, date1904), 0, 'g', 17)
+                         .arg(want.toDouble(), 0, 'g', 17);
+    }
     case 4:
         return kind == TValueKind::Boolean && got.toBool() == (want.toInt() != 0)
                    ? QString()
@@ -92,12 +115,89 @@ QString difference(const TCell *cell, const QJsonArray &expected)
     }
 }
 
+// Expects the workbook read to hold what xlrd read from book.
+void expectAsXlrd(XLSFile::TXLSFile &f, const QJsonObject &book)
+{
+    const bool date1904 = book[QStringLiteral("datemode")].toInt() == 1;
+    TSheets *sheets = f.Workbook()->Sheets();
+    const QJsonArray names = book[QStringLiteral("names")].toArray();
+    ASSERT_EQ(sheets->Count(), names.size());
+    for (int s = 0; s < sheets->Count(); ++s) {
+        TSheet *sheet = sheets->GetSheet(s);
+        EXPECT_EQ(sheet->Name(), names[s].toString());
+        const QJsonArray rows = book[QStringLiteral("sheets")].toArray()[s].toArray();
+        int wrong = 0;
+        for (int r = 0; r < rows.size() && wrong < 5; ++r) {
+            const QJsonArray row = rows[r].toArray();
+            for (int c = 0; c < row.size(); ++c) {
+                const QString d = difference(sheet->Cells()->FindCell(r, c), row[c].toArray(), date1904);
+                if (!d.isEmpty()) {
+                    ++wrong;
+                    ADD_FAILURE() << "sheet " << s << " row " << r << " column " << c << ": "
+                                  << d.toStdString();
+                }
+            }
+        }
+        const QJsonArray notes = book[QStringLiteral("notes")].toArray()[s].toArray();
+        XLSCellComment::TCellComments *comments = sheet->CellComments();
+        EXPECT_EQ(comments->Count(), notes.size()) << "sheet " << s;
+        for (const QJsonValue &note : notes) {
+            const QJsonArray want = note.toArray();
+            const XLSCellComment::TCellCommentRef got = comments->GetComment(want[0].toInt(), want[1].toInt());
+            EXPECT_EQ(got->Text(), want[2].toString());
+            EXPECT_EQ(got->Author(), want[3].toString());
+        }
+        // A link to another document keeps its text mark after a "#".
+        for (const QJsonValue &link : book[QStringLiteral("links")].toArray()[s].toArray()) {
+            const QJsonArray want = link.toArray();
+            const QString path = want[2].toString(), mark = want[3].toString();
+            const TCell *cell = sheet->Cells()->FindCell(want[0].toInt(), want[1].toInt());
+            ASSERT_NE(cell, nullptr);
+            const QString whole = path.isEmpty() || mark.isEmpty() ? QString(path + mark)
+                                                                   : QString(path + QLatin1Char('#') + mark);
+            EXPECT_EQ(cell->Hyperlink(), whole);
+        }
+    }
+}
+
+// Where two of xlrd's views of a workbook hold different cells, what
+// differs (an error value, which makes no cell, counts as empty; numbers
+// may differ in their last bits, as times kept to the millisecond do).
+QString sameCells(const QJsonObject &a, const QJsonObject &b)
+{
+    const QJsonArray sa = a[QStringLiteral("sheets")].toArray(), sb = b[QStringLiteral("sheets")].toArray();
+    if (sa.size() != sb.size())
+        return QStringLiteral("%1 sheets, not %2").arg(sa.size()).arg(sb.size());
+    auto cellAt = [](const QJsonArray &rows, int r, int c) {
+        const QJsonArray cell = rows[r].toArray()[c].toArray();
+        const int type = cell.isEmpty() ? 0 : cell[0].toInt();
+        return type == 5 || type == 6 ? QJsonArray{0, QString()} : cell.isEmpty() ? QJsonArray{0, QString()} : cell;
+    };
+    for (qsizetype s = 0; s < sa.size(); ++s) {
+        const QJsonArray ra = sa[s].toArray(), rb = sb[s].toArray();
+        for (int r = 0; r < std::max(ra.size(), rb.size()); ++r)
+            for (int c = 0; c < std::max(ra[r].toArray().size(), rb[r].toArray().size()); ++c) {
+                const QJsonArray x = cellAt(ra, r, c), y = cellAt(rb, r, c);
+                const bool same = x[0] == y[0] && (x[1].isDouble() && y[1].isDouble()
+                                                       ? std::abs(x[1].toDouble() - y[1].toDouble()) < 1e-7
+                                                       : x[1] == y[1]);
+                if (!same)
+                    return QStringLiteral("sheet %1 row %2 column %3: %4 against %5")
+                        .arg(s).arg(r).arg(c)
+                        .arg(QString::fromUtf8(QJsonDocument(x).toJson(QJsonDocument::Compact)),
+                             QString::fromUtf8(QJsonDocument(y).toJson(QJsonDocument::Compact)));
+            }
+    }
+    return QString();
+}
+
 }  // namespace
 
 TEST(ReaderForeignTest, EveryFixtureReadsAsXlrdReadsIt)
 {
     ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
-    const char *files[] = {"writeexcel.xls", "xlwt.xls", "gnumeric.xls", "libreoffice.xls"};
+    const char *files[] = {"writeexcel.xls", "writeexcel-1904.xls", "xlwt.xls", "gnumeric.xls",
+                           "gnumeric-rich.xls", "libreoffice.xls"};
     for (const char *name : files) {
         SCOPED_TRACE(name);
         const QString path = fixture(QLatin1String(name));
@@ -113,36 +213,66 @@ TEST(ReaderForeignTest, EveryFixtureReadsAsXlrdReadsIt)
             ADD_FAILURE() << e.what();
             continue;
         }
-        TSheets *sheets = f.Workbook()->Sheets();
-        const QJsonArray names = book[QStringLiteral("names")].toArray();
-        ASSERT_EQ(sheets->Count(), names.size());
-        for (int s = 0; s < sheets->Count(); ++s) {
-            TSheet *sheet = sheets->GetSheet(s);
-            EXPECT_EQ(sheet->Name(), names[s].toString());
-            const QJsonArray rows = book[QStringLiteral("sheets")].toArray()[s].toArray();
-            int wrong = 0;
-            for (int r = 0; r < rows.size() && wrong < 5; ++r) {
-                const QJsonArray row = rows[r].toArray();
-                for (int c = 0; c < row.size(); ++c) {
-                    const QString d = difference(sheet->Cells()->FindCell(r, c), row[c].toArray());
-                    if (!d.isEmpty()) {
-                        ++wrong;
-                        ADD_FAILURE() << "sheet " << s << " row " << r << " column " << c << ": "
-                                      << d.toStdString();
-                    }
-                }
-            }
-            const QJsonArray notes = book[QStringLiteral("notes")].toArray()[s].toArray();
-            XLSCellComment::TCellComments *comments = sheet->CellComments();
-            ASSERT_EQ(comments->Count(), notes.size());
-            for (qint64 i = 0; i < comments->Count(); ++i) {
-                const XLSCellComment::TCellCommentRef got = comments->GetCommentByIndex(i);
-                const QJsonArray want = notes[int(i)].toArray();
-                EXPECT_EQ(got->Row(), want[0].toInt());
-                EXPECT_EQ(got->Column(), want[1].toInt());
-                EXPECT_EQ(got->Text(), want[2].toString());
-                EXPECT_EQ(got->Author(), want[3].toString());
-            }
-        }
+        expectAsXlrd(f, book);
+        // Saved again, the workbook holds the same for xlrd.
+        const QString saved = QDir(qvtest::scratchDir()).filePath(QLatin1String(name));
+        ASSERT_NO_THROW(f.SaveAs(saved));
+        const QJsonObject again = xlrdBook(saved, &out);
+        ASSERT_FALSE(again.isEmpty()) << out.toStdString();
+        EXPECT_EQ(again[QStringLiteral("datemode")], book[QStringLiteral("datemode")]);
+        XLSFile::TXLSFile r;
+        r.OpenFile(saved);
+        expectAsXlrd(r, again);
+        EXPECT_EQ(again[QStringLiteral("notes")], book[QStringLiteral("notes")]);
+        EXPECT_EQ(again[QStringLiteral("links")], book[QStringLiteral("links")]);
+        EXPECT_EQ(sameCells(again, book), QString());
     }
+}
+
+TEST(ReaderForeignTest, RichTextKeepsItsRunsThroughASave)
+{
+    // gnumeric writes a cell of several fonts as RSTRING: "bold" bold, "red"
+    // red. Read, the runs are the cell's rich format; saved, xlrd finds them
+    // in the shared string.
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
+    XLSFile::TXLSFile f;
+    f.OpenFile(fixture(QStringLiteral("gnumeric-rich.xls")));
+    const TCell *cell = f.Workbook()->Sheets()->GetSheet(0)->Cells()->FindCell(0, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->Value().toString(), QStringLiteral("bold and red"));
+    const QList<XLSRichString::TRichRun> runs = XLSRichString::ParseRichRuns(cell->RichFormat());
+    ASSERT_EQ(runs.size(), 2) << cell->RichFormat().toStdString();
+    EXPECT_EQ(std::pair(runs[0].First, runs[0].Last), std::pair(qint64(1), qint64(4)));
+    EXPECT_TRUE(runs[0].Attributes.contains("style:b;"));
+    EXPECT_EQ(std::pair(runs[1].First, runs[1].Last), std::pair(qint64(10), qint64(12)));
+    EXPECT_TRUE(runs[1].Attributes.contains("color:0000FF;")) << runs[1].Attributes.toStdString();
+
+    const QString saved = QDir(qvtest::scratchDir()).filePath(QStringLiteral("rich.xls"));
+    f.SaveAs(saved);
+    QString out;
+    const QJsonDocument doc = qvtest::PythonJson(QStringLiteral(R"(
+import sys, json, os, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True, logfile=open(os.devnull, 'w'))
+s = b.sheet_by_index(0)
+runs = s.rich_text_runlist_map.get((0, 0), [])
+print(json.dumps([[at, b.font_list[font].weight, b.colour_map.get(b.font_list[font].colour_index)]
+                  for at, font in runs]))
+)"),
+                                                 {saved}, &out);
+    const QJsonArray got = doc.array();
+    ASSERT_FALSE(got.isEmpty()) << out.toStdString();
+    // From character 0 bold, from 9 red; black and not bold in between.
+    QJsonArray boldAt0, redAt9;
+    for (const QJsonValue &run : got) {
+        const QJsonArray r = run.toArray();
+        if (r[0].toInt() == 0)
+            boldAt0 = r;
+        if (r[0].toInt() == 9)
+            redAt9 = r;
+    }
+    ASSERT_FALSE(boldAt0.isEmpty()) << out.toStdString();
+    ASSERT_FALSE(redAt9.isEmpty()) << out.toStdString();
+    EXPECT_EQ(boldAt0[1].toInt(), 700) << doc.toJson().toStdString();
+    EXPECT_EQ(redAt9[1].toInt(), 400);
+    EXPECT_EQ(redAt9[2].toArray(), (QJsonArray{255, 0, 0}));
 }

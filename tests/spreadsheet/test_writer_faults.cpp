@@ -84,6 +84,55 @@ TEST(WriterFaults, AstralTextNeverSplitsASurrogatePair)
     EXPECT_EQ(rows[1].toArray()[0].toString(), QStringLiteral("x") + smileys);
 }
 
+// Half of a surrogate pair without its other half cannot be read back by
+// other programs (xlrd refused the whole workbook): cell values and
+// comments holding one are refused at their setters, naming the text and
+// the place, and the old value stays.
+TEST(WriterFaults, LoneSurrogatesAreRefusedAtTheSetters)
+{
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
+    XLSFile::TXLSFile f;
+    TCells *cells = cellsOf(f);
+    TCellRef cell = cells->GetCell(0, 0);
+    cell->SetValue(QStringLiteral("kept"));
+    XLSCellComment::TCellCommentRef note = f.Workbook()->Sheets()->GetSheet(0)->CellComments()->GetComment(0, 0);
+    note->SetText(QStringLiteral("note"));
+    const QString lone[] = {QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b"),
+                            QStringLiteral("a") + QChar(0xDE00), QString(QChar(0xDE00)) + QChar(0xD83D),
+                            QString(QChar(0xD83D))};
+    for (const QString &text : lone) {
+        const std::function<void()> setters[] = {
+            [&] { cell->SetValue(text); },
+            [&] { cells->SetCellValue(1, 0, text); },
+            [&] { note->SetText(text); },
+            [&] { note->SetAuthor(text); },
+            [&] { note->Assign(text, QStringLiteral("Ann"), QByteArray(), true); },
+        };
+        for (size_t i = 0; i < std::size(setters); ++i) {
+            try {
+                setters[i]();
+                ADD_FAILURE() << "setter " << i << " took " << text.size() << " units";
+            } catch (const XLSBase::EXLSError &e) {
+                EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_BADCELLVALUE) << i;
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("lone surrogate"))) << e.what();
+            }
+        }
+    }
+    EXPECT_EQ(cell->Value().toString(), QStringLiteral("kept"));
+    EXPECT_EQ(cells->FindCell(1, 0), nullptr);
+    EXPECT_EQ(note->Text(), QStringLiteral("note"));
+    // Whole pairs are taken and read back.
+    const QString smile = QString::fromUtf8("a\U0001F600b");
+    cells->SetCellValue(1, 0, smile);
+    note->SetAuthor(smile);
+    const QString path = scratch(QStringLiteral("pairs.xls"));
+    f.SaveAs(path);
+    QString out;
+    const QJsonArray rows = xlrdRows(path, &out).array();
+    ASSERT_EQ(rows.size(), 2) << out.toStdString();
+    EXPECT_EQ(rows[1].toArray()[0].toString(), smile);
+}
+
 TEST(WriterFaults, RowsAndColumnsPastTheSheetAreRefusedBeforeAnythingChanges)
 {
     XLSFile::TXLSFile f;
@@ -599,25 +648,58 @@ TEST(WriterFaults, SaveTargetsAndFailedWritesNameTheReason)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old");
     }
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    QString message;
-    try {
-        f.SaveAs(target);
-    } catch (const XLSBase::EXLSError &e) {
-        message = e.Message();
-    }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::signal(SIGXFSZ, oldSignal);
-    EXPECT_TRUE(message.contains(QString::fromLocal8Bit(std::strerror(EFBIG))) && message.contains(target))
-        << message.toStdString();
+    // Runs save under a file size limit of 64 KB; its error message.
+    auto underLimit = [](const std::function<void()> &save) {
+        struct rlimit saved {};
+        EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 64 * 1024;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString message;
+        try {
+            save();
+        } catch (const XLSBase::EXLSError &e) {
+            message = e.Message();
+        }
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        ::signal(SIGXFSZ, oldSignal);
+        return message;
+    };
+    const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+    QString message = underLimit([&] { f.SaveAs(target); });
+    EXPECT_TRUE(message.contains(tooLarge) && message.contains(target)) << message.toStdString();
     QFile old(target);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old"));
+    old.close();
+
+    // The text and HTML writers name the file and the system's reason too,
+    // and leave the old file as it was.
+    const std::function<void()> textSaves[] = {
+        [&] { s->SaveAsTXT(target, XLSBase::txtCSV); },
+        [&] { s->SaveAsTXT(target, XLSBase::txtTab); },
+        [&] { s->SaveAsHTML(target); },
+    };
+    for (const auto &save : textSaves) {
+        message = underLimit(save);
+        EXPECT_TRUE(message.contains(tooLarge) && message.contains(target)) << message.toStdString();
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("old"));
+        old.close();
+    }
+    // A stream on a full device: its name and "No space left on device".
+    QFile full(QStringLiteral("/dev/full"));
+    ASSERT_TRUE(full.open(QIODevice::WriteOnly));
+    message = QString();
+    try {
+        s->SaveToStreamAsTXT(&full, XLSBase::txtCSV);
+    } catch (const XLSBase::EXLSError &e) {
+        message = e.Message();
+    }
+    EXPECT_TRUE(message.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))) &&
+                message.contains(QStringLiteral("/dev/full")))
+        << message.toStdString();
 }
 
 // Values the format cannot hold are refused at their setters: a sheet name
