@@ -298,14 +298,9 @@ bool TMultiOutputGrid::PrintPages(int first, int last, bool selection_only)
             return false;
         }
     }
-    if (!painter.end() || printer.printerState() == QPrinter::Error)
-        return false;
-    // A PDF file that holds nothing was not written (a full disk, a device).
-    if (printer.outputFormat() == QPrinter::PdfFormat) {
-        const QFileInfo file(printer.outputFileName());
-        return file.isFile() && file.size() > 0;
-    }
-    return true;
+    // Ending the document hands the job over; the print system may still
+    // turn it down.
+    return painter.end() && JobWasTaken();
 }
 
 bool TMultiOutputGrid::PrintPagesReporting(int first, int last, bool selection_only)

@@ -1,6 +1,7 @@
 #include "Printutilities.h"
 
 #include "fixed_text.h"
+#include "qvprintsystem.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -37,6 +38,9 @@ struct TApplied {
     QPrinter::OutputFormat format = QPrinter::NativeFormat;
 };
 TApplied applied;
+
+// What the print system said of the last job when it turned it down.
+QString job_refusal;
 
 // Whether the system's printers looked absent when the printer was made
 // (the PDF file is then a fall-back, not the user's choice).
@@ -176,9 +180,26 @@ QString PrinterStateText()
     case QPrinter::Aborted: state = QStringLiteral("stopped"); break;
     case QPrinter::Error: state = QStringLiteral("in error"); break;
     }
-    if (p.printerState() == QPrinter::Error)
-        state += QStringLiteral(", the job was refused");
+    if (const QString refusal = qvplatform::PrintQueueRefusal(p.printerName()); !refusal.isEmpty())
+        state = refusal;
+    if (!job_refusal.isEmpty())
+        state += QStringLiteral(", the job was turned down: ") + job_refusal;
     return QStringLiteral("printer %1: %2").arg(p.printerName(), state);
+}
+
+bool JobWasTaken()
+{
+    QPrinter &p = CurrentPrinter();
+    job_refusal.clear();
+    if (p.printerState() == QPrinter::Error)
+        return false;
+    if (p.outputFormat() == QPrinter::PdfFormat) {
+        // A file that holds nothing was not written (a full disk, a device).
+        const QFileInfo file(p.outputFileName());
+        return file.isFile() && file.size() > 0;
+    }
+    job_refusal = qvplatform::LastPrintJobRefusal();
+    return job_refusal.isEmpty();
 }
 
 bool PrinterCanPrint()
@@ -186,8 +207,10 @@ bool PrinterCanPrint()
     QPrinter &p = CurrentPrinter();
     if (p.outputFormat() == QPrinter::PdfFormat)
         return !p.outputFileName().isEmpty();
+    job_refusal.clear();
     const QPrinterInfo info = QPrinterInfo::printerInfo(p.printerName());
-    return !info.isNull() && info.state() != QPrinter::Error && info.state() != QPrinter::Aborted;
+    return !info.isNull() && info.state() != QPrinter::Error && info.state() != QPrinter::Aborted &&
+           qvplatform::PrintQueueRefusal(p.printerName()).isEmpty();
 }
 
 QString FormattedWithDateStr(const QString &text)

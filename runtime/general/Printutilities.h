@@ -60,9 +60,14 @@ bool RefreshCurrentPrinter();
 // system's printers and its default (the rule of RefreshCurrentPrinter).
 QString PrinterToUse(bool pdf, bool pdfWasFallBack, const QString &current,
                      const QStringList &available, const QString &systemDefault);
-// Whether a job can go to the current printer now: it is listed and not
-// stopped or in error, or it is a PDF file with a name.
+// Whether a job can go to the current printer now: it is listed, not
+// stopped or in error and its queue takes jobs, or it is a PDF file with a
+// name.
 bool PrinterCanPrint();
+// After a job has ended: whether it was taken (the print system did not
+// turn it down; a PDF file holds the pages). PrinterStateText then says
+// what the print system answered.
+bool JobWasTaken();
 // The current printer and its state in words, for a report that printing
 // failed ("printer X: stopped", "PDF file F: could not be written").
 QString PrinterStateText();
