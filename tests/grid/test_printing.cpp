@@ -313,10 +313,17 @@ TEST(Print, EscStopsALongPrint)
     grid.ComputePageSizes();
     const int pages = grid.total_pages;
     ASSERT_GT(pages, 3);
+    QStringList told;
+    Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &, unsigned) {
+        told.append(text);
+        return 1;
+    };
     {
         TAtYield esc(30, [&] { QTest::keyClick(&grid, Qt::Key_Escape); });
-        EXPECT_FALSE(grid.PrintPages(0, pages - 1, false));
+        EXPECT_FALSE(grid.PrintPagesReporting(0, pages - 1, false));
     }
+    Mykpsmall::MsgDlgHook = nullptr;
+    EXPECT_EQ(told, QStringList{QStringLiteral("Printing stopped.")});
     ASSERT_FALSE(progress.isEmpty());
     EXPECT_LT(progress.last(), 100);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
