@@ -300,7 +300,7 @@ bool TMultiOutputGrid::PrintPages(int first, int last, bool selection_only)
     }
     // Ending the document hands the job over; the print system may still
     // turn it down.
-    return painter.end() && JobWasTaken();
+    return painter.end() && JobWasTaken(printer);
 }
 
 bool TMultiOutputGrid::PrintPagesReporting(int first, int last, bool selection_only)

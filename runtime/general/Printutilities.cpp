@@ -187,9 +187,8 @@ QString PrinterStateText()
     return QStringLiteral("printer %1: %2").arg(p.printerName(), state);
 }
 
-bool JobWasTaken()
+bool JobWasTaken(const QPrinter &p)
 {
-    QPrinter &p = CurrentPrinter();
     job_refusal.clear();
     if (p.printerState() == QPrinter::Error)
         return false;

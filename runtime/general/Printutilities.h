@@ -64,10 +64,10 @@ QString PrinterToUse(bool pdf, bool pdfWasFallBack, const QString &current,
 // stopped or in error and its queue takes jobs, or it is a PDF file with a
 // name.
 bool PrinterCanPrint();
-// After a job has ended: whether it was taken (the print system did not
-// turn it down; a PDF file holds the pages). PrinterStateText then says
-// what the print system answered.
-bool JobWasTaken();
+// After a job on printer has ended: whether it was taken (the print
+// system did not turn it down; a PDF file holds the pages).
+// PrinterStateText then says what the print system answered.
+bool JobWasTaken(const QPrinter &printer);
 // The current printer and its state in words, for a report that printing
 // failed ("printer X: stopped", "PDF file F: could not be written").
 QString PrinterStateText();
