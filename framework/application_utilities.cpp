@@ -214,6 +214,9 @@ void ReadLoggingState()
 
 void SetPrintHeader()
 {
+    // The shared page setup is the tool's own: every grid the tool makes
+    // prints with it (it reaches the printer as pages are computed).
+    Printutilities::GlobalPrinterSettings = VEDRIX5::GetPrinterSettings();
     // The print routines put the date where "<date>" stands.
     Printutilities::SetHeader(My_types::Tool_Name(tool()) + QStringLiteral(" <date>"));
     qApp->setProperty("HelpFile", VEDRIX5::GetHelpfilename());

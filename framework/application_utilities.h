@@ -55,7 +55,8 @@ void SetHelpFileForLanguage(int locale);
 void ApplyInterfaceTypefaceForLanguage();
 // keeping_log: logging on in the shared state and the log file exists.
 void ReadLoggingState();
-// The print header of the print routines: the tool's name and "<date>".
+// The page setup of the print routines: the shared one, with the tool's
+// name and "<date>" as its header.
 void SetPrintHeader();
 // "********** closing <tool>" when logging.
 void LogToolClosing();

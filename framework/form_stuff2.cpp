@@ -1,6 +1,7 @@
 #include "form_stuff2.h"
 
 #include "MultiPurposeDrawgridU.h"
+#include "Logging_utilities.h"
 #include "My_types_mini.h"
 #include "Mykpsmall.h"
 #include "QV5QuorvaneLemmatiser.h"
@@ -15,6 +16,11 @@ using MultiPurposeDrawgridU::TMultiOutputGrid;
 namespace {
 // List type and kind of display of a memo: the notes memo, or any other.
 constexpr quint8 NotesListType = 27, MemoListType = 26, MemoKindOfDisplay = 30;
+
+// The unit's end (the program's end) is noted in the log.
+struct TUnitEnd {
+    ~TUnitEnd() { Logging_utilities::LogIfKeeping(QStringLiteral("quit form_stuff2, ")); }
+} unitEnd;
 }  // namespace
 
 TToolWindowHolder::TToolWindowHolder(const QString &aName, QWidget *AControl,

@@ -32,6 +32,11 @@ constexpr quint16 HeldKinds =
 // The message and the number share the controller's message label: the
 // later one replaces a held earlier one.
 constexpr quint16 LabelKinds = (1u << pkMessage) | (1u << pkNumber);
+
+// The unit's end (the program's end) is noted in the log.
+struct TUnitEnd {
+    ~TUnitEnd() { Logging_utilities::LogIfKeeping(QStringLiteral("quit qvane_minimal_progress, ")); }
+} unitEnd;
 }  // namespace
 
 TProgressClass::TProgressClass()

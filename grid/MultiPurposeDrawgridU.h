@@ -379,8 +379,19 @@ public:
     // is printed (false: the user looks and prints again).
     bool KeepPrintingAfterDialog(const QString &printerBefore);
     // Prints pages first .. last (0-based) on the current printer (a PDF
-    // file when the printer's output is one); false when printing failed.
+    // file when the printer's output is one), titled with the list's name,
+    // showing progress (OnProgress) page by page; a stop (Esc, panic mode)
+    // ends the job after the page being printed. False when the job failed
+    // or was stopped. While it runs the preview's requests are refused.
     bool PrintPages(int first, int last, bool selection_only);
+    // PrintPages with the outcome told to the user when it did not print:
+    // "Printing failed" with the printer's state, or that it was stopped.
+    bool PrintPagesReporting(int first, int last, bool selection_only);
+    // The title of a print job: the list's file name, else its window's title.
+    QString PrintJobTitle();
+    // Room kept between a printed cell's text and its neighbours', on each
+    // side (screen pixels of the page), as the screen keeps between cells.
+    static constexpr int CellPadding = 2;
     void PrintPreview();
     void SetPageSettings(const Printer_units::print_settings_rec &settings,
                          TPrintSettingsChangedEvent changed);
@@ -447,6 +458,11 @@ private:
     void AppendCellToOutput(int ACol, int ARow);
     TPrintSettingsChangedEvent fPrintSettingsChanged;
     std::unique_ptr<NewPrintPreview::TFormPrintPreview> fPreview;
+    // Pages going to the printer or the preview: a second output (the
+    // preview asked for while a print yields) is refused.
+    Mykpsmall::TReentryFlag fPageOutput;
+    Mykpsmall::TReentryFlag fOfferingToPrint;  // the print dialog and its job
+    bool fPrintStopped = false;
     void HandleMessage(qvplatform::TMessage &msg);
     // A visible preview shows the page again after widths or heights change.
     void RefreshVisiblePreview();

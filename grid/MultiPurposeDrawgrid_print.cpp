@@ -13,6 +13,7 @@
 #include "qvane_messages.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPicture>
 #include <QPrintDialog>
@@ -75,6 +76,7 @@ int TMultiOutputGrid::fMeasureOneRowsPrintHeight(int row) const
 
 int TMultiOutputGrid::ComputePageSizes()
 {
+    ApplyPageSetup();
     page_starts_at_line.Clear();
     gauche = 0;
     droite = ColCount() - 1;
@@ -146,13 +148,16 @@ void TMultiOutputGrid::PrintOneRow(output_type target, bool with_numbers, int &y
                 last_col = c - 1;
                 break;
             }
+            // On paper no grid line parts the cells: the text keeps the
+            // padding the screen keeps, so neighbours never run together.
+            const QRect text = paged ? cell.adjusted(CellPadding, 0, -CellPadding, 0) : cell;
             if (dc) {
                 dc->save();
                 dc->setClipRect(cell);
-                DoDrawCell(c, row, cell);
+                DoDrawCell(c, row, text);
                 dc->restore();
             } else {
-                DoDrawCell(c, row, cell);
+                DoDrawCell(c, row, text);
             }
             x += cell.width();
         }
@@ -227,14 +232,44 @@ void TMultiOutputGrid::RecordPage(int p, QPainter *dc, bool selection_only)
     fCurrentCanvas = outer;
 }
 
+QString TMultiOutputGrid::PrintJobTitle()
+{
+    const QString file = OnGetFilename ? QFileInfo(OnGetFilename(this)).fileName() : QString();
+    if (!file.isEmpty())
+        return file;
+    const QString title = window()->windowTitle();
+    return title.isEmpty() ? QStringLiteral("Quorvane Tools") : title;
+}
+
 bool TMultiOutputGrid::PrintPages(int first, int last, bool selection_only)
 {
+    fPrintStopped = false;
+    Mykpsmall::TReentryGuard guard(fPageOutput);
+    if (!guard.entered())
+        return false;
     QPrinter &printer = CurrentPrinter();
-    ReadCurrentPrinterInfo(GlobalPrintInfo);
+    ApplyPageSetup();
+    if (!PrinterCanPrint())
+        return false;
+    // A print is new work: an old stop does not end it, a new one does.
+    Mykpsmall::panic_mode = Mykpsmall::pmRun;
+    // The preview waits until the pages are out; its requests meanwhile are refused.
+    const bool previewEnabled = !fPreview || fPreview->isEnabled();
+    if (fPreview)
+        fPreview->setEnabled(false);
     struct TBack {
         TMultiOutputGrid &g;
-        ~TBack() { g.foutputting = ot_screen; g.fVisibleCols.clear(); g.Invalidate(); }
-    } back{*this};
+        bool previewEnabled;
+        ~TBack()
+        {
+            g.foutputting = ot_screen;
+            g.fVisibleCols.clear();
+            if (g.fPreview)
+                g.fPreview->setEnabled(previewEnabled);
+            g.Invalidate();
+        }
+    } back{*this, previewEnabled};
+    printer.setDocName(PrintJobTitle());
     SetOutPutting(ot_printer);
     QPainter painter;
     if (!painter.begin(&printer))
@@ -248,16 +283,48 @@ bool TMultiOutputGrid::PrintPages(int first, int last, bool selection_only)
         painter.translate(-area.topLeft());
         RecordPage(p, &painter, selection_only);
         painter.restore();
-        if (p < last && !printer.newPage()) {
+        if (OnProgress)
+            OnProgress(this, int(qint64(p - first + 1) * 100 / (last - first + 1)));
+        if (p == last)
+            break;
+        if (Mykpsmall::panic_mode != Mykpsmall::pmRun) {
+            fPrintStopped = true;
+            printer.abort();
+            painter.end();
+            return false;
+        }
+        if (!printer.newPage()) {
             printer.abort();
             return false;
         }
     }
-    return painter.end();
+    // Ending the document hands the job over; the print system may still
+    // turn it down.
+    return painter.end() && JobWasTaken(printer);
+}
+
+bool TMultiOutputGrid::PrintPagesReporting(int first, int last, bool selection_only)
+{
+    if (PrintPages(first, last, selection_only))
+        return true;
+    if (fPageOutput.busy())
+        return false;  // another output is running; it reports for itself
+    const QString text = fPrintStopped ? QStringLiteral("Printing stopped.")
+                                       : QStringLiteral("Printing failed.\n") + PrinterStateText();
+    Mykpsmall::MyPMsgDlg(text, QStringLiteral("Quorvane Tools"),
+                         fPrintStopped ? Mykpsmall::MB_ICONEXCLAMATION : Mykpsmall::MB_ICONHAND);
+    return false;
 }
 
 void TMultiOutputGrid::OfferToPrint()
 {
+    Mykpsmall::TReentryGuard guard(fOfferingToPrint);
+    if (!guard.entered() || fPageOutput.busy())
+        return;
+    // A printer gone from the system (or printers back after a fall-back
+    // to a PDF file) is replaced before the dialog, so that the dialog's
+    // own choice is not taken for the user's.
+    RefreshCurrentPrinter();
     QPrinter &printer = CurrentPrinter();
     ComputePageSizes();
     bool selection = false;
@@ -298,9 +365,7 @@ void TMultiOutputGrid::OfferToPrint()
     }
     print_start_page = first;
     print_finish_page = last;
-    if (!PrintPages(first, last, selection))
-        Mykpsmall::MyPMsgDlg(QStringLiteral("Printing failed."), QStringLiteral("Quorvane Tools"),
-                             Mykpsmall::MB_ICONHAND);
+    PrintPagesReporting(first, last, selection);
     RefreshVisiblePreview();  // the printer chosen may have another page
 }
 
@@ -317,6 +382,9 @@ bool TMultiOutputGrid::KeepPrintingAfterDialog(const QString &printerBefore)
 
 void TMultiOutputGrid::PrintPreview()
 {
+    Mykpsmall::TReentryGuard guard(fPageOutput);
+    if (!guard.entered())
+        return;  // pages are going to the printer: the preview waits
     struct TBack {
         TMultiOutputGrid &g;
         ~TBack() { g.foutputting = ot_screen; g.fVisibleCols.clear(); }
@@ -362,6 +430,10 @@ void TMultiOutputGrid::GoToPage(int delta)
 void TMultiOutputGrid::WMUserPrintPreview(qvplatform::TMessage &msg)
 {
     msg.Result = 0;
+    // While pages are output (a print yields between rows) the preview's
+    // requests are refused: they would turn pages or reset the output.
+    if (fPageOutput.busy() || fOfferingToPrint.busy())
+        return;
     switch (msg.WParam) {
     case VK_NEXT_PAGE: GoToPage(1); PrintPreview(); break;
     case VK_PREVIOUS_PAGE: GoToPage(-1); PrintPreview(); break;

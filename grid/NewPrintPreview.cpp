@@ -89,7 +89,11 @@ TFormPrintPreview::TFormPrintPreview(MultiPurposeDrawgridU::TMultiOutputGrid *AG
         ComboBoxZoom->addItem(QString::number(z) + u'%');
     ComboBoxZoom->setEditText(QString::number(print_preview_zoom_percent) + u'%');
     ToolBar1->addWidget(ComboBoxZoom);
+    // A zoom chosen from the list, or typed and entered (a typed value the
+    // list does not hold yet is entered through the box's own edit).
     connect(ComboBoxZoom, &QComboBox::textActivated, this, [this](const QString &t) { ZoomTyped(t); });
+    connect(ComboBoxZoom->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { ZoomTyped(ComboBoxZoom->currentText()); });
 
     auto *body = new QHBoxLayout;
     layout->addLayout(body, 1);

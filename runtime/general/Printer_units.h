@@ -31,6 +31,19 @@ static_assert(offsetof(print_settings_rec, units) == 344);
 
 #pragma pack(pop)
 
+// The page setup of a fresh start, the one set of defaults: the shared
+// state starts with it and so does every grid of a program without one.
+// Header and footer lines printed, margins of one inch all round.
+inline print_settings_rec DefaultPrintSettings()
+{
+    print_settings_rec s{};
+    s.header_wanted = 1;
+    s.footer_wanted = 1;
+    s.left_margin = s.right_margin = s.top_margin = s.bottom_margin = 1.0f;
+    s.units = 0;
+    return s;
+}
+
 // A length converted between units (0 inches, 1 centimetres, 2 pixels of a
 // screen with pixelsPerInch).
 inline double PrintMarginValue(quint8 oldUnits, quint8 newUnits, double value, int pixelsPerInch)

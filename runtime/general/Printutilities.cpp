@@ -1,8 +1,10 @@
 #include "Printutilities.h"
 
 #include "fixed_text.h"
+#include "qvprintsystem.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
@@ -11,22 +13,12 @@
 #include <QPrinterInfo>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace Printutilities {
 
 namespace {
-
-print_settings_rec DefaultSettings()
-{
-    print_settings_rec s{};
-    s.header_wanted = 1;
-    s.footer_wanted = 1;
-    fixed_text::Write(s.footer_text, 81, QStringLiteral("<page number>"));
-    s.left_margin = s.right_margin = s.top_margin = s.bottom_margin = 2.0f;
-    s.units = 1;
-    return s;
-}
 
 double ToMillimetres(float value, quint8 units)
 {
@@ -37,9 +29,25 @@ double ToMillimetres(float value, quint8 units)
     }
 }
 
-void ApplyToPrinter()
+// What was last put onto the printer: the settings and the printer they
+// went to. A printer replaced or chosen anew gets them again.
+struct TApplied {
+    bool valid = false;
+    print_settings_rec settings{};
+    QString printer;
+    QPrinter::OutputFormat format = QPrinter::NativeFormat;
+};
+TApplied applied;
+
+// What the print system said of the last job when it turned it down.
+QString job_refusal;
+
+// Whether the system's printers looked absent when the printer was made
+// (the PDF file is then a fall-back, not the user's choice).
+bool pdf_fall_back = false;
+
+void ApplyTo(QPrinter &p)
 {
-    QPrinter &p = CurrentPrinter();
     const print_settings_rec &s = GlobalPrinterSettings;
     p.setPageOrientation(s.orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
     const QMarginsF wanted(ToMillimetres(s.left_margin, s.units), ToMillimetres(s.top_margin, s.units),
@@ -55,12 +63,18 @@ void ApplyToPrinter()
                                 std::max(wanted.right(), least.right()),
                                 std::max(wanted.bottom(), least.bottom())));
     p.setPageLayout(layout);
+    applied = {true, s, p.printerName(), p.outputFormat()};
+}
+
+void ApplyToPrinter()
+{
+    ApplyTo(CurrentPrinter());
     ReadCurrentPrinterInfo(GlobalPrintInfo);
 }
 
 }  // namespace
 
-print_settings_rec GlobalPrinterSettings = DefaultSettings();
+print_settings_rec GlobalPrinterSettings = Printer_units::DefaultPrintSettings();
 TPrintInfo GlobalPrintInfo;
 double PrintToScreenRatioX = 1;
 double PrintToScreenRatioY = 1;
@@ -79,12 +93,123 @@ QPrinter &CurrentPrinter()
     static std::unique_ptr<QPrinter> printer;
     if (!printer) {
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        if (!PrinterInstalled()) {
+        pdf_fall_back = !PrinterInstalled();
+        if (pdf_fall_back) {
             printer->setOutputFormat(QPrinter::PdfFormat);
             printer->setPageSize(LocaleDefaultPageSize());
         }
+        // The page setup holds from the first page on.
+        ApplyTo(*printer);
+    } else if (printer->printerState() == QPrinter::Error ||
+               printer->printerState() == QPrinter::Aborted) {
+        // A job that failed or was stopped leaves the printer refusing the
+        // next one: a new printer takes over the old one's choices.
+        auto fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        fresh->setOutputFormat(printer->outputFormat());
+        if (printer->outputFormat() == QPrinter::NativeFormat)
+            fresh->setPrinterName(printer->printerName());
+        fresh->setOutputFileName(printer->outputFileName());
+        fresh->setPageLayout(printer->pageLayout());
+        printer = std::move(fresh);
     }
     return *printer;
+}
+
+void ApplyPageSetup()
+{
+    QPrinter &p = CurrentPrinter();
+    if (!applied.valid || applied.printer != p.printerName() || applied.format != p.outputFormat() ||
+        std::memcmp(&applied.settings, &GlobalPrinterSettings, sizeof(print_settings_rec)) != 0)
+        ApplyTo(p);
+    ReadCurrentPrinterInfo(GlobalPrintInfo);
+}
+
+QString PrinterToUse(bool pdf, bool pdfWasFallBack, const QString &current,
+                     const QStringList &available, const QString &systemDefault)
+{
+    if (available.isEmpty())
+        return QString();
+    if (pdf && !pdfWasFallBack)
+        return QString();
+    if (!pdf && available.contains(current))
+        return current;
+    return available.contains(systemDefault) ? systemDefault : available.first();
+}
+
+bool RefreshCurrentPrinter()
+{
+    QPrinter &p = CurrentPrinter();
+    const bool pdf = p.outputFormat() == QPrinter::PdfFormat;
+    const QString use = PrinterToUse(pdf, pdf_fall_back, p.printerName(),
+                                     QPrinterInfo::availablePrinterNames(),
+                                     QPrinterInfo::defaultPrinterName());
+    if (use.isEmpty() ? pdf : (!pdf && use == p.printerName()))
+        return false;
+    if (use.isEmpty()) {
+        // The printer has gone and none is left: a PDF file, as at a start without one.
+        p.setOutputFormat(QPrinter::PdfFormat);
+        pdf_fall_back = true;
+    } else {
+        p.setOutputFormat(QPrinter::NativeFormat);
+        p.setPrinterName(use);
+        pdf_fall_back = false;
+    }
+    ApplyTo(p);
+    ReadCurrentPrinterInfo(GlobalPrintInfo);
+    return true;
+}
+
+QString PrinterStateText()
+{
+    QPrinter &p = CurrentPrinter();
+    if (p.outputFormat() == QPrinter::PdfFormat) {
+        const QFileInfo file(p.outputFileName());
+        if (p.outputFileName().isEmpty())
+            return QStringLiteral("PDF file: no file name");
+        if (!file.isFile() || file.size() == 0)
+            return QStringLiteral("PDF file %1: could not be written").arg(p.outputFileName());
+        return QStringLiteral("PDF file %1").arg(p.outputFileName());
+    }
+    const QPrinterInfo info = QPrinterInfo::printerInfo(p.printerName());
+    if (info.isNull())
+        return QStringLiteral("printer %1: not available").arg(p.printerName());
+    QString state;
+    switch (info.state()) {
+    case QPrinter::Idle: state = QStringLiteral("idle"); break;
+    case QPrinter::Active: state = QStringLiteral("printing"); break;
+    case QPrinter::Aborted: state = QStringLiteral("stopped"); break;
+    case QPrinter::Error: state = QStringLiteral("in error"); break;
+    }
+    if (const QString refusal = qvplatform::PrintQueueRefusal(p.printerName()); !refusal.isEmpty())
+        state = refusal;
+    if (!job_refusal.isEmpty())
+        state += QStringLiteral(", the job was turned down: ") + job_refusal;
+    return QStringLiteral("printer %1: %2").arg(p.printerName(), state);
+}
+
+bool JobWasTaken(const QPrinter &p)
+{
+    job_refusal.clear();
+    if (p.printerState() == QPrinter::Error)
+        return false;
+    if (p.outputFormat() == QPrinter::PdfFormat) {
+        // A file that holds nothing was not written (a full disk, a device).
+        const QFileInfo file(p.outputFileName());
+        return file.isFile() && file.size() > 0;
+    }
+    job_refusal = qvplatform::LastPrintJobRefusal();
+    return job_refusal.isEmpty();
+}
+
+bool PrinterCanPrint()
+{
+    QPrinter &p = CurrentPrinter();
+    if (p.outputFormat() == QPrinter::PdfFormat)
+        return !p.outputFileName().isEmpty();
+    job_refusal.clear();
+    const QPrinterInfo info = QPrinterInfo::printerInfo(p.printerName());
+    return !info.isNull() && info.state() != QPrinter::Error && info.state() != QPrinter::Aborted &&
+           qvplatform::PrintQueueRefusal(p.printerName()).isEmpty();
 }
 
 QString FormattedWithDateStr(const QString &text)

@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 class QPageSize;
 class QPainter;
@@ -45,6 +46,31 @@ constexpr int ScreenPixelsPerInch = 96;
 QPrinter &CurrentPrinter();
 // Whether the system lists any printer; without one CurrentPrinter writes PDF.
 bool PrinterInstalled();
+// Puts the page setup (orientation and margins) onto the current printer
+// when it changed since it was last put there, or when the printer did, and
+// reads the printer information. Called as pages are computed or printed,
+// so a setup assigned whole (as the shared settings are) holds too.
+void ApplyPageSetup();
+// Points the current printer at one that can print when its own has gone
+// from the system, or at the system's default printer when printers came
+// back after a fall-back to a PDF file (a PDF file the user chose stays);
+// true when it changed. The page setup is applied to the new one.
+bool RefreshCurrentPrinter();
+// The printer to use ("" for a PDF file) for the current one, given the
+// system's printers and its default (the rule of RefreshCurrentPrinter).
+QString PrinterToUse(bool pdf, bool pdfWasFallBack, const QString &current,
+                     const QStringList &available, const QString &systemDefault);
+// Whether a job can go to the current printer now: it is listed, not
+// stopped or in error and its queue takes jobs, or it is a PDF file with a
+// name.
+bool PrinterCanPrint();
+// After a job on printer has ended: whether it was taken (the print
+// system did not turn it down; a PDF file holds the pages).
+// PrinterStateText then says what the print system answered.
+bool JobWasTaken(const QPrinter &printer);
+// The current printer and its state in words, for a report that printing
+// failed ("printer X: stopped", "PDF file F: could not be written").
+QString PrinterStateText();
 // The page size of the user's locale (Letter or A4), for when no printer
 // says what its paper is.
 QPageSize LocaleDefaultPageSize();

@@ -560,10 +560,7 @@ void setDefaultsLocked(State &s)
     fixed_text::Write(lang.language_name, int(std::size(lang.language_name)),
                       QStringLiteral("English"));
 
-    Printer_units::print_settings_rec &print = s.GetPrinterSettings_v;
-    print.header_wanted = 1;
-    print.footer_wanted = 1;
-    print.left_margin = print.right_margin = print.top_margin = print.bottom_margin = 1.0f;
+    s.GetPrinterSettings_v = Printer_units::DefaultPrintSettings();
 
     std::memset(&s.concSave, 0, sizeof(s.concSave));
     std::memset(&s.keywordsSettings, 0, sizeof(s.keywordsSettings));

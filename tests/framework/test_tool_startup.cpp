@@ -153,8 +153,26 @@ TEST_F(ToolStartup, MenuTagsAndLogging)
     EXPECT_TRUE(f.readAll().contains("********** closing GlyphTally"));
     Logging_utilities::keeping_log = false;
 
-    // The print routines' header is the tool's name and the date.
+    // The print routines take the shared page setup, with the tool's name
+    // and the date as the header.
+    Printer_units::print_settings_rec shared = VEDRIX5::GetPrinterSettings();
+    shared.units = 1;
+    shared.left_margin = 3.5f;
+    shared.bottom_margin = 0.5f;
+    shared.orientation = 1;
+    shared.monochrome = 1;
+    shared.header_wanted = 0;
+    fixed_text::Write(shared.footer_text, 81, QStringLiteral("p. <page number>"));
+    VEDRIX5::SetPrinterSettings(shared);
     Printutilities::SetHeader(QStringLiteral("old"));
     SetPrintHeader();
     EXPECT_EQ(Printutilities::Header(), QStringLiteral("GlyphTally <date>"));
+    const Printer_units::print_settings_rec &used = Printutilities::GlobalPrinterSettings;
+    EXPECT_EQ(used.units, 1);
+    EXPECT_FLOAT_EQ(used.left_margin, 3.5f);
+    EXPECT_FLOAT_EQ(used.bottom_margin, 0.5f);
+    EXPECT_EQ(used.orientation, 1);
+    EXPECT_EQ(used.monochrome, 1);
+    EXPECT_EQ(used.header_wanted, 0);
+    EXPECT_EQ(Printutilities::Footer(), QStringLiteral("p. <page number>"));
 }

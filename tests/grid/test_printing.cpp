@@ -2,6 +2,7 @@
 // judged by pdfinfo and pdftotext, and the page preview.
 
 #include "helper_owner.h"
+#include "helper_pdf.h"
 
 #include "NewPrintPreview.h"
 #include "Printutilities.h"
@@ -15,9 +16,13 @@
 #include <QFile>
 #include <QLocale>
 #include <QPrinter>
+#include <QLineEdit>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace MultiPurposeDrawgridU;
 using namespace Wdef;
@@ -53,6 +58,47 @@ QString ToPdf(const QString &name)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     return pdf;
+}
+
+// Runs action at the n-th pass of the program's yield (every pass runs, the
+// throttle reset), as a user's click would arrive while work yields.
+struct TAtYield {
+    Mykpsmall::TYieldProc saved = Mykpsmall::AYieldProcessProc;
+    int passes = 0;
+    TAtYield(int n, std::function<void()> action)
+    {
+        Mykpsmall::AYieldProcessProc = [this, n, action] {
+            if (++passes == n)
+                action();
+            QApplication::processEvents();
+            Mykpsmall::ResetYieldThrottle();
+        };
+        Mykpsmall::ResetYieldThrottle();
+    }
+    ~TAtYield()
+    {
+        Mykpsmall::AYieldProcessProc = saved;
+        Mykpsmall::panic_mode = Mykpsmall::pmRun;
+    }
+};
+
+NewPrintPreview::TFormPrintPreview *OpenPreview()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = dynamic_cast<NewPrintPreview::TFormPrintPreview *>(w); p && p->isVisible())
+            return p;
+    return nullptr;
+}
+
+// The left edge of the search words of the key-word-in-context lines (each
+// line's "KEY" starts at the column's centre) on each page, in points.
+std::map<int, double> LineColumnLeft(const QList<TPdfWord> &words)
+{
+    std::map<int, double> left;
+    for (const TPdfWord &w : words)
+        if (w.text == QStringLiteral("KEY") && (!left.count(w.page) || w.xMin < left[w.page]))
+            left[w.page] = w.xMin;
+    return left;
 }
 
 void PageSetup(const QString &header, const QString &footer)
@@ -182,13 +228,20 @@ TEST(Preview, PagesAndZoom)
     preview->ToolButtonPortrait->click();
     EXPECT_EQ(Printutilities::GlobalPrinterSettings.orientation, 0);
 
-    preview->ZoomTyped(QStringLiteral("7 5 %"));
+    // Typed into the box as a user does, blanks and all.
+    auto type = [&](const QString &text) {
+        preview->ComboBoxZoom->lineEdit()->clear();
+        QTest::keyClicks(preview->ComboBoxZoom->lineEdit(), text);
+        QTest::keyClick(preview->ComboBoxZoom->lineEdit(), Qt::Key_Return);
+    };
+    type(QStringLiteral("7 5 %"));
     EXPECT_EQ(NewPrintPreview::print_preview_zoom_percent, 75);
     const int at = preview->ComboBoxZoom->findText(QStringLiteral("75%"));
     ASSERT_GT(at, 0);
     EXPECT_EQ(preview->ComboBoxZoom->itemText(at - 1), QStringLiteral("70%"));
     EXPECT_EQ(preview->ComboBoxZoom->itemText(at + 1), QStringLiteral("80%"));
-    preview->ZoomTyped(QStringLiteral("999"));
+    type(QStringLiteral("999"));
+    EXPECT_EQ(NewPrintPreview::print_preview_zoom_percent, 999);
     EXPECT_EQ(preview->ComboBoxZoom->findText(QStringLiteral("999%")), -1)
         << "a number above every entry is not added";
 }
@@ -209,4 +262,164 @@ TEST(Preview, AnotherPrinterChosenInTheDialogPrintsNothing)
     EXPECT_EQ(previews, 2);
     EXPECT_TRUE(grid.KeepPrintingAfterDialog(printer));
     EXPECT_EQ(previews, 2);
+}
+
+// The preview used while a long print yields: its page turns wait, and
+// every printed page keeps the printer's layout.
+TEST(Print, PreviewUsedDuringAPrintLeavesThePrintAlone)
+{
+    TMultiOutputGrid grid;
+    TSyntheticOwner owner(grid, 400);
+    ShowGrid(grid);
+    PageSetup(QString(), QString());
+    grid.PrintPreview();
+    NewPrintPreview::TFormPrintPreview *preview = OpenPreview();
+    ASSERT_NE(preview, nullptr);
+    const QString pdf = ToPdf(QStringLiteral("while_previewing.pdf"));
+    grid.ComputePageSizes();
+    const int pages = grid.total_pages;
+    ASSERT_GT(pages, 3);
+    const int pageBefore = grid.current_page;
+    {
+        TAtYield click(40, [&] {
+            preview->ToolButtonNextPage->click();
+            qvplatform::TMessage next{qvane_messages::WM_GRID_PRINT_PREVIEW, 256, 0, 0};
+            grid.WMUserPrintPreview(next);  // one already on its way
+        });
+        ASSERT_TRUE(grid.PrintPages(0, pages - 1, false));
+        EXPECT_GE(click.passes, 40);
+    }
+    const std::map<int, double> left = LineColumnLeft(PdfWords(pdf));
+    ASSERT_EQ(int(left.size()), pages);
+    for (const auto &[page, x] : left)
+        EXPECT_NEAR(x, left.at(1), 0.5) << "page " << page;
+    EXPECT_EQ(grid.Output(), ot_screen);
+    EXPECT_EQ(grid.current_page, pageBefore) << "the page turn was refused";
+    EXPECT_TRUE(preview->isEnabled());
+}
+
+// Esc during a long print ends it at the end of a page; progress is shown
+// page by page, and the user is told the print stopped.
+TEST(Print, EscStopsALongPrint)
+{
+    TMultiOutputGrid grid;
+    TSyntheticOwner owner(grid, 400);
+    ShowGrid(grid);
+    PageSetup(QString(), QString());
+    const QString pdf = ToPdf(QStringLiteral("stopped.pdf"));
+    QList<int> progress;
+    grid.OnProgress = [&](TMultiOutputGrid *, int percent) { progress.append(percent); };
+    Mykpsmall::panic_mode = Mykpsmall::pmStopAsap;  // left over from earlier work
+    grid.ComputePageSizes();
+    const int pages = grid.total_pages;
+    ASSERT_GT(pages, 3);
+    QStringList told;
+    Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &, unsigned) {
+        told.append(text);
+        return 1;
+    };
+    {
+        TAtYield esc(30, [&] { QTest::keyClick(&grid, Qt::Key_Escape); });
+        EXPECT_FALSE(grid.PrintPagesReporting(0, pages - 1, false));
+    }
+    Mykpsmall::MsgDlgHook = nullptr;
+    EXPECT_EQ(told, QStringList{QStringLiteral("Printing stopped.")});
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_LT(progress.last(), 100);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(grid.Output(), ot_screen);
+}
+
+// A print whose job cannot be made says so, with the printer's state.
+TEST(Print, FailureIsReportedWithThePrintersState)
+{
+    TMultiOutputGrid grid;
+    TSyntheticOwner owner(grid, 150);
+    ShowGrid(grid);
+    QStringList told;
+    Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &, unsigned) {
+        told.append(text);
+        return 1;
+    };
+    const QStringList files{QStringLiteral("/dev/full"),  // takes the bytes, keeps none
+                            qvtest::scratchDir() + QStringLiteral("/no such folder/x.pdf")};
+    for (const QString &file : files) {
+        told.clear();
+        QPrinter &printer = Printutilities::CurrentPrinter();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        grid.ComputePageSizes();
+        EXPECT_FALSE(grid.PrintPages(0, 0, false)) << qPrintable(file);
+        grid.PrintPagesReporting(0, 0, false);
+        ASSERT_EQ(told.size(), 1) << qPrintable(file);
+        EXPECT_TRUE(told[0].startsWith(QStringLiteral("Printing failed"))) << qPrintable(told[0]);
+        EXPECT_TRUE(told[0].contains(file)) << qPrintable(told[0]);
+    }
+    Mykpsmall::MsgDlgHook = nullptr;
+    // The next print, to a file that can be written, prints.
+    const QString pdf = ToPdf(QStringLiteral("after_failure.pdf"));
+    EXPECT_TRUE(grid.PrintPages(0, 0, false));
+    EXPECT_EQ(PdfPageCount(pdf), 1);
+}
+
+// Which printer Print uses when the system's printers changed meanwhile.
+TEST(Print, PrinterFollowsTheSystemsPrinters)
+{
+    const QStringList ab{QStringLiteral("A"), QStringLiteral("B")}, bc{QStringLiteral("B"), QStringLiteral("C")};
+    const struct {
+        bool pdf, fallBack;
+        const char *current;
+        QStringList available;
+        const char *systemDefault, *expected;
+    } cases[] = {
+        {false, false, "A", ab, "B", "A"},  // still there: kept
+        {false, false, "A", bc, "C", "C"},  // removed: the default
+        {false, false, "A", bc, "", "B"},   // removed, no default: the first
+        {false, false, "A", {}, "", ""},    // none left: a PDF file
+        {true, true, "", bc, "C", "C"},     // back after a fall-back to PDF
+        {true, false, "", bc, "C", ""},     // a PDF file the user chose stays
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Printutilities::PrinterToUse(c.pdf, c.fallBack, QString::fromLatin1(c.current), c.available,
+                                               QString::fromLatin1(c.systemDefault)),
+                  QString::fromLatin1(c.expected))
+            << c.current << " " << qPrintable(c.available.join(u','));
+}
+
+// Neighbouring printed cells keep the screen's padding between them: a row
+// number and the word after it, a number and the line after it, stay apart.
+TEST(Print, ColumnsDoNotRunIntoEachOther)
+{
+    TMultiOutputGrid grid;
+    TSyntheticOwner owner(grid, 60);
+    ShowGrid(grid);
+    PageSetup(QString(), QString());
+    const QString pdf = ToPdf(QStringLiteral("columns.pdf"));
+    grid.ComputePageSizes();
+    ASSERT_TRUE(grid.PrintPages(0, 0, false));
+    const QList<TPdfWord> words = PdfWords(pdf);
+    const double least = 2 * TMultiOutputGrid::CellPadding * 72.0 / 96 - 0.3;
+    int pairs = 0;
+    for (int i = 0; i + 1 < words.size(); ++i) {
+        const TPdfWord &a = words[i], &b = words[i + 1];
+        EXPECT_FALSE(QRegularExpression(QStringLiteral("\\dword|\\dleft")).match(a.text).hasMatch()) << qPrintable(a.text);
+        if (b.text == QStringLiteral("word") + a.text) {
+            ++pairs;
+            EXPECT_GE(b.xMin - a.xMax, least) << qPrintable(a.text);
+        }
+    }
+    EXPECT_GT(pairs, 10);
+}
+
+// The print job carries the list's name.
+TEST(Print, JobIsTitledWithTheList)
+{
+    TMultiOutputGrid grid;
+    TSyntheticOwner owner(grid, 20);
+    ShowGrid(grid);
+    grid.OnGetFilename = [](TMultiOutputGrid *) { return QStringLiteral("/lists/forest words.lst"); };
+    const QString pdf = ToPdf(QStringLiteral("titled.pdf"));
+    grid.ComputePageSizes();
+    ASSERT_TRUE(grid.PrintPages(0, 0, false));
+    EXPECT_EQ(PdfTitle(pdf), QStringLiteral("forest words.lst"));
 }

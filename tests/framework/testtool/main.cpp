@@ -18,6 +18,7 @@
 //     window, or to the controller when the sender gave no window;
 //   - each numeric argument N (other than 1720) is posted to the controller
 //     as command N once the window is registered.
+// It logs as the shared state says, as every tool does.
 // When QV_TESTTOOL_ARGS_FILE is set, its arguments are written there, one per
 // line, before anything else; when QV_TESTTOOL_ARGS_DIR is set, to the file
 // "<pid>.args" in that folder (so that several tools keep theirs apart).
@@ -26,6 +27,7 @@
 #include "QV5QuorvaneLemmatiser.h"
 #include "Mykpsmall.h"
 #include "VEDRIX5.h"
+#include "application_utilities.h"
 #include "qvane_minimal.h"
 #include "qvane_minimal_progress.h"
 #include "tool_command_dispatcher.h"
@@ -83,6 +85,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(VEDRIX5::LastError()));
         return 2;
     }
+    application_utilities::ReadLoggingState();
     QObject window;
     own_main_window = qvplatform::RegisterWindow(&window, [&](TMessage &m) {
         if (m.Msg != WM_TOOL_COMMAND)
