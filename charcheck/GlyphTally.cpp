@@ -334,6 +334,7 @@ void TForm1::FormCreate()
     application_utilities::ToolStartupHookup(nullptr, [this] { LanguageSwitched(); }, this, {});
     application_utilities::SetPrintHeader();
     minimal_form_stuff::ForceAllFonts(VEDRIX5::GetTextSettings()->current_language.font);
+    minimal_form_stuff::KeepEveryWindowOnScreen();
     if (tool_data_module::TDataModule2 *dm = tool_data_module::DataModule2()) {
         setContextMenuPolicy(Qt::CustomContextMenu);
         connect(this, &QWidget::customContextMenuRequested, this,
