@@ -61,6 +61,50 @@ QString rs(const char *name, const char *builtIn)
 
 quint64 countOf(const QListWidgetItem *item) { return item->data(kCountRole).toULongLong(); }
 
+// The longest line the Source Text page shows. The text layout of a line
+// costs more than its length: a million characters without a blank or a
+// line break kept the window from answering for 16 s.
+constexpr qsizetype kShownLineLength = 1000;
+
+bool endsLine(QChar c) { return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator; }
+
+// The text as the Source Text page shows it: a line longer than
+// kShownLineLength is cut after its last blank in the second half of that
+// length, else at the length itself, never inside a surrogate pair or before
+// a combining mark. Shorter lines stay as they are.
+QString shownInLines(const QString &text)
+{
+    const qsizetype n = text.size();
+    QString out;
+    out.reserve(n + n / kShownLineLength + 1);
+    qsizetype start = 0;
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && end - start < kShownLineLength && !endsLine(text[end]))
+            ++end;
+        if (end == n || endsLine(text[end])) {
+            const qsizetype next = std::min(n, end + 1);
+            out += QStringView(text).mid(start, next - start);
+            start = next;
+            continue;
+        }
+        qsizetype cut = end;
+        for (qsizetype k = end; k > start + kShownLineLength / 2; --k)
+            if (text[k - 1].isSpace()) {
+                cut = k;
+                break;
+            }
+        if (cut == end) {
+            while (cut > start + 1 && (text[cut].isLowSurrogate() || text[cut].isMark()))
+                --cut;
+        }
+        out += QStringView(text).mid(start, cut - start);
+        out += u'\n';
+        start = cut;
+    }
+    return out;
+}
+
 // A code row's text: the code and a blank padded to 4 characters, then
 // the character or its name. A lone surrogate shows its code only.
 QString rowText(int code)
@@ -290,6 +334,7 @@ void TForm1::FormCreate()
     application_utilities::ToolStartupHookup(nullptr, [this] { LanguageSwitched(); }, this, {});
     application_utilities::SetPrintHeader();
     minimal_form_stuff::ForceAllFonts(VEDRIX5::GetTextSettings()->current_language.font);
+    minimal_form_stuff::KeepEveryWindowOnScreen();
     if (tool_data_module::TDataModule2 *dm = tool_data_module::DataModule2()) {
         setContextMenuPolicy(Qt::CustomContextMenu);
         connect(this, &QWidget::customContextMenuRequested, this,
@@ -594,7 +639,7 @@ void TForm1::showResults()
 {
     analysed_ = true;
     LMDListBox1->clear();
-    Memo->setPlainText(last_text);
+    Memo->setPlainText(shownInLines(last_text));
     total_characters = counts_->Total();
 
     const QString ansi = rs("_QVAnsi", "Ansi"), unicode = rs("_QVUnicode", "Unicode"),

@@ -722,6 +722,8 @@ void TFormChooseTexts::ShowFolder(const QString &f)
                    ShellSortColumn, true);
     fListingShell = false;
     fShellModel->endResetModel();
+    // The Name column as wide as the names it shows (at least its heading).
+    ListView_Shell->resizeColumnToContents(0);
     ListView_Shell->clearSelection();
     const qsizetype files = FListOfAFolder.Count() - FListOfAFolder.folders;
     StatusPanels[0]->setText(files == 1 ? GR::_QV1Text : GR::_QVNmanyFiles.arg(Wingenok::IntToDecStr(files)));

@@ -251,8 +251,10 @@ int TCharactersTab::ListBoxOneCharMeasureItem() const
 
 void TCharactersTab::ListBoxOneCharDrawItem(QPainter *painter, const QRect &rect)
 {
-    painter->fillRect(rect, Qt::white);
-    painter->setPen(Qt::black);
+    // The field colours of the desktop palette, as the character grid beside it.
+    const QPalette &pal = ListBoxOneChar->palette();
+    painter->fillRect(rect, pal.color(QPalette::Base));
+    painter->setPen(pal.color(QPalette::Text));
     painter->drawText(rect, Qt::AlignCenter, CodePointToString(VEDRIX5::GetTempOne32char()));
 }
 

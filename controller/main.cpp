@@ -18,6 +18,7 @@
 #include "controller_startup.h"
 #include "exception_handling_unit.h"
 #include "media_downloads.h"
+#include "minimal_form_stuff.h"
 #include "qvane_Splash.h"
 #include "qv_application.h"
 #include "qvane_minimal.h"
@@ -115,6 +116,7 @@ int main(int argc, char **argv)
     splash->show();
 
     new tool_data_module::TDataModule2(&app);
+    minimal_form_stuff::KeepEveryWindowOnScreen();
     qvane_Splash::SplashLine(QStringLiteral("Main form"));
     auto form = std::make_unique<ShellMainNewest::TFormMain>();
     qvane_Splash::SplashLine(QStringLiteral("Settings"));

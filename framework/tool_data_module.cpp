@@ -12,6 +12,8 @@
 #include <QMenuBar>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace tool_data_module {
 
 bool localizer_present = false;
@@ -132,6 +134,10 @@ const MenuEntry kItems[] = {
     {mHelp, "ContextHelp1", "Context Help", 103, "F1"},
 };
 
+// The items that switch something on or off and show whether it is on:
+// Uniform plot, Status bar and Main Toolbar.
+const int kOnOffTags[] = {55, 80, 81};
+
 }  // namespace
 
 TDataModule2::TDataModule2(QObject *parent) : QObject(parent)
@@ -153,6 +159,8 @@ TDataModule2::TDataModule2(QObject *parent) : QObject(parent)
         QAction *a = (*tops[e.top])->addAction(QString::fromLatin1(e.caption));
         a->setObjectName(QString::fromLatin1(e.name));
         SetMenuItemTag(a, e.tag);
+        a->setCheckable(std::find(std::begin(kOnOffTags), std::end(kOnOffTags), e.tag) !=
+                        std::end(kOnOffTags));
         if (*e.shortcut)
             a->setShortcut(TextToShortCut(QString::fromLatin1(e.shortcut)));
     }

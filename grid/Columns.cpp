@@ -30,6 +30,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -211,8 +212,9 @@ TFormColumns::TFormColumns(MultiPurposeDrawgridU::TMultiOutputGrid *AOwner,
     setObjectName(QStringLiteral("FormColumns"));
     setWindowTitle(QStringLiteral("Columns: Layout & Format"));
     auto *main = new QVBoxLayout(this);
-    PageControl1 = Named(new QTabWidget(this), "PageControl1");
-    main->addWidget(PageControl1);
+    PageControl1 = Named(new QTabWidget, "PageControl1");
+    // On a screen lower than the pages, the pages scroll.
+    main->addWidget(minimal_form_stuff::ScrollingContent(PageControl1));
     BuildLayoutPage();
     BuildComputePage();
     SetTo(AOwner, std::move(AONSaveCustomisedHeadings), std::move(AOnGridHeadersChanged), AHeadings, AUnits,
@@ -492,8 +494,13 @@ void TFormColumns::SetTo(MultiPurposeDrawgridU::TMultiOutputGrid *aDrawgrid,
 void TFormColumns::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    if (!fSized) {
+        fSized = true;
+        resize(sizeHint());  // as large as the pages, where the screen allows
+    }
     if (drawgrid)
         minimal_form_stuff::PositionNearMainForm(this, drawgrid->window());
+    minimal_form_stuff::KeepOnScreen(this);
     FillLists();
 }
 

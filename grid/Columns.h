@@ -158,6 +158,7 @@ private:
 
     // The headings as last handed to the grid.
     TGrid_header_array fLastSent;
+    bool fSized = false;  // given its first size
 };
 
 // The one dialog of the program (the grid frees a previous one first).

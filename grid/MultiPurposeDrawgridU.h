@@ -288,6 +288,9 @@ public:
     void SetupHeaderOriginalColumns();
     void ReSetTheColumnWidths();
     void OutputTheWideString(const QRect &rect, bool highlighted, int ARow, int ACol);
+    // Pixels between plain cell text and the cell's side lines, on every
+    // output (printed columns keep the same gap as on screen).
+    static constexpr int CellTextPadding = 3;
 
     // Row operations, sorting, marking, typing, number text.
     void DoOnSort(int index);
@@ -344,8 +347,10 @@ public:
     // to its name + ".BAK" (when that fails the user is told and nothing is
     // written); throws EGridError naming the file and the reason when it
     // cannot be written (the workbook library's EXLSError passes on), and
-    // the old file is then left as it was. A stop (panic mode) ends the save
-    // quietly, leaving the old file too.
+    // the old file is then left as it was. The save starts with the stop
+    // flag (panic mode) down; a stop during it leaves the old file too and
+    // is reported as such. The boxes that tell how it went come once the
+    // grid draws as usual again.
     void SaveAsChosen(const TSaveAsChoice &choice);
     // SaveAsChosen with a failure shown to the user, with its reason.
     void SaveAsChosenReporting(const TSaveAsChoice &choice);
@@ -357,10 +362,19 @@ public:
     void CopyToClipboardReporting();
     // The picture of the last clipboard copy.
     const QImage &WindowsMetaFile() const { return fMetafile; }
+    // How a save ended, and the file to name in the box about it.
+    struct TSaveOutcome {
+        enum Kind { saved, stopped, file_in_use, refused } kind;
+        QString shown, extra;
+        TSaveOutcome(Kind k, const QString &file, const QString &more = QString())
+            : kind(k), shown(file), extra(more)
+        {
+        }
+    };
     // The spreadsheet choice of Save As (GridSpreadsheetExport): an existing
     // file is first copied to its ".BAK"; errors pass on, and the old file
-    // is then left as it was.
-    void SaveAsSpreadsheet(const TSaveAsChoice &choice);
+    // is then left as it was. Refused while another export runs.
+    TSaveOutcome SaveAsSpreadsheet(const TSaveAsChoice &choice);
 
     // ---- printing (MultiPurposeDrawgrid_print.cpp)
     int ComputePageSizes();
@@ -389,9 +403,6 @@ public:
     bool PrintPagesReporting(int first, int last, bool selection_only);
     // The title of a print job: the list's file name, else its window's title.
     QString PrintJobTitle();
-    // Room kept between a printed cell's text and its neighbours', on each
-    // side (screen pixels of the page), as the screen keeps between cells.
-    static constexpr int CellPadding = 2;
     void PrintPreview();
     void SetPageSettings(const Printer_units::print_settings_rec &settings,
                          TPrintSettingsChangedEvent changed);
@@ -436,10 +447,13 @@ private:
     void FetchCell(int ACol, int ARow);
     void DeleteOrRestoreOne(bool deleting);
     void DeleteOrRestoreDown(bool deleting);
-    void CellColours(int ACol, int ARow, const QRect &rect, bool &selected);
+    void CellColours(int ACol, int ARow, const QRect &rect, TCustomGridU::TGridDrawState state,
+                     bool &selected);
+    // SaveAsChosen's writing, with the output flags set while it runs.
+    TSaveOutcome WriteChosen(const TSaveAsChoice &choice);
     void DrawPlot(const QRect &rect);
     void CMFontChanged();
-    void DoDrawCell(int ACol, int ARow, const QRect &rect);
+    void DoDrawCell(int ACol, int ARow, const QRect &rect, TCustomGridU::TGridDrawState state = 0);
 
     bool fPronto = false, fHasData = false, fBusy = false;
     int fSortColumn = -1;

@@ -58,11 +58,11 @@ struct TMeasuring {
 
 void TMultiOutputGrid::DrawCell(int ACol, int ARow, const QRect &rect, TGridDrawState state)
 {
-    Q_UNUSED(state);
-    DoDrawCell(ACol, ARow, rect);
+    DoDrawCell(ACol, ARow, rect, state);
 }
 
-void TMultiOutputGrid::CellColours(int ACol, int ARow, const QRect &rect, bool &selected)
+void TMultiOutputGrid::CellColours(int ACol, int ARow, const QRect &rect, TGridDrawState state,
+                                   bool &selected)
 {
     QPainter *dc = fCurrentCanvas;
     const bool dataCell = ACol > 0 && ARow >= FixedRows();
@@ -71,7 +71,9 @@ void TMultiOutputGrid::CellColours(int ACol, int ARow, const QRect &rect, bool &
     if (foutputting == ot_clipboard || foutputting == ot_printer || foutputting == ot_preview) {
         background = 0xFFFFFF;
     } else if (dataCell) {
-        selected = RowCount() != 2 && (foutputting == ot_screen && fMarked.contains(ARow));
+        // The current cell, the selected block and the marked rows, on screen.
+        selected = RowCount() != 2 && foutputting == ot_screen &&
+                   ((state & gdSelected) || fMarked.contains(ARow));
         background = selected ? ToColour(palette().color(QPalette::Highlight))
                               : fData.head.background_colour;
     } else {
@@ -86,7 +88,7 @@ void TMultiOutputGrid::CellColours(int ACol, int ARow, const QRect &rect, bool &
     DrawTextForGrid->SetHighLightBackground(background);
 }
 
-void TMultiOutputGrid::DoDrawCell(int ACol, int ARow, const QRect &rect)
+void TMultiOutputGrid::DoDrawCell(int ACol, int ARow, const QRect &rect, TGridDrawState state)
 {
     QPainter *dc = fCurrentCanvas;
     if ((!dc && foutputting != ot_text_file) || fBusy) {
@@ -104,7 +106,7 @@ void TMultiOutputGrid::DoDrawCell(int ACol, int ARow, const QRect &rect)
             fLeftFixedRect = rect;
             fspace_width = QFontMetrics(dc->font(), dc->device()).horizontalAdvance(u'i');
         }
-        CellColours(ACol, ARow, rect, selected);
+        CellColours(ACol, ARow, rect, state, selected);
         struct Marker {
             bool on;
             quint32 outline, fill;
@@ -136,7 +138,11 @@ void TMultiOutputGrid::DoDrawCell(int ACol, int ARow, const QRect &rect)
         typeface &= ~(tf_underline | tf_strikeout);
     quint32 colour;
     if (ACol == 0 || ARow < FixedRows()) {
-        colour = StandardColour(colour_consts::Black);
+        // On screen the fixed cells stand on the palette's button colour, so
+        // their text takes its button text (black is unreadable on a dark
+        // one); on white paper and in the clipboard picture they stay black.
+        colour = foutputting == ot_screen ? ToColour(palette().color(QPalette::ButtonText))
+                                          : StandardColour(colour_consts::Black);
     } else if (selected) {
         colour = Entries().colours[1][0];
     } else if (fData.tag_highlight_1 || fData.tag_highlight_2) {
@@ -162,10 +168,14 @@ void TMultiOutputGrid::OutputTheWideString(const QRect &rect, bool highlighted, 
     const bool heading = ARow < FixedRows();
     int stopped = 0;
     bool fits = true;
+    // Plain text keeps a little room from the cell's lines (a right-aligned
+    // number would touch the next column's line); plots fill the cell, and
+    // wrapped text and context lines have margins of their own.
+    const QRect inner = rect.adjusted(CellTextPadding, 0, -CellTextPadding, 0);
     switch (fData.head.alignment) {
     case al_plot:
         if (heading)
-            engine.DrawPlainText(fData.head.caption, dc, rect, al_left, false, highlighted, false,
+            engine.DrawPlainText(fData.head.caption, dc, inner, al_left, false, highlighted, false,
                                  foutputting, 0, stopped);
         else
             DrawPlot(rect);
@@ -177,7 +187,7 @@ void TMultiOutputGrid::OutputTheWideString(const QRect &rect, bool highlighted, 
         break;
     case al_concordance:
         if (heading) {
-            engine.DrawPlainText(fData.text, dc, rect, al_left, false, highlighted, false,
+            engine.DrawPlainText(fData.text, dc, inner, al_left, false, highlighted, false,
                                  foutputting, 0, stopped);
             break;
         }
@@ -201,7 +211,7 @@ void TMultiOutputGrid::OutputTheWideString(const QRect &rect, bool highlighted, 
             const QString whole = (fData.show_prefix ? fData.prefix_text : QString()) + fData.text +
                                   (fData.show_suffix ? fData.suffix_text : QString());
             const int w = qRound(QFontMetricsF(dc->font(), dc->device()).horizontalAdvance(whole));
-            const int L = rect.left(), R = rect.left() + rect.width();
+            const int L = inner.left(), R = inner.left() + inner.width();
             int x = L;
             switch (fData.head.alignment) {
             case al_centred: x = (L + R - w - PrefixSuffixGap) / 2; break;
@@ -212,7 +222,7 @@ void TMultiOutputGrid::OutputTheWideString(const QRect &rect, bool highlighted, 
             const quint32 textColour = engine.BaseColour();
             auto piece = [&](const QString &s, quint32 colour) {
                 engine.SetBaseColour(colour);
-                engine.DrawPlainText(s, dc, rect, al_left, false, highlighted, false, foutputting,
+                engine.DrawPlainText(s, dc, inner, al_left, false, highlighted, false, foutputting,
                                      x, x);
             };
             if (fData.show_prefix)
@@ -224,8 +234,8 @@ void TMultiOutputGrid::OutputTheWideString(const QRect &rect, bool highlighted, 
             fits = engine.text_fits_within_Rect;
         } else {
             const bool wrap = fData.head.word_wrap && last_screen_rect_height > DefaultRowHeight();
-            engine.DrawPlainText(fData.text, dc, rect, fData.head.alignment, fData.main_word_column,
-                                 highlighted, wrap, foutputting, 0, stopped);
+            engine.DrawPlainText(fData.text, dc, wrap ? rect : inner, fData.head.alignment,
+                                 fData.main_word_column, highlighted, wrap, foutputting, 0, stopped);
             fits = engine.text_fits_within_Rect;
         }
     }

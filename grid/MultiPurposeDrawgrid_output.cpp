@@ -354,20 +354,40 @@ void TMultiOutputGrid::SaveAsChosenReporting(const TSaveAsChoice &choice)
     }
 }
 
-void TMultiOutputGrid::SaveAsSpreadsheet(const TSaveAsChoice &choice)
+TMultiOutputGrid::TSaveOutcome TMultiOutputGrid::SaveAsSpreadsheet(const TSaveAsChoice &choice)
 {
-    if (!MakeBackup(choice.filename)) {
-        Qvane_error_dlgs::FileIsOpenPleaseCloseIt(choice.filename);
-        return;
-    }
+    if (!MakeBackup(choice.filename))
+        return {TSaveOutcome::file_in_use, choice.filename};
     GridSpreadsheetExport::TExcelExport excel(*this, choice);
-    if (!excel.Run())
-        return;
-    saveas_filename = choice.filename;
-    qvane_error_dlgs_3::SavedOKOpenNow(choice.filename, QString());
+    if (excel.Run())
+        return {TSaveOutcome::saved, choice.filename};
+    // Not run: stopped by the user, or refused because an export is running.
+    if (Mykpsmall::panic_mode >= Mykpsmall::pmStopAsap)
+        return {TSaveOutcome::stopped, choice.filename};
+    return {TSaveOutcome::refused, choice.filename};
 }
 
 void TMultiOutputGrid::SaveAsChosen(const TSaveAsChoice &choice)
+{
+    // A save is new work: a stop asked for before it (an Esc pressed to end
+    // something else) is no stop of this one.
+    Mykpsmall::panic_mode = Mykpsmall::pmRun;
+    // What to tell the user waits until the grid draws as usual again: a box
+    // shown while the output flags are set would let the grid repaint as
+    // the file is written (no thousands separators, nothing on screen).
+    const TSaveOutcome outcome = WriteChosen(choice);
+    switch (outcome.kind) {
+    case TSaveOutcome::saved:
+        saveas_filename = outcome.shown;
+        qvane_error_dlgs_3::SavedOKOpenNow(outcome.shown, outcome.extra);
+        break;
+    case TSaveOutcome::stopped: qvane_error_dlgs_3::SaveStopped(outcome.shown); break;
+    case TSaveOutcome::file_in_use: Qvane_error_dlgs::FileIsOpenPleaseCloseIt(outcome.shown); break;
+    case TSaveOutcome::refused: break;
+    }
+}
+
+TMultiOutputGrid::TSaveOutcome TMultiOutputGrid::WriteChosen(const TSaveAsChoice &choice)
 {
     THourglass hourglass;
     struct TRestore {
@@ -388,18 +408,21 @@ void TMultiOutputGrid::SaveAsChosen(const TSaveAsChoice &choice)
     fSeparateThousands = choice.separate_thousands;
     fExcel = choice.format == 2;
     fHTML = choice.format == 1;
-    if (fExcel) {
-        SaveAsSpreadsheet(choice);
-        return;
-    }
+    if (fExcel)
+        return SaveAsSpreadsheet(choice);
     const int firstRow = int(choice.rows_wanted.indexOf(true));
     const int lastRow = int(choice.rows_wanted.lastIndexOf(true));
     const int firstCol = int(choice.cols_wanted.indexOf(true, 1));
     const int lastCol = int(choice.cols_wanted.lastIndexOf(true));
     const bool unicode = DataIsInUnicode;
-    if (!MakeBackup(choice.filename)) {
-        Qvane_error_dlgs::FileIsOpenPleaseCloseIt(choice.filename);
-        return;
+    if (!MakeBackup(choice.filename))
+        return {TSaveOutcome::file_in_use, choice.filename};
+    QString pageName;
+    if (fHTML) {
+        const QFileInfo f(choice.filename);
+        pageName = f.path() + u'/' + f.completeBaseName() + QStringLiteral(".htm");
+        if (!MakeBackup(pageName))
+            return {TSaveOutcome::file_in_use, pageName};
     }
     const QString header =
         choice.header.isEmpty() ? QString() : FormattedHeaderOrFooter(choice.header, 0, 0);
@@ -426,14 +449,8 @@ void TMultiOutputGrid::SaveAsChosen(const TSaveAsChoice &choice)
     }
     QStringList htmlRows;
     std::unique_ptr<TLineFile> page;
-    QString pageName;
     if (fHTML) {
         const QFileInfo f(choice.filename);
-        pageName = f.path() + u'/' + f.completeBaseName() + QStringLiteral(".htm");
-        if (!MakeBackup(pageName)) {
-            Qvane_error_dlgs::FileIsOpenPleaseCloseIt(pageName);
-            return;
-        }
         page = std::make_unique<TLineFile>(pageName, unicode);
         QStringList captions;
         const TGrid_header_array h = Headers();
@@ -449,7 +466,7 @@ void TMultiOutputGrid::SaveAsChosen(const TSaveAsChoice &choice)
     int pageRows = 0;
     for (int r = std::max(firstRow, 1); firstRow >= 0 && r <= lastRow; ++r) {
         if (Mykpsmall::panic_mode >= Mykpsmall::pmStopAsap)
-            return;  // stopped: the new files are let go, the old ones stay
+            return {TSaveOutcome::stopped, choice.filename};  // the new files are let go
         fHtmlRow.truncate(0);
         row(r);
         if (fHTML) {
@@ -476,8 +493,7 @@ void TMultiOutputGrid::SaveAsChosen(const TSaveAsChoice &choice)
         shown = pageName;
         extra += QStringLiteral("\rwith an HTML page to view it in a browser");
     }
-    saveas_filename = shown;
-    qvane_error_dlgs_3::SavedOKOpenNow(shown, extra);
+    return {TSaveOutcome::saved, shown, extra};
 }
 
 // ---------------------------------------------------------------- clipboard

@@ -148,9 +148,10 @@ void TMultiOutputGrid::PrintOneRow(output_type target, bool with_numbers, int &y
                 last_col = c - 1;
                 break;
             }
-            // On paper no grid line parts the cells: the text keeps the
-            // padding the screen keeps, so neighbours never run together.
-            const QRect text = paged ? cell.adjusted(CellPadding, 0, -CellPadding, 0) : cell;
+            // On paper no grid line parts the cells: the cell drawing keeps
+            // its text off the cell's sides (CellTextPadding) on every
+            // output, so neighbours never run together.
+            const QRect text = cell;
             if (dc) {
                 dc->save();
                 dc->setClipRect(cell);

@@ -67,6 +67,7 @@ void TMultiOutputGrid::DoOnSort(int index)
 {
     if (!OnSort || index < 0 || index >= original_columns.size())
         return;
+    Mykpsmall::panic_mode = Mykpsmall::pmRun;  // new work: an earlier Esc does not stop it
     {
         THourglass hourglass;
         fBusy = true;

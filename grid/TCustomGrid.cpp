@@ -307,6 +307,7 @@ void TCustomGrid::PaintCells(QPainter *painter, const QRect &area)
     QPainter *outer = FCanvas;
     FCanvas = painter;
     const QColor lineColour = palette().color(QPalette::Mid);
+    const TGridRect sel = Selection();
     // Rows: the fixed ones, then from the top row down to the bottom edge.
     auto forEachRow = [&](auto &&f) {
         int y = 0;
@@ -329,6 +330,9 @@ void TCustomGrid::PaintCells(QPainter *painter, const QRect &area)
             const QRect cell(x, y, ColWidths(c), RowHeights(r));
             const bool fixed = c < FFixedCols || r < FFixedRows;
             TGridDrawState state = fixed ? gdFixed : 0;
+            // The cells of the selected block, the current cell among them.
+            if (!fixed && c >= sel.Left && c <= sel.Right && r >= sel.Top && r <= sel.Bottom)
+                state |= gdSelected;
             if (!fixed && r == FRow && c == FCol)
                 state |= gdSelected | (hasFocus() ? gdFocused : 0);
             if (cell.width() > 0 && cell.height() > 0) {
@@ -351,7 +355,6 @@ void TCustomGrid::PaintCells(QPainter *painter, const QRect &area)
         }
     });
     // The selected block, when it is more than one cell, gets an outline.
-    const TGridRect sel = Selection();
     if (sel.Left != sel.Right || sel.Top != sel.Bottom) {
         const QRect a = CellRect(std::max(sel.Left, FLeftCol), std::max(sel.Top, FTopRow));
         int right = sel.Right, bottom = sel.Bottom;

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class QScrollArea;
 class QWidget;
 
 namespace minimal_form_stuff {
@@ -14,8 +15,9 @@ namespace minimal_form_stuff {
 extern QString tool_parameter;
 
 // Gives a control the typeface name and the text colour of entry 15 of the
-// program-wide colours and typefaces. The charset has no counterpart in a
-// Qt font and is not used.
+// program-wide colours and typefaces, and that entry's background as the
+// background the text stands on (a field's, or a label's own). The charset
+// has no counterpart in a Qt font and is not used.
 void SetAFont(QWidget *control, quint8 charset, const QString &name);
 
 // Applies the interface typeface to every top-level window of the program
@@ -32,5 +34,30 @@ void ForceAllFonts(const Wdef::fixed_character_format_rec32 &typeface);
 // else right), at mainForm's top when it fits there, else above or below.
 // Nothing happens while mainForm is hidden.
 void PositionNearMainForm(QWidget *form, QWidget *mainForm);
+
+// The work area (the screen less the desktop's panels) of the screen a
+// window opens on: the screen under the window's centre, else the screen of
+// the window it belongs to, else the primary screen.
+QRect WorkAreaFor(const QWidget *form);
+
+// Keeps a window on the screen it opens on: no larger than the work area,
+// its frame included (a window whose controls cannot shrink that far stays
+// at its smallest), and moved so that its whole frame lies inside.
+void KeepOnScreen(QWidget *form);
+
+// Centres a window on the work area of the screen it opens on and keeps it
+// there.
+void CentreOnScreen(QWidget *form);
+
+// From now on every window and dialog of the program is kept on the screen
+// it opens on (KeepOnScreen as it is shown). Calling it again changes
+// nothing.
+void KeepEveryWindowOnScreen();
+
+// A frameless scroll area around content, for a window whose content may be
+// taller or wider than a screen: the window can then shrink below the
+// content, which scrolls. Its size hint is the content's whole size, so the
+// window still opens as large as its content where the screen allows.
+QScrollArea *ScrollingContent(QWidget *content);
 
 }  // namespace minimal_form_stuff

@@ -71,6 +71,12 @@ void FailedToSaveBecause(const QString &fileName, const QString &reason)
     MyPMsgDlg(QStringLiteral("Failed to save\r%1\r%2").arg(fileName, reason), caption, MB_ICONHAND);
 }
 
+void SaveStopped(const QString &fileName)
+{
+    MyPMsgDlg(QStringLiteral("Saving stopped\r%1 was not written.").arg(fileName), caption,
+              MB_OK | MB_ICONINFORMATION);
+}
+
 bool SavedOKOpenIndexNow(const QString &fileName, const QString &extra)
 {
     return MyPMsgDlg(fileName + u'\r' + extra + u'\r' + _QVSavedOK + u'\r' + _QVOpenIndexNow,

@@ -34,6 +34,9 @@ bool SavedOKOpenIndexNow(const QString &fileName, const QString &extra);
 bool SavedOKViewNow(const QString &fileName, const QString &extra);
 // Error: the file could not be saved, and why.
 void FailedToSaveBecause(const QString &fileName, const QString &reason);
+// Information: the user stopped the save, so the file was not written
+// (an older file of that name is left as it was).
+void SaveStopped(const QString &fileName);
 // Asks SavedOKViewNow and, on Yes, opens the file with the desktop's
 // program for it.
 void SavedOKOpenNow(const QString &fileName, const QString &extra);

@@ -33,12 +33,23 @@ namespace {
 
 constexpr int HelpContext = 1260;
 
-// The sample panel of the tools' main-window gradient.
+// Black or white, whichever reads better on a background.
+QColor TextColourOn(const QColor &background)
+{
+    const double luminance =
+        0.299 * background.red() + 0.587 * background.green() + 0.114 * background.blue();
+    return luminance >= 128 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+// The sample panel of the tools' main-window gradient. Its caption is
+// written in the colour that reads on the gradient, not in the desktop
+// palette's text colour (light on a near-white gradient in a dark palette).
 class GradientPanel : public QFrame {
 public:
     explicit GradientPanel(TFormColourSettings *page) : QFrame(page), page(page)
     {
-        auto *label = new QLabel(QStringLiteral("Siftline"), this);
+        label = new QLabel(QStringLiteral("Siftline"), this);
+        label->setObjectName(QStringLiteral("ElPanel2Caption"));
         auto *layout = new QHBoxLayout(this);
         layout->addWidget(label);
         setMinimumHeight(40);
@@ -47,15 +58,27 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        const QColor start = Wdef_mini::MyColourToQColor(page->gradient_colours[1]);
+        const QColor end = Wdef_mini::MyColourToQColor(page->gradient_colours[0]);
+        // The caption stands at the left, on the start colour mostly.
+        const QColor under((3 * start.red() + end.red()) / 4, (3 * start.green() + end.green()) / 4,
+                           (3 * start.blue() + end.blue()) / 4);
+        const QColor text = TextColourOn(under);
+        if (label->palette().color(QPalette::WindowText) != text) {
+            QPalette pal = label->palette();
+            pal.setColor(QPalette::WindowText, text);
+            label->setPalette(pal);
+        }
         QPainter p(this);
         QLinearGradient g(rect().topLeft(), rect().topRight());
-        g.setColorAt(0, Wdef_mini::MyColourToQColor(page->gradient_colours[1]));
-        g.setColorAt(1, Wdef_mini::MyColourToQColor(page->gradient_colours[0]));
+        g.setColorAt(0, start);
+        g.setColorAt(1, end);
         p.fillRect(rect(), g);
     }
 
 private:
     TFormColourSettings *page;
+    QLabel *label;
 };
 
 QToolButton *styleButton(QWidget *parent, const char *name, const QString &text, bool bold,
@@ -260,9 +283,14 @@ void TFormColourSettings::ColourListboxMainDrawItem(QPainter *painter, int index
     font.setItalic(styles & colour_utils::tfItalics);
     font.setStrikeOut(styles & colour_utils::tfStrikeout);
     painter->setFont(font);
+    // The name stands on its own background, over the sample line.
+    const QString name = u' ' + ColourElementName(index) + u' ';
+    const QRect nameRect = inner.adjusted(20, 0, 0, 0);
+    const QRect box = painter->boundingRect(nameRect, Qt::AlignLeft | Qt::AlignVCenter, name);
+    painter->fillRect(QRect(box.left(), inner.top(), box.width(), inner.height()),
+                      Wdef_mini::MyColourToQColor(rec.colours[index][1]));
     painter->setPen(Wdef_mini::MyColourToQColor(rec.colours[index][0]));
-    painter->drawText(inner.adjusted(20, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                      u' ' + ColourElementName(index) + u' ');
+    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, name);
     painter->restore();
 }
 

@@ -15,6 +15,7 @@
 #include "fixed_text.h"
 #include "hint_text.h"
 #include "inifileU.h"
+#include "minimal_form_stuff.h"
 #include "qvane_messages.h"
 #include "qvane_minimal.h"
 #include "settings_page.h"
@@ -31,6 +32,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -234,7 +236,9 @@ void TFormSettings::ensurePage(int tab)
     if (!page)
         return;
     page->setObjectName(QString::fromLatin1(SettingsPages()[size_t(index)].className).mid(1));
-    holder->layout()->addWidget(page);
+    // A page taller or wider than the window scrolls; the window does not
+    // grow past the screen with it.
+    holder->layout()->addWidget(minimal_form_stuff::ScrollingContent(page));
     pages[size_t(index)] = page;
     page->SetHost(pageHost());
     components_and_ControlsU::ApplyFormStyles(page);
@@ -242,6 +246,15 @@ void TFormSettings::ensurePage(int tab)
         if (auto *folders = qobject_cast<Folder_settingsU::TFormFolderSettings *>(page))
             folders->saving = SaveDefaultsCheckBox->isChecked();
     page->show();
+    // The window grows to show the new page whole, as far as its screen has
+    // room; the rest of a larger page scrolls.
+    if (isVisible()) {
+        const QSize want = size().expandedTo(sizeHint());
+        if (want != size()) {
+            resize(want);
+            minimal_form_stuff::KeepOnScreen(this);
+        }
+    }
 }
 
 settings_page::TPageHost TFormSettings::pageHost()
@@ -291,7 +304,11 @@ void TFormSettings::ShowOnPage(int page, quint8 tool, bool requested)
             window_sizes::RestoreWindowSize(
                 this, sizeHint() + QSize(std::max(0, allTabsWidth - tabsWidth), 0));
         }
+        // Opens in the middle of the screen it opens on, all of it on that
+        // screen.
+        minimal_form_stuff::CentreOnScreen(this);
         show();
+        minimal_form_stuff::KeepOnScreen(this);
     }
     raise();
     activateWindow();

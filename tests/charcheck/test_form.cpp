@@ -11,6 +11,7 @@
 #include "qvtest.h"
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -430,4 +432,54 @@ TEST_F(Form, ButtonsEnterKeyBarAndStatusFollowTheCount)
             if (image.pixel(x, y) != base)
                 left = std::min(left, x);
     EXPECT_GE(left, form.LMDListBox1Header->sectionPosition(GlyphTally::colCharacter));
+}
+
+// Source Text shows a text of very long lines cut into lines the window can
+// lay out at once: an event posted as the user turns to that page is
+// handled while the text comes on screen, and the page holds the text, cut
+// only after a blank where the line has one, and never inside a character.
+TEST_F(Form, SourceTextOfVeryLongLinesLeavesTheWindowAnswering)
+{
+    const struct {
+        const char *what;
+        QString line;
+    } cases[] = {
+        {"letters without a blank", QString(1000000, u'a')},
+        {"words", QStringLiteral("abcdefg ").repeated(60000)},
+        {"characters beyond the BMP", QStringLiteral("\U0001F600").repeated(300000)},
+    };
+    for (const auto &c : cases) {
+        const QString file = qvtest::scratchDir() + QStringLiteral("/longline.txt");
+        write(file, QByteArray("\xEF\xBB\xBF") + c.line.toUtf8());
+        TForm1 form;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        analyse(form, file);
+        form.PageControl1->setCurrentWidget(form.TabSheetSource);
+        // Posted behind the page's repaint: handled once the text is laid out.
+        struct TAnswer : QObject {
+            bool handled = false;
+            bool event(QEvent *e) override
+            {
+                handled = handled || e->type() == QEvent::User;
+                return QObject::event(e);
+            }
+        } answer;
+        QCoreApplication::postEvent(&answer, new QEvent(QEvent::User), Qt::LowEventPriority - 1);
+        const QDeadlineTimer limit(3000);
+        while (!answer.handled && !limit.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_TRUE(answer.handled && !limit.hasExpired()) << c.what;
+
+        const QStringList lines = form.Memo->toPlainText().split(u'\n');
+        EXPECT_EQ(lines.join(QString()), form.last_text) << c.what;
+        EXPECT_GT(form.last_text.size(), 100000) << c.what;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            ASSERT_LE(lines[i].size(), 1000) << c.what << " line " << i;
+            ASSERT_FALSE(!lines[i].isEmpty() && lines[i].front().isLowSurrogate()) << c.what << " " << i;
+            if (c.line.contains(u' ') && i + 1 < lines.size()) {
+                ASSERT_TRUE(lines[i].endsWith(u' ')) << c.what << " line " << i;
+            }
+        }
+    }
 }

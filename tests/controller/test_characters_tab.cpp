@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QStatusBar>
@@ -81,6 +82,30 @@ TEST(CharactersTab, ClickOnALetterSendsItAndCopyPutsItOnTheClipboard)
     tab.Drawgridcopy1->trigger();
     EXPECT_EQ(MyClipboardU::Clipboard().GetAsWideText(), QStringLiteral("A"));
     Shellvar::FreeToolWindowLists();
+}
+
+// In a dark desktop palette the one-character pane is dark with a light
+// glyph, as the character grid beside it.
+TEST(CharactersTab, OneCharacterPaneFollowsThePalette)
+{
+    QStatusBar status;
+    TCharactersTab tab(nullptr, &status);
+    QPalette dark = tab.palette();
+    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::Text, QColor(0xF0, 0xF0, 0xF0));
+    tab.setPalette(dark);
+    tab.resize(400, 400);
+    tab.show();
+    VEDRIX5::SetTempOne32char(quint32('W'));
+    const QImage pane = tab.ListBoxOneChar->grab().toImage();
+    const QRect inner = tab.ListBoxOneChar->contentsRect();
+    EXPECT_EQ(pane.pixelColor(inner.left() + 1, inner.top() + 1), dark.color(QPalette::Base));
+    int light = 0;
+    for (int x = inner.left(); x <= inner.right(); ++x)
+        for (int y = inner.top(); y <= inner.bottom(); ++y)
+            light += pane.pixelColor(x, y).lightness() > 200;
+    EXPECT_GT(light, 0) << "the glyph in the palette's text colour";
+    VEDRIX5::SetTempOne32char(0);
 }
 
 TEST(CharactersTab, BlockStartsAtLeast32AndNamesMatchPython)

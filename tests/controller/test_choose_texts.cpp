@@ -343,9 +343,10 @@ TEST(ChooseTexts, OpensShowingEveryControlAndKeepsTheUsersSize)
                 continue;  // a screen too narrow for this bar
             for (QAction *a : bar->actions()) {
                 QWidget *w = bar->widgetForAction(a);
-                if (w && a->isVisible())
+                if (w && a->isVisible()) {
                     EXPECT_TRUE(w->isVisible()) << bar->objectName().toStdString() << ": "
                                                 << a->text().toStdString() << " is folded away";
+                }
             }
         }
         given = (form.size() - QSize(37, 23)).expandedTo(form.minimumSizeHint());
@@ -503,4 +504,29 @@ TEST(ChooseTexts, ProjectSetChosenAtOnceToolBroughtForwardAndHelp)
     VEDRIX5::SetOstrel_PROJECT_Files(QString());
     VEDRIX5::SetOstrel_PROJECT(false);
     Mykpsmall::ShowHelpContextProc = nullptr;
+}
+
+// The Name column of the left list is as wide as the longest name it shows,
+// in every view style.
+TEST(ChooseTexts, NameColumnFitsTheNames)
+{
+    TChooserScene scene;
+    const QString root = makeCorpus();
+    const QString longName = QStringLiteral("BNC World edition, spoken and written texts.txt");
+    QFile text(root + u'/' + longName);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.close();
+    for (const int option : {2, 4}) {
+        SCOPED_TRACE(option);
+        VEDRIX5::SetOpenAndSaveDialogOption(option);
+        TFormChooseTexts form;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.LMDShellComboBox1->setEditText(root);
+        QTest::keyClick(form.LMDShellComboBox1, Qt::Key_Return);
+        ASSERT_GE(rowNamed(form, longName), 0);
+        EXPECT_GE(form.ListView_Shell->columnWidth(0),
+                  form.ListView_Shell->fontMetrics().horizontalAdvance(longName));
+    }
+    VEDRIX5::SetOpenAndSaveDialogOption(0);
 }

@@ -39,6 +39,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QFile>
 #include <QJsonObject>
@@ -261,6 +262,66 @@ TEST_F(SettingsPages, PagesChangeNothingSharedUntilOkAndCancelAppliesNothing)
 }
 
 // ---- Colours -----------------------------------------------------------------------
+
+// Each text of the Colours page stands on a background that shows it, in a
+// dark desktop palette too: an element's name on the element's own
+// background (not over the grey sample line), the gradient sample's caption
+// in a colour that reads on the gradient.
+TEST_F(SettingsPages, ColoursPageTextsStandOnTheirOwnBackgrounds)
+{
+    // The desktop's palette is dark for the whole program.
+    const QPalette desktop = QApplication::palette();
+    struct TBack {
+        QPalette p;
+        ~TBack() { QApplication::setPalette(p); }
+    } back{desktop};
+    QPalette dark = desktop;
+    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        dark.setColor(role, QColor(0x25, 0x25, 0x25));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(role, QColor(0xEE, 0xEE, 0xEE));
+    QApplication::setPalette(dark);
+    auto *page = open<Colour_settingsU::TFormColourSettings>(reg::PageColours);
+    ASSERT_TRUE(page);
+    auto grey = [](const QColor &c) {
+        return std::abs(c.red() - c.green()) < 8 && std::abs(c.green() - c.blue()) < 8 && c.red() < 240;
+    };
+
+    page->colours.colours[2][0] = 0x0000FF;  // red on white
+    page->colours.colours[2][1] = 0xFFFFFF;
+    page->colours.typefaces[2] = 0;
+    QImage row(400, page->ColourListboxMain->fontMetrics().height() + 2, QImage::Format_RGB32);
+    {
+        QPainter p(&row);
+        page->ColourListboxMainDrawItem(&p, 2, row.rect(), false);
+    }
+    const int nameLeft = 10 + 20;
+    const int nameWidth =
+        page->ColourListboxMain->fontMetrics().horizontalAdvance(u' ' + Colour_settingsU::ColourElementName(2) + u' ');
+    int greys = 0;
+    for (int x = nameLeft + 2; x < nameLeft + nameWidth - 2; ++x)
+        for (int y = 0; y < row.height(); ++y)
+            greys += grey(row.pixelColor(x, y));
+    EXPECT_EQ(greys, 0) << "the sample line shows through the name";
+    int reds = 0;
+    for (int x = nameLeft; x < nameLeft + nameWidth; ++x)
+        for (int y = 0; y < row.height(); ++y)
+            reds += row.pixelColor(x, y).red() > 200 && row.pixelColor(x, y).green() < 80;
+    EXPECT_GT(reds, 0) << "the name is written";
+
+    page->gradient_colours[0] = 0xF0F0F0;
+    page->gradient_colours[1] = 0xFFFFFF;
+    page->ElPanel2->resize(300, 40);
+    const QImage sample = page->ElPanel2->grab().toImage();
+    const QLabel *caption = page->ElPanel2->findChild<QLabel *>();
+    ASSERT_TRUE(caption);
+    int dark_ink = 0;
+    const QRect r = caption->geometry().intersected(sample.rect());
+    for (int x = r.left(); x <= r.right(); ++x)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            dark_ink += sample.pixelColor(x, y).lightness() < 100;
+    EXPECT_GT(dark_ink, 0) << "the caption cannot be read on the near-white gradient";
+}
 
 TEST_F(SettingsPages, ColoursPageWritesEachElementInTheNamedColourTextAndReadsItBack)
 {
@@ -853,8 +914,9 @@ TEST_F(AdvancedPage, PrinterButtonOpensThePrintSystemsPageOrNamesIt)
         ASSERT_EQ(asked.size(), 1);
         EXPECT_EQ(asked[0].port(), 631);
         EXPECT_EQ(boxes.texts.size(), opens ? 0 : 1);
-        if (!opens)
+        if (!opens) {
             EXPECT_TRUE(boxes.texts[0].contains(asked[0].toString())) << boxes.texts[0].toStdString();
+        }
     }
     qvplatform::OpenUrlProc = keep;
     EXPECT_EQ(page->ElPopupButton1->text(), QStringLiteral("How to install a printer"));

@@ -31,6 +31,7 @@
 #include "settings_page_registry.h"
 #include "user_folder_utils.h"
 #include "window_sizes.h"
+#include "minimal_form_stuff.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -506,9 +507,10 @@ TEST_F(SettingsWindow, OpensWithEveryTabInViewAndKeepsTheUsersSize)
     // As wide as all the tabs need, where the screen is that wide.
     const int screen = w->screen()->availableGeometry().width();
     EXPECT_GE(w->frameGeometry().width(), std::min(bar->sizeHint().width(), screen));
-    if (bar->sizeHint().width() < screen - (w->width() - bar->width()))
+    if (bar->sizeHint().width() < screen - (w->width() - bar->width())) {
         for (int i = 0; i < bar->count(); ++i)
             EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << bar->tabText(i).toStdString();
+    }
     w->resize(w->size() - QSize(31, 17));
     const QSize given = w->size();  // never below what its controls need
     w->ButtonCancel->click();
@@ -516,6 +518,28 @@ TEST_F(SettingsWindow, OpensWithEveryTabInViewAndKeepsTheUsersSize)
     next.setObjectName(w->objectName());
     window_sizes::RestoreWindowSize(&next, QSize(200, 100));
     EXPECT_EQ(next.size(), given.boundedTo(w->screen()->availableGeometry().size()));
+}
+
+// The window opens in the middle of the screen it opens on, wherever it
+// was left, and stays on that screen while the advanced pages are made.
+TEST_F(SettingsWindow, OpensCentredAndStaysOnTheScreenWithEveryPage)
+{
+    VEDRIX5::SetSettingsSimple(false);
+    TFormSettings *w = env().window;
+    const QRect area = minimal_form_stuff::WorkAreaFor(w);
+    w->move(area.left() + area.width() / 3, area.top() + area.height() / 2);
+    open(PageGeneral);
+    QCoreApplication::processEvents();
+    EXPECT_LE(std::abs(w->frameGeometry().center().y() - area.center().y()), 30);
+    EXPECT_LE(std::abs(w->frameGeometry().center().x() - area.center().x()), 30);
+    QTabWidget *tabs = w->ElFormPageControlMain;
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (!tabs->isTabVisible(i))
+            continue;
+        tabs->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(area.contains(w->frameGeometry())) << tabs->tabText(i).toStdString();
+    }
 }
 
 // Buttons, group boxes, tabs, menu items and labels with a buddy read "&"

@@ -4,6 +4,7 @@
 #include "My_types.h"
 #include "Printutilities.h"
 #include "VEDRIX5.h"
+#include "tool_data_module.h"
 #include "customise_menuU.h"
 #include "fixed_text.h"
 #include "qvane_minimal.h"
@@ -175,4 +176,29 @@ TEST_F(ToolStartup, MenuTagsAndLogging)
     EXPECT_EQ(used.monochrome, 1);
     EXPECT_EQ(used.header_wanted, 0);
     EXPECT_EQ(Printutilities::Footer(), QStringLiteral("p. <page number>"));
+}
+
+// The shared menu's on/off items show the mark stored for them, and the
+// command items carry none.
+TEST_F(ToolStartup, OnOffItemsOfTheSharedMenuShowTheStoredMark)
+{
+    tool_data_module::TDataModule2 dm;
+    const struct {
+        const char *item;
+        int tag;
+        bool stored;
+    } onOff[] = {{"Uniformplot1", 55, true}, {"Statusbar1", 80, true}, {"Toolbar2", 81, false}};
+    for (const auto &o : onOff)
+        VEDRIX5::SetMenuTagBoolean(o.tag, o.stored);
+    ApplyMenuTagsToMenu(dm.MainMenu1, [](QAction *) {});
+    for (const auto &o : onOff) {
+        QAction *a = dm.MenuItem(QString::fromLatin1(o.item));
+        ASSERT_NE(a, nullptr) << o.item;
+        EXPECT_TRUE(a->isCheckable()) << o.item;
+        EXPECT_EQ(a->isChecked(), o.stored) << o.item;
+    }
+    VEDRIX5::SetMenuTagBoolean(22, true);
+    ApplyMenuTagsToMenu(dm.MainMenu1, [](QAction *) {});
+    EXPECT_FALSE(dm.MenuItem(QStringLiteral("Copy1"))->isChecked()) << "a command shows no mark";
+    VEDRIX5::SetMenuTagBoolean(22, false);
 }

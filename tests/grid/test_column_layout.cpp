@@ -11,6 +11,7 @@
 #include "helper_boxes.h"
 #include "Wdef_columns.h"
 #include "headingsU.h"
+#include "minimal_form_stuff.h"
 #include "qvtest.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -299,3 +301,36 @@ TEST(ColumnLayout, SavedAsTheCustomisedSetAndReadBack)
 }
 
 }  // namespace
+
+// The dialog opens within the screen (here narrower than its pages), and
+// what its pages hold beyond the screen's edge scrolls into view.
+TEST(ColumnLayout, DialogFitsTheScreenItOpensOnAndScrolls)
+{
+    TFixture f;
+    f.grid.window()->setGeometry(QRect(QPoint(20, 20), QSize(300, 200)));
+    f.grid.window()->show();
+    TFormColumns *dlg = f.Open();
+    const QRect area = minimal_form_stuff::WorkAreaFor(dlg);
+    ASSERT_GT(dlg->PageControl1->sizeHint().width(), area.width()) << "a screen narrower than the pages";
+    EXPECT_TRUE(area.contains(dlg->frameGeometry())) << "the whole dialog on the screen";
+    auto *scroll = qobject_cast<QScrollArea *>(dlg->PageControl1->parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+    // The control furthest to the right and the one furthest down come into
+    // view inside the dialog.
+    QWidget *far[2] = {nullptr, nullptr};
+    for (QWidget *w : dlg->TabSheetLayout->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        const QRect r(w->mapTo(dlg->TabSheetLayout, QPoint(0, 0)), w->size());
+        if (!far[0] || r.right() > QRect(far[0]->mapTo(dlg->TabSheetLayout, QPoint(0, 0)), far[0]->size()).right())
+            far[0] = w;
+        if (!far[1] || r.bottom() > QRect(far[1]->mapTo(dlg->TabSheetLayout, QPoint(0, 0)), far[1]->size()).bottom())
+            far[1] = w;
+    }
+    for (QWidget *w : far) {
+        ASSERT_NE(w, nullptr);
+        scroll->ensureWidgetVisible(w, 0, 0);
+        const QRect shown(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << w->objectName().toStdString();
+    }
+}

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -438,7 +439,7 @@ TEST(Export, InvertedListSplitsItsRowsOverColumnBands)
 
 // A save that fails throws to its caller (the menu command reports
 // FailedToSave), leaves the old file as it was, and the grid's text and
-// clipboard output work afterwards; a stopped export writes nothing.
+// clipboard output work afterwards.
 TEST(Export, FailedOrStoppedExportLeavesOldFileAndOtherOutputsWorking)
 {
     TBoxes boxes;
@@ -489,20 +490,11 @@ TEST(Export, FailedOrStoppedExportLeavesOldFileAndOtherOutputsWorking)
     grid.OnProgress = nullptr;
     EXPECT_TRUE(QFileInfo::exists(outer));
     EXPECT_FALSE(QFileInfo::exists(inner));
-
-    // Stopped: no file, no message of success.
-    boxes.texts.clear();
-    const QString stopped = Scratch(QStringLiteral("stopped.xls"));
-    Mykpsmall::panic_mode = Mykpsmall::pmStopAsap;
-    grid.SaveAsChosen(SpreadsheetChoice(grid, stopped));
-    Mykpsmall::panic_mode = Mykpsmall::pmRun;
-    EXPECT_FALSE(QFileInfo::exists(stopped));
-    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
 }
 
 // A save that cannot be done tells the user why, in the words of the grid
-// or of the workbook library; a stopped text, HTML or spreadsheet save is
-// no failure: no file, no box.
+// or of the workbook library; a stopped text, HTML or spreadsheet save
+// writes nothing and says it was stopped.
 TEST(Export, FailedSaveShowsItsReasonAndAStopIsNoFailure)
 {
     TBoxes boxes;
@@ -534,17 +526,30 @@ TEST(Export, FailedSaveShowsItsReasonAndAStopIsNoFailure)
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_TRUE(boxes.texts[0].contains(text.filename));
 
+    // Stopped by the user while it runs (Esc twice): no file, and a box
+    // that says the save was stopped, not that it failed or succeeded.
+    grid.OnProgress = [](TMultiOutputGrid *g, int) {
+        QTest::keyClick(g, Qt::Key_Escape);
+        QTest::keyClick(g, Qt::Key_Escape);
+    };
+    grid.OnData = [&](TMultiOutputGrid *g, int col, int row, drawgrid_data_rec &d) {
+        base(g, col, row, d);
+        if (row == 2)
+            grid.OnProgress(g, 0);
+    };
     for (const int format : {0, 1, 2}) {
         boxes.texts.clear();
         TSaveAsChoice c = SpreadsheetChoice(grid, Scratch(QStringLiteral("stopped%1.xml").arg(format)));
         c.format = format;
-        Mykpsmall::panic_mode = Mykpsmall::pmStopAsap;
-        EXPECT_NO_THROW(grid.SaveAsChosen(c)) << format;
-        grid.SaveAsChosenReporting(c);
-        Mykpsmall::panic_mode = Mykpsmall::pmRun;
+        EXPECT_NO_THROW(grid.SaveAsChosenReporting(c)) << format;
         EXPECT_FALSE(QFileInfo::exists(c.filename)) << format;
-        EXPECT_TRUE(boxes.texts.isEmpty()) << format << boxes.texts.join(u'|').toStdString();
+        ASSERT_EQ(boxes.texts.size(), 1) << format;
+        EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("stopped"))) << boxes.texts[0].toStdString();
+        EXPECT_TRUE(boxes.texts[0].contains(c.filename)) << boxes.texts[0].toStdString();
     }
+    grid.OnData = base;
+    grid.OnProgress = nullptr;
+    Mykpsmall::panic_mode = Mykpsmall::pmRun;
 }
 
 }  // namespace

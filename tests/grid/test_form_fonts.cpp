@@ -2,16 +2,20 @@
 // the clipboard and the grid's message boxes.
 
 #include "MyClipboardU.h"
+#include "Wdef_mini.h"
 #include "Mykpsmall.h"
 #include "fixed_text.h"
 #include "minimal_form_stuff.h"
 #include "qvane_error_dlgs_3.h"
+#include "qvtest.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSpinBox>
@@ -62,6 +66,39 @@ TEST(FormFonts, ForceAllFontsReachesTheControlsItShould)
     EXPECT_EQ(memo->font().pointSize(), 8);  // never below 8
 }
 
+// In a dark desktop palette the controls that take the user's text colour
+// (entry 15) take its background too, so their text stays readable.
+TEST(FormFonts, ControlsTakingTheTextColourTakeItsBackgroundToo)
+{
+    auto &entry = Wdef_mini::colours_and_typefaces.colours[15];
+    const quint32 saved[2] = {entry[0], entry[1]};
+    entry[0] = 0x000000;
+    entry[1] = 0xFFFFFF;
+    auto form = std::make_unique<QWidget>();
+    QPalette dark = form->palette();
+    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        dark.setColor(role, QColor(0x25, 0x25, 0x25));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(role, QColor(0xEE, 0xEE, 0xEE));
+    form->setPalette(dark);
+    auto *edit = new QLineEdit(form.get());
+    auto *combo = new QComboBox(form.get());
+    combo->setEditable(true);
+    auto *label = new QLabel(QStringLiteral("mask"), form.get());
+    label->setAlignment(Qt::AlignRight);
+    label->setFont(QFont(QStringLiteral("Serif"), 10));
+    minimal_form_stuff::ForceAllFonts(Typeface(QStringLiteral("DejaVu Sans"), 10));
+    entry[0] = saved[0];
+    entry[1] = saved[1];
+    for (QWidget *w : {static_cast<QWidget *>(edit), static_cast<QWidget *>(combo),
+                       static_cast<QWidget *>(label)}) {
+        w->resize(120, 30);
+        const QImage shot = w->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(shot.width() / 4, shot.height() / 2), QColor(Qt::white))
+            << w->metaObject()->className();
+    }
+}
+
 TEST(FormFonts, DialogGoesToTheSideWithMoreRoom)
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -98,6 +135,47 @@ TEST(FormFonts, DialogGoesToTheSideWithMoreRoom)
     form.move(7, 7);
     minimal_form_stuff::PositionNearMainForm(&form, &hidden);
     EXPECT_EQ(form.pos(), QPoint(7, 7)) << "a hidden main form places nothing";
+}
+
+// Windows are kept on the screen they open on: moved in from past an edge,
+// made no larger than the work area, or centred on it.
+TEST(FormFonts, WindowsAreKeptOnTheirScreen)
+{
+    const QRect area = minimal_form_stuff::WorkAreaFor(nullptr);
+    struct Case {
+        const char *what;
+        QRect given;
+        bool centre;
+    };
+    const Case cases[] = {
+        {"past the right and bottom edges", QRect(area.right() - 50, area.bottom() - 40, 300, 200), false},
+        {"above and left of the screen", QRect(area.left() - 500, area.top() - 300, 300, 200), false},
+        {"larger than the screen", QRect(area.topLeft(), area.size() + QSize(400, 300)), false},
+        {"centred", QRect(area.topLeft(), QSize(300, 200)), true},
+    };
+    for (const Case &c : cases) {
+        QWidget w;
+        w.setGeometry(c.given);
+        w.show();
+        if (c.centre)
+            minimal_form_stuff::CentreOnScreen(&w);
+        else
+            minimal_form_stuff::KeepOnScreen(&w);
+        const QRect f = w.frameGeometry();
+        EXPECT_TRUE(area.contains(f)) << c.what << " " << f.x() << "," << f.y() << " " << f.width() << "x"
+                                      << f.height() << " in " << area.width() << "x" << area.height();
+        if (c.centre) {
+            EXPECT_LE((f.center() - area.center()).manhattanLength(), 30) << c.what;
+        } else if (c.given.width() < area.width()) {
+            EXPECT_EQ(w.size(), c.given.size()) << c.what << ": a window that fits keeps its size";
+        }
+    }
+    // With the rule for every window on, a dialog shown past the edge comes in.
+    minimal_form_stuff::KeepEveryWindowOnScreen();
+    QDialog late;
+    late.setGeometry(QRect(area.right() - 20, area.top() + 10, 200, 100));
+    late.show();
+    EXPECT_TRUE(qvtest::waitFor([&] { return area.contains(late.frameGeometry()); }));
 }
 
 TEST(Clipboard, WideTextGoesOnAndComesBackWhole)

@@ -155,6 +155,74 @@ TEST(Grid, TwoRowGridNeverShowsItsDataCellSelected)
     EXPECT_NE(shot.pixelColor(r.left() + 2, r.bottom() - 1), grid.palette().color(QPalette::Highlight));
 }
 
+// The current cell and the cells of a selected block are filled with the
+// highlight colour; the cells around them keep their own background.
+TEST(Grid, CurrentCellAndSelectedBlockAreFilledWithTheHighlight)
+{
+    TMultiOutputGrid grid;
+    TSyntheticOwner owner(grid, 6);
+    ShowGrid(grid);
+    const QColor highlight = grid.palette().color(QPalette::Highlight);
+    auto filled = [&](const QImage &shot, int col, int row) {
+        const QRect r = grid.CellRect(col, row);
+        return shot.pixelColor(r.left() + 1, r.bottom() - 1) == highlight;
+    };
+    grid.SetSelection({2, 3, 2, 3});
+    QImage shot = grid.RenderToImage();
+    EXPECT_TRUE(filled(shot, 2, 3)) << "the current cell";
+    EXPECT_FALSE(filled(shot, 1, 3));
+    EXPECT_FALSE(filled(shot, 2, 4));
+
+    grid.SetSelection({1, 2, 2, 4});
+    shot = grid.RenderToImage();
+    for (int row = 2; row <= 4; ++row)
+        for (int col = 1; col <= 2; ++col)
+            EXPECT_TRUE(filled(shot, col, row)) << col << "," << row;
+    EXPECT_FALSE(filled(shot, 3, 3)) << "beside the block";
+    EXPECT_FALSE(filled(shot, 1, 5)) << "below the block";
+    EXPECT_FALSE(filled(shot, 0, 3)) << "the row number is no data cell";
+}
+
+// In a dark palette the heading row and the row numbers are written in the
+// palette's button text on its button colour, and a right-aligned row
+// number keeps a gap from the column's right line.
+TEST(Grid, FixedCellsTakeTheButtonTextAndTextKeepsOffTheLines)
+{
+    TMultiOutputGrid grid;
+    TSyntheticOwner owner(grid, 12);
+    QPalette dark = grid.palette();
+    dark.setColor(QPalette::Button, QColor(0x30, 0x30, 0x30));
+    dark.setColor(QPalette::ButtonText, QColor(0xF0, 0xF0, 0xF0));
+    grid.setPalette(dark);
+    ShowGrid(grid);
+    const QImage shot = grid.RenderToImage();
+    // The columns of a cell holding ink close to a colour.
+    auto inked = [&](int col, int row, const QColor &colour) {
+        const QRect r = grid.CellRect(col, row);
+        int lo = -1, hi = -1;
+        for (int x = r.left(); x <= r.right(); ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                const QColor c = shot.pixelColor(x, y);
+                if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                        std::abs(c.blue() - colour.blue()) < 60) {
+                    if (lo < 0)
+                        lo = x;
+                    hi = x;
+                    break;
+                }
+            }
+        return std::pair{lo, hi};
+    };
+    const QColor light = dark.color(QPalette::ButtonText);
+    EXPECT_GE(inked(1, 0, light).first, 0) << "heading text in the button text";
+    EXPECT_GE(inked(0, 5, light).first, 0) << "row number in the button text";
+    EXPECT_LT(inked(0, 5, Qt::black).first, 0) << "no black text on the dark button";
+    const QRect numberCell = grid.CellRect(0, 11);
+    const int right = inked(0, 11, light).second;
+    ASSERT_GE(right, 0);
+    EXPECT_LE(right, numberCell.right() - 2) << "the number touches the line";
+}
+
 TEST(Grid, DeleteAndInsertGoThroughTheOwner)
 {
     TMultiOutputGrid grid;

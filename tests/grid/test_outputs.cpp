@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -205,6 +206,44 @@ TEST(SaveText, BackupKeepsTheWholeNameAndFailuresAreReported)
     EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("Failed to save")));
     EXPECT_FALSE(grid.Handling_Message);
     EXPECT_EQ(grid.Output(), ot_screen);
+}
+
+// Esc pressed earlier (to stop something else) does not stop a Save As
+// begun afterwards; while the box about the saved file is open, the grid
+// draws as before the save (numbers keep their thousands separators).
+TEST(SaveAsDialog, AfterEscSaveAsWritesAndTheGridDrawsAsBeforeWhileTheBoxIsOpen)
+{
+    TMultiOutputGrid grid;
+    TSyntheticOwner owner(grid, 3);
+    ShowGrid(grid);
+    grid.SetSeparateThousands(true);
+    const QImage before = grid.RenderToImage();
+    for (const auto &[command, name] : {std::pair{5002, "after_esc.txt"}, {5028, "after_esc.xls"}}) {
+        const QString file = Scratch(QString::fromLatin1(name));
+        QTest::keyClick(&grid, Qt::Key_Escape);
+        QTest::keyClick(&grid, Qt::Key_Escape);
+        ASSERT_GE(Mykpsmall::panic_mode, Mykpsmall::pmStopAsap);
+        QStringList texts;
+        QImage during;
+        Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &, unsigned) {
+            texts.append(text);
+            during = grid.RenderToImage();
+            return int(Mykpsmall::mrNo);
+        };
+        QTimer::singleShot(0, [&] {
+            auto *dlg = dynamic_cast<TSaveAsTxtDlg *>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            dlg->ElFileNameEdit1->setText(file);
+            dlg->BtnOKClick();
+        });
+        qvplatform::TMessage m{qvane_messages::WM_GRID_COMMAND, command, 0, 0};
+        grid.WMUser(m);
+        Mykpsmall::MsgDlgHook = nullptr;
+        EXPECT_TRUE(QFile::exists(file)) << name;
+        ASSERT_EQ(texts.size(), 1) << name;
+        EXPECT_TRUE(texts[0].contains(QStringLiteral("saved OK"))) << texts[0].toStdString();
+        EXPECT_EQ(during, before) << name;
+    }
 }
 
 TEST(SaveAsDialog, RangesAreOneBasedOnScreen)

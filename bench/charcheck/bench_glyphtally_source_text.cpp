@@ -1,0 +1,93 @@
+// How long the character checker's window stops answering when the user
+// turns to the Source Text page of a text of 1,000,000 characters: one line
+// of "a" without a blank or a line break, and the same size in words. The
+// time measured runs from the page switch until an event posted behind the
+// page's repaint is handled (the page holds up to 512 K characters).
+
+#include "GlyphTally.h"
+#include "My_types.h"
+#include "VEDRIX5.h"
+
+#include "../controller/bench_private_folders.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+QTemporaryDir &Root()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+void BlockedWhileShowing(benchmark::State &state, const QByteArray &line)
+{
+    const QString file = Root().path() + QStringLiteral("/line.txt");
+    {
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        f.write(line);
+    }
+    for (auto _ : state) {
+        GlyphTally::TForm1 form;
+        form.show();
+        QApplication::processEvents();
+        form.ElFolderNameEdit1->setText(file);
+        form.CheckBoxFolders->setChecked(false);
+        form.ButtonAnalyse->click();
+        QApplication::processEvents();
+
+        struct TAnswer : QObject {
+            bool handled = false;
+            bool event(QEvent *e) override
+            {
+                handled = handled || e->type() == QEvent::User;
+                return QObject::event(e);
+            }
+        } answer;
+        QElapsedTimer clock;
+        clock.start();
+        form.PageControl1->setCurrentWidget(form.TabSheetSource);
+        QCoreApplication::postEvent(&answer, new QEvent(QEvent::User), Qt::LowEventPriority - 1);
+        while (!answer.handled)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+}
+
+void BM_OneLineWithoutBlanks(benchmark::State &state)
+{
+    BlockedWhileShowing(state, QByteArray(1000000, 'a'));
+}
+BENCHMARK(BM_OneLineWithoutBlanks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_WordsOfTheSameSize(benchmark::State &state)
+{
+    BlockedWhileShowing(state, QByteArray("abcdefg ").repeated(125000));
+}
+BENCHMARK(BM_WordsOfTheSameSize)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    UsePrivateFolders(Root().path());
+    QApplication app(argc, argv);
+    VEDRIX5::SetupVedrixSharing(13);
+    My_types::SetCurrentTool(13);
+    VEDRIX5::SetUserReadWriteDir(Root().path() + QStringLiteral("/user"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
