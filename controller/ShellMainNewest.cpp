@@ -19,7 +19,9 @@
 #include "font_basicsU.h"
 #include "inifileU.h"
 #include "help_pages.h"
+#include "download_bar.h"
 #include "media_downloads.h"
+#include "media_tab.h"
 #include "qvane_Splash.h"
 #include "qvane_error_dlgs_3.h"
 #include "qvane_minimal.h"
@@ -280,8 +282,9 @@ void TFormMain::BuildControls()
         b->setObjectName(QString::fromLatin1(name));
         layout->addWidget(b);
     };
-    bar(ProgressBarDownload, "ProgressBarDownload", TabSheetMain, main);
-    ProgressBarDownload->hide();
+    DownloadBar = new download_bar::TDownloadBar(TabSheetMain);
+    ProgressBarDownload = DownloadBar->ProgressBarDownload;
+    main->addWidget(DownloadBar);
     label(LabelRam, "LabelRam", TabSheetMain, main);
     bar(ProgressBarRam, "ProgressBarRam", TabSheetMain, main);
     ProgressBarRam->setFormat(QStringLiteral("%p% of RAM available"));
@@ -295,17 +298,9 @@ void TFormMain::BuildControls()
         QCoreApplication::exit(1);
     };
 
-    PanelMedia = new QWidget(TabSheetMedia);
-    PanelMedia->setObjectName(QStringLiteral("PanelMedia"));
-    auto *media = new QVBoxLayout(TabSheetMedia);
-    // Says what the tab is for while nothing plays on it.
-    auto *mediaNote = new QLabel(
-        QStringLiteral("Sound and video files that the tools ask for (a media tag of a concordance line) play here."),
-        TabSheetMedia);
-    mediaNote->setObjectName(QStringLiteral("LabelMediaNote"));
-    mediaNote->setWordWrap(true);
-    media->addWidget(mediaNote);
-    media->addWidget(PanelMedia, 1);
+    MediaTab = new media_tab::TMediaTab(TabSheetMedia);
+    PanelMedia = MediaTab->PanelMedia;
+    (new QVBoxLayout(TabSheetMedia))->addWidget(MediaTab);
 
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     CharactersTab = new characters_tab::TCharactersTab(TabSheetAccents, statusBar());
@@ -776,13 +771,9 @@ void TFormMain::ScheduleVersionCheck()
 
 void TFormMain::CheckforUpdates1Click()
 {
-    if (version_check::VersionsPageAddress().isEmpty()) {
-        Mykpsmall::MyPMsgDlg(version_check::NoVersionsPageMessage(Shellvar::settings_ini_name),
-                             QStringLiteral("Quorvane Tools"), Mykpsmall::MB_ICONINFORMATION);
-        return;
-    }
-    LogIfKeeping(QStringLiteral("starting version checker"));
-    version_check::OpenVersionsPage();
+    // The checker takes over: the controller ends as soon as it runs.
+    if (version_check::RunVersionChecker(My_types::ProgramFolder()))
+        QCoreApplication::exit(0);
 }
 
 bool FindInMediaFolders(QString &name)
@@ -817,24 +808,23 @@ void TFormMain::PlayOrDownloadMedia()
     else
         file = media_downloads::DownLoadsList().AlreadyDownloaded(name);
     if (file.isEmpty()) {
-        if (!name.contains(QStringLiteral("www.")) && !name.contains(QStringLiteral("http:")) &&
-            !name.contains(u'/'))
+        if (!media_downloads::IsWebAddress(name)) {
+            // A local path that names no file says so; a bare name that is
+            // in none of the media folders asks for nothing.
+            if (name.contains(u'/'))
+                Qvane_error_dlgs::FailedToFind(name);
             return;
+        }
         PageControl1->setCurrentWidget(TabSheetMain);
-        media_downloads::TDownloadProgress bar{
-            [this](qint64 pos, qint64 max) {
-                ProgressBarDownload->show();
-                ProgressBarDownload->setMaximum(int(std::min<qint64>(max, INT_MAX)));
-                ProgressBarDownload->setValue(int(std::min<qint64>(pos, INT_MAX)));
-            },
-            [this] { ProgressBarDownload->hide(); }};
-        if (!media_downloads::DownloadURL(file, name, bar))
+        QString why;
+        if (!media_downloads::DownloadURL(file, name, DownloadBar->Progress(name), 120000, &why)) {
+            if (!DownloadBar->StopPressed())
+                Qvane_error_dlgs::FailedToDownload(name, why);
             return;
+        }
     }
-    if (!player)
-        player = qvmediaplayer::MakeQtMediaPlayer();
     PageControl1->setCurrentWidget(TabSheetMedia);
-    media_player::PlayMediaFile(file, *player, PanelMedia, true, stretch.first, stretch.second);
+    MediaTab->Play(file, stretch.first, stretch.second);
 }
 
 void TFormMain::SpeedButtonClick(int tool)

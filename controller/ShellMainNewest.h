@@ -8,7 +8,6 @@
 #include "Mykpsmall.h"
 #include "history_list.h"
 #include "history_page.h"
-#include "media_player.h"
 #include "progress_display.h"
 #include "qvmessages.h"
 
@@ -32,6 +31,8 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 
+namespace download_bar { class TDownloadBar; }
+namespace media_tab { class TMediaTab; }
 namespace characters_tab {
 class TCharactersTab;
 }
@@ -59,6 +60,10 @@ public:
     // The Progress tab's contents.
     progress_display::TProgressDisplay *ProgressDisplay = nullptr;
     QWidget *PanelMedia = nullptr;
+    // The Media tab's player and controls (PanelMedia is its picture panel).
+    media_tab::TMediaTab *MediaTab = nullptr;
+    // The Main tab's download row (file, ProgressBarDownload, Stop).
+    download_bar::TDownloadBar *DownloadBar = nullptr;
     // The Characters tab, inside TabSheetAccents.
     characters_tab::TCharactersTab *CharactersTab = nullptr;
     QComboBox *ComboBoxUnicodeBlocks = nullptr;
@@ -191,7 +196,6 @@ public:
 
 private:
 
-    std::unique_ptr<media_player::TMediaPlayerIntf> player;
     QMetaObject::Connection captionRefresh;
     bool historySaved = false;
     // Set at the first idle moment: handed-over files are opened from then.

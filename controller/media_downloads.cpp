@@ -23,6 +23,9 @@ TDownLoadsList::TDownLoadsList()
     SaveFilename = QStringLiteral("downloaded_media_files.txt");
     Header = QStringLiteral("; DOWNLOADED MEDIA FILES\r\n; syntax is filename -> URL\r\n") +
              StandardSyntaxAdvice() + QStringLiteral("\r\n");
+    // Addresses may hold any character; lists written in the 8-bit code page
+    // (no signature) are still read as before.
+    SaveEncoding = standard_stringlists::TTextEncoding::Utf8WithSignature;
 }
 
 QString TDownLoadsList::URLFromFile(const QString &line)
@@ -165,32 +168,57 @@ QString LocalFileNameForURL(const QString &url) { return fileNameForURL(url, fal
 
 QString HashedFileNameForURL(const QString &url) { return fileNameForURL(url, true); }
 
-bool DownloadURL(QString &local, const QString &url, const TDownloadProgress &bar, int timeoutMs)
+bool IsWebAddress(const QString &name)
 {
+    const QString s = name.trimmed();
+    for (const char *start : {"http://", "https://", "www."})
+        if (s.startsWith(QLatin1String(start), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+bool DownloadURL(QString &local, const QString &url, const TDownloadProgress &bar, int timeoutMs,
+                 QString *why)
+{
+    QString dummy;
+    QString &reason = why ? *why : dummy;
+    reason.clear();
     // The transfer runs the event loop: a second download (a second play
     // command) meanwhile is turned away rather than sharing the list and bar.
     static Mykpsmall::TReentryFlag downloading;
     Mykpsmall::TReentryGuard guard(downloading);
-    if (!guard.entered())
+    if (!guard.entered()) {
+        reason = QStringLiteral("Another download is still running.");
         return false;
+    }
     TDownLoadsList &list = DownLoadsList();
     local = list.AlreadyDownloaded(url);
     if (!local.isEmpty())
         return true;
     QUrl address = QUrl::fromUserInput(url);
-    if (!qvhttp::IsWebUrl(address))
+    if (!qvhttp::IsWebUrl(address)) {
+        reason = QStringLiteral("Only http and https addresses can be downloaded.");
         return false;
+    }
     // Addresses that read alike once made safe ("c.d" and "c-d") get files
     // of their own.
     QString target = QDir(list.SaveFolder).filePath(LocalFileNameForURL(url));
     if (list.FileTakenByAnotherURL(target, url))
         target = QDir(list.SaveFolder).filePath(HashedFileNameForURL(url));
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     qvhttp::THttpOptions options;
     qvproxy::BrowserProxy(options.proxyServer, options.proxyPort);
+    if (!options.proxyServer.isEmpty() && options.proxyPort.isEmpty()) {
+        reason = QStringLiteral("Both proxy server and port are needed (the proxy %1 names no port).")
+                     .arg(options.proxyServer);
+        return false;
+    }
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly)) {
+        reason = file.errorString();
+        return false;
+    }
     options.timeoutMs = timeoutMs;
+    options.stopRequested = bar.stopped;
     if (bar.show) {
         bar.show(0, 0);
         options.onProgress = [&](qint64 received, qint64 total) {
@@ -200,8 +228,15 @@ bool DownloadURL(QString &local, const QString &url, const TDownloadProgress &ba
     const qvhttp::THttpResult r = qvhttp::Get(address, file, options);
     if (bar.hide)
         bar.hide();
-    if (!r.ok || !file.commit()) {
+    if (!r.ok) {
         file.cancelWriting();
+        reason = r.error;
+        if (!options.proxyServer.isEmpty() && !r.status)
+            reason += QStringLiteral(" (through the proxy %1:%2)").arg(options.proxyServer, options.proxyPort);
+        return false;
+    }
+    if (!file.commit()) {
+        reason = file.errorString();
         return false;
     }
     local = target;

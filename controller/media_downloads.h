@@ -1,6 +1,7 @@
 #pragma once
 // Media files fetched over HTTP, remembered in "downloaded_media_files.txt"
-// so that an address is fetched only once.
+// (UTF-8, so that every address is kept as it is) so that an address is
+// fetched only once.
 //
 // A download goes to a temporary file that takes its final name only when a
 // 2xx answer delivered the whole body; a failure leaves no file and records
@@ -50,16 +51,23 @@ QString LocalFileNameForURL(const QString &url);
 // The same name with the hash, whatever its length.
 QString HashedFileNameForURL(const QString &url);
 
-// The bar that shows a download: reset, range, position, hide.
+// The bar that shows a download: reset, range, position, hide; stopped
+// answers whether the user asked the download to stop.
 struct TDownloadProgress {
     std::function<void(qint64 position, qint64 maximum)> show;
     std::function<void()> hide;
+    std::function<bool()> stopped;
 };
+
+// Whether a media request names a web address (http or https, or an
+// address beginning "www."); anything else is a local path.
+bool IsWebAddress(const QString &name);
 
 // Fetches url into the list's folder (or finds it in the list); true with
 // local set to the file on success. timeoutMs bounds the whole transfer.
-// False at once when called while another download runs.
+// False at once when called while another download runs. On failure *why
+// (when given) says what went wrong.
 bool DownloadURL(QString &local, const QString &url, const TDownloadProgress &bar = {},
-                 int timeoutMs = 120000);
+                 int timeoutMs = 120000, QString *why = nullptr);
 
 }  // namespace media_downloads

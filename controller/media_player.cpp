@@ -46,7 +46,7 @@ bool PlayMediaFile(const QString &file, TMediaPlayerIntf &player, QWidget *panel
         player.Close();
         player.SetVisible(show);
         if (!player.Open(file) || player.HasError()) {
-            Qvane_error_dlgs::CantPlayMedia(file);
+            Qvane_error_dlgs::CantPlayMedia(file, player.ErrorText());
             return false;
         }
         player.SetDisplay(show ? videoWidgetIn(panel) : nullptr);

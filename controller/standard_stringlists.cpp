@@ -24,7 +24,7 @@ bool TStandardStringlist::SaveToFile(const QString &fileName) const
         return true;
     QStringList out{QStringLiteral("; QUORVANE TOOLS"), Header};
     out += *this;
-    return SaveTextLines(fileName, out);
+    return SaveTextLines(fileName, out, SaveEncoding);
 }
 
 QString TStandardStringlist::StandardSyntaxAdvice()

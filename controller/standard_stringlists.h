@@ -20,6 +20,8 @@ public:
     QString SaveFilename;
     QString Header;
     bool Modified = false;
+    // How SaveToFile writes the lines.
+    TTextEncoding SaveEncoding = TTextEncoding::SystemCodePage;
 
     // Loads the file's lines without blank lines and lines beginning with
     // ";" or "["; a missing file changes nothing.

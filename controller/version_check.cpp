@@ -1,20 +1,31 @@
 #include "version_check.h"
 
 #include "AboutU.h"
+#include "Generalruntime2const.h"
+#include "Logging_utilities.h"
 #include "Mykpsmall.h"
+#include "Qvane_error_dlgs.h"
+#include "Wdef.h"
 #include "qvhttp.h"
+#include "qvprocess.h"
 #include "qvproxy.h"
 #include "qvane_error_dlgs_2.h"
 
-#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QNetworkInterface>
 #include <QUrl>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace version_check {
 
 namespace {
 QString versionsPage;
 QString lastPage;
+QString lastProblem;
 bool checkDone = false;
 }  // namespace
 
@@ -98,13 +109,15 @@ bool GetVersionPage(const QString &proxy, const QString &port, int timeoutMs)
         return false;
     lastPage.clear();
     if (!proxy.isEmpty() && port.isEmpty()) {
-        Mykpsmall::MyPMsgDlg(QStringLiteral("Both proxy server and port are needed"),
-                             QStringLiteral("Quorvane Tools"), Mykpsmall::MB_OK);
+        lastProblem = QStringLiteral("Both proxy server and port are needed");
+        Mykpsmall::MyPMsgDlg(lastProblem, QStringLiteral("Quorvane Tools"), Mykpsmall::MB_OK);
         return false;
     }
     const QUrl url(versionsPage);
-    if (!qvhttp::IsWebUrl(url))
+    if (!qvhttp::IsWebUrl(url)) {
+        lastProblem = QStringLiteral("the versions page address is not an http or https address");
         return false;
+    }
     qvhttp::THttpOptions options;
     options.proxyServer = proxy;
     options.proxyPort = port;
@@ -112,9 +125,13 @@ bool GetVersionPage(const QString &proxy, const QString &port, int timeoutMs)
     options.maxBytes = 1024 * 1024;
     QByteArray body;
     const qvhttp::THttpResult r = qvhttp::GetText(url, body, options);
-    if (!r.ok)
+    if (!r.ok) {
+        lastProblem = QStringLiteral("the versions page did not arrive (%1)").arg(r.error);
         return false;
+    }
     lastPage = QString::fromUtf8(body);
+    if (lastPage.isEmpty())
+        lastProblem = QStringLiteral("the versions page arrived empty");
     return !lastPage.isEmpty();
 }
 
@@ -124,10 +141,28 @@ void FetchVersionFromWeb(const QString &proxy, const QString &port, QString &ver
                          int timeoutMs)
 {
     version.clear();
-    if (versionsPage.isEmpty())
+    lastProblem.clear();
+    if (versionsPage.isEmpty()) {
+        lastProblem = QStringLiteral("no address is set for the versions page");
         return;
-    if (CanConnect() && GetVersionPage(proxy, port, timeoutMs))
+    }
+    if (!CanConnect()) {
+        lastProblem = QStringLiteral("Couldn't connect to internet");
+        return;
+    }
+    if (GetVersionPage(proxy, port, timeoutMs)) {
         version = VersionFromPage(lastPage);
+        if (version.isEmpty())
+            lastProblem = QStringLiteral("the versions page names no version");
+    }
+}
+
+QString LastCheckProblem() { return lastProblem; }
+
+QString LatestVersionText(const QString &version)
+{
+    return Generalruntime2const::_QVLatestVersion.arg(
+        version.isEmpty() ? QStringLiteral("not known, %1").arg(lastProblem) : version);
 }
 
 QString NoVersionsPageMessage(const QString &settingsFile)
@@ -163,11 +198,52 @@ bool AutomaticCheckDue(int frequency, const QString &userName, const QDate &toda
     }
 }
 
-void OpenVersionsPage()
+bool InstallNewerChecker(const QString &programFolder)
 {
-    const QUrl url(versionsPage);
-    if (qvhttp::IsWebUrl(url))
-        QDesktopServices::openUrl(url);
+    const QString name = VersionCheckerName();
+    const QFileInfo fresh(QDir(programFolder).filePath(QStringLiteral("temp/") + name));
+    const QFileInfo installed(QDir(programFolder).filePath(name));
+    if (!fresh.exists() || !installed.exists() || fresh.lastModified() <= installed.lastModified())
+        return false;
+    // Only a copy that nobody but its owner could have put there is run: a
+    // plain file (no link), owned by this user or root, in a temp folder of
+    // the same kind, neither writable by others.
+    const QFileInfo folder(fresh.absolutePath());
+    const auto othersWrite = QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    const auto trusted = [&](const QFileInfo &f) {
+        return !f.isSymLink() && (f.ownerId() == uint(::geteuid()) || f.ownerId() == 0) &&
+               !(f.permissions() & othersWrite);
+    };
+    if (!fresh.isFile() || !trusted(fresh) || !trusted(folder))
+        return false;
+    // The copy goes beside the old one and takes its place in one rename.
+    const QString target = installed.absoluteFilePath();
+    const QString staging = target + QStringLiteral(".new");
+    QFile::remove(staging);
+    if (!QFile::copy(fresh.absoluteFilePath(), staging))
+        return false;
+    QFile(staging).setPermissions(fresh.permissions());
+    if (::rename(QFile::encodeName(staging).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(staging);
+        return false;
+    }
+    return true;
+}
+
+bool RunVersionChecker(const QString &programFolder)
+{
+    if (!Qvane_error_dlgs::OKToCloseNowForDownloadCheck())
+        return false;
+    if (Wdef::Network_Copy &&
+        !Qvane_error_dlgs::ConfirmDoThisOnNetworkVersion(QStringLiteral("check for updates")))
+        return false;
+    Logging_utilities::LogIfKeeping(QStringLiteral("starting version checker"));
+    InstallNewerChecker(programFolder);
+    const QString checker = QDir(programFolder).filePath(VersionCheckerName());
+    if (qvplatform::IsExecutableFile(checker) && qvplatform::StartProgram(checker, {}))
+        return true;
+    Qvane_error_dlgs::FailedToRead(checker);
+    return false;
 }
 
 }  // namespace version_check

@@ -2,10 +2,9 @@
 // Connection test, proxy and the check for a newer version of the suite.
 //
 // The versions page is an address the user sets in the settings file (none
-// by default); its
-// version is the text between "<H2>Version " and the next "</H2>". A newer
-// version is announced and its page opened in the browser: nothing that is
-// downloaded is ever run.
+// by default); its version is the text between "<H2>Version " and the next
+// "</H2>". A newer version is announced; on the user's word the separate
+// version checker of the program folder takes over and the controller ends.
 
 #include <QDate>
 #include <QString>
@@ -47,9 +46,15 @@ QString VersionFromPage(const QString &page);
 bool GetVersionPage(const QString &proxy, const QString &port, int timeoutMs = 40000);
 QString LastVersionPage();
 
-// version := the version named by the page, empty when none could be had.
+// version := the version named by the page, empty when none could be had
+// (LastCheckProblem then says why).
 void FetchVersionFromWeb(const QString &proxy, const QString &port, QString &version,
                          int timeoutMs = 40000);
+// Why the last fetch found no version: no address, no connection, the page
+// did not arrive (and why), or it names no version; empty after a version.
+QString LastCheckProblem();
+// "Latest available: " with the version, or with why none is known.
+QString LatestVersionText(const QString &version);
 
 // What to say when no versions page is set: which key of which file to set.
 QString NoVersionsPageMessage(const QString &settingsFile);
@@ -67,8 +72,19 @@ void CheckForNewerVersion(QString &version, const std::function<void()> &action)
 // key being the code of the user name's first character (1 when empty).
 bool AutomaticCheckDue(int frequency, const QString &userName, const QDate &today);
 
-// What the menu item "Web version check" does once the user agrees: opens
-// the versions page in the browser.
-void OpenVersionsPage();
+// The version checker's file name in the program folder.
+inline QString VersionCheckerName() { return QStringLiteral("quorvane_version_check"); }
+// When the program folder's "temp" subfolder holds a newer version checker
+// than the program folder, the newer one replaces it: true when it did. A
+// copy that others than its owner (this user or root) could have written,
+// or a link, is left alone.
+bool InstallNewerChecker(const QString &programFolder);
+// The menu item "Web version check": once the user agrees to the controller
+// closing (and, on a network installation, to checking for updates), a
+// newer checker from "temp" is installed and the program folder's checker
+// started. True when it started (the controller is then to end); otherwise
+// false, having said FailedToRead with the checker's name when it could not
+// start.
+bool RunVersionChecker(const QString &programFolder);
 
 }  // namespace version_check

@@ -94,7 +94,7 @@ THttpResult Get(const QUrl &url, QIODevice &sink, const THttpOptions &options)
             reply->abort();
             break;
         }
-        if (qvhooks::StopRequested()) {
+        if (qvhooks::StopRequested() || (options.stopRequested && options.stopRequested())) {
             stopped = true;
             reply->abort();
             break;
@@ -113,6 +113,12 @@ THttpResult Get(const QUrl &url, QIODevice &sink, const THttpOptions &options)
         result.error = QStringLiteral("The answer is larger than %1 bytes").arg(options.maxBytes);
     else if (refused)
         ;  // already said
+    else if (result.status >= 400)
+        // An answer came: its status says more than the transfer error.
+        result.error = QStringLiteral("The server answered %1 %2")
+                           .arg(result.status)
+                           .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
+                           .trimmed();
     else if (reply->error() != QNetworkReply::NoError)
         result.error = reply->errorString();
     else if (result.status < 200 || result.status > 299)

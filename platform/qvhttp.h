@@ -2,7 +2,7 @@
 // One HTTP GET on the GUI thread: http and https only (redirects too, at most
 // five, never to another scheme), a time-out and a size cap. The wait runs
 // the event loop through the suite's wait step and ends early on a stop
-// request (qvhooks).
+// request (qvhooks, or the caller's own).
 
 #include <QByteArray>
 #include <QString>
@@ -21,6 +21,9 @@ struct THttpOptions {
     qint64 maxBytes = 256LL * 1024 * 1024;
     // Bytes received so far and the announced length (-1 when unknown).
     std::function<void(qint64 received, qint64 total)> onProgress;
+    // Asked at every wait step besides the suite's stop question: true ends
+    // the transfer as stopped.
+    std::function<bool()> stopRequested;
 };
 
 struct THttpResult {

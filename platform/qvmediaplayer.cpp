@@ -3,8 +3,10 @@
 #include "qvreentry.h"
 #include "qvhooks.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QElapsedTimer>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QUrl>
@@ -27,22 +29,16 @@ namespace {
 
 class TQtMediaPlayer : public TMediaPlayerIntf {
 public:
-    TQtMediaPlayer()
-    {
-        player.setAudioOutput(&audio);
-        QObject::connect(&player, &QMediaPlayer::positionChanged, &player, [this](qint64 pos) {
-            if (stopAt >= 0 && pos >= stopAt)
-                player.pause();
-        });
-    }
-
     void Close() override
     {
-        player.stop();
-        player.setSource(QUrl());
+        if (player)
+            player->stop();
+        player.reset();
+        audio.reset();
     }
     void SetVisible(bool v) override
     {
+        visible = v;
         if (video)
             video->setProperty("visible", v);
     }
@@ -52,36 +48,125 @@ public:
         Mykpsmall::TReentryGuard guard(opening);
         if (!guard.entered())
             return false;
-        player.setSource(QUrl::fromLocalFile(file));
+        // A player that once failed keeps its error through later sources,
+        // so every file gets a player of its own.
+        Close();
+        error.clear();
+        stopAt = -1;
+        from = 0;
+        player = std::make_unique<QMediaPlayer>();
+        // Attaching an output when the system has none ends the process
+        // inside the back-end as soon as it plays: only a real one is used.
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (!device.isNull()) {
+            audio = std::make_unique<QAudioOutput>(device);
+            player->setAudioOutput(audio.get());
+        }
+        if (video)
+            player->setVideoOutput(video);
+        QMediaPlayer *p = player.get();
+        QObject::connect(p, &QMediaPlayer::positionChanged, p, [this, p](qint64 pos) {
+            if (stopAt >= 0 && pos >= stopAt)
+                p->pause();
+        });
+        p->setSource(QUrl::fromLocalFile(file));
         QElapsedTimer clock;
         clock.start();
         // Loading is asynchronous; wait a bounded while for it.
         while (clock.elapsed() < 10000) {
-            const auto status = player.mediaStatus();
+            if (player.get() != p)
+                return false;  // closed while waiting
+            const auto status = p->mediaStatus();
             if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
-                return !HasError();
-            if (status == QMediaPlayer::InvalidMedia || player.error() != QMediaPlayer::NoError)
+                return loaded();
+            if (status == QMediaPlayer::InvalidMedia || p->error() != QMediaPlayer::NoError) {
+                error = p->errorString();
                 return false;
+            }
             qvhooks::WaitStep();
         }
+        error = QStringLiteral("The file did not load within 10 seconds.");
         return false;
     }
+    QString ErrorText() const override { return error; }
     void SetDisplay(QObject *videoOutput) override
     {
         video = videoOutput;
-        player.setVideoOutput(videoOutput);
+        if (player)
+            player->setVideoOutput(videoOutput);
+        SetVisible(visible);
     }
-    qint64 Length() const override { return player.duration(); }
-    void SetPosition(qint64 ms) override { player.setPosition(ms); }
-    void SetStretch(qint64, qint64 toMs) override { stopAt = toMs; }
-    bool HasError() const override { return player.error() != QMediaPlayer::NoError; }
-    void Play() override { player.play(); }
+    qint64 Length() const override { return player ? player->duration() : 0; }
+    qint64 Position() const override { return player ? player->position() : 0; }
+    void SetPosition(qint64 ms) override
+    {
+        if (player)
+            player->setPosition(ms);
+    }
+    void SetStretch(qint64 fromMs, qint64 toMs) override
+    {
+        from = fromMs;
+        stopAt = toMs;
+    }
+    bool HasError() const override { return !player || player->error() != QMediaPlayer::NoError; }
+    void Play() override
+    {
+        if (!player)
+            return;
+        // Played on from the stretch's end: the rest of the file follows.
+        if (stopAt >= 0 && player->position() >= stopAt)
+            stopAt = -1;
+        stopped = false;
+        player->play();
+    }
+    void Pause() override
+    {
+        if (!player)
+            return;
+        stopped = false;
+        player->pause();
+    }
+    void Stop() override
+    {
+        if (!player)
+            return;
+        player->pause();
+        player->setPosition(from);
+        stopped = true;
+    }
+    TPlayState State() const override
+    {
+        if (!player)
+            return TPlayState::Stopped;
+        switch (player->playbackState()) {
+        case QMediaPlayer::PlayingState: return TPlayState::Playing;
+        case QMediaPlayer::PausedState: return stopped ? TPlayState::Stopped : TPlayState::Paused;
+        default: return TPlayState::Stopped;
+        }
+    }
 
 private:
-    QMediaPlayer player;
-    QAudioOutput audio;
+    bool loaded()
+    {
+        if (player->error() != QMediaPlayer::NoError) {
+            error = player->errorString();
+            return false;
+        }
+        if (!audio && !player->hasVideo()) {
+            error = NoSoundOutputText;
+            return false;
+        }
+        stopped = true;
+        return true;
+    }
+
+    std::unique_ptr<QMediaPlayer> player;
+    std::unique_ptr<QAudioOutput> audio;
     QPointer<QObject> video;
-    qint64 stopAt = -1;
+    QString error;
+    bool visible = true;
+    bool stopped = true;  // paused by Stop or not yet played
+    qint64 stopAt = -1, from = 0;
     Mykpsmall::TReentryFlag opening;
 };
 

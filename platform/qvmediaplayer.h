@@ -14,6 +14,8 @@ class QObject;
 
 namespace qvmediaplayer {
 
+enum class TPlayState { Stopped, Playing, Paused };
+
 class TMediaPlayerIntf {
 public:
     virtual ~TMediaPlayerIntf() = default;
@@ -21,15 +23,23 @@ public:
     // Shows or hides the video output.
     virtual void SetVisible(bool visible) = 0;
     // Opens the file (waiting until it is loaded); false when it cannot be,
-    // or when another Open of this player is still waiting.
+    // or when another Open of this player is still waiting. A file that
+    // failed leaves nothing behind: the next Open starts afresh.
     virtual bool Open(const QString &file) = 0;
+    // Why the last Open failed, in the user's words (empty when unknown).
+    virtual QString ErrorText() const = 0;
     // Where pictures go (nullptr: nowhere).
     virtual void SetDisplay(QObject *videoOutput) = 0;
     virtual qint64 Length() const = 0;  // milliseconds
+    virtual qint64 Position() const = 0;  // milliseconds
     virtual void SetPosition(qint64 ms) = 0;
     virtual void SetStretch(qint64 fromMs, qint64 toMs) = 0;  // toMs < 0: to the end
     virtual bool HasError() const = 0;
     virtual void Play() = 0;
+    virtual void Pause() = 0;
+    // Stops and goes back to the start of the stretch.
+    virtual void Stop() = 0;
+    virtual TPlayState State() const = 0;
 };
 
 // The part of the file to play: From and To in milliseconds (To -1: to the
@@ -40,7 +50,12 @@ struct TStretch {
 };
 TStretch ComputeStretch(qint64 start, qint64 length, qint64 mediaLength);
 
-// The Qt Multimedia player (audio and video output).
+// The Qt Multimedia player: pictures to the display, sound to the system's
+// default output when there is one. Without a sound output a video plays
+// silently and a file of sound alone cannot be played.
 std::unique_ptr<TMediaPlayerIntf> MakeQtMediaPlayer();
+
+// What ErrorText says when a file of sound alone finds no sound output.
+inline const QString NoSoundOutputText = QStringLiteral("No sound output was found (no sound server runs).");
 
 }  // namespace qvmediaplayer

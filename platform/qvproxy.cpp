@@ -16,10 +16,11 @@ void BrowserProxy(QString &server, QString &port)
         const QUrl url = QUrl::fromUserInput(value);
         if (url.host().isEmpty())
             continue;
+        // A proxy without a port keeps an empty port: programs guess
+        // different ones (80, 1080, 8080), so the user is asked for it.
         server = url.host();
-        port = url.port() > 0 ? QString::number(url.port())
-                              : (url.scheme() == u"https" ? QStringLiteral("443")
-                                                          : QStringLiteral("80"));
+        if (url.port() > 0)
+            port = QString::number(url.port());
         return;
     }
     const QList<QNetworkProxy> proxies = QNetworkProxyFactory::systemProxyForQuery(

@@ -7,7 +7,7 @@
 namespace qvproxy {
 
 // Host and port of the proxy for web addresses; both empty when there is
-// none. Credentials in the environment are never taken: they would travel
+// none, the port alone empty when the setting names none. Credentials in the environment are never taken: they would travel
 // and be shown in the settings in the clear.
 void BrowserProxy(QString &server, QString &port);
 

@@ -6,6 +6,7 @@
 #include "Mykpsmall.h"
 #include "PrintSettingsU.h"
 #include "Qvane_error_dlgs.h"
+#include "Shellvar.h"
 #include "VEDRIX5.h"
 #include "components_and_ControlsU.h"
 #include "file_associationsU.h"
@@ -178,9 +179,15 @@ void TFormGeneralSettings::ElComboBoxFolderViewsSelectionChange()
 
 void TFormGeneralSettings::ElPopupButtonCheckVersionClick()
 {
+    if (version_check::VersionsPageAddress().isEmpty()) {
+        Mykpsmall::MyPMsgDlg(version_check::NoVersionsPageMessage(Shellvar::settings_ini_name),
+                             QStringLiteral("Quorvane Tools"), Mykpsmall::MB_ICONINFORMATION);
+        return;
+    }
     QString latest;
     version_check::CheckForNewerVersion(latest, [] { quorvane_settings_form_displayU::RunUpdateCommand(); });
-    ElLabelLatestAvailable->setText(GR::_QVLatestVersion.arg(latest));
+    // Without a version it says why: the page did not arrive, or named none.
+    ElLabelLatestAvailable->setText(version_check::LatestVersionText(latest));
 }
 
 void TFormGeneralSettings::ElPopupButtonPrintSettingsClick()

@@ -30,6 +30,10 @@ using Printutilities::ScreenPixelsPerInch;
 
 namespace {
 
+// Pixels between a margin spin and the page outline or the panel's edge.
+constexpr int SpinGap = 5;
+constexpr int MinimumPagePreview = 180;
+
 QButtonGroup *radioGroup(QGroupBox *box, const QStringList &items)
 {
     auto *group = new QButtonGroup(box);
@@ -116,7 +120,6 @@ TFormPrintSettings::TFormPrintSettings(QWidget *parent) : QDialog(parent)
     right->addWidget(RadioGroupOrientation);
     PanelPageOrientation = new QFrame(this);
     PanelPageOrientation->setObjectName(QStringLiteral("PanelPageOrientation"));
-    PanelPageOrientation->setMinimumSize(300, 300);
     ElPanelPageOutline = new QFrame(PanelPageOrientation);
     ElPanelPageOutline->setObjectName(QStringLiteral("ElPanelPageOutline"));
     ElPanelPageOutline->setFrameShape(QFrame::Box);
@@ -136,6 +139,10 @@ TFormPrintSettings::TFormPrintSettings(QWidget *parent) : QDialog(parent)
     ElFloatSpinEditMarginBottom = marginSpin(PanelPageOrientation, "ElFloatSpinEditMarginBottom");
     ElFloatSpinEditMarginLeft = marginSpin(PanelPageOrientation, "ElFloatSpinEditMarginLeft");
     ELFloatSpinEditMarginRight = marginSpin(PanelPageOrientation, "ELFloatSpinEditMarginRight");
+    // Room for a page of at least MinimumPagePreview pixels between the spins.
+    const QSize spin = ElFloatSpinEditMarginLeft->sizeHint();
+    PanelPageOrientation->setMinimumSize(2 * (spin.width() + 2 * SpinGap) + MinimumPagePreview,
+                                         2 * (spin.height() + SpinGap) + MinimumPagePreview);
     right->addWidget(PanelPageOrientation, 1);
     outer->addLayout(right, 1);
 
@@ -199,26 +206,32 @@ void TFormPrintSettings::layoutPreview()
 
     const double aspect = PageAspect();
     const QRect area = PanelPageOrientation->contentsRect();
-    const int s = std::min(area.width(), area.height()) * 19 / 20;
+    const QSize spin = ElFloatSpinEditMarginLeft->sizeHint();
+    // The page stands in the room the margin spins leave: the left and
+    // right ones beside it, the top and bottom ones above and below it, so
+    // none covers the outline or the sample text.
+    const QRect room = area.adjusted(spin.width() + 2 * SpinGap, spin.height() + SpinGap,
+                                     -(spin.width() + 2 * SpinGap), -(spin.height() + SpinGap));
+    const int s = std::max(0, std::min(room.width(), room.height()) * 19 / 20);
     // The page's long side is s (or less when the page is wider than high).
     const int high = int(std::lround(aspect > 1 ? s / aspect : s));
     const int wide = int(std::lround(high * aspect));
-    const QSize size = rec.orientation == 1 ? QSize(high, wide) : QSize(wide, high);
+    QSize size = rec.orientation == 1 ? QSize(high, wide) : QSize(wide, high);
+    size = size.boundedTo(room.size().expandedTo(QSize(0, 0)));
     QRect outline(QPoint(0, 0), size);
-    outline.moveCenter(area.center());
+    outline.moveCenter(room.center());
     ElPanelPageOutline->setGeometry(outline);
     PanelPageOrientationInner->setGeometry(5, 5, std::max(0, size.width() - 10),
                                            std::max(0, size.height() - 10));
-    const QSize spin = ElFloatSpinEditMarginLeft->sizeHint();
     for (QDoubleSpinBox *b : {ELFloatSpinEditMarginTop, ElFloatSpinEditMarginBottom,
                               ElFloatSpinEditMarginLeft, ELFloatSpinEditMarginRight})
         b->resize(spin);
-    ELFloatSpinEditMarginTop->move(area.center().x() - spin.width() / 2, std::max(0, outline.top() - spin.height()));
-    ElFloatSpinEditMarginBottom->move(area.center().x() - spin.width() / 2,
-                                      std::min(area.bottom() - spin.height(), outline.bottom()));
+    const int centreX = outline.center().x() - spin.width() / 2;
+    ELFloatSpinEditMarginTop->move(centreX, std::max(area.top(), outline.top() - SpinGap - spin.height()));
+    ElFloatSpinEditMarginBottom->move(centreX, std::min(area.bottom() + 1 - spin.height(), outline.bottom() + 1 + SpinGap));
     const int middle = (ELFloatSpinEditMarginTop->y() + ElFloatSpinEditMarginBottom->y()) / 2;
-    ElFloatSpinEditMarginLeft->move(area.left() + 5, middle);
-    ELFloatSpinEditMarginRight->move(area.right() - 5 - spin.width(), middle);
+    ElFloatSpinEditMarginLeft->move(area.left() + SpinGap, middle);
+    ELFloatSpinEditMarginRight->move(area.right() + 1 - SpinGap - spin.width(), middle);
     ElPanelPageOutline->lower();
 }
 

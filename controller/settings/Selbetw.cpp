@@ -2,6 +2,7 @@
 
 #include "VEDRIX5.h"
 #include "Wdef_select.h"
+#include "hint_text.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -42,9 +43,16 @@ TSelectBetweenDlg::TSelectBetweenDlg(QWidget *parent)
         {13, 15, "| set 4 (to be excluded)", "--------------- but not ---------------"},
     };
     int row = 0;
+    int setNumber = 0;
     for (const auto &set : sets) {
+        ++setNumber;
         if (set.before)
             grid->addWidget(new QLabel(QLatin1String(set.before), group), row++, 0, 1, 2, Qt::AlignHCenter);
+        // A dialog has no status bar for the long hint: it stands beside
+        // the set's first box.
+        auto *hint = new QLabel(hint_text::LongHint(QLatin1String(set.hint)), group);
+        hint->setObjectName(QStringLiteral("LabelHintSet%1").arg(setNumber));
+        grid->addWidget(hint, row, 2);
         for (int tag = set.first; tag <= set.last; ++tag) {
             if (tag > set.first)
                 grid->addWidget(new QLabel(QStringLiteral("or"), group), row, 0);

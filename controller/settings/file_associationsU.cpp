@@ -38,6 +38,7 @@ TFormFileAssociations::TFormFileAssociations(QWidget *parent) : QDialog(parent)
     outer->addWidget(ElRadioGroup1);
     outer->addLayout(settings_dialog_parts::OkHelpRow(this, 4770, ButtonOK, ButtonHelp));
     connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
+    settings_dialog_parts::WideEnoughForTitle(this);
     FormShow();
 }
 
@@ -73,6 +74,9 @@ void TFormFileAssociations::FormShow()
         auto *b = new QCheckBox(e, ElCheckGroup1);
         b->setChecked(true);
         ElCheckGroup1->layout()->addWidget(b);
+        // Made while the dialog is being shown: a child made then stays
+        // hidden unless shown itself.
+        b->show();
     }
 }
 

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace selection_dialog_form {
 
 TSelectionDialogForm::TSelectionDialogForm(const QString &iniName, int helpContext, QWidget *parent)
@@ -42,6 +44,7 @@ void TSelectionDialogForm::done(int result)
 void TSelectionDialogForm::RestoreFormState()
 {
     ReadAndSaveIni::ReadFormState(this, inifilename);
+    settings_dialog_parts::WideEnoughForTitle(this);
 }
 
 QComboBox *TSelectionDialogForm::AddConditionBox(QGridLayout *grid, int row, int column,
@@ -52,6 +55,10 @@ QComboBox *TSelectionDialogForm::AddConditionBox(QGridLayout *grid, int row, int
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->lineEdit()->setMaxLength(maxLength);
+    // Wide enough to read a condition of up to ShownConditionLength
+    // characters without scrolling (an empty box would be a few wide).
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(std::min(maxLength, ShownConditionLength));
     box->setProperty("Tag", tag);
     grid->addWidget(box, row, column);
     if (int(fBoxes.size()) < tag)

@@ -16,6 +16,9 @@ class QVBoxLayout;
 
 namespace selection_dialog_form {
 
+// Characters a condition box shows without scrolling (at most its length).
+constexpr int ShownConditionLength = 36;
+
 class TSelectionDialogForm : public QDialog {
     Q_OBJECT
 public:
@@ -37,7 +40,8 @@ protected:
     // property is tag.
     QComboBox *AddConditionBox(QGridLayout *grid, int row, int column, const QString &name, int tag,
                                int maxLength);
-    // Restores the controls from the form-state file (call once they exist).
+    // Restores the controls from the form-state file (call once they exist,
+    // and the title is set: the dialog is made wide enough for it).
     void RestoreFormState();
     // The condition boxes in Tag order (index Tag - 1).
     std::vector<QComboBox *> fBoxes;

@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace settings_dialog_parts {
 
 QHBoxLayout *OkHelpRow(QDialog *dialog, int helpContext, QPushButton *&ok, QPushButton *&help)
@@ -20,6 +22,12 @@ QHBoxLayout *OkHelpRow(QDialog *dialog, int helpContext, QPushButton *&ok, QPush
     dialog->setProperty("HelpContext", helpContext);
     QObject::connect(help, &QPushButton::clicked, dialog, [helpContext] { ShowHelp(helpContext); });
     return row;
+}
+
+void WideEnoughForTitle(QDialog *dialog)
+{
+    dialog->setMinimumWidth(std::max(dialog->minimumWidth(),
+                                     Mykpsmall::TitleBarWidth(dialog->font(), dialog->windowTitle())));
 }
 
 void ShowHelp(int helpContext)

@@ -23,6 +23,9 @@ T *Named(T *widget, const QString &name)
 // The row of "OK" (the default button) and "Help" at the foot of a dialog;
 // Help shows helpContext.
 QHBoxLayout *OkHelpRow(QDialog *dialog, int helpContext, QPushButton *&ok, QPushButton *&help);
+// Makes the dialog at least as wide as its title bar needs to show the
+// window title whole (call once its title is set).
+void WideEnoughForTitle(QDialog *dialog);
 // Shows the help of a context (when the program has help).
 void ShowHelp(int helpContext);
 

@@ -68,6 +68,13 @@ void MyWaitProcess(int maxMs)
 
 THelpContextProc ShowHelpContextProc;
 
+int TitleBarWidth(const QFont &font, const QString &caption)
+{
+    QFont titleFont = font;
+    titleFont.setBold(true);
+    return QFontMetrics(titleFont).horizontalAdvance(caption) * 5 / 4 + 160;
+}
+
 int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int helpContext)
 {
     // What the user was told stays in the log (line breaks as " | ").
@@ -114,9 +121,7 @@ int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int h
     // is made wide enough for the caption in a bold title font and the
     // title bar's icon and buttons.
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
-        QFont titleFont = box.font();
-        titleFont.setBold(true);
-        const int wanted = QFontMetrics(titleFont).horizontalAdvance(caption) * 5 / 4 + 160;
+        const int wanted = TitleBarWidth(box.font(), caption);
         grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                       grid->columnCount());
     }

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <functional>
 
+class QFont;
+
 namespace Mykpsmall {
 
 // The suite's one-byte stop flag.
@@ -47,6 +49,11 @@ void ResetYieldThrottle();
 // leaves the box open. While the program keeps the log, the caption and
 // text go to it as well, so that what the user was told can be read later.
 int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int helpContext = 0);
+
+// The width a window needs so that its title bar shows caption whole: the
+// caption in a bold title font (font's family and size) with room for the
+// title bar's icon and buttons.
+int TitleBarWidth(const QFont &font, const QString &caption);
 
 // Shows one help context; assigned by a program that has a help system.
 using THelpContextProc = std::function<void(int helpContext)>;

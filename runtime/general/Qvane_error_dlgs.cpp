@@ -100,9 +100,32 @@ int ClearLogFile(const QString &fileName)
                      MB_YESNO | MB_ICONQUESTION);
 }
 
-void CantPlayMedia(const QString &fileName)
+void CantPlayMedia(const QString &fileName, const QString &why)
 {
-    MyPMsgDlg(QStringLiteral("Can't play ") + fileName, caption, MB_ICONEXCLAMATION);
+    QString text = QStringLiteral("Can't play ") + fileName;
+    if (!why.isEmpty())
+        text += u'\r' + why;
+    MyPMsgDlg(text, caption, MB_ICONEXCLAMATION);
+}
+
+void FailedToDownload(const QString &url, const QString &why)
+{
+    MyPMsgDlg(QStringLiteral("Failed to download\r%1\r%2").arg(url, why), caption, MB_ICONEXCLAMATION);
+}
+
+bool OKToCloseNowForDownloadCheck()
+{
+    return MyPMsgDlg(QStringLiteral("The version checker needs Quorvane Tools to be closed.\rOK to close "
+                                    "Quorvane Tools now?"),
+                     caption, MB_OKCANCEL | MB_ICONQUESTION) == mrOK;
+}
+
+bool ConfirmDoThisOnNetworkVersion(const QString &what)
+{
+    return MyPMsgDlg(QStringLiteral("This is a network installation of Quorvane Tools, used by others "
+                                    "too.\rAre you sure you want to %1?")
+                         .arg(what),
+                     caption, MB_YESNO | MB_ICONQUESTION) == mrYes;
 }
 
 void FolderIsReadOnly(const QString &folder)

@@ -35,8 +35,15 @@ bool AreYouSureYouWantTo(const QString &what, int helpContext = 0);
 void MenuShortcutAlreadyInUse(const QString &shortcut);
 // Empty the existing log file? Yes (Mykpsmall::mrYes) or No.
 int ClearLogFile(const QString &fileName);
-// A media file that cannot be opened or played.
-void CantPlayMedia(const QString &fileName);
+// A media file that cannot be opened or played (why: the reason, when known).
+void CantPlayMedia(const QString &fileName, const QString &why = QString());
+// A file that could not be downloaded from url, and why.
+void FailedToDownload(const QString &url, const QString &why);
+// The version check ends the controller: true when the user agrees to close
+// it now.
+bool OKToCloseNowForDownloadCheck();
+// On a network installation: true when the user is sure to do what.
+bool ConfirmDoThisOnNetworkVersion(const QString &what);
 // A folder where a file could not be created.
 void FolderIsReadOnly(const QString &folder);
 // The running build is `days` days old.

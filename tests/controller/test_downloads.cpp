@@ -1,11 +1,16 @@
 #include "Mykpsmall.h"
 #include "qvtest_http_server.h"
 #include "media_downloads.h"
+#include "download_bar.h"
 #include "qvtest.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -115,7 +120,7 @@ TEST_F(DownloadFromServer, SuccessIsRecordedAndFetchedOnce)
     qint64 shownMax = -1;
     bool hidden = false;
     TDownloadProgress bar{[&](qint64, qint64 max) { shownMax = std::max(shownMax, max); },
-                          [&] { hidden = true; }};
+                          [&] { hidden = true; }, {}};
     ASSERT_TRUE(DownloadURL(local, server.Url(QStringLiteral("/talk.wav")), bar, 10000));
     EXPECT_EQ(QFileInfo(local).size(), 5000);
     EXPECT_EQ(shownMax, 5000);
@@ -128,13 +133,18 @@ TEST_F(DownloadFromServer, SuccessIsRecordedAndFetchedOnce)
     EXPECT_EQ(server.Requests(), requests);
 }
 
-TEST_F(DownloadFromServer, FailuresLeaveNoFileAndRecordNothing)
+TEST_F(DownloadFromServer, FailuresSayWhyLeaveNoFileAndRecordNothing)
 {
-    const char *paths[] = {"/gone.wav", "/slow.wav", "/tofile.wav"};
-    for (const char *p : paths) {
-        QString local;
-        EXPECT_FALSE(DownloadURL(local, server.Url(QString::fromLatin1(p)), {}, 1500)) << p;
-        EXPECT_TRUE(local.isEmpty()) << p;
+    const struct { const char *path, *why; } cases[] = {
+        {"/gone.wav", "The server answered 404"},
+        {"/slow.wav", "No complete answer within 1 seconds"},
+        {"/tofile.wav", "protocol"},  // a redirect to a file
+    };
+    for (const auto &c : cases) {
+        QString local, why;
+        EXPECT_FALSE(DownloadURL(local, server.Url(QString::fromLatin1(c.path)), {}, 1500, &why)) << c.path;
+        EXPECT_TRUE(local.isEmpty()) << c.path;
+        EXPECT_TRUE(why.contains(QLatin1String(c.why))) << c.path << ": " << why.toStdString();
     }
     EXPECT_TRUE(filesInFolder().isEmpty()) << filesInFolder().join(u',').toStdString();
     EXPECT_TRUE(DownLoadsList().isEmpty());
@@ -170,4 +180,77 @@ TEST_F(DownloadFromServer, SecondDownloadWhileOneRunsIsTurnedAway)
     EXPECT_EQ(inner, 0);
     EXPECT_EQ(server.Requests(), 1);
     EXPECT_EQ(DownLoadsList().size(), 1);
+}
+
+// A proxy that refuses the connection, or one named without a port, is
+// named in the reason.
+TEST_F(DownloadFromServer, ProxyFailuresSayWhy)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    const struct { QByteArray proxy; QString why; } cases[] = {
+        {"http://127.0.0.1:" + QByteArray::number(port), QStringLiteral("through the proxy 127.0.0.1:%1").arg(port)},
+        {"cache.invalid", QStringLiteral("Both proxy server and port are needed")},
+    };
+    for (const auto &c : cases) {
+        qputenv("http_proxy", c.proxy);
+        QString local, why;
+        EXPECT_FALSE(DownloadURL(local, QStringLiteral("http://media.invalid/talk.wav"), {}, 10000, &why));
+        EXPECT_TRUE(why.contains(c.why)) << c.proxy.constData() << ": " << why.toStdString();
+    }
+    qunsetenv("http_proxy");
+    EXPECT_TRUE(filesInFolder().isEmpty());
+}
+
+// The Main tab's download row names the file while it downloads, and its
+// Stop button ends a download that would otherwise wait for the server.
+TEST_F(DownloadFromServer, TheDownloadRowNamesTheFileAndStops)
+{
+    download_bar::TDownloadBar bar;
+    QString shown;
+    bool wasVisible = false;
+    QTimer::singleShot(0, &bar, [&] {
+        wasVisible = bar.isVisibleTo(nullptr) || !bar.isHidden();
+        shown = bar.LabelDownloadFile->text();
+        bar.ButtonDownloadStop->click();
+    });
+    QString local, why;
+    EXPECT_FALSE(DownloadURL(local, server.Url(QStringLiteral("/slow.wav")), bar.Progress(server.Url(QStringLiteral("/slow.wav"))),
+                             60000, &why));
+    EXPECT_TRUE(wasVisible);
+    EXPECT_EQ(shown, QStringLiteral("Downloading slow.wav"));
+    EXPECT_TRUE(bar.StopPressed());
+    EXPECT_EQ(why, QStringLiteral("Stopped"));
+    EXPECT_TRUE(bar.isHidden());
+    EXPECT_TRUE(filesInFolder().isEmpty());
+}
+
+// Addresses of any script survive the list's file, so they are not fetched
+// again after a restart; a list written in the 8-bit code page still reads.
+TEST(DownloadList, EveryAddressSurvivesTheFile)
+{
+    const QString folder = qvtest::scratchDir() + QStringLiteral("/unicode-list");
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/talk.wav");
+    QFile(file).open(QIODevice::WriteOnly);
+    const QString url = QStringLiteral("http://host/\u97F3\u58F0/\u0437\u0432\u0443\u043A.wav");
+    TDownLoadsList list;
+    list.SaveFolder = folder;
+    list.Add(file, url);
+    ASSERT_TRUE(list.SaveIfModified());
+    TDownLoadsList again;
+    again.LoadFromFile(folder + QStringLiteral("/downloaded_media_files.txt"));
+    EXPECT_EQ(again.AlreadyDownloaded(url), file);
+
+    const QString old = folder + QStringLiteral("/old_list.txt");
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("; QUORVANE TOOLS\r\n" + file.toLocal8Bit() + " -> http://host/caf\xE9.wav\r\n");
+    }
+    TDownLoadsList older;
+    older.LoadFromFile(old);
+    EXPECT_EQ(older.AlreadyDownloaded(QStringLiteral("http://host/caf\u00E9.wav")), file);
 }

@@ -1,22 +1,35 @@
+#include "My_types.h"
 #include "Mykpsmall.h"
 #include "ShellMainNewest.h"
+#include "Shellvar.h"
 #include "VEDRIX5.h"
+#include "download_bar.h"
+#include "media_downloads.h"
 #include "media_player.h"
+#include "media_tab.h"
 #include "qvtest.h"
+#include "qvtest_http_server.h"
+#include "qvtest_media.h"
+#include "user_folder_utils.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 #include <utility>
 
 using namespace media_player;
+using qvmediaplayer::TPlayState;
 
 namespace {
 class FakePlayer : public TMediaPlayerIntf {
@@ -29,13 +42,19 @@ public:
             onOpen(file);
         return !failOpen;
     }
+    QString ErrorText() const override { return failOpen ? QStringLiteral("no such luck") : QString(); }
     void SetDisplay(QObject *p) override { display = p; }
     qint64 Length() const override { return 10000; }
+    qint64 Position() const override { return position; }
     void SetPosition(qint64 ms) override { position = ms; }
     void SetStretch(qint64 f, qint64 t) override { from = f, to = t; }
     bool HasError() const override { return false; }
-    void Play() override { calls << QStringLiteral("play"); }
+    void Play() override { calls << QStringLiteral("play"), state = TPlayState::Playing; }
+    void Pause() override { calls << QStringLiteral("pause"), state = TPlayState::Paused; }
+    void Stop() override { calls << QStringLiteral("stop"), state = TPlayState::Stopped; }
+    TPlayState State() const override { return state; }
 
+    TPlayState state = TPlayState::Stopped;
     QStringList calls;
     bool failOpen = false, visible = false;
     QObject *display = nullptr;
@@ -65,6 +84,7 @@ TEST(MediaPlay, PlaysTheStretchOrSaysWhy)
     EXPECT_FALSE(PlayMediaFile(file, player, nullptr, true, 0, 0));
     ASSERT_EQ(said.size(), 2);
     EXPECT_TRUE(said[1].contains(QStringLiteral("Can't play")));
+    EXPECT_TRUE(said[1].contains(QStringLiteral("no such luck"))) << said[1].toStdString();
     Mykpsmall::MsgDlgHook = nullptr;
 }
 
@@ -118,4 +138,162 @@ TEST(MediaFolders, DownloadFolderThenMarkersFolder)
         EXPECT_EQ(ShellMainNewest::FindInMediaFolders(name), c.found) << c.name;
         EXPECT_EQ(name, c.path) << c.name;
     }
+}
+
+namespace {
+// Set before Qt Multimedia looks for devices: no sound output here.
+const bool noSoundServer = qvtest::NoSoundServer();
+
+QString makeFile(const QString &name, const QByteArray &bytes = {})
+{
+    const QString path = qvtest::scratchDir() + u'/' + name;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+// Records the texts of message boxes while it lives.
+struct SaidRecorder {
+    SaidRecorder()
+    {
+        Mykpsmall::MsgDlgHook = [this](const QString &t, const QString &, unsigned) {
+            said << t;
+            return int(Mykpsmall::mrOK);
+        };
+    }
+    ~SaidRecorder() { Mykpsmall::MsgDlgHook = nullptr; }
+    QStringList said;
+};
+}  // namespace
+
+// The Media tab names the playing file and its controls pause, play on and
+// stop it, showing where it is; without "show" none of that is shown.
+TEST(MediaTab, ShowsTheFileAndControlsThatStopIt)
+{
+    const QString file = makeFile(QStringLiteral("tab/talk.wav"));
+    media_tab::TMediaTab tab;
+    tab.show();
+    auto owned = std::make_unique<FakePlayer>();
+    FakePlayer &player = *owned;
+    tab.SetPlayer(std::move(owned));
+    EXPECT_FALSE(tab.PanelMediaControls->isVisible());
+
+    ASSERT_TRUE(tab.Play(file, 4000, 0));
+    EXPECT_TRUE(tab.LabelMediaFile->isVisible());
+    EXPECT_EQ(tab.LabelMediaFile->text(), QStringLiteral("talk.wav"));
+    EXPECT_FALSE(tab.LabelMediaNote->isVisible());
+    EXPECT_TRUE(tab.ButtonMediaStop->isVisible());
+    EXPECT_TRUE(tab.ButtonMediaStop->isEnabled());
+    EXPECT_EQ(tab.LabelMediaTime->text(), QStringLiteral("0:04 / 0:10"));
+    player.position = 7000;
+    EXPECT_TRUE(qvtest::waitFor([&] { return tab.LabelMediaTime->text() == QStringLiteral("0:07 / 0:10"); }))
+        << tab.LabelMediaTime->text().toStdString();
+    EXPECT_EQ(tab.SliderMediaPosition->value(), 7000);
+
+    tab.ButtonMediaPause->click();
+    EXPECT_EQ(player.State(), TPlayState::Paused);
+    EXPECT_EQ(tab.ButtonMediaPause->text(), QStringLiteral("Play"));
+    tab.ButtonMediaPause->click();
+    EXPECT_EQ(player.State(), TPlayState::Playing);
+    tab.ButtonMediaStop->click();
+    EXPECT_EQ(player.calls.last(), QStringLiteral("stop"));
+    EXPECT_FALSE(tab.ButtonMediaStop->isEnabled());
+
+    ASSERT_TRUE(tab.Play(file, 0, 0, false));
+    EXPECT_FALSE(tab.PanelMediaControls->isVisible());
+    EXPECT_FALSE(tab.LabelMediaFile->isVisible());
+}
+
+TEST(MediaTab, TimeTexts)
+{
+    const struct { qint64 ms; const char *text; } cases[] = {
+        {0, "0:00"}, {-5, "0:00"}, {65999, "1:05"}, {600000, "10:00"}, {3723000, "1:02:03"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(media_tab::MediaTimeText(c.ms), QString::fromLatin1(c.text)) << c.ms;
+}
+
+// With the real player and no sound output: a file that will not play says
+// so and the next good file plays; a file of sound alone says why it cannot
+// be played instead of ending the program.
+TEST(MediaTab, BadFilesSayWhyAndTheNextGoodOnePlays)
+{
+    ASSERT_TRUE(noSoundServer);
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::Sox));
+    const QString fake = makeFile(QStringLiteral("real/fake.wav"), "RIFF but no sound");
+    const QString video = qvtest::WriteSilentVideo(qvtest::scratchDir() + QStringLiteral("/real/clip.y4m"));
+    const QString tone = qvtest::WriteTone(qvtest::scratchDir() + QStringLiteral("/real/tone.wav"));
+    ASSERT_FALSE(video.isEmpty());
+    ASSERT_FALSE(tone.isEmpty());
+    media_tab::TMediaTab tab;
+    const struct { QString file; bool plays; const char *says; } cases[] = {
+        {video, true, nullptr},
+        {fake, false, "Can't play"},
+        {video, true, nullptr},
+        {tone, false, "No sound output"},
+        {video, true, nullptr},
+    };
+    for (const auto &c : cases) {
+        SaidRecorder rec;
+        EXPECT_EQ(tab.Play(c.file, 0, 0), c.plays) << c.file.toStdString();
+        if (c.says) {
+            ASSERT_EQ(rec.said.size(), 1) << c.file.toStdString();
+            EXPECT_TRUE(rec.said[0].contains(QLatin1String(c.says)) && rec.said[0].contains(c.file))
+                << rec.said[0].toStdString();
+        } else {
+            EXPECT_TRUE(rec.said.isEmpty()) << rec.said.join(u'|').toStdString();
+        }
+    }
+}
+
+class PlayRequests : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString programs = qvtest::scratchDir() + QStringLiteral("/no-programs");
+        QDir().mkpath(programs);
+        qputenv("QUORVANE_PROGRAM_DIR", programs.toLocal8Bit());
+        My_types::SetCurrentTool(My_types_mini::tt_controller);
+        ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(My_types_mini::tt_controller)) << VEDRIX5::LastError().toStdString();
+        user_folder_utils::EstablishUserFolder();
+        Shellvar::CreateToolWindowLists();
+        media_downloads::DownLoadsList().clear();
+        media_downloads::DownLoadsList().SaveFolder = qvtest::scratchDir();
+        server.Route(QStringLiteral("/gone.wav"), 404, "not here");
+    }
+    void TearDown() override
+    {
+        Shellvar::FreeToolWindowLists();
+        qunsetenv("QUORVANE_PROGRAM_DIR");
+    }
+    // What a play request for name says.
+    QStringList request(ShellMainNewest::TFormMain &form, const QString &name)
+    {
+        SaidRecorder rec;
+        VEDRIX5::SetTempURL(name);
+        VEDRIX5::SetTempDoubleInt64({});
+        form.PlayOrDownloadMedia();
+        return rec.said;
+    }
+    TestHttpServer server;
+};
+
+// A local path that names no file says "Failed to find" with the path; a
+// bare name found nowhere asks for nothing; a failed download says why.
+TEST_F(PlayRequests, MissingFilesAndFailedDownloadsSayWhy)
+{
+    ShellMainNewest::TFormMain form;
+    const QString missing = qvtest::scratchDir() + QStringLiteral("/data/none.wav");
+    QStringList said = request(form, missing);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("Failed to find")) && said[0].contains(missing))
+        << said[0].toStdString();
+    EXPECT_TRUE(request(form, QStringLiteral("none.wav")).isEmpty());
+
+    const QString gone = server.Url(QStringLiteral("/gone.wav"));
+    said = request(form, gone);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains(gone) && said[0].contains(QStringLiteral("404"))) << said[0].toStdString();
+    EXPECT_FALSE(form.DownloadBar->isVisible());
 }

@@ -1,14 +1,17 @@
 #include "AboutU.h"
 #include "Mykpsmall.h"
 #include "VEDRIX5.h"
+#include "Wdef.h"
 #include "inifileU.h"
 #include "qvtest.h"
 #include "qvtest_http_server.h"
 #include "version_check.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -198,4 +201,128 @@ TEST_F(VersionFromServer, TheAddressComesFromTheSettingsFile)
     const QString said = NoVersionsPageMessage(name);
     for (const QString &part : {QStringLiteral("\"versions page\""), QStringLiteral("[ADVANCED]"), name})
         EXPECT_TRUE(said.contains(part)) << said.toStdString();
+}
+
+// Without a version the label says why: the page did not arrive, or it names
+// none; a proxy named without a port is the Part's own message.
+TEST_F(VersionFromServer, SaysWhyNoVersionIsKnown)
+{
+    server.Route(QStringLiteral("/plain.htm"), 200, "a page without a version");
+    server.Route(QStringLiteral("/v.htm"), 200, "<H2>Version 9.9.9</H2>");
+    const struct { const char *path, *proxy, *says; } cases[] = {
+        {"/missing.htm", "", "the versions page did not arrive (The server answered 404"},
+        {"/plain.htm", "", "the versions page names no version"},
+        {"/v.htm", "", "Latest available: 9.9.9"},
+        {"/v.htm", "cache.invalid", "Both proxy server and port are needed"},
+    };
+    for (const auto &c : cases) {
+        if (*c.proxy)
+            qputenv("http_proxy", c.proxy);
+        SetVersionsPageAddress(server.Url(QString::fromLatin1(c.path)));
+        QString version;
+        CheckForNewerVersion(version, {});
+        qunsetenv("http_proxy");
+        const QString label = LatestVersionText(version);
+        EXPECT_TRUE(label.startsWith(QStringLiteral("Latest available: ")) && label.contains(QLatin1String(c.says)))
+            << c.path << " " << c.proxy << ": " << label.toStdString();
+    }
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Both proxy server and port are needed")});
+}
+
+class VersionChecker : public VersionFromServer {
+protected:
+    void SetUp() override
+    {
+        VersionFromServer::SetUp();
+        folder = qvtest::scratchDir() + QStringLiteral("/checker-") +
+                 QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/temp")));
+        // Whatever the umask: only a folder others cannot write to is trusted.
+        QFile::setPermissions(folder + QStringLiteral("/temp"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        mark = folder + QStringLiteral("/started.txt");
+        answer = Mykpsmall::mrOK;
+        Wdef::Network_Copy = false;
+    }
+    void TearDown() override
+    {
+        Wdef::Network_Copy = false;
+        VersionFromServer::TearDown();
+    }
+    // A stand-in checker that writes who it is into the mark file.
+    void writeChecker(const QString &path, const char *who, const QDateTime &modified)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho " + QByteArray(who) + " > '" + mark.toLocal8Bit() + "'\n");
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ASSERT_TRUE(f.flush());  // a later write would date the file now
+        ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    QString started()
+    {
+        if (!qvtest::waitFor([&] { return QFileInfo(mark).size() > 0; }, 10000))
+            return {};
+        QFile f(mark);
+        f.open(QIODevice::ReadOnly);
+        return QString::fromLatin1(f.readAll()).trimmed();
+    }
+    QString folder, mark;
+};
+
+// The newer checker of "temp" replaces the installed one, which is started;
+// an older one is left where it is.
+TEST_F(VersionChecker, StartsTheNewestChecker)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString installed = folder + u'/' + VersionCheckerName();
+    const QString fresh = folder + QStringLiteral("/temp/") + VersionCheckerName();
+    writeChecker(installed, "installed", now.addDays(-2));
+    writeChecker(fresh, "older", now.addDays(-3));
+    EXPECT_TRUE(RunVersionChecker(folder));
+    EXPECT_EQ(started(), QStringLiteral("installed"));
+    // A newer copy that others could have written is not run.
+    QFile::remove(mark);
+    writeChecker(fresh, "planted", now.addDays(-1));
+    QFile::setPermissions(fresh, QFile::permissions(fresh) | QFileDevice::WriteOther);
+    EXPECT_TRUE(RunVersionChecker(folder));
+    EXPECT_EQ(started(), QStringLiteral("installed"));
+    QFile::remove(mark);
+    writeChecker(fresh, "newer", now.addDays(-1));
+    EXPECT_TRUE(RunVersionChecker(folder));
+    EXPECT_EQ(started(), QStringLiteral("newer"));
+    // Asked each time whether the controller may close; nothing else said.
+    EXPECT_EQ(asked.size(), 3);
+}
+
+// Declining either question starts nothing; a missing checker is named.
+TEST_F(VersionChecker, DeclinedOrMissing)
+{
+    const QString installed = folder + u'/' + VersionCheckerName();
+    writeChecker(installed, "installed", QDateTime::currentDateTime());
+    answer = Mykpsmall::mrCancel;
+    EXPECT_FALSE(RunVersionChecker(folder));
+    // On a network installation: yes to closing, no to checking there.
+    Wdef::Network_Copy = true;
+    const auto base = Mykpsmall::MsgDlgHook;
+    Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &caption, unsigned flags) {
+        answer = asked.isEmpty() ? Mykpsmall::mrOK : Mykpsmall::mrNo;
+        return base(text, caption, flags);
+    };
+    asked.clear();
+    EXPECT_FALSE(RunVersionChecker(folder));
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[1].contains(QStringLiteral("check for updates"))) << asked[1].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(mark));
+
+    Mykpsmall::MsgDlgHook = base;
+    Wdef::Network_Copy = false;
+    answer = Mykpsmall::mrOK;
+    QFile::remove(installed);
+    asked.clear();
+    EXPECT_FALSE(RunVersionChecker(folder));
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[1].startsWith(QStringLiteral("Failed to read")) && asked[1].contains(installed))
+        << asked[1].toStdString();
 }

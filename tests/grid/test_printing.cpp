@@ -398,7 +398,7 @@ TEST(Print, ColumnsDoNotRunIntoEachOther)
     grid.ComputePageSizes();
     ASSERT_TRUE(grid.PrintPages(0, 0, false));
     const QList<TPdfWord> words = PdfWords(pdf);
-    const double least = 2 * TMultiOutputGrid::CellPadding * 72.0 / 96 - 0.3;
+    const double least = 2 * TMultiOutputGrid::CellTextPadding * 72.0 / 96 - 0.3;
     int pairs = 0;
     for (int i = 0; i + 1 < words.size(); ++i) {
         const TPdfWord &a = words[i], &b = words[i + 1];

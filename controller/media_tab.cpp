@@ -1,0 +1,148 @@
+#include "media_tab.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+
+namespace media_tab {
+
+using qvmediaplayer::TPlayState;
+
+namespace {
+constexpr int RefreshMs = 200;
+}
+
+QString MediaTimeText(qint64 ms)
+{
+    const qint64 s = std::max<qint64>(ms, 0) / 1000;
+    if (s >= 3600)
+        return QStringLiteral("%1:%2:%3")
+            .arg(s / 3600)
+            .arg(s / 60 % 60, 2, 10, QChar(u'0'))
+            .arg(s % 60, 2, 10, QChar(u'0'));
+    return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QChar(u'0'));
+}
+
+TMediaTab::TMediaTab(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("MediaTab"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // Says what the tab is for while nothing plays on it.
+    LabelMediaNote = new QLabel(
+        QStringLiteral("Sound and video files that the tools ask for (a media tag of a concordance line) play here."),
+        this);
+    LabelMediaNote->setObjectName(QStringLiteral("LabelMediaNote"));
+    LabelMediaNote->setWordWrap(true);
+    layout->addWidget(LabelMediaNote);
+    LabelMediaFile = new QLabel(this);
+    LabelMediaFile->setObjectName(QStringLiteral("LabelMediaFile"));
+    LabelMediaFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LabelMediaFile->hide();
+    layout->addWidget(LabelMediaFile);
+    PanelMedia = new QWidget(this);
+    PanelMedia->setObjectName(QStringLiteral("PanelMedia"));
+    layout->addWidget(PanelMedia, 1);
+
+    PanelMediaControls = new QWidget(this);
+    PanelMediaControls->setObjectName(QStringLiteral("PanelMediaControls"));
+    auto *controls = new QHBoxLayout(PanelMediaControls);
+    controls->setContentsMargins(0, 0, 0, 0);
+    ButtonMediaPause = new QPushButton(QStringLiteral("Pause"), PanelMediaControls);
+    ButtonMediaPause->setObjectName(QStringLiteral("ButtonMediaPause"));
+    ButtonMediaStop = new QPushButton(QStringLiteral("Stop"), PanelMediaControls);
+    ButtonMediaStop->setObjectName(QStringLiteral("ButtonMediaStop"));
+    SliderMediaPosition = new QSlider(Qt::Horizontal, PanelMediaControls);
+    SliderMediaPosition->setObjectName(QStringLiteral("SliderMediaPosition"));
+    LabelMediaTime = new QLabel(PanelMediaControls);
+    LabelMediaTime->setObjectName(QStringLiteral("LabelMediaTime"));
+    controls->addWidget(ButtonMediaPause);
+    controls->addWidget(ButtonMediaStop);
+    controls->addWidget(SliderMediaPosition, 1);
+    controls->addWidget(LabelMediaTime);
+    PanelMediaControls->hide();
+    layout->addWidget(PanelMediaControls);
+
+    connect(ButtonMediaPause, &QPushButton::clicked, this, &TMediaTab::PauseClick);
+    connect(ButtonMediaStop, &QPushButton::clicked, this, &TMediaTab::StopClick);
+    // A moved slider takes the player there when it is let go (or moved by
+    // the keyboard), not at every pixel of a drag.
+    connect(SliderMediaPosition, &QSlider::sliderReleased, this, [this] {
+        if (player)
+            player->SetPosition(SliderMediaPosition->value());
+    });
+    connect(SliderMediaPosition, &QSlider::actionTriggered, this, [this](int action) {
+        if (player && action != QAbstractSlider::SliderMove)
+            player->SetPosition(SliderMediaPosition->sliderPosition());
+    });
+    refresh.setInterval(RefreshMs);
+    connect(&refresh, &QTimer::timeout, this, &TMediaTab::Refresh);
+}
+
+TMediaTab::~TMediaTab() = default;
+
+void TMediaTab::SetPlayer(std::unique_ptr<media_player::TMediaPlayerIntf> p)
+{
+    player = std::move(p);
+}
+
+bool TMediaTab::Play(const QString &file, qint64 start, qint64 length, bool show)
+{
+    if (!player)
+        player = qvmediaplayer::MakeQtMediaPlayer();
+    const bool playing = media_player::PlayMediaFile(file, *player, PanelMedia, show, start, length);
+    if (playing) {
+        LabelMediaNote->hide();
+        LabelMediaFile->setText(QFileInfo(file).fileName());
+        LabelMediaFile->setToolTip(file);
+        LabelMediaFile->setVisible(show);
+        PanelMediaControls->setVisible(show);
+        refresh.start();
+    }
+    Refresh();
+    return playing;
+}
+
+void TMediaTab::Refresh()
+{
+    const TPlayState state = player ? player->State() : TPlayState::Stopped;
+    const qint64 length = player ? std::max<qint64>(player->Length(), 0) : 0;
+    const qint64 position = player ? std::clamp<qint64>(player->Position(), 0, length) : 0;
+    ButtonMediaPause->setText(state == TPlayState::Playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
+    ButtonMediaPause->setEnabled(player && length > 0);
+    ButtonMediaStop->setEnabled(state != TPlayState::Stopped);
+    SliderMediaPosition->setEnabled(length > 0);
+    SliderMediaPosition->setRange(0, int(std::min<qint64>(length, INT_MAX)));
+    if (!SliderMediaPosition->isSliderDown())
+        SliderMediaPosition->setValue(int(std::min<qint64>(position, INT_MAX)));
+    LabelMediaTime->setText(MediaTimeText(position) + QStringLiteral(" / ") + MediaTimeText(length));
+    if (state == TPlayState::Stopped)
+        refresh.stop();
+}
+
+void TMediaTab::PauseClick()
+{
+    if (!player)
+        return;
+    if (player->State() == TPlayState::Playing)
+        player->Pause();
+    else
+        player->Play();
+    refresh.start();
+    Refresh();
+}
+
+void TMediaTab::StopClick()
+{
+    if (player)
+        player->Stop();
+    Refresh();
+}
+
+}  // namespace media_tab
