@@ -9,7 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "qvsavefile.h"
 
 namespace media_downloads {
 
@@ -185,7 +185,7 @@ bool DownloadURL(QString &local, const QString &url, const TDownloadProgress &ba
     QString target = QDir(list.SaveFolder).filePath(LocalFileNameForURL(url));
     if (list.FileTakenByAnotherURL(target, url))
         target = QDir(list.SaveFolder).filePath(HashedFileNameForURL(url));
-    QSaveFile file(target);
+    qvplatform::TSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     qvhttp::THttpOptions options;

@@ -13,7 +13,7 @@
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
+#include "qvsavefile.h"
 #include <QtEndian>
 
 namespace myTagSwapLists {
@@ -211,7 +211,7 @@ void TBaseSwapList::TryToFuss(const QString &entry)
 
 bool TBaseSwapList::SavedToTempfile() const
 {
-    QSaveFile file(TempFilename());
+    qvplatform::TSaveFile file(TempFilename());
     if (!file.open(QIODevice::WriteOnly))
         return false;
     bool ok = Myfilestreamu::WriteInt32(file, qint32(fItems.size()));

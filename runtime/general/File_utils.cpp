@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
+#include "qvsavefile.h"
 #include <QSet>
 
 #include <cerrno>
@@ -263,7 +263,7 @@ bool LoadTextLines(const QString &fileName, QStringList &lines, QString *why, qi
 bool SaveTextLines(const QString &fileName, const QStringList &lines, TTextEncoding encoding,
                    QString *why)
 {
-    QSaveFile f(fileName);
+    qvplatform::TSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly)) {
         if (why)
             *why = f.errorString();

@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "qvsavefile.h"
 
 #include <cmath>
 #include <limits>
@@ -272,7 +272,7 @@ void TFileAndDirIterator::BuildDetailedList()
 bool TFileAndDirIterator::SaveFavourites()
 {
     const QString cannotWrite = QString::fromLatin1(MyFileStuffConst::sCannotWriteTo) + Favourites;
-    QSaveFile file(Favourites);
+    qvplatform::TSaveFile file(Favourites);
     if (!file.open(QIODevice::WriteOnly))
         throw EFileStuffError(cannotWrite);
     LeWriter w(file);
