@@ -537,8 +537,7 @@ void TFormMain::FormCreate()
     application_utilities::TellRefusedHeadingsToUser();
     if (QFileInfo::exists(Shellvar::settings_ini_name) &&
         inifileU::ReadWriteAllSettings(Shellvar::settings_ini_name, inifileU::ModeRead)) {
-        inifileU::LoadAutoloadTagLists();
-        inifileU::LoadAutoloadListFiles();
+        inifileU::LoadAutoloadedFiles();
     }
 
     const QString userFolder = VEDRIX5::GetUserReadWriteDir();

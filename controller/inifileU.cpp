@@ -4,6 +4,7 @@
 #include "QV5QuorvaneLemmatiser.h"
 #include "Logging_utilities.h"
 #include "Qvane_error_dlgs.h"
+#include "qvane_error_dlgs_2.h"
 #include "VEDRIX5.h"
 #include "Wdef.h"
 #include "colour_utils.h"
@@ -459,11 +460,12 @@ void tagsSection(TMyMemIniFile &ini, quint8 mode)
     if (mode == ModeRead && span >= 10)
         VEDRIX5::SetIgnoreTagsSpan(span);
 
-    // A named tag file is taken only when it exists.
+    // A named tag file is taken as named: one marked for automatic loading
+    // that cannot be had is named when the loading is tried.
     auto fileKey = [&](const char16_t *key, QString &variable) {
         QString name = variable;
         ReadWriteString(ini, s, QString::fromUtf16(key), QString(), name, mode, true);
-        if (mode == ModeRead && !name.isEmpty() && File_utils::DriveAndFileExist(name))
+        if (mode == ModeRead && !name.isEmpty())
             variable = name;
     };
     fileKey(u"filename", tag_file_name);
@@ -1322,8 +1324,26 @@ bool LoadLanguageChoices()
     return favourites_read_ok;
 }
 
-bool LoadAutoloadTagLists()
+namespace {
+
+// "<file>: <reason>", a line of the one message about files that were
+// marked for automatic loading and could not be loaded.
+QString failureLine(const QString &file, const QString &why) { return file + QStringLiteral(": ") + why; }
+
+// Tells of every failure at once; true when there was none.
+bool reportAutoloadFailures(const QStringList &failures)
 {
+    if (!failures.isEmpty())
+        qvane_error_dlgs_2::AutoloadFailures(failures);
+    return failures.isEmpty();
+}
+
+}  // namespace
+
+bool LoadAutoloadTagLists(QStringList *failures)
+{
+    QStringList own;
+    QStringList &failed = failures ? *failures : own;
     const Wdef::fixed_lang_details_rec32 &language = VEDRIX5::GetTextSettings()->current_language;
     const quint32 lcid = quint32(language.sort_as_in);
     const quint16 codepage = language.windows_codepage;
@@ -1342,23 +1362,19 @@ bool LoadAutoloadTagLists()
                   VEDRIX5::SetTagsExcludeWanted},
                  {autoload_tags_to_translate, tags_to_translate_file_name, translate,
                   VEDRIX5::SetTagsTranslateWanted}};
-    bool ok = true;
+    const qsizetype before = failed.size();
     for (const auto &l : lists) {
         if (!l.wanted || l.file.isEmpty())
             continue;
         // A marked file that cannot be loaded is named; the start goes on.
-        if (!l.list.ReadFromUserSpecifiedFile(l.file)) {
-            Qvane_error_dlgs::CannotUseFile(l.file, l.list.ReadProblem(),
-                                            QStringLiteral("It is not loaded."));
-            ok = false;
-        } else if (!l.list.SavedToTempfile()) {
-            Qvane_error_dlgs::FailedToSave(l.list.TempFilename());
-            ok = false;
-        } else {
+        if (!l.list.ReadFromUserSpecifiedFile(l.file))
+            failed << failureLine(l.file, l.list.ReadProblem());
+        else if (!l.list.SavedToTempfile())
+            failed << failureLine(l.list.TempFilename(), QStringLiteral("it could not be saved"));
+        else
             l.setWanted(l.list.Count() > 0);
-        }
     }
-    return ok;
+    return failures ? failed.size() == before : reportAutoloadFailures(own);
 }
 
 bool ReadWriteAllSettings(QString &settingsFileName, quint8 mode)
@@ -1533,26 +1549,35 @@ void ReadWriteColumnChoices(int listType, TMyMemIniFile &ini, quint8 mode)
     }
 }
 
-bool LoadAutoloadListFiles()
+bool LoadAutoloadListFiles(QStringList *failures)
 {
+    QStringList own;
+    QStringList &failed = failures ? *failures : own;
+    const qsizetype before = failed.size();
     const QV5QuorvaneLemmatiser::TListTextOptions options =
         tool_command_dispatcher::listTextOptions();
-    bool ok = true;
     for (quint8 tool = 0; tool < VEDRIX5::ListToolCount; ++tool)
         for (int kind = 0; kind < VEDRIX5::ListKindCount; ++kind) {
             const QString file = VEDRIX5::GetLemmaMatchStopFilename(tool, kind);
-            if (!autoload_list_files[tool][kind] || !QFileInfo::exists(file))
+            if (!autoload_list_files[tool][kind] || file.isEmpty())
                 continue;
             const bool loaded =
                 QV5QuorvaneLemmatiser::LoadedOne(tool, file, kind, nullptr, nullptr, options);
             VEDRIX5::SetLemmaMatchStopWanted(tool, kind, loaded);
-            // A marked list that cannot be loaded is named; the start goes on.
+            // A marked list that cannot be loaded (missing, a link to
+            // nothing, a folder, no text) is named; the start goes on.
             if (!loaded)
-                Qvane_error_dlgs::CannotUseFile(file, QV5QuorvaneLemmatiser::LoadProblem(),
-                                                QStringLiteral("It is not loaded."));
-            ok = loaded && ok;
+                failed << failureLine(file, QV5QuorvaneLemmatiser::LoadProblem());
         }
-    return ok;
+    return failures ? failed.size() == before : reportAutoloadFailures(own);
+}
+
+bool LoadAutoloadedFiles()
+{
+    QStringList failures;
+    LoadAutoloadTagLists(&failures);
+    LoadAutoloadListFiles(&failures);
+    return reportAutoloadFailures(failures);
 }
 
 }  // namespace inifileU

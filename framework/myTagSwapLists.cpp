@@ -135,7 +135,7 @@ bool TBaseSwapList::ReadFromUserSpecifiedFile(const QString &fileName)
     switch (File_utils::ReadFileBytes(fileName, File_utils::SettingsFileMaxBytes, bytes, &fReadProblem)) {
     case File_utils::TReadOutcome::Read: break;
     case File_utils::TReadOutcome::Missing:
-        fReadProblem = QStringLiteral("it is not there");
+        fReadProblem = File_utils::MissingFileReason(fileName);
         return false;
     case File_utils::TReadOutcome::Refused: return false;
     }

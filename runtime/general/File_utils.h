@@ -10,6 +10,9 @@ namespace File_utils {
 bool DriveAndFileExist(const QString &fileName);
 // True when the folder exists.
 bool DriveAndFolderExist(const QString &folder);
+// Why a name leads to no file: "it is a link to nothing (<target>)" for a
+// dangling link, else "it is not there".
+QString MissingFileReason(const QString &fileName);
 // Size in bytes, -1 when the file cannot be found.
 qint64 FileSize(const QString &fileName);
 // The folder with one trailing '/'.

@@ -370,8 +370,9 @@ TEST_F(SettingsFile, AnIndexFileNameTakenByAnEmptyFolderMayHaveTheFolderRemoved)
         EXPECT_EQ(VEDRIX5::GetTallysetIndexFilename(), c.kept ? index : QString()) << c.emptyFolder << c.answer;
         EXPECT_EQ(QFileInfo(index).isDir(), !c.kept);
         EXPECT_EQ(boxes.texts.size(), c.emptyFolder ? 1 : 0);
-        if (c.emptyFolder)
+        if (c.emptyFolder) {
             EXPECT_TRUE(boxes.texts.value(0).contains(QStringLiteral("wrongly created by an earlier version")));
+        }
     }
 }
 
@@ -660,7 +661,7 @@ TEST_F(SettingsFile, UnreadableFileIsNamedAndNotSavedOverUntilTheUserAgrees)
     EXPECT_TRUE(TMyMemIniFile(name).ReadProblem().isEmpty());
 }
 
-TEST_F(SettingsFile, AutoloadedFilesThatCannotBeLoadedAreNamed)
+TEST_F(SettingsFile, AutoloadedFilesThatCannotBeLoadedAreNamedInOneMessage)
 {
     // Too large to be a tag file (a permission would not stop root).
     const QString tagFile = folder + QStringLiteral("/tags.txt");
@@ -669,32 +670,54 @@ TEST_F(SettingsFile, AutoloadedFilesThatCannotBeLoadedAreNamed)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_TRUE(f.resize(File_utils::SettingsFileMaxBytes + 1));
     }
-    writeBytes(folder + QStringLiteral("/exclude.txt"), "</s>\r\n");
+    // Tag files that are not there, a folder, a link to nothing.
+    const QString excludeFolder = folder + QStringLiteral("/exclude.txt");
+    ASSERT_TRUE(QDir().mkpath(excludeFolder));
+    const QString translateLink = folder + QStringLiteral("/translate.txt");
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/gone.txt"), translateLink));
     const QString garbled = folder + QStringLiteral("/garbled.txt");
     writeBytes(garbled, garbage());
     const QString folderList = folder + QStringLiteral("/folder.stp");
     ASSERT_TRUE(QDir().mkpath(folderList));
     const QString unmarked = folder + QStringLiteral("/utf16.txt");
     writeBytes(unmarked, qvtest::Utf16Bytes(QStringLiteral("the\r\nof\r\n"), false, false));
+    // Lists of another tool: not there, and a link to nothing.
+    const QString missingList = folder + QStringLiteral("/missing.stp");
+    const QString danglingList = folder + QStringLiteral("/dangling.txt");
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/nowhere.txt"), danglingList));
     writeFile(QStringLiteral("[TAGS]\r\nfilename=tags.txt\r\nautoload tagfile=1\r\n"
                              "tags to exclude filename=exclude.txt\r\n"
                              "autoload tags to exclude file=1\r\n"
+                             "tags to translate filename=translate.txt\r\n"
+                             "autoload tags to translate file=1\r\n"
                              "[PROMINOR]\r\nlemma match list file=garbled.txt\r\n"
                              "autoload lemma match list file=1\r\n"
                              "stop list file=folder.stp\r\nautoload stop list file=1\r\n"
-                             "match list file=utf16.txt\r\nautoload match list file=1\r\n"));
+                             "match list file=utf16.txt\r\nautoload match list file=1\r\n"
+                             "[SIFTLINE]\r\nstop list file=missing.stp\r\nautoload stop list file=1\r\n"
+                             "lemma match list file=dangling.txt\r\n"
+                             "autoload lemma match list file=1\r\n"));
     ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeRead));
 
     TBoxes boxes(Mykpsmall::mrOK);
-    EXPECT_FALSE(inifileU::LoadAutoloadTagLists());
+    EXPECT_FALSE(inifileU::LoadAutoloadedFiles());
     ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u'|').toStdString();
-    EXPECT_TRUE(boxes.texts[0].contains(tagFile)) << boxes.texts[0].toStdString();
-
-    boxes.texts.clear();
-    EXPECT_FALSE(inifileU::LoadAutoloadListFiles());
-    ASSERT_EQ(boxes.texts.size(), 2) << boxes.texts.join(u'|').toStdString();
-    EXPECT_TRUE(boxes.texts.join(u'|').contains(garbled)) << boxes.texts.join(u'|').toStdString();
-    EXPECT_TRUE(boxes.texts.join(u'|').contains(folderList)) << boxes.texts.join(u'|').toStdString();
+    const QString said = boxes.texts[0];
+    const struct {
+        QString file;
+        const char *why;
+    } named[] = {
+        {tagFile, "larger than"},        {excludeFolder, "a folder"},
+        {translateLink, "link to nothing"}, {garbled, "not text"},
+        {folderList, "a folder"},        {missingList, "not there"},
+        {danglingList, "link to nothing"},
+    };
+    for (const auto &n : named)
+        EXPECT_TRUE(said.contains(n.file + QStringLiteral(": ")) &&
+                    said.mid(said.indexOf(n.file + QStringLiteral(": "))).section(u'\r', 0, 0).contains(
+                        QLatin1String(n.why)))
+            << n.file.toStdString() << " / " << n.why << " in " << said.toStdString();
+    EXPECT_FALSE(said.contains(unmarked)) << said.toStdString();
     EXPECT_EQ(QV5QuorvaneLemmatiser::LoadedList(2, 0), nullptr) << "garbage is no list of words";
     ASSERT_NE(QV5QuorvaneLemmatiser::LoadedList(2, 1), nullptr);
     EXPECT_EQ(QV5QuorvaneLemmatiser::LoadedList(2, 1)->entries,
