@@ -5,6 +5,7 @@
 #include "Logging_utilities.h"
 #include "Qvane_error_dlgs.h"
 #include "qvane_error_dlgs_2.h"
+#include "qvpaths.h"
 #include "VEDRIX5.h"
 #include "Wdef.h"
 #include "colour_utils.h"
@@ -1148,9 +1149,12 @@ void networkSection(std::unique_ptr<TMyMemIniFile> &ini, QString &settingsFileNa
     if (Wdef::Network_Copy)
         VEDRIX5::SetInstructionsDir(ini->ReadString(s, QStringLiteral("instructions folder"),
                                                     QCoreApplication::applicationDirPath()));
+    // One settings file may serve every user of a network installation:
+    // "~", "$HOME", "$USER" and "%USERNAME%" make the folder each user's own.
     QString folder =
         ini->ReadString(s, QStringLiteral("network-read/write folder"), QString()).trimmed();
     folder.remove(u'"');
+    folder = qvplatform::ExpandUserInFolderName(folder);
     // There, every user needs a folder of their own: the default one.
     if (folder.isEmpty() && Wdef::Network_Copy) {
         folder = user_folder_utils::DefaultUserFolder();
@@ -1166,8 +1170,22 @@ void networkSection(std::unique_ptr<TMyMemIniFile> &ini, QString &settingsFileNa
             f.chop(1);
         return f;
     };
-    if (bare(folder).compare(bare(current), Qt::CaseInsensitive) != 0)
-        ChangeSettingsFile(ini, settingsFileName, folder);
+    if (bare(folder).compare(bare(current), Qt::CaseInsensitive) == 0)
+        return;
+    // A folder another user owns or can write to would let them plant links
+    // among this user's files: it is refused once, with one message, and the
+    // settings stay where they are.
+    QString why;
+    File_utils::ForcePrivateDirectories(folder);
+    if (!qvplatform::IsPrivateUserFolder(folder, &why)) {
+        Qvane_error_dlgs::CannotUseFile(
+            folder, why,
+            QStringLiteral("It is named as the network-read/write folder in\r%1\rThe settings of\r%2\r"
+                           "are used instead.")
+                .arg(settingsFileName, current));
+        return;
+    }
+    ChangeSettingsFile(ini, settingsFileName, folder);
 }
 
 // ---- keys of the colour, language and advanced settings pages -------------------
@@ -1248,7 +1266,9 @@ bool ForceFolder(const QString &path)
 {
     if (!QDir::isAbsolutePath(path))
         return false;
-    return File_utils::ForceDirectories(path);
+    // The folders the settings name hold the user's texts and results:
+    // made the user's alone, never through a link.
+    return File_utils::ForcePrivateDirectories(path);
 }
 
 bool UsableFolder(QString &folder, quint8 mode)
@@ -1293,7 +1313,7 @@ void ChangeSettingsFile(std::unique_ptr<TMyMemIniFile> &ini, QString &settingsFi
     if (folder.isEmpty())
         return;
     File_utils::ForcePrivateDirectories(folder);
-    File_utils::ForceDirectories(folder + QStringLiteral("/interfaces"));
+    File_utils::ForcePrivateDirectories(folder + QStringLiteral("/interfaces"));
     if (File_utils::DriveAndFileExist(settingsFileName)) {
         Logging_utilities::LogIfKeeping(QStringLiteral("now reading ") + settingsFileName);
         ini = std::make_unique<TMyMemIniFile>(settingsFileName);

@@ -25,6 +25,10 @@
 #include <algorithm>
 #include <functional>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using Inifileu2::TMyMemIniFile;
 using inifileU::ModeRead;
 using inifileU::ModeWrite;
@@ -748,4 +752,78 @@ TEST_F(SettingsFile, LanguageChoicesThatCannotBeUsedAreNamedAndTheListStays)
         EXPECT_EQ(bytesOf(choices), before) << c.what;
     }
     QDir(choices).removeRecursively();
+}
+
+TEST_F(SettingsFile, ANetworkFolderIsEachUsersOwnAndOneOthersCanWriteToIsRefusedOnce)
+{
+    // One settings file beside the program serves every user: the folder it
+    // names becomes each user's own, made private, with private interfaces.
+    const passwd *me = ::getpwuid(::getuid());
+    ASSERT_NE(me, nullptr);
+    const QString user = QString::fromLocal8Bit(me->pw_name);
+    const QString home = QDir::homePath();
+    const struct {
+        const char *key;
+        QString folder;
+    } shared[] = {
+        {"$HOME/net/%USERNAME%", home + QStringLiteral("/net/") + user},
+        {"~/net2/${USER}", home + QStringLiteral("/net2/") + user},
+        {"\"${HOME}/net3/$USER\"", home + QStringLiteral("/net3/") + user},
+    };
+    const mode_t umask = ::umask(022);
+    for (const auto &c : shared) {
+        SCOPED_TRACE(c.key);
+        writeFile(QStringLiteral("[NETWORK]\r\nnetwork-read/write folder=") + QLatin1String(c.key) +
+                  QStringLiteral("\r\n"));
+        TBoxes boxes(Mykpsmall::mrOK);
+        QString settings = name;
+        inifileU::ReadWriteAllSettings(settings, ModeRead);
+        EXPECT_EQ(settings, c.folder + QStringLiteral("/quorvane.ini"));
+        EXPECT_EQ(VEDRIX5::GetUserReadWriteDir(), c.folder);
+        for (const QString &made : QStringList{c.folder, c.folder + QStringLiteral("/interfaces")}) {
+            struct stat st{};
+            ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &st), 0) << made.toStdString();
+            EXPECT_EQ(st.st_mode & 0777, 0700u) << made.toStdString();
+        }
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+    }
+
+    // A folder of the settings' [FOLDERS] is made the user's alone too.
+    writeFile(QStringLiteral("[FOLDERS]\r\nTexts=") + folder + QStringLiteral("/new texts/mine\r\n"));
+    {
+        QString settings = name;
+        ASSERT_TRUE(inifileU::ReadWriteAllSettings(settings, ModeRead));
+        struct stat st{};
+        ASSERT_EQ(::stat(QFile::encodeName(folder + QStringLiteral("/new texts/mine")).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+    ::umask(umask);
+
+    // A folder others can write to (or of another user's) may hold links
+    // they planted: refused in one message, the settings stay, the link and
+    // its target are left as they are.
+    const QString open = folder + QStringLiteral("/open network folder");
+    const QString precious = folder + QStringLiteral("/precious.txt");
+    writeBytes(precious, "precious");
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_TRUE(QFile::link(precious, open + QStringLiteral("/history_list.txt")));
+    if (::geteuid() == 0)
+        ASSERT_EQ(::chown(QFile::encodeName(open).constData(), 65534, 65534), 0);
+    else
+        ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    writeFile(QStringLiteral("[NETWORK]\r\nnetwork-read/write folder=") + open + QStringLiteral("\r\n"));
+    TBoxes boxes(Mykpsmall::mrOK);
+    QString settings = name;
+    inifileU::ReadWriteAllSettings(settings, ModeRead);
+    EXPECT_EQ(settings, name);
+    EXPECT_EQ(VEDRIX5::GetUserReadWriteDir(), folder);
+    ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u'|').toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(open)) << boxes.texts[0].toStdString();
+    EXPECT_TRUE(QFileInfo(open + QStringLiteral("/history_list.txt")).isSymLink());
+    EXPECT_EQ(QDir(open).entryList(QDir::Files | QDir::System | QDir::Hidden),
+              QStringList{QStringLiteral("history_list.txt")})
+        << "no settings file copied into it";
+    QFile f(precious);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("precious"));
 }
