@@ -53,16 +53,6 @@ QString SettingsIniFileIn(const QString &folder)
 
 namespace {
 
-// The default folder stands in for the chosen one: filled from the data
-// folder only when it holds no settings, so nothing of the user's in it is
-// replaced or asked about.
-void fillStandIn(const QString &defaultFolder)
-{
-    File_utils::ForcePrivateDirectories(defaultFolder);
-    if (!File_utils::DriveAndFileExist(SettingsIniFileIn(defaultFolder)))
-        qvane_minimal::CopySettingsFiles(qvane_minimal::ProgramSettingsFolder(), defaultFolder);
-}
-
 QString forThisSession(const QString &defaultFolder, const QString &what)
 {
     return QStringLiteral("The default folder\r%1\ris used for this session; the %2 is left as it is.")
@@ -100,6 +90,16 @@ void makeDefaultPrivate(const QString &defaultFolder)
         QStringLiteral("The default user folder %1 cannot be used: %2.").arg(defaultFolder, why).toStdString());
 }
 
+// The default folder stands in for the chosen one: made private, and filled
+// from the data folder only when it holds no settings, so nothing of the
+// user's in it is replaced or asked about.
+void fillStandIn(const QString &defaultFolder)
+{
+    makeDefaultPrivate(defaultFolder);
+    if (!File_utils::DriveAndFileExist(SettingsIniFileIn(defaultFolder)))
+        qvane_minimal::CopySettingsFiles(qvane_minimal::ProgramSettingsFolder(), defaultFolder);
+}
+
 }  // namespace
 
 TSettingsFileState CheckSettingsFile(const QString &fileName)
@@ -126,27 +126,28 @@ QString EstablishUserFolder()
         File_utils::ReadFileBytes(pointerFile, File_utils::SettingsFileMaxBytes, bytes, &why);
     const QString folder = outcome == File_utils::TReadOutcome::Read ? ReadChosenUserFolder() : QString();
     if (!folder.isEmpty() && File_utils::DriveAndFolderExist(folder)) {
-        // A folder another user owns or can write to would let them plant
-        // links among the user's files: refused, the default serves.
+        // The default folder recorded as the chosen one is made private as
+        // it always is. Another folder another user owns or can write to
+        // would let them plant links among the user's files: refused, the
+        // default serves.
+        if (qvane_minimal::SameFolder(folder, defaultFolder))
+            makeDefaultPrivate(defaultFolder);
         if (qvplatform::IsPrivateUserFolder(folder, &why)) {
             VEDRIX5::SetUserReadWriteDir(folder);
             return folder;
         }
         Qvane_error_dlgs::CannotUseFile(folder, why,
                                         forThisSession(defaultFolder, QStringLiteral("folder")));
-        makeDefaultPrivate(defaultFolder);
         fillStandIn(defaultFolder);
     } else if (outcome == File_utils::TReadOutcome::Refused) {
         // A pointer file that cannot be read is the user's to mend.
         Qvane_error_dlgs::CannotUseFile(pointerFile, why, forThisSession(defaultFolder, QStringLiteral("file")));
-        makeDefaultPrivate(defaultFolder);
         fillStandIn(defaultFolder);
     } else if (outcome == File_utils::TReadOutcome::Read && folder.isEmpty()) {
         // Empty, random bytes, another encoding: not a first start, and
         // nothing of the user's is asked about.
         Qvane_error_dlgs::CannotUseFile(pointerFile, pointerFault(pointerFile, bytes),
                                         forThisSession(defaultFolder, QStringLiteral("file")));
-        makeDefaultPrivate(defaultFolder);
         fillStandIn(defaultFolder);
     } else if (folder.isEmpty()) {
         // The first run: the default folder is recorded and filled.
@@ -161,7 +162,6 @@ QString EstablishUserFolder()
         case Mykpsmall::mrNo: Shellvar::WriteSettingsFolderFile(defaultFolder); break;
         default: return {};
         }
-        makeDefaultPrivate(defaultFolder);
         fillStandIn(defaultFolder);
     }
     VEDRIX5::SetUserReadWriteDir(defaultFolder);

@@ -219,6 +219,17 @@ TEST(UserFolder, AChosenFolderOthersCanWriteToOrOwnIsRefusedAndItsLinksLeftAlone
         EXPECT_EQ(f.readAll(), QByteArray("precious"));
     }
     QDir(shared).removeRecursively();
+
+    // The default folder is the user's own: one others can write to (made
+    // under an open umask by an older version) is closed to them, silently.
+    ASSERT_TRUE(Shellvar::WriteSettingsFolderFile(DefaultUserFolder()));
+    ASSERT_EQ(::chmod(QFile::encodeName(DefaultUserFolder()).constData(), 0777), 0);
+    TBoxes boxes(Mykpsmall::mrOK);
+    EXPECT_EQ(EstablishUserFolder(), DefaultUserFolder());
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(DefaultUserFolder()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0022, 0u);
     removePointerFile();
 }
 
