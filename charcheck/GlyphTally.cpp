@@ -473,6 +473,7 @@ void TForm1::ButtonAnalyseClick()
     if (isFolder) {
         FileAndDirIterator1->IterateFindingFiles();
         invalid_names = FileAndDirIterator1->SkippedNames;
+        not_plain_files << FileAndDirIterator1->LeftOutFiles;
         const qint64 found = FileAndDirIterator1->TotalFiles;
         LabelResults->setText(QLocale().toString(found));
         PCProgressBar1->setMaximum(int(std::min<qint64>(found, INT_MAX)));

@@ -517,7 +517,11 @@ void TFormMain::FormCreate()
 
     Shellvar::settings_ini_name = Shellvar::SettingsIniFileName();
     VEDRIX5::SetUserReadWriteDir(QFileInfo(Shellvar::settings_ini_name).absolutePath());
-    if (!QFileInfo::exists(Shellvar::settings_ini_name)) {
+    // A settings file that is a link to nothing is named; nothing is copied
+    // through it or asked about.
+    const user_folder_utils::TSettingsFileState settingsState =
+        user_folder_utils::CheckSettingsFile(Shellvar::settings_ini_name);
+    if (settingsState == user_folder_utils::TSettingsFileState::Missing) {
         CopySettingsFiles(ProgramSettingsFolder(), user_folder_utils::DefaultUserFolder());
         VEDRIX5::SetUserReadWriteDir(user_folder_utils::DefaultUserFolder());
     }
@@ -532,12 +536,12 @@ void TFormMain::FormCreate()
     application_utilities::TellRefusedHeadingsToUser();
     if (QFileInfo::exists(Shellvar::settings_ini_name) &&
         inifileU::ReadWriteAllSettings(Shellvar::settings_ini_name, inifileU::ModeRead)) {
-        inifileU::LoadAutoloadTagLists();
-        inifileU::LoadAutoloadListFiles();
+        inifileU::LoadAutoloadedFiles();
     }
 
     const QString userFolder = VEDRIX5::GetUserReadWriteDir();
-    RefreshSettingsFiles(userFolder);
+    if (settingsState != user_folder_utils::TSettingsFileState::Broken)
+        RefreshSettingsFiles(userFolder);
     LogIfKeeping(QStringLiteral("Default folder for saving = ") + userFolder);
     if (!inifileU::favourites_read_ok)
         inifileU::LoadLanguageChoices();

@@ -7,6 +7,7 @@
 #include "Qvane_error_dlgs.h"
 #include "VEDRIX5.h"
 #include "qvane_minimal.h"
+#include "qvpaths.h"
 #include "user_folder_utils.h"
 
 #include <QFileInfo>
@@ -179,9 +180,11 @@ quint16 OpenToolWindowCount()
 
 QString SettingsIniFileName()
 {
-    // A chosen folder that is not there is not used this session.
+    // A chosen folder that is not there, or that is not the user's alone,
+    // is not used this session.
     QString folder = user_folder_utils::ReadChosenUserFolder();
-    if (folder.isEmpty() || !File_utils::DriveAndFolderExist(folder))
+    if (folder.isEmpty() || !File_utils::DriveAndFolderExist(folder) ||
+        !qvplatform::IsPrivateUserFolder(folder, nullptr))
         folder = user_folder_utils::DefaultUserFolder();
     return user_folder_utils::SettingsIniFileIn(folder);
 }

@@ -4,6 +4,8 @@
 #include "QV5QuorvaneLemmatiser.h"
 #include "Logging_utilities.h"
 #include "Qvane_error_dlgs.h"
+#include "qvane_error_dlgs_2.h"
+#include "qvpaths.h"
 #include "VEDRIX5.h"
 #include "Wdef.h"
 #include "colour_utils.h"
@@ -459,11 +461,12 @@ void tagsSection(TMyMemIniFile &ini, quint8 mode)
     if (mode == ModeRead && span >= 10)
         VEDRIX5::SetIgnoreTagsSpan(span);
 
-    // A named tag file is taken only when it exists.
+    // A named tag file is taken as named: one marked for automatic loading
+    // that cannot be had is named when the loading is tried.
     auto fileKey = [&](const char16_t *key, QString &variable) {
         QString name = variable;
         ReadWriteString(ini, s, QString::fromUtf16(key), QString(), name, mode, true);
-        if (mode == ModeRead && !name.isEmpty() && File_utils::DriveAndFileExist(name))
+        if (mode == ModeRead && !name.isEmpty())
             variable = name;
     };
     fileKey(u"filename", tag_file_name);
@@ -1146,9 +1149,12 @@ void networkSection(std::unique_ptr<TMyMemIniFile> &ini, QString &settingsFileNa
     if (Wdef::Network_Copy)
         VEDRIX5::SetInstructionsDir(ini->ReadString(s, QStringLiteral("instructions folder"),
                                                     QCoreApplication::applicationDirPath()));
+    // One settings file may serve every user of a network installation:
+    // "~", "$HOME", "$USER" and "%USERNAME%" make the folder each user's own.
     QString folder =
         ini->ReadString(s, QStringLiteral("network-read/write folder"), QString()).trimmed();
     folder.remove(u'"');
+    folder = qvplatform::ExpandUserInFolderName(folder);
     // There, every user needs a folder of their own: the default one.
     if (folder.isEmpty() && Wdef::Network_Copy) {
         folder = user_folder_utils::DefaultUserFolder();
@@ -1164,8 +1170,22 @@ void networkSection(std::unique_ptr<TMyMemIniFile> &ini, QString &settingsFileNa
             f.chop(1);
         return f;
     };
-    if (bare(folder).compare(bare(current), Qt::CaseInsensitive) != 0)
-        ChangeSettingsFile(ini, settingsFileName, folder);
+    if (bare(folder).compare(bare(current), Qt::CaseInsensitive) == 0)
+        return;
+    // A folder another user owns or can write to would let them plant links
+    // among this user's files: it is refused once, with one message, and the
+    // settings stay where they are.
+    QString why;
+    File_utils::ForcePrivateDirectories(folder);
+    if (!qvplatform::IsPrivateUserFolder(folder, &why)) {
+        Qvane_error_dlgs::CannotUseFile(
+            folder, why,
+            QStringLiteral("It is named as the network-read/write folder in\r%1\rThe settings of\r%2\r"
+                           "are used instead.")
+                .arg(settingsFileName, current));
+        return;
+    }
+    ChangeSettingsFile(ini, settingsFileName, folder);
 }
 
 // ---- keys of the colour, language and advanced settings pages -------------------
@@ -1246,7 +1266,9 @@ bool ForceFolder(const QString &path)
 {
     if (!QDir::isAbsolutePath(path))
         return false;
-    return File_utils::ForceDirectories(path);
+    // The folders the settings name hold the user's texts and results:
+    // made the user's alone, never through a link.
+    return File_utils::ForcePrivateDirectories(path);
 }
 
 bool UsableFolder(QString &folder, quint8 mode)
@@ -1291,7 +1313,7 @@ void ChangeSettingsFile(std::unique_ptr<TMyMemIniFile> &ini, QString &settingsFi
     if (folder.isEmpty())
         return;
     File_utils::ForcePrivateDirectories(folder);
-    File_utils::ForceDirectories(folder + QStringLiteral("/interfaces"));
+    File_utils::ForcePrivateDirectories(folder + QStringLiteral("/interfaces"));
     if (File_utils::DriveAndFileExist(settingsFileName)) {
         Logging_utilities::LogIfKeeping(QStringLiteral("now reading ") + settingsFileName);
         ini = std::make_unique<TMyMemIniFile>(settingsFileName);
@@ -1322,8 +1344,26 @@ bool LoadLanguageChoices()
     return favourites_read_ok;
 }
 
-bool LoadAutoloadTagLists()
+namespace {
+
+// "<file>: <reason>", a line of the one message about files that were
+// marked for automatic loading and could not be loaded.
+QString failureLine(const QString &file, const QString &why) { return file + QStringLiteral(": ") + why; }
+
+// Tells of every failure at once; true when there was none.
+bool reportAutoloadFailures(const QStringList &failures)
 {
+    if (!failures.isEmpty())
+        qvane_error_dlgs_2::AutoloadFailures(failures);
+    return failures.isEmpty();
+}
+
+}  // namespace
+
+bool LoadAutoloadTagLists(QStringList *failures)
+{
+    QStringList own;
+    QStringList &failed = failures ? *failures : own;
     const Wdef::fixed_lang_details_rec32 &language = VEDRIX5::GetTextSettings()->current_language;
     const quint32 lcid = quint32(language.sort_as_in);
     const quint16 codepage = language.windows_codepage;
@@ -1342,23 +1382,19 @@ bool LoadAutoloadTagLists()
                   VEDRIX5::SetTagsExcludeWanted},
                  {autoload_tags_to_translate, tags_to_translate_file_name, translate,
                   VEDRIX5::SetTagsTranslateWanted}};
-    bool ok = true;
+    const qsizetype before = failed.size();
     for (const auto &l : lists) {
         if (!l.wanted || l.file.isEmpty())
             continue;
         // A marked file that cannot be loaded is named; the start goes on.
-        if (!l.list.ReadFromUserSpecifiedFile(l.file)) {
-            Qvane_error_dlgs::CannotUseFile(l.file, l.list.ReadProblem(),
-                                            QStringLiteral("It is not loaded."));
-            ok = false;
-        } else if (!l.list.SavedToTempfile()) {
-            Qvane_error_dlgs::FailedToSave(l.list.TempFilename());
-            ok = false;
-        } else {
+        if (!l.list.ReadFromUserSpecifiedFile(l.file))
+            failed << failureLine(l.file, l.list.ReadProblem());
+        else if (!l.list.SavedToTempfile())
+            failed << failureLine(l.list.TempFilename(), QStringLiteral("it could not be saved"));
+        else
             l.setWanted(l.list.Count() > 0);
-        }
     }
-    return ok;
+    return failures ? failed.size() == before : reportAutoloadFailures(own);
 }
 
 bool ReadWriteAllSettings(QString &settingsFileName, quint8 mode)
@@ -1533,26 +1569,35 @@ void ReadWriteColumnChoices(int listType, TMyMemIniFile &ini, quint8 mode)
     }
 }
 
-bool LoadAutoloadListFiles()
+bool LoadAutoloadListFiles(QStringList *failures)
 {
+    QStringList own;
+    QStringList &failed = failures ? *failures : own;
+    const qsizetype before = failed.size();
     const QV5QuorvaneLemmatiser::TListTextOptions options =
         tool_command_dispatcher::listTextOptions();
-    bool ok = true;
     for (quint8 tool = 0; tool < VEDRIX5::ListToolCount; ++tool)
         for (int kind = 0; kind < VEDRIX5::ListKindCount; ++kind) {
             const QString file = VEDRIX5::GetLemmaMatchStopFilename(tool, kind);
-            if (!autoload_list_files[tool][kind] || !QFileInfo::exists(file))
+            if (!autoload_list_files[tool][kind] || file.isEmpty())
                 continue;
             const bool loaded =
                 QV5QuorvaneLemmatiser::LoadedOne(tool, file, kind, nullptr, nullptr, options);
             VEDRIX5::SetLemmaMatchStopWanted(tool, kind, loaded);
-            // A marked list that cannot be loaded is named; the start goes on.
+            // A marked list that cannot be loaded (missing, a link to
+            // nothing, a folder, no text) is named; the start goes on.
             if (!loaded)
-                Qvane_error_dlgs::CannotUseFile(file, QV5QuorvaneLemmatiser::LoadProblem(),
-                                                QStringLiteral("It is not loaded."));
-            ok = loaded && ok;
+                failed << failureLine(file, QV5QuorvaneLemmatiser::LoadProblem());
         }
-    return ok;
+    return failures ? failed.size() == before : reportAutoloadFailures(own);
+}
+
+bool LoadAutoloadedFiles()
+{
+    QStringList failures;
+    LoadAutoloadTagLists(&failures);
+    LoadAutoloadListFiles(&failures);
+    return reportAutoloadFailures(failures);
 }
 
 }  // namespace inifileU

@@ -58,9 +58,10 @@ bool ReadWriteAllSettings(QString &settingsFileName, quint8 mode);
 // Reads the tag files marked for automatic loading into their lists and
 // hands them to the tools through the exchange files (at start-up, so the
 // tools have them before the Tags page is ever opened). False when a marked
-// file could not be read or its exchange file written; each such file is
-// named in a warning, and the others still load.
-bool LoadAutoloadTagLists();
+// file could not be read or its exchange file written; the others still
+// load. Each such file is added to *failures ("<file>: <reason>"); without
+// failures, all are named in one warning.
+bool LoadAutoloadTagLists(QStringList *failures = nullptr);
 
 // Moves the settings file into another folder: the ini in use becomes the
 // one in that folder when it exists; otherwise the settings files are copied
@@ -99,9 +100,13 @@ void ReadWriteColumnChoices(int listType, Inifileu2::TMyMemIniFile &ini, quint8 
 
 // Loads the lists of the list-using tools marked for automatic loading
 // (into the controller's lemmatiser; the tools load theirs on command).
-// False when a marked list could not be loaded; each such list is named in
-// a warning with the reason.
-bool LoadAutoloadListFiles();
+// False when a marked list could not be loaded (missing, a link to nothing,
+// a folder, not text); each such list goes to *failures with the reason, or
+// without failures, all are named in one warning.
+bool LoadAutoloadListFiles(QStringList *failures = nullptr);
+// Both of the above at start-up: every file that could not be loaded is
+// named, with its reason, in one warning. False when any failed.
+bool LoadAutoloadedFiles();
 
 // A folder or file name fit for use: empty answers false; otherwise its
 // folder is created when missing and must exist.

@@ -3,13 +3,13 @@
 #include "Mykpsmall.h"
 #include "qvhttp.h"
 #include "qvproxy.h"
+#include "qvsavefile.h"
 
 #include <algorithm>
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace media_downloads {
 
@@ -212,7 +212,7 @@ bool DownloadURL(QString &local, const QString &url, const TDownloadProgress &ba
                      .arg(options.proxyServer);
         return false;
     }
-    QSaveFile file(target);
+    qvplatform::TSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly)) {
         reason = file.errorString();
         return false;

@@ -52,6 +52,14 @@ int ChosenUserFolderMissing(const QString &folder, const QString &pointerFile,
     return MyPMsgDlg(text, kCaption, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
 }
 
+void AutoloadFailures(const QStringList &lines)
+{
+    MyPMsgDlg(QStringLiteral("These files are marked to be loaded at start, but could not be "
+                             "loaded:\r\r%1\r\rThe start goes on without them.")
+                  .arg(lines.join(u'\r')),
+              kCaption, MB_ICONEXCLAMATION);
+}
+
 bool ZScoreNotForDatabase()
 {
     MyPMsgDlg(QStringLiteral("The z score cannot be chosen for a key words database."), kCaption,

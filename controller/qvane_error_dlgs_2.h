@@ -3,6 +3,7 @@
 // questions and warnings of the list and file-type settings.
 
 #include <QString>
+#include <QStringList>
 
 namespace qvane_error_dlgs_2 {
 
@@ -25,5 +26,9 @@ bool ConfirmUnregisterFileTypes(const QString &list);
 // (Mykpsmall::mrYes, mrNo, mrCancel).
 int ChosenUserFolderMissing(const QString &folder, const QString &pointerFile,
                             const QString &defaultFolder);
+
+// Files marked for automatic loading that could not be loaded, one line
+// each ("<file>: <reason>"), in one warning; the start goes on.
+void AutoloadFailures(const QStringList &lines);
 
 }  // namespace qvane_error_dlgs_2

@@ -3,7 +3,6 @@
 #include "qvcodepages.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace standard_stringlists {
 

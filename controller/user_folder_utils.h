@@ -30,8 +30,19 @@ QString ReadChosenUserFolder();
 // only when it holds no settings file, so nothing of the user's in it is
 // replaced. A pointer file that cannot be read (too large, a folder, no
 // permission) is named in a warning, left as it is, and the default folder
-// serves this session. The result is also published with SetUserReadWriteDir.
+// serves this session. So does a pointer file that names no folder (empty,
+// random bytes, another encoding), named with its fault and left as it is,
+// and a chosen folder that another user owns or can write to
+// (qvplatform::IsPrivateUserFolder), named with the reason; the default
+// folder is then made private (a default folder of another user's throws
+// std::runtime_error). The result is also published with SetUserReadWriteDir.
 QString EstablishUserFolder();
+
+// The settings file at start: there, missing (the installable settings are
+// copied in), or a link to nothing, which is named in a warning and left
+// alone: nothing is copied, replaced or asked about in its folder.
+enum class TSettingsFileState { Present, Missing, Broken };
+TSettingsFileState CheckSettingsFile(const QString &fileName);
 // The settings ini in folder.
 QString SettingsIniFileIn(const QString &folder);
 

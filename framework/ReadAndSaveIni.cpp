@@ -286,6 +286,7 @@ QString FormStateFaultText(TFormStateFault fault)
             .arg(MaxFormStateBytes >> 20);
     case TFormStateFault::Unreadable: return QStringLiteral("it cannot be read");
     case TFormStateFault::ReadOnly: return QStringLiteral("it is read-only");
+    case TFormStateFault::NotText: return QStringLiteral("it is not text");
     }
     return {};
 }
@@ -296,6 +297,8 @@ TFormStateFault ReadFormState(QWidget *form, const QString &fileName)
     if ((fault == TFormStateFault::None || fault == TFormStateFault::ReadOnly) &&
         File_utils::DriveAndFileExist(fileName)) {
         TMyIniFile ini(fileName);
+        if (!ini.ReadProblem().isEmpty())
+            return TFormStateFault::NotText;
         walk(form, ini, true, {});
     }
     return fault;
@@ -306,6 +309,9 @@ bool SaveFormState(QWidget *form, const QString &fileName, const QStringList &le
     if (CheckFormStateFile(fileName) != TFormStateFault::None)
         return false;
     TMyIniFile ini(fileName);
+    // What is not text is not the suite's to replace by the form's state.
+    if (!ini.ReadProblem().isEmpty())
+        return false;
     File_utils::ForcePrivateDirectories(QFileInfo(fileName).absolutePath());
     walk(form, ini, false, leaveOut);
     return ini.UpdateFile();

@@ -69,6 +69,7 @@ enum class TFormStateFault {
     TooLarge,    // more than MaxFormStateBytes
     Unreadable,  // cannot be opened for reading
     ReadOnly,    // can be read, but neither it nor its folder can be written
+    NotText,     // read, but it is not text (random bytes, a binary file)
 };
 TFormStateFault CheckFormStateFile(const QString &fileName);
 // Why a fault keeps the state from being saved, as the user is told it.
@@ -76,7 +77,9 @@ QString FormStateFaultText(TFormStateFault fault);
 
 // Restores every control of the form when the file exists and can be read
 // (a read-only file can). Returns what was wrong with the file; the form
-// keeps its controls as they are unless the fault is None or ReadOnly.
+// keeps its controls as they are unless the fault is None or ReadOnly. A
+// file that is no text is NotText: it is neither restored from nor saved
+// over.
 TFormStateFault ReadFormState(QWidget *form, const QString &fileName);
 // Saves every control of the form (sections of controls that no longer
 // exist stay); creates the file's folder (private to its owner). Controls

@@ -15,7 +15,7 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QSaveFile>
+#include "qvsavefile.h"
 
 namespace chosenfilesbaseU_new {
 
@@ -82,7 +82,7 @@ TVLFileReadMode TQVFileDetails::ReadFromPlainTextFile(const QString &fileName)
 
 bool TQVFileDetails::WriteToFile(const QString &fileName)
 {
-    QSaveFile file(fileName);
+    qvplatform::TSaveFile file(fileName);
     return file.open(QIODevice::WriteOnly) && SaveToStream(file) && file.commit();
 }
 
@@ -112,7 +112,7 @@ bool TQVFileDetails::WriteToFileAsPlainText(const QString &fileName)
     QString text;
     for (qint64 i = 0; i < FileCount(); ++i)
         text += ShownFullName(i) + QStringLiteral("\r\n");
-    QSaveFile file(fileName);
+    qvplatform::TSaveFile file(fileName);
     const QByteArray bytes = QByteArray("\xFF\xFE", 2) + qvcodepages::FromUnicode(text, qvcodepages::CP_UTF16LE);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }

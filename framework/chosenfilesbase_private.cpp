@@ -13,7 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "qvsavefile.h"
 #include <QSet>
 #include <QStringDecoder>
 
@@ -379,7 +379,7 @@ void TSharedChosenFilesClass::ConvertUTF8sToUnicode(QStringList *failed)
             text = qvcodepages::ToUnicode(bytes);
         // Through a temporary file renamed over the text: a failure leaves
         // the original as it was.
-        QSaveFile out(name);
+        qvplatform::TSaveFile out(name);
         QByteArray wide("\xFF\xFE", 2);
         wide += qvcodepages::FromUnicode(text, qvcodepages::CP_UTF16LE);
         if (out.open(QIODevice::WriteOnly) && out.write(wide) == wide.size() && out.commit()) {

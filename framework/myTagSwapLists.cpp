@@ -13,7 +13,7 @@
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
+#include "qvsavefile.h"
 #include <QtEndian>
 
 namespace myTagSwapLists {
@@ -135,7 +135,7 @@ bool TBaseSwapList::ReadFromUserSpecifiedFile(const QString &fileName)
     switch (File_utils::ReadFileBytes(fileName, File_utils::SettingsFileMaxBytes, bytes, &fReadProblem)) {
     case File_utils::TReadOutcome::Read: break;
     case File_utils::TReadOutcome::Missing:
-        fReadProblem = QStringLiteral("it is not there");
+        fReadProblem = File_utils::MissingFileReason(fileName);
         return false;
     case File_utils::TReadOutcome::Refused: return false;
     }
@@ -211,7 +211,7 @@ void TBaseSwapList::TryToFuss(const QString &entry)
 
 bool TBaseSwapList::SavedToTempfile() const
 {
-    QSaveFile file(TempFilename());
+    qvplatform::TSaveFile file(TempFilename());
     if (!file.open(QIODevice::WriteOnly))
         return false;
     bool ok = Myfilestreamu::WriteInt32(file, qint32(fItems.size()));

@@ -18,7 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "qvsavefile.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -245,7 +245,7 @@ bool copyOver(const QString &source, const QString &target)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile out(target);
+    qvplatform::TSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         return false;
     while (!in.atEnd()) {
@@ -320,9 +320,13 @@ bool CopySettingsFiles(const QString &from, const QString &to)
     };
     if (!Wingenok::ProceedIfLittleDiskSpace(to, 10485760, askUser))
         return false;
-    File_utils::ForcePrivateDirectories(to);
+    // A folder that cannot be had is named once, not once for each file.
+    if (!File_utils::ForcePrivateDirectories(to)) {
+        Qvane_error_dlgs::FailedToCreateFileOrFolder(to);
+        return false;
+    }
     bool ask = true;
-    bool allCopied = true;
+    QStringList failed;
     int position = 0;
     for (const QString &name : names) {
         ++position;
@@ -331,14 +335,14 @@ bool CopySettingsFiles(const QString &from, const QString &to)
             continue;
         const QString target = to + u'/' + name;
         const quint16 answer = CopyOneSettingsFile(source, target, true, position, ask);
-        if (answer == CopyFailed) {
-            Qvane_error_dlgs::FailedToSave(target);
-            allCopied = false;
-        }
+        if (answer == CopyFailed)
+            failed << target;
         if (answer == Mykpsmall::mrNoToAll)
             break;
     }
-    return allCopied;
+    if (!failed.isEmpty())
+        Qvane_error_dlgs::FailedToSave(failed.join(u'\r'));
+    return failed.isEmpty();
 }
 
 void RefreshSettingsFiles(const QString &userFolder, const QString &program)

@@ -1,7 +1,7 @@
 #include "qvdeadkeys.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include "qvsavefile.h"
 #include <QStringList>
 
 namespace qvplatform {
@@ -41,7 +41,7 @@ char32_t TElDeadCharList::Compose(char32_t aux, char32_t base) const
 
 bool TElDeadCharList::SaveToFile(const QString &fileName) const
 {
-    QSaveFile f(fileName);
+    qvplatform::TSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
         return false;
     QByteArray text = Heading + '\n';

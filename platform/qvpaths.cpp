@@ -8,7 +8,13 @@
 
 #include <algorithm>
 
+#include <cerrno>
+#include <cstring>
+
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 namespace qvplatform {
 
@@ -68,6 +74,54 @@ QString DefaultUserFolder()
 {
     const QString documents = DocumentsFolder();
     return documents.isEmpty() ? QString() : QDir::cleanPath(documents) + QStringLiteral("/qvane5");
+}
+
+bool IsPrivateUserFolder(const QString &folder, QString *why)
+{
+    const auto refuse = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    struct stat st{};
+    if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &st) != 0)
+        return refuse(QStringLiteral("it cannot be found (%1)")
+                          .arg(QString::fromLocal8Bit(std::strerror(folder.isEmpty() ? ENOENT : errno))));
+    if (!S_ISDIR(st.st_mode))
+        return refuse(QStringLiteral("it is not a folder"));
+    if (st.st_uid != ::getuid()) {
+        const passwd *owner = ::getpwuid(st.st_uid);
+        return refuse(QStringLiteral("it belongs to another user (%1)")
+                          .arg(owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(st.st_uid)));
+    }
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return refuse(QStringLiteral("other users can write to it (permissions %1)")
+                          .arg(st.st_mode & 07777, 4, 8, QChar(u'0')));
+    return true;
+}
+
+QString ExpandUserInFolderName(const QString &name)
+{
+    const passwd *me = ::getpwuid(::getuid());
+    const QString user = me ? QString::fromLocal8Bit(me->pw_name) : qEnvironmentVariable("USER");
+    QString home = QDir::homePath();
+    while (home.size() > 1 && home.endsWith(u'/'))
+        home.chop(1);
+    QString result = name;
+    if (result == u"~" || result.startsWith(QStringLiteral("~/")))
+        result.replace(0, 1, home);
+    // Longer forms first, so that "$HOME" does not take part of "${HOME}".
+    // Windows names its variables in any case, Linux in one.
+    const struct {
+        const char *form;
+        const QString &value;
+        Qt::CaseSensitivity cs;
+    } forms[] = {{"${HOME}", home, Qt::CaseSensitive}, {"$HOME", home, Qt::CaseSensitive},
+                 {"${USER}", user, Qt::CaseSensitive}, {"$USER", user, Qt::CaseSensitive},
+                 {"%USERNAME%", user, Qt::CaseInsensitive}};
+    for (const auto &f : forms)
+        result.replace(QLatin1String(f.form), f.value, f.cs);
+    return result;
 }
 
 }  // namespace qvplatform

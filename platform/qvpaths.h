@@ -26,4 +26,18 @@ bool IsNetworkFileSystemType(quint64 magic, const QString &typeName);
 // delimiter); empty when the documents folder cannot be found.
 QString DefaultUserFolder();
 
+// Whether a folder may serve as a user folder, which holds the user's
+// settings: a folder (a link to one is followed) that this user owns and
+// that neither the group nor others can write to. Otherwise false, with the
+// reason in *why in words that follow the folder's name ("it belongs to
+// another user (nobody)").
+bool IsPrivateUserFolder(const QString &folder, QString *why);
+
+// A folder name of a settings file shared by several users, made the
+// user's own: a leading "~" (alone or before '/') becomes the home folder,
+// "$HOME" and "${HOME}" too, "$USER", "${USER}" and the Windows-style
+// "%USERNAME%" (in any case) the user's login name. The rest stays as
+// written.
+QString ExpandUserInFolderName(const QString &name);
+
 }  // namespace qvplatform

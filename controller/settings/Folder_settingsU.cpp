@@ -8,6 +8,7 @@
 #include "components_and_ControlsU.h"
 #include "media_downloads.h"
 #include "qvane_minimal.h"
+#include "qvpaths.h"
 #include "settings_name_edits.h"
 
 #include <QComboBox>
@@ -49,7 +50,9 @@ bool UsableFolderEdit(const QString &text)
     const QString folder = text.trimmed();
     if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
         return false;
-    QDir().mkpath(folder);
+    // The folders named here hold the user's texts and results: made the
+    // user's alone.
+    File_utils::ForcePrivateDirectories(folder);
     return QFileInfo(folder).isDir();
 }
 
@@ -155,8 +158,19 @@ void TFormFolderSettings::StoreSpecial()
     if (usable(ElFolderEditTexts))
         VEDRIX5::SetDefaultTextDir(folder(ElFolderEditTexts));
     // (The file mask of the texts is stored by its binding.)
-    if (usable(ElFolderNameEditUserDir))
-        MoveUserFolder(folder(ElFolderNameEditUserDir), saving);
+    // A user folder another user owns or can write to could hold links
+    // they planted among the user's files: named, and the folder in use
+    // stays.
+    QString why;
+    if (usable(ElFolderNameEditUserDir)) {
+        const QString chosen = folder(ElFolderNameEditUserDir);
+        if (qvplatform::IsPrivateUserFolder(chosen, &why))
+            MoveUserFolder(chosen, saving);
+        else
+            Qvane_error_dlgs::CannotUseFile(chosen, why,
+                                            QStringLiteral("The settings stay in\r%1.")
+                                                .arg(VEDRIX5::GetUserReadWriteDir()));
+    }
 }
 
 void TFormFolderSettings::showEvent(QShowEvent *event)

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
+#include "qvsavefile.h"
 #include <QSet>
 
 #include <cerrno>
@@ -27,6 +27,14 @@ bool DriveAndFileExist(const QString &fileName)
 bool DriveAndFolderExist(const QString &folder)
 {
     return !folder.isEmpty() && QFileInfo(folder).isDir();
+}
+
+QString MissingFileReason(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (info.isSymLink())
+        return QStringLiteral("it is a link to nothing (%1)").arg(info.symLinkTarget());
+    return QStringLiteral("it is not there");
 }
 
 qint64 FileSize(const QString &fileName)
@@ -263,7 +271,7 @@ bool LoadTextLines(const QString &fileName, QStringList &lines, QString *why, qi
 bool SaveTextLines(const QString &fileName, const QStringList &lines, TTextEncoding encoding,
                    QString *why)
 {
-    QSaveFile f(fileName);
+    qvplatform::TSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly)) {
         if (why)
             *why = f.errorString();

@@ -10,6 +10,9 @@ namespace File_utils {
 bool DriveAndFileExist(const QString &fileName);
 // True when the folder exists.
 bool DriveAndFolderExist(const QString &folder);
+// Why a name leads to no file: "it is a link to nothing (<target>)" for a
+// dangling link, else "it is not there".
+QString MissingFileReason(const QString &fileName);
 // Size in bytes, -1 when the file cannot be found.
 qint64 FileSize(const QString &fileName);
 // The folder with one trailing '/'.
@@ -24,14 +27,14 @@ bool ForcePrivateDirectories(const QString &folder);
 // How KeepBackup gives the backup its content.
 enum class TBackupBy {
     // The file keeps a second name: only for files that are then replaced by
-    // a new file renamed over them (QSaveFile), never written in place.
+    // a new file renamed over them (qvplatform::TSaveFile), never written in place.
     Link,
     // A copy, for files that may be written in place.
     Copy,
 };
 // Keeps the file as it is on disk under backupName. The new backup is made
 // under a temporary name beside the file ("<fileName>.XXXXXX", as a stopped
-// QSaveFile leaves it) and renamed over the old one, so a program killed at
+// qvplatform::TSaveFile leaves it) and renamed over the old one, so a program killed at
 // any moment leaves the old backup or the new one, never none. A link falls
 // back to a copy where links are not to be had. True when there was nothing
 // to keep; false, with the old backup untouched, when it cannot be made.

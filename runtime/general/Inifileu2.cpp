@@ -6,7 +6,7 @@
 
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
+#include "qvsavefile.h"
 
 #include <string_view>
 
@@ -367,7 +367,7 @@ bool TMyMemIniFile::SaveText(const QString &text) const
     bytes.reserve(2 + text.size() * 2);
     bytes.append("\xFF\xFE", 2);
     LeBytes::TLeWriter(bytes).Utf16(text);
-    QSaveFile file(fFileName);
+    qvplatform::TSaveFile file(fFileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (file.write(bytes) != bytes.size()) {

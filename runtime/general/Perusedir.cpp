@@ -234,7 +234,7 @@ QList<TMySearchRec> TPeruseDir::ReadFolder(const QString &folderName)
     if (!dir)
         return out;
     const int fd = ::dirfd(dir);
-    QStringList zips, skipped;
+    QStringList zips, skipped, leftOut;
     while (const dirent *e = ::readdir(dir)) {
         Mykpsmall::MyYieldProcess();
         if (e->d_type == DT_DIR)
@@ -250,8 +250,15 @@ QList<TMySearchRec> TPeruseDir::ReadFolder(const QString &folderName)
         if (!takeAsFile && !readAsZip)
             continue;
         struct stat st;
-        if (::fstatat(fd, raw, &st, 0) != 0 || !S_ISREG(st.st_mode))
-            continue;  // folders, special files and links to nothing
+        const bool found = ::fstatat(fd, raw, &st, 0) == 0;
+        if (found && S_ISDIR(st.st_mode))
+            continue;  // a link to a folder: the walk finds folders
+        if (!found || !S_ISREG(st.st_mode)) {
+            // A pipe or a device would never end; a link to nothing opens
+            // nothing. None is read, and none is left out unsaid.
+            leftOut << name;
+            continue;
+        }
         if (!whole) {
             skipped << name;
             continue;
@@ -270,6 +277,8 @@ QList<TMySearchRec> TPeruseDir::ReadFolder(const QString &folderName)
     ::closedir(dir);
     if (!skipped.isEmpty() && OnNamesSkipped)
         OnNamesSkipped(folder, skipped);
+    if (!leftOut.isEmpty() && OnFilesLeftOut)
+        OnFilesLeftOut(folder, leftOut);
     for (const QString &zipName : zips) {
         if (!goOn_)
             break;

@@ -10,7 +10,9 @@
 // directory link is followed only to a folder not met before in the walk.
 // A name on disk that is not valid UTF-8 has no file name that opens it
 // again; such a file or folder is left out and reported through
-// OnNamesSkipped, once, with its folder.
+// OnNamesSkipped, once, with its folder. A name the masks take that is no
+// ordinary file (a pipe, a device, a socket, a link to nothing or to one of
+// those) is never read and is reported through OnFilesLeftOut likewise.
 
 #include "Mykpsmall.h"
 
@@ -81,6 +83,8 @@ public:
     TZipReadingEvent OnZipReading;
     TIncompleteZip OnZipProblem;
     TNamesSkippedEvent OnNamesSkipped;
+    // Files of a folder that the masks take but that are no ordinary files.
+    TNamesSkippedEvent OnFilesLeftOut;
 
     // Walks every sub-folder of head (not head itself), depth first, calling
     // OnFoundDir with each folder's name ending in '/'. A link to a folder is

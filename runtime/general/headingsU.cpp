@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
+#include "qvsavefile.h"
 
 #include <bit>
 #include <cstring>
@@ -210,7 +210,7 @@ bool TGridHeaderList::ReadCustomised(Wdef::list_type listType)
 bool TGridHeaderList::SaveAsCustomised(Wdef::list_type listType)
 {
     const QString name = CustomisedFileName(listType);
-    QSaveFile file(name);
+    qvplatform::TSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly))
         throw EHeadingsError(QStringLiteral("The headings file %1 cannot be created: %2")
                                  .arg(name, file.errorString()));

@@ -146,7 +146,7 @@ bool LoadedOne(int tool, const QString &file, int kind, const TListLoadStarted &
     ToolLists &lists = store()[size_t(tool)];
     lists.lists[size_t(kind)].reset();
     lists.cancelled = false;
-    loadProblem = QStringLiteral("it is not there");
+    loadProblem = File_utils::MissingFileReason(file);
     QString decoded;
     if (File_utils::ReadTextFile(file, File_utils::WordListMaxBytes, decoded, &loadProblem,
                                  options.codePage > 0 ? options.codePage : qvcodepages::CP_ACP) !=

@@ -7,7 +7,7 @@
 #include "qvcodepages.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include "qvsavefile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -209,7 +209,7 @@ bool ConvertATextFileAnsiToUTF16(const QString &fileName, std::uint32_t localeId
     // page of the locale.
     const QString text = qvcodepages::DecodeText(bytes, qvcodepages::AnsiCodePageOfLocale(localeId));
 
-    QSaveFile out(fileName);
+    qvplatform::TSaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly))
         return false;
     static const char bom[2] = {char(0xFF), char(0xFE)};

@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "qvsavefile.h"
 
 #include <cmath>
 #include <limits>
@@ -103,6 +103,12 @@ void TFileAndDirIterator::IterateFindingFiles()
         if (OnNamesSkipped)
             OnNamesSkipped(folder, names);
     };
+    reader.OnFilesLeftOut = [this](const QString &folder, const QStringList &names) {
+        for (const QString &name : names)
+            LeftOutFiles << folder + name;
+        if (OnFilesLeftOut)
+            OnFilesLeftOut(folder, names);
+    };
     reader_ = &reader;
     auto finish = [&] {
         if (OnDoneFileIterating)
@@ -123,7 +129,11 @@ void TFileAndDirIterator::walkFolders()
     Perusedir::TPeruseDir &reader = *reader_;
     clearFolders();
     SkippedNames.clear();
-    HeadDir = File_utils::IncludeTrailingPathDelimiter(HeadDir);
+    LeftOutFiles.clear();
+    // The walk changes the current folder, so a relative head would be
+    // looked for again inside each folder it enters.
+    HeadDir = File_utils::IncludeTrailingPathDelimiter(
+        QDir::cleanPath(QDir::current().absoluteFilePath(HeadDir)));
     HeadDirFiles = 0;
     AddADir(HeadDir);
     if (IncludeSubFolders) {
@@ -262,7 +272,7 @@ void TFileAndDirIterator::BuildDetailedList()
 bool TFileAndDirIterator::SaveFavourites()
 {
     const QString cannotWrite = QString::fromLatin1(MyFileStuffConst::sCannotWriteTo) + Favourites;
-    QSaveFile file(Favourites);
+    qvplatform::TSaveFile file(Favourites);
     if (!file.open(QIODevice::WriteOnly))
         throw EFileStuffError(cannotWrite);
     LeWriter w(file);

@@ -71,6 +71,10 @@ public:
     // shown, invalid bytes as U+FFFD. Each is also reported to
     // OnNamesSkipped, once per folder.
     QStringList SkippedNames;
+    // Files the masks took but the walk left out because they are no
+    // ordinary files (a pipe, a device, a socket, a link to nothing): folder
+    // and name. Each is also reported to OnFilesLeftOut, once per folder.
+    QStringList LeftOutFiles;
 
     // Events.
     TFoundDirEvent OnFoundDir;
@@ -82,12 +86,14 @@ public:
     Perusedir::TZipReadingEvent OnZipReading;
     Perusedir::TIncompleteZip OnZipProblem;
     Perusedir::TNamesSkippedEvent OnNamesSkipped;
+    Perusedir::TNamesSkippedEvent OnFilesLeftOut;
     TProcessingAFolderEvent OnProcessingAFolder;
     TProcessingAFileEvent OnProcessingAFile;
     TAllFilesProgressEvent OnFilesProgress;
     TFoundDirEvent OnBuildingDetailedList;
 
-    // Walks HeadDir and collects the files of every folder. Changes the
+    // Walks HeadDir and collects the files of every folder. A relative
+    // HeadDir is taken from the current folder and made whole. Changes the
     // process's current folder to each folder it reads.
     void IterateFindingFiles();
     // Hands every file found to OnProcessingAFile.

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,16 @@ TEST_F(FormState, AFileThatCannotBeReadOrSavedIsReportedAndLeftAsItIs)
              f.write(manyKeys(ReadAndSaveIni::MaxFormStateBytes + 1));
          },
          "larger than 4 MB"},
+        {"random bytes",
+         [&] {
+             QRandomGenerator random(36);
+             QByteArray noise(65536, Qt::Uninitialized);
+             random.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+             QFile f(ini);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(noise);
+         },
+         "not text"},
     };
     // Permissions stop every user but root.
     const auto withMode = [&](mode_t mode) {

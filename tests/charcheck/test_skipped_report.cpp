@@ -85,6 +85,11 @@ TEST_F(SkippedReport, LeftOutFilesAndMembersAreNamedWithTheReason)
     ASSERT_TRUE(qvtest::writeZip(dir + QStringLiteral("/open.zip"), {{QStringLiteral("o.txt"), "open"}}));
     write(dir + QStringLiteral("/broken.zip"), "PK\x03\x04 this is no archive");
     write(dir + QStringLiteral("/plain.zip"), "just text with a zip name");
+    // A pipe and a link to a device never end: the walk leaves them out and
+    // says so, as it does for each chosen alone.
+    const QString fifo = dir + QStringLiteral("/pipe.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir + QStringLiteral("/zero.txt")));
 
     TForm1 form;
     form.ElComboBoxFileSpecs->setCurrentText(QStringLiteral("*.*"));
@@ -100,10 +105,12 @@ TEST_F(SkippedReport, LeftOutFilesAndMembersAreNamedWithTheReason)
     EXPECT_TRUE(said.contains(QStringLiteral("2 .zip file(s) not read"))) << said.toStdString();
     EXPECT_TRUE(said.contains(dir + QStringLiteral("/broken.zip ("))) << said.toStdString();
     EXPECT_TRUE(said.contains(dir + QStringLiteral("/plain.zip ("))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("2 name(s) not read, neither a plain file nor a folder")))
+        << said.toStdString();
+    for (const char *name : {"/pipe.txt", "/zero.txt"})
+        EXPECT_TRUE(said.contains(dir + QLatin1String(name))) << said.toStdString();
 
     // A pipe or a device chosen alone is named, never read.
-    const QString fifo = dir + QStringLiteral("/pipe.txt");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     for (const QString &alone : {fifo, QStringLiteral("/dev/zero")}) {
         analyse(form, alone);
         EXPECT_EQ(form.files_processed, 0u);

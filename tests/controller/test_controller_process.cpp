@@ -548,11 +548,20 @@ TEST_F(ControllerProcess, StartFileThatCannotBeUsedIsNamedAndNothingOfItIsLost)
              return f.open(QIODevice::WriteOnly) &&
                     f.write("[Settings]\nfolder=" + unplugged.toUtf8() + "\n") > 0;
          }},
+        // Not a first start: nothing is rewritten or asked about.
+        {"a pointer file of random bytes", pointer, pointer, [&] {
+             QFile f(pointer);
+             return f.open(QIODevice::WriteOnly) && f.write(garbage.mid(40)) > 0;
+         }},
+        {"a settings file that is a link to nothing", settings, settings, [&] {
+             return QFile::remove(settings) && QFile::link(settings + QStringLiteral(".gone"), settings);
+         }},
     };
     for (const auto &c : cases) {
         KeptFile keep(c.kept);
         ASSERT_TRUE(c.plant()) << c.what;
         QFile::remove(log);
+        const bool link = QFileInfo(c.kept).isSymLink();
         const QByteArray planted = QFileInfo(c.kept).isFile() ? [&] {
             QFile f(c.kept);
             f.open(QIODevice::ReadOnly);
@@ -574,6 +583,10 @@ TEST_F(ControllerProcess, StartFileThatCannotBeUsedIsNamedAndNothingOfItIsLost)
             QFile f(c.kept);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.what;
             EXPECT_EQ(f.readAll(), planted) << c.what;
+        }
+        if (link) {
+            EXPECT_TRUE(QFileInfo(c.kept).isSymLink()) << c.what;
+            EXPECT_FALSE(QFileInfo::exists(c.kept)) << c.what << ": nothing made through the link";
         }
     }
 }

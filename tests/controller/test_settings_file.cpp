@@ -25,6 +25,10 @@
 #include <algorithm>
 #include <functional>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using Inifileu2::TMyMemIniFile;
 using inifileU::ModeRead;
 using inifileU::ModeWrite;
@@ -370,8 +374,9 @@ TEST_F(SettingsFile, AnIndexFileNameTakenByAnEmptyFolderMayHaveTheFolderRemoved)
         EXPECT_EQ(VEDRIX5::GetTallysetIndexFilename(), c.kept ? index : QString()) << c.emptyFolder << c.answer;
         EXPECT_EQ(QFileInfo(index).isDir(), !c.kept);
         EXPECT_EQ(boxes.texts.size(), c.emptyFolder ? 1 : 0);
-        if (c.emptyFolder)
+        if (c.emptyFolder) {
             EXPECT_TRUE(boxes.texts.value(0).contains(QStringLiteral("wrongly created by an earlier version")));
+        }
     }
 }
 
@@ -660,7 +665,7 @@ TEST_F(SettingsFile, UnreadableFileIsNamedAndNotSavedOverUntilTheUserAgrees)
     EXPECT_TRUE(TMyMemIniFile(name).ReadProblem().isEmpty());
 }
 
-TEST_F(SettingsFile, AutoloadedFilesThatCannotBeLoadedAreNamed)
+TEST_F(SettingsFile, AutoloadedFilesThatCannotBeLoadedAreNamedInOneMessage)
 {
     // Too large to be a tag file (a permission would not stop root).
     const QString tagFile = folder + QStringLiteral("/tags.txt");
@@ -669,32 +674,54 @@ TEST_F(SettingsFile, AutoloadedFilesThatCannotBeLoadedAreNamed)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_TRUE(f.resize(File_utils::SettingsFileMaxBytes + 1));
     }
-    writeBytes(folder + QStringLiteral("/exclude.txt"), "</s>\r\n");
+    // Tag files that are not there, a folder, a link to nothing.
+    const QString excludeFolder = folder + QStringLiteral("/exclude.txt");
+    ASSERT_TRUE(QDir().mkpath(excludeFolder));
+    const QString translateLink = folder + QStringLiteral("/translate.txt");
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/gone.txt"), translateLink));
     const QString garbled = folder + QStringLiteral("/garbled.txt");
     writeBytes(garbled, garbage());
     const QString folderList = folder + QStringLiteral("/folder.stp");
     ASSERT_TRUE(QDir().mkpath(folderList));
     const QString unmarked = folder + QStringLiteral("/utf16.txt");
     writeBytes(unmarked, qvtest::Utf16Bytes(QStringLiteral("the\r\nof\r\n"), false, false));
+    // Lists of another tool: not there, and a link to nothing.
+    const QString missingList = folder + QStringLiteral("/missing.stp");
+    const QString danglingList = folder + QStringLiteral("/dangling.txt");
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/nowhere.txt"), danglingList));
     writeFile(QStringLiteral("[TAGS]\r\nfilename=tags.txt\r\nautoload tagfile=1\r\n"
                              "tags to exclude filename=exclude.txt\r\n"
                              "autoload tags to exclude file=1\r\n"
+                             "tags to translate filename=translate.txt\r\n"
+                             "autoload tags to translate file=1\r\n"
                              "[PROMINOR]\r\nlemma match list file=garbled.txt\r\n"
                              "autoload lemma match list file=1\r\n"
                              "stop list file=folder.stp\r\nautoload stop list file=1\r\n"
-                             "match list file=utf16.txt\r\nautoload match list file=1\r\n"));
+                             "match list file=utf16.txt\r\nautoload match list file=1\r\n"
+                             "[SIFTLINE]\r\nstop list file=missing.stp\r\nautoload stop list file=1\r\n"
+                             "lemma match list file=dangling.txt\r\n"
+                             "autoload lemma match list file=1\r\n"));
     ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeRead));
 
     TBoxes boxes(Mykpsmall::mrOK);
-    EXPECT_FALSE(inifileU::LoadAutoloadTagLists());
+    EXPECT_FALSE(inifileU::LoadAutoloadedFiles());
     ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u'|').toStdString();
-    EXPECT_TRUE(boxes.texts[0].contains(tagFile)) << boxes.texts[0].toStdString();
-
-    boxes.texts.clear();
-    EXPECT_FALSE(inifileU::LoadAutoloadListFiles());
-    ASSERT_EQ(boxes.texts.size(), 2) << boxes.texts.join(u'|').toStdString();
-    EXPECT_TRUE(boxes.texts.join(u'|').contains(garbled)) << boxes.texts.join(u'|').toStdString();
-    EXPECT_TRUE(boxes.texts.join(u'|').contains(folderList)) << boxes.texts.join(u'|').toStdString();
+    const QString said = boxes.texts[0];
+    const struct {
+        QString file;
+        const char *why;
+    } named[] = {
+        {tagFile, "larger than"},        {excludeFolder, "a folder"},
+        {translateLink, "link to nothing"}, {garbled, "not text"},
+        {folderList, "a folder"},        {missingList, "not there"},
+        {danglingList, "link to nothing"},
+    };
+    for (const auto &n : named)
+        EXPECT_TRUE(said.contains(n.file + QStringLiteral(": ")) &&
+                    said.mid(said.indexOf(n.file + QStringLiteral(": "))).section(u'\r', 0, 0).contains(
+                        QLatin1String(n.why)))
+            << n.file.toStdString() << " / " << n.why << " in " << said.toStdString();
+    EXPECT_FALSE(said.contains(unmarked)) << said.toStdString();
     EXPECT_EQ(QV5QuorvaneLemmatiser::LoadedList(2, 0), nullptr) << "garbage is no list of words";
     ASSERT_NE(QV5QuorvaneLemmatiser::LoadedList(2, 1), nullptr);
     EXPECT_EQ(QV5QuorvaneLemmatiser::LoadedList(2, 1)->entries,
@@ -725,4 +752,78 @@ TEST_F(SettingsFile, LanguageChoicesThatCannotBeUsedAreNamedAndTheListStays)
         EXPECT_EQ(bytesOf(choices), before) << c.what;
     }
     QDir(choices).removeRecursively();
+}
+
+TEST_F(SettingsFile, ANetworkFolderIsEachUsersOwnAndOneOthersCanWriteToIsRefusedOnce)
+{
+    // One settings file beside the program serves every user: the folder it
+    // names becomes each user's own, made private, with private interfaces.
+    const passwd *me = ::getpwuid(::getuid());
+    ASSERT_NE(me, nullptr);
+    const QString user = QString::fromLocal8Bit(me->pw_name);
+    const QString home = QDir::homePath();
+    const struct {
+        const char *key;
+        QString folder;
+    } shared[] = {
+        {"$HOME/net/%USERNAME%", home + QStringLiteral("/net/") + user},
+        {"~/net2/${USER}", home + QStringLiteral("/net2/") + user},
+        {"\"${HOME}/net3/$USER\"", home + QStringLiteral("/net3/") + user},
+    };
+    const mode_t umask = ::umask(022);
+    for (const auto &c : shared) {
+        SCOPED_TRACE(c.key);
+        writeFile(QStringLiteral("[NETWORK]\r\nnetwork-read/write folder=") + QLatin1String(c.key) +
+                  QStringLiteral("\r\n"));
+        TBoxes boxes(Mykpsmall::mrOK);
+        QString settings = name;
+        inifileU::ReadWriteAllSettings(settings, ModeRead);
+        EXPECT_EQ(settings, c.folder + QStringLiteral("/quorvane.ini"));
+        EXPECT_EQ(VEDRIX5::GetUserReadWriteDir(), c.folder);
+        for (const QString &made : QStringList{c.folder, c.folder + QStringLiteral("/interfaces")}) {
+            struct stat st{};
+            ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &st), 0) << made.toStdString();
+            EXPECT_EQ(st.st_mode & 0777, 0700u) << made.toStdString();
+        }
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+    }
+
+    // A folder of the settings' [FOLDERS] is made the user's alone too.
+    writeFile(QStringLiteral("[FOLDERS]\r\nTexts=") + folder + QStringLiteral("/new texts/mine\r\n"));
+    {
+        QString settings = name;
+        ASSERT_TRUE(inifileU::ReadWriteAllSettings(settings, ModeRead));
+        struct stat st{};
+        ASSERT_EQ(::stat(QFile::encodeName(folder + QStringLiteral("/new texts/mine")).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+    ::umask(umask);
+
+    // A folder others can write to (or of another user's) may hold links
+    // they planted: refused in one message, the settings stay, the link and
+    // its target are left as they are.
+    const QString open = folder + QStringLiteral("/open network folder");
+    const QString precious = folder + QStringLiteral("/precious.txt");
+    writeBytes(precious, "precious");
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_TRUE(QFile::link(precious, open + QStringLiteral("/history_list.txt")));
+    if (::geteuid() == 0)
+        ASSERT_EQ(::chown(QFile::encodeName(open).constData(), 65534, 65534), 0);
+    else
+        ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    writeFile(QStringLiteral("[NETWORK]\r\nnetwork-read/write folder=") + open + QStringLiteral("\r\n"));
+    TBoxes boxes(Mykpsmall::mrOK);
+    QString settings = name;
+    inifileU::ReadWriteAllSettings(settings, ModeRead);
+    EXPECT_EQ(settings, name);
+    EXPECT_EQ(VEDRIX5::GetUserReadWriteDir(), folder);
+    ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u'|').toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(open)) << boxes.texts[0].toStdString();
+    EXPECT_TRUE(QFileInfo(open + QStringLiteral("/history_list.txt")).isSymLink());
+    EXPECT_EQ(QDir(open).entryList(QDir::Files | QDir::System | QDir::Hidden),
+              QStringList{QStringLiteral("history_list.txt")})
+        << "no settings file copied into it";
+    QFile f(precious);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("precious"));
 }

@@ -58,6 +58,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 using namespace quorvane_settings_form_displayU;
@@ -365,6 +367,29 @@ TEST_F(SettingsWindow, UserFolderMovesForThisRunWithoutSaveAndForGoodWithSave)
     EXPECT_TRUE(QFile::exists(saved + QStringLiteral("/language_choices.ini")));
     EXPECT_TRUE(QFile::exists(saved + QStringLiteral("/quorvane.ini")));
     EXPECT_EQ(user_folder_utils::ReadChosenUserFolder(), saved);
+
+    // A folder others can write to is named and not taken; a new texts
+    // folder is made its owner's alone.
+    const QString shared = qvtest::scratchDir() + QStringLiteral("/Shared Settings");
+    const QString texts = qvtest::scratchDir() + QStringLiteral("/New Texts");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    env().messages.clear();
+    open(PageFolders);
+    folders()->ElFolderNameEditUserDir->setText(shared);
+    folders()->ElFolderEditTexts->setText(texts);
+    env().window->SaveDefaultsCheckBox->setChecked(true);
+    const mode_t umask = ::umask(022);
+    env().window->ButtonOK->click();
+    ::umask(umask);
+    EXPECT_EQ(VEDRIX5::GetUserReadWriteDir(), saved);
+    EXPECT_EQ(user_folder_utils::ReadChosenUserFolder(), saved);
+    ASSERT_EQ(env().messages.filter(shared).size(), 1) << env().messages.join(u'|').toStdString();
+    EXPECT_TRUE(env().messages.filter(shared)[0].contains(QStringLiteral("can write"))) << env().messages.join(u'|').toStdString();
+    EXPECT_TRUE(QDir(shared).isEmpty()) << "nothing copied into it";
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(texts).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
     // Back to where the other tests expect it.
     Folder_settingsU::MoveUserFolder(old, true);
 }

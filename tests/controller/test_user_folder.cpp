@@ -14,10 +14,12 @@
 #include <QStandardPaths>
 
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace user_folder_utils;
 
@@ -84,8 +86,9 @@ TEST(UserFolder, PointerToAMissingFolderAsksAndKeepsThePointerUnlessTheUserMoves
         ASSERT_EQ(boxes.texts.size(), 1) << c.what << ": " << boxes.texts.join(u'|').toStdString();
         EXPECT_TRUE(boxes.texts[0].contains(gone)) << c.what;
         EXPECT_EQ(ReadChosenUserFolder(), c.pointer) << c.what;
-        if (!c.folder.isEmpty())
+        if (!c.folder.isEmpty()) {
             EXPECT_EQ(Shellvar::SettingsIniFileName(), ownIni) << c.what;
+        }
         QFile f(ownIni);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.what;
         EXPECT_EQ(f.readAll(), QByteArray("[MINE]\r\nkept=1\r\n")) << c.what;
@@ -120,6 +123,134 @@ TEST(UserFolder, PointerFileThatCannotBeReadIsNamedAndLeftAsItIs)
         QDir(pointer).removeRecursively();
     }
     removePointerFile();
+}
+
+TEST(UserFolder, PointerFileThatNamesNoFolderIsNamedNotTakenForAFirstStart)
+{
+    // Not a first start: the pointer file stays as it is, and nothing of
+    // the user's in the default folder is asked about or replaced.
+    const QString pointer = SettingsFolderFileName();
+    const QString ownIni = DefaultUserFolder() + QStringLiteral("/quorvane.ini");
+    ASSERT_TRUE(QDir().mkpath(DefaultUserFolder()));
+    {
+        QFile f(ownIni);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[MINE]\r\nkept=1\r\n");
+    }
+    QByteArray noise(65536, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        const char *fault;
+    } cases[] = {
+        {"empty", {}, "empty"},
+        {"random bytes", noise, "not text"},
+        {"UTF-16", qvtest::Utf16Bytes(QStringLiteral("[Settings]\r\nfolder=/somewhere\r\n"), true),
+         "names no folder"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        removePointerFile();
+        {
+            QFile f(pointer);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        TBoxes boxes(Mykpsmall::mrYes);
+        EXPECT_EQ(EstablishUserFolder(), DefaultUserFolder());
+        ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u'|').toStdString();
+        EXPECT_TRUE(boxes.texts[0].contains(pointer)) << boxes.texts[0].toStdString();
+        EXPECT_TRUE(boxes.texts[0].contains(QLatin1String(c.fault))) << boxes.texts[0].toStdString();
+        QFile f(pointer);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.bytes);
+        QFile own(ownIni);
+        ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+        EXPECT_EQ(own.readAll(), QByteArray("[MINE]\r\nkept=1\r\n"));
+    }
+    removePointerFile();
+}
+
+TEST(UserFolder, AChosenFolderOthersCanWriteToOrOwnIsRefusedAndItsLinksLeftAlone)
+{
+    // Another user may have planted a link among the files of a folder they
+    // own or can write to: such a folder is named and never used; the
+    // default folder serves, and the link and what it points to stay.
+    const QString shared = qvtest::scratchDir() + QStringLiteral("/shared settings");
+    const QString precious = qvtest::scratchDir() + QStringLiteral("/precious.txt");
+    struct Case {
+        const char *what;
+        std::function<void()> open;
+        const char *why;
+    };
+    std::vector<Case> cases = {
+        {"writable by others", [&] { ::chmod(QFile::encodeName(shared).constData(), 0777); }, "can write"},
+        {"writable by the group", [&] { ::chmod(QFile::encodeName(shared).constData(), 0770); }, "can write"},
+    };
+    if (::geteuid() == 0)
+        cases.push_back({"another user's",
+                         [&] { ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), 65534, 65534), 0); },
+                         "belongs to another user"});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(shared).removeRecursively();
+        ASSERT_TRUE(Shellvar::WriteSettingsFolderFile(shared));
+        {
+            QFile f(precious);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("precious");
+        }
+        ASSERT_TRUE(QFile::link(precious, shared + QStringLiteral("/history_list.txt")));
+        c.open();
+        TBoxes boxes(Mykpsmall::mrOK);
+        EXPECT_EQ(EstablishUserFolder(), DefaultUserFolder());
+        ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u'|').toStdString();
+        EXPECT_TRUE(boxes.texts[0].contains(shared)) << boxes.texts[0].toStdString();
+        EXPECT_TRUE(boxes.texts[0].contains(QLatin1String(c.why))) << boxes.texts[0].toStdString();
+        EXPECT_TRUE(boxes.texts[0].contains(DefaultUserFolder())) << boxes.texts[0].toStdString();
+        EXPECT_EQ(VEDRIX5::GetUserReadWriteDir(), DefaultUserFolder());
+        EXPECT_EQ(Shellvar::SettingsIniFileName(), DefaultUserFolder() + QStringLiteral("/quorvane.ini"));
+        EXPECT_EQ(ReadChosenUserFolder(), shared) << "the pointer file is the user's to change";
+        EXPECT_TRUE(QFileInfo(shared + QStringLiteral("/history_list.txt")).isSymLink());
+        QFile f(precious);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("precious"));
+    }
+    QDir(shared).removeRecursively();
+
+    // The default folder is the user's own: one others can write to (made
+    // under an open umask by an older version) is closed to them, silently.
+    ASSERT_TRUE(Shellvar::WriteSettingsFolderFile(DefaultUserFolder()));
+    ASSERT_EQ(::chmod(QFile::encodeName(DefaultUserFolder()).constData(), 0777), 0);
+    TBoxes boxes(Mykpsmall::mrOK);
+    EXPECT_EQ(EstablishUserFolder(), DefaultUserFolder());
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(DefaultUserFolder()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0022, 0u);
+    removePointerFile();
+}
+
+TEST(UserFolder, ADanglingLinkForTheSettingsFileIsNamedAndNothingIsCopiedThroughIt)
+{
+    const QString folder = qvtest::scratchDir() + QStringLiteral("/dangling settings");
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString ini = folder + QStringLiteral("/quorvane.ini");
+    const QString target = qvtest::scratchDir() + QStringLiteral("/not made.ini");
+    ASSERT_TRUE(QFile::link(target, ini));
+    TBoxes boxes(Mykpsmall::mrYes);
+    EXPECT_EQ(CheckSettingsFile(ini), TSettingsFileState::Broken);
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].contains(ini)) << boxes.texts[0].toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("link to nothing"))) << boxes.texts[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(QFileInfo(ini).isSymLink());
+    boxes.texts.clear();
+    EXPECT_EQ(CheckSettingsFile(folder + QStringLiteral("/none.ini")), TSettingsFileState::Missing);
+    EXPECT_TRUE(boxes.texts.isEmpty());
 }
 
 TEST(UserFolder, AFailedWriteIsReportedAndReturnsFalse)

@@ -148,6 +148,19 @@ TEST(SettingsFiles, CopyOntoItselfOrFailingIsNotSuccess)
     EXPECT_TRUE(answers.errors[0].contains("language_choices.ini"));
     EXPECT_EQ(readFile(to.path() + "/sgmltrns.tag"), "new");
 
+    // Nothing can be written: one message, not one for each file.
+    for (const QString &name : installed) {
+        QFile::remove(to.path() + '/' + name);
+        QDir().mkpath(to.path() + '/' + name);
+    }
+    writeFile(to.path() + "/blocker", "a file where a folder should be");
+    for (const QString &target : QStringList{to.path(), to.path() + "/blocker/sub"}) {
+        answers.errors.clear();
+        EXPECT_FALSE(CopySettingsFiles(from.path(), target));
+        ASSERT_EQ(answers.errors.size(), 1) << answers.errors.join(u'|').toStdString();
+        EXPECT_TRUE(answers.errors[0].contains(target)) << answers.errors[0].toStdString();
+    }
+
     bool ask = true;
     EXPECT_EQ(CopyOneSettingsFile(from.path() + "/missing.ini", to.path() + "/missing.ini", false,
                                   1, ask),

@@ -17,6 +17,9 @@
 
 #include <csignal>
 #include <functional>
+#include <vector>
+
+#include <unistd.h>
 #include <sys/stat.h>
 
 using namespace qvplatform;
@@ -61,6 +64,59 @@ TEST(RuntimeDir, IsPrivateAndRefusesWhatIsNotOurs)
     ASSERT_TRUE(QFile::link(open, link));
     EXPECT_FALSE(EnsurePrivateFolder(link, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(RuntimeDir, ANameInTmpTakenByAnotherGivesWayToAFolderOfTheUsersOwn)
+{
+    // Without a session folder, /tmp/quorvane-<uid> is the first choice; one
+    // that another user made first (or a link planted there) must not stop
+    // this user from starting.
+    const QString root = qvtest::scratchDir() + QStringLiteral("/taken");
+    const QString tmp = root + QStringLiteral("/tmp"), cache = root + QStringLiteral("/cache");
+    const QString name = tmp + QStringLiteral("/quorvane-%1").arg(::getuid());
+    struct Case {
+        const char *what;
+        std::function<void()> take;
+    };
+    std::vector<Case> cases = {
+        {"a link", [&] { ASSERT_TRUE(QFile::link(root + QStringLiteral("/elsewhere"), name)); }},
+        {"a file", [&] { QFile f(name); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); }},
+    };
+    if (::geteuid() == 0)
+        cases.push_back({"another user's folder", [&] {
+                             ASSERT_TRUE(QDir().mkpath(name));
+                             ASSERT_EQ(::chown(QFile::encodeName(name).constData(), 65534, 65534), 0);
+                         }});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(root).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/elsewhere")));
+        ASSERT_TRUE(QDir().mkpath(tmp));
+        c.take();
+        QString error;
+        const QString chosen = ChooseRuntimeDir({}, tmp, cache, &error);
+        EXPECT_EQ(chosen, cache + QStringLiteral("/quorvane/run-%1").arg(::getuid())) << qPrintable(error);
+        EXPECT_EQ(modeOf(chosen), 0700u);
+        EXPECT_EQ(modeOf(cache + QStringLiteral("/quorvane")), 0700u);
+        EXPECT_TRUE(QDir(root + QStringLiteral("/elsewhere")).isEmpty()) << "nothing made through the link";
+    }
+    // A name that is free, or ours, is taken as it was.
+    QDir(root).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    QString error;
+    EXPECT_EQ(ChooseRuntimeDir({}, tmp, cache, &error), name);
+    // Neither to be had: both folders are named.
+    QDir(root).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/elsewhere"), name));
+    {
+        QFile f(cache);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_TRUE(ChooseRuntimeDir({}, tmp, cache, &error).isEmpty());
+    EXPECT_TRUE(error.contains(name)) << qPrintable(error);
+    EXPECT_TRUE(error.contains(cache)) << qPrintable(error);
+    QDir(root).removeRecursively();
 }
 
 TEST(NamedMutex, HeldUntilReleasedAndFreedWhenItsHolderDies)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -126,4 +127,42 @@ TEST(Backups, AFailedBackupLeavesTheOldOneAndNoTemporary)
         EXPECT_FALSE(File_utils::KeepBackup(f.fileName(), f.fileName() + QStringLiteral(".bak"), by));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({QStringLiteral("f.txt")}));
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/f.txt.bak/inside")).isDir());
+}
+
+TEST(Backups, SavesInTheUserFolderReplaceALinkNeverWriteThroughIt)
+{
+    // Another user's file behind a link planted at the name of a settings
+    // file or a list: the save replaces the link, the file stays as it was.
+    const QString dir = qvtest::scratchDir() + QStringLiteral("/planted");
+    QDir(dir).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString precious = dir + QStringLiteral("/precious.txt");
+    const struct {
+        const char *name;
+        std::function<bool(const QString &)> save;
+    } savers[] = {
+        {"history_list.txt",
+         [](const QString &f) { return File_utils::SaveTextLines(f, {QStringLiteral("mine")}); }},
+        {"quorvane.ini",
+         [](const QString &f) {
+             TMyMemIniFile ini(f);
+             ini.WriteString(kSection, kKey, QStringLiteral("mine"));
+             return ini.SaveABackup() && ini.UpdateFile();
+         }},
+    };
+    for (const auto &s : savers) {
+        SCOPED_TRACE(s.name);
+        {
+            QFile f(precious);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("precious");
+        }
+        const QString name = dir + u'/' + QLatin1String(s.name);
+        ASSERT_TRUE(QFile::link(precious, name));
+        EXPECT_TRUE(s.save(name));
+        QFile f(precious);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("precious"));
+        EXPECT_FALSE(QFileInfo(name).isSymLink());
+    }
 }

@@ -480,3 +480,65 @@ TEST(IteratorNames, NamesThatAreNotUtf8AreReportedNotGarbled)
     EXPECT_EQ(skipped, QStringList({shownHead + QStringLiteral("bad\uFFFD\uFFFDname.txt"),
                                     shownHead + QStringLiteral("dir\uFFFD")}));
 }
+
+TEST(IteratorHead, ARelativeFolderIsTakenFromTheCurrentFolder)
+{
+    const QString base = QDir(qvtest::scratchDir()).filePath(QStringLiteral("relative"));
+    QDir(base).removeRecursively();
+    for (const char *f : {"many/one.txt", "many/two.txt", "many/sub/three.txt"})
+        ASSERT_TRUE(filetest::writeWholeFile(base + u'/' + QString::fromLatin1(f), "text"));
+    for (const bool sub : {false, true}) {
+        SCOPED_TRACE(sub ? "with sub-folders" : "head only");
+        QDir::setCurrent(base);
+        TFileAndDirIterator it;
+        it.HeadDir = QStringLiteral("many");
+        it.IncludeSubFolders = sub;
+        it.IterateFindingFiles();
+        EXPECT_EQ(it.HeadDir, base + QStringLiteral("/many/"));
+        EXPECT_EQ(it.TotalFiles, sub ? 3 : 2);
+        EXPECT_EQ(it.HeadDirFiles, 2);
+    }
+    QDir::setCurrent(qvtest::scratchDir());
+}
+
+TEST(IteratorSpecialFiles, APipeADeviceAndALinkToNothingAreReportedNeverRead)
+{
+    const QString head = QDir(qvtest::scratchDir()).filePath(QStringLiteral("specials"));
+    QDir(head).removeRecursively();
+    ASSERT_TRUE(filetest::writeWholeFile(head + QStringLiteral("/good.txt"), "text"));
+    ASSERT_TRUE(filetest::writeWholeFile(head + QStringLiteral("/sub/inner.txt"), "text"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(head + QStringLiteral("/sub/pipe.txt")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), head + QStringLiteral("/zero.txt")));
+    ASSERT_TRUE(QFile::link(head + QStringLiteral("/gone"), head + QStringLiteral("/dangling.txt")));
+    // A link to a folder is a folder of the walk, not a file left out; a
+    // name the masks do not take is not the walk's to report.
+    ASSERT_TRUE(QDir().mkpath(qvtest::scratchDir() + QStringLiteral("/specials-elsewhere")));
+    ASSERT_TRUE(QFile::link(qvtest::scratchDir() + QStringLiteral("/specials-elsewhere"),
+                            head + QStringLiteral("/folder.txt")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(head + QStringLiteral("/pipe.dat")).constData(), 0600), 0);
+
+    TFileAndDirIterator it;
+    it.HeadDir = head;
+    it.FileMask = QStringLiteral("*.txt");
+    it.IncludeSubFolders = true;
+    QStringList reports;
+    it.OnFilesLeftOut = [&](const QString &folder, const QStringList &names) {
+        QStringList sorted = names;
+        sorted.sort();
+        reports << folder + u'|' + sorted.join(u',');
+    };
+    it.IterateFindingFiles();
+    it.BuildDetailedList();
+    EXPECT_EQ(it.DetailedListOfAllFiles,
+              QStringList({head + QStringLiteral("/good.txt"), head + QStringLiteral("/sub/inner.txt")}));
+    reports.sort();
+    EXPECT_EQ(reports.join(u'\n'), head + QStringLiteral("/sub/|pipe.txt\n") + head +
+                                      QStringLiteral("/|dangling.txt,zero.txt"));
+    QStringList leftOut = it.LeftOutFiles;
+    leftOut.sort();
+    EXPECT_EQ(leftOut.join(u'\n'), QStringList({head + QStringLiteral("/dangling.txt"),
+                                                 head + QStringLiteral("/sub/pipe.txt"),
+                                                 head + QStringLiteral("/zero.txt")})
+                                        .join(u'\n'));
+    QDir::setCurrent(qvtest::scratchDir());
+}

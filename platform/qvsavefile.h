@@ -1,0 +1,49 @@
+#pragma once
+// A save that never writes through a link: the new content goes to a new
+// file beside the target ("<name>.XXXXXX", six letters of both cases, made
+// with O_EXCL and O_NOFOLLOW) and is renamed over the target's name once it
+// is whole. The rename replaces whatever has that name, a link included,
+// so a link planted at the name (to another user's file, say) is replaced
+// by the saved file and its target is left as it was. A stopped or failed
+// save leaves the old file whole, and its temporary is removed (one a kill
+// leaves is what File_utils::RemoveSaveTemporaries clears).
+//
+// Used like QSaveFile: open(WriteOnly), write, then commit(); a regular
+// file being replaced keeps its permissions, a new one gets 0666 less the
+// umask.
+
+#include <QFile>
+#include <QString>
+
+namespace qvplatform {
+
+class TSaveFile : public QFile
+{
+public:
+    explicit TSaveFile(const QString &name);
+    ~TSaveFile() override;
+    TSaveFile(const TSaveFile &) = delete;
+    TSaveFile &operator=(const TSaveFile &) = delete;
+
+    // Creates the temporary file; only write modes are taken.
+    bool open(OpenMode mode) override;
+    // Makes the written content the file's: flushed to disk and renamed
+    // over the name. False, with the old file untouched, when anything
+    // failed (the reason in errorString()).
+    bool commit();
+    // Drops what was written; the old file stays.
+    void cancelWriting();
+
+    // The target's name (QFile's own is that of the temporary).
+    QString TargetName() const { return target_; }
+
+private:
+    void fail(const QString &why);
+    void removeTemporary();
+
+    QString target_;
+    QString temporary_;
+    bool failed_ = false;
+};
+
+}  // namespace qvplatform
