@@ -1009,12 +1009,10 @@ void TFormMain::SaveHistoryOnce()
         return;
     historySaved = true;
     // The frame's place and the inside's size: what move() and resize() take back.
-    // The chooser's view goes with it when the chooser was made.
-    std::optional<int> viewStyle;
-    if (Quorvane_file_chooseU::FormChooseTexts)
-        viewStyle = Quorvane_file_chooseU::FormChooseTexts->ViewStyle();
+    // The chooser's view is the one last read from the history or chosen in
+    // the chooser, whether or not the chooser was made in this session.
     history_list::SaveHistoryList(VEDRIX5::GetUserReadWriteDir(), HistoryEntries(), QRect(pos(), size()),
-                                  viewStyle);
+                                  VEDRIX5::GetFileChooseListStyle());
 }
 
 bool TFormMain::FormCloseQuery()

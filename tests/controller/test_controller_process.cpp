@@ -231,6 +231,28 @@ TEST_F(ControllerProcess, HistoryIsWrittenAtCloseAndReadAtStart)
     EXPECT_TRUE(second->waitForFinished(5000));
 }
 
+// The chooser's view style survives a session that never opens Choose Texts.
+TEST_F(ControllerProcess, HistoryKeepsTheChoosersViewStyle)
+{
+    const QString results = qvtest::scratchDir() + QStringLiteral("/kept list.lst");
+    QFile(results).open(QIODevice::WriteOnly);
+    QFile history(userFolder() + QStringLiteral("/history_list.txt"));
+    ASSERT_TRUE(history.open(QIODevice::WriteOnly));
+    history.write(("POSITION=10,10,400,300\nFILE CHOOSE VIEW STYLE=2\n" + results + u'\n').toUtf8());
+    history.close();
+    VEDRIX5::SetFileChooseListStyle(0);
+    QProcess *p = start({});
+    ASSERT_TRUE(waitReady(p));
+    tell(cmdClose);
+    ASSERT_TRUE(p->waitForFinished(5000));
+    ASSERT_TRUE(history.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(history.readAll()).remove(QChar(0xFEFF)).split(u'\n');
+    for (QString &line : lines)
+        line = line.trimmed();
+    EXPECT_TRUE(lines.contains(QStringLiteral("FILE CHOOSE VIEW STYLE=2"))) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.contains(results)) << lines.join(u'|').toStdString();
+}
+
 // Start and close the controller a few times: the window comes back where
 // it was left, frame and title bar on the screen, and never creeps.
 TEST_F(ControllerProcess, WindowComesBackWhereItWasLeft)
