@@ -18,6 +18,7 @@
 #include "fixed_text.h"
 #include "font_basicsU.h"
 #include "inifileU.h"
+#include "instructions_program.h"
 #include "help_pages.h"
 #include "media_downloads.h"
 #include "qvane_Splash.h"
@@ -565,6 +566,8 @@ void TFormMain::FormCreate()
         const int locale = localizer.Locales().value(i);
         connect(a, &QAction::triggered, this, [locale] { qvlocalizer::Localizer().SwitchToLocale(locale); });
     }
+
+    instructions_program::StartInstructionsProgram(My_types::ProgramFolder(), VEDRIX5::GetInstructionsDir());
 
     // Download list in the download media folder.
     if (VEDRIX5::GetDownloadMediaFolder().isEmpty())

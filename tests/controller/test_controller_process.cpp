@@ -231,6 +231,51 @@ TEST_F(ControllerProcess, HistoryIsWrittenAtCloseAndReadAtStart)
     EXPECT_TRUE(second->waitForFinished(5000));
 }
 
+// An instructions program in the program folder, with its instructions in
+// place, is started with the controller; one that runs already is not
+// started again.
+TEST_F(ControllerProcess, InstructionsProgramStartsWithTheController)
+{
+    const QString teacher = toolDir + QStringLiteral("/teacher");
+    const QString instructions = toolDir + QStringLiteral("/teacher.rtf");
+    const QString starts = qvtest::scratchDir() + QStringLiteral("/teacher-starts.txt");
+    QFile::remove(starts);
+    {
+        QFile f(teacher);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\necho $$ >> '%1'\nsleep 60\n").arg(starts).toUtf8());
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        QFile rtf(instructions);
+        ASSERT_TRUE(rtf.open(QIODevice::WriteOnly));
+        rtf.write("{\\rtf1 Read me.}");
+    }
+    const auto pids = [&] {
+        QFile f(starts);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                           : QStringList();
+    };
+    // Whatever happens, the stand-in ends and leaves the other tests' folder.
+    struct Cleanup {
+        std::function<void()> run;
+        ~Cleanup() { run(); }
+    } cleanup{[&] {
+        for (const QString &pid : pids())
+            ::kill(pid_t(pid.toLongLong()), SIGKILL);
+        QFile::remove(teacher);
+        QFile::remove(instructions);
+    }};
+
+    for (int run = 0; run < 2; ++run) {
+        QProcess *p = start({});
+        ASSERT_TRUE(waitReady(p));
+        tell(cmdClose);
+        ASSERT_TRUE(p->waitForFinished(5000));
+        ASSERT_TRUE(waitFor([&] { return !pids().isEmpty(); }, 5000)) << "run " << run;
+    }
+    EXPECT_EQ(pids().size(), 1) << "a second copy was started while the first ran";
+}
+
 // The chooser's view style survives a session that never opens Choose Texts.
 TEST_F(ControllerProcess, HistoryKeepsTheChoosersViewStyle)
 {
