@@ -85,7 +85,10 @@ bool AllAscii(const QString &text)
     return any < 0x80;
 }
 
+}  // namespace
+
 // One cached converter: ICU when it has the page, else iconv descriptors.
+// Outside the unit's anonymous namespace: the streamed decoder holds one.
 class Converter
 {
 public:
@@ -344,6 +347,8 @@ private:
     iconv_t fromU_ = iconv_t(-1);
     int keepsAscii_ = -1;  // -1 not known yet
 };
+
+namespace {
 
 Converter *converterFor(int codePage)
 {
