@@ -105,7 +105,8 @@ QString captionFor(QObject *form, QObject *o, const QString &current)
                                                            : current;
 }
 
-void translateOne(QObject *form, QObject *o, const QString &current, const std::function<void(const QString &)> &set)
+void translateOne(QObject *form, QObject *o, const QString &current,
+                  const std::function<void(const QString &)> &set)
 {
     const QString text = captionFor(form, o, current);
     o->setProperty(kLastCaption, text);
@@ -134,7 +135,8 @@ void translate(QWidget *form)
         for (int i = 0; i < tabs->count(); ++i)
             if (QWidget *page = tabs->widget(i); !page->objectName().isEmpty()) {
                 pages.insert(page);
-                translateOne(form, page, tabs->tabText(i), [tabs, i](const QString &t) { tabs->setTabText(i, t); });
+                translateOne(form, page, tabs->tabText(i),
+                             [tabs, i](const QString &t) { tabs->setTabText(i, t); });
             }
     }
     QList<QObject *> controls;
@@ -144,12 +146,12 @@ void translate(QWidget *form)
     for (QAction *a : form->findChildren<QAction *>())
         controls << a;
     for (QObject *o : std::as_const(controls)) {
-        if (o->objectName().isEmpty() || pages.contains(static_cast<QWidget *>(o)))
+        auto *w = qobject_cast<QWidget *>(o);
+        if (o->objectName().isEmpty() || (w && pages.contains(w)))
             continue;
         if (o != form && owningForm(o) != form)
             continue;  // a form of its own inside this one
         // Only what shows a caption of its own.
-        auto *w = qobject_cast<QWidget *>(o);
         if (w && !qobject_cast<QAbstractButton *>(w) && !qobject_cast<QLabel *>(w) &&
             !qobject_cast<QGroupBox *>(w) && !w->isWindow())
             continue;
