@@ -566,11 +566,13 @@ void TFormMain::FormCreate()
         a->setCheckable(true);
         a->setChecked(localizer.Locales().value(i) == localizer.CurrentLocale());
         const int locale = localizer.Locales().value(i);
-        connect(a, &QAction::triggered, this, [locale] { application_utilities::SwitchToLocale(locale); });
+        connect(a, &QAction::triggered, this,
+                [locale] { application_utilities::SwitchToLocale(locale); });
     }
     interface_language::TranslateEveryForm(this);
 
-    instructions_program::StartInstructionsProgram(My_types::ProgramFolder(), VEDRIX5::GetInstructionsDir());
+    instructions_program::StartInstructionsProgram(My_types::ProgramFolder(),
+                                                   VEDRIX5::GetInstructionsDir());
 
     // Download list in the download media folder.
     if (VEDRIX5::GetDownloadMediaFolder().isEmpty())
@@ -1019,8 +1021,8 @@ void TFormMain::SaveHistoryOnce()
     // The frame's place and the inside's size: what move() and resize() take back.
     // The chooser's view is the one last read from the history or chosen in
     // the chooser, whether or not the chooser was made in this session.
-    history_list::SaveHistoryList(VEDRIX5::GetUserReadWriteDir(), HistoryEntries(), QRect(pos(), size()),
-                                  VEDRIX5::GetFileChooseListStyle());
+    history_list::SaveHistoryList(VEDRIX5::GetUserReadWriteDir(), HistoryEntries(),
+                                  QRect(pos(), size()), VEDRIX5::GetFileChooseListStyle());
 }
 
 bool TFormMain::FormCloseQuery()

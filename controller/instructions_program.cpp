@@ -20,8 +20,8 @@ bool StartInstructionsProgram(const QString &programFolder, const QString &instr
     if (qvplatform::ProgramRunning(program))
         return false;
     const bool started = qvplatform::StartProgram(program, {});
-    Logging_utilities::LogIfKeeping((started ? QStringLiteral("Started ") : QStringLiteral("Could not start ")) +
-                                    program);
+    Logging_utilities::LogIfKeeping(
+        (started ? QStringLiteral("Started ") : QStringLiteral("Could not start ")) + program);
     return started;
 }
 

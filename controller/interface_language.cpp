@@ -26,7 +26,8 @@ protected:
     {
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto *w = static_cast<QWidget *>(watched);
-            if (!w->objectName().isEmpty() && isForm(w) && !application_utilities::IsTranslatedForm(w))
+            if (!w->objectName().isEmpty() && isForm(w) &&
+                !application_utilities::IsTranslatedForm(w))
                 application_utilities::TranslateForm(w);
         }
         return false;
@@ -46,7 +47,8 @@ void TranslateEveryForm(QWidget *mainForm)
     application_utilities::TranslateForm(mainForm);
     // Forms made before this and shown already.
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && !w->objectName().isEmpty() && isForm(w) && !application_utilities::IsTranslatedForm(w))
+        if (w->isVisible() && !w->objectName().isEmpty() && isForm(w) &&
+            !application_utilities::IsTranslatedForm(w))
             application_utilities::TranslateForm(w);
 }
 

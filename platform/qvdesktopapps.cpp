@@ -16,10 +16,10 @@ namespace {
 const QSet<QString> &dispatchers()
 {
     static const QSet<QString> names = {
-        QStringLiteral("xdg-open"),  QStringLiteral("gio"),        QStringLiteral("gvfs-open"),
-        QStringLiteral("kde-open"),  QStringLiteral("kde-open5"),  QStringLiteral("kioclient"),
-        QStringLiteral("kioclient5"), QStringLiteral("kioclient6"), QStringLiteral("exo-open"),
-        QStringLiteral("mimeopen"),  QStringLiteral("run-mailcap"), QStringLiteral("see"),
+        QStringLiteral("xdg-open"),   QStringLiteral("gio"),         QStringLiteral("gvfs-open"),
+        QStringLiteral("kde-open"),   QStringLiteral("kde-open5"),   QStringLiteral("kioclient"),
+        QStringLiteral("kioclient5"), QStringLiteral("kioclient6"),  QStringLiteral("exo-open"),
+        QStringLiteral("mimeopen"),   QStringLiteral("run-mailcap"), QStringLiteral("see"),
         QStringLiteral("open"),
     };
     return names;
@@ -76,23 +76,39 @@ QString unescapeString(const QString &value)
         }
         const QChar next = value[++i];
         switch (next.unicode()) {
-        case u's': out += u' '; break;
-        case u'n': out += u'\n'; break;
-        case u't': out += u'\t'; break;
-        case u'r': out += u'\r'; break;
-        case u'\\': out += u'\\'; break;
-        default: out += c; out += next;
+        case u's':
+            out += u' ';
+            break;
+        case u'n':
+            out += u'\n';
+            break;
+        case u't':
+            out += u'\t';
+            break;
+        case u'r':
+            out += u'\r';
+            break;
+        case u'\\':
+            out += u'\\';
+            break;
+        default:
+            out += c;
+            out += next;
         }
     }
     return out;
 }
 
-QStringList configFolders() { return QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation); }
+QStringList configFolders()
+{
+    return QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+}
 
 QStringList applicationFolders()
 {
     QStringList folders;
-    for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+    for (const QString &data :
+         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
         folders << data + QStringLiteral("/applications");
     return folders;
 }
@@ -101,7 +117,8 @@ QStringList applicationFolders()
 QStringList associationFiles()
 {
     QStringList desktops;
-    for (const QString &d : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts))
+    for (const QString &d :
+         qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts))
         desktops << d.toLower();
     QStringList files;
     const auto addFolder = [&](const QString &folder, bool legacy) {
@@ -129,7 +146,8 @@ TDesktopCommand commandOf(const QString &desktopId, const QString &fileName)
         if (!QFileInfo(path).isFile())
             continue;
         // The first entry of that name hides the ones below it.
-        const QHash<QString, QString> entry = readKeyFile(path).value(QStringLiteral("Desktop Entry"));
+        const QHash<QString, QString> entry =
+            readKeyFile(path).value(QStringLiteral("Desktop Entry"));
         if (entry.value(QStringLiteral("Type")) != u"Application" ||
             entry.value(QStringLiteral("Hidden")) == u"true")
             return {};
@@ -211,12 +229,27 @@ QStringList DesktopExecArguments(const QString &exec, const QString &fileName, c
             const QChar code = t[++i];
             hadCode = true;
             switch (code.unicode()) {
-            case u'%': out += u'%'; break;
-            case u'f': case u'F': out += fileName; fileGiven = true; break;
-            case u'u': case u'U': out += url; fileGiven = true; break;
-            case u'c': out += name; break;
-            case u'k': out += entryFile; break;
-            default: break;  // deprecated or unknown: dropped
+            case u'%':
+                out += u'%';
+                break;
+            case u'f':
+            case u'F':
+                out += fileName;
+                fileGiven = true;
+                break;
+            case u'u':
+            case u'U':
+                out += url;
+                fileGiven = true;
+                break;
+            case u'c':
+                out += name;
+                break;
+            case u'k':
+                out += entryFile;
+                break;
+            default:
+                break;  // deprecated or unknown: dropped
             }
         }
         if (!out.isEmpty() || !hadCode)
@@ -238,13 +271,15 @@ TDesktopCommand DefaultApplicationFor(const QString &mimeType, const QString &fi
         lists << readKeyFile(file);
 
     for (const TKeyFile &list : std::as_const(lists))
-        for (const QString &id : listValue(list.value(QStringLiteral("Default Applications")).value(mimeType)))
+        for (const QString &id :
+             listValue(list.value(QStringLiteral("Default Applications")).value(mimeType)))
             if (TDesktopCommand command = commandOf(id, fileName); !command.IsEmpty())
                 return command;
 
     QSet<QString> removed;
     for (const TKeyFile &list : std::as_const(lists))
-        for (const QString &id : listValue(list.value(QStringLiteral("Removed Associations")).value(mimeType)))
+        for (const QString &id :
+             listValue(list.value(QStringLiteral("Removed Associations")).value(mimeType)))
             removed.insert(id);
     QStringList candidates;
     for (const TKeyFile &list : std::as_const(lists))

@@ -20,8 +20,8 @@
 namespace qvplatform {
 
 struct TDesktopCommand {
-    QString desktopId;      // "org.gnome.TextEditor.desktop"
-    QString program;        // the program's full path
+    QString desktopId;     // "org.gnome.TextEditor.desktop"
+    QString program;       // the program's full path
     QStringList arguments;  // the Exec line's arguments with the file put in
     bool terminal = false;  // the entry asks to be run in a terminal
     bool IsEmpty() const { return program.isEmpty(); }

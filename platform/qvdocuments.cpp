@@ -118,7 +118,8 @@ bool OpenTextInEditor(const QString &fileName)
         if (!handler.terminal && StartProgram(handler.program, handler.arguments))
             return true;
         if (handler.terminal && !terminal.isEmpty() &&
-            StartProgram(terminal, QStringList{QStringLiteral("-e"), handler.program} + handler.arguments))
+            StartProgram(terminal,
+                         QStringList{QStringLiteral("-e"), handler.program} + handler.arguments))
             return true;
     }
     // No desktop handler: the user's editor, a terminal program as often as

@@ -111,7 +111,8 @@ bool ProgramRunning(const QString &path)
             continue;
         const QList<QByteArray> args = cmdline.read(1 << 16).split('\0');
         for (int i = 0; i < 2 && i < args.size(); ++i)
-            if (!args[i].isEmpty() && QFileInfo(QString::fromLocal8Bit(args[i])).canonicalFilePath() == wanted)
+            if (!args[i].isEmpty() &&
+                QFileInfo(QString::fromLocal8Bit(args[i])).canonicalFilePath() == wanted)
                 return true;
     }
     return false;

@@ -50,7 +50,8 @@ private:
 
 QString NoLimitText() { return QStringLiteral("no limit"); }
 
-QSpinBox *NewSpinUpToNoLimit(QWidget *parent, const char *name, int step, int noLimitFrom, const QString &hint)
+QSpinBox *NewSpinUpToNoLimit(QWidget *parent, const char *name, int step, int noLimitFrom,
+                             const QString &hint)
 {
     auto *spin = Named(new TNoLimitSpinBox(parent, noLimitFrom), QLatin1String(name));
     spin->setSingleStep(step);
