@@ -11,7 +11,7 @@
 #include "VEDRIX5.h"
 #include "Wingenok.h"
 #include "qvane_minimal.h"
-#include "qvdocuments.h"
+#include "file_editing.h"
 #include "window_sizes.h"
 
 #include <QApplication>
@@ -1305,9 +1305,10 @@ void TFormChooseTexts::ViewClick()
 
 void TFormChooseTexts::ViewinNotepad1Click()
 {
+    // With no editor to be found the user is told what to install or set.
     const QStringList files = FilesToView(1, true);
-    if (!files.isEmpty() && !qvplatform::OpenTextInEditor(files.first()))
-        Qvane_error_dlgs::FailedToFind(files.first());
+    if (!files.isEmpty())
+        file_editing::EditInNotepad(this, files.first(), QFileInfo(files.first()).absolutePath());
 }
 
 // ---------------------------------------------------------------- favourites

@@ -18,6 +18,8 @@
 #include "fixed_text.h"
 #include "font_basicsU.h"
 #include "inifileU.h"
+#include "instructions_program.h"
+#include "interface_language.h"
 #include "help_pages.h"
 #include "download_bar.h"
 #include "media_downloads.h"
@@ -555,15 +557,21 @@ void TFormMain::FormCreate()
     if (const int chosen = VEDRIX5::GetChosenLanguageInterface();
         tool_data_module::localizer_present && chosen != 0 && chosen != kEnglishLanguage)
         application_utilities::SwitchToChosenLanguage();
-    // One item per language on offer, captioned with its name.
+    // One item per language on offer, captioned with its name. A switch
+    // translates every form of the program again.
     const qvlocalizer::TKLocalizerOnFly &localizer = qvlocalizer::Localizer();
     for (int i = 0; i < localizer.LanguageCount(); ++i) {
-        QAction *a = Interface1->menu()->addAction(localizer.Languages().value(i));
+        QAction *a = Interface1->menu()->addAction(localizer.LanguageName(i));
         a->setCheckable(true);
         a->setChecked(localizer.Locales().value(i) == localizer.CurrentLocale());
         const int locale = localizer.Locales().value(i);
-        connect(a, &QAction::triggered, this, [locale] { qvlocalizer::Localizer().SwitchToLocale(locale); });
+        connect(a, &QAction::triggered, this,
+                [locale] { application_utilities::SwitchToLocale(locale); });
     }
+    interface_language::TranslateEveryForm(this);
+
+    instructions_program::StartInstructionsProgram(My_types::ProgramFolder(),
+                                                   VEDRIX5::GetInstructionsDir());
 
     // Download list in the download media folder.
     if (VEDRIX5::GetDownloadMediaFolder().isEmpty())
@@ -938,10 +946,12 @@ void TFormMain::InterfaceLangHasSwitched()
     const int locale = localizer.CurrentLocale();
     VEDRIX5::SetChosenLanguageInterface(locale);
     application_utilities::SetHelpFileForLanguage(locale);
-    const QString name = localizer.Languages().value(localizer.IndexOfLocale(locale));
+    const QString name = localizer.LanguageName(localizer.IndexOfLocale(locale));
     for (QAction *a : Interface1->menu()->actions())
         a->setChecked(a->text() == name);
     application_utilities::ApplyInterfaceTypefaceForLanguage();
+    if (Quorvane_file_chooseU::FormChooseTexts)
+        Quorvane_file_chooseU::FormChooseTexts->UpdateFonts();
     Shellvar::BroadcastToolCommand(cmdInterfaceLanguageChanged);
 }
 
@@ -1003,12 +1013,10 @@ void TFormMain::SaveHistoryOnce()
         return;
     historySaved = true;
     // The frame's place and the inside's size: what move() and resize() take back.
-    // The chooser's view goes with it when the chooser was made.
-    std::optional<int> viewStyle;
-    if (Quorvane_file_chooseU::FormChooseTexts)
-        viewStyle = Quorvane_file_chooseU::FormChooseTexts->ViewStyle();
-    history_list::SaveHistoryList(VEDRIX5::GetUserReadWriteDir(), HistoryEntries(), QRect(pos(), size()),
-                                  viewStyle);
+    // The chooser's view is the one last read from the history or chosen in
+    // the chooser, whether or not the chooser was made in this session.
+    history_list::SaveHistoryList(VEDRIX5::GetUserReadWriteDir(), HistoryEntries(),
+                                  QRect(pos(), size()), VEDRIX5::GetFileChooseListStyle());
 }
 
 bool TFormMain::FormCloseQuery()

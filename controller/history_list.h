@@ -43,7 +43,7 @@ struct THistoryData {
 THistoryData ReadHistoryFile(const QString &fileName, bool rememberPosition,
                              const QSize &workArea, int pixelsPerInch);
 
-// The lines of the history file; viewStyle only when the chooser exists.
+// The lines of the history file; the view style line only with viewStyle.
 QStringList HistoryFileLines(const std::array<QStringList, HistoryKindCount> &lists,
                              std::optional<QRect> position, std::optional<int> viewStyle);
 

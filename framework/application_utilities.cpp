@@ -26,6 +26,8 @@
 #include <QSet>
 #include <QTabWidget>
 
+#include <functional>
+
 namespace application_utilities {
 
 QString user_read_write_folder;
@@ -47,8 +49,16 @@ QString programName()
                           : name;
 }
 
-QString captionOf(QWidget *w)
+const char *kLastCaption = "qvLastTranslatedCaption";
+const char *kTranslatedForm = "qvTranslatedForm";
+
+QString captionOf(QObject *o)
 {
+    if (auto *a = qobject_cast<QAction *>(o))
+        return a->text();
+    auto *w = qobject_cast<QWidget *>(o);
+    if (!w)
+        return {};
     if (auto *b = qobject_cast<QAbstractButton *>(w))
         return b->text();
     if (auto *l = qobject_cast<QLabel *>(w))
@@ -58,8 +68,15 @@ QString captionOf(QWidget *w)
     return w->isWindow() ? w->windowTitle() : QString();
 }
 
-void setCaption(QWidget *w, const QString &text)
+void setCaption(QObject *o, const QString &text)
 {
+    if (auto *a = qobject_cast<QAction *>(o)) {
+        a->setText(text);
+        return;
+    }
+    auto *w = qobject_cast<QWidget *>(o);
+    if (!w)
+        return;
     if (auto *b = qobject_cast<QAbstractButton *>(w))
         b->setText(text);
     else if (auto *l = qobject_cast<QLabel *>(w))
@@ -70,30 +87,78 @@ void setCaption(QWidget *w, const QString &text)
         w->setWindowTitle(text);
 }
 
-// The caption for the current language, the built-in one kept on first use.
-QString captionFor(QWidget *form, QWidget *w, const QString &current)
+// The caption for the current language, or current when it should stay:
+// the built-in caption (kept on first use) comes back only where the
+// caption is still the one this routine put there, so a caption the
+// program has since set itself (a count, a file name) is left alone unless
+// the language names a text for it.
+QString captionFor(QObject *form, QObject *o, const QString &current)
 {
-    if (!w->property(kBuiltInCaption).isValid())
-        w->setProperty(kBuiltInCaption, current);
-    const QString text = qvlocalizer::Localizer().FormCaption(form->objectName(), w->objectName());
-    return text.isEmpty() ? w->property(kBuiltInCaption).toString() : text;
+    if (!o->property(kBuiltInCaption).isValid()) {
+        o->setProperty(kBuiltInCaption, current);
+        o->setProperty(kLastCaption, current);
+    }
+    const QString text = qvlocalizer::Localizer().FormCaption(form->objectName(), o->objectName());
+    if (!text.isEmpty())
+        return text;
+    return current == o->property(kLastCaption).toString() ? o->property(kBuiltInCaption).toString()
+                                                           : current;
+}
+
+void translateOne(QObject *form, QObject *o, const QString &current,
+                  const std::function<void(const QString &)> &set)
+{
+    const QString text = captionFor(form, o, current);
+    o->setProperty(kLastCaption, text);
+    if (text != current)
+        set(text);
+}
+
+// The form a control belongs to: its nearest ancestor (or itself) that is
+// translated as a form of its own.
+QObject *owningForm(QObject *o)
+{
+    for (QObject *p = o; p; p = p->parent())
+        if (p->property(kTranslatedForm).toBool())
+            return p;
+    return nullptr;
 }
 
 void translate(QWidget *form)
 {
-    // A page's caption stands in its tab.
+    // A page's caption stands in its tab (the tab belongs to the form that
+    // holds the tabs, even where the page is a form of its own).
     QSet<QWidget *> pages;
-    for (QTabWidget *tabs : form->findChildren<QTabWidget *>())
+    for (QTabWidget *tabs : form->findChildren<QTabWidget *>()) {
+        if (owningForm(tabs) != form)
+            continue;
         for (int i = 0; i < tabs->count(); ++i)
             if (QWidget *page = tabs->widget(i); !page->objectName().isEmpty()) {
                 pages.insert(page);
-                tabs->setTabText(i, captionFor(form, page, tabs->tabText(i)));
+                translateOne(form, page, tabs->tabText(i),
+                             [tabs, i](const QString &t) { tabs->setTabText(i, t); });
             }
-    QList<QWidget *> controls = form->findChildren<QWidget *>();
-    controls.prepend(form);
-    for (QWidget *w : controls)
-        if (!w->objectName().isEmpty() && !pages.contains(w))
-            setCaption(w, captionFor(form, w, captionOf(w)));
+    }
+    QList<QObject *> controls;
+    controls << form;
+    for (QWidget *w : form->findChildren<QWidget *>())
+        controls << w;
+    for (QAction *a : form->findChildren<QAction *>())
+        controls << a;
+    for (QObject *o : std::as_const(controls)) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (o->objectName().isEmpty() || (w && pages.contains(w)))
+            continue;
+        if (o != form && owningForm(o) != form)
+            continue;  // a form of its own inside this one
+        // Only what shows a caption of its own.
+        if (w && !qobject_cast<QAbstractButton *>(w) && !qobject_cast<QLabel *>(w) &&
+            !qobject_cast<QGroupBox *>(w) && !w->isWindow())
+            continue;
+        if (auto *a = qobject_cast<QAction *>(o); a && a->isSeparator())
+            continue;
+        translateOne(form, o, captionOf(o), [o](const QString &t) { setCaption(o, t); });
+    }
 }
 
 }  // namespace
@@ -252,9 +317,13 @@ void ApplyMenuTagsToMenu(QMenuBar *menu, const TMenuClickHandler &handler)
 
 void TranslateForm(QWidget *form)
 {
+    translated_forms.removeAll(QPointer<QWidget>());
     if (!translated_forms.contains(form))
         translated_forms.append(form);
+    form->setProperty(kTranslatedForm, true);
     translate(form);
 }
+
+bool IsTranslatedForm(const QWidget *form) { return form->property(kTranslatedForm).toBool(); }
 
 }  // namespace application_utilities

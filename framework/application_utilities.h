@@ -65,10 +65,15 @@ void LogToolClosing();
 void ApplyMenuTags(QAction *item, const TMenuClickHandler &handler);
 void ApplyMenuTagsToMenu(QMenuBar *menu, const TMenuClickHandler &handler);
 
-// Puts the current language's captions on the form's controls (by object
-// name); the built-in captions come back for the native language. Forms
-// translated once are translated again after each switch.
+// Puts the current language's captions on the form's controls and menu
+// items (by object name, in the form's section); the built-in captions come
+// back for the native language, except where the program has set a caption
+// of its own since. Forms translated once are translated again after each
+// switch (SwitchToLocale). A form inside another (a settings page) is a form
+// of its own: its controls are left to it.
 void TranslateForm(QWidget *form);
+// Whether TranslateForm took the form.
+bool IsTranslatedForm(const QWidget *form);
 
 // The user folder as the tool read it at start-up.
 extern QString user_read_write_folder;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <bit>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -16,9 +17,24 @@
 
 namespace qvcodepages {
 
+namespace {
+
+// The page of the user's locale, as the C library picks the locale's
+// character type: LC_ALL, else LC_CTYPE, else LANG.
+int localeAnsiCodePage()
+{
+    for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (const char *value = std::getenv(variable); value && *value)
+            return AnsiCodePageOfLocaleName(value);
+    return 1252;
+}
+
+}  // namespace
+
 // The setting exists once in a process: its library is shared, and every
-// library that converts text links it.
-std::atomic<int> ansiCodePageSetting{1252};
+// library that converts text links it. Every program starts with the page of
+// the user's locale.
+std::atomic<int> ansiCodePageSetting{localeAnsiCodePage()};
 
 namespace {
 
@@ -69,7 +85,10 @@ bool AllAscii(const QString &text)
     return any < 0x80;
 }
 
+}  // namespace
+
 // One cached converter: ICU when it has the page, else iconv descriptors.
+// Outside the unit's anonymous namespace: the streamed decoder holds one.
 class Converter
 {
 public:
@@ -328,6 +347,8 @@ private:
     iconv_t fromU_ = iconv_t(-1);
     int keepsAscii_ = -1;  // -1 not known yet
 };
+
+namespace {
 
 Converter *converterFor(int codePage)
 {
@@ -622,6 +643,46 @@ int AnsiCodePageOfLocale(std::uint32_t lcid)
         return AnsiCodePage();
     default: return 1252;
     }
+}
+
+int AnsiCodePageOfLocaleName(std::string_view name)
+{
+    const std::string_view language = name.substr(0, name.find_first_of("_.@"));
+    std::string_view territory;
+    if (const size_t underscore = name.find('_'); underscore != std::string_view::npos &&
+                                                  underscore == language.size()) {
+        territory = name.substr(underscore + 1);
+        territory = territory.substr(0, territory.find_first_of(".@"));
+    }
+    struct Page {
+        std::string_view language;
+        int codePage;
+    };
+    static constexpr Page pages[] = {
+        {"ru", 1251}, {"uk", 1251}, {"be", 1251}, {"bg", 1251}, {"sr", 1251}, {"mk", 1251},
+        {"el", 1253},
+        {"tr", 1254}, {"az", 1254},
+        {"he", 1255},
+        {"ar", 1256}, {"fa", 1256}, {"ur", 1256},
+        {"et", 1257}, {"lv", 1257}, {"lt", 1257},
+        {"vi", 1258},
+        {"th", 874},
+        {"cs", 1250}, {"pl", 1250}, {"hu", 1250}, {"sk", 1250}, {"sl", 1250}, {"hr", 1250},
+        {"ro", 1250}, {"sq", 1250},
+        {"ja", 932},
+        {"ko", 949},
+    };
+    if (language == "zh") {
+        if (territory == "CN" || territory == "SG")
+            return 936;
+        if (territory == "TW" || territory == "HK")
+            return 950;
+        return 1252;
+    }
+    for (const Page &page : pages)
+        if (page.language == language)
+            return page.codePage;
+    return 1252;
 }
 
 bool IsTextUnicode(const char *bytes, qint64 length)

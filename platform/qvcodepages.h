@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace qvcodepages {
 
@@ -24,7 +25,9 @@ enum : int {
     CP_UTF8 = 65001,
 };
 
-// The system's ANSI code page (windows-1252 until set otherwise).
+// The system's ANSI code page: until a program sets another, the page of the
+// user's locale (AnsiCodePageOfLocaleName of the first of LC_ALL, LC_CTYPE
+// and LANG that is set), read when the library is loaded.
 int AnsiCodePage();
 // Sets the ANSI code page; false (and no change) when the page is not
 // available for conversion.
@@ -109,6 +112,12 @@ private:
 // script has no ANSI code page, and the neutral and default ids, give the
 // ANSI code page setting.
 int AnsiCodePageOfLocale(std::uint32_t lcid);
+
+// The ANSI code page of a POSIX locale name ("ru_RU.UTF-8", "zh_TW.Big5",
+// "sr_RS@latin", "C"), as the system derives it from the locale: by the
+// language, and for Chinese by the territory; 1252 for every language with
+// no page of its own, and for "C", "POSIX" and an empty name.
+int AnsiCodePageOfLocaleName(std::string_view name);
 
 // Whether a run of bytes looks like UTF-16 little-endian text without a
 // byte-order mark. The rule, in order:

@@ -1,5 +1,6 @@
 #include "qvdocuments.h"
 
+#include "qvdesktopapps.h"
 #include "qvprocess.h"
 #include "qvviewcopies.h"
 
@@ -107,16 +108,23 @@ bool OpenTextInEditor(const QString &fileName)
     if (!isRegularFile(fileName))
         return false;
     const QString file = QFileInfo(fileName).absoluteFilePath();
-    const QMimeDatabase db;
-    const bool opened = !CouldBeRun(fileName) && db.mimeTypeForFile(fileName).name() == u"text/plain"
-                            ? OpenUrlProc(QUrl::fromLocalFile(file))
-                            : openAsPlainText(fileName);
-    if (opened)
-        return true;
+    // The desktop's application for plain text, whatever type the file
+    // itself has: a tag file typed as HTML is edited, not shown in a
+    // browser, and a script is edited, not run. The file itself is handed
+    // over, so that what the user saves is what the suite reads.
+    const TDesktopCommand handler = DefaultApplicationFor(QStringLiteral("text/plain"), file);
+    const QString terminal = terminalEmulator();
+    if (!handler.IsEmpty()) {
+        if (!handler.terminal && StartProgram(handler.program, handler.arguments))
+            return true;
+        if (handler.terminal && !terminal.isEmpty() &&
+            StartProgram(terminal,
+                         QStringList{QStringLiteral("-e"), handler.program} + handler.arguments))
+            return true;
+    }
     // No desktop handler: the user's editor, a terminal program as often as
     // not, inside a terminal emulator. Never without one: it would write its
     // screen into our output and outlive us unseen.
-    const QString terminal = terminalEmulator();
     if (terminal.isEmpty())
         return false;
     for (const char *variable : {"VISUAL", "EDITOR"}) {

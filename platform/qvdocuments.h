@@ -1,14 +1,17 @@
 #pragma once
 // Opening a document or a text for the user to read, never by running it.
 //
-// A document opens with the desktop's handler for its type. A text opens
-// with the desktop's handler for plain text; when the desktop has none, in
-// the user's editor ($VISUAL, else $EDITOR: a program and its arguments,
-// started with the file as last argument, no shell) run inside a terminal
-// emulator, never without one. A file that could be run (executable bit,
-// desktop entries, scripts, programs) is never handed to the desktop as it
-// is: a private copy named ".txt" in the swap folder is opened as text
-// instead.
+// A document opens with the desktop's handler for its type; a file that
+// could be run (executable bit, desktop entries, scripts, programs) is never
+// handed to the desktop as it is: a private copy named ".txt" in the swap
+// folder is opened instead.
+//
+// A text opens for editing as plain text, whatever its own type: the file
+// itself goes to the desktop's default application for text/plain
+// (qvdesktopapps), started directly. When the desktop has none, the user's
+// editor ($VISUAL, else $EDITOR: a program and its arguments, started with
+// the file as last argument, no shell) runs inside a terminal emulator
+// ($TERMINAL, x-terminal-emulator or xterm), never without one.
 
 #include <QString>
 #include <QUrl>

@@ -1,7 +1,10 @@
 #include "qvlocalizer.h"
 
+#include "qvlocales.h"
+
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 
 namespace qvlocalizer {
 
@@ -51,6 +54,20 @@ void TKLocalizerOnFly::Init(const QString &folder, const QString &program)
             FLocales.append(LocaleOfLanguageCode(language));
         }
     }
+}
+
+QString TKLocalizerOnFly::LanguageName(int index) const
+{
+    const QString code = FLanguages.value(index);
+    const QString name = qvplatform::LocaleNameFromLCID(std::uint32_t(FLocales.value(index)));
+    if (name.isEmpty())
+        return code;
+    const QLocale locale(name);
+    QString language = locale.nativeLanguageName();
+    if (locale.language() == QLocale::C || language.isEmpty())
+        return code;
+    language[0] = language[0].toUpper();
+    return language;
 }
 
 bool TKLocalizerOnFly::SwitchToLocale(int locale)

@@ -41,6 +41,10 @@ public:
     QList<int> Locales() const { return FLocales; }
     int LanguageCount() const { return int(FLanguages.size()); }
     QString Folder() const { return FFolder; }
+    // The name of the language on offer at index, in that language
+    // ("Deutsch" for "deu", "Français" for "fra"); the file's language part
+    // when its locale is not known.
+    QString LanguageName(int index) const;
     // The position of a locale among the languages on offer, or -1.
     int IndexOfLocale(int locale) const { return int(FLocales.indexOf(locale)); }
 

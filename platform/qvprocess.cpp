@@ -1,5 +1,7 @@
 #include "qvprocess.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -88,6 +90,32 @@ bool ProcessAlive(qint64 pid)
         }
     }
     return true;
+}
+
+bool ProgramRunning(const QString &path)
+{
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    if (wanted.isEmpty())
+        return false;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid || !ProcessAlive(pid))
+            continue;
+        const QString dir = proc.filePath(entry);
+        if (QFileInfo(dir + QStringLiteral("/exe")).canonicalFilePath() == wanted)
+            return true;
+        QFile cmdline(dir + QStringLiteral("/cmdline"));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> args = cmdline.read(1 << 16).split('\0');
+        for (int i = 0; i < 2 && i < args.size(); ++i)
+            if (!args[i].isEmpty() &&
+                QFileInfo(QString::fromLocal8Bit(args[i])).canonicalFilePath() == wanted)
+                return true;
+    }
+    return false;
 }
 
 }  // namespace qvplatform

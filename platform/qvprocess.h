@@ -26,4 +26,9 @@ bool StartProgram(const QString &program, const QStringList &arguments, qint64 *
 // True when a process with this id exists.
 bool ProcessAlive(qint64 pid);
 
+// True when a process of this user runs the program at path: its executable
+// is that file, or the file is the script an interpreter runs (the
+// process's second argument).
+bool ProgramRunning(const QString &path);
+
 }  // namespace qvplatform

@@ -94,7 +94,8 @@ TFormSiftlineSettings::TFormSiftlineSettings(QWidget *parent) : SettingsPage(par
     auto *get = new QVBoxLayout(ElTabSheetWhatYouGetC);
     QWidget *g = ElTabSheetWhatYouGetC;
     auto *entries = new QGridLayout;
-    ElSpinEditMaxConcEntries = NewSpin(g, "ElSpinEditMaxConcEntries", 10, QStringLiteral("from 1 to a large number"));
+    ElSpinEditMaxConcEntries = NewSpinUpToNoLimit(g, "ElSpinEditMaxConcEntries", 10, MaximumEntriesWanted,
+                                                  QStringLiteral("from 1 to a large number"));
     ElPopupButtonMaxEntries = Named(new QPushButton(QStringLiteral("maximum"), g), "ElPopupButtonMaxEntries");
     CheckBoxRemoveDuplicatesC = NewCheck(g, "CheckBoxRemoveDuplicatesC", QStringLiteral("auto remove duplicates"),
                                          QStringLiteral("remove duplicate lines after making concordance"));

@@ -37,16 +37,22 @@ bool EditInNotepad(QWidget *owner, const QString &fileName, const QString &folde
 {
     (void)owner;
     const QString file = fileName.isEmpty() ? newFileIn(folder) : fileName;
+    const bool made = !QFileInfo::exists(file);
     if (!ensureFile(file)) {
         Qvane_error_dlgs::FailedToCreateFileOrFolder(file);
         return false;
     }
     if (qvplatform::OpenTextInEditor(file))
         return true;
+    // Nothing opened it: an empty file made for the editor would only be
+    // left behind.
+    if (made)
+        QFile::remove(file);
     Mykpsmall::MyPMsgDlg(
-        QStringLiteral("No text editor could be started for %1.\n\nChoose an application for "
-                       "plain text files in your desktop's settings, or set VISUAL or EDITOR to "
-                       "your editor and TERMINAL to the terminal emulator to run it in.")
+        QStringLiteral("No text editor could be started for %1.\n\nInstall a text editor and "
+                       "choose it for plain text files in your desktop's settings, or set VISUAL "
+                       "or EDITOR to your editor and TERMINAL to the terminal emulator to run it "
+                       "in.")
             .arg(QDir::toNativeSeparators(file)),
         QString(), Mykpsmall::MB_ICONEXCLAMATION);
     return false;

@@ -19,6 +19,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QEvent>
@@ -257,7 +258,11 @@ void TFormMIChoices::ButtonOKClick()
     if (ElRadioButtonPLainTextFile->isChecked()) {
         const QString file = ElFileNameEditPlainTextFile->text();
         if (file.isEmpty() || !File_utils::DriveAndFileExist(file)) {
-            Qvane_error_dlgs::FailedToFind(file);
+            // With no name given, the message says where one is missing.
+            Qvane_error_dlgs::FailedToFind(
+                file.isEmpty() ? QStringLiteral("the file of \"%1\" (no file named)")
+                                     .arg(ElRadioButtonPLainTextFile->text().remove(u'&').chopped(1))
+                               : QDir::toNativeSeparators(file));
             return;
         }
     }

@@ -92,13 +92,20 @@ void SettingsBindings::BindInt(QSpinBox *spin, const QString &field, qint64 min,
 {
     spin->setRange(clampToInt(min), clampToInt(max));
     // The spin box keeps its last good value; judge what the user sees.
+    const auto shown = [spin] {
+        const QString text = spin->cleanText();
+        const QString noLimit = spin->property(NoLimitTextProperty).toString();
+        return !noLimit.isEmpty() && text.trimmed().compare(noLimit, Qt::CaseInsensitive) == 0
+                   ? QString::number(spin->value())
+                   : text;
+    };
     add({field, spin, spin,
          [spin, get] { spin->setValue(clampToInt(get())); },
-         rangeCheck<qint64>([spin] { return spin->cleanText(); }, parseWhole, min, max,
+         rangeCheck<qint64>(shown, parseWhole, min, max,
                             wholeNumberError(field, min, max)),
-         [spin, set] {
+         [spin, set, shown] {
              qint64 v = 0;
-             set(parseWhole(spin->cleanText(), v) ? v : spin->value());
+             set(parseWhole(shown(), v) ? v : spin->value());
          }});
 }
 

@@ -25,6 +25,10 @@ class QWidget;
 
 namespace settings_bindings {
 
+// The property holding the text a spin box shows for values that mean "no
+// limit" (settings_controls::NewSpinUpToNoLimit).
+inline constexpr char NoLimitTextProperty[] = "qvNoLimitText";
+
 class SettingsBindings {
 public:
     using BoolGetter = std::function<bool()>;
@@ -43,6 +47,8 @@ public:
     // A whole number from min to max (both included). A text that is not a
     // whole number, or lies outside the range, fails Validate naming the
     // field: "<field>: must be a whole number from <min> to <max>".
+    // A spin box that shows a text of its own for some values (its
+    // NoLimitTextProperty) is judged by its value while it shows that text.
     void BindInt(QSpinBox *spin, const QString &field, qint64 min, qint64 max, IntGetter get,
                  IntSetter set);
     void BindInt(QLineEdit *edit, const QString &field, qint64 min, qint64 max, IntGetter get,

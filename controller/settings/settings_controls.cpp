@@ -1,5 +1,7 @@
 #include "settings_controls.h"
 
+#include "settings_bindings.h"
+
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QListWidget>
@@ -7,6 +9,55 @@
 #include <QSpinBox>
 
 namespace settings_controls {
+
+namespace {
+
+class TNoLimitSpinBox : public QSpinBox {
+public:
+    TNoLimitSpinBox(QWidget *parent, int noLimitFrom) : QSpinBox(parent), noLimitFrom(noLimitFrom)
+    {
+        setProperty(settings_bindings::NoLimitTextProperty, NoLimitText());
+    }
+
+protected:
+    QString textFromValue(int value) const override
+    {
+        return value >= noLimitFrom ? NoLimitText() : QSpinBox::textFromValue(value);
+    }
+    int valueFromText(const QString &text) const override
+    {
+        return isNoLimit(text) ? maximum() : QSpinBox::valueFromText(text);
+    }
+    QValidator::State validate(QString &text, int &pos) const override
+    {
+        const QString typed = text.trimmed();
+        if (isNoLimit(typed))
+            return QValidator::Acceptable;
+        if (!typed.isEmpty() && NoLimitText().startsWith(typed, Qt::CaseInsensitive))
+            return QValidator::Intermediate;
+        return QSpinBox::validate(text, pos);
+    }
+
+private:
+    static bool isNoLimit(const QString &text)
+    {
+        return text.trimmed().compare(NoLimitText(), Qt::CaseInsensitive) == 0;
+    }
+    const int noLimitFrom;
+};
+
+}  // namespace
+
+QString NoLimitText() { return QStringLiteral("no limit"); }
+
+QSpinBox *NewSpinUpToNoLimit(QWidget *parent, const char *name, int step, int noLimitFrom,
+                             const QString &hint)
+{
+    auto *spin = Named(new TNoLimitSpinBox(parent, noLimitFrom), QLatin1String(name));
+    spin->setSingleStep(step);
+    spin->setToolTip(hint);
+    return spin;
+}
 
 QCheckBox *NewCheck(QWidget *parent, const char *name, const QString &caption, const QString &hint)
 {

@@ -23,6 +23,12 @@ QPushButton *NewButton(QWidget *parent, const char *name, const QString &caption
                        const QString &hint = QString());
 // The range is set by the control's binding; step is the arrow step.
 QSpinBox *NewSpin(QWidget *parent, const char *name, int step = 1, const QString &hint = QString());
+// The same where every value from noLimitFrom up means "no limit" and shows
+// so; typing "no limit" gives the spin's maximum.
+QSpinBox *NewSpinUpToNoLimit(QWidget *parent, const char *name, int step, int noLimitFrom,
+                             const QString &hint = QString());
+// What such a spin box shows for its values that mean "no limit".
+QString NoLimitText();
 QDoubleSpinBox *NewFloatSpin(QWidget *parent, const char *name, double step, int decimals,
                              const QString &hint = QString());
 // A single-selection list box.

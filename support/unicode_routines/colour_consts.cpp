@@ -104,7 +104,9 @@ void LoadStandardColourNames(const TColourNameTranslator &translate)
 
 void RefreshSystemColours()
 {
-    if (!qGuiApp)
+    // qGuiApp is a plain cast of the application object: a process with only
+    // a QCoreApplication has no palette and keeps the fixed colours.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
     const QPalette p = QGuiApplication::palette();
     Standard_Colours[ButtonColour].colour = fromQColor(p.color(QPalette::Active, QPalette::Button));

@@ -88,16 +88,19 @@ protected:
     // Runs glyphtally with the stand-in user on name, closing the window
     // "counting" or when "done"; what the window showed at the end: the two
     // labels, then the rows as "text<TAB>count".
-    QStringList drive(const QString &name, const QString &close)
+    QStringList drive(const QString &name, const QString &close,
+                      const QList<QPair<QString, QString>> &environment = {})
     {
         const QString report = qvtest::scratchDir() + QStringLiteral("/driven.txt");
         QFile::remove(report);
         QProcess *tool = start(QStringLiteral("glyphtally"),
-                               {{QStringLiteral("QT_PLUGIN_PATH"), qvtest::testBinDir() + QStringLiteral("/plugins")},
-                                {QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("glyphtallydriver")},
-                                {QStringLiteral("GLYPHTALLY_DRIVE_FILE"), name},
-                                {QStringLiteral("GLYPHTALLY_DRIVE_OUT"), report},
-                                {QStringLiteral("GLYPHTALLY_DRIVE_CLOSE"), close}});
+                               QList<QPair<QString, QString>>{
+                                   {QStringLiteral("QT_PLUGIN_PATH"), qvtest::testBinDir() + QStringLiteral("/plugins")},
+                                   {QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("glyphtallydriver")},
+                                   {QStringLiteral("GLYPHTALLY_DRIVE_FILE"), name},
+                                   {QStringLiteral("GLYPHTALLY_DRIVE_OUT"), report},
+                                   {QStringLiteral("GLYPHTALLY_DRIVE_CLOSE"), close}} +
+                                   environment);
         spawnedController();
         // It may have ended while the controller was awaited.
         EXPECT_TRUE(tool->state() == QProcess::NotRunning || tool->waitForFinished(120000))
@@ -175,6 +178,28 @@ TEST_F(GlyphTallyProcess, ChosenArchiveIsCountedByItsTextMembers)
     // Nothing of the archive's own bytes: its signature is "PK".
     EXPECT_EQ(countOf(report, QStringLiteral(" 80 P")), 0u);
     EXPECT_EQ(countOf(report, QStringLiteral(" 75 K")), 0u);
+}
+
+// A Russian user's 8-bit text (windows-1251, no signature) is read in the
+// page of the locale the program starts in, not as Latin letters.
+TEST_F(GlyphTallyProcess, EightBitTextIsReadInThePageOfTheUsersLocale)
+{
+    const QString file = qvtest::scratchDir() + QStringLiteral("/russian.txt");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xCF\xF0\xE8\xE2\xE5\xF2");  // "Привет"
+    }
+    const QStringList report = drive(file, QStringLiteral("done"),
+                                     {{QStringLiteral("LC_ALL"), QString()},
+                                      {QStringLiteral("LC_CTYPE"), QString()},
+                                      {QStringLiteral("LANG"), QStringLiteral("ru_RU.UTF-8")}});
+    ASSERT_GE(report.size(), 3);
+    EXPECT_EQ(report[1], QStringLiteral("Ansi"));
+    EXPECT_EQ(countOf(report, QStringLiteral("1055 \u041F")), 1u);  // П
+    EXPECT_EQ(countOf(report, QStringLiteral("1090 \u0442")), 1u);  // т
+    EXPECT_FALSE(report.join(u'\n').contains(QStringLiteral("207 \u00CF")))
+        << "read as windows-1252: " << report.join(u'|').toStdString();
 }
 
 TEST_F(GlyphTallyProcess, ClosingTheWindowDuringACountStopsItAndEndsTheProgram)

@@ -1,13 +1,18 @@
 // Entry point of every test program: isolates the process from the real
 // user's folders, starts an offscreen QApplication and runs GoogleTest.
+// With QV_TEST_CORE_APPLICATION=1 it starts only a QCoreApplication, for a
+// test that runs its own program again to check code meant for processes
+// without a GUI.
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -46,7 +51,11 @@ int main(int argc, char **argv)
 
     int result;
     {
-        QApplication app(argc, argv);
+        std::unique_ptr<QCoreApplication> app;
+        if (const char *core = getenv("QV_TEST_CORE_APPLICATION"); core && std::string(core) == "1")
+            app = std::make_unique<QCoreApplication>(argc, argv);
+        else
+            app = std::make_unique<QApplication>(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }

@@ -26,6 +26,67 @@ QString systemPython() { return QStringLiteral("/usr/bin/python3"); }
 
 bool waitFor(const std::function<bool()> &done, int ms) { return QTest::qWaitFor(done, ms); }
 
+namespace {
+
+const QString kTextHandlerId = QStringLiteral("qvtest-text-editor.desktop");
+
+void writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+}  // namespace
+
+QString InstallPlainTextHandler(const QString &record)
+{
+    // The system's data folder without its applications: its MIME database
+    // stays, so that files are typed as on the machine.
+    const QString system = scratchDir() + QStringLiteral("/system-data-without-applications");
+    QDir().mkpath(system);
+    if (!QFileInfo::exists(system + QStringLiteral("/mime")))
+        QFile::link(QStringLiteral("/usr/share/mime"), system + QStringLiteral("/mime"));
+    qputenv("XDG_DATA_DIRS", system.toUtf8());
+    qputenv("XDG_CONFIG_DIRS", system.toUtf8());
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    const QString script = scratchDir() + QStringLiteral("/text editor stand-in.sh");
+    writeWhole(script, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.part'\nmv '%1.part' '%1'\n")
+                           .arg(record)
+                           .toUtf8());
+    QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+    writeWhole(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications/") + kTextHandlerId,
+               QStringLiteral("[Desktop Entry]\nType=Application\nName=Stand-in editor\n"
+                              "Exec=\"%1\" %f\nMimeType=text/plain;\n")
+                   .arg(script)
+                   .toUtf8());
+    writeWhole(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mimeapps.list"),
+               "[Default Applications]\ntext/plain=" + kTextHandlerId.toUtf8() + '\n');
+    return kTextHandlerId;
+}
+
+void RemovePlainTextHandler()
+{
+    QFile::remove(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mimeapps.list"));
+    QFile::remove(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications/") + kTextHandlerId);
+}
+
+QString waitForFileText(const QString &path, int ms)
+{
+    QString text;
+    waitFor(
+        [&] {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                return false;
+            text = QString::fromUtf8(f.readAll());
+            return true;
+        },
+        ms);
+    return text;
+}
+
 int runProgram(const QString &program, const QStringList &args, QString *out, int timeoutMs)
 {
     QProcess p;

@@ -35,6 +35,21 @@ bool waitFor(const std::function<bool()> &done, int ms = 15000);
 int runProgram(const QString &program, const QStringList &args, QString *out = nullptr,
                int timeoutMs = 60000);
 
+// A stand-in for the desktop's application for plain text: a desktop entry
+// in the test's data folder, chosen for text/plain in the test's
+// mimeapps.list, whose program writes the arguments it was given, one a
+// line, to record (whole: written beside it, then renamed). The machine's
+// own entries and associations are hidden from the test (XDG_DATA_DIRS and
+// XDG_CONFIG_DIRS name a folder holding only the system's MIME database).
+// The entry's desktop id is returned.
+QString InstallPlainTextHandler(const QString &record);
+// The stand-in's association and entry removed again: the desktop then has
+// no application for plain text.
+void RemovePlainTextHandler();
+// Waits for a file that is written whole and returns its text; empty when
+// it did not come.
+QString waitForFileText(const QString &path, int ms = 15000);
+
 // Text as UTF-16 bytes in either order, with or without the byte-order mark.
 QByteArray Utf16Bytes(const QString &text, bool bigEndian, bool mark = true);
 

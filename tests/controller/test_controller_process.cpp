@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,8 @@ protected:
             env.insert(QStringLiteral("QV_TESTTOOL_ARGS_DIR"), argsDir);
         if (!runtimeDir.isEmpty())
             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+        for (const auto &[name, value] : std::as_const(extraEnvironment))
+            env.insert(name, value);
         p->setProcessEnvironment(env);
         // Tools the controller starts inherit its output: keep it off our own.
         p->setStandardOutputFile(QProcess::nullDevice());
@@ -172,6 +175,8 @@ protected:
     static inline QString toolDir;
     QList<QProcess *> started;
     QString argsDir;
+    // Set for the controllers this test starts.
+    QList<QPair<QString, QString>> extraEnvironment;
 };
 
 TEST_F(ControllerProcess, SecondStartHandsOverItsFileThenClosingEndsTheTools)
@@ -229,6 +234,73 @@ TEST_F(ControllerProcess, HistoryIsWrittenAtCloseAndReadAtStart)
     EXPECT_EQ(VEDRIX5::GetLastFileName(0), results);
     tell(cmdClose);
     EXPECT_TRUE(second->waitForFinished(5000));
+}
+
+// An instructions program in the program folder, with its instructions in
+// place, is started with the controller; one that runs already is not
+// started again.
+TEST_F(ControllerProcess, InstructionsProgramStartsWithTheController)
+{
+    const QString teacher = toolDir + QStringLiteral("/teacher");
+    const QString instructions = toolDir + QStringLiteral("/teacher.rtf");
+    const QString starts = qvtest::scratchDir() + QStringLiteral("/teacher-starts.txt");
+    QFile::remove(starts);
+    {
+        QFile f(teacher);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\necho $$ >> '%1'\nsleep 60\n").arg(starts).toUtf8());
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        QFile rtf(instructions);
+        ASSERT_TRUE(rtf.open(QIODevice::WriteOnly));
+        rtf.write("{\\rtf1 Read me.}");
+    }
+    const auto pids = [&] {
+        QFile f(starts);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                           : QStringList();
+    };
+    // Whatever happens, the stand-in ends and leaves the other tests' folder.
+    struct Cleanup {
+        std::function<void()> run;
+        ~Cleanup() { run(); }
+    } cleanup{[&] {
+        for (const QString &pid : pids())
+            ::kill(pid_t(pid.toLongLong()), SIGKILL);
+        QFile::remove(teacher);
+        QFile::remove(instructions);
+    }};
+
+    for (int run = 0; run < 2; ++run) {
+        QProcess *p = start({});
+        ASSERT_TRUE(waitReady(p));
+        tell(cmdClose);
+        ASSERT_TRUE(p->waitForFinished(5000));
+        ASSERT_TRUE(waitFor([&] { return !pids().isEmpty(); }, 5000)) << "run " << run;
+    }
+    EXPECT_EQ(pids().size(), 1) << "a second copy was started while the first ran";
+}
+
+// The chooser's view style survives a session that never opens Choose Texts.
+TEST_F(ControllerProcess, HistoryKeepsTheChoosersViewStyle)
+{
+    const QString results = qvtest::scratchDir() + QStringLiteral("/kept list.lst");
+    QFile(results).open(QIODevice::WriteOnly);
+    QFile history(userFolder() + QStringLiteral("/history_list.txt"));
+    ASSERT_TRUE(history.open(QIODevice::WriteOnly));
+    history.write(("POSITION=10,10,400,300\nFILE CHOOSE VIEW STYLE=2\n" + results + u'\n').toUtf8());
+    history.close();
+    VEDRIX5::SetFileChooseListStyle(0);
+    QProcess *p = start({});
+    ASSERT_TRUE(waitReady(p));
+    tell(cmdClose);
+    ASSERT_TRUE(p->waitForFinished(5000));
+    ASSERT_TRUE(history.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(history.readAll()).remove(QChar(0xFEFF)).split(u'\n');
+    for (QString &line : lines)
+        line = line.trimmed();
+    EXPECT_TRUE(lines.contains(QStringLiteral("FILE CHOOSE VIEW STYLE=2"))) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.contains(results)) << lines.join(u'|').toStdString();
 }
 
 // Start and close the controller a few times: the window comes back where
@@ -589,4 +661,67 @@ TEST_F(ControllerProcess, StartFileThatCannotBeUsedIsNamedAndNothingOfItIsLost)
             EXPECT_FALSE(QFileInfo::exists(c.kept)) << c.what << ": nothing made through the link";
         }
     }
+}
+
+// The interface language chosen last time translates the controller's own
+// windows at start, a switch from the Interface menu translates them again,
+// the menu names the languages, and a window made later comes up in the
+// language of the moment.
+TEST_F(ControllerProcess, InterfaceLanguageTranslatesTheControllersWindows)
+{
+    const QString interfaces = userFolder() + QStringLiteral("/interfaces");
+    QDir().mkpath(interfaces);
+    const auto writeText = [](const QString &name, const QString &text) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    };
+    writeText(interfaces + QStringLiteral("/quorvane.ntv.lng"), QString());
+    writeText(interfaces + QStringLiteral("/quorvane.deu.lng"),
+              QStringLiteral("[FormMain]\nTabSheetMain=Hauptseite\nMIChooseTexts=Texte w\u00e4hlen\n"
+                             "[FormChooseTexts]\nFormChooseTexts=Texte ausw\u00e4hlen\n"));
+    const QString settings = userFolder() + QStringLiteral("/quorvane.ini");
+    const auto chooseLanguage = [&](int locale) {
+        // The settings file's [GENERAL] section holds the language chosen last.
+        QFile f(settings);
+        QString text;
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = f.readAll();
+            text = bytes.startsWith("\xff\xfe")
+                       ? QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2)
+                       : QString::fromUtf8(bytes);
+            f.close();
+        }
+        static const QRegularExpression old(QStringLiteral("interface language=[^\r\n]*\r?\n"));
+        text.remove(old);
+        if (!text.contains(QStringLiteral("[GENERAL]")))
+            text += QStringLiteral("[GENERAL]\r\n");
+        text.replace(QStringLiteral("[GENERAL]\r\n"),
+                     QStringLiteral("[GENERAL]\r\ninterface language=%1\r\n").arg(locale));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xff\xfe");
+        f.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    };
+    chooseLanguage(1031);
+    const QString report = qvtest::scratchDir() + QStringLiteral("/driven-controller.txt");
+    QFile::remove(report);
+    extraEnvironment = {{QStringLiteral("QT_PLUGIN_PATH"), qvtest::testBinDir() + QStringLiteral("/plugins")},
+                        {QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("quorvanedriver")},
+                        {QStringLiteral("QUORVANE_DRIVE_OUT"), report}};
+    QProcess *p = start({});
+    extraEnvironment.clear();
+    ASSERT_TRUE(waitReady(p));
+    const QString seen = qvtest::waitForFileText(report, 30000);
+    tell(cmdClose);
+    EXPECT_TRUE(p->waitForFinished(5000));
+    chooseLanguage(0);
+    QFile::remove(interfaces + QStringLiteral("/quorvane.deu.lng"));
+    QFile::remove(interfaces + QStringLiteral("/quorvane.ntv.lng"));
+
+    const QString languages = QStringLiteral("Deutsch;American English");
+    EXPECT_EQ(seen.split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{QStringLiteral("start|Hauptseite|Texte w\u00e4hlen|Deutsch|") + languages,
+                           QStringLiteral("switched|Main|Choose Texts|American English|") + languages,
+                           QStringLiteral("back|Hauptseite|Texte w\u00e4hlen|Deutsch|") + languages,
+                           QStringLiteral("chooser|Texte ausw\u00e4hlen")}));
 }

@@ -15,7 +15,6 @@
 #include "file_associationsU.h"
 #include "Tag_settingsU.h"
 #include "helper_boxes.h"
-#include "qvdocuments.h"
 #include "qvtest.h"
 #include "ruler_choicesU.h"
 #include "settings_name_edits.h"
@@ -26,6 +25,7 @@
 #include <QComboBox>
 #include <QRegularExpression>
 #include <QDir>
+#include <QMimeDatabase>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
@@ -296,9 +296,10 @@ TEST_F(Shared, OkAcceptsAndHelpShowsTheDialogsContextOnce)
 }
 
 // The Tags page's Edit button as a desktop user has it: no VISUAL or
-// EDITOR. A file that does not exist yet is made empty and handed to the
-// desktop's text handler; with no handler the user's editor runs in a
-// terminal emulator; with neither, the user is told what to set.
+// EDITOR. The file itself goes to the desktop's application for plain text
+// (a file that does not exist yet is made empty first); with no such
+// application the user's editor runs in a terminal emulator; with neither,
+// the user is told what to install or set, and no empty file is left behind.
 TEST_F(Shared, EditButtonOpensAnEditorOrSaysWhatToSet)
 {
     const QString folder = qvtest::scratchDir() + QStringLiteral("/edit here");
@@ -306,33 +307,43 @@ TEST_F(Shared, EditButtonOpensAnEditorOrSaysWhatToSet)
     VEDRIX5::SetUserReadWriteDir(folder);
     qunsetenv("VISUAL");
     qunsetenv("EDITOR");
-    QList<QUrl> opened;
-    bool desktopOpens = true;
-    const auto savedOpener = qvplatform::OpenUrlProc;
-    qvplatform::OpenUrlProc = [&](const QUrl &url) {
-        opened << url;
-        return desktopOpens;
-    };
+    const QString handled = qvtest::scratchDir() + QStringLiteral("/handler-record.txt");
+    qvtest::InstallPlainTextHandler(handled);
     TBoxes boxes;
     Tag_settingsU::TFormTagSettings tags;
     auto *edit = tags.findChild<QPushButton *>(QStringLiteral("ButtonTagFileEdit"));
     ASSERT_NE(edit, nullptr);
 
+    // A tag file the desktop types as HTML is edited itself, as text.
+    const QString tagFile = folder + QStringLiteral("/HTML.tag");
+    {
+        QFile f(tagFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html>\n<head><title>tags</title></head>\n");
+    }
+    ASSERT_EQ(QMimeDatabase().mimeTypeForFile(tagFile).name(), QStringLiteral("text/html"));
+    tags.ElFileNameEditTagInclude->setText(tagFile);
+    edit->click();
+    EXPECT_EQ(qvtest::waitForFileText(handled), tagFile + u'\n');
+
     const QString file = folder + QStringLiteral("/my tags $(x).txt");
     tags.ElFileNameEditTagInclude->setText(file);
+    QFile::remove(handled);
     edit->click();
-    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(file)});
+    EXPECT_EQ(qvtest::waitForFileText(handled), file + u'\n');
     EXPECT_TRUE(QFileInfo(file).isFile());
     EXPECT_EQ(QFileInfo(file).size(), 0);
 
     // No name yet: a new empty text in the user folder.
     tags.ElFileNameEditTagInclude->clear();
+    QFile::remove(handled);
     edit->click();
-    EXPECT_EQ(opened.value(1), QUrl::fromLocalFile(folder + QStringLiteral("/new text.txt")));
+    EXPECT_EQ(qvtest::waitForFileText(handled), folder + QStringLiteral("/new text.txt\n"));
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
 
-    // The desktop has no handler: $EDITOR runs, inside the terminal emulator.
-    desktopOpens = false;
+    // The desktop has no application for plain text: $EDITOR runs, inside
+    // the terminal emulator.
+    qvtest::RemovePlainTextHandler();
     const QString record = qvtest::scratchDir() + QStringLiteral("/terminal-record.txt");
     const QString terminal = qvtest::scratchDir() + QStringLiteral("/fake-terminal");
     {
@@ -348,26 +359,27 @@ TEST_F(Shared, EditButtonOpensAnEditorOrSaysWhatToSet)
     qputenv("EDITOR", "sh -n");  // never run: the fake terminal only records
     tags.ElFileNameEditTagInclude->setText(file);
     edit->click();
-    QString args;
-    ASSERT_TRUE(testtool::Harness::WaitFor([&] {
-        QFile f(record);
-        if (!f.open(QIODevice::ReadOnly))
-            return false;
-        args = QString::fromUtf8(f.readAll());
-        return true;
-    }));
-    EXPECT_EQ(args, QStringLiteral("-e\n%1\n-n\n%2\n").arg(QStandardPaths::findExecutable(QStringLiteral("sh")), file));
+    EXPECT_EQ(qvtest::waitForFileText(record),
+              QStringLiteral("-e\n%1\n-n\n%2\n").arg(QStandardPaths::findExecutable(QStringLiteral("sh")), file));
     EXPECT_TRUE(boxes.texts.isEmpty());
 
-    // Neither a handler nor a terminal: a message that says what to set.
+    // Neither an application nor a terminal: a message that says what to
+    // install or set, and the empty file made for the editor is gone again.
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", folder.toLocal8Bit());
     qunsetenv("TERMINAL");
-    edit->click();
+    const QString unmade = folder + QStringLiteral("/not yet.txt");
+    for (const QString &name : {unmade, QString()}) {
+        boxes.texts.clear();
+        tags.ElFileNameEditTagInclude->setText(name);
+        edit->click();
+        ASSERT_EQ(boxes.texts.size(), 1);
+        for (const char *word : {"No text editor could be started", "VISUAL", "EDITOR", "plain text", "Install"})
+            EXPECT_TRUE(boxes.texts[0].contains(QLatin1String(word))) << boxes.texts[0].toStdString();
+    }
     qputenv("PATH", path);
-    ASSERT_EQ(boxes.texts.size(), 1);
-    for (const char *word : {"VISUAL", "EDITOR", "plain text", "my tags"})
-        EXPECT_TRUE(boxes.texts[0].contains(QLatin1String(word))) << boxes.texts[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(unmade));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/new text 2.txt")));
+    EXPECT_TRUE(QFileInfo::exists(file)) << "a file the user had is never removed";
     qunsetenv("EDITOR");
-    qvplatform::OpenUrlProc = savedOpener;
 }

@@ -192,17 +192,25 @@ TEST_F(ToolPages, BadEntryNamesItsFieldAndNothingIsApplied)
     EXPECT_TRUE(error.contains(QStringLiteral("Mark-up to ignore"))) << error.toStdString();
     EXPECT_EQ(VEDRIX5::GetIgnoreTagsSpan(), span);
 
-    // The relationship choices stay open on a missing word file.
+    // The relationship choices stay open on a missing word file, and the
+    // message names the file (or, with none named, where one is missing).
     mutual_info_choicesF::TFormMIChoices choices;
     choices.show();
     choices.ElRadioButtonPLainTextFile->setChecked(true);
-    choices.ElFileNameEditPlainTextFile->setText(userFolder() + QStringLiteral("/missing.txt"));
-    const auto before = VEDRIX5::GetWordlistIndexSettings().span;
-    choices.ElSpinEditSpan->setValue(before == 2 ? 7 : 2);
-    choices.ButtonOKClick();
-    EXPECT_NE(choices.result(), QDialog::Accepted);
-    EXPECT_EQ(VEDRIX5::GetWordlistIndexSettings().span, before);
-    EXPECT_FALSE(messages.texts.isEmpty());
+    const QString missing = userFolder() + QStringLiteral("/missing.txt");
+    for (const auto &[name, named] : {std::pair{missing, missing},
+                                      std::pair{QString(), QStringLiteral("specific words from plain text file")}}) {
+        choices.ElFileNameEditPlainTextFile->setText(name);
+        const auto before = VEDRIX5::GetWordlistIndexSettings().span;
+        choices.ElSpinEditSpan->setValue(before == 2 ? 7 : 2);
+        messages.texts.clear();
+        choices.ButtonOKClick();
+        EXPECT_NE(choices.result(), QDialog::Accepted);
+        EXPECT_EQ(VEDRIX5::GetWordlistIndexSettings().span, before);
+        ASSERT_EQ(messages.texts.size(), 1);
+        EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("Failed to find")));
+        EXPECT_TRUE(messages.texts[0].contains(named)) << messages.texts[0].toStdString();
+    }
 }
 
 TEST_F(ToolPages, SettingsFileHoldsWhatThePagesStored)

@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -334,11 +335,46 @@ TEST_F(ToolSettingsPages, SiftlineMaximumAndUnselectedListsKeepTheirValues)
     sift->ListboxSecondSort->clearSelection();
     sift->ListboxCollocSpanRight->clearSelection();
     sift->ListboxCollocSpanLeft->setCurrentRow(2);
+    EXPECT_EQ(sift->ElSpinEditMaxConcEntries->text(), QStringLiteral("no limit"));
     page->EffectChanges();
     EXPECT_EQ(VEDRIX5::GetDefaultConcLinesWanted(), 2147483646);
     EXPECT_EQ(conc().sorts[1], 9);
     EXPECT_EQ(horizons(), QStringLiteral("2|6"));
     EXPECT_TRUE(VEDRIX5::GetDefaultSeekCollocates());
+}
+
+// Entries wanted of 2147483646 and 2147483647 mean "no limit" and say so, as
+// Current Settings does; such a value, or "no limit" typed, is kept.
+TEST_F(ToolSettingsPages, SiftlineEntriesWantedShowNoLimit)
+{
+    auto page = makePage(PageSiftline);
+    auto *spin = static_cast<Siftline_settingsU::TFormSiftlineSettings *>(page.get())->ElSpinEditMaxConcEntries;
+    struct Case {
+        qint32 stored;
+        QString typed, shown;
+        qint32 kept;
+    };
+    const Case cases[] = {
+        {2147483647, QString(), QStringLiteral("no limit"), 2147483647},
+        {2147483646, QString(), QStringLiteral("no limit"), 2147483646},
+        {1234, QString(), QStringLiteral("1234"), 1234},
+        {1234, QStringLiteral("No Limit"), QStringLiteral("no limit"), 2147483647},
+    };
+    for (const Case &c : cases) {
+        VEDRIX5::SetDefaultConcLinesWanted(c.stored);
+        page->DefaultSettings();
+        if (!c.typed.isEmpty()) {
+            spin->findChild<QLineEdit *>()->selectAll();
+            QTest::keyClicks(spin, c.typed);
+            spin->interpretText();
+        }
+        EXPECT_EQ(spin->text(), c.shown) << c.stored;
+        QString error;
+        EXPECT_TRUE(page->ValidatePage(error)) << error.toStdString();
+        VEDRIX5::SetDefaultConcLinesWanted(1);
+        page->EffectChanges();
+        EXPECT_EQ(VEDRIX5::GetDefaultConcLinesWanted(), c.kept) << c.stored;
+    }
 }
 
 // The cluster dialog shows and stores the same fields; "to" never below "from".

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -36,7 +37,8 @@ protected:
         VEDRIX5::SetUserReadWriteDir(qvtest::scratchDir() + QStringLiteral("/user"));
         QDir().mkpath(qvane_minimal::InterfacesFolder());
         writeLanguage("ntv", "");
-        writeLanguage("fra", "[Form1]\nButtonAnalyse=Analyser\nTabSheetResults=Résultats\n");
+        writeLanguage("fra", "[Form1]\nButtonAnalyse=Analyser\nTabSheetResults=Résultats\nMIOpen=Ouvrir\n"
+                             "FormInner=Page\n[FormInner]\nLabelTitle=Titre\n");
         writeLanguage("chs", "[Form1]\nButtonAnalyse=分析\n");
     }
 
@@ -107,6 +109,45 @@ TEST_F(ToolStartup, SwitchesToTheChosenLanguageOrItsPrimaryLanguage)
     EXPECT_GE(SwitchToLocale(1033), 0);
     EXPECT_EQ(button->text(), QStringLiteral("Analyse"));
     EXPECT_TRUE(VEDRIX5::GetHelpfilename().endsWith(QStringLiteral("/user/glyphtally.chm")));
+}
+
+// Menu items are translated with their form; a form inside another (a
+// page) keeps its own section; a caption the program set after a
+// translation stays when the language names none for it.
+TEST_F(ToolStartup, TranslationCoversMenusAndInnerFormsAndKeepsProgramCaptions)
+{
+    SwitchToLocale(1033);
+    QWidget form;
+    form.setObjectName(QStringLiteral("Form1"));
+    QMenuBar bar(&form);
+    QAction *open = bar.addMenu(QStringLiteral("File"))->addAction(QStringLiteral("Open"));
+    open->setObjectName(QStringLiteral("MIOpen"));
+    auto *status = new QLabel(QStringLiteral("ready"), &form);
+    status->setObjectName(QStringLiteral("LabelStatus"));
+    auto *tabs = new QTabWidget(&form);
+    auto *inner = new QWidget;
+    inner->setObjectName(QStringLiteral("FormInner"));
+    tabs->addTab(inner, QStringLiteral("Inner"));
+    auto *title = new QLabel(QStringLiteral("Title"), inner);
+    title->setObjectName(QStringLiteral("LabelTitle"));
+    TranslateForm(&form);
+    TranslateForm(inner);
+
+    ASSERT_GE(SwitchToLocale(1036), 0);
+    EXPECT_EQ(open->text(), QStringLiteral("Ouvrir"));
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Page"));
+    EXPECT_EQ(title->text(), QStringLiteral("Titre"));
+    status->setText(QStringLiteral("3 files"));
+    ASSERT_GE(SwitchToLocale(1033), 0);
+    EXPECT_EQ(open->text(), QStringLiteral("Open"));
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Inner"));
+    EXPECT_EQ(title->text(), QStringLiteral("Title"));
+    EXPECT_EQ(status->text(), QStringLiteral("3 files"));
+    // The form's own translation leaves the inner form's controls alone.
+    ASSERT_GE(SwitchToLocale(1036), 0);
+    TranslateForm(&form);
+    EXPECT_EQ(title->text(), QStringLiteral("Titre"));
+    SwitchToLocale(1033);
 }
 
 TEST_F(ToolStartup, MenuTagsAndLogging)

@@ -1,15 +1,15 @@
 // Opening documents and texts: the user's editor, the desktop's handler, and
 // never running what a corpus holds.
 
+#include "qvdesktopapps.h"
 #include "qvdocuments.h"
 #include "qvruntimedir.h"
 #include "qvtest.h"
 
-#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
+#include <QMimeDatabase>
 
 #include <gtest/gtest.h>
 
@@ -40,9 +40,108 @@ struct OpenedUrls {
 
 }  // namespace
 
-// The desktop's handler for plain text comes first; the user's editor runs
-// only when the desktop has none, and then only inside a terminal emulator.
-TEST(Documents, TextsOpenOnTheDesktopElseTheEditorInATerminal)
+// Edit hands the file itself to the desktop's application for plain text,
+// whatever the file's own type: a tag file the desktop types as HTML, a
+// script that could run, a text.
+TEST(Documents, TextsOpenThemselvesInTheDesktopsPlainTextApplication)
+{
+    const QString record = qvtest::scratchDir() + QStringLiteral("/editor-args.txt");
+    const QString handler = qvtest::InstallPlainTextHandler(record);
+    const QString tag = writeFile(QStringLiteral("HTML.tag"), "<html>\n<head><title>t</title></head>\n<body>\n");
+    ASSERT_EQ(QMimeDatabase().mimeTypeForFile(tag).name(), QStringLiteral("text/html"));
+    const QString script = writeFile(QStringLiteral("run me.sh"), "#!/bin/sh\necho hi\n", true);
+    const QString text = writeFile(QStringLiteral("a text.txt"), "words");
+    for (const QString &file : {tag, script, text}) {
+        QFile::remove(record);
+        ASSERT_TRUE(qvplatform::OpenTextInEditor(file)) << file.toStdString();
+        EXPECT_EQ(qvtest::waitForFileText(record), file + u'\n');
+    }
+    EXPECT_TRUE(QFileInfo(script).isExecutable());
+
+    // The desktop's own tool agrees on the application.
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::XdgMime));
+    QString out;
+    EXPECT_EQ(qvtest::runProgram(QStringLiteral("xdg-mime"),
+                                 {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/plain")},
+                                 &out),
+              0);
+    EXPECT_EQ(out.trimmed(), handler);
+    qvtest::RemovePlainTextHandler();
+}
+
+// The associations are read as the desktop reads them: the first installed
+// default, else an added association that is not removed, else the
+// installed entries' cache.
+TEST(Documents, PlainTextApplicationFollowsTheAssociations)
+{
+    const QString record = qvtest::scratchDir() + QStringLiteral("/unused.txt");
+    const QString id = qvtest::InstallPlainTextHandler(record);
+    const QString mimeapps = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mimeapps.list");
+    const QString cache = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications/mimeinfo.cache");
+    const QString file = writeFile(QStringLiteral("t.txt"), "t");
+    struct Case {
+        QByteArray mimeapps, cache;
+        bool found;
+    };
+    const Case cases[] = {
+        {"[Default Applications]\ntext/plain=gone.desktop;" + id.toUtf8() + ";\n", "", true},
+        {"[Added Associations]\ntext/plain=" + id.toUtf8() + ";\n", "", true},
+        {"[Added Associations]\ntext/plain=" + id.toUtf8() + ";\n[Removed Associations]\ntext/plain=" +
+             id.toUtf8() + "\n",
+         "", false},
+        {"", "[MIME Cache]\ntext/html=" + id.toUtf8() + ";\ntext/plain=" + id.toUtf8() + ";\n", true},
+        {"[Default Applications]\ntext/html=" + id.toUtf8() + "\n", "", false},
+    };
+    for (const Case &c : cases) {
+        writeFile(QStringLiteral("config/mimeapps.list"), c.mimeapps);
+        QFile::remove(cache);
+        if (!c.cache.isEmpty()) {
+            QFile f(cache);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.cache);
+        }
+        const qvplatform::TDesktopCommand command = qvplatform::DefaultApplicationFor(QStringLiteral("text/plain"), file);
+        EXPECT_EQ(command.desktopId, c.found ? id : QString()) << c.mimeapps.constData() << c.cache.constData();
+        if (c.found) {
+            EXPECT_EQ(command.arguments, QStringList{file});
+        }
+    }
+    QFile::remove(cache);
+    QFile::remove(mimeapps);
+    qvtest::RemovePlainTextHandler();
+}
+
+TEST(Documents, DesktopExecLinesGiveArguments)
+{
+    const QString file = QStringLiteral("/data/my file.txt");
+    const QString url = QStringLiteral("file:///data/my%20file.txt");
+    struct Case {
+        QString exec;
+        QStringList arguments;
+    };
+    const Case cases[] = {
+        {QStringLiteral("gedit %U"), {QStringLiteral("gedit"), url}},
+        {QStringLiteral("\"/opt/my editor/ed\" --new-window %f"),
+         {QStringLiteral("/opt/my editor/ed"), QStringLiteral("--new-window"), file}},
+        {QStringLiteral("ed"), {QStringLiteral("ed"), file}},
+        {QStringLiteral("ed %i --name=%c %d %%x %F"),
+         {QStringLiteral("ed"), QStringLiteral("--icon"), QStringLiteral("pen"), QStringLiteral("--name=Pen"),
+          QStringLiteral("%x"), file}},
+        {QStringLiteral("\"ed \\\\\"q\\\\\"\" %f"), {QStringLiteral("ed \"q\""), file}},
+        {QStringLiteral("ed\\sx %f"), {QStringLiteral("ed"), QStringLiteral("x"), file}},
+        {QStringLiteral("\"ed %f"), {}},
+        {QString(), {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(qvplatform::DesktopExecArguments(c.exec, file, QStringLiteral("pen"), QStringLiteral("Pen")),
+                  c.arguments)
+            << c.exec.toStdString();
+}
+
+// With no application for plain text on the desktop (or one that would only
+// hand the file on by its own type), the user's editor runs, and only
+// inside a terminal emulator.
+TEST(Documents, WithoutADesktopApplicationTheEditorRunsInATerminal)
 {
     const QString log = qvtest::scratchDir() + QStringLiteral("/terminal.log");
     const QString terminal = writeFile(QStringLiteral("fake terminal.sh"),
@@ -54,19 +153,17 @@ TEST(Documents, TextsOpenOnTheDesktopElseTheEditorInATerminal)
     qputenv("EDITOR", ('"' + editor + "\" --readonly").toUtf8());
     qputenv("TERMINAL", (u'"' + terminal + u'"').toUtf8());
 
-    OpenedUrls opened;
-    ASSERT_TRUE(qvplatform::OpenTextInEditor(text));
-    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(text)});
-    EXPECT_FALSE(QFileInfo::exists(log)) << "the editor ran although the desktop opened the text";
-
-    qvplatform::OpenUrlProc = [](const QUrl &) { return false; };  // no handler on this desktop
-    ASSERT_TRUE(qvplatform::OpenTextInEditor(text));
-    QDeadlineTimer deadline(10000);
-    while (!QFileInfo::exists(log) && !deadline.hasExpired())
-        QThread::msleep(20);
-    QFile f(log);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("-e|") + editor + QStringLiteral("|--readonly|") + text + u'|');
+    const QString id = qvtest::InstallPlainTextHandler(qvtest::scratchDir() + QStringLiteral("/unused.txt"));
+    writeFile(QStringLiteral("data/applications/") + id,
+              "[Desktop Entry]\nType=Application\nName=Opener\nExec=xdg-open %u\n");
+    for (bool handlerInstalled : {true, false}) {
+        if (!handlerInstalled)
+            qvtest::RemovePlainTextHandler();
+        QFile::remove(log);
+        ASSERT_TRUE(qvplatform::OpenTextInEditor(text));
+        EXPECT_EQ(qvtest::waitForFileText(log),
+                  QStringLiteral("-e|") + editor + QStringLiteral("|--readonly|") + text + u'|');
+    }
 
     // No terminal emulator anywhere: nothing is started, and the caller says so.
     const QByteArray path = qgetenv("PATH");
@@ -76,33 +173,28 @@ TEST(Documents, TextsOpenOnTheDesktopElseTheEditorInATerminal)
     qputenv("PATH", path);
     qunsetenv("EDITOR");
     qunsetenv("VISUAL");
-    qvplatform::OpenUrlProc = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
 }
 
 TEST(Documents, RunnableFilesOpenOnlyAsPrivateTextCopies)
 {
-    qunsetenv("VISUAL");
-    qunsetenv("EDITOR");
     OpenedUrls opened;
-    const QString plain = writeFile(QStringLiteral("plain.txt"), "just text");
     const QString script = writeFile(QStringLiteral("run.sh"), "#!/bin/sh\necho hi\n", true);
     const QString entry = writeFile(QStringLiteral("launch.desktop"), "[Desktop Entry]\nExec=xterm\n");
     const QString pdf = writeFile(QStringLiteral("doc.pdf"), "%PDF-1.4\n");
 
-    ASSERT_TRUE(qvplatform::OpenTextInEditor(plain));
     ASSERT_TRUE(qvplatform::OpenDocument(pdf));
     ASSERT_TRUE(qvplatform::OpenDocument(script));
-    ASSERT_TRUE(qvplatform::OpenTextInEditor(entry));
-    ASSERT_EQ(opened.urls.size(), 4);
-    EXPECT_EQ(opened.urls[0].toLocalFile(), plain);
-    EXPECT_EQ(opened.urls[1].toLocalFile(), pdf);
-    for (int i : {2, 3}) {
+    ASSERT_TRUE(qvplatform::OpenDocument(entry));
+    ASSERT_EQ(opened.urls.size(), 3);
+    EXPECT_EQ(opened.urls[0].toLocalFile(), pdf);
+    for (int i : {1, 2}) {
         const QFileInfo copy(opened.urls[i].toLocalFile());
         EXPECT_EQ(copy.absolutePath(), QFileInfo(qvplatform::SwapDir()).absoluteFilePath());
         EXPECT_EQ(copy.suffix(), QStringLiteral("txt"));
         EXPECT_FALSE(copy.isExecutable());
     }
-    EXPECT_FALSE(qvplatform::OpenDocument(plain + u'x'));
+    EXPECT_FALSE(qvplatform::OpenDocument(pdf + u'x'));
     EXPECT_FALSE(qvplatform::OpenTextInEditor(qvtest::scratchDir()));
-    EXPECT_EQ(opened.urls.size(), 4);
+    EXPECT_EQ(opened.urls.size(), 3);
+    qvplatform::OpenUrlProc = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
 }

@@ -116,7 +116,13 @@ TEST(CodePages, AsciiTextIsConvertedByPagesThatRewriteIt)
 
 TEST(CodePages, AnsiCodePageSetting)
 {
-    EXPECT_EQ(AnsiCodePage(), 1252);
+    // Every program starts with the page of its locale.
+    QByteArray locale = qgetenv("LC_ALL");
+    for (const char *variable : {"LC_CTYPE", "LANG"})
+        if (locale.isEmpty())
+            locale = qgetenv(variable);
+    EXPECT_EQ(AnsiCodePage(), AnsiCodePageOfLocaleName(locale.toStdString()));
+    ASSERT_TRUE(SetAnsiCodePage(1252));
     EXPECT_EQ(ToUnicode(QByteArray("\x80")), QStringLiteral("\u20AC"));
     EXPECT_FALSE(SetAnsiCodePage(12345));
     EXPECT_FALSE(SetAnsiCodePage(CP_ACP));
@@ -159,6 +165,26 @@ TEST(CodePages, AnsiCodePageOfLocale)
     };
     for (const auto &c : cases)
         EXPECT_EQ(AnsiCodePageOfLocale(c.lcid), c.codePage) << std::hex << c.lcid;
+}
+
+TEST(CodePages, AnsiCodePageOfLocaleName)
+{
+    struct Case {
+        const char *name;
+        int codePage;
+    };
+    const Case cases[] = {
+        {"ru_RU.UTF-8", 1251}, {"uk_UA", 1251},      {"sr_RS@latin", 1251}, {"mk_MK.UTF-8", 1251},
+        {"el_GR.UTF-8", 1253}, {"tr_TR.ISO-8859-9", 1254}, {"az_AZ", 1254},
+        {"he_IL.UTF-8", 1255}, {"fa_IR", 1256},      {"ur_PK", 1256},       {"lt_LT.UTF-8", 1257},
+        {"vi_VN", 1258},       {"th_TH.UTF-8", 874}, {"pl_PL.UTF-8", 1250}, {"sq_AL", 1250},
+        {"ja_JP.eucJP", 932},  {"ko_KR.UTF-8", 949}, {"zh_CN.GB18030", 936}, {"zh_SG", 936},
+        {"zh_TW.Big5", 950},   {"zh_HK.UTF-8", 950}, {"zh", 1252},          {"de_DE.UTF-8", 1252},
+        {"en_US", 1252},       {"C", 1252},          {"C.UTF-8", 1252},     {"POSIX", 1252},
+        {"", 1252},            {"russian", 1252},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AnsiCodePageOfLocaleName(c.name), c.codePage) << c.name;
 }
 
 TEST(CodePages, IsTextUnicodeRule)

@@ -3,8 +3,10 @@
 #include "colour_consts.h"
 #include "colour_utils.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,33 @@ TEST(Colour, TextToColour)
     };
     for (const auto &c : cases)
         EXPECT_EQ(ColourStrToLongint(c.text), c.colour) << qPrintable(c.text);
+}
+
+// A library routine must not need a GUI application: a process with only a
+// QCoreApplication (a converter, a service) parses colour texts too, the
+// desktop's colours then being the fixed ones. The test runs its own
+// program again in that form.
+TEST(Colour, TextsParseInAProcessWithoutAGuiApplication)
+{
+    if (qgetenv("QV_TEST_CORE_APPLICATION") == "1") {
+        ASSERT_EQ(qobject_cast<QGuiApplication *>(QCoreApplication::instance()), nullptr);
+        EXPECT_EQ(ColourStrToLongint(QStringLiteral("Light Grey")), RGBColour(192, 192, 192));
+        EXPECT_EQ(ColourStrToLongint(QStringLiteral("button colour")), RGBColour(240, 240, 240));
+        EXPECT_EQ(LongintToColourStr(RGBColour(0, 0, 128)), QStringLiteral("Navy"));
+        return;
+    }
+    QProcess self;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QV_TEST_CORE_APPLICATION"), QStringLiteral("1"));
+    self.setProcessEnvironment(env);
+    self.setProcessChannelMode(QProcess::MergedChannels);
+    self.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=Colour.TextsParseInAProcessWithoutAGuiApplication")});
+    ASSERT_TRUE(self.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(self.readAll());
+    EXPECT_EQ(self.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(self.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
 }
 
 TEST(Colour, ColourToText)

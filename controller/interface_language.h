@@ -1,0 +1,15 @@
+#pragma once
+// Every form of the controller in the interface language: the main window,
+// Choose Texts, the Settings window and each of its pages, the dialogs.
+// Each is translated when it is first shown (by then its controls are
+// made) and again on every switch of the language.
+
+class QWidget;
+
+namespace interface_language {
+
+// Translates the main window now and every other form of the program when
+// it is first shown.
+void TranslateEveryForm(QWidget *mainForm);
+
+}  // namespace interface_language

@@ -1,0 +1,117 @@
+// A Qt input plugin that the process tests load into the real controller
+// (QT_QPA_GENERIC_PLUGINS=quorvanedriver) to look at its windows as a user
+// sees them and to use the Interface language menu. Once the main window
+// shows, it writes what it shows, switches to the other language on offer
+// and writes again, switches back and writes again, then opens Choose Texts
+// and writes its caption. Each report is a line
+// "<when>|<Main tab caption>|<Choose Texts menu item>|<checked language>|<languages>",
+// the last "chooser|<Choose Texts window title>". The whole file is written
+// at the end (beside it first, then renamed).
+//
+// Environment: QUORVANE_DRIVE_OUT (where the report goes).
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QGenericPlugin>
+#include <QMenu>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+QWidget *visibleWindow(const QString &name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+class Driver : public QObject {
+public:
+    Driver()
+    {
+        connect(&tick_, &QTimer::timeout, this, [this] { step(); });
+        tick_.start(5);
+    }
+
+private:
+    QList<QAction *> languages() const
+    {
+        auto *interface = form_->findChild<QAction *>(QStringLiteral("Interface1"));
+        return interface && interface->menu() ? interface->menu()->actions() : QList<QAction *>();
+    }
+
+    void record(const QString &when)
+    {
+        auto *tabs = form_->findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+        auto *main = form_->findChild<QWidget *>(QStringLiteral("TabSheetMain"));
+        auto *choose = form_->findChild<QAction *>(QStringLiteral("MIChooseTexts"));
+        QString checked;
+        QStringList names;
+        for (QAction *a : languages()) {
+            names << a->text();
+            if (a->isChecked())
+                checked = a->text();
+        }
+        lines_ << QStringList{when, tabs->tabText(tabs->indexOf(main)), choose->text(), checked,
+                              names.join(u';')}
+                      .join(u'|');
+    }
+
+    void step()
+    {
+        if (!form_) {
+            form_ = visibleWindow(QStringLiteral("FormMain"));
+            if (!form_ || languages().size() < 2) {
+                form_ = nullptr;
+                return;
+            }
+            record(QStringLiteral("start"));
+            QAction *first = nullptr;
+            for (QAction *a : languages())
+                if (a->isChecked())
+                    first = a;
+            for (QAction *a : languages())
+                if (!a->isChecked()) {
+                    a->trigger();
+                    break;
+                }
+            record(QStringLiteral("switched"));
+            if (first)
+                first->trigger();
+            record(QStringLiteral("back"));
+            form_->findChild<QAction *>(QStringLiteral("MIChooseTexts"))->trigger();
+            return;
+        }
+        if (QWidget *chooser = visibleWindow(QStringLiteral("FormChooseTexts"))) {
+            tick_.stop();
+            lines_ << QStringLiteral("chooser|") + chooser->windowTitle();
+            const QString out = qEnvironmentVariable("QUORVANE_DRIVE_OUT");
+            QFile f(out + QStringLiteral(".part"));
+            if (f.open(QIODevice::WriteOnly)) {
+                f.write((lines_.join(u'\n') + u'\n').toUtf8());
+                f.close();
+                QFile::rename(f.fileName(), out);
+            }
+        }
+    }
+
+    QTimer tick_;
+    QPointer<QWidget> form_;
+    QStringList lines_;
+};
+
+}  // namespace
+
+class QuorvaneDriverPlugin : public QGenericPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "quorvane_driver.json")
+public:
+    QObject *create(const QString &, const QString &) override { return new Driver; }
+};
+
+#include "quorvane_driver.moc"
