@@ -873,12 +873,13 @@ void TXLSReader::ReadFormula()
     }
     ApplyCellXF(*cell, xf);
     if (FOptions.ReadFormulas) {
+        // The options, then the token size, the tokens and the values of
+        // their array constants, as the record holds them.
         const quint16 options = d.Word();
         d.Skip(4);
-        const quint16 size = d.Word();
         QByteArray entry;
         LeBytes::TLeWriter(entry).U16(options);
-        entry += d.Bytes(size);
+        entry += d.Bytes(d.Left());
         cell->SetFormula(QString::number(S->Formulas.size()));
         S->Formulas.push_back(entry);
         S->FormulaCells.push_back(quint64(S->CurrentSheetIndex) << 24 | quint32(row) << 8 | col);
@@ -1221,8 +1222,11 @@ void TXLSReader::DecodeFormulas()
         try {
             if (known && at < S->Formulas.size()) {
                 const QByteArray &entry = S->Formulas[at];
-                const quint16 options = LeBytes::TLeReader(entry).U16();
-                known = parser.Parse(s, cell->Row(), cell->Col(), options, entry.mid(2)) == 0;
+                LeBytes::TLeReader e(entry);
+                const quint16 options = e.U16();
+                const quint16 size = entry.size() >= 4 ? e.U16() : 0;
+                known = parser.Parse(s, cell->Row(), cell->Col(), options, entry.mid(4, size),
+                                     entry.mid(4 + size)) == 0;
                 text = parser.Expression();
                 if (const XLSFormulaDecoder::TXLSSharedFormula *a = parser.ArrayFormula(); a && known) {
                     text = QStringLiteral("{=") + text + u'}';

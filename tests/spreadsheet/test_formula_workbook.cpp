@@ -1,6 +1,7 @@
 // Formulas through a whole workbook: formulas of another program's file
-// (CHOOSE, an intersection, array formulas, a name that is a constant, an
-// error result) read and saved again as they were, sheet renames and
+// (CHOOSE, an intersection, a union, array constants, array formulas, a
+// name that is a constant, an error result) read and saved again as they
+// were, sheet renames and
 // deletes carried into the formulas, and defined names the workbook holds
 // once. LibreOffice judges what the saved formulas compute; xlrd reads the
 // saved error result.
@@ -63,6 +64,9 @@ const TExpected LibreOfficeFormulas[] = {
     {1, 2, "{=A1:A2*2}", "4"},
     {3, 1, "Rate*100", "7"},
     {4, 1, "1/0", "#DIV/0!"},
+    {5, 1, "SUM((A1:A2,A4:A5))", "12"},
+    {6, 1, "SUM({1,2;3,4})", "10"},
+    {7, 1, "INDEX({\"x\",-1.5;\"z\",4},2,1)", "z"},
 };
 
 // The formulas and values LibreOffice gives for sheet 1 of an .xls file,
