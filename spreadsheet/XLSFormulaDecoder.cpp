@@ -100,6 +100,54 @@ qint64 TXLSSharedFormulas::FindArrayFormula(int ASheetIndex, int ARow, int AColu
     return -1;
 }
 
+// -------------------------------------------------------- tokens kept as read
+
+bool TokensStandAlone(const QByteArray &tokens)
+{
+    TEasyStream s(tokens);
+    quint8 ptg = 0;
+    while (s.ReadByte(ptg)) {
+        qint64 size = -1;
+        if (ptg >= 0x03 && ptg <= 0x16) {
+            size = 0;  // operators, parentheses, an argument left out
+        } else if (ptg == 0x17) {
+            quint8 count = 0, flags = 0;
+            if (!s.ReadByte(count) || !s.ReadByte(flags))
+                return false;
+            size = (flags & 0x01) ? 2 * qint64(count) : count;
+        } else if (ptg == 0x19) {
+            quint8 flags = 0;
+            quint16 count = 0;
+            if (!s.ReadByte(flags) || !s.ReadWord(count))
+                return false;
+            size = (flags & AttrChoose) ? 2 * (qint64(count) + 1) : 0;
+        } else if (ptg == 0x1C || ptg == 0x1D) {
+            size = 1;
+        } else if (ptg == 0x1E) {
+            size = 2;
+        } else if (ptg == 0x1F) {
+            size = 8;
+        } else if (ptg >= 0x20) {
+            switch (ptg & 0x1F) {
+            case 0x00: size = 7; break;  // array constant
+            case 0x01: size = 2; break;  // function, fixed count
+            case 0x02: size = 3; break;  // function, argument count
+            case 0x04: size = 4; break;  // cell
+            case 0x05: size = 8; break;  // area
+            case 0x06: case 0x07: case 0x08: size = 6; break;  // reference groups
+            case 0x09: size = 2; break;  // reference group of a function
+            case 0x0A: size = 4; break;  // a deleted cell
+            case 0x0B: size = 8; break;  // a deleted area
+            default: break;  // names, 3-D references, base-relative references
+            }
+        }
+        if (size < 0 || s.ReadableSize() < size)
+            return false;
+        s.SkipBytes(size);
+    }
+    return true;
+}
+
 // ------------------------------------------------------------------ parser
 
 TPtgParser::TPtgParser(const TXLSLinkTable *ALinkTable) : FLinkTable(ALinkTable) {}

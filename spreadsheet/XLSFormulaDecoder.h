@@ -79,6 +79,12 @@ struct TPtgToken {
 
 using TPtgTokenProc = std::function<void(TPtgToken &token)>;
 
+// Whether the tokens of a cell's formula can be written back as they stand
+// by another save: each is a token the format knows, and none points into
+// the link table, the defined names or another record (a shared or array
+// formula, a data table), which a save numbers anew.
+bool TokensStandAlone(const QByteArray &tokens);
+
 // The option bit of a FORMULA record telling that the cell uses a shared
 // formula.
 constexpr quint16 SharedFormulaOption = 0x0008;

@@ -877,8 +877,12 @@ void TXLSReader::ReadFormula()
         // their array constants, as the record holds them.
         const quint16 options = d.Word();
         d.Skip(4);
+        const quint16 size = d.Word();
         QByteArray entry;
-        LeBytes::TLeWriter(entry).U16(options);
+        LeBytes::TLeWriter w(entry);
+        w.U16(options);
+        w.U16(size);
+        entry += d.Bytes(size);
         entry += d.Bytes(d.Left());
         cell->SetFormula(QString::number(S->Formulas.size()));
         S->Formulas.push_back(entry);
@@ -1248,6 +1252,15 @@ void TXLSReader::DecodeFormulas()
         if (!known && FOptions.RaiseErrorOnReadUnknownFormula)
             throw EXLSError(XLSBase::EXLS_UNKNOWNFORMULA);
         cell->SetFormula(known ? text : QString());
+        // A formula read as no text is kept as its tokens where another
+        // save can write them as they stand; otherwise the cell keeps its
+        // value alone.
+        if (!known && at < S->Formulas.size()) {
+            const QByteArray &entry = S->Formulas[at];
+            const qint64 size = entry.size() >= 4 ? LeBytes::TLeReader(entry).U16At(2) : -1;
+            if (size > 0 && 4 + size <= entry.size() && XLSFormulaDecoder::TokensStandAlone(entry.mid(4, size)))
+                cell->SetFormulaTokens(entry.mid(2));
+        }
     }
 }
 

@@ -354,7 +354,15 @@ public:
     // Formula text as the user types it, without "=". Held as UTF-16LE bytes
     // in its packed part, so no character is lost to the code page.
     QString Formula() const;
+    // A formula text forgets the file's tokens kept for the cell.
     void SetFormula(const QString &value);
+    // A formula of a file that the library reads as no text, kept as the
+    // file stores it (the token size, the tokens and the values after
+    // them) and written back so while the cell has no formula text.
+    QByteArray FormulaTokens() const;
+    void SetFormulaTokens(const QByteArray &value);
+    // Whether the cell is written as a formula: by its text or its tokens.
+    bool HasFormula() const { return !Formula().isEmpty() || !FormulaTokens().isEmpty(); }
     // The cells an array formula ("{=...}") spans, its top-left cell first;
     // a cell whose area was never set spans itself alone.
     XLSRects::TRangeRect ArrayFormulaArea() const;

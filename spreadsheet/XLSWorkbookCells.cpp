@@ -21,6 +21,7 @@ const QByteArray PartHyperlinkType("L");
 const QByteArray PartRich("R");
 const QByteArray PartArrayArea("A");
 const QByteArray PartErrorResult("E");
+const QByteArray PartFormulaTokens("T");
 
 // Freed cell objects kept for reuse. Plain data: nothing of it is torn
 // down at exit, so a cell let go by a late static destructor still finds it.
@@ -211,6 +212,23 @@ void TCell::SetFormula(const QString &value)
     if (value == Formula())
         return;
     SetPart(PartFormula, XLSBase::WideToBytes(value));
+    if (!value.isEmpty())
+        SetPart(PartFormulaTokens, QByteArray());
+    Notify();
+}
+
+QByteArray TCell::FormulaTokens() const
+{
+    // Held in hexadecimal, so that no token can look like the marker
+    // between parts.
+    if (FData.StringData.isEmpty())
+        return QByteArray();
+    return QByteArray::fromHex(XLSBase::GetCellDataPart(FData.StringData, PartFormulaTokens));
+}
+
+void TCell::SetFormulaTokens(const QByteArray &value)
+{
+    SetPart(PartFormulaTokens, value.toHex());
     Notify();
 }
 

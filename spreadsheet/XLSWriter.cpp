@@ -720,7 +720,7 @@ void TXLSWriter::BuildSST()
         std::vector<quint32> &index = FSSTIndex.emplace_back();
         cells->ForEachStoredValue([&](const TCells::TStoredValue &v) {
             if (v.Cell) {
-                if (ValueKind(v.Cell->Value()) == TValueKind::String && v.Cell->Formula().isEmpty())
+                if (ValueKind(v.Cell->Value()) == TValueKind::String && !v.Cell->HasFormula())
                     index.push_back(SSTIndexOf(*v.Cell, known));
             } else if (v.Kind == TCells::TStoredValue::vkText) {
                 SSTIndexOfText(v.Text);
@@ -1099,7 +1099,7 @@ void TXLSWriter::WriteSheet(TRecordBuffer &out, int index)
         if (v.Cell) {
             const TCell &cell = *v.Cell;
             const bool shared =
-                ValueKind(cell.Value()) == TValueKind::String && cell.Formula().isEmpty();
+                ValueKind(cell.Value()) == TValueKind::String && !cell.HasFormula();
             WriteCell(out, cell, shared ? sst[at++] : 0);
         } else {
             WriteStoredValue(out, v);
@@ -1377,7 +1377,7 @@ void TXLSWriter::WriteWindow(TRecordBuffer &out, const TSheet &sheet, int index)
 void TXLSWriter::WriteCell(TRecordBuffer &out, const TCell &cell, quint32 sstIndex)
 {
     const quint16 xf = FileXF(cell.XFTableIndex());
-    if (!cell.Formula().isEmpty()) {
+    if (cell.HasFormula()) {
         WriteFormulaCell(out, cell, xf);
         return;
     }
@@ -1459,6 +1459,12 @@ void TXLSWriter::WriteFormulaCell(TRecordBuffer &out, const TCell &cell, quint16
             a.Bytes(FFormulaParser->ExtraData());
             arrayRecord = a.Data();
         }
+    } else if (cell.Formula().isEmpty()) {
+        // The tokens of a file's formula, as they were read.
+        const QByteArray kept = cell.FormulaTokens();
+        const qint64 size = kept.size() >= 2 ? quint8(kept[0]) | quint8(kept[1]) << 8 : 0;
+        tokens = kept.mid(2, size);
+        extra = kept.mid(2 + size);
     } else {
         tokens = FFormulaParser->Parse(cell.Formula());
         extra = FFormulaParser->ExtraData();
