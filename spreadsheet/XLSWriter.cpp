@@ -248,8 +248,12 @@ QByteArray &TRecordBuffer::Data()
 
 void TRecordBuffer::Reserve(qint64 size)
 {
-    if (size > FData.size())
+    // Exactly the room asked for: growing by resize alone would round it
+    // up to twice as much.
+    if (size > FData.size()) {
+        FData.reserve(size);
         FData.resize(size);
+    }
 }
 
 LeBytes::TLeWriter TRecordBuffer::Append(qint64 count)
@@ -591,14 +595,16 @@ void TXLSWriter::WriteWorkbookStream(TRecordBuffer &out, const QString &APasswor
         cells += FWorkbook->Sheets()->GetSheet(i)->Cells()->Count();
     // Room for every cell record (at most 18 bytes), the shared strings with
     // their record headers, and the rest, so the buffer is not regrown; with
-    // a sink, the globals and what is held until it is spilled.
-    qint64 sstBytes = 0;
-    for (const quint32 e : FSST)
-        sstBytes += (e & OtherEntry ? FSSTOther[e & ~OtherEntry].size()
-                                    : 3 + 2 * FWorkbook->CellTexts().At(e).size()) + 1;
-    const qint64 cellBytes = cells * 18;
-    out.Reserve((out.HasSink() ? std::min(cellBytes, TRecordBuffer::SpillSize + 65536) : cellBytes) +
-                sstBytes + sstBytes / 8000 * 8 + 65536 + 512);
+    // a sink, what is held until it is spilled (between records).
+    if (out.HasSink()) {
+        out.Reserve(TRecordBuffer::SpillSize + 65536 + 512);
+    } else {
+        qint64 sstBytes = 0;
+        for (const quint32 e : FSST)
+            sstBytes += (e & OtherEntry ? FSSTOther[e & ~OtherEntry].size()
+                                        : 3 + 2 * FWorkbook->CellTexts().At(e).size()) + 1;
+        out.Reserve(cells * 18 + sstBytes + sstBytes / 8000 * 8 + 65536 + 512);
+    }
     WriteGlobals(out, APassword);
     Progress(0.1);
     FProgressForOneCell = cells > 0 ? 0.8 / double(cells) : 0;
@@ -714,6 +720,8 @@ void TXLSWriter::BuildSST()
     FSSTOther.clear();
     FSSTIndex.clear();
     FTextSST.assign(size_t(FWorkbook->CellTexts().Count()), 0);
+    // Room for each text once, so that the table is not grown to twice it.
+    FSST.reserve(FTextSST.size());
     QHash<QByteArray, quint32> known;
     for (int i = 0; i < FWorkbook->Sheets()->Count(); ++i) {
         const TCells *cells = FWorkbook->Sheets()->GetSheet(i)->Cells();
@@ -802,8 +810,11 @@ void TXLSWriter::WriteSST(TRecordBuffer &out)
     qint64 used = 8;
     out.DWord(quint32(FSST.size()));
     out.DWord(quint32(FSST.size()));
+    // Between its records the table may go out to the file: a table of a
+    // million texts is not held whole.
     auto next = [&] {
         out.EndRecord(sizeAt);
+        out.Spill();
         sizeAt = out.BeginRecord(rnCONTINUE);
         used = 0;
     };
