@@ -1197,7 +1197,7 @@ void TXLSReader::AddFormulaName(const XLSLinkTable::TXLSLinkName &name)
     const int scope = LeBytes::TLeReader(raw).U16At(8);
     XLSFormulaDecoder::TPtgParser &parser = PtgParser();
     try {
-        if (parser.Parse(0, 0, 0, 0, name.Formula()) != 0)
+        if (parser.Parse(0, 0, 0, 0, name.Formula(), name.FormulaExtra()) != 0)
             return;
     } catch (const EXLSError &) {
         return;

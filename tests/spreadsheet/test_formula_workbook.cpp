@@ -70,7 +70,21 @@ const TExpected LibreOfficeFormulas[] = {
     {5, 1, "SUM((A1:A2,A4:A5))", "12"},
     {6, 1, "SUM({1,2;3,4})", "10"},
     {7, 1, "INDEX({\"x\",-1.5;\"z\",4},2,1)", "z"},
+    {8, 1, "SUM(Steps)", "6"},
 };
+
+// The names of that file that are formulas, and their formulas.
+const std::pair<const char *, const char *> LibreOfficeNames[] = {{"Rate", "0.07"}, {"Steps", "{1,2,3}"}};
+
+void expectNames(XLSFile::TXLSFile &f)
+{
+    const auto &names = f.Workbook()->FormulaNames();
+    ASSERT_EQ(names.size(), std::size(LibreOfficeNames));
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(names[i].Name, QString::fromUtf8(LibreOfficeNames[i].first));
+        EXPECT_EQ(names[i].Formula, QString::fromUtf8(LibreOfficeNames[i].second));
+    }
+}
 
 // The formulas and values LibreOffice gives for sheet 1 of an .xls file,
 // after it computed them again, by cell name.
@@ -105,9 +119,7 @@ TEST(FormulaWorkbook, ForeignFormulasReadAndSavedAgain)
     ASSERT_TRUE(area);
     EXPECT_EQ(area->ArrayFormulaArea().RowFrom, 0);
     EXPECT_EQ(area->ArrayFormulaArea().RowTo, 1);
-    ASSERT_EQ(f.Workbook()->FormulaNames().size(), 1u);
-    EXPECT_EQ(f.Workbook()->FormulaNames()[0].Name, QStringLiteral("Rate"));
-    EXPECT_EQ(f.Workbook()->FormulaNames()[0].Formula, QStringLiteral("0.07"));
+    expectNames(f);
     EXPECT_EQ(f.Workbook()->Sheets()->GetSheet(0)->Cells()->FindCell(4, 1)->FormulaErrorResult(), 0x07);
 
     const QString path = scratch(QStringLiteral("again.xls"));
@@ -116,8 +128,7 @@ TEST(FormulaWorkbook, ForeignFormulasReadAndSavedAgain)
     open(g, path);
     for (const TExpected &e : LibreOfficeFormulas)
         EXPECT_EQ(formulaAt(g, 0, e.row, e.col), QString::fromUtf8(e.formula)) << e.row << "," << e.col;
-    ASSERT_EQ(g.Workbook()->FormulaNames().size(), 1u);
-    EXPECT_EQ(g.Workbook()->FormulaNames()[0].Formula, QStringLiteral("0.07"));
+    expectNames(g);
 }
 
 // A cached error result is saved as that error, not as an empty text.
