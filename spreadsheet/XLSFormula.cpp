@@ -695,6 +695,7 @@ void TRPNParser::Parse(const QString &AExpression, const QString &ASeparators, Q
     FStringQuote = AStringQuote;
     Tokenize();
     RewriteUserFunctions();
+    MarkUnions();
     CheckOrder();
     ToPostfix();
     MeasureSubtrees();
@@ -901,6 +902,33 @@ void TRPNParser::RewriteUserFunctions()
     FInput = std::move(out);
 }
 
+void TRPNParser::MarkUnions()
+{
+    // For each open parenthesis: whether it holds a call's arguments.
+    std::vector<bool> calls;
+    for (size_t i = 0; i < FInput.size(); ++i) {
+        TToken &t = FInput[i];
+        if (IsOperator(t, "(")) {
+            calls.push_back(i > 0 && FInput[i - 1].TokenType == ttFunction);
+        } else if (IsOperator(t, ")")) {
+            if (!calls.empty())
+                calls.pop_back();
+        } else if (t.TokenType == ttArgSeparator && !calls.empty() && !calls.back()) {
+            // Only references are joined: a constant beside the separator
+            // (or an argument left out) makes no union.
+            const auto constant = [](const TToken &n) {
+                return n.TokenType == ttOperand && !IsReferenceOperand(n);
+            };
+            if (i == 0 || i + 1 >= FInput.size() || constant(FInput[i - 1]) || constant(FInput[i + 1]))
+                BadFormula(QStringLiteral("the union (\"%1\" inside parentheses) joins references only")
+                               .arg(ListSeparator));
+            t.TokenType = ttOperator;
+            t.TokenSubtype = tstUnionOperator;
+            t.Priority = PriorityUnion;
+        }
+    }
+}
+
 void TRPNParser::CheckOrder() const
 {
     // Operands and operators must alternate: an operand is due at the start
@@ -987,12 +1015,6 @@ void TRPNParser::ToPostfix()
         case ttArgSeparator:
             if (functions.empty() || !unwindToOpen())
                 BadFormula();
-            // Inside parentheses of its own within a call, a separator
-            // would join references (the union operator).
-            if (functions.back().BraceCounter > 1)
-                BadFormula(QStringLiteral("the union operator (references joined by \"%1\" "
-                                          "inside parentheses) is not supported")
-                               .arg(ListSeparator));
             ++functions.back().ArgCounter;
             break;
         case ttOperator:
@@ -1064,10 +1086,16 @@ void TRPNParser::MeasureSubtrees()
     }
     if (sizes.size() > 1)
         BadFormula();
-    for (size_t i = 0; i < FOutput.size(); ++i)
-        if (IsOperator(FOutput[i], ":") || FOutput[i].Value == IntersectionOperator)
+    for (size_t i = 0; i < FOutput.size(); ++i) {
+        const bool unionOperator = FOutput[i].TokenSubtype == tstUnionOperator;
+        if (IsOperator(FOutput[i], ":") || FOutput[i].Value == IntersectionOperator || unionOperator)
             for (size_t k = i + 1 - size_t(FOutput[i].SubtreeTokens); k < i; ++k)
                 FOutput[k].RefRequired = true;
+        // A union is a reference itself: the header before its operands
+        // covers it too.
+        if (unionOperator)
+            FOutput[i].RefRequired = true;
+    }
 }
 
 // --------------------------------------------------------------- compiler
@@ -1255,7 +1283,8 @@ void TXLSFormulaParser::AssignClasses(qint64 index, char expected, bool forceArr
             AssignClasses(end, cls, cls == 'A' || (cls == 'V' && (forceArray || expected == 'A')));
         } else if (t.TokenType == ttOperator && t.Value == u")") {
             AssignClasses(end, expected, forceArray);  // parentheses change nothing
-        } else if (t.TokenType == ttOperator && (t.Value == u":" || t.Value == IntersectionOperator)) {
+        } else if (t.TokenType == ttOperator && (t.Value == u":" || t.Value == IntersectionOperator ||
+                                                 t.TokenSubtype == tstUnionOperator)) {
             AssignClasses(end, 'R', false);
         } else {
             AssignClasses(end, valueClass, forceArray);
@@ -1412,6 +1441,8 @@ QByteArray TXLSFormulaParser::TokenBytes(const TToken &token) const
     case ttOperator: {
         if (token.TokenSubtype == tstPrefixOperator) {
             s.WriteByte(token.Value == u"-" ? ptgUminus : ptgUplus);
+        } else if (token.TokenSubtype == tstUnionOperator) {
+            s.WriteByte(ptgUnion);
         } else {
             const TXLSOperatorRec *op = OperatorByText(token.Value);
             if (!op || op->Ptg == 0)

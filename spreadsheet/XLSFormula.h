@@ -13,13 +13,14 @@
 // another sheet or a range of sheets) and names, function calls with
 // arguments separated by the workbook's list separator, and the operators
 // below with the usual precedence, from the loosest: comparisons, "&", "+"
-// "-", "*" "/", "^", "%", unary "-" "+", the intersection (a blank between
-// two references) and ":". In an array constant the
+// "-", "*" "/", "^", "%", unary "-" "+", the union (references joined by
+// the list separator inside parentheses of their own: SUM((A1:A2,C1:C2))),
+// the intersection (a blank between two references) and ":". In an array
+// constant the
 // list separator parts the columns and ";" the rows (under the list
 // separator ";", "|" parts the rows). A word that is no reference, name or
 // function becomes an add-in name only when it can be a name. Not in the
-// language: the union operator, and ":" between a reference and a function
-// call.
+// language: ":" between a reference and a function call.
 
 #include "XLSLinkTable.h"
 
@@ -85,6 +86,7 @@ constexpr int PriorityMultiply = 45;
 constexpr int PriorityPower = 50;
 constexpr int PriorityPercent = 55;
 constexpr int PriorityUnary = 60;
+constexpr int PriorityUnion = 62;
 constexpr int PriorityIntersect = 65;
 constexpr int PriorityRange = 70;
 
@@ -104,6 +106,8 @@ QString ErrorConstantText(quint8 code);
 // Token bytes of the unary operators.
 constexpr quint8 ptgUplus = 0x12;
 constexpr quint8 ptgUminus = 0x13;
+// The union of references, whose text is the list separator.
+constexpr quint8 ptgUnion = 0x10;
 
 // Whether a name (any case) is a function spreadsheet programs carry as an
 // add-in (EDATE, NETWORKDAYS, ...), called through "<UDF>".
@@ -144,6 +148,7 @@ enum TTokenSubtype {
     tstPostfixOperator,  // "%"
     tstError,            // an error constant
     tstArray,            // an array constant
+    tstUnionOperator,    // the list separator joining references
 };
 
 // The intersection operator as it stands in the text, between two
@@ -209,6 +214,9 @@ private:
     void Tokenize();
     void Emit(QString text);
     void RewriteUserFunctions();
+    // Turns the list separators inside parentheses of their own into the
+    // union operator.
+    void MarkUnions();
     void CheckOrder() const;
     void ToPostfix();
     void MeasureSubtrees();

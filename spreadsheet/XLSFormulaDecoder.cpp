@@ -46,17 +46,30 @@ void TXLSSharedFormulas::AddSharedFormula(int ASheetIndex, const QByteArray &ABi
     if (ABinaryData.size() < 10 || !s.ReadWord(f.rwFirst) || !s.ReadWord(f.rwLast) ||
         !s.ReadByte(f.colFirst) || !s.ReadByte(f.colLast))
         Malformed();
+    // The token size stands at offset 8; what follows the tokens are the
+    // values of their array constants.
+    const qint64 size = quint8(ABinaryData[8]) | quint8(ABinaryData[9]) << 8;
     f.BinaryData = ABinaryData.mid(10);
+    if (10 + size <= ABinaryData.size()) {
+        f.ExtraData = f.BinaryData.mid(size);
+        f.BinaryData.truncate(size);
+    }
     FItems.push_back(f);
 }
 
 QByteArray TXLSSharedFormulas::GetSharedFormulaData(int ASheetIndex, int ARow, int AColumn) const
 {
+    const TXLSSharedFormula *f = Find(ASheetIndex, ARow, AColumn);
+    return f ? f->BinaryData : QByteArray();
+}
+
+const TXLSSharedFormula *TXLSSharedFormulas::Find(int ASheetIndex, int ARow, int AColumn) const
+{
     for (const TXLSSharedFormula &f : FItems)
         if (f.SheetIndex == ASheetIndex && ARow >= f.rwFirst && ARow <= f.rwLast &&
             AColumn >= f.colFirst && AColumn <= f.colLast)
-            return f.BinaryData;
-    return QByteArray();
+            return &f;
+    return nullptr;
 }
 
 void TXLSSharedFormulas::AddArrayFormula(int ASheetIndex, const QByteArray &ABinaryData)
@@ -73,6 +86,7 @@ void TXLSSharedFormulas::AddArrayFormula(int ASheetIndex, const QByteArray &ABin
     s.SetPosition(12);
     if (!s.ReadWord(size) || !s.ReadString(f.BinaryData, size))
         Malformed();
+    f.ExtraData = ABinaryData.mid(s.Position());
     FArrays.push_back(f);
 }
 
@@ -84,6 +98,54 @@ qint64 TXLSSharedFormulas::FindArrayFormula(int ASheetIndex, int ARow, int AColu
             return qint64(i);
     }
     return -1;
+}
+
+// -------------------------------------------------------- tokens kept as read
+
+bool TokensStandAlone(const QByteArray &tokens)
+{
+    TEasyStream s(tokens);
+    quint8 ptg = 0;
+    while (s.ReadByte(ptg)) {
+        qint64 size = -1;
+        if (ptg >= 0x03 && ptg <= 0x16) {
+            size = 0;  // operators, parentheses, an argument left out
+        } else if (ptg == 0x17) {
+            quint8 count = 0, flags = 0;
+            if (!s.ReadByte(count) || !s.ReadByte(flags))
+                return false;
+            size = (flags & 0x01) ? 2 * qint64(count) : count;
+        } else if (ptg == 0x19) {
+            quint8 flags = 0;
+            quint16 count = 0;
+            if (!s.ReadByte(flags) || !s.ReadWord(count))
+                return false;
+            size = (flags & AttrChoose) ? 2 * (qint64(count) + 1) : 0;
+        } else if (ptg == 0x1C || ptg == 0x1D) {
+            size = 1;
+        } else if (ptg == 0x1E) {
+            size = 2;
+        } else if (ptg == 0x1F) {
+            size = 8;
+        } else if (ptg >= 0x20) {
+            switch (ptg & 0x1F) {
+            case 0x00: size = 7; break;  // array constant
+            case 0x01: size = 2; break;  // function, fixed count
+            case 0x02: size = 3; break;  // function, argument count
+            case 0x04: size = 4; break;  // cell
+            case 0x05: size = 8; break;  // area
+            case 0x06: case 0x07: case 0x08: size = 6; break;  // reference groups
+            case 0x09: size = 2; break;  // reference group of a function
+            case 0x0A: size = 4; break;  // a deleted cell
+            case 0x0B: size = 8; break;  // a deleted area
+            default: break;  // names, 3-D references, base-relative references
+            }
+        }
+        if (size < 0 || s.ReadableSize() < size)
+            return false;
+        s.SkipBytes(size);
+    }
+    return true;
 }
 
 // ------------------------------------------------------------------ parser
@@ -101,7 +163,7 @@ void TPtgParser::Clear()
 }
 
 int TPtgParser::Parse(int ASheetIndex, int ARow, int AColumn, quint16 AOptions,
-                      const QByteArray &ABinaryData)
+                      const QByteArray &ABinaryData, const QByteArray &AExtraData)
 {
     Clear();
     FError = 0;
@@ -110,11 +172,14 @@ int TPtgParser::Parse(int ASheetIndex, int ARow, int AColumn, quint16 AOptions,
     FBaseRow = ARow;
     FBaseColumn = AColumn;
     FBinaryData = ABinaryData;
+    FExtraData = AExtraData;
     FArrayIndex = -1;
     if (AOptions & SharedFormulaOption) {
-        const QByteArray shared = FSharedFormulas.GetSharedFormulaData(ASheetIndex, ARow, AColumn);
-        if (!shared.isEmpty())
-            FBinaryData = shared;
+        const TXLSSharedFormula *shared = FSharedFormulas.Find(ASheetIndex, ARow, AColumn);
+        if (shared && !shared->BinaryData.isEmpty()) {
+            FBinaryData = shared->BinaryData;
+            FExtraData = shared->ExtraData;
+        }
     } else if (ABinaryData.size() == 5 && ABinaryData[0] == 0x01) {
         // A cell of an array formula points at the area's top-left cell,
         // where the formula is kept.
@@ -129,8 +194,10 @@ int TPtgParser::Parse(int ASheetIndex, int ARow, int AColumn, quint16 AOptions,
             const TXLSSharedFormula &a = FSharedFormulas.ArrayFormula(FArrayIndex);
             if (ARow < a.rwFirst || ARow > a.rwLast || AColumn < a.colFirst || AColumn > a.colLast)
                 FArrayIndex = -1;
-            else
+            else {
                 FBinaryData = a.BinaryData;
+                FExtraData = a.ExtraData;
+            }
         }
     }
     ReadTokens();
@@ -163,10 +230,63 @@ QString TPtgParser::SheetText(quint16 item) const
     return link.LinkText + u'!';
 }
 
+QString TPtgParser::ArrayConstantText(TEasyStream &values)
+{
+    // Columns - 1, rows - 1, then the values row by row, each behind its
+    // kind: a number, a string, a truth value or an error code.
+    quint8 lastColumn = 0;
+    quint16 lastRow = 0;
+    if (!values.ReadByte(lastColumn) || !values.ReadWord(lastRow))
+        Malformed();
+    const QChar rowSeparator = ListSeparator == u';' ? u'|' : u';';
+    QString text(u'{');
+    for (int r = 0; r <= lastRow; ++r) {
+        for (int c = 0; c <= lastColumn; ++c) {
+            if (c > 0)
+                text += ListSeparator;
+            else if (r > 0)
+                text += rowSeparator;
+            quint8 kind = 0;
+            if (!values.ReadByte(kind))
+                Malformed();
+            QByteArray bytes;
+            if (kind == 0x02) {
+                quint16 count = 0;
+                quint8 flags = 0;
+                if (!values.ReadWord(count) || !values.ReadByte(flags) ||
+                    !values.ReadString(bytes, (flags & 0x01) ? 2 * qint64(count) : count))
+                    Malformed();
+                text += QuotedString((flags & 0x01) ? XLSBase::BytesToWide(bytes) : QString::fromLatin1(bytes));
+                continue;
+            }
+            if (!values.ReadString(bytes, 8))
+                Malformed();
+            if (kind == 0x01) {
+                quint64 bits = 0;
+                for (int k = 7; k >= 0; --k)
+                    bits = bits << 8 | quint8(bytes[k]);
+                double v = 0;
+                std::memcpy(&v, &bits, sizeof v);
+                if (!std::isfinite(v))
+                    return QString();
+                text += QString::number(v, 'g', QLocale::FloatingPointShortest);
+            } else if (kind == 0x04) {
+                text += bytes[0] ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            } else if (kind == 0x10 && !XLSFormula::ErrorConstantText(quint8(bytes[0])).isEmpty()) {
+                text += XLSFormula::ErrorConstantText(quint8(bytes[0]));
+            } else {
+                return QString();  // an empty value, or one of no kind
+            }
+        }
+    }
+    return text + u'}';
+}
+
 void TPtgParser::ReadTokens()
 {
     using namespace XLSFormula;
     TEasyStream s(FBinaryData);
+    TEasyStream values(FExtraData);
     quint8 ptg = 0;
     while (s.ReadByte(ptg)) {
         TPtgToken t;
@@ -178,7 +298,7 @@ void TPtgParser::ReadTokens()
         if (!classed) {
             switch (ptg) {
             case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08: case 0x09:
-            case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x11: case 0x12:
+            case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x10: case 0x11: case 0x12:
             case 0x13: case 0x14: case 0x15: case 0x16:
                 size = 0;
                 break;
@@ -211,6 +331,8 @@ void TPtgParser::ReadTokens()
             size = 2;
         } else {
             switch (base) {
+            case 0x00: size = 7; break;   // array constant
+
             case 0x01: size = 2; break;   // function, fixed count
             case 0x02: size = 3; break;   // function, argument count
             case 0x03: size = 4; break;   // defined name
@@ -239,6 +361,9 @@ void TPtgParser::ReadTokens()
             if (const TXLSOperatorRec *op = OperatorByPtg(ptg)) {
                 t.TokenType = ptgOperator;
                 t.Expression = QLatin1String(op->Text);
+            } else if (ptg == ptgUnion) {
+                t.TokenType = ptgOperator;
+                t.Expression = QString(ListSeparator);
             } else if (ptg == ptgUplus || ptg == ptgUminus) {
                 t.TokenType = ptgOperator;
                 t.Expression = ptg == ptgUplus ? QStringLiteral("+") : QStringLiteral("-");
@@ -300,6 +425,13 @@ void TPtgParser::ReadTokens()
             }
         } else if (ptg == 0x29) {
             t.IgnoreToken = true;
+        } else if (base == 0x00) {
+            t.Expression = ArrayConstantText(values);
+            if (t.Expression.isEmpty()) {
+                FError = -1;
+                FDebugInfo = QStringLiteral("Array constant with a value of no kind");
+                return;
+            }
         } else if (base == 0x01 || base == 0x02) {
             quint8 count = 0;
             quint16 code = 0;
@@ -390,7 +522,11 @@ void TPtgParser::BuildExpression()
         stack.pop_back();
         return e;
     };
-    auto wrap = [](const Entry &e, bool needed) { return needed ? u'(' + e.text + u')' : e.text; };
+    // A union stands in parentheses wherever it is not joined to another
+    // or in parentheses already, so that its separator parts no arguments.
+    auto wrap = [](const Entry &e, bool needed) {
+        return needed || e.priority == PriorityUnion ? u'(' + e.text + u')' : e.text;
+    };
 
     for (const TPtgToken &t : FTokens) {
         switch (t.TokenType) {
@@ -403,6 +539,13 @@ void TPtgParser::BuildExpression()
         case ptgOperator:
             if (t.Ptg == 0x15) {
                 stack.push_back({u'(' + pop().text + u')', PriorityAtom});
+            } else if (t.Ptg == ptgUnion) {
+                const Entry b = pop();
+                const Entry a = pop();
+                const auto joined = [&](const Entry &e) {
+                    return e.priority == PriorityUnion ? e.text : wrap(e, e.priority < PriorityUnion);
+                };
+                stack.push_back({joined(a) + t.Expression + joined(b), PriorityUnion});
             } else if (t.Ptg == ptgUplus || t.Ptg == ptgUminus) {
                 const Entry x = pop();
                 stack.push_back({t.Expression + wrap(x, x.priority < PriorityUnary), PriorityUnary});
@@ -423,7 +566,7 @@ void TPtgParser::BuildExpression()
                 Malformed();
             QStringList args;
             for (auto it = stack.end() - t.ArgsCount; it != stack.end(); ++it)
-                args.append(it->text);
+                args.append(wrap(*it, false));
             stack.resize(stack.size() - size_t(t.ArgsCount));
             const QString name = t.TokenType == ptgUDF ? args.takeFirst() : t.Expression;
             stack.push_back({name + u'(' + args.join(ListSeparator) + u')', PriorityAtom});
@@ -433,7 +576,7 @@ void TPtgParser::BuildExpression()
     }
     if (stack.size() > 1)
         Malformed();
-    FExpression = stack.empty() ? QString() : stack.front().text;
+    FExpression = stack.empty() ? QString() : wrap(stack.front(), false);
 }
 
 }  // namespace XLSFormulaDecoder

@@ -9,6 +9,7 @@
 // double quotes with inner quotes doubled.
 
 #include "XLSLinkTable.h"
+#include "XLSStream.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,7 +21,8 @@ namespace XLSFormulaDecoder {
 
 using XLSLinkTable::TXLSLinkTable;
 
-// One SHRFMLA record: the cells it covers and its token bytes.
+// One SHRFMLA record: the cells it covers, its token bytes and the values
+// of its array constants after them.
 struct TXLSSharedFormula {
     int SheetIndex = 0;
     quint16 rwFirst = 0;
@@ -28,6 +30,7 @@ struct TXLSSharedFormula {
     quint8 colFirst = 0;
     quint8 colLast = 0;
     QByteArray BinaryData;
+    QByteArray ExtraData;
 };
 
 class TXLSSharedFormulas {
@@ -38,6 +41,8 @@ public:
     // The token bytes of the first shared formula of the sheet whose area
     // contains the cell; empty when none does.
     QByteArray GetSharedFormulaData(int ASheetIndex, int ARow, int AColumn) const;
+    // That shared formula, or nullptr.
+    const TXLSSharedFormula *Find(int ASheetIndex, int ARow, int AColumn) const;
     qint64 Count() const { return qint64(FItems.size()); }
     const TXLSSharedFormula &Item(qint64 index) const { return FItems.at(size_t(index)); }
     // Keeps an ARRAY body (an array formula over an area) of a sheet; a
@@ -74,6 +79,12 @@ struct TPtgToken {
 
 using TPtgTokenProc = std::function<void(TPtgToken &token)>;
 
+// Whether the tokens of a cell's formula can be written back as they stand
+// by another save: each is a token the format knows, and none points into
+// the link table, the defined names or another record (a shared or array
+// formula, a data table), which a save numbers anew.
+bool TokensStandAlone(const QByteArray &tokens);
+
 // The option bit of a FORMULA record telling that the cell uses a shared
 // formula.
 constexpr quint16 SharedFormulaOption = 0x0008;
@@ -84,11 +95,14 @@ public:
     ~TPtgParser();
 
     // Decodes the tokens of a cell of a sheet (the cell is the base of
-    // relative offsets) into Expression. Returns 0 on success and -1 for a
-    // token or function the decoder does not know. Tokens that run past
-    // their data or do not combine into one expression raise
-    // EXLS_UNKNOWNFORMULA; link errors raise EXLS_INVALIDLINKTABLE.
-    int Parse(int ASheetIndex, int ARow, int AColumn, quint16 AOptions, const QByteArray &ABinaryData);
+    // relative offsets) into Expression; AExtraData holds what the record
+    // stores after the tokens (the values of array constants). Returns 0 on
+    // success and -1 for a token or function the decoder does not know.
+    // Tokens that run past their data or do not combine into one
+    // expression raise EXLS_UNKNOWNFORMULA; link errors raise
+    // EXLS_INVALIDLINKTABLE.
+    int Parse(int ASheetIndex, int ARow, int AColumn, quint16 AOptions, const QByteArray &ABinaryData,
+              const QByteArray &AExtraData = QByteArray());
     // Disposes the tokens.
     void Clear();
 
@@ -113,10 +127,14 @@ private:
     void BuildExpression();
     QString CellText(quint16 row, quint8 column, quint8 flags, bool relativeToBase) const;
     QString SheetText(quint16 item) const;
+    // The next array constant of the values after the tokens, as text
+    // ({1,2;3,4}); empty when a value is none the language writes.
+    QString ArrayConstantText(XLSStream::TEasyStream &values);
 
     int FError = 0;
     qint64 FArrayIndex = -1;
     QByteArray FBinaryData;
+    QByteArray FExtraData;
     int FBaseRow = 0;
     int FBaseColumn = 0;
     QString FExpression;

@@ -576,7 +576,8 @@ bool TXLSLinkTable::ParseNameData(TXLSLinkName &name)
         if (++refs >= 2)
             f.SkipBytes(1);
     }
-    name.SetFormula(formula);
+    // The values of array constants follow the tokens.
+    name.SetFormula(formula, name.RawData().mid(s.Position()));
     name.SetAreaOnly(refs > 0 && f.Position() >= formula.size());
     return refs > 0;
 }

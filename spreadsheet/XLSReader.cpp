@@ -907,12 +907,17 @@ void TXLSReader::ReadFormula()
     }
     ApplyCellXF(*cell, xf);
     if (FOptions.ReadFormulas) {
+        // The options, then the token size, the tokens and the values of
+        // their array constants, as the record holds them.
         const quint16 options = d.Word();
         d.Skip(4);
         const quint16 size = d.Word();
         QByteArray entry;
-        LeBytes::TLeWriter(entry).U16(options);
+        LeBytes::TLeWriter w(entry);
+        w.U16(options);
+        w.U16(size);
         entry += d.Bytes(size);
+        entry += d.Bytes(d.Left());
         cell->SetFormula(QString::number(S->Formulas.size()));
         S->Formulas.push_back(entry);
         S->FormulaCells.push_back(quint64(S->CurrentSheetIndex) << 24 | quint32(row) << 8 | col);
@@ -1226,7 +1231,7 @@ void TXLSReader::AddFormulaName(const XLSLinkTable::TXLSLinkName &name)
     const int scope = LeBytes::TLeReader(raw).U16At(8);
     XLSFormulaDecoder::TPtgParser &parser = PtgParser();
     try {
-        if (parser.Parse(0, 0, 0, 0, name.Formula()) != 0)
+        if (parser.Parse(0, 0, 0, 0, name.Formula(), name.FormulaExtra()) != 0)
             return;
     } catch (const EXLSError &) {
         return;
@@ -1255,8 +1260,11 @@ void TXLSReader::DecodeFormulas()
         try {
             if (known && at < S->Formulas.size()) {
                 const QByteArray &entry = S->Formulas[at];
-                const quint16 options = LeBytes::TLeReader(entry).U16();
-                known = parser.Parse(s, cell->Row(), cell->Col(), options, entry.mid(2)) == 0;
+                LeBytes::TLeReader e(entry);
+                const quint16 options = e.U16();
+                const quint16 size = entry.size() >= 4 ? e.U16() : 0;
+                known = parser.Parse(s, cell->Row(), cell->Col(), options, entry.mid(4, size),
+                                     entry.mid(4 + size)) == 0;
                 text = parser.Expression();
                 if (const XLSFormulaDecoder::TXLSSharedFormula *a = parser.ArrayFormula(); a && known) {
                     text = QStringLiteral("{=") + text + u'}';
@@ -1278,6 +1286,15 @@ void TXLSReader::DecodeFormulas()
         if (!known && FOptions.RaiseErrorOnReadUnknownFormula)
             throw EXLSError(XLSBase::EXLS_UNKNOWNFORMULA);
         cell->SetFormula(known ? text : QString());
+        // A formula read as no text is kept as its tokens where another
+        // save can write them as they stand; otherwise the cell keeps its
+        // value alone.
+        if (!known && at < S->Formulas.size()) {
+            const QByteArray &entry = S->Formulas[at];
+            const qint64 size = entry.size() >= 4 ? LeBytes::TLeReader(entry).U16At(2) : -1;
+            if (size > 0 && 4 + size <= entry.size() && XLSFormulaDecoder::TokensStandAlone(entry.mid(4, size)))
+                cell->SetFormulaTokens(entry.mid(2));
+        }
     }
 }
 

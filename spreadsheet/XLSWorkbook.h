@@ -354,7 +354,15 @@ public:
     // Formula text as the user types it, without "=". Held as UTF-16LE bytes
     // in its packed part, so no character is lost to the code page.
     QString Formula() const;
+    // A formula text forgets the file's tokens kept for the cell.
     void SetFormula(const QString &value);
+    // A formula of a file that the library reads as no text, kept as the
+    // file stores it (the token size, the tokens and the values after
+    // them) and written back so while the cell has no formula text.
+    QByteArray FormulaTokens() const;
+    void SetFormulaTokens(const QByteArray &value);
+    // Whether the cell is written as a formula: by its text or its tokens.
+    bool HasFormula() const { return !Formula().isEmpty() || !FormulaTokens().isEmpty(); }
     // The cells an array formula ("{=...}") spans, its top-left cell first;
     // a cell whose area was never set spans itself alone.
     XLSRects::TRangeRect ArrayFormulaArea() const;
@@ -492,10 +500,15 @@ private:
     static void RequireBlock(int ATopRow, int ABottomRow, int ALeftColumn, int ARightColumn);
 
     enum TSlotKind : quint8 { skEmpty, skDouble, skInt, skBool, skText, skOther };
+    // Column, kind and format index share one word, so that a slot takes
+    // 12 bytes (a million rows of six cells hold 72 MB, not 96). A format
+    // index from LargeXF on stands in FLargeXF; read and write it through
+    // XFOf and SetXF.
+#pragma pack(push, 4)
     struct TSlot {
-        quint8 Col = 0;
-        TSlotKind Kind = skEmpty;
-        quint32 XF = 0;
+        quint32 Col : 8 = 0;
+        quint32 Kind : 3 = skEmpty;
+        quint32 XF : 21 = 0;
         union {
             double Number;
             qint32 Int;
@@ -503,8 +516,17 @@ private:
         };
         TSlot() : Number(0) {}
     };
-    static_assert(sizeof(TSlot) == 16);
-    // The slots of one row, sorted by column, in a run of the list's pool.
+#pragma pack(pop)
+    static_assert(sizeof(TSlot) == 12);
+    static constexpr quint32 LargeXF = (1u << 21) - 1;
+    quint32 XFOf(quint32 key, const TSlot &slot) const
+    {
+        return slot.XF == LargeXF ? FLargeXF.value(key) : quint32(slot.XF);
+    }
+    void SetXF(quint32 key, TSlot &slot, quint32 xf);
+    // The slots of one row, sorted by column, in a run of the list's pool;
+    // 12 bytes a row.
+#pragma pack(push, 4)
     struct TRowSlots {
         TSlot *Data = nullptr;
         quint16 Size = 0;
@@ -518,6 +540,8 @@ private:
         // Drops the slots from end on.
         void Truncate(TSlot *end) { Size = quint16(end - Data); }
     };
+#pragma pack(pop)
+    static_assert(sizeof(TRowSlots) == 12);
     // The rows' runs by row number, in blocks of rows each made when a row
     // of it is first written: a cell far down a sheet costs one block, not
     // a run for every row above it.
@@ -619,6 +643,8 @@ private:
     // Extra data and values the slot cannot hold, by position.
     QHash<quint32, QByteArray> FParts;
     QHash<quint32, QVariant> FOtherValues;
+    // Format indexes too large for their slot, by position.
+    QHash<quint32, quint32> FLargeXF;
     // The held stored cells by position: the one held last apart from the
     // others, as a loop filling a sheet holds one cell at a time.
     class THeldCells {
@@ -691,7 +717,7 @@ void TCells::ForEachStoredValue(Fn &&fn) const
                 v.Cell = &view;
             }
             if (!v.Cell) {
-                v.XF = slot.XF;
+                v.XF = XFOf(key, slot);
                 switch (slot.Kind) {
                 case skDouble: v.Kind = TStoredValue::vkNumber; v.Number = slot.Number; break;
                 case skInt: v.Kind = TStoredValue::vkNumber; v.Number = slot.Int; break;

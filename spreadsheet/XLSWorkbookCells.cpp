@@ -21,6 +21,7 @@ const QByteArray PartHyperlinkType("L");
 const QByteArray PartRich("R");
 const QByteArray PartArrayArea("A");
 const QByteArray PartErrorResult("E");
+const QByteArray PartFormulaTokens("T");
 
 // Freed cell objects kept for reuse. Plain data: nothing of it is torn
 // down at exit, so a cell let go by a late static destructor still finds it.
@@ -216,6 +217,23 @@ void TCell::SetFormula(const QString &value)
     if (value == Formula())
         return;
     SetPart(PartFormula, XLSBase::WideToBytes(value));
+    if (!value.isEmpty())
+        SetPart(PartFormulaTokens, QByteArray());
+    Notify();
+}
+
+QByteArray TCell::FormulaTokens() const
+{
+    // Held in hexadecimal, so that no token can look like the marker
+    // between parts.
+    if (FData.StringData.isEmpty())
+        return QByteArray();
+    return QByteArray::fromHex(XLSBase::GetCellDataPart(FData.StringData, PartFormulaTokens));
+}
+
+void TCell::SetFormulaTokens(const QByteArray &value)
+{
+    SetPart(PartFormulaTokens, value.toHex());
     Notify();
 }
 
@@ -519,8 +537,9 @@ quint32 TCellTexts::Intern(QStringView text)
 {
     if (text.size() > MaxCellText)
         XLSBase::RequireLength(text.toString(), MaxCellText, "cell text");
-    // At most half full, so that probes stay short.
-    if ((FPlaces.size() + 1) * 2 > FIndex.size())
+    // At most three quarters full: probes stay short, and a table of a
+    // million texts takes 8 MB rather than 16.
+    if ((FPlaces.size() + 1) * 4 > FIndex.size() * 3)
         Grow();
     const quint32 hash = HashOf(text);
     auto &b = const_cast<TBucket &>(BucketOf(text, hash));
@@ -551,7 +570,7 @@ void TCells::Load(quint32 key, const TSlot &slot, TCell &cell) const
 {
     cell.FData.Row = quint16(key >> 8);
     cell.FData.Col = quint16(key & 0xFF);
-    cell.FXFTableIndex = int(slot.XF);
+    cell.FXFTableIndex = int(XFOf(key, slot));
     // The value is written over the one the cell holds where the type is
     // the same (a walk loads one cell after the other into one view).
     QVariant &value = cell.FData.Value;
@@ -593,12 +612,21 @@ int TCells::InheritedXF(int row, int col) const
 void TCells::Save(const TCell &cell, TSlot &slot)
 {
     const quint32 key = KeyOf(&cell);
-    slot.XF = quint32(cell.FXFTableIndex);
+    SetXF(key, slot, quint32(cell.FXFTableIndex));
     SaveValue(key, cell.FData.Value, slot);
     if (!cell.FData.StringData.isEmpty())
         FParts.insert(key, cell.FData.StringData);
     else if (!FParts.isEmpty())
         FParts.remove(key);
+}
+
+void TCells::SetXF(quint32 key, TSlot &slot, quint32 xf)
+{
+    if (slot.XF == LargeXF && xf < LargeXF)
+        FLargeXF.remove(key);
+    if (xf >= LargeXF)
+        FLargeXF.insert(key, xf);
+    slot.XF = std::min(xf, LargeXF);
 }
 
 void TCells::SetSlotKind(quint32 key, TSlot &slot, TSlotKind kind)
@@ -780,7 +808,7 @@ TCells::TSlot *TCells::DirectSlot(int ARow, int ACol, int &AXFIndex)
     // search.
     if (AXFIndex >= 0) {
         TSlot &slot = InsertSlot(key);
-        slot.XF = quint32(AXFIndex);
+        SetXF(key, slot, quint32(AXFIndex));
         return &slot;
     }
     TSlot *slot = SlotAt(key);
@@ -792,7 +820,7 @@ TCells::TSlot *TCells::DirectSlot(int ARow, int ACol, int &AXFIndex)
     if (!slot)
         slot = &InsertSlot(key);
     if (AXFIndex >= 0)
-        slot->XF = quint32(AXFIndex);
+        SetXF(key, *slot, quint32(AXFIndex));
     return slot;
 }
 
@@ -912,6 +940,8 @@ void TCells::RemoveWhere(const std::function<bool(int row, int col)> &drop)
             FPinned.remove(key);
             FParts.remove(key);
             FOtherValues.remove(key);
+            if (it->XF == LargeXF)
+                FLargeXF.remove(key);
             --FCount;
             FRowStartValid = false;
         }
@@ -950,6 +980,7 @@ void TCells::MoveStored(int ATopRow, int ABottomRow, int ALeftColumn, int ARight
         TCellRef pinned;
         QByteArray parts;
         QVariant other;
+        quint32 xf;
     };
     std::vector<TMoving> moving;
     FRowSlots.ForEach([&](size_t row, TRowSlots &slots) {
@@ -964,7 +995,9 @@ void TCells::MoveStored(int ATopRow, int ABottomRow, int ALeftColumn, int ARight
             }
             const quint32 key = Key(r, it->Col);
             moving.push_back({key, *it, FHeld.take(key), FPinned.take(key), FParts.take(key),
-                              FOtherValues.take(key)});
+                              FOtherValues.take(key), XFOf(key, *it)});
+            if (it->XF == LargeXF)
+                FLargeXF.remove(key);
             --FCount;
         }
         slots.Truncate(keep);
@@ -977,6 +1010,8 @@ void TCells::MoveStored(int ATopRow, int ABottomRow, int ALeftColumn, int ARight
         TSlot &slot = InsertSlot(key);
         slot = m.slot;
         slot.Col = quint8(col);
+        slot.XF = 0;
+        SetXF(key, slot, m.xf);
         if (!m.parts.isEmpty())
             FParts.insert(key, m.parts);
         if (m.slot.Kind == skOther)

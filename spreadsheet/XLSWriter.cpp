@@ -248,8 +248,12 @@ QByteArray &TRecordBuffer::Data()
 
 void TRecordBuffer::Reserve(qint64 size)
 {
-    if (size > FData.size())
+    // Exactly the room asked for: growing by resize alone would round it
+    // up to twice as much.
+    if (size > FData.size()) {
+        FData.reserve(size);
         FData.resize(size);
+    }
 }
 
 LeBytes::TLeWriter TRecordBuffer::Append(qint64 count)
@@ -594,14 +598,16 @@ void TXLSWriter::WriteWorkbookStream(TRecordBuffer &out, const QString &APasswor
         cells += FWorkbook->Sheets()->GetSheet(i)->Cells()->Count();
     // Room for every cell record (at most 18 bytes), the shared strings with
     // their record headers, and the rest, so the buffer is not regrown; with
-    // a sink, the globals and what is held until it is spilled.
-    qint64 sstBytes = 0;
-    for (const quint32 e : FSST)
-        sstBytes += (e & OtherEntry ? FSSTOther[e & ~OtherEntry].size()
-                                    : 3 + 2 * FWorkbook->CellTexts().At(e).size()) + 1;
-    const qint64 cellBytes = cells * 18;
-    out.Reserve((out.HasSink() ? std::min(cellBytes, TRecordBuffer::SpillSize + 65536) : cellBytes) +
-                sstBytes + sstBytes / 8000 * 8 + 65536 + 512);
+    // a sink, what is held until it is spilled (between records).
+    if (out.HasSink()) {
+        out.Reserve(TRecordBuffer::SpillSize + 65536 + 512);
+    } else {
+        qint64 sstBytes = 0;
+        for (const quint32 e : FSST)
+            sstBytes += (e & OtherEntry ? FSSTOther[e & ~OtherEntry].size()
+                                        : 3 + 2 * FWorkbook->CellTexts().At(e).size()) + 1;
+        out.Reserve(cells * 18 + sstBytes + sstBytes / 8000 * 8 + 65536 + 512);
+    }
     WriteGlobals(out, APassword);
     Progress(0.1);
     FProgressForOneCell = cells > 0 ? 0.8 / double(cells) : 0;
@@ -717,13 +723,15 @@ void TXLSWriter::BuildSST()
     FSSTOther.clear();
     FSSTIndex.clear();
     FTextSST.assign(size_t(FWorkbook->CellTexts().Count()), 0);
+    // Room for each text once, so that the table is not grown to twice it.
+    FSST.reserve(FTextSST.size());
     QHash<QByteArray, quint32> known;
     for (int i = 0; i < FWorkbook->Sheets()->Count(); ++i) {
         const TCells *cells = FWorkbook->Sheets()->GetSheet(i)->Cells();
         std::vector<quint32> &index = FSSTIndex.emplace_back();
         cells->ForEachStoredValue([&](const TCells::TStoredValue &v) {
             if (v.Cell) {
-                if (ValueKind(v.Cell->Value()) == TValueKind::String && v.Cell->Formula().isEmpty())
+                if (ValueKind(v.Cell->Value()) == TValueKind::String && !v.Cell->HasFormula())
                     index.push_back(SSTIndexOf(*v.Cell, known));
             } else if (v.Kind == TCells::TStoredValue::vkText) {
                 SSTIndexOfText(v.Text);
@@ -805,8 +813,11 @@ void TXLSWriter::WriteSST(TRecordBuffer &out)
     qint64 used = 8;
     out.DWord(quint32(FSST.size()));
     out.DWord(quint32(FSST.size()));
+    // Between its records the table may go out to the file: a table of a
+    // million texts is not held whole.
     auto next = [&] {
         out.EndRecord(sizeAt);
+        out.Spill();
         sizeAt = out.BeginRecord(rnCONTINUE);
         used = 0;
     };
@@ -1102,7 +1113,7 @@ void TXLSWriter::WriteSheet(TRecordBuffer &out, int index)
         if (v.Cell) {
             const TCell &cell = *v.Cell;
             const bool shared =
-                ValueKind(cell.Value()) == TValueKind::String && cell.Formula().isEmpty();
+                ValueKind(cell.Value()) == TValueKind::String && !cell.HasFormula();
             WriteCell(out, cell, shared ? sst[at++] : 0);
         } else {
             WriteStoredValue(out, v);
@@ -1380,7 +1391,7 @@ void TXLSWriter::WriteWindow(TRecordBuffer &out, const TSheet &sheet, int index)
 void TXLSWriter::WriteCell(TRecordBuffer &out, const TCell &cell, quint32 sstIndex)
 {
     const quint16 xf = FileXF(cell.XFTableIndex());
-    if (!cell.Formula().isEmpty()) {
+    if (cell.HasFormula()) {
         WriteFormulaCell(out, cell, xf);
         return;
     }
@@ -1462,6 +1473,12 @@ void TXLSWriter::WriteFormulaCell(TRecordBuffer &out, const TCell &cell, quint16
             a.Bytes(FFormulaParser->ExtraData());
             arrayRecord = a.Data();
         }
+    } else if (cell.Formula().isEmpty()) {
+        // The tokens of a file's formula, as they were read.
+        const QByteArray kept = cell.FormulaTokens();
+        const qint64 size = kept.size() >= 2 ? quint8(kept[0]) | quint8(kept[1]) << 8 : 0;
+        tokens = kept.mid(2, size);
+        extra = kept.mid(2 + size);
     } else {
         tokens = FFormulaParser->Parse(cell.Formula());
         extra = FFormulaParser->ExtraData();

@@ -51,7 +51,7 @@ public:
     // Bytes held past SpillSize may go out to device, from offset at on,
     // at the writer's call of Spill (between records); a patch of bytes
     // already sent waits for FinishSink. name is the file's, for errors.
-    static constexpr qint64 SpillSize = 4 << 20;
+    static constexpr qint64 SpillSize = 1 << 20;
     void SetSink(QIODevice *device, qint64 at, const QString &name);
     bool HasSink() const { return FSink != nullptr; }
     // Throws the file's error (CFile::ECFileError) when the device refuses

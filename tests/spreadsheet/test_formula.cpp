@@ -171,6 +171,8 @@ TEST(FormulaCompiler, WorkbookListSeparatorPartsArguments)
         {u';', "IF(A1>1;2;3)",
          "44 0000 00c0  1f 000000000000f03f  0d  1f 0000000000000040  1f 0000000000000840  42 03 0100"},
         {u';', "SUM(A1;;B1)", "24 0000 00c0  16  24 0000 01c0  42 03 0400"},
+        // Inside parentheses of their own the separator joins references.
+        {u';', "SUM((A1;B1))", "29 0b00  24 0000 00c0  24 0000 01c0  10  15  42 01 0400"},
         {u';', "SUM({1;2|3;4})", "60 00000000000000  42 01 0400"},
         {u',', "SUM(A1,A2)", "24 0000 00c0  24 0100 00c0  42 02 0400"},
     };
@@ -203,7 +205,8 @@ TEST(FormulaCompiler, RefusesTextThatCannotBeAName)
         {"SUM(A1:B2 1)", "the intersection (a blank) stands between references only"},
         {"SUM(A1 \"x\")", "the intersection (a blank) stands between references only"},
         {"C1:INDEX(A1:B2,1,1)", "a range up to a function call is not supported"},
-        {"SUM((A1,B1))", "the union operator"},
+        {"SUM((A1,1))", "the union (\",\" inside parentheses) joins references only"},
+        {"SUM((A1,))", "joins references only"},
         {"SUM(A:A1)", "\"A:A1\" is no reference"},
         {"A65537+1", "A65537 lies past the sheet"},
         {"SUM(A1:A65537)", "A1:A65537 lies past the sheet"},
@@ -278,6 +281,8 @@ TEST(FormulaRoundTrip, CompileThenDecodeGivesTheText)
         "IV65536", "SUM(A1,,)", "ISERROR(#N/A)", "#DIV/0!&#NULL!&#VALUE!&#REF!&#NAME?&#NUM!",
         "SUM(A:A)", "SUM($A:C)", "SUM(1:$3)", "'Sheet2'!B:B", "A1:IV1", "A1:A65536",
         "SUM(A1:A3 A2:A5)", "A1:B3 B2:C4 'Sheet2'!B2", "(A1 B1)*2", "CHOOSE(2,\"a\",\"b\",\"c\")",
+        "SUM((A1:A2,C1:C2))", "SUM((A1,B1:B2,'Sheet2'!C3))", "(A1,B1)", "AREAS((A1:A3 A2:A5,C1))",
+        "-(A1,B1)", "SUM({1,2;3,4})", "INDEX({\"x\",-1.5;\"a\"\"b\",TRUE},2,1)", "{#N/A,FALSE}+{1e+20}",
     };
     for (const char *text : formulas) {
         const QString formula = QString::fromUtf8(text);
@@ -285,7 +290,8 @@ TEST(FormulaRoundTrip, CompileThenDecodeGivesTheText)
         TXLSFormulaParser compiler(&w.links);
         TPtgParser decoder(&w.links);
         const QByteArray bytes = compiler.Parse(formula);
-        ASSERT_EQ(decoder.Parse(0, 0, 0, 0, bytes), 0) << text << " " << decoder.DebugInfo().toStdString();
+        ASSERT_EQ(decoder.Parse(0, 0, 0, 0, bytes, compiler.ExtraData()), 0)
+            << text << " " << decoder.DebugInfo().toStdString();
         EXPECT_EQ(decoder.Expression(), formula);
     }
 }
@@ -323,6 +329,7 @@ TEST(FormulaDecoder, TokensOfOtherWriters)
     struct Case {
         const char *bytes;
         const char *text;
+        const char *values = "";  // stored after the tokens
     };
     const Case cases[] = {
         // IF with its jump attributes, which are skipped.
@@ -351,11 +358,22 @@ TEST(FormulaDecoder, TokensOfOtherWriters)
         {"29 1300  25 0000 0200 00c0 00c0  25 0100 0400 00c0 00c0  0f  42 01 0400", "SUM(A1:A3 A2:A5)"},
         // A PtgMemFunc header is skipped.
         {"29 0500  44 0000 00c0  1e 0100  03", "A1+1"},
+        // The union in parentheses, as LibreOffice writes it; a writer
+        // without the parenthesis token still gets them in the text.
+        {"29 1300  25 0000 0100 00c0 00c0  25 0300 0400 00c0 00c0  10  15  19 10 0000", "SUM((A1:A2,A4:A5))"},
+        {"24 0000 00c0  24 0000 01c0  10  24 0000 02c0  10  42 01 0400", "SUM((A1,B1,C1))"},
+        {"24 0000 00c0  24 0000 01c0  10  1e 0100  03", "(A1,B1)+1"},
+        // Array constants take their values from after the tokens: 8-bit
+        // strings, numbers, truth values and errors, row by row.
+        {"60 01010000000000  19 10 0000", "SUM({1,2;3,4})",
+         "01 0100  01 000000000000f03f  01 0000000000000040  01 0000000000000840  01 0000000000001040"},
+        {"60 01010000000000  1e 0200  1e 0100  42 03 1d00", "INDEX({\"x\",-1.5;TRUE,#N/A},2,1)",
+         "01 0100  02 0100 00 78  01 000000000000f8bf  04 01 00000000000000  10 2a 00000000000000"},
     };
     for (const Case &c : cases) {
         Workbook w;
         TPtgParser decoder(&w.links);
-        ASSERT_EQ(decoder.Parse(0, 0, 0, 0, Hex(c.bytes)), 0) << c.bytes;
+        ASSERT_EQ(decoder.Parse(0, 0, 0, 0, Hex(c.bytes), Hex(c.values)), 0) << c.bytes;
         EXPECT_EQ(decoder.Expression(), QString::fromUtf8(c.text)) << c.bytes;
     }
 }
@@ -370,7 +388,7 @@ TEST(FormulaDecoder, RelativeTokensAndSharedFormulas)
 
     // A SHRFMLA record over B2:B4 of sheet 1: the cell's own tokens are
     // ignored in favour of the shared ones.
-    const QByteArray shrfmla = Hex("0100 0300 01 01 00 03 0500") + Hex("4c ffff ff c0  1e 0100  03");
+    const QByteArray shrfmla = Hex("0100 0300 01 01 00 03 0900") + Hex("4c ffff ff c0  1e 0100  03");
     decoder.SharedFormulas().AddSharedFormula(1, shrfmla);
     ASSERT_EQ(decoder.Parse(1, 2, 1, XLSFormulaDecoder::SharedFormulaOption, Hex("01 0100 0100")), 0);
     EXPECT_EQ(decoder.Expression(), QStringLiteral("A2+1"));
@@ -385,13 +403,15 @@ TEST(FormulaDecoder, UnknownTokensAreReported)
         "1c 03",                 // an error code the format lacks
         "42 01 e703",            // a function number outside the table
         "1e 0100  21 0400",      // SUM, variable, written with a fixed count
-        "20 0000000000000000",   // an array constant
+        "40 00000000000000 | 00 0000  00 0000000000000000",  // an empty value in an array
         "1f 000000000000f07f",   // infinity
     };
     for (const char *bytes : cases) {
         Workbook w;
         TPtgParser decoder(&w.links);
-        EXPECT_EQ(decoder.Parse(0, 0, 0, 0, Hex(bytes)), -1) << bytes;
+        const QList<QByteArray> parts = QByteArray(bytes).split('|');
+        EXPECT_EQ(decoder.Parse(0, 0, 0, 0, Hex(parts[0].constData()), parts.size() > 1 ? Hex(parts[1].constData()) : QByteArray()), -1)
+            << bytes;
         EXPECT_FALSE(decoder.DebugInfo().isEmpty()) << bytes;
     }
 }
@@ -409,6 +429,8 @@ TEST(FormulaDecoder, MalformedTokensRaise)
         {"42 02 0400", XLSBase::EXLS_UNKNOWNFORMULA},           // arguments missing
         {"1e 0100  19 04 0100 0000", XLSBase::EXLS_UNKNOWNFORMULA},  // jump table cut short
         {"03", XLSBase::EXLS_UNKNOWNFORMULA},
+        {"20 00000000000000", XLSBase::EXLS_UNKNOWNFORMULA},    // array values missing
+        {"24 0000 00c0  10", XLSBase::EXLS_UNKNOWNFORMULA},     // a union of one
         {"15", XLSBase::EXLS_UNKNOWNFORMULA},
         {"1e 0100 1e 0200", XLSBase::EXLS_UNKNOWNFORMULA},      // two results
         {"42 00 ff00", XLSBase::EXLS_UNKNOWNFORMULA},           // user function without name

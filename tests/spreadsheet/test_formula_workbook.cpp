@@ -1,6 +1,7 @@
 // Formulas through a whole workbook: formulas of another program's file
-// (CHOOSE, an intersection, array formulas, a name that is a constant, an
-// error result) read and saved again as they were, sheet renames and
+// (CHOOSE, an intersection, a union, array constants, array formulas, a
+// name that is a constant, an error result) read and saved again as they
+// were, sheet renames and
 // deletes carried into the formulas, and defined names the workbook holds
 // once. LibreOffice judges what the saved formulas compute; xlrd reads the
 // saved error result.
@@ -10,6 +11,7 @@
 #include "XLSFormula.h"
 #include "XLSWorkbook.h"
 
+#include "helper_xlsrecords.h"
 #include "qvtest.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,8 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+
+#include <map>
 
 using namespace XLSWorkbook;
 using XLSBase::EXLSError;
@@ -63,7 +67,24 @@ const TExpected LibreOfficeFormulas[] = {
     {1, 2, "{=A1:A2*2}", "4"},
     {3, 1, "Rate*100", "7"},
     {4, 1, "1/0", "#DIV/0!"},
+    {5, 1, "SUM((A1:A2,A4:A5))", "12"},
+    {6, 1, "SUM({1,2;3,4})", "10"},
+    {7, 1, "INDEX({\"x\",-1.5;\"z\",4},2,1)", "z"},
+    {8, 1, "SUM(Steps)", "6"},
 };
+
+// The names of that file that are formulas, and their formulas.
+const std::pair<const char *, const char *> LibreOfficeNames[] = {{"Rate", "0.07"}, {"Steps", "{1,2,3}"}};
+
+void expectNames(XLSFile::TXLSFile &f)
+{
+    const auto &names = f.Workbook()->FormulaNames();
+    ASSERT_EQ(names.size(), std::size(LibreOfficeNames));
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(names[i].Name, QString::fromUtf8(LibreOfficeNames[i].first));
+        EXPECT_EQ(names[i].Formula, QString::fromUtf8(LibreOfficeNames[i].second));
+    }
+}
 
 // The formulas and values LibreOffice gives for sheet 1 of an .xls file,
 // after it computed them again, by cell name.
@@ -98,9 +119,7 @@ TEST(FormulaWorkbook, ForeignFormulasReadAndSavedAgain)
     ASSERT_TRUE(area);
     EXPECT_EQ(area->ArrayFormulaArea().RowFrom, 0);
     EXPECT_EQ(area->ArrayFormulaArea().RowTo, 1);
-    ASSERT_EQ(f.Workbook()->FormulaNames().size(), 1u);
-    EXPECT_EQ(f.Workbook()->FormulaNames()[0].Name, QStringLiteral("Rate"));
-    EXPECT_EQ(f.Workbook()->FormulaNames()[0].Formula, QStringLiteral("0.07"));
+    expectNames(f);
     EXPECT_EQ(f.Workbook()->Sheets()->GetSheet(0)->Cells()->FindCell(4, 1)->FormulaErrorResult(), 0x07);
 
     const QString path = scratch(QStringLiteral("again.xls"));
@@ -109,8 +128,7 @@ TEST(FormulaWorkbook, ForeignFormulasReadAndSavedAgain)
     open(g, path);
     for (const TExpected &e : LibreOfficeFormulas)
         EXPECT_EQ(formulaAt(g, 0, e.row, e.col), QString::fromUtf8(e.formula)) << e.row << "," << e.col;
-    ASSERT_EQ(g.Workbook()->FormulaNames().size(), 1u);
-    EXPECT_EQ(g.Workbook()->FormulaNames()[0].Formula, QStringLiteral("0.07"));
+    expectNames(g);
 }
 
 // A cached error result is saved as that error, not as an empty text.
@@ -288,4 +306,87 @@ TEST(FormulaWorkbook, CallsOfNoFunctionAreRefused)
     g.OpenStream(&in);
     EXPECT_EQ(formulaAt(g, 0, 0, 1), QStringLiteral("FOO(1)"));
     EXPECT_NO_THROW(save(g));
+}
+
+// A formula the library reads as no text (here a function number it does
+// not know) is kept as the file's tokens, with the values of its array
+// constants, and written back as it was read, unless it points into the
+// link table, which a save numbers anew: that cell keeps its value alone.
+TEST(FormulaWorkbook, UndecodedTokensSavedAsRead)
+{
+    const struct {
+        const char *formula;
+        bool kept;
+    } cases[] = {
+        {"ABS(A3)", true},
+        {"ABS(Sheet2!A3)", false},
+        {"ABS(SUM({1,2;3,4}))", true},
+    };
+    XLSFile::TXLSFile f;
+    f.Workbook()->Sheets()->Add(QStringLiteral("Sheet2"));
+    TCells *c = f.Workbook()->Sheets()->GetSheet(0)->Cells();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        c->GetCell(int(i), 0)->SetFormula(QString::fromUtf8(cases[i].formula));
+        c->GetCell(int(i), 0)->SetValue(7.0);
+    }
+    const QString written = scratch(QStringLiteral("tokens.xls"));
+    f.SaveAs(written);
+    QFile in(written);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray file = in.readAll();
+    in.close();
+
+    // ABS (function 24) becomes function 400, which no table holds.
+    std::map<int, QByteArray> patched;  // by row: the record from its token size on
+    for (const xlstest::TRecord &r : xlstest::Records(xlstest::WorkbookStream(file))) {
+        if (r.Num != 0x0006)
+            continue;
+        QByteArray body = r.Body;
+        const qsizetype abs = body.indexOf(QByteArray("\x41\x18\x00", 3), 22);
+        ASSERT_GT(abs, 0);
+        const qsizetype where = file.indexOf(body);
+        ASSERT_GE(where, 0);
+        body[abs + 1] = char(0x90);
+        body[abs + 2] = char(0x01);
+        file.replace(where, body.size(), body);
+        patched[xlstest::Word(body, 0)] = body.mid(20);
+    }
+    ASSERT_EQ(patched.size(), std::size(cases));
+    const QString foreign = scratch(QStringLiteral("tokens-foreign.xls"));
+    QFile out(foreign);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(file);
+    out.close();
+
+    XLSFile::TXLSFile g;
+    open(g, foreign);
+    TCells *read = g.Workbook()->Sheets()->GetSheet(0)->Cells();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCell *cell = read->FindCell(int(i), 0);
+        ASSERT_TRUE(cell) << cases[i].formula;
+        EXPECT_TRUE(cell->Formula().isEmpty()) << cases[i].formula;
+        EXPECT_EQ(cell->Value().toDouble(), 7.0) << cases[i].formula;
+        EXPECT_EQ(cell->FormulaTokens().toHex(' '), cases[i].kept ? patched[int(i)].toHex(' ') : QByteArray())
+            << cases[i].formula;
+    }
+    const QString again = scratch(QStringLiteral("tokens-again.xls"));
+    g.SaveAs(again);
+    QFile saved(again);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    std::map<int, xlstest::TRecord> cells;
+    for (const xlstest::TRecord &r : xlstest::Records(xlstest::WorkbookStream(saved.readAll())))
+        if ((r.Num == 0x0006 || r.Num == 0x0203) && xlstest::Word(r.Body, 2) == 0)
+            cells.emplace(xlstest::Word(r.Body, 0), r);  // the first sheet's, met first
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const xlstest::TRecord &r = cells[int(i)];
+        EXPECT_EQ(r.Num, cases[i].kept ? 0x0006 : 0x0203) << cases[i].formula;
+        if (cases[i].kept) {
+            EXPECT_EQ(r.Body.mid(20).toHex(' '), patched[int(i)].toHex(' ')) << cases[i].formula;
+        }
+    }
+
+    // A formula text set later replaces the tokens.
+    TCellRef first = read->GetCell(0, 0);
+    first->SetFormula(QStringLiteral("A3*2"));
+    EXPECT_TRUE(first->FormulaTokens().isEmpty());
 }

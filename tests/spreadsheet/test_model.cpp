@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 
 using namespace XLSWorkbook;
 using XLSBase::EXLSError;
@@ -395,4 +396,37 @@ TEST(WorkbookTest, CopyTakesContentButNotPictureData)
 
     wb.Clear();
     EXPECT_EQ(wb.Sheets()->Count(), 0);
+}
+
+// A format index larger than a cell's slot holds beside its column and kind
+// is kept apart from the slot, and stays with its cell when the cell is let
+// go, moved or copied; a cleared place keeps none of it.
+TEST_F(ModelTest, LargeFormatIndexesStayWithTheirCells)
+{
+    // The format of each stored cell as the writer reads it, by place.
+    auto formats = [this] {
+        std::map<std::pair<int, int>, int> xf;
+        cells->ForEachStoredValue([&](const TCells::TStoredValue &v) {
+            xf[{v.Row, v.Col}] = v.Cell ? v.Cell->XFTableIndex() : int(v.XF);
+        });
+        return xf;
+    };
+    const int large = (1 << 21) + 5;
+    for (int c = 0; c < 3; ++c) {
+        TCellRef cell = cells->GetCell(0, c);
+        cell->SetValue(c);
+        cell->SetXFTableIndex(large + c);
+    }
+    cells->GetCell(0, 2)->SetXFTableIndex(7);  // back under the limit
+    EXPECT_EQ(formats(), (std::map<std::pair<int, int>, int>{{{0, 0}, large}, {{0, 1}, large + 1}, {{0, 2}, 7}}));
+
+    cells->MoveCellsRange(0, 0, 0, 2, 3, 2);
+    cells->CopyCellsRange(3, 3, 2, 3, 5, 0);
+    const int plain = cells->GetCell(9, 9)->XFTableIndex();
+    cells->ClearCellsRange(3, 3, 3, 3);
+    cells->GetCell(3, 3)->SetValue(1);
+    EXPECT_EQ(formats(), (std::map<std::pair<int, int>, int>{
+                             {{3, 2}, large}, {{3, 3}, plain}, {{3, 4}, 7}, {{5, 0}, large}, {{5, 1}, large + 1}}));
+    // A held cell reads the same.
+    EXPECT_EQ(cells->FindCell(5, 1)->XFTableIndex(), large + 1);
 }
