@@ -69,7 +69,11 @@ bool AllAscii(const QString &text)
     return any < 0x80;
 }
 
+}  // namespace
+
 // One cached converter: ICU when it has the page, else iconv descriptors.
+// Outside the anonymous namespace: the stream decoder's state, a class of
+// the header, holds one.
 class Converter
 {
 public:
@@ -328,6 +332,8 @@ private:
     iconv_t fromU_ = iconv_t(-1);
     int keepsAscii_ = -1;  // -1 not known yet
 };
+
+namespace {
 
 Converter *converterFor(int codePage)
 {

@@ -343,9 +343,10 @@ TEST(ChooseTexts, OpensShowingEveryControlAndKeepsTheUsersSize)
                 continue;  // a screen too narrow for this bar
             for (QAction *a : bar->actions()) {
                 QWidget *w = bar->widgetForAction(a);
-                if (w && a->isVisible())
+                if (w && a->isVisible()) {
                     EXPECT_TRUE(w->isVisible()) << bar->objectName().toStdString() << ": "
                                                 << a->text().toStdString() << " is folded away";
+                }
             }
         }
         given = (form.size() - QSize(37, 23)).expandedTo(form.minimumSizeHint());

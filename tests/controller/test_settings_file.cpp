@@ -370,8 +370,9 @@ TEST_F(SettingsFile, AnIndexFileNameTakenByAnEmptyFolderMayHaveTheFolderRemoved)
         EXPECT_EQ(VEDRIX5::GetTallysetIndexFilename(), c.kept ? index : QString()) << c.emptyFolder << c.answer;
         EXPECT_EQ(QFileInfo(index).isDir(), !c.kept);
         EXPECT_EQ(boxes.texts.size(), c.emptyFolder ? 1 : 0);
-        if (c.emptyFolder)
+        if (c.emptyFolder) {
             EXPECT_TRUE(boxes.texts.value(0).contains(QStringLiteral("wrongly created by an earlier version")));
+        }
     }
 }
 

@@ -853,8 +853,9 @@ TEST_F(AdvancedPage, PrinterButtonOpensThePrintSystemsPageOrNamesIt)
         ASSERT_EQ(asked.size(), 1);
         EXPECT_EQ(asked[0].port(), 631);
         EXPECT_EQ(boxes.texts.size(), opens ? 0 : 1);
-        if (!opens)
+        if (!opens) {
             EXPECT_TRUE(boxes.texts[0].contains(asked[0].toString())) << boxes.texts[0].toStdString();
+        }
     }
     qvplatform::OpenUrlProc = keep;
     EXPECT_EQ(page->ElPopupButton1->text(), QStringLiteral("How to install a printer"));

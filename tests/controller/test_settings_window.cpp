@@ -506,9 +506,10 @@ TEST_F(SettingsWindow, OpensWithEveryTabInViewAndKeepsTheUsersSize)
     // As wide as all the tabs need, where the screen is that wide.
     const int screen = w->screen()->availableGeometry().width();
     EXPECT_GE(w->frameGeometry().width(), std::min(bar->sizeHint().width(), screen));
-    if (bar->sizeHint().width() < screen - (w->width() - bar->width()))
+    if (bar->sizeHint().width() < screen - (w->width() - bar->width())) {
         for (int i = 0; i < bar->count(); ++i)
             EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << bar->tabText(i).toStdString();
+    }
     w->resize(w->size() - QSize(31, 17));
     const QSize given = w->size();  // never below what its controls need
     w->ButtonCancel->click();

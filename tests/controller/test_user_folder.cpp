@@ -84,8 +84,9 @@ TEST(UserFolder, PointerToAMissingFolderAsksAndKeepsThePointerUnlessTheUserMoves
         ASSERT_EQ(boxes.texts.size(), 1) << c.what << ": " << boxes.texts.join(u'|').toStdString();
         EXPECT_TRUE(boxes.texts[0].contains(gone)) << c.what;
         EXPECT_EQ(ReadChosenUserFolder(), c.pointer) << c.what;
-        if (!c.folder.isEmpty())
+        if (!c.folder.isEmpty()) {
             EXPECT_EQ(Shellvar::SettingsIniFileName(), ownIni) << c.what;
+        }
         QFile f(ownIni);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.what;
         EXPECT_EQ(f.readAll(), QByteArray("[MINE]\r\nkept=1\r\n")) << c.what;

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace qvfuzz {
 
@@ -67,6 +68,16 @@ void Start(int *argc, char ***argv, const TSeedWriter &writeSeeds)
 }
 
 QString Scratch() { return scratchFolder(); }
+
+void AddFlag(int *argc, char ***argv, const char *flag)
+{
+    static std::vector<char *> args;
+    args.assign(*argv, *argv + *argc);
+    args.insert(args.begin() + (args.empty() ? 0 : 1), const_cast<char *>(flag));
+    args.push_back(nullptr);
+    *argc = int(args.size()) - 1;
+    *argv = args.data();
+}
 
 bool WriteFile(const QString &name, const QByteArray &bytes)
 {

@@ -26,6 +26,11 @@ void Start(int *argc, char ***argv, const TSeedWriter &writeSeeds);
 // The private scratch folder of this run (made by Start).
 QString Scratch();
 
+// Adds a libFuzzer flag ("-name=value") before those of the command line,
+// which still override it; called from LLVMFuzzerInitialize, which the
+// fuzzer calls before it reads its flags.
+void AddFlag(int *argc, char ***argv, const char *flag);
+
 // Writes bytes to name (replacing it); false when that fails.
 bool WriteFile(const QString &name, const QByteArray &bytes);
 bool WriteFile(const QString &name, const uint8_t *data, size_t size);
