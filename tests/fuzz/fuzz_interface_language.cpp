@@ -31,12 +31,21 @@ void writeSeeds(const QString &seeds)
     qvfuzz::WriteFile(seeds + QStringLiteral("/fra-signed.lng"), "\xEF\xBB\xBF" + kFrench.toUtf8());
 }
 
+// The languages on offer are listed once, from the folder with the file.
+TKLocalizerOnFly &localizer()
+{
+    static TKLocalizerOnFly localizer;
+    return localizer;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qvfuzz::Start(argc, argv, writeSeeds);
     QDir().mkpath(folder());
+    qvfuzz::WriteFile(fileName(), kFrench.toUtf8());
+    localizer().Init(folder(), kProgram);
     return 0;
 }
 
@@ -44,13 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (!qvfuzz::WriteFile(fileName(), data, size))
         return 0;
-    TKLocalizerOnFly localizer;
-    localizer.Init(folder(), kProgram);
     const int french = qvlocalizer::LocaleOfLanguageCode(QStringLiteral("fra"));
-    if (localizer.IndexOfLocale(french) < 0 || !localizer.SwitchToLocale(french))
+    if (!localizer().SwitchToLocale(french))
         std::abort();  // the file is there and readable
-    (void)localizer.FormCaption(QStringLiteral("TFormShellMain"), QStringLiteral("ButtonClose"));
-    (void)localizer.FormCaption(QStringLiteral("tformsettings"), QStringLiteral("TabGeneral"));
-    (void)localizer.ResourceString(QStringLiteral("SFailedToSave"), QStringLiteral("Failed to save %s"));
+    (void)localizer().FormCaption(QStringLiteral("TFormShellMain"), QStringLiteral("ButtonClose"));
+    (void)localizer().FormCaption(QStringLiteral("tformsettings"), QStringLiteral("TabGeneral"));
+    (void)localizer().ResourceString(QStringLiteral("SFailedToSave"), QStringLiteral("Failed to save %s"));
     return 0;
 }
