@@ -2,6 +2,7 @@
 // not such a file leaves the list as it was without being read for long.
 
 #include "qvdeadkeys.h"
+#include "qvtest.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,7 @@ using qvplatform::TElDeadCharList;
 
 TEST(DeadKeys, SavedListReadsBack)
 {
-    const QString name = QDir::tempPath() + QStringLiteral("/dead_keys.txt");
+    const QString name = qvtest::scratchDir() + QStringLiteral("/dead_keys.txt");
     TElDeadCharList saved;
     saved.Assign({TElDeadChar(U'`', U'a', 0xE0), TElDeadChar(0x00A8, U'y', 0xFF)});
     ASSERT_TRUE(saved.SaveToFile(name));
@@ -26,7 +27,7 @@ TEST(DeadKeys, SavedListReadsBack)
 
 TEST(DeadKeys, WhatIsNoListFileIsRefusedAndTheListKept)
 {
-    const QString folder = QDir::tempPath() + QStringLiteral("/dead-keys");
+    const QString folder = qvtest::scratchDir() + QStringLiteral("/dead-keys");
     ASSERT_TRUE(QDir().mkpath(folder));
     // Past the limit, though every line is well formed (blank lines are
     // passed over): refused before it is read.
