@@ -24,7 +24,9 @@ bool TStandardStringlist::SaveToFile(const QString &fileName) const
         return true;
     QStringList out{QStringLiteral("; QUORVANE TOOLS"), Header};
     out += *this;
-    return SaveTextLines(fileName, out);
+    // Only the suite reads these lists: UTF-8, so that no name or address
+    // outside the system's code page is lost.
+    return SaveTextLines(fileName, out, File_utils::TTextEncoding::Utf8WithSignature);
 }
 
 QString TStandardStringlist::StandardSyntaxAdvice()
