@@ -47,13 +47,13 @@ TEST(StandardList, CommentsDroppedHeaderWritten)
     ASSERT_TRUE(list.SaveToFile(file));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("; QUORVANE TOOLS\r\n; MY HEADER\r\nfirst\r\nsecond caf\xE9\r\n"));
+    EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF; QUORVANE TOOLS\r\n; MY HEADER\r\nfirst\r\nsecond caf\xC3\xA9\r\n"));
     f.close();
 
     standard_stringlists::TStandardStringlist empty;
     EXPECT_TRUE(empty.SaveToFile(file));  // writes nothing: the old file stays
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().startsWith("; QUORVANE TOOLS"));
+    EXPECT_TRUE(f.readAll().startsWith("\xEF\xBB\xBF; QUORVANE TOOLS"));
 
     list.LoadFromFile(file + QStringLiteral(".missing"));  // changes nothing
     EXPECT_EQ(list.size(), 2);
