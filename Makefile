@@ -4,7 +4,8 @@
 # the programs and what they load; `make test` also installs the
 # independent programs the tests check our output with, and builds the
 # tests. The build is optimised (-O2) without debug information; the
-# tests' own units are built at -O1 (see cmake/QvHelpers.cmake).
+# tests' own units are built without optimisation, -O0, for a short build
+# (QV_TEST_COMPILE_OPTIONS in cmake/QvHelpers.cmake).
 #
 # `make sanitize` and `make fuzz` share one clang build folder (CHECK_BUILD)
 # with the address and undefined-behaviour sanitizers and the fuzzer's
@@ -71,7 +72,8 @@ bench: configure
 # Every libFuzzer harness (build-check/tests/fuzz_<name>) for FUZZ_SECONDS,
 # FUZZ_JOBS at a time, each on a corpus of the seeds it writes itself (the
 # workbook reader's also gets Spreadsheet::WriteExcel's file). Any crash,
-# leak or unit slower than 2 s fails; its log is shown.
+# leak or unit slower than 2 s fails; its log is shown. Otherwise each
+# harness ends with one line: the inputs it ran and how many a second.
 FUZZ_CORPUS = $(CHECK_BUILD)/fuzz-corpus
 
 fuzz: test-deps $(CHECK_BUILD)/build.ninja
@@ -87,7 +89,11 @@ fuzz: test-deps $(CHECK_BUILD)/build.ninja
 	  n=$$(basename {}); echo "== $$n for $(FUZZ_SECONDS) s"; \
 	  if $(CHECK_BUILD)/tests/$$n -max_total_time=$(FUZZ_SECONDS) -timeout=2 \
 	       -rss_limit_mb=512 -malloc_limit_mb=512 -artifact_prefix={}- {} >{}.log 2>&1; \
-	  then tail -n 1 {}.log; else tail -n 80 {}.log; echo "== $$n FAILED (log: {}.log)"; exit 1; fi'
+	  then line=$$(grep "^Done [0-9]* runs in" {}.log | tail -n 1); \
+	    if [ -n "$$line" ]; then set -- $$line; \
+	      echo "== $$n: $$2 inputs in $$5 s, $$(( $$2 / ($$5 > 0 ? $$5 : 1) )) a second"; \
+	    else echo "== $$n: ended without its summary (log: {}.log)"; fi; \
+	  else tail -n 80 {}.log; echo "== $$n FAILED (log: {}.log)"; exit 1; fi'
 
 clean:
 	rm -rf $(BUILD) $(CHECK_BUILD)

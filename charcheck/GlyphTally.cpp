@@ -178,7 +178,7 @@ void TForm1::buildForm()
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Glyph Tally"));
     setProperty("HelpContext", HelpContext);
-    auto named = [this](auto *w, const char *name) {
+    auto named = [](auto *w, const char *name) {
         w->setObjectName(QString::fromLatin1(name));
         return w;
     };

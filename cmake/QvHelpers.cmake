@@ -62,8 +62,10 @@ function(qv_test_folder label)
     qv_test_flags(${exe})
     add_dependencies(tests_${label} ${exe})
     add_test(NAME ${exe} COMMAND ${exe})
-    # 77: the program ran, but a test of it was skipped (qv_test_main.cpp).
-    set_tests_properties(${exe} PROPERTIES LABELS ${label} TIMEOUT 300 SKIP_RETURN_CODE 77
+    # No skip code: a case skipped on this machine is named in the program's
+    # output, and the program passes or fails on its other cases
+    # (qv_test_main.cpp).
+    set_tests_properties(${exe} PROPERTIES LABELS ${label} TIMEOUT 300
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;QV_BIN_DIR=${CMAKE_BINARY_DIR}/bin;QV_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/tests")
   endforeach()
 endfunction()

@@ -303,7 +303,7 @@ void TFormChooseTexts::BuildControls()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const auto action = [this](QToolBar *bar, const char *name, const QString &text) {
+    const auto action = [](QToolBar *bar, const char *name, const QString &text) {
         QAction *a = bar->addAction(text);
         a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(text);

@@ -26,8 +26,9 @@ public:
     // Loads the file's lines without blank lines and lines beginning with
     // ";" or "["; a missing file changes nothing.
     virtual void LoadFromFile(const QString &fileName);
-    // Writes "; QUORVANE TOOLS", the header, then the lines; an empty list
-    // writes nothing. False when the file could not be written.
+    // Writes "; QUORVANE TOOLS", the header, then the lines, in UTF-8 with
+    // its signature; an empty list writes nothing. False when the file
+    // could not be written.
     bool SaveToFile(const QString &fileName) const;
     static QString StandardSyntaxAdvice();
 

@@ -167,7 +167,6 @@ TDrawTextForGrid::TDrawTextForGrid(const Wdef::TExtraFontRec &defaultColours, in
                                    TChangeColourOrFontEvent onChangeFont)
     : OnChangeColourOrFont(std::move(onChangeFont)),
       fdefault_ColoursAndFont(defaultColours),
-      fBaseDirection(direction),
       fdirection(direction),
       fRuns(defaultColours, false)
 {

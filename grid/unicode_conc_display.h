@@ -175,7 +175,6 @@ private:
     bool fjust_measuring = false;
     Wdef::TExtraFontRec fdefault_ColoursAndFont;
     const Wdef::TExtraFontList *fExtraFontList = nullptr;
-    int fBaseDirection;
     int fdirection;
     int fColourAndTypeFace = 0;
     TWordChunkList fRuns;  // reused from text to text

@@ -1,7 +1,9 @@
 #include "qvdeadkeys.h"
 
-#include <QFile>
 #include "qvsavefile.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace qvplatform {
@@ -55,10 +57,18 @@ bool TElDeadCharList::SaveToFile(const QString &fileName) const
 
 bool TElDeadCharList::ReadFromFile(const QString &fileName)
 {
+    // Only a plain file, and only up to the limit: a pipe or a device would
+    // never end, a huge file would be read for nothing. Room is made for the
+    // length the file has (not for the limit); one that grows meanwhile is
+    // being written and is not taken.
+    const QFileInfo info(fileName);
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!info.isFile() || info.size() > MaxFileBytes || !f.open(QIODevice::ReadOnly))
         return false;
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+    const QByteArray bytes = f.read(info.size() + 1);
+    if (bytes.size() > info.size())
+        return false;
+    const QStringList lines = QString::fromUtf8(bytes).split(u'\n');
     if (lines.isEmpty() || lines[0].trimmed().toUtf8() != Heading)
         return false;
     QList<TElDeadChar> read;

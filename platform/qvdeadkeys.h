@@ -46,9 +46,12 @@ public:
     // characters as "U+XXXX" separated by blanks, in UTF-8; it is written
     // through a temporary file. False when it could not be written.
     bool SaveToFile(const QString &fileName) const;
-    // False (and the list unchanged) when the file is missing, cannot be
-    // read or holds a line that is not an entry.
+    // False (and the list unchanged) when the file is missing, is not a
+    // plain file, is larger than MaxFileBytes, cannot be read or holds a
+    // line that is not an entry.
     bool ReadFromFile(const QString &fileName);
+    // Far above any real list (some 30 bytes an entry).
+    static constexpr qint64 MaxFileBytes = 8 * 1024 * 1024;
 
     // The built-in list: the grave, acute, circumflex, tilde and diaeresis
     // keys over every Latin letter that composes with them into one

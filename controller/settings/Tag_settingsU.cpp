@@ -426,10 +426,11 @@ void TFormTagSettings::fillCustomSettings()
 {
     ComboBoxCustomTagSettings->clear();
     TCustomTagArray.clear();
-    QFile file(QDir(userFolder()).filePath(customSettingsFile));
-    if (file.exists() && file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (File_utils::ReadFileBytes(QDir(userFolder()).filePath(customSettingsFile), File_utils::SettingsFileMaxBytes,
+                                  bytes) == File_utils::TReadOutcome::Read) {
         int defaultIndex = -1;
-        TCustomTagArray = ParseCustomTagSettings(qvcodepages::DecodeText(file.readAll()), defaultIndex);
+        TCustomTagArray = ParseCustomTagSettings(qvcodepages::DecodeText(bytes), defaultIndex);
         default_comboTagSettings_index = defaultIndex;
     }
     if (TCustomTagArray.isEmpty()) {

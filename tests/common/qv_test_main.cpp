@@ -17,10 +17,6 @@
 
 #include <unistd.h>
 
-// The exit code CTest takes as "skipped" (SKIP_RETURN_CODE in
-// cmake/QvHelpers.cmake).
-constexpr int QVTEST_SKIPPED = 77;
-
 namespace {
 
 std::string makeScratch()
@@ -59,10 +55,9 @@ int main(int argc, char **argv)
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }
-    // A test that could not run here (GTEST_SKIP) makes the whole program
-    // count as skipped for CTest, unless another one failed.
-    if (result == 0 && ::testing::UnitTest::GetInstance()->skipped_test_count() > 0)
-        result = QVTEST_SKIPPED;
+    // A case that could not run here (GTEST_SKIP) is listed by name in the
+    // summary above ("[  SKIPPED ]") and changes nothing else: the program
+    // passes when no case failed, so a skip never hides the other cases.
     if (!getenv("QV_KEEP_SCRATCH")) {
         std::error_code ec;
         std::filesystem::remove_all(scratch, ec);

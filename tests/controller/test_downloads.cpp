@@ -92,6 +92,24 @@ TEST(DownloadList, LinesLookupAndReload)
     EXPECT_EQ(again.size(), 3);
 }
 
+// The list is read only by the suite: names and addresses in any script
+// come back as they were saved, whatever the system's code page holds.
+TEST(DownloadList, NamesInAnyScriptSurviveTheSave)
+{
+    const QString folder = qvtest::scratchDir() + QStringLiteral("/list-scripts");
+    QDir().mkpath(folder);
+    const QString kept = folder + QStringLiteral("/録音 ε.wav");
+    QFile(kept).open(QIODevice::WriteOnly);
+    TDownLoadsList list;
+    list.SaveFolder = folder;
+    list.Add(kept, QStringLiteral("http://例え.jp/録音 ε.wav"));
+    list.append(QStringLiteral(" -> http://x.org/\uFFFD.wav"));
+    ASSERT_TRUE(list.SaveIfModified());
+    TDownLoadsList again;
+    again.LoadFromFile(folder + QStringLiteral("/downloaded_media_files.txt"));
+    EXPECT_EQ(again, QStringList(list));
+}
+
 class DownloadFromServer : public ::testing::Test {
 protected:
     void SetUp() override

@@ -468,6 +468,19 @@ TEST_F(ToolPages, CustomTagSetsFileInAnyEncoding)
     QFile::remove(userFolder() + QStringLiteral("/custom_tag_settings.txt"));
 }
 
+// A file past the settings files' limit is not read: the built-in sets are
+// offered, as for a file that cannot be read.
+TEST_F(ToolPages, CustomTagSetsFileTooLargeIsNotRead)
+{
+    writeFile(QStringLiteral("custom_tag_settings.txt"),
+              "<0><label>Mine</label></0>" + QByteArray(File_utils::SettingsFileMaxBytes, ' '));
+    TFormTagSettings tags;
+    tags.DefaultSettings();
+    EXPECT_EQ(tags.ComboBoxCustomTagSettings->count(), Tag_settingsU::BuiltInCustomTagSets().size());
+    EXPECT_NE(tags.ComboBoxCustomTagSettings->itemText(0), QStringLiteral("Mine"));
+    QFile::remove(userFolder() + QStringLiteral("/custom_tag_settings.txt"));
+}
+
 TEST(CustomTagSets, FileSetsAndNamesInsideTheUserFolder)
 {
     int def = -2;

@@ -23,8 +23,22 @@ using TSeedWriter = std::function<void(const QString &seedFolder)>;
 
 void Start(int *argc, char ***argv, const TSeedWriter &writeSeeds);
 
+// Start for a reader that writes where its input says (folders the input
+// names are made, files saved into them): as Start, then every mount of the
+// system is made read-only for this process (its own mount namespace, and
+// its own user namespace unless it runs as root), except the scratch
+// folder and the folders of the fuzzer's corpus and artifacts on its
+// command line. The first call of LLVMFuzzerInitialize, while the process
+// has one thread; a system where this cannot be done ends the run.
+void StartWithPrivateWrites(int *argc, char ***argv, const TSeedWriter &writeSeeds);
+
 // The private scratch folder of this run (made by Start).
 QString Scratch();
+
+// Adds a libFuzzer flag ("-name=value") before those of the command line,
+// which still override it; called from LLVMFuzzerInitialize, which the
+// fuzzer calls before it reads its flags.
+void AddFlag(int *argc, char ***argv, const char *flag);
 
 // Writes bytes to name (replacing it); false when that fails.
 bool WriteFile(const QString &name, const QByteArray &bytes);

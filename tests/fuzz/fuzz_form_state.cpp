@@ -10,6 +10,7 @@
 
 #include "ReadAndSaveIni.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -52,7 +53,8 @@ struct TForm {
         folderEdit->setProperty("EditKind", QStringLiteral("folder"));
     }
     // Back to the state of a new form, so a run does not depend on the
-    // runs before it.
+    // runs before it. The two memos need nothing: a restore always sets
+    // their text.
     void Reset()
     {
         for (QAbstractButton *b : {static_cast<QAbstractButton *>(check), static_cast<QAbstractButton *>(radio),
@@ -61,8 +63,6 @@ struct TForm {
         spin->setValue(0);
         real->setValue(0);
         combo->clear();
-        memo->clear();
-        rich->clear();
         date->setDate(QDate(2000, 1, 1));
         for (QLineEdit *e : {edit, fileEdit, folderEdit})
             e->clear();
@@ -117,17 +117,34 @@ extern "C" const char *__lsan_default_suppressions()
     return "leak:libQt6Gui.so\nleak:libfontconfig.so\nleak:libfreetype.so\n";
 }
 
-QV_FUZZ_START(writeSeeds)
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qvfuzz::Start(argc, argv, writeSeeds);
+    // Qt's widgets keep filling caches (glyphs, text layouts) as inputs
+    // bring new text, so nearly every new input would look like a leak and
+    // be followed by a whole leak check, which costs ten times the run
+    // itself. The check after each input is left out here; the one at the
+    // end of the process still reports what the readers leak.
+    qvfuzz::AddFlag(argc, argv, "-detect_leaks=0");
+    // Characters the application font lacks are drawn as missing rather
+    // than looked up in every other font, which would load them all.
+    QFont font = QApplication::font();
+    font.setStyleStrategy(QFont::NoFontMerging);
+    QApplication::setFont(font);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (!qvfuzz::WriteFile(fileName(), data, size))
         return 0;
-    // One form for every run: making the controls is most of the cost.
+    // One form, made once, for every run: making the controls would be
+    // most of the cost. The file is read once, as the restore reads it,
+    // and its values are read as colours too.
     static TForm form;
     form.Reset();
-    ReadAndSaveIni::ReadFormState(form.w.get(), fileName());
-    const ReadAndSaveIni::TMyIniFile ini(fileName());
+    ReadAndSaveIni::TMyIniFile ini(fileName());
+    ReadAndSaveIni::ReadWriteComponents(form.w.get(), ini, ReadAndSaveIni::rwRestore);
     for (const QString &section : ini.ReadSections())
         for (const QString &key : ini.ReadSection(section))
             (void)ini.ReadColor(section, key, 0);

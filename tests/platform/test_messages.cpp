@@ -127,10 +127,45 @@ TEST(Messages, SocketDropsWrongSizedFramesAndUnknownTargets)
     EXPECT_EQ(after.received - before.received, 1u);
 }
 
+namespace {
+
+// Runs this one case again inside a user namespace where this user is root
+// and its subordinate ids are other users (unshare with uidmap's helpers),
+// for a machine where the tests do not run as root. False when no such
+// namespace can be made here.
+bool runInUserNamespace(QString &output, int &exitCode)
+{
+    const QStringList unshare = {QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                                 QStringLiteral("--map-auto")};
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), unshare + QStringList{QStringLiteral("true")});
+    if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        return false;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("unshare"),
+            unshare + QStringList{QCoreApplication::applicationFilePath(),
+                                  QStringLiteral("--gtest_filter=Messages.FramesFromAnotherUserAreDropped")});
+    const bool ended = p.waitForFinished(120000);
+    output = QString::fromLocal8Bit(p.readAll());
+    exitCode = ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return true;
+}
+
+}  // namespace
+
 TEST(Messages, FramesFromAnotherUserAreDropped)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs the rights to act as another user";
+    if (::geteuid() != 0) {
+        QString output;
+        int exitCode = -1;
+        if (!runInUserNamespace(output, exitCode))
+            GTEST_SKIP() << "needs root, or a user namespace with subordinate ids (unshare --map-auto, "
+                            "package uidmap) to act as another user";
+        EXPECT_EQ(exitCode, 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        return;
+    }
     Recorder r;
     ASSERT_TRUE(OpenEndpoint());
     const EndpointStats before = GetEndpointStats();

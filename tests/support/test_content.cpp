@@ -231,9 +231,10 @@ TEST(ContentType, ConvertFailureKeepsTheFile)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("caf\xE9");
     }
-    if (root)
+    if (root) {
         for (const QString &p : {theirs.path(), dir, path})
             ASSERT_EQ(::chown(QFile::encodeName(p).constData(), nobody, nogroup), 0);
+    }
     QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     bool refused = false;
     if (root) {

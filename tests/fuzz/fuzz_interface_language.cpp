@@ -1,0 +1,63 @@
+// libFuzzer harness over the interface language files ("<program>.<language>.lng"
+// in the interfaces folder): any input is offered as a language, switched
+// to, and asked for captions and texts, as the programs ask.
+//
+// Seeds: the suite writes no language files, so the seeds are such files
+// as translators write them, in UTF-8 with and without its signature.
+
+#include "fuzz_common.h"
+
+#include "qvlocalizer.h"
+
+#include <QDir>
+
+using qvlocalizer::TKLocalizerOnFly;
+
+namespace {
+
+const QString kProgram = QStringLiteral("quorvane");
+
+QString folder() { return qvfuzz::Scratch() + QStringLiteral("/interfaces"); }
+QString fileName() { return folder() + u'/' + kProgram + QStringLiteral(".fra.lng"); }
+
+const QString kFrench = QStringLiteral(
+    "; interface in French\r\n[TFormShellMain]\r\nButtonClose=&Fermer\r\nLabelTexts = Textes choisis \r\n"
+    "[ResourceStrings]\r\nSFailedToSave=Échec de l'enregistrement de %s\r\nSEmpty=\r\n"
+    "[TFormSettings]\r\nTabGeneral=Général=oui\r\n[Odd=]\r\n=no name\r\n");
+
+void writeSeeds(const QString &seeds)
+{
+    qvfuzz::WriteFile(seeds + QStringLiteral("/fra.lng"), kFrench.toUtf8());
+    qvfuzz::WriteFile(seeds + QStringLiteral("/fra-signed.lng"), "\xEF\xBB\xBF" + kFrench.toUtf8());
+}
+
+// The languages on offer are listed once, from the folder with the file.
+TKLocalizerOnFly &localizer()
+{
+    static TKLocalizerOnFly localizer;
+    return localizer;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qvfuzz::Start(argc, argv, writeSeeds);
+    QDir().mkpath(folder());
+    qvfuzz::WriteFile(fileName(), kFrench.toUtf8());
+    localizer().Init(folder(), kProgram);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (!qvfuzz::WriteFile(fileName(), data, size))
+        return 0;
+    const int french = qvlocalizer::LocaleOfLanguageCode(QStringLiteral("fra"));
+    if (!localizer().SwitchToLocale(french))
+        std::abort();  // the file is there and readable
+    (void)localizer().FormCaption(QStringLiteral("TFormShellMain"), QStringLiteral("ButtonClose"));
+    (void)localizer().FormCaption(QStringLiteral("tformsettings"), QStringLiteral("TabGeneral"));
+    (void)localizer().ResourceString(QStringLiteral("SFailedToSave"), QStringLiteral("Failed to save %s"));
+    return 0;
+}
