@@ -4,6 +4,8 @@
 #include "Mykpsmall.h"
 #include "hint_text.h"
 
+#include <QIcon>
+
 #include <exception>
 #include <new>
 
@@ -37,6 +39,16 @@ bool DeliverReportingErrors(const std::function<bool()> &deliver)
 TQvApplication::TQvApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     hint_text::InstallHintSplitter();
+    TieToLauncherEntry();
+}
+
+void TieToLauncherEntry()
+{
+    QIcon icon;
+    for (const char *size : {"48x48", "256x256"})
+        icon.addFile(QStringLiteral(":/icons/%1/apps/quorvane.png").arg(QLatin1String(size)));
+    QApplication::setWindowIcon(icon);
+    QGuiApplication::setDesktopFileName(QStringLiteral("quorvane"));
 }
 
 bool TQvApplication::notify(QObject *receiver, QEvent *event)

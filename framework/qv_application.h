@@ -15,11 +15,17 @@ namespace qv_application {
 // is on, and false is returned.
 bool DeliverReportingErrors(const std::function<bool()> &deliver);
 
+// Gives every window of the program the suite's icon and ties them to its
+// launcher entry (quorvane.desktop), so that the desktop shows them as the
+// suite's.
+void TieToLauncherEntry();
+
 class TQvApplication : public QApplication
 {
 public:
     // Also installs the hint splitter (hint_text): tool tips show the short
-    // part of a "short|long" hint, status bars the long part.
+    // part of a "short|long" hint, status bars the long part; and ties the
+    // program to the launcher entry (TieToLauncherEntry).
     TQvApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 };

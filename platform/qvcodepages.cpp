@@ -1,4 +1,5 @@
 #include "qvcodepages.h"
+#include "qvutf8blocks.h"
 
 #include <unicode/ucnv.h>
 
@@ -442,6 +443,11 @@ qint64 StreamDecoder::Decode(const char *bytes, qint64 length, char16_t *out, bo
             d->utf8Held = !endsInPiece;
             i = j;
             continue;
+        }
+        if (length - i >= 16) {
+            qint64 units = 0;
+            i += detail::DecodeUtf8Blocks(b + i, length - i, out + n, &units);
+            n += units;
         }
         while (i + 8 <= length) {
             std::uint64_t word;

@@ -227,17 +227,23 @@ QStringList AssociatedExtensions()
 
 QString DesktopExecLine(const QString &program)
 {
-    // Inside double quotes, '"', '`', '$' and '\' are escaped with '\'; a
-    // '%' is doubled as every '%' of an Exec value must be.
+    // A path without reserved characters stands as it is: launchers that
+    // take the first word of the line as the program (xdg-open outside a
+    // desktop session) would keep the quotes in its name. Otherwise, inside
+    // double quotes, '"', '`', '$' and '\' are escaped with '\'. A '%' is
+    // doubled either way, as every '%' of an Exec value must be.
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    const bool plain = std::none_of(program.begin(), program.end(),
+                                    [](QChar c) { return reserved.contains(c); });
     QString quoted;
     for (QChar c : program) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+        if (!plain && (c == u'"' || c == u'`' || c == u'$' || c == u'\\'))
             quoted += u'\\';
         if (c == u'%')
             quoted += u'%';
         quoted += c;
     }
-    return u'"' + quoted + QStringLiteral("\" %f");
+    return (plain ? quoted : u'"' + quoted + u'"') + QStringLiteral(" %f");
 }
 
 bool AssociateFileExtensions(const QString &program, const QString &extensions, bool set,

@@ -36,8 +36,9 @@ QStringList AssociatedExtensions();
 bool AssociateFileExtensions(const QString &program, const QString &extensions, bool set,
                              QString *error = nullptr);
 
-// The Exec value for program with a file argument, quoted and escaped as the
-// desktop launchers expect (reserved characters inside double quotes).
+// The Exec value for program with a file argument: the path as it is when
+// it holds no reserved character, else quoted and escaped as the desktop
+// launchers expect (inside double quotes).
 QString DesktopExecLine(const QString &program);
 
 }  // namespace qvplatform

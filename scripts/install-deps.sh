@@ -32,6 +32,8 @@ judge_packages=(
   libxml2-utils poppler-utils unzip zip sox icu-devtools file libc-bin
   # the desktop's file associations: entry validator, MIME tools, databases
   desktop-file-utils xdg-utils libglib2.0-bin shared-mime-info
+  # xdg-open outside a desktop session types files through it, as desktops do
+  libfile-mimeinfo-perl
   libreoffice-calc-nogui python3-uno uniutils gnumeric
   # font coverage checks (fc-query) and the fonts the drawing tests use;
   # Droid Sans Fallback (which ghostscript and ImageMagick bring) claims

@@ -1,9 +1,11 @@
 // Listing one folder of 100,000 files as the chooser shows it (names, sizes,
-// dates, types, sorted by name), against `ls -f` on the same folder.
-// QV_BENCH_QUICK=1 shrinks the folder.
+// dates, types, sorted by name), against `ls -l` on the same folder, which
+// also reads each file's size and time and sorts by name; the two take
+// turns (bench_peer.h). QV_BENCH_QUICK=1 shrinks the folder.
 
 #include "allfiles_in_folderU.h"
 #include "bench_files_common.h"
+#include "bench_peer.h"
 
 #include <QFile>
 
@@ -29,20 +31,17 @@ static void BM_ListFolder(benchmark::State &state)
 {
     Folder folder;
     allfiles_in_folderU::TFileWideStringList list;
-    double ours = 1e30;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        allfiles_in_folderU::ListFolder(folder.dir.path(), QStringLiteral("*.txt"), 7, list, false,
-                                        allfiles_in_folderU::win_sort_nome);
-        ours = std::min(ours, double(t.nsecsElapsed()) / 1e9);
-        if (list.Count() != folder.files)
-            state.SkipWithError("rows missing");
-    }
-    const double reference = benchfiles::timeShell(QStringLiteral("ls -f \"$1\" > /dev/null"), {folder.dir.path()});
-    state.counters["vs_reference"] = ours / reference;
+    auto ours = [&] {
+        return benchpeer::timed([&] {
+            allfiles_in_folderU::ListFolder(folder.dir.path(), QStringLiteral("*.txt"), 7, list, false,
+                                            allfiles_in_folderU::win_sort_nome);
+            return list.Count() == folder.files;
+        });
+    };
+    auto ls = [&] { return benchpeer::runShell(QStringLiteral("ls -l --full-time \"$1\""), {folder.dir.path()}); };
+    benchpeer::takeTurns(state, ours, ls, "ls failed");
     state.SetItemsProcessed(state.iterations() * folder.files);
 }
-BENCHMARK(BM_ListFolder)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListFolder)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 BENCHMARK_MAIN();

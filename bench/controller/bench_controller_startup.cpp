@@ -1,8 +1,12 @@
 // Time from starting the controller process until the shared state says it
 // is initialised, offscreen, with the user folder already filled by an
-// earlier run. Runs in a private run-time and home folder of its own.
+// earlier run, against a minimal Qt widgets program (minimal_qt_window: a
+// main window with three tabs, ready at its first idle moment) started the
+// same way. The two take turns; the medians are compared (bench_peer.h).
+// Runs in a private run-time and home folder of its own.
 
 #include "Mykpsmall.h"
+#include "bench_peer.h"
 #include "bench_private_folders.h"
 #include "VEDRIX5.h"
 #include "qvane_minimal.h"
@@ -16,13 +20,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 namespace {
 
-QString controllerProgram;
+QString controllerProgram, minimalProgram;
 
 // Starts the controller; returns the milliseconds until it is ready, or -1.
 double startOnce(bool close = true)
@@ -56,20 +58,38 @@ double startOnce(bool close = true)
     return ms;
 }
 
+// Starts the minimal Qt program; returns the milliseconds until it says it
+// is ready, or -1.
+double startMinimalOnce()
+{
+    QProcess p;
+    p.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    p.start(minimalProgram, {});
+    double ms = -1;
+    if (p.waitForStarted(10000) && p.waitForReadyRead(30000) && p.readLine().startsWith("ready"))
+        ms = clock.nsecsElapsed() / 1e6;
+    p.closeWriteChannel();
+    if (!p.waitForFinished(10000))
+        p.kill();
+    p.waitForFinished(5000);
+    return ms;
+}
+
+benchpeer::TRun asRun(double ms)
+{
+    benchpeer::TRun run;
+    run.ok = ms >= 0;
+    run.seconds = ms / 1000.0;
+    return run;
+}
+
 void BM_ControllerStartup(benchmark::State &state)
 {
-    std::vector<double> times;
-    for (auto _ : state) {
-        const double ms = startOnce();
-        if (ms < 0) {
-            state.SkipWithError("the controller did not become ready");
-            return;
-        }
-        times.push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
-    }
-    std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = times[times.size() / 2];
+    benchpeer::takeTurns(state, [] { return asRun(startOnce()); }, [] { return asRun(startMinimalOnce()); },
+                         "the minimal Qt program did not become ready");
+    state.counters["median_ms"] = state.counters["ours_s"] * 1000.0;
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ControllerStartup)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
@@ -84,6 +104,7 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     controllerProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/quorvane");
+    minimalProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/minimal_qt_window");
     if (!VEDRIX5::SetupVedrixSharing(13) || !qvplatform::OpenEndpoint())
         return 2;
     startOnce();  // the first run fills the user folder

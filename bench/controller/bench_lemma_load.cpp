@@ -4,8 +4,12 @@
 // then the list message shown and closed). Target: under 1 s. The share of
 // the time the progress display takes should stay under 10%:
 // "progress_share" compares the page's load with its progress shown in the
-// status bar against a bare load of the same file, in the same run.
+// status bar against a bare load of the same file, in the same run: the two
+// loads take turns (the order swapped each time), three pairs in each of
+// nine iterations, and the share is taken from the medians of the two, so
+// that one slow load does not move it.
 
+#include "bench_peer.h"
 #include "bench_private_folders.h"
 
 #include "List_settingsU.h"
@@ -56,7 +60,24 @@ void BM_LemmaListLoadThroughListsPage(benchmark::State &state)
         return;
     }
     page->FileEdit(LemmaTag)->setText(lemmaFile);
-    double shownSeconds = 0, bareSeconds = 0;
+    std::vector<double> shown, bare;
+    auto loadShown = [] {
+        QElapsedTimer clock;
+        clock.start();
+        list_loading::LoadListWithProgress(0, lemmaFile, QV5QuorvaneLemmatiser::lkLemma, {}, {});
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        QV5QuorvaneLemmatiser::ClearOne(0, QV5QuorvaneLemmatiser::lkLemma);
+        return seconds;
+    };
+    auto loadBare = [] {
+        QElapsedTimer clock;
+        clock.start();
+        QV5QuorvaneLemmatiser::LoadedOne(0, lemmaFile, QV5QuorvaneLemmatiser::lkLemma, {}, {}, {});
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        QV5QuorvaneLemmatiser::ClearOne(0, QV5QuorvaneLemmatiser::lkLemma);
+        return seconds;
+    };
+    bool bareFirst = false;
     for (auto _ : state) {
         QElapsedTimer clock;
         closeNextModal();
@@ -69,22 +90,24 @@ void BM_LemmaListLoadThroughListsPage(benchmark::State &state)
         }
         page->ButtonLoadClick(LemmaTag);  // Clear
         // The load alone, with and without its progress shown.
-        clock.start();
-        list_loading::LoadListWithProgress(0, lemmaFile, QV5QuorvaneLemmatiser::lkLemma, {}, {});
-        shownSeconds += clock.nsecsElapsed() / 1e9;
-        QV5QuorvaneLemmatiser::ClearOne(0, QV5QuorvaneLemmatiser::lkLemma);
-        clock.start();
-        QV5QuorvaneLemmatiser::LoadedOne(0, lemmaFile, QV5QuorvaneLemmatiser::lkLemma, {}, {}, {});
-        bareSeconds += clock.nsecsElapsed() / 1e9;
-        QV5QuorvaneLemmatiser::ClearOne(0, QV5QuorvaneLemmatiser::lkLemma);
+        for (int pair = 0; pair < 3; ++pair, bareFirst = !bareFirst) {
+            if (bareFirst) {
+                bare.push_back(loadBare());
+                shown.push_back(loadShown());
+            } else {
+                shown.push_back(loadShown());
+                bare.push_back(loadBare());
+            }
+        }
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * Lemmas);
     state.SetBytesProcessed(state.iterations() * lemmaBytes);
+    const double shownMedian = benchpeer::median(shown), bareMedian = benchpeer::median(bare);
     state.counters["progress_share"] =
-        shownSeconds > 0 ? std::max(0.0, (shownSeconds - bareSeconds) / shownSeconds) : 0;
+        shownMedian > 0 ? std::max(0.0, (shownMedian - bareMedian) / shownMedian) : 0;
 }
-BENCHMARK(BM_LemmaListLoadThroughListsPage)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LemmaListLoadThroughListsPage)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,11 +2,19 @@
 // sections with every list file named, the round trip the Settings window's
 // save and the next start-up make. Runs in a private run-time folder so that
 // its shared state is its own.
+//
+// Peer: python's configparser writing the same sections and keys (read from
+// the file ours wrote, in UTF-16 as ours) to a temporary file, syncing it,
+// renaming it over the name, and reading it back, as many times. Each side times its own loop of
+// round trips (python's start is not counted); the two take turns and the
+// medians are compared (bench_peer.h).
 
 #include "VEDRIX5.h"
+#include "bench_peer.h"
 #include "inifileU.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -44,20 +52,61 @@ void fillToolSettings(const QString &folder)
     VEDRIX5::SetKWDBExtension(QStringLiteral(".kdb"));
 }
 
+constexpr int RoundTrips = 100;
+
+const char *PythonConfigParser = R"(import configparser, os, sys, time
+src, dst, n = sys.argv[1], sys.argv[2], int(sys.argv[3])
+def parser():
+    p = configparser.RawConfigParser(strict=False, interpolation=None, delimiters=("=",))
+    p.optionxform = str
+    return p
+keys = parser()
+keys.read(src, encoding="utf-16")
+t = time.perf_counter()
+for i in range(n):
+    with open(dst + ".tmp", "w", encoding="utf-16") as f:
+        keys.write(f, space_around_delimiters=False)
+        f.flush()
+        os.fsync(f.fileno())
+    os.rename(dst + ".tmp", dst)
+    back = parser()
+    back.read(dst, encoding="utf-16")
+print(time.perf_counter() - t)
+)";
+
 void BM_SettingsRoundTrip(benchmark::State &state)
 {
-    for (auto _ : state) {
-        if (!inifileU::ReadWriteAllSettings(iniName, inifileU::ModeWrite) ||
-            !inifileU::ReadWriteAllSettings(iniName, inifileU::ModeRead)) {
-            state.SkipWithError("settings file round trip failed");
-            return;
-        }
+    const QString peerIni = QFileInfo(iniName).path() + QStringLiteral("/python.ini");
+    const QString peerOut = QFileInfo(iniName).path() + QStringLiteral("/python-seconds.txt");
+    if (!inifileU::ReadWriteAllSettings(iniName, inifileU::ModeWrite)) {
+        state.SkipWithError("settings file could not be written");
+        return;
     }
-    state.SetItemsProcessed(state.iterations());
+    auto ours = [] {
+        return benchpeer::timed([] {
+            for (int i = 0; i < RoundTrips; ++i)
+                if (!inifileU::ReadWriteAllSettings(iniName, inifileU::ModeWrite) ||
+                    !inifileU::ReadWriteAllSettings(iniName, inifileU::ModeRead))
+                    return false;
+            return true;
+        });
+    };
+    auto python = [&] {
+        benchpeer::TRun run = benchpeer::runProcess({QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"),
+                                                     QString::fromLatin1(PythonConfigParser), iniName, peerIni,
+                                                     QString::number(RoundTrips)},
+                                                    peerOut);
+        QFile out(peerOut);
+        if (run.ok && out.open(QIODevice::ReadOnly))
+            run.seconds = out.readAll().trimmed().toDouble(&run.ok);
+        return run;
+    };
+    benchpeer::takeTurns(state, ours, python, "python3's configparser failed");
+    state.SetItemsProcessed(state.iterations() * RoundTrips);
     // Bytes written and read again per round trip.
-    state.SetBytesProcessed(state.iterations() * 2 * QFileInfo(iniName).size());
+    state.SetBytesProcessed(state.iterations() * RoundTrips * 2 * QFileInfo(iniName).size());
 }
-BENCHMARK(BM_SettingsRoundTrip)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SettingsRoundTrip)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,8 +1,12 @@
 // Splitting 1 GB into chunk files and restoring it, against split and cat
-// over the same file with the same chunk size.
+// over the same file with the same chunk size; as ours checks the data with
+// its checksums, the peer takes a checksum (cksum, a CRC) of the source
+// before splitting and of the restored file after joining. The two take
+// turns (bench_peer.h).
 
 #include "Mykpsmall.h"
 #include "bench_files_common.h"
+#include "bench_peer.h"
 #include "file_chunker.h"
 
 #include <QDir>
@@ -33,43 +37,38 @@ static void BM_SplitAndRestore(benchmark::State &state)
     QDir().mkpath(dir.path() + QStringLiteral("/out"));
     Mykpsmall::MsgDlgHook = [](const QString &, const QString &, unsigned) { return int(Mykpsmall::mrYes); };
 
-    // Ours and the reference take turns, so both meet the same state of the
-    // disk cache, and the best run of each is compared (the page cache's
-    // write-back makes single runs noisy). The chunks are deleted by the
-    // caller, as rm does for split: DeleteAfterRestore would also wait for
-    // the restored file to reach the disk before deleting them.
-    double ours = 1e30, reference = 1e30;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        file_chunker::TFileChunker maker;
-        maker.Sourcename = source;
-        maker.ChunkSize = chunkSize;
-        maker.DirCreating = dir.path() + QStringLiteral("/chunks");
-        const int k = maker.MakeChunkFiles();
-        file_chunker::TFileChunker restorer;
-        restorer.Sourcename = maker.FirstFileInSet;
-        restorer.DirRestoring = dir.path() + QStringLiteral("/out");
-        const bool restored = restorer.RestoreAllChunks();
-        const bool sizeOk = QFileInfo(restorer.RestoredName).size() == size;
-        for (const QString &name : restorer.ChunkerFilenames())
-            QFile::remove(name);
-        QFile::remove(restorer.RestoredName);
-        ours = std::min(ours, double(t.nsecsElapsed()) / 1e9);
-        if (!restored || !sizeOk || k < 1)
-            state.SkipWithError("round trip failed");
-        state.PauseTiming();
-        reference = std::min(reference, benchfiles::timeShell(
-            QStringLiteral("split -b \"$2\" \"$1/source.bin\" \"$1/chunks/x\" && "
-                           "cat \"$1\"/chunks/x* > \"$1/out/restored.bin\" && "
+    // The chunks and the restored file are deleted inside both runs, as rm
+    // does for split: DeleteAfterRestore would also wait for the restored
+    // file to reach the disk before deleting them.
+    auto ours = [&] {
+        return benchpeer::timed([&] {
+            file_chunker::TFileChunker maker;
+            maker.Sourcename = source;
+            maker.ChunkSize = chunkSize;
+            maker.DirCreating = dir.path() + QStringLiteral("/chunks");
+            const int k = maker.MakeChunkFiles();
+            file_chunker::TFileChunker restorer;
+            restorer.Sourcename = maker.FirstFileInSet;
+            restorer.DirRestoring = dir.path() + QStringLiteral("/out");
+            const bool restored = restorer.RestoreAllChunks();
+            const bool sizeOk = QFileInfo(restorer.RestoredName).size() == size;
+            for (const QString &name : restorer.ChunkerFilenames())
+                QFile::remove(name);
+            QFile::remove(restorer.RestoredName);
+            return restored && sizeOk && k >= 1;
+        });
+    };
+    auto splitAndCat = [&] {
+        return benchpeer::runShell(
+            QStringLiteral("cksum \"$1/source.bin\" && split -b \"$2\" \"$1/source.bin\" \"$1/chunks/x\" && "
+                           "cat \"$1\"/chunks/x* > \"$1/out/restored.bin\" && cksum \"$1/out/restored.bin\" && "
                            "rm -f \"$1\"/chunks/x* \"$1/out/restored.bin\""),
-            {dir.path(), QString::number(chunkSize)}, 1));
-        state.ResumeTiming();
-    }
+            {dir.path(), QString::number(chunkSize)});
+    };
+    benchpeer::takeTurns(state, ours, splitAndCat, "split, cat or cksum failed");
     Mykpsmall::MsgDlgHook = nullptr;
     state.SetBytesProcessed(state.iterations() * size);
-    state.counters["vs_reference"] = ours / reference;
 }
-BENCHMARK(BM_SplitAndRestore)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SplitAndRestore)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 BENCHMARK_MAIN();

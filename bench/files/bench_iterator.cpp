@@ -1,9 +1,10 @@
 // Walking 100,000 files in 5,000 folders and a zip archive of 1,000 members,
 // against find over the same tree (find also reads each file's size and
-// time, as the walk does).
+// time, as the walk does), the two taking turns (bench_peer.h).
 
 #include "MyFileHandling.h"
 #include "bench_files_common.h"
+#include "bench_peer.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,25 +50,23 @@ static void BM_IterateTree(benchmark::State &state)
 {
     Tree tree;
     const QString home = QDir::currentPath();
-    double ours = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        MyFileHandling::TFileAndDirIterator it;
-        it.HeadDir = tree.dir.path();
-        it.IncludeSubFolders = true;
-        it.SortOrder = Perusedir::srsUnsorted;
-        it.IterateFindingFiles();
-        ours += double(t.nsecsElapsed()) / 1e9;
-        if (it.TotalFiles != tree.files)
-            state.SkipWithError("wrong number of files");
-    }
+    auto ours = [&] {
+        return benchpeer::timed([&] {
+            MyFileHandling::TFileAndDirIterator it;
+            it.HeadDir = tree.dir.path();
+            it.IncludeSubFolders = true;
+            it.SortOrder = Perusedir::srsUnsorted;
+            it.IterateFindingFiles();
+            return it.TotalFiles == tree.files;
+        });
+    };
+    auto find = [&] {
+        return benchpeer::runShell(QStringLiteral("find \"$1\" -type f -printf '%s %T@ %p\\n'"), {tree.dir.path()});
+    };
+    benchpeer::takeTurns(state, ours, find, "find failed");
     QDir::setCurrent(home);
-    const double find = benchfiles::timeShell(
-        QStringLiteral("find \"$1\" -type f -printf '%s %T@ %p\\n' > /dev/null"), {tree.dir.path()});
     state.SetItemsProcessed(state.iterations() * tree.files);
-    state.counters["vs_reference"] = ours / double(state.iterations()) / find;
 }
-BENCHMARK(BM_IterateTree)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_IterateTree)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 BENCHMARK_MAIN();

@@ -1,8 +1,10 @@
 // Exporting a list of 1,000,000 rows x 6 columns to a spreadsheet workbook
-// through the grid, against writing the same workbook (the same sheets,
-// cells and formats) directly through the spreadsheet writer in the same
-// run. Reports rows per second, the peak memory of the process after the
-// export, and vs_reference: our seconds / the writer's seconds.
+// through the grid, against an outside writer of the format (the Perl
+// module Spreadsheet::WriteExcel) writing the same workbook: the same
+// sheets of 65,532 rows, heading rows, cells and formats. The two take
+// turns and their medians are compared (bench_peer.h). Reports rows per
+// second, the peak memory of the process after the export, and
+// vs_reference: our seconds / the outside writer's seconds.
 //
 // Targets: under 3 s and under 400 MB peak. QV_BENCH_QUICK=1 exports
 // 100,000 rows.
@@ -10,16 +12,14 @@
 #include "MultiPurposeDrawgridU.h"
 #include "Mykpsmall.h"
 #include "Savasdlg.h"
-#include "XLSFile.h"
-#include "XLSFormatStr.h"
-#include "XLSWorkbook.h"
 
 #include "bench_grid_owner.h"
 #include "bench_gui_main.h"
+#include "bench_peer.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -31,7 +31,6 @@ namespace {
 
 int Rows() { return BenchQuick() ? 100000 : 1000000; }
 constexpr int Columns = 6;
-constexpr int RowsPerSheet = 65532;  // 65,534 less the title rows
 
 // The cells of the list, shaped like the writer's own million-row
 // benchmark: a row number, two numbers and three words of which about a
@@ -46,44 +45,37 @@ QString TextOf(int row, int col, quint32 distinct)
 quint32 DistinctWords(int rows) { return quint32(std::max(1, rows * 3 / 5)); }
 double NumberOf(int row, int col) { return col == 1 ? row * 0.5 : row % 977 * 1.25; }
 
-// The same workbook written directly: per band of rows a sheet with the
-// title row, the heading row and the cells.
-double WriterSeconds(const QString &file, int rows)
-{
-    QElapsedTimer t;
-    t.start();
-    XLSFile::TXLSFile xls;
-    XLSWorkbook::TSheets *sheets = xls.Workbook()->Sheets();
-    const int bands = (rows - 1) / RowsPerSheet + 1;
-    const quint32 distinct = DistinctWords(rows);
-    const int left = XLSFormat::xlHAlignLeft;
-    for (int b = 0; b < bands; ++b) {
-        XLSWorkbook::TSheet *sheet =
-            b == 0 ? sheets->GetSheet(0) : sheets->Add(QStringLiteral("wordlist %1 continued").arg(b));
-        XLSWorkbook::TCells *cells = sheet->Cells();
-        for (int c = 0; c < Columns; ++c) {
-            sheet->Columns()->GetColumn(c)->SetWidthPx(100);
-            auto head = cells->GetCell(2, c);
-            head->SetValue(QStringLiteral("Column %1").arg(c));
-            head->SetFillPattern(XLSFormat::xlPatternSolid);
-            head->SetFontBold(true);
-        }
-        const int first = b * RowsPerSheet + 1, last = std::min(rows, first + RowsPerSheet - 1);
-        for (int c = 0; c < Columns; ++c) {
-            for (int r = first; r <= last; ++r) {
-                auto cell = cells->GetCell(3 + r - first, c);
-                if (c == 1 || c == 2) {
-                    cell->SetValue(NumberOf(r, c));
-                    continue;
-                }
-                cell->SetValue(c == 0 ? QString::number(r) : TextOf(r, c, distinct));
-                cell->SetHAlign(XLSFormat::TCellHAlignment(left));
-            }
-        }
+// The same workbook written by the Perl writer: per band of rows a sheet
+// with the title row, the heading row and the cells
+// (perl - <file> <rows>).
+const char *PerlWorkbook = R"(use strict;
+use Spreadsheet::WriteExcel;
+my ($file, $rows) = @ARGV;
+my ($per, $cols) = (65532, 6);
+my $distinct = int($rows * 3 / 5) || 1;
+my $wb = Spreadsheet::WriteExcel->new($file);
+my $head = $wb->add_format(bold => 1, pattern => 1);
+my $left = $wb->add_format(align => 'left');
+my $bands = int(($rows - 1) / $per) + 1;
+for my $b (0 .. $bands - 1) {
+  my $ws = $wb->add_worksheet($b == 0 ? 'wordlist' : "wordlist $b continued");
+  $ws->write_string(0, 0, 'wordlist');
+  for my $c (0 .. $cols - 1) { $ws->set_column($c, $c, 13); $ws->write_string(2, $c, "Column $c", $head); }
+  my $first = $b * $per + 1;
+  my $last = $first + $per - 1;
+  $last = $rows if $last > $rows;
+  for my $r ($first .. $last) {
+    my $y = 3 + $r - $first;
+    $ws->write_string($y, 0, "$r", $left);
+    $ws->write_number($y, 1, $r * 0.5);
+    $ws->write_number($y, 2, ($r % 977) * 1.25);
+    for my $c (3 .. 5) {
+      $ws->write_string($y, $c, 'word ' . ((($r * 3 + $c) * 2654435761) % 4294967296 % $distinct), $left);
     }
-    xls.SaveAs(file);
-    return t.nsecsElapsed() / 1e9;
+  }
 }
+$wb->close();
+)";
 
 void BM_GridExport(benchmark::State &state)
 {
@@ -117,22 +109,34 @@ void BM_GridExport(benchmark::State &state)
     choice.cols_wanted = QList<bool>(Columns, true);
     choice.separate_thousands = false;
 
-    const double seconds = TimeSaves(state, grid, choice);
+    QFile script(dir.filePath(QStringLiteral("workbook.pl")));
+    if (!script.open(QIODevice::WriteOnly) || script.write(PerlWorkbook) < 0) {
+        state.SkipWithError("the Perl script could not be written");
+        return;
+    }
+    script.close();
+    auto ours = [&] {
+        return benchpeer::timed([&] {
+            grid.SaveAsChosen(choice);
+            return QFileInfo(choice.filename).size() > 0;
+        });
+    };
+    const QStringList perl = {QStringLiteral("/usr/bin/perl"), script.fileName(),
+                              dir.filePath(QStringLiteral("perl.xls")), QString::number(rows)};
+    benchpeer::takeTurns(state, ours, [&] { return benchpeer::runProcess(perl); },
+                         "the Perl writer failed; install it with: apt-get install libspreadsheet-writeexcel-perl");
     const double peak = PeakResidentMB();
     const qint64 bytes = QFileInfo(choice.filename).size();
-    const double reference = WriterSeconds(dir.filePath(QStringLiteral("direct.xls")), rows);
+    const double reference = state.counters["reference_s"];
     state.SetItemsProcessed(state.iterations() * rows);
     state.SetBytesProcessed(state.iterations() * bytes);
-    state.counters["seconds"] = seconds;
     state.counters["peak_MB"] = peak;
     state.counters["reference_rows_per_second"] = reference > 0 ? rows / reference : 0;
-    state.counters["reference_seconds"] = reference;
-    state.counters["vs_reference"] = reference > 0 ? seconds / reference : 0;
     Mykpsmall::MsgDlgHook = nullptr;
 }
 
 }  // namespace
 
-BENCHMARK(BM_GridExport)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_GridExport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 int main(int argc, char **argv) { return RunGuiBenchmarks(argc, argv); }

@@ -1,8 +1,9 @@
 // Saving a list of 1,000,000 rows x 6 columns (one a key-word-in-context
 // line) as text and as XML through the grid's one cell path. Reports rows
 // per second, bytes written per second, the peak memory the save added,
-// and for text vs_reference: our time / the time awk takes to write the
-// same tab-separated text.
+// and for text vs_reference: our time / the time python's csv module takes
+// to write the same tab-separated rows (the two take turns, the medians
+// compared: bench_peer.h).
 //
 // QV_BENCH_QUICK=1 saves 100,000 rows.
 
@@ -11,6 +12,7 @@
 #include "Savasdlg.h"
 
 #include "bench_grid_owner.h"
+#include "bench_peer.h"
 #include "bench_gui_main.h"
 
 #include <benchmark/benchmark.h>
@@ -18,7 +20,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 
@@ -34,22 +35,17 @@ constexpr int Columns = 6;
 const QString LineStart = QStringLiteral("the left context of line ");
 const QString LineEnd = QStringLiteral(" runs on before the KEY word and after it");
 
-// Seconds awk takes to write the same text (rows of six tab-ended cells).
-double AwkSeconds(const QString &file, int rows)
-{
-    QProcess awk;
-    awk.setStandardOutputFile(file);
-    const QString program = QStringLiteral(
-        "BEGIN { for (i = 1; i <= %1; i++) printf \"%d\\tword%d\\t%d\\tthe left context of line "
-        "%d runs on before the KEY word and after it\\ttext%d.txt\\t%d\\t\\r\\n\", i, i, "
-        "i * 7 % 100000, i, i % 500, i }").arg(rows);
-    QElapsedTimer t;
-    t.start();
-    awk.start(QStringLiteral("awk"), {program});
-    if (!awk.waitForFinished(600000) || awk.exitCode() != 0)
-        return 0;
-    return t.nsecsElapsed() / 1e9;
-}
+// python's csv module writing the same rows (six tab-ended cells, CR LF)
+// in the same 8-bit code page.
+const char *PythonCsv = R"(import csv, sys
+rows = int(sys.argv[2])
+with open(sys.argv[1], "w", newline="", encoding="cp1252") as f:
+    w = csv.writer(f, delimiter="\t", lineterminator="\r\n")
+    for i in range(1, rows + 1):
+        w.writerow((i, "word%d" % i, i * 7 % 100000,
+                    "the left context of line %d runs on before the KEY word and after it" % i,
+                    "text%d.txt" % (i % 500), i, ""))
+)";
 
 void BM_GridSave(benchmark::State &state)
 {
@@ -89,27 +85,39 @@ void BM_GridSave(benchmark::State &state)
     choice.separate_thousands = false;
     choice.top_xml = TopXMLFor(0, true);
     choice.bottom_xml = BottomXMLFor(0);
-    grid.DataIsInUnicode = format == 1;  // XML in UTF-16; text in the ANSI code page, as awk writes it
+    grid.DataIsInUnicode = format == 1;  // XML in UTF-16; text in the ANSI code page, as the peer writes it
 
     const double before = PeakResidentMB();
-    const double seconds = TimeSaves(state, grid, choice);
+    double seconds = 0;
+    if (format == 0) {
+        auto ours = [&] {
+            return benchpeer::timed([&] {
+                grid.SaveAsChosen(choice);
+                return QFileInfo(choice.filename).size() > 0;
+            });
+        };
+        const QStringList python = {QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"),
+                                    QString::fromLatin1(PythonCsv), dir.filePath(QStringLiteral("csv.txt")),
+                                    QString::number(rows)};
+        benchpeer::takeTurns(state, ours, [&] { return benchpeer::runProcess(python); },
+                             "python3's csv module failed");
+        seconds = state.counters["ours_s"];
+    } else {
+        seconds = TimeSaves(state, grid, choice);
+    }
     const qint64 bytes = QFileInfo(choice.filename).size() +
                          (format == 1 ? QFileInfo(dir.filePath(QStringLiteral("list.htm"))).size() : 0);
     state.SetItemsProcessed(state.iterations() * rows);
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["seconds"] = seconds;
     state.counters["extra_peak_MB"] = PeakResidentMB() - before;
-    if (format == 0) {
-        const double awk = AwkSeconds(dir.filePath(QStringLiteral("awk.txt")), rows);
-        state.counters["reference_seconds"] = awk;
-        state.counters["vs_reference"] = awk > 0 ? seconds / awk : 0;
-    }
     Mykpsmall::MsgDlgHook = nullptr;
 }
 
 }  // namespace
 
 // 0: text, 1: XML (with its browser page).
-BENCHMARK(BM_GridSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_GridSave)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_GridSave)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 int main(int argc, char **argv) { return RunGuiBenchmarks(argc, argv); }

@@ -4,12 +4,19 @@
 // trip is: post, dispatch in the tool, the tool's announcement and reply,
 // dispatch here.
 //
+// Peer: a plain datagram round trip over the same kind of socket (Unix
+// datagram sockets bound to names in a folder) between this program and a
+// child process that sends each frame of the same size straight back. The
+// two take turns, a batch of round trips each, and the medians per round
+// trip are compared (bench_peer.h).
+//
 // The stand-in is looked for in $QV_TEST_BIN_DIR, else in ../tests beside
 // this program. The benchmark runs in a private run-time folder of its own,
 // so that it never meets a suite the user is running.
 
 #include "My_types.h"
 #include "VEDRIX5.h"
+#include "bench_peer.h"
 #include "qvane_minimal.h"
 #include "qvruntimedir.h"
 
@@ -24,9 +31,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
+#include <sched.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace qvane_minimal;
 
@@ -96,6 +110,79 @@ struct Controller {
     }
 };
 
+// The peer: a child process echoing 32-byte datagrams (the size of a
+// frame of the suite's channel) from one bound socket to another.
+struct DatagramEcho {
+    QTemporaryDir dir;
+    int fd = -1;
+    pid_t child = -1;
+    sockaddr_un here{}, there{};
+
+    static sockaddr_un address(const QString &path)
+    {
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        const QByteArray bytes = QFile::encodeName(path);
+        std::memcpy(a.sun_path, bytes.constData(), size_t(std::min<qsizetype>(bytes.size(), sizeof a.sun_path - 1)));
+        return a;
+    }
+
+    bool Start()
+    {
+        here = address(dir.filePath(QStringLiteral("a")));
+        there = address(dir.filePath(QStringLiteral("b")));
+        fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&here), sizeof here) != 0)
+            return false;
+        child = ::fork();
+        if (child == 0) {
+            const int c = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+            if (c < 0 || ::bind(c, reinterpret_cast<sockaddr *>(&there), sizeof there) != 0)
+                ::_exit(1);
+            char frame[32];
+            for (;;) {
+                const ssize_t n = ::recv(c, frame, sizeof frame, 0);
+                if (n <= 0 || frame[0] == 'q')
+                    ::_exit(0);
+                ::sendto(c, frame, size_t(n), 0, reinterpret_cast<sockaddr *>(&here), sizeof here);
+            }
+        }
+        if (child < 0)
+            return false;
+        // The child's socket is there once a frame can be sent to it.
+        char frame[32] = {'p'};
+        for (int tries = 0; ::sendto(fd, frame, sizeof frame, 0, reinterpret_cast<sockaddr *>(&there),
+                                     sizeof there) != sizeof frame;
+             ++tries) {
+            if (tries > 1000000)
+                return false;
+            ::sched_yield();
+        }
+        return ::recv(fd, frame, sizeof frame, 0) == sizeof frame;
+    }
+
+    bool RoundTrip()
+    {
+        char frame[32] = {'p'};
+        return ::sendto(fd, frame, sizeof frame, 0, reinterpret_cast<sockaddr *>(&there), sizeof there) ==
+                   sizeof frame &&
+               ::recv(fd, frame, sizeof frame, 0) == sizeof frame;
+    }
+
+    ~DatagramEcho()
+    {
+        if (child > 0) {
+            const char quit[32] = {'q'};
+            ::sendto(fd, quit, sizeof quit, 0, reinterpret_cast<sockaddr *>(&there), sizeof there);
+            ::waitpid(child, nullptr, 0);
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+constexpr int Batch = 1000;
+
 void BM_CommandRoundTrip(benchmark::State &state)
 {
     Controller c;
@@ -104,24 +191,44 @@ void BM_CommandRoundTrip(benchmark::State &state)
         state.SkipWithError(qPrintable(error));
         return;
     }
-    for (int i = 0; i < 100; ++i)  // warm up both sides
-        c.RoundTrip();
-    std::vector<double> micros;
-    micros.reserve(size_t(state.max_iterations));
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        c.RoundTrip();
-        micros.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
-                .count());
+    DatagramEcho echo;
+    if (!echo.Start()) {
+        state.SkipWithError("the datagram echo process did not start");
+        return;
     }
+    for (int i = 0; i < 100; ++i) {  // warm up both sides
+        c.RoundTrip();
+        echo.RoundTrip();
+    }
+    std::vector<double> micros;
+    auto ours = [&] {
+        return benchpeer::timed([&] {
+            for (int i = 0; i < Batch; ++i) {
+                const auto t0 = std::chrono::steady_clock::now();
+                c.RoundTrip();
+                micros.push_back(
+                    std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+            }
+            return true;
+        });
+    };
+    auto peer = [&] {
+        return benchpeer::timed([&] {
+            for (int i = 0; i < Batch; ++i)
+                if (!echo.RoundTrip())
+                    return false;
+            return true;
+        });
+    };
+    benchpeer::takeTurns(state, ours, peer, "the datagram round trip failed");
     c.Stop();
     std::sort(micros.begin(), micros.end());
     state.counters["median_us"] = micros.empty() ? 0 : micros[micros.size() / 2];
     state.counters["p99_us"] = micros.empty() ? 0 : micros[micros.size() * 99 / 100];
-    state.SetItemsProcessed(state.iterations());
+    state.counters["reference_median_us"] = state.counters["reference_s"] * 1e6 / Batch;
+    state.SetItemsProcessed(state.iterations() * Batch);
 }
-BENCHMARK(BM_CommandRoundTrip)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommandRoundTrip)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -231,6 +231,9 @@ JudgeProbe probeOf(Judge judge)
     case Judge::DesktopFileValidate:
         return {"desktop-file-validate", "desktop-file-validate", nullptr, nullptr, "desktop-file-utils"};
     case Judge::XdgMime: return {"xdg-mime", "xdg-mime", nullptr, nullptr, "xdg-utils"};
+    case Judge::XdgOpen:
+        return {"xdg-open with File::MimeInfo", "xdg-open", nullptr, "File::MimeInfo",
+                "xdg-utils libfile-mimeinfo-perl"};
     case Judge::Gio: return {"gio", "gio", nullptr, nullptr, "libglib2.0-bin"};
     case Judge::UpdateMimeDatabase:
         return {"update-mime-database", "update-mime-database", nullptr, nullptr, "shared-mime-info"};

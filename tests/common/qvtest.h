@@ -102,6 +102,7 @@ enum class Judge {
     Chromium,  // headless, runs the script of a saved page
     DesktopFileValidate,  // desktop-file-validate
     XdgMime,              // xdg-mime
+    XdgOpen,              // xdg-open, typing files by the MIME database outside a desktop
     Gio,                  // gio (mime)
     UpdateMimeDatabase,   // update-mime-database (shared-mime-info)
 };

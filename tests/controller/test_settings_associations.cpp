@@ -130,6 +130,51 @@ TEST_F(Associations, SetThenClearLeavesOtherProgramsAlone)
     EXPECT_EQ(mimeapps(), foreign);
 }
 
+// Outside a desktop session xdg-open takes the first word of the Exec line
+// as the program: a plain path must stand there without quotes, and the
+// result file reaches the program whole.
+TEST_F(Associations, ResultFilesOpenWithXdgOpenOutsideADesktopSession)
+{
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::XdgOpen));
+    const QString opened = root + QStringLiteral("/opened.txt");
+    const QString program = root + QStringLiteral("/bin/quorvane");
+    QDir().mkpath(root + QStringLiteral("/bin"));
+    {
+        QFile p(program);
+        ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+        p.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n").arg(opened).toUtf8());
+        p.close();
+        p.setPermissions(p.permissions() | QFileDevice::ExeOwner);
+    }
+    EXPECT_EQ(qvplatform::DesktopExecLine(program), program + QStringLiteral(" %f"));
+    ASSERT_TRUE(mfileass::AssociateExtensions(program, QStringLiteral(".lst;"), true));
+    int code = -1;
+    const QString validation = run(QStringLiteral("desktop-file-validate"),
+                                   {data + QStringLiteral("/applications/") + qvplatform::AssociationDesktopId}, &code);
+    EXPECT_EQ(code, 0) << validation.toStdString();
+
+    const QString sample = root + QStringLiteral("/my words.lst");
+    QFile f(sample);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x\n");
+    f.close();
+    // xdg-open's generic mode: no desktop named, a display to open on.
+    const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP"), display = qgetenv("DISPLAY");
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    qputenv("DISPLAY", ":99");
+    const QString out = run(QStringLiteral("xdg-open"), {sample}, &code);
+    qputenv("XDG_CURRENT_DESKTOP", desktop);
+    if (display.isNull())
+        qunsetenv("DISPLAY");
+    else
+        qputenv("DISPLAY", display);
+    EXPECT_EQ(code, 0) << out.toStdString();
+    EXPECT_TRUE(qvtest::waitFor([&] { return QFile::exists(opened); })) << out.toStdString();
+    QFile got(opened);
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(got.readAll()), sample);
+}
+
 TEST_F(Associations, DialogTicksEveryResultExtensionAndThePageReportsTheOutcome)
 {
     TBoxes boxes{Mykpsmall::mrOK};

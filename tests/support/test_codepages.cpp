@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace qvcodepages;
 
 namespace {
@@ -305,5 +307,48 @@ TEST(CodePages, TextOfUnknownEncoding)
             const bool valid = UTF8_UNit::CheckedUTF(c.bytes, allSingle);
             EXPECT_EQ(valid && !allSingle, c.encoding == E::Utf8) << c.what;
         }
+    }
+}
+
+// UTF-8 decoded in large pieces (sixteen bytes at a time where the
+// processor can) gives, unit for unit, what decoding a byte at a time
+// gives, whatever mix of scripts, four-byte characters and ill-formed bytes
+// the text holds and wherever the pieces are cut.
+TEST(CodePages, Utf8InLargePiecesAgreesWithByteAtATime)
+{
+    const QByteArray fragments[] = {
+        "a", "the cat ", "0123456789abcdef", "\r\n", "\xC3\xA9", "\xD0\x96\xD0\xB8",
+        "\xCE\xB1\xCE\xB2", "\xD8\xB9", "\xE4\xB8\xAD", "\xE3\x83\x86", "\xE0\xA0\x80",
+        "\xED\x9F\xBF", "\xEE\x80\x80", "\xEF\xBF\xBF", "\xF0\x9F\x98\x80",
+        // ill-formed: overlong, encoded surrogates, lone continuation and lead
+        // bytes, bytes that never start a sequence, sequences cut short
+        "\xC0\xAF", "\xC1\xBF", "\xE0\x80\x80", "\xED\xA0\x80", "\xED\xBF\xBF", "\x80",
+        "\xBF", "\xC3", "\xE4\xB8", "\xF0\x9F\x98", "\xF5\x80\x80\x80", "\xFF", "\xF4\x90\x80\x80",
+    };
+    std::mt19937 random(20261213);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray text;
+        // Some texts of one script, where long runs of one kind form.
+        const int scripts = round % 3 == 0 ? 2 : int(std::size(fragments));
+        const int first = round % 3 == 0 ? int(random() % 14) : 0;
+        while (text.size() < 2000)
+            text += fragments[round % 3 == 0 ? first + int(random() % scripts) % 14
+                                             : int(random() % std::size(fragments))];
+        auto decode = [&text](auto pieceSize) {
+            StreamDecoder decoder(CP_UTF8);
+            std::vector<char16_t> buffer(size_t(StreamDecoder::MaxUnits(text.size())));
+            QString out;
+            for (qsizetype at = 0; at < text.size();) {
+                const qsizetype n = std::min<qsizetype>(pieceSize(), text.size() - at);
+                const qint64 units =
+                    decoder.Decode(text.constData() + at, n, buffer.data(), at + n == text.size());
+                out.append(QStringView(buffer.data(), units));
+                at += n;
+            }
+            return out;
+        };
+        const QString single = decode([] { return 1; });
+        EXPECT_EQ(decode([&] { return 16 + qsizetype(random() % 400); }), single) << round;
+        EXPECT_EQ(decode([&] { return text.size(); }), single) << round;
     }
 }
