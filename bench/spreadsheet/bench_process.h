@@ -8,7 +8,6 @@
 namespace xlsbench {
 
 using benchpeer::TRun;
-using benchpeer::median;
 using benchpeer::runProcess;
 
 // Writes the grid workbook (bench_xls_workbook.h) with Spreadsheet::WriteExcel:

@@ -21,9 +21,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -76,44 +74,12 @@ void readCase(benchmark::State &state, bool perl)
     const QStringList ours = {QCoreApplication::applicationDirPath() + QStringLiteral("/xls_read_driver"), file};
     const QStringList xlrd = {QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"),
                               QString::fromLatin1(XlrdRead), file};
-    std::vector<double> oursSeconds, xlrdSeconds, oursPeak, xlrdPeak;
-    bool xlrdFirst = false;
-    for (auto _ : state) {
-        // The two take turns at going first, so that neither always meets
-        // a cold or a warm cache.
-        xlsbench::TRun a, b;
-        if (xlrdFirst) {
-            b = xlsbench::runProcess(xlrd);
-            a = xlsbench::runProcess(ours);
-        } else {
-            a = xlsbench::runProcess(ours);
-            b = xlsbench::runProcess(xlrd);
-        }
-        xlrdFirst = !xlrdFirst;
-        if (!a.ok) {
-            state.SkipWithError("xls_read_driver failed");
-            return;
-        }
-        if (!b.ok) {
-            state.SkipWithError("xlrd failed; install it with: apt-get install python3-xlrd");
-            return;
-        }
-        state.SetIterationTime(a.seconds);
-        oursSeconds.push_back(a.seconds);
-        xlrdSeconds.push_back(b.seconds);
-        oursPeak.push_back(a.peakMB);
-        xlrdPeak.push_back(b.peakMB);
-    }
-    const double oursMedian = xlsbench::median(oursSeconds);
-    const double xlrdMedian = xlsbench::median(xlrdSeconds);
+    benchpeer::takeTurns(state, [&] { return xlsbench::runProcess(ours); },
+                         [&] { return xlsbench::runProcess(xlrd); },
+                         "xlrd failed; install it with: apt-get install python3-xlrd");
     const qint64 cells = qint64(rows()) * 10;
     state.SetItemsProcessed(state.iterations() * cells);
     state.SetBytesProcessed(state.iterations() * QFileInfo(file).size());
-    state.counters["ours_s"] = oursMedian;
-    state.counters["reference_s"] = xlrdMedian;
-    state.counters["vs_reference"] = xlrdMedian > 0 ? oursMedian / xlrdMedian : 0;
-    state.counters["peak_MB"] = xlsbench::median(oursPeak);
-    state.counters["reference_peak_MB"] = xlsbench::median(xlrdPeak);
 }
 
 void BM_XlsReadOurFile(benchmark::State &state)

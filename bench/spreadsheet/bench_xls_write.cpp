@@ -24,7 +24,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <vector>
 
 namespace {
 
@@ -66,49 +65,16 @@ void writeCase(benchmark::State &state, const QString &name, int rows, qint64 ce
                               name, QString::number(rows), out};
     const QStringList perl = {QStringLiteral("/usr/bin/perl"), perlScript.fileName(),
                               dir.filePath(QStringLiteral("ref.xls")), QString::number(rows)};
-    std::vector<double> oursSeconds, perlSeconds, oursPeak, perlPeak;
-    bool perlFirst = false;
-    for (auto _ : state) {
-        // The two take turns at going first, so that neither always meets
-        // a cold or a warm cache.
-        xlsbench::TRun a, b;
-        if (perlFirst) {
-            b = xlsbench::runProcess(perl);
-            a = xlsbench::runProcess(ours);
-        } else {
-            a = xlsbench::runProcess(ours);
-            b = xlsbench::runProcess(perl);
-        }
-        perlFirst = !perlFirst;
-        if (!a.ok) {
-            state.SkipWithError("xls_write_driver failed");
-            return;
-        }
-        if (!b.ok) {
-            state.SkipWithError("the Perl writer failed; install it with: apt-get install "
-                                "libspreadsheet-writeexcel-perl");
-            return;
-        }
-        state.SetIterationTime(a.seconds);
-        oursSeconds.push_back(a.seconds);
-        perlSeconds.push_back(b.seconds);
-        oursPeak.push_back(a.peakMB);
-        perlPeak.push_back(b.peakMB);
-    }
+    benchpeer::takeTurns(state, [&] { return xlsbench::runProcess(ours); },
+                         [&] { return xlsbench::runProcess(perl); },
+                         "the Perl writer failed; install it with: apt-get install libspreadsheet-writeexcel-perl");
     const QString keep = qEnvironmentVariable("BENCH_XLS_OUT");
     if (!keep.isEmpty()) {
         const QString target = QDir(keep).filePath(name + QStringLiteral(".xls"));
         QFile::remove(target);
         QFile::copy(out, target);
     }
-    const double oursMedian = xlsbench::median(oursSeconds);
-    const double perlMedian = xlsbench::median(perlSeconds);
     state.SetItemsProcessed(state.iterations() * cells);
-    state.counters["ours_s"] = oursMedian;
-    state.counters["reference_s"] = perlMedian;
-    state.counters["vs_reference"] = perlMedian > 0 ? oursMedian / perlMedian : 0;
-    state.counters["peak_MB"] = xlsbench::median(oursPeak);
-    state.counters["reference_peak_MB"] = xlsbench::median(perlPeak);
     state.counters["file_MB"] = double(QFileInfo(out).size()) / (1024.0 * 1024.0);
 }
 
