@@ -576,7 +576,13 @@ void TCells::Load(quint32 key, const TSlot &slot, TCell &cell) const
     QVariant &value = cell.FData.Value;
     switch (slot.Kind) {
     case skEmpty: value.clear(); break;
-    case skDouble: value.setValue(slot.Number); break;
+    case skDouble: {
+        // The slot is packed to four bytes: the number is copied out
+        // rather than bound by reference where it may stand misaligned.
+        const double number = slot.Number;
+        value.setValue(number);
+        break;
+    }
     case skInt: value.setValue(slot.Int); break;
     case skBool: value.setValue(slot.Int != 0); break;
     case skText: {
