@@ -476,6 +476,7 @@ private:
     // preview asked for while a print yields) is refused.
     Mykpsmall::TReentryFlag fPageOutput;
     Mykpsmall::TReentryFlag fOfferingToPrint;  // the print dialog and its job
+    Mykpsmall::TReentryFlag fSaving;           // a save or export being written
     bool fPrintStopped = false;
     void HandleMessage(qvplatform::TMessage &msg);
     // A visible preview shows the page again after widths or heights change.

@@ -143,10 +143,7 @@ void TMultiOutputGrid::WMUser(qvplatform::TMessage &msg)
     case 5001: DoSave(false); break;
     case 5002: OfferToSaveAsText(this, 2); break;
     case 5003: DoOpen(); break;
-    case 5004:
-        Mykpsmall::panic_mode = Mykpsmall::pmRun;  // new work: an earlier Esc does not stop it
-        OfferToPrint();
-        break;
+    case 5004: OfferToPrint(); break;  // the print clears an earlier stop once it runs
     case 5005: PrintPreview(); break;
     case 5007: if (OnMatch) OnMatch(this); break;
     case 5008: if (OnNewFile) OnNewFile(this, 8); break;

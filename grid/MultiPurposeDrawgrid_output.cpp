@@ -369,6 +369,11 @@ TMultiOutputGrid::TSaveOutcome TMultiOutputGrid::SaveAsSpreadsheet(const TSaveAs
 
 void TMultiOutputGrid::SaveAsChosen(const TSaveAsChoice &choice)
 {
+    // The save yields while it writes: a second one asked for meanwhile is
+    // turned away before it touches the running save's flags or stop.
+    Mykpsmall::TReentryGuard guard(fSaving);
+    if (!guard.entered())
+        return;
     // A save is new work: a stop asked for before it (an Esc pressed to end
     // something else) is no stop of this one.
     Mykpsmall::panic_mode = Mykpsmall::pmRun;

@@ -151,14 +151,13 @@ void TMultiOutputGrid::PrintOneRow(output_type target, bool with_numbers, int &y
             // On paper no grid line parts the cells: the cell drawing keeps
             // its text off the cell's sides (CellTextPadding) on every
             // output, so neighbours never run together.
-            const QRect text = cell;
             if (dc) {
                 dc->save();
                 dc->setClipRect(cell);
-                DoDrawCell(c, row, text);
+                DoDrawCell(c, row, cell);
                 dc->restore();
             } else {
-                DoDrawCell(c, row, text);
+                DoDrawCell(c, row, cell);
             }
             x += cell.width();
         }

@@ -32,8 +32,9 @@ TKeyFile readKeyFile(const QString &path)
 {
     TKeyFile groups;
     QFile f(path);
-    // Key files are small; anything larger is not one.
-    if (f.size() > (4 << 20) || !f.open(QIODevice::ReadOnly))
+    // Key files are small plain files; anything larger, or a pipe or device
+    // (which would block the read), is not one.
+    if (!QFileInfo(path).isFile() || f.size() > (4 << 20) || !f.open(QIODevice::ReadOnly))
         return groups;
     QString group;
     for (const QByteArray &raw : f.readAll().split('\n')) {

@@ -1,12 +1,13 @@
 #include "qvfileassociations.h"
 
+#include "qvsavefile.h"
+
 #include "qvreentry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -57,7 +58,7 @@ bool usableExtension(const QString &e)
 bool writeWhole(const QString &file, const QByteArray &bytes, QString *error)
 {
     QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile f(file);
+    TSaveFile f(file);  // a link at the name is replaced, never written through
     if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
         return true;
     if (error)

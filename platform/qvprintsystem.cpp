@@ -46,7 +46,10 @@ struct TCups {
 
 const TCups &Cups()
 {
-    static const TCups cups;
+    // Looked up again until found: printing may load the library later.
+    static TCups cups;
+    if (!cups.loaded)
+        cups = TCups();
     return cups;
 }
 

@@ -658,6 +658,12 @@ QByteArray TXLSLinkTable::GetNameData(qint64 nameIndex)
         // A name that is a formula: its tokens, and the sheet it belongs
         // to (one-based, 0 for the workbook).
         const quint16 sheet = n->SheetIndex() == NoIndex ? 0 : quint16(n->SheetIndex() + 1);
+        // The record counts the name's characters in one byte and the
+        // tokens' bytes in two: a longer one is refused, never wrapped.
+        XLSBase::RequireLength(n->Name(), XLSBase::MaxDefinedName, "Defined name");
+        if (n->Formula().size() > 0xFFFF)
+            throw XLSBase::EXLSError(XLSBase::EXLS_VALUETOOLONG,
+                                     QStringLiteral("The formula of the name %1 is too long.").arg(n->Name()));
         TEasyStream s;
         s.WriteWord(0);
         s.WriteByte(0);

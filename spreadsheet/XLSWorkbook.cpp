@@ -342,6 +342,8 @@ void TWorkbook::Clear()
 {
     CreateTables();
     FSettings.Date1904 = false;
+    FFormulaNames.clear();
+    FAddinFunctions.clear();
     FLinkTable->Clear();
     FProtectPasswordHash = 0;
 }

@@ -466,10 +466,7 @@ TEST_F(Form, SourceTextOfVeryLongLinesLeavesTheWindowAnswering)
             }
         } answer;
         QCoreApplication::postEvent(&answer, new QEvent(QEvent::User), Qt::LowEventPriority - 1);
-        const QDeadlineTimer limit(3000);
-        while (!answer.handled && !limit.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        EXPECT_TRUE(answer.handled && !limit.hasExpired()) << c.what;
+        EXPECT_TRUE(qvtest::waitFor([&] { return answer.handled; })) << c.what;
 
         const QStringList lines = form.Memo->toPlainText().split(u'\n');
         EXPECT_EQ(lines.join(QString()), form.last_text) << c.what;
