@@ -1,5 +1,7 @@
 #include "version_check.h"
 
+#include "qvsavefile.h"
+
 #include "AboutU.h"
 #include "Generalruntime2const.h"
 #include "Logging_utilities.h"
@@ -9,6 +11,7 @@
 #include "qvhttp.h"
 #include "qvprocess.h"
 #include "qvproxy.h"
+#include "qvsavefile.h"
 #include "qvane_error_dlgs_2.h"
 
 #include <QDir>
@@ -216,17 +219,18 @@ bool InstallNewerChecker(const QString &programFolder)
     };
     if (!fresh.isFile() || !trusted(fresh) || !trusted(folder))
         return false;
-    // The copy goes beside the old one and takes its place in one rename.
-    const QString target = installed.absoluteFilePath();
-    const QString staging = target + QStringLiteral(".new");
-    QFile::remove(staging);
-    if (!QFile::copy(fresh.absoluteFilePath(), staging))
+    // The copy goes beside the old one under a name of its own and takes
+    // its place in one rename.
+    QFile source(fresh.absoluteFilePath());
+    qvplatform::TSaveFile copy(installed.absoluteFilePath());
+    if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly))
         return false;
-    QFile(staging).setPermissions(fresh.permissions());
-    if (::rename(QFile::encodeName(staging).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(staging);
+    if (copy.write(source.readAll()) != fresh.size() || !copy.setPermissions(fresh.permissions())) {
+        copy.cancelWriting();
         return false;
     }
+    if (!copy.commit())
+        return false;
     return true;
 }
 
