@@ -104,6 +104,9 @@ bool ProgramRunning(const QString &path)
         if (!isPid || !ProcessAlive(pid))
             continue;
         const QString dir = proc.filePath(entry);
+        // A process of this user only: another user's paths are not looked at.
+        if (QFileInfo(dir).ownerId() != uint(::geteuid()))
+            continue;
         if (QFileInfo(dir + QStringLiteral("/exe")).canonicalFilePath() == wanted)
             return true;
         QFile cmdline(dir + QStringLiteral("/cmdline"));

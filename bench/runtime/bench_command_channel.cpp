@@ -200,7 +200,11 @@ void BM_CommandRoundTrip(benchmark::State &state)
         c.RoundTrip();
         echo.RoundTrip();
     }
-    std::vector<double> micros;
+    // Both sides time every round trip the same way, so that the clock's
+    // own cost weighs on both.
+    std::vector<double> micros, peerMicros;
+    micros.reserve(size_t(state.max_iterations) * Batch);
+    peerMicros.reserve(size_t(state.max_iterations) * Batch);
     auto ours = [&] {
         return benchpeer::timed([&] {
             for (int i = 0; i < Batch; ++i) {
@@ -214,9 +218,13 @@ void BM_CommandRoundTrip(benchmark::State &state)
     };
     auto peer = [&] {
         return benchpeer::timed([&] {
-            for (int i = 0; i < Batch; ++i)
+            for (int i = 0; i < Batch; ++i) {
+                const auto t0 = std::chrono::steady_clock::now();
                 if (!echo.RoundTrip())
                     return false;
+                peerMicros.push_back(
+                    std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+            }
             return true;
         });
     };
