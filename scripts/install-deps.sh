@@ -53,11 +53,17 @@ case "$what" in
   *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
 esac
 
+# A package counts as installed whatever its trigger state: right after
+# another install, dpkg reports "install ok triggers-pending" (or
+# "triggers-awaited") for packages such as libc-bin until its triggers run,
+# and asking apt for them again would only wait on the other install.
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+  case "$status" in
+    installed|triggers-pending|triggers-awaited) ;;
+    *) missing+=("$p") ;;
+  esac
 done
 
 [ ${#missing[@]} -eq 0 ] && exit 0
@@ -69,5 +75,8 @@ else
 fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# A fresh machine often runs its unattended upgrades for minutes after boot:
+# wait for the package manager's lock (up to 15 minutes) instead of failing.
+lock_wait=(-o DPkg::Lock::Timeout=900)
+$SUDO apt-get "${lock_wait[@]}" update -qq
+$SUDO apt-get "${lock_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
