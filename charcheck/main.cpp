@@ -29,9 +29,12 @@ int main(int argc, char **argv)
     }
     application_utilities::EnsureControllerRunning();
     exception_handling_unit::SetReportFolder(VEDRIX5::GetUserReadWriteDir());
-    QApplication::setApplicationDisplayName(My_types::Tool_Name(kTool));
 
     auto form = std::make_unique<GlyphTally::TForm1>();
+    // The desktop adds the display name to every window title that differs
+    // from it: named as the main window is captioned, the main window reads
+    // "Glyph Tally" alone and the program's other windows end in it.
+    QApplication::setApplicationDisplayName(form->windowTitle());
     form->show();
     const int result = app.exec();
     const qvplatform::HWND window = qvane_minimal::own_main_window;

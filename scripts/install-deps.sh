@@ -77,6 +77,14 @@ echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 # A fresh machine often runs its unattended upgrades for minutes after boot:
 # wait for the package manager's lock (up to 15 minutes) instead of failing.
+# `apt-get update` does not wait for the package lists' lock on its own:
+# try again every 10 s while another apt holds it.
 lock_wait=(-o DPkg::Lock::Timeout=900)
-$SUDO apt-get "${lock_wait[@]}" update -qq
+for try in $(seq 90); do
+  if out=$($SUDO apt-get "${lock_wait[@]}" update -qq 2>&1); then break; fi
+  if [ "$try" -eq 90 ] || ! grep -q 'Could not get lock' <<<"$out"; then
+    echo "$out" >&2; exit 1
+  fi
+  sleep 10
+done
 $SUDO apt-get "${lock_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
