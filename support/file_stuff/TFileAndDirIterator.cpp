@@ -130,8 +130,9 @@ void TFileAndDirIterator::walkFolders()
     clearFolders();
     SkippedNames.clear();
     LeftOutFiles.clear();
-    // The walk changes the current folder, so a relative head would be
-    // looked for again inside each folder it enters.
+    // A relative head is taken from the current folder once, so that every
+    // folder of the walk has its whole name; the walk itself never changes
+    // the current folder, which belongs to the whole program.
     HeadDir = File_utils::IncludeTrailingPathDelimiter(
         QDir::cleanPath(QDir::current().absoluteFilePath(HeadDir)));
     HeadDirFiles = 0;
@@ -153,7 +154,6 @@ void TFileAndDirIterator::walkFolders()
         const QString &dirName = Dirs[i];
         if (!QFileInfo(dirName).isDir())
             continue;
-        QDir::setCurrent(dirName);
         auto folder = std::make_unique<TFolderful>(dirName);
         folder->FillList(fProcessingFiles ? &reader : nullptr);
         const qint64 count = folder->Count();

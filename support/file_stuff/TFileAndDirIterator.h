@@ -93,8 +93,8 @@ public:
     TFoundDirEvent OnBuildingDetailedList;
 
     // Walks HeadDir and collects the files of every folder. A relative
-    // HeadDir is taken from the current folder and made whole. Changes the
-    // process's current folder to each folder it reads.
+    // HeadDir is taken from the current folder and made whole; the current
+    // folder stays as it was.
     void IterateFindingFiles();
     // Hands every file found to OnProcessingAFile.
     void ProcessAllFilesFound();

@@ -501,6 +501,31 @@ TEST(IteratorHead, ARelativeFolderIsTakenFromTheCurrentFolder)
     QDir::setCurrent(qvtest::scratchDir());
 }
 
+// A walk leaves the program's current folder where it was: every later
+// relative name, a second walk of the same folder included, means what it
+// meant before.
+TEST(IteratorHead, AWalkLeavesTheCurrentFolderAlone)
+{
+    const QString base = QDir(qvtest::scratchDir()).filePath(QStringLiteral("stay"));
+    QDir(base).removeRecursively();
+    for (const char *f : {"corpus/one.txt", "corpus/Sub1/two.txt", "corpus/Sub2/three.txt"})
+        ASSERT_TRUE(filetest::writeWholeFile(base + u'/' + QString::fromLatin1(f), "text"));
+    QDir::setCurrent(base);
+    QStringList walks[2];
+    for (QStringList &found : walks) {
+        TFileAndDirIterator it;
+        it.HeadDir = QStringLiteral("corpus");
+        it.IncludeSubFolders = true;
+        it.IterateFindingFiles();
+        it.BuildDetailedList();
+        found = it.DetailedListOfAllFiles;
+        EXPECT_EQ(QDir::currentPath().toStdString(), base.toStdString());
+    }
+    EXPECT_EQ(walks[0].size(), 3);
+    EXPECT_EQ(walks[1].join(u'\n').toStdString(), walks[0].join(u'\n').toStdString());
+    QDir::setCurrent(qvtest::scratchDir());
+}
+
 TEST(IteratorSpecialFiles, APipeADeviceAndALinkToNothingAreReportedNeverRead)
 {
     const QString head = QDir(qvtest::scratchDir()).filePath(QStringLiteral("specials"));
