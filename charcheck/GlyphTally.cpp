@@ -312,6 +312,9 @@ void TForm1::buildForm()
     FileAndDirIterator1->OnZipProblem = [this](const QString &zip, const QString &problem) {
         damaged_zips << zip + QStringLiteral(" (") + problem + u')';
     };
+    FileAndDirIterator1->OnFolderUnreadable = [this](const QString &folder, const QString &problem) {
+        unreadable_folders << folder + QStringLiteral(" (") + problem + u')';
+    };
     FileAndDirIterator1->OnProcessingAFile = [this](const QString &n, const Perusedir::TMySearchRec &r) {
         FileAndDirIterator1FoundFile(n, r);
     };
@@ -460,7 +463,8 @@ void TForm1::ButtonAnalyseClick()
     files_processed = UTF8_Texts = unicode_texts = unicode_reversed_texts = 0;
     total_characters = 0;
     for (QStringList *list : {&empty_files, &unreadable_files, &skipped_files, &invalid_names,
-                              &encrypted_members, &large_members, &damaged_zips, &not_plain_files})
+                              &encrypted_members, &large_members, &damaged_zips, &not_plain_files,
+                              &unreadable_folders, &links_left_out})
         list->clear();
     stopRequested_ = closing_ = false;
 
@@ -474,6 +478,7 @@ void TForm1::ButtonAnalyseClick()
         FileAndDirIterator1->IterateFindingFiles();
         invalid_names = FileAndDirIterator1->SkippedNames;
         not_plain_files << FileAndDirIterator1->LeftOutFiles;
+        links_left_out = FileAndDirIterator1->LeftOutLinks;
         const qint64 found = FileAndDirIterator1->TotalFiles;
         LabelResults->setText(QLocale().toString(found));
         PCProgressBar1->setMaximum(int(std::min<qint64>(found, INT_MAX)));
@@ -629,6 +634,9 @@ void TForm1::reportProblems() const
     add(damaged_zips, rs("_QVDamagedZips", "%1 .zip file(s) not read, damaged or no zip archive:"));
     add(not_plain_files,
         rs("_QVNotPlainFiles", "%1 name(s) not read, neither a plain file nor a folder:"));
+    add(unreadable_folders, rs("_QVUnreadableFolders", "%1 folder(s) could not be read:"));
+    add(links_left_out,
+        rs("_QVLinksLeftOut", "%1 folder link(s) not followed, leading out of the chosen folder:"));
     if (!parts.isEmpty())
         Mykpsmall::MyPMsgDlg(parts.join(QStringLiteral("\r\r")), windowTitle(),
                              Mykpsmall::MB_ICONINFORMATION);

@@ -93,8 +93,10 @@ public:
     QStringList empty_files, unreadable_files, skipped_files;
     // Left out, by reason: names that are not valid UTF-8, encrypted or
     // too large zip members, damaged archives ("name (why)"), and names of
-    // pipes, devices and the like.
+    // pipes, devices and the like; folders that cannot be read ("name
+    // (why)") and links to folders outside the chosen folder.
     QStringList invalid_names, encrypted_members, large_members, damaged_zips, not_plain_files;
+    QStringList unreadable_folders, links_left_out;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -9,7 +9,9 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -169,7 +171,7 @@ bool TPeruseDir::linkStaysInside(const QString &folder, const char *name) const
         return false;
     const QByteArray target = QByteArray(real) + '/';
     ::free(real);
-    return !headReal_.isEmpty() && target.startsWith(headReal_) && target != headReal_;
+    return !headReal_.isEmpty() && target.startsWith(headReal_);
 }
 
 void TPeruseDir::walk(const QString &folder,
@@ -183,7 +185,7 @@ void TPeruseDir::walk(const QString &folder,
     if (!dir)
         return;
     const int fd = ::dirfd(dir);
-    QStringList subFolders, skipped;
+    QStringList subFolders, skipped, linksOut;
     while (const dirent *e = ::readdir(dir)) {
         if (e->d_type != DT_DIR && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
             continue;
@@ -193,10 +195,6 @@ void TPeruseDir::walk(const QString &folder,
         struct stat st;
         if (::fstatat(fd, raw, &st, 0) != 0 || !S_ISDIR(st.st_mode))
             continue;  // a file, or a link to nothing or to a file
-        struct stat own;
-        if (e->d_type != DT_DIR && ::fstatat(fd, raw, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISLNK(own.st_mode) && !linkStaysInside(folder, raw))
-            continue;  // a link out of the head folder
         QString name;
         const bool whole = decodeName(raw, name);
         if (!entersFolder(name))
@@ -205,7 +203,14 @@ void TPeruseDir::walk(const QString &folder,
             skipped << name;
             continue;
         }
-        // A folder met before (through a link) is not entered again.
+        struct stat own;
+        if (e->d_type != DT_DIR && ::fstatat(fd, raw, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(own.st_mode) && !linkStaysInside(folder, raw)) {
+            linksOut << name;
+            continue;
+        }
+        // A folder met before (through a link, the head too) is not entered
+        // again.
         if (!seen.insert({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)}).second)
             continue;
         subFolders << name;
@@ -213,6 +218,8 @@ void TPeruseDir::walk(const QString &folder,
     ::closedir(dir);
     if (!skipped.isEmpty() && OnNamesSkipped)
         OnNamesSkipped(folder, skipped);
+    if (!linksOut.isEmpty() && OnLinksLeftOut)
+        OnLinksLeftOut(folder, linksOut);
     for (const QString &name : subFolders) {
         if (!goOn_)
             return;
@@ -231,8 +238,12 @@ QList<TMySearchRec> TPeruseDir::ReadFolder(const QString &folderName)
     QList<TMySearchRec> out;
     const QString folder = File_utils::IncludeTrailingPathDelimiter(folderName);
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
+    if (!dir) {
+        const int error = errno;
+        if (OnFolderUnreadable)
+            OnFolderUnreadable(folder, QString::fromLocal8Bit(std::strerror(error)));
         return out;
+    }
     const int fd = ::dirfd(dir);
     QStringList zips, skipped, leftOut;
     while (const dirent *e = ::readdir(dir)) {

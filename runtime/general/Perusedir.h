@@ -7,12 +7,15 @@
 // character, "*.*" everything (names without a dot too), several masks
 // separated by ';'. Paths are case-sensitive. Hidden means a name starting
 // with '.'; Linux has no system files, so that flag changes nothing. A
-// directory link is followed only to a folder not met before in the walk.
+// directory link is followed only to a folder inside the head folder not met
+// before in the walk; a link leading out of it is reported through
+// OnLinksLeftOut.
 // A name on disk that is not valid UTF-8 has no file name that opens it
 // again; such a file or folder is left out and reported through
 // OnNamesSkipped, once, with its folder. A name the masks take that is no
 // ordinary file (a pipe, a device, a socket, a link to nothing or to one of
-// those) is never read and is reported through OnFilesLeftOut likewise.
+// those) is never read and is reported through OnFilesLeftOut likewise. A
+// folder that cannot be read is reported through OnFolderUnreadable.
 
 #include "Mykpsmall.h"
 
@@ -59,6 +62,8 @@ using TIncompleteZip = std::function<void(const QString &zipName, const QString 
 // Names left out of a folder because they are not valid UTF-8: the folder
 // and the names as shown (invalid bytes as U+FFFD).
 using TNamesSkippedEvent = std::function<void(const QString &folder, const QStringList &names)>;
+// A folder that cannot be read (its name ending in '/'), and why.
+using TFolderProblemEvent = std::function<void(const QString &folder, const QString &problem)>;
 // The share of all files handed out so far, in percent.
 using TAllFilesProgressEvent = std::function<void(int percent)>;
 
@@ -85,11 +90,17 @@ public:
     TNamesSkippedEvent OnNamesSkipped;
     // Files of a folder that the masks take but that are no ordinary files.
     TNamesSkippedEvent OnFilesLeftOut;
+    // Links of a folder to folders outside the head, which the walk does not
+    // follow; only those the folder masks would enter.
+    TNamesSkippedEvent OnLinksLeftOut;
+    // A folder ReadFolder cannot open.
+    TFolderProblemEvent OnFolderUnreadable;
 
     // Walks every sub-folder of head (not head itself), depth first, calling
     // OnFoundDir with each folder's name ending in '/'. A link to a folder is
     // followed only when that folder lies inside head, so a link to ".." or
-    // to a folder elsewhere never takes the walk out of head.
+    // to a folder elsewhere never takes the walk out of head; such a link is
+    // reported through OnLinksLeftOut.
     void WalkSubFolders(const QString &head);
     // The matching files of one folder, zip members included.
     QList<TMySearchRec> ReadFolder(const QString &folder);
@@ -112,7 +123,8 @@ private:
     bool entersFolder(const QString &name) const;
     void readZip(const QString &zipName, QList<TMySearchRec> &out);
     void walk(const QString &folder, std::set<std::pair<std::uint64_t, std::uint64_t>> &seen);
-    // True when the link name of folder leads to a folder inside the head.
+    // True when the link name of folder leads to the head or a folder inside
+    // it.
     bool linkStaysInside(const QString &folder, const char *name) const;
 
     QStringList fileMasks_, dirMasks_, zipMasks_, excludedFolders_;  // case-folded

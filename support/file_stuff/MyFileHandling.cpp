@@ -102,6 +102,26 @@ private:
     bool textEnded_ = false;  // a zero byte ended the text the UTF-8 check reads
 };
 
+enum class TPlainOpen { Opened, NotPlain, CannotOpen };
+
+// Opens a file for reading only when it is a regular file. It is opened
+// without blocking and looked at before anything is read: a named pipe, a
+// device or a folder has no content to judge, and opening a pipe for reading
+// would wait for a writer.
+TPlainOpen openPlainFile(const QString &fileName, QFile &file)
+{
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return TPlainOpen::CannotOpen;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return TPlainOpen::NotPlain;
+    }
+    return TPlainOpen::Opened;
+}
+
 }  // namespace
 
 TFileContentsSet ContentsTypeOfBytes(const char *bytes, qint64 n, bool wholeFile)
@@ -128,18 +148,12 @@ TFileContentsSet ContentsTypeOfBytes(const char *bytes, qint64 n, bool wholeFile
 
 TFileContentsSet FileContentsType(const QString &fileName, bool wholeFile)
 {
-    // Opened without blocking and looked at before anything is read: a named
-    // pipe, a device or a folder has no content to judge (and opening a pipe
-    // for reading would wait for a writer).
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        throw EFileStuffError(QString::fromLatin1(MyFileStuffConst::sCannotOpen) + fileName);
-    struct stat st {};
     QFile file;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return 0;
+    switch (openPlainFile(fileName, file)) {
+    case TPlainOpen::CannotOpen:
+        throw EFileStuffError(QString::fromLatin1(MyFileStuffConst::sCannotOpen) + fileName);
+    case TPlainOpen::NotPlain: return 0;
+    case TPlainOpen::Opened: break;
     }
     const qint64 size = file.size();
     if (size < 4)
@@ -191,10 +205,8 @@ QString NameUpToXPathDelimiters(const QString &path, int x)
 
 bool ConvertATextFileAnsiToUTF16(const QString &fileName, std::uint32_t localeId)
 {
-    QFile in(fileName);
-    if (!in.exists())
-        return false;
-    if (!in.open(QIODevice::ReadOnly))
+    QFile in;
+    if (openPlainFile(fileName, in) != TPlainOpen::Opened)
         return false;
     const qint64 size = in.size();
     QByteArray bytes = in.readAll();

@@ -48,7 +48,8 @@ QString NameUpToXPathDelimiters(const QString &path, int x);
 // text, with its signature or without one by the rule of
 // qvcodepages::DecodeText, is decoded as UTF-8). A file already in UTF-16 is
 // left alone. The new text goes through a temporary file renamed over the
-// old one. True when the file exists and nothing failed.
+// old one. True when the file exists and nothing failed. Only a regular
+// file is read: a named pipe, a device or a folder gives false at once.
 bool ConvertATextFileAnsiToUTF16(const QString &fileName, std::uint32_t localeId);
 
 }  // namespace MyFileHandling

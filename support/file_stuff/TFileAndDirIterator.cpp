@@ -97,6 +97,7 @@ void TFileAndDirIterator::IterateFindingFiles()
     reader.OnZipStartReading = OnZipStartReading;
     reader.OnZipReading = OnZipReading;
     reader.OnZipProblem = OnZipProblem;
+    reader.OnFolderUnreadable = OnFolderUnreadable;
     reader.OnNamesSkipped = [this](const QString &folder, const QStringList &names) {
         for (const QString &name : names)
             SkippedNames << folder + name;
@@ -108,6 +109,12 @@ void TFileAndDirIterator::IterateFindingFiles()
             LeftOutFiles << folder + name;
         if (OnFilesLeftOut)
             OnFilesLeftOut(folder, names);
+    };
+    reader.OnLinksLeftOut = [this](const QString &folder, const QStringList &names) {
+        for (const QString &name : names)
+            LeftOutLinks << folder + name;
+        if (OnLinksLeftOut)
+            OnLinksLeftOut(folder, names);
     };
     reader_ = &reader;
     auto finish = [&] {
@@ -130,8 +137,10 @@ void TFileAndDirIterator::walkFolders()
     clearFolders();
     SkippedNames.clear();
     LeftOutFiles.clear();
-    // The walk changes the current folder, so a relative head would be
-    // looked for again inside each folder it enters.
+    LeftOutLinks.clear();
+    // A relative head is taken from the current folder once, so that every
+    // folder of the walk has its whole name; the walk itself never changes
+    // the current folder, which belongs to the whole program.
     HeadDir = File_utils::IncludeTrailingPathDelimiter(
         QDir::cleanPath(QDir::current().absoluteFilePath(HeadDir)));
     HeadDirFiles = 0;
@@ -153,7 +162,6 @@ void TFileAndDirIterator::walkFolders()
         const QString &dirName = Dirs[i];
         if (!QFileInfo(dirName).isDir())
             continue;
-        QDir::setCurrent(dirName);
         auto folder = std::make_unique<TFolderful>(dirName);
         folder->FillList(fProcessingFiles ? &reader : nullptr);
         const qint64 count = folder->Count();

@@ -75,6 +75,10 @@ public:
     // ordinary files (a pipe, a device, a socket, a link to nothing): folder
     // and name. Each is also reported to OnFilesLeftOut, once per folder.
     QStringList LeftOutFiles;
+    // Links to folders outside the head folder, which the walk does not
+    // follow: folder and name. Each is also reported to OnLinksLeftOut, once
+    // per folder.
+    QStringList LeftOutLinks;
 
     // Events.
     TFoundDirEvent OnFoundDir;
@@ -87,14 +91,18 @@ public:
     Perusedir::TIncompleteZip OnZipProblem;
     Perusedir::TNamesSkippedEvent OnNamesSkipped;
     Perusedir::TNamesSkippedEvent OnFilesLeftOut;
+    Perusedir::TNamesSkippedEvent OnLinksLeftOut;
+    // A folder of the walk that cannot be read, and why; it keeps an empty
+    // list.
+    Perusedir::TFolderProblemEvent OnFolderUnreadable;
     TProcessingAFolderEvent OnProcessingAFolder;
     TProcessingAFileEvent OnProcessingAFile;
     TAllFilesProgressEvent OnFilesProgress;
     TFoundDirEvent OnBuildingDetailedList;
 
     // Walks HeadDir and collects the files of every folder. A relative
-    // HeadDir is taken from the current folder and made whole. Changes the
-    // process's current folder to each folder it reads.
+    // HeadDir is taken from the current folder and made whole; the current
+    // folder stays as it was.
     void IterateFindingFiles();
     // Hands every file found to OnProcessingAFile.
     void ProcessAllFilesFound();

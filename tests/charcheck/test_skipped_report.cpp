@@ -20,8 +20,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -119,4 +123,42 @@ TEST_F(SkippedReport, LeftOutFilesAndMembersAreNamedWithTheReason)
             << messages[0].toStdString();
         EXPECT_TRUE(messages[0].contains(alone)) << messages[0].toStdString();
     }
+}
+
+// A folder that cannot be read and a link leading out of the chosen folder
+// are named with the reason, as the file beside them that cannot be read is.
+TEST_F(SkippedReport, FoldersLeftOutAreNamedWithTheReason)
+{
+    QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/qvtest-closed-XXXXXX"));
+    ASSERT_TRUE(tmp.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 0755), 0);
+    const QString dir = tmp.path() + QStringLiteral("/chosen");
+    for (const char *f : {"/chosen/good.txt", "/chosen/closed.txt", "/chosen/closed/inner.txt",
+                          "/outside/far.txt"}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(tmp.path() + QLatin1String(f)).path()));
+        write(tmp.path() + QLatin1String(f), "text");
+    }
+    ASSERT_TRUE(QFile::link(QStringLiteral("../outside"), dir + QStringLiteral("/linkout")));
+    for (const char *closed : {"/closed.txt", "/closed"})
+        ASSERT_EQ(::chmod(QFile::encodeName(dir + QLatin1String(closed)).constData(), 0), 0);
+
+    TForm1 form;
+    form.ElComboBoxFileSpecs->setCurrentText(QStringLiteral("*.*"));
+    form.CheckBoxFolders->setChecked(true);
+    {
+        qvtest::NobodysRights nobody;
+        analyse(form, dir);
+    }
+    ::chmod(QFile::encodeName(dir + QStringLiteral("/closed")).constData(), 0755);
+    EXPECT_EQ(form.files_processed, 1u);  // good.txt
+    ASSERT_EQ(messages.size(), 1);
+    const std::string said = messages[0].toStdString();
+    const QStringList parts{
+         QStringLiteral("1 file(s) could not be read:\r") + dir + QStringLiteral("/closed.txt"),
+          QStringLiteral("1 folder(s) could not be read:\r") + dir + QStringLiteral("/closed/ (") +
+              QString::fromLocal8Bit(std::strerror(EACCES)) + u')',
+          QStringLiteral("1 folder link(s) not followed, leading out of the chosen folder:\r") + dir +
+              QStringLiteral("/linkout")};
+    for (const QString &part : parts)
+        EXPECT_NE(said.find(part.toStdString()), std::string::npos) << part.toStdString() << "\nin:\n" << said;
 }

@@ -16,6 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace qvtest {
 
 QString dataDir() { return qEnvironmentVariable("QV_TEST_DATA"); }
@@ -191,6 +194,20 @@ QByteArray Utf16Bytes(const QString &text, bool bigEndian, bool mark)
         out.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
     }
     return out;
+}
+
+NobodysRights::NobodysRights()
+{
+    if (::geteuid() != 0)
+        return;
+    const passwd *pw = ::getpwnam("nobody");
+    dropped_ = ::seteuid(pw ? pw->pw_uid : 65534) == 0;
+}
+
+NobodysRights::~NobodysRights()
+{
+    if (dropped_ && ::seteuid(0) != 0)
+        std::abort();  // every later test would run without root
 }
 
 namespace {

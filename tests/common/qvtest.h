@@ -53,6 +53,24 @@ QString waitForFileText(const QString &path, int ms = 15000);
 // Text as UTF-16 bytes in either order, with or without the byte-order mark.
 QByteArray Utf16Bytes(const QString &text, bool bigEndian, bool mark = true);
 
+// Root reads every file and folder whatever its mode. While one of these
+// lives, a test process running as root acts with the rights of the user
+// nobody (the effective user only, given back at the end), so that a file
+// or folder of mode 000 is closed to it as to any user; without root it
+// changes nothing. Keep it to the calls under test: files made meanwhile
+// belong to nobody.
+class NobodysRights
+{
+public:
+    NobodysRights();
+    ~NobodysRights();
+    NobodysRights(const NobodysRights &) = delete;
+    NobodysRights &operator=(const NobodysRights &) = delete;
+
+private:
+    bool dropped_ = false;
+};
+
 // /usr/bin/python3 (Debian's, which sees python3-xlrd and friends).
 QString systemPython();
 

@@ -260,8 +260,9 @@ TEST(ContentType, ConvertFailureKeepsTheFile)
 TEST(ContentType, OnlyRegularFilesAreRead)
 {
     // A named pipe without a writer would block a reader for ever; a folder
-    // has no content. Both give the empty set at once. The alarm ends this
-    // test program should the check block.
+    // has no content. The check gives the empty set and the conversion
+    // false at once, and both leave them as they are. The alarm ends this
+    // test program should either block.
     const QString fifo = QDir(qvtest::scratchDir()).filePath(QStringLiteral("pipe"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString folder = QDir(qvtest::scratchDir()).filePath(QStringLiteral("a folder"));
@@ -270,5 +271,10 @@ TEST(ContentType, OnlyRegularFilesAreRead)
     for (const QString &path : {fifo, folder})
         for (const bool whole : {false, true})
             EXPECT_EQ(FileContentsType(path, whole), 0) << path.toStdString();
+    for (const QString &path : {fifo, folder})
+        EXPECT_FALSE(ConvertATextFileAnsiToUTF16(path, 0x0409)) << path.toStdString();
     ::alarm(0);
+    struct stat st {};
+    EXPECT_TRUE(::stat(QFile::encodeName(fifo).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
 }

@@ -11,12 +11,15 @@
 #include <QFile>
 #include <QProcess>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <zip.h>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -122,12 +125,25 @@ TEST(IteratorLinks, LinksOutOfTheHeadFolderAreNotFollowed)
     TFileAndDirIterator it;
     it.HeadDir = head;
     it.IncludeSubFolders = true;
+    QStringList reports;
+    it.OnLinksLeftOut = [&](const QString &folder, const QStringList &names) {
+        QStringList sorted = names;
+        sorted.sort();
+        reports << folder + u'|' + sorted.join(u',');
+    };
     it.IterateFindingFiles();
     QStringList dirs = it.Dirs;
     // The folder inside is found once, by whichever name the walk met first.
     dirs.replaceInStrings(head + QStringLiteral("/shortcut/"), head + QStringLiteral("/in/deep/"));
     EXPECT_EQ(dirs, (QStringList{head + "/", head + "/in/", head + "/in/deep/"}));
     EXPECT_EQ(it.TotalFiles, 2);
+    // The links out are named, each once with its folder.
+    reports.sort();
+    EXPECT_EQ(reports.join(u'\n').toStdString(),
+              QString(head + QStringLiteral("/in/|away\n") + head + QStringLiteral("/|out,up")).toStdString());
+    QStringList leftOut = it.LeftOutLinks;
+    leftOut.sort();
+    EXPECT_EQ(leftOut, (QStringList{head + "/in/away", head + "/out", head + "/up"}));
     QDir::setCurrent(qvtest::scratchDir());
 }
 
@@ -158,6 +174,7 @@ TEST_F(IteratorTree, WholeTreeAgreesWithFindAndUnzip)
     EXPECT_EQ(it.Dirs, (QStringList{head + "/", head + "/Alpha/", head + "/beta/",
                                     head + "/gamma/", head + "/gamma/deep/"}));
     EXPECT_EQ(problems, QStringList{head + "/gamma/broken.zip"});
+    EXPECT_EQ(it.LeftOutLinks, QStringList());  // the link back to the head leads nowhere new
     EXPECT_EQ(zipsExamined, 2);
 
     it.BuildDetailedList();
@@ -499,6 +516,60 @@ TEST(IteratorHead, ARelativeFolderIsTakenFromTheCurrentFolder)
         EXPECT_EQ(it.HeadDirFiles, 2);
     }
     QDir::setCurrent(qvtest::scratchDir());
+}
+
+// A walk leaves the program's current folder where it was: every later
+// relative name, a second walk of the same folder included, means what it
+// meant before.
+TEST(IteratorHead, AWalkLeavesTheCurrentFolderAlone)
+{
+    const QString base = QDir(qvtest::scratchDir()).filePath(QStringLiteral("stay"));
+    QDir(base).removeRecursively();
+    for (const char *f : {"corpus/one.txt", "corpus/Sub1/two.txt", "corpus/Sub2/three.txt"})
+        ASSERT_TRUE(filetest::writeWholeFile(base + u'/' + QString::fromLatin1(f), "text"));
+    QDir::setCurrent(base);
+    QStringList walks[2];
+    for (QStringList &found : walks) {
+        TFileAndDirIterator it;
+        it.HeadDir = QStringLiteral("corpus");
+        it.IncludeSubFolders = true;
+        it.IterateFindingFiles();
+        it.BuildDetailedList();
+        found = it.DetailedListOfAllFiles;
+        EXPECT_EQ(QDir::currentPath().toStdString(), base.toStdString());
+    }
+    EXPECT_EQ(walks[0].size(), 3);
+    EXPECT_EQ(walks[1].join(u'\n').toStdString(), walks[0].join(u'\n').toStdString());
+    QDir::setCurrent(qvtest::scratchDir());
+}
+
+// A folder that cannot be read is named with the reason; the walk goes on.
+TEST(IteratorFolders, AFolderThatCannotBeReadIsNamedWithTheReason)
+{
+    QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/qvtest-closed-XXXXXX"));
+    ASSERT_TRUE(tmp.isValid());
+    const QString head = tmp.path() + QStringLiteral("/head");
+    for (const char *f : {"open.txt", "closed/inner.txt", "closed/deeper/x.txt", "after/a.txt"})
+        ASSERT_TRUE(filetest::writeWholeFile(head + u'/' + QString::fromLatin1(f), "text"));
+    const QByteArray closed = QFile::encodeName(head + QStringLiteral("/closed"));
+    ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(closed.constData(), 0), 0);
+
+    TFileAndDirIterator it;
+    it.HeadDir = head;
+    it.IncludeSubFolders = true;
+    QStringList reports;
+    it.OnFolderUnreadable = [&](const QString &folder, const QString &problem) {
+        reports << folder + u'|' + problem;
+    };
+    {
+        qvtest::NobodysRights nobody;
+        it.IterateFindingFiles();
+    }
+    ::chmod(closed.constData(), 0755);
+    EXPECT_EQ(reports, QStringList{head + QStringLiteral("/closed/|") +
+                                   QString::fromLocal8Bit(std::strerror(EACCES))});
+    EXPECT_EQ(it.TotalFiles, 2);  // open.txt and after/a.txt
 }
 
 TEST(IteratorSpecialFiles, APipeADeviceAndALinkToNothingAreReportedNeverRead)
