@@ -109,6 +109,7 @@ public:
         stopAt = toMs;
     }
     bool HasError() const override { return !player || player->error() != QMediaPlayer::NoError; }
+    bool HasVideo() const override { return player && player->hasVideo(); }
     void Play() override
     {
         if (!player)

@@ -35,6 +35,8 @@ public:
     virtual void SetPosition(qint64 ms) = 0;
     virtual void SetStretch(qint64 fromMs, qint64 toMs) = 0;  // toMs < 0: to the end
     virtual bool HasError() const = 0;
+    // Whether the open file has pictures.
+    virtual bool HasVideo() const = 0;
     virtual void Play() = 0;
     virtual void Pause() = 0;
     // Stops and goes back to the start of the stretch.

@@ -44,11 +44,12 @@ public:
     }
     QString ErrorText() const override { return failOpen ? QStringLiteral("no such luck") : QString(); }
     void SetDisplay(QObject *p) override { display = p; }
-    qint64 Length() const override { return 10000; }
+    qint64 Length() const override { return length; }
     qint64 Position() const override { return position; }
     void SetPosition(qint64 ms) override { position = ms; }
     void SetStretch(qint64 f, qint64 t) override { from = f, to = t; }
-    bool HasError() const override { return false; }
+    bool HasError() const override { return failOpen; }
+    bool HasVideo() const override { return video; }
     void Play() override { calls << QStringLiteral("play"), state = TPlayState::Playing; }
     void Pause() override { calls << QStringLiteral("pause"), state = TPlayState::Paused; }
     void Stop() override { calls << QStringLiteral("stop"), state = TPlayState::Stopped; }
@@ -56,7 +57,8 @@ public:
 
     TPlayState state = TPlayState::Stopped;
     QStringList calls;
-    bool failOpen = false, visible = false;
+    bool failOpen = false, visible = false, video = true;
+    qint64 length = 10000;
     QObject *display = nullptr;
     std::function<void(const QString &)> onOpen;
     qint64 position = -1, from = -1, to = -1;
@@ -204,6 +206,44 @@ TEST(MediaTab, ShowsTheFileAndControlsThatStopIt)
     ASSERT_TRUE(tab.Play(file, 0, 0, false));
     EXPECT_FALSE(tab.PanelMediaControls->isVisible());
     EXPECT_FALSE(tab.LabelMediaFile->isVisible());
+}
+
+// The pictures' area is there for a video only; a file that cannot be
+// played leaves no other file named; the slider moves in seconds.
+TEST(MediaTab, VideoAreaLabelAndSliderSteps)
+{
+    const QString talk = makeFile(QStringLiteral("tab/talk.wav")), clip = makeFile(QStringLiteral("tab/clip.y4m"));
+    media_tab::TMediaTab tab;
+    tab.resize(400, 400);
+    tab.show();
+    auto owned = std::make_unique<FakePlayer>();
+    FakePlayer &player = *owned;
+    tab.SetPlayer(std::move(owned));
+    player.length = 60000;
+    for (const bool video : {false, true}) {
+        player.video = video;
+        ASSERT_TRUE(tab.Play(video ? clip : talk, 0, 0));
+        EXPECT_EQ(tab.PanelMedia->isVisible(), video);
+    }
+
+    const struct { QAbstractSlider::SliderAction action; qint64 position; } steps[] = {
+        {QAbstractSlider::SliderSingleStepAdd, 21000},
+        {QAbstractSlider::SliderSingleStepSub, 19000},
+        {QAbstractSlider::SliderPageStepAdd, 30000},
+        {QAbstractSlider::SliderPageStepSub, 10000},
+    };
+    for (const auto &step : steps) {
+        tab.SliderMediaPosition->setValue(20000);
+        tab.SliderMediaPosition->triggerAction(step.action);
+        EXPECT_EQ(player.position, step.position) << step.action;
+    }
+
+    SaidRecorder rec;
+    player.failOpen = true;
+    EXPECT_FALSE(tab.Play(talk, 0, 0));
+    EXPECT_FALSE(tab.LabelMediaFile->isVisible());
+    EXPECT_FALSE(tab.LabelMediaFile->text().contains(QStringLiteral("clip"))) << tab.LabelMediaFile->text().toStdString();
+    EXPECT_FALSE(tab.PanelMediaControls->isVisible());
 }
 
 TEST(MediaTab, TimeTexts)
