@@ -59,5 +59,9 @@ std::unique_ptr<TMediaPlayerIntf> MakeQtMediaPlayer();
 
 // What ErrorText says when a file of sound alone finds no sound output.
 inline const QString NoSoundOutputText = QStringLiteral("No sound output was found (no sound server runs).");
+// What it says when a sound server answers now but the player's sound
+// layer, which looks for one once a process, found none at its first use.
+inline const QString LateSoundServerText =
+    QStringLiteral("The sound server was started after this program: it is used from the program's next start.");
 
 }  // namespace qvmediaplayer

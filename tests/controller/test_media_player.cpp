@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocalServer>
 #include <QPushButton>
 #include <QSlider>
 
@@ -285,6 +286,33 @@ TEST(MediaTab, BadFilesSayWhyAndTheNextGoodOnePlays)
             EXPECT_TRUE(rec.said.isEmpty()) << rec.said.join(u'|').toStdString();
         }
     }
+}
+
+// The sound layer looks for a sound server once a process: one that answers
+// only later is named as such, not as missing.
+TEST(MediaTab, ASoundServerStartedLaterIsNamed)
+{
+    ASSERT_TRUE(noSoundServer);
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::Sox));
+    QDir().mkpath(qvtest::scratchDir() + QStringLiteral("/late"));
+    const QString tone = qvtest::WriteTone(qvtest::scratchDir() + QStringLiteral("/late/tone.wav"));
+    ASSERT_FALSE(tone.isEmpty());
+    media_tab::TMediaTab tab;
+    const QByteArray none = qgetenv("PULSE_SERVER");
+    QLocalServer server;
+    ASSERT_TRUE(server.listen(qvtest::scratchDir() + QStringLiteral("/late/native")));
+    for (const bool started : {false, true}) {
+        // Only after the first play: the sound layer has looked by then.
+        if (started)
+            qputenv("PULSE_SERVER", "unix:" + server.fullServerName().toLocal8Bit());
+        SaidRecorder rec;
+        EXPECT_FALSE(tab.Play(tone, 0, 0));
+        ASSERT_EQ(rec.said.size(), 1);
+        EXPECT_TRUE(rec.said[0].contains(started ? qvmediaplayer::LateSoundServerText
+                                                 : qvmediaplayer::NoSoundOutputText))
+            << rec.said[0].toStdString();
+    }
+    qputenv("PULSE_SERVER", none);
 }
 
 class PlayRequests : public ::testing::Test {
