@@ -655,6 +655,11 @@ void TFormMain::DisableMissingTools()
         if (tool <= tt_prominor) {
             buttons[tool]->setProperty("Tag", -1);
             buttons[tool]->setEnabled(false);
+            // A greyed button says why, and where the program was looked for.
+            buttons[tool]->setToolTip(QStringLiteral("%1 is not installed: there is no program %2 in %3")
+                                          .arg(My_types::Tool_Name(quint8(tool)),
+                                               My_types::GetShortToolFilename(quint8(tool)),
+                                               QDir::toNativeSeparators(My_types::ProgramFolder())));
         }
         for (const MissingToolItems &m : kMissingToolItems)
             if (m.tool == tool)

@@ -5,7 +5,9 @@
 #include "Mykpsmall.h"
 #include "Shellvar.h"
 #include "qvane_minimal.h"
+#include "qvsessionend.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 namespace controller_close {
@@ -59,6 +61,16 @@ bool CloseToolsBeforeExit(const std::function<void(int)> &showWait)
         Mykpsmall::MyWaitProcess();
     }
     return true;
+}
+
+void EndWithTheSession()
+{
+    qvplatform::WatchSessionEnd([](int signal) {
+        Logging_utilities::LogIfKeeping(QStringLiteral("Session end (signal %1)").arg(signal));
+        Mykpsmall::panic_mode = Mykpsmall::pmStopAsap;
+        // Leaves every event loop, a question's or a wait's too.
+        QCoreApplication::exit(0);
+    });
 }
 
 }  // namespace controller_close

@@ -23,4 +23,10 @@ int FirstOpenToolIndex();
 // False at once when called again while that question or wait runs.
 bool CloseToolsBeforeExit(const std::function<void(int seconds)> &showWait = {});
 
+// From now on the end of the session (or SIGTERM, SIGHUP) ends the
+// controller as Exit does, without a question: running work is asked to stop
+// and the event loop ends, so that the program's end saves the history and
+// the downloads list.
+void EndWithTheSession();
+
 }  // namespace controller_close

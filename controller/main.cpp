@@ -15,6 +15,7 @@
 #include "Wdef.h"
 #include "qvpaths.h"
 #include "Wdef_mini.h"
+#include "controller_close.h"
 #include "controller_startup.h"
 #include "exception_handling_unit.h"
 #include "media_downloads.h"
@@ -130,6 +131,7 @@ int main(int argc, char **argv)
     delete splash;
 
     form->show();
+    controller_close::EndWithTheSession();
     if (VEDRIX5::GetOstrel_PROJECT())
         form->ElGraphicButtonSiftline->click();
     if (!args.isEmpty() && args.value(0) != u"/log")

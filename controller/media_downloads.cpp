@@ -6,10 +6,12 @@
 #include "qvsavefile.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 namespace media_downloads {
 
@@ -59,9 +61,10 @@ QString TDownLoadsList::AlreadyDownloaded(const QString &url) const
 
 bool TDownLoadsList::FileTakenByAnotherURL(const QString &file, const QString &url) const
 {
-    const QString lower = file.toLower();
+    // Without regard to case: on a file system that ignores it (a memory
+    // stick, a shared folder) names that differ only in case are one file.
     return std::any_of(begin(), end(), [&](const QString &line) {
-        return FileFromURL(line) == lower && URLFromFile(line) != url;
+        return FileFromURL(line).compare(file, Qt::CaseInsensitive) == 0 && URLFromFile(line) != url;
     });
 }
 
@@ -218,6 +221,12 @@ bool DownloadURL(QString &local, const QString &url, const TDownloadProgress &ba
         return false;
     }
     options.timeoutMs = timeoutMs;
+    // A recording may be large: the bound is the room the folder has.
+    const QStorageInfo storage(list.SaveFolder);
+    if (storage.isValid() && storage.bytesAvailable() >= 0)
+        options.maxBytes = storage.bytesAvailable();
+    else
+        options.maxBytes = std::numeric_limits<qint64>::max();
     options.stopRequested = bar.stopped;
     if (bar.show) {
         bar.show(0, 0);
@@ -230,7 +239,10 @@ bool DownloadURL(QString &local, const QString &url, const TDownloadProgress &ba
         bar.hide();
     if (!r.ok) {
         file.cancelWriting();
-        reason = r.error;
+        reason = r.tooBig ? QStringLiteral("It does not fit in the %1 bytes free in %2")
+                                .arg(options.maxBytes)
+                                .arg(QDir::toNativeSeparators(list.SaveFolder))
+                          : r.error;
         if (!options.proxyServer.isEmpty() && !r.status)
             reason += QStringLiteral(" (through the proxy %1:%2)").arg(options.proxyServer, options.proxyPort);
         return false;

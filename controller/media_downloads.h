@@ -64,9 +64,10 @@ struct TDownloadProgress {
 bool IsWebAddress(const QString &name);
 
 // Fetches url into the list's folder (or finds it in the list); true with
-// local set to the file on success. timeoutMs bounds the whole transfer.
-// False at once when called while another download runs. On failure *why
-// (when given) says what went wrong.
+// local set to the file on success. The transfer ends when nothing arrives
+// for timeoutMs (a slow download that keeps arriving goes on), or when it
+// would not fit in the folder's free space. False at once when called while
+// another download runs. On failure *why (when given) says what went wrong.
 bool DownloadURL(QString &local, const QString &url, const TDownloadProgress &bar = {},
                  int timeoutMs = 120000, QString *why = nullptr);
 

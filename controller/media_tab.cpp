@@ -49,6 +49,8 @@ TMediaTab::TMediaTab(QWidget *parent) : QWidget(parent)
     PanelMedia = new QWidget(this);
     PanelMedia->setObjectName(QStringLiteral("PanelMedia"));
     layout->addWidget(PanelMedia, 1);
+    // Takes the room of the pictures while a file of sound alone plays.
+    layout->addStretch();
 
     PanelMediaControls = new QWidget(this);
     PanelMediaControls->setObjectName(QStringLiteral("PanelMediaControls"));
@@ -60,6 +62,10 @@ TMediaTab::TMediaTab(QWidget *parent) : QWidget(parent)
     ButtonMediaStop->setObjectName(QStringLiteral("ButtonMediaStop"));
     SliderMediaPosition = new QSlider(Qt::Horizontal, PanelMediaControls);
     SliderMediaPosition->setObjectName(QStringLiteral("SliderMediaPosition"));
+    // Milliseconds are its unit: an arrow key moves a second, Page Up or
+    // a click in the groove ten.
+    SliderMediaPosition->setSingleStep(1000);
+    SliderMediaPosition->setPageStep(10000);
     LabelMediaTime = new QLabel(PanelMediaControls);
     LabelMediaTime->setObjectName(QStringLiteral("LabelMediaTime"));
     controls->addWidget(ButtonMediaPause);
@@ -103,7 +109,16 @@ bool TMediaTab::Play(const QString &file, qint64 start, qint64 length, bool show
         LabelMediaFile->setToolTip(file);
         LabelMediaFile->setVisible(show);
         PanelMediaControls->setVisible(show);
+        PanelMedia->setVisible(show && player->HasVideo());
         refresh.start();
+    } else if (player->HasError()) {
+        // The player let go of the file it had: nothing is named or controlled.
+        LabelMediaFile->clear();
+        LabelMediaFile->setToolTip(QString());
+        LabelMediaFile->hide();
+        PanelMediaControls->hide();
+        PanelMedia->hide();
+        LabelMediaNote->show();
     }
     Refresh();
     return playing;

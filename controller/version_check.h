@@ -40,9 +40,9 @@ void SetVersionsPageAddress(const QString &address);
 // The text between "<H2>Version " and the next "</H2>"; empty when missing.
 QString VersionFromPage(const QString &page);
 
-// Fetches the versions page (at most timeoutMs, 1 MB); the text is kept in
-// LastVersionPage(). False when no page came, and at once when called while
-// another fetch of the page runs.
+// Fetches the versions page (at most 1 MB; it ends when nothing arrives for
+// timeoutMs); the text is kept in LastVersionPage(). False when no page
+// came, and at once when called while another fetch of the page runs.
 bool GetVersionPage(const QString &proxy, const QString &port, int timeoutMs = 40000);
 QString LastVersionPage();
 

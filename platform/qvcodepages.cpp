@@ -660,28 +660,37 @@ int AnsiCodePageOfLocaleName(std::string_view name)
         territory = name.substr(underscore + 1);
         territory = territory.substr(0, territory.find_first_of(".@"));
     }
+    std::string_view modifier;
+    if (const size_t at = name.find('@'); at != std::string_view::npos)
+        modifier = name.substr(at + 1);
+    // The script a modifier names decides where a language is written in both.
+    if (language == "sr" && modifier == "latin")
+        return 1250;
+    if (language == "uz" && modifier == "cyrillic")
+        return 1251;
     struct Page {
         std::string_view language;
         int codePage;
     };
     static constexpr Page pages[] = {
         {"ru", 1251}, {"uk", 1251}, {"be", 1251}, {"bg", 1251}, {"sr", 1251}, {"mk", 1251},
+        {"kk", 1251}, {"ky", 1251}, {"tt", 1251}, {"mn", 1251}, {"tg", 1251},
         {"el", 1253},
-        {"tr", 1254}, {"az", 1254},
+        {"tr", 1254}, {"az", 1254}, {"uz", 1254},
         {"he", 1255},
         {"ar", 1256}, {"fa", 1256}, {"ur", 1256},
         {"et", 1257}, {"lv", 1257}, {"lt", 1257},
         {"vi", 1258},
         {"th", 874},
         {"cs", 1250}, {"pl", 1250}, {"hu", 1250}, {"sk", 1250}, {"sl", 1250}, {"hr", 1250},
-        {"ro", 1250}, {"sq", 1250},
+        {"ro", 1250}, {"sq", 1250}, {"bs", 1250},
         {"ja", 932},
         {"ko", 949},
     };
     if (language == "zh") {
         if (territory == "CN" || territory == "SG")
             return 936;
-        if (territory == "TW" || territory == "HK")
+        if (territory == "TW" || territory == "HK" || territory == "MO")
             return 950;
         return 1252;
     }

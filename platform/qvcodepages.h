@@ -115,7 +115,8 @@ int AnsiCodePageOfLocale(std::uint32_t lcid);
 
 // The ANSI code page of a POSIX locale name ("ru_RU.UTF-8", "zh_TW.Big5",
 // "sr_RS@latin", "C"), as the system derives it from the locale: by the
-// language, and for Chinese by the territory; 1252 for every language with
+// language (and the script its modifier names), and for Chinese by the
+// territory; 1252 for every language with
 // no page of its own, and for "C", "POSIX" and an empty name.
 int AnsiCodePageOfLocaleName(std::string_view name);
 

@@ -30,6 +30,13 @@ bool isLoopback(const QUrl &url)
 
 }  // namespace
 
+QString SecondsText(int ms)
+{
+    if (ms >= 10000 || ms % 1000 == 0)
+        return QStringLiteral("%1 seconds").arg(ms / 1000);
+    return QStringLiteral("%1 seconds").arg(ms / 1000.0, 0, 'f', 1);
+}
+
 THttpResult Get(const QUrl &url, QIODevice &sink, const THttpOptions &options)
 {
     THttpResult result;
@@ -51,29 +58,58 @@ THttpResult Get(const QUrl &url, QIODevice &sink, const THttpOptions &options)
     request.setMaximumRedirectsAllowed(5);
     QNetworkReply *reply = manager.get(request);
 
+    // Anything from the server (an answer's head, a redirect, body bytes)
+    // restarts the idle clock.
+    QElapsedTimer idle;
+    idle.start();
+    bool answered = false;
+    auto arrived = [&] {
+        answered = true;
+        idle.restart();
+    };
     bool refused = false;
+    auto refuseRedirect = [&](const QUrl &to) {
+        refused = true;
+        result.error = QStringLiteral("Redirected to an address that is not http or https: ") +
+                       to.toDisplayString();
+    };
     QObject::connect(reply, &QNetworkReply::redirected, reply, [&](const QUrl &to) {
+        arrived();
         if (IsWebUrl(to)) {
             Q_EMIT reply->redirectAllowed();
         } else {
-            refused = true;
-            result.error = QStringLiteral("Redirected to an address that is not http or https: ") +
-                           to.toDisplayString();
+            refuseRedirect(to);
             reply->abort();
         }
     });
-    bool tooBig = false;
+    bool failedWrite = false;
+    auto refuseSize = [&] {
+        result.tooBig = true;
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+        arrived();
+        // A length announced beyond the cap is refused before any of it comes.
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > options.maxBytes)
+            refuseSize();
+    });
     auto drain = [&] {
-        const QByteArray chunk = reply->readAll();
-        if (chunk.isEmpty() || tooBig)
+        if (result.tooBig || failedWrite)
             return;
+        const QByteArray chunk = reply->readAll();
+        if (chunk.isEmpty())
+            return;
+        arrived();
         result.bytes += chunk.size();
         if (result.bytes > options.maxBytes) {
-            tooBig = true;
+            refuseSize();
+            return;
+        }
+        if (sink.write(chunk) != chunk.size()) {
+            failedWrite = true;
             reply->abort();
             return;
         }
-        sink.write(chunk);
         if (options.onProgress) {
             const qint64 total = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
             options.onProgress(result.bytes, total > 0 ? total : -1);
@@ -81,15 +117,13 @@ THttpResult Get(const QUrl &url, QIODevice &sink, const THttpOptions &options)
     };
     QObject::connect(reply, &QIODevice::readyRead, reply, drain);
 
-    QElapsedTimer clock;
-    clock.start();
     bool timedOut = false;
     bool stopped = false;
     while (!reply->isFinished()) {
         qvhooks::WaitStep();
         if (reply->isFinished())
             break;
-        if (clock.elapsed() > options.timeoutMs) {
+        if (idle.elapsed() > options.timeoutMs) {
             timedOut = true;
             reply->abort();
             break;
@@ -100,17 +134,29 @@ THttpResult Get(const QUrl &url, QIODevice &sink, const THttpOptions &options)
             break;
         }
     }
-    if (!timedOut && !stopped && !tooBig && !refused)
+    if (!timedOut && !stopped && !result.tooBig && !refused)
         drain();
 
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-    if (timedOut)
-        result.error = QStringLiteral("No complete answer within %1 seconds").arg(options.timeoutMs / 1000);
+    // Qt refuses a redirect to another scheme itself, before our check sees
+    // it, with words of its own.
+    if (!refused && reply->error() == QNetworkReply::ProtocolUnknownError && result.status >= 300 &&
+        result.status <= 399)
+        refuseRedirect(url.resolved(QUrl(QString::fromUtf8(reply->rawHeader("Location")))));
+    if (timedOut && !answered)
+        result.error = QStringLiteral("No answer within %1").arg(SecondsText(options.timeoutMs));
+    else if (timedOut)
+        result.error = QStringLiteral("The download stalled: nothing arrived for %1 after %2 of %3 bytes")
+                           .arg(SecondsText(options.timeoutMs))
+                           .arg(result.bytes)
+                           .arg(announced > 0 ? QString::number(announced) : QStringLiteral("?"));
     else if (stopped)
         result.error = QStringLiteral("Stopped");
-    else if (tooBig)
+    else if (result.tooBig)
         result.error = QStringLiteral("The answer is larger than %1 bytes").arg(options.maxBytes);
+    else if (failedWrite)
+        result.error = QStringLiteral("The answer could not be written: ") + sink.errorString();
     else if (refused)
         ;  // already said
     else if (result.status >= 400)

@@ -1,7 +1,7 @@
 #pragma once
 // One HTTP GET on the GUI thread: http and https only (redirects too, at most
-// five, never to another scheme), a time-out and a size cap. The wait runs
-// the event loop through the suite's wait step and ends early on a stop
+// five, never to another scheme), an idle time-out and a size cap. The wait
+// runs the event loop through the suite's wait step and ends early on a stop
 // request (qvhooks, or the caller's own).
 
 #include <QByteArray>
@@ -17,7 +17,10 @@ namespace qvhttp {
 struct THttpOptions {
     QString proxyServer;  // empty: no proxy
     QString proxyPort;
+    // The transfer ends when nothing arrives for this long: no answer yet, or
+    // a body that stalled. A slow body that keeps arriving is waited for.
     int timeoutMs = 40000;
+    // A larger answer (announced or received) is refused.
     qint64 maxBytes = 256LL * 1024 * 1024;
     // Bytes received so far and the announced length (-1 when unknown).
     std::function<void(qint64 received, qint64 total)> onProgress;
@@ -31,7 +34,12 @@ struct THttpResult {
     int status = 0;        // HTTP status, 0 when none came
     QString error;         // why it failed, for messages and logs
     qint64 bytes = 0;      // body bytes received
+    bool tooBig = false;   // refused for passing maxBytes
 };
+
+// A time in milliseconds as whole seconds ("120 seconds"), or tenths below
+// ten seconds ("0.3 seconds").
+QString SecondsText(int ms);
 
 // True for http and https URLs with a host.
 bool IsWebUrl(const QUrl &url);

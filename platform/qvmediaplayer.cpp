@@ -6,9 +6,11 @@
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QElapsedTimer>
+#include <QLocalSocket>
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPointer>
+#include <QStringList>
 #include <QUrl>
 
 #include <algorithm>
@@ -26,6 +28,31 @@ TStretch ComputeStretch(qint64 start, qint64 length, qint64 mediaLength)
 }
 
 namespace {
+
+// Whether a sound server answers on its socket now: the one PULSE_SERVER
+// names (a local one), else the user's own in the run-time folder.
+bool soundServerAnswers()
+{
+    QStringList paths;
+    const QString named = qEnvironmentVariable("PULSE_SERVER");
+    for (QString server : named.split(u' ', Qt::SkipEmptyParts)) {
+        if (server.startsWith(u'{'))
+            server = server.mid(server.indexOf(u'}') + 1);
+        if (server.startsWith(QLatin1String("unix:")))
+            server = server.mid(5);
+        if (server.startsWith(u'/'))
+            paths << server;
+    }
+    if (named.isEmpty() && !qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        paths << qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/pulse/native");
+    for (const QString &path : std::as_const(paths)) {
+        QLocalSocket socket;
+        socket.connectToServer(path);
+        if (socket.waitForConnected(500))
+            return true;
+    }
+    return false;
+}
 
 class TQtMediaPlayer : public TMediaPlayerIntf {
 public:
@@ -109,6 +136,7 @@ public:
         stopAt = toMs;
     }
     bool HasError() const override { return !player || player->error() != QMediaPlayer::NoError; }
+    bool HasVideo() const override { return player && player->hasVideo(); }
     void Play() override
     {
         if (!player)
@@ -153,7 +181,9 @@ private:
             return false;
         }
         if (!audio && !player->hasVideo()) {
-            error = NoSoundOutputText;
+            // The output is looked for at every file, but the sound layer
+            // connects to a sound server once: one started later is named.
+            error = soundServerAnswers() ? LateSoundServerText : NoSoundOutputText;
             return false;
         }
         stopped = true;

@@ -35,6 +35,8 @@ public:
     virtual void SetPosition(qint64 ms) = 0;
     virtual void SetStretch(qint64 fromMs, qint64 toMs) = 0;  // toMs < 0: to the end
     virtual bool HasError() const = 0;
+    // Whether the open file has pictures.
+    virtual bool HasVideo() const = 0;
     virtual void Play() = 0;
     virtual void Pause() = 0;
     // Stops and goes back to the start of the stretch.
@@ -57,5 +59,9 @@ std::unique_ptr<TMediaPlayerIntf> MakeQtMediaPlayer();
 
 // What ErrorText says when a file of sound alone finds no sound output.
 inline const QString NoSoundOutputText = QStringLiteral("No sound output was found (no sound server runs).");
+// What it says when a sound server answers now but the player's sound
+// layer, which looks for one once a process, found none at its first use.
+inline const QString LateSoundServerText =
+    QStringLiteral("The sound server was started after this program: it is used from the program's next start.");
 
 }  // namespace qvmediaplayer

@@ -12,3 +12,4 @@
 #include "qvprocess.h"
 #include "qvproxy.h"
 #include "qvruntimedir.h"
+#include "qvsessionend.h"

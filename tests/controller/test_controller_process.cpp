@@ -4,10 +4,12 @@
 
 #include "Mykpsmall.h"
 #include "VEDRIX5.h"
+#include "media_downloads.h"
 #include "qvane_minimal.h"
 #include "qvprocess.h"
 #include "qvruntimedir.h"
 #include "qvtest.h"
+#include "qvtest_http_server.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +237,43 @@ TEST_F(ControllerProcess, HistoryIsWrittenAtCloseAndReadAtStart)
     EXPECT_EQ(VEDRIX5::GetLastFileName(0), results);
     tell(cmdClose);
     EXPECT_TRUE(second->waitForFinished(5000));
+}
+
+// The end of the session (SIGTERM, or SIGHUP for a closed terminal) ends the
+// controller as Exit does: the history and the downloads list are saved,
+// whatever window the controller shows meanwhile.
+TEST_F(ControllerProcess, SessionEndSavesTheHistoryAndTheDownloads)
+{
+    TestHttpServer server;
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        QProcess *controller = start({});
+        ASSERT_TRUE(waitReady(controller));
+        const QString results = qvtest::scratchDir() + QStringLiteral("/session end %1.lst").arg(signal);
+        QFile(results).open(QIODevice::WriteOnly);
+        VEDRIX5::SetTempFilename(results);
+        tell(cmdAddToHistory);
+        const QString url = server.Url(QStringLiteral("/session-%1.wav").arg(signal));
+        server.Route(QUrl(url).path(), 200, QByteArray(3000, 'w'));
+        VEDRIX5::SetTempURL(url);
+        VEDRIX5::SetTempDoubleInt64({});
+        tell(cmdPlayMedia);
+        const QString folder = VEDRIX5::GetDownloadMediaFolder();
+        const QString downloaded = QDir(folder).filePath(media_downloads::LocalFileNameForURL(url));
+        // The download is done once its file has taken its name; what plays
+        // then (a "Can't play" box for these bytes) stays open.
+        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(downloaded); }, 15000)) << qPrintable(downloaded);
+
+        ::kill(pid_t(controller->processId()), signal);
+        ASSERT_TRUE(controller->waitForFinished(10000)) << signal;
+        EXPECT_EQ(controller->exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_EQ(controller->exitCode(), 0) << signal;
+        QFile history(userFolder() + QStringLiteral("/history_list.txt"));
+        ASSERT_TRUE(history.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(history.readAll().contains(results.toUtf8())) << signal;
+        QFile list(QDir(folder).filePath(QStringLiteral("downloaded_media_files.txt")));
+        ASSERT_TRUE(list.open(QIODevice::ReadOnly)) << signal;
+        EXPECT_TRUE(list.readAll().contains(url.toUtf8())) << signal;
+    }
 }
 
 // An instructions program in the program folder, with its instructions in

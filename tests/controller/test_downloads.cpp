@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,7 @@ protected:
         server.Route(QStringLiteral("/gone.wav"), 404, "not here");
         server.Hang(QStringLiteral("/slow.wav"));
         server.Route(QStringLiteral("/tofile.wav"), 302, {}, "Location: file:///etc/passwd\r\n");
+        server.Route(QStringLiteral("/huge.wav"), 200, "w", "Content-Length: 1000000000000000000\r\n");
         server.Route(QStringLiteral("/moved.wav"), 301, {},
                      "Location: " + server.Url(QStringLiteral("/talk.wav")).toLatin1() + "\r\n");
     }
@@ -155,8 +157,9 @@ TEST_F(DownloadFromServer, FailuresSayWhyLeaveNoFileAndRecordNothing)
 {
     const struct { const char *path, *why; } cases[] = {
         {"/gone.wav", "The server answered 404"},
-        {"/slow.wav", "No complete answer within 1 seconds"},
-        {"/tofile.wav", "protocol"},  // a redirect to a file
+        {"/slow.wav", "No answer within 1.5 seconds"},
+        {"/tofile.wav", "Redirected to an address that is not http or https: file:///etc/passwd"},
+        {"/huge.wav", "It does not fit in the "},  // announced beyond the free space
     };
     for (const auto &c : cases) {
         QString local, why;
@@ -168,6 +171,49 @@ TEST_F(DownloadFromServer, FailuresSayWhyLeaveNoFileAndRecordNothing)
     EXPECT_TRUE(DownLoadsList().isEmpty());
     QString local;
     EXPECT_FALSE(DownloadURL(local, QStringLiteral("file:///etc/passwd"), {}, 1500));
+}
+
+// Addresses that read alike once made safe keep files of their own in a
+// folder whose path has capitals, and each plays its own recording again.
+TEST_F(DownloadFromServer, AddressesThatReadAlikeKeepFilesOfTheirOwn)
+{
+    DownLoadsList().SaveFolder = folder + QStringLiteral("/My Downloads");
+    QDir().mkpath(DownLoadsList().SaveFolder);
+    const struct { QString first, second; } pairs[] = {
+        {QStringLiteral("/c.d.wav"), QStringLiteral("/c-d.wav")},
+        {QStringLiteral("/\u97F3.wav"), QStringLiteral("/\u732B.wav")},
+    };
+    for (const auto &p : pairs) {
+        const QString paths[] = {p.first, p.second};
+        for (const QString &path : paths)
+            server.Route(QString::fromLatin1(QUrl::toPercentEncoding(path, "/")), 200, path.toUtf8());
+        QString local[3];
+        ASSERT_TRUE(DownloadURL(local[0], server.Url(p.first), {}, 10000)) << qPrintable(p.first);
+        ASSERT_TRUE(DownloadURL(local[1], server.Url(p.second), {}, 10000)) << qPrintable(p.second);
+        ASSERT_TRUE(DownloadURL(local[2], server.Url(p.first), {}, 10000)) << qPrintable(p.first);
+        EXPECT_NE(local[0], local[1]) << qPrintable(p.first);
+        EXPECT_EQ(local[2], local[0]);
+        for (int i = 0; i < 3; ++i) {
+            QFile f(local[i]);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(local[i]);
+            EXPECT_EQ(f.readAll(), (i == 1 ? p.second : p.first).toUtf8()) << qPrintable(local[i]);
+        }
+    }
+}
+
+// The time-out counts from the last bytes that arrived: a slow download
+// that keeps arriving completes; one that stops arriving is ended and says
+// it stalled, not that no answer came.
+TEST_F(DownloadFromServer, SlowDownloadGoesOnAndAStalledOneSaysSo)
+{
+    const QByteArray body(2000, 's');
+    server.Trickle(QStringLiteral("/trickle.wav"), body, 200, 60);  // 600 ms in all
+    server.Trickle(QStringLiteral("/stalls.wav"), body, 200, 60, 800);
+    QString local, why;
+    ASSERT_TRUE(DownloadURL(local, server.Url(QStringLiteral("/trickle.wav")), {}, 300, &why)) << qPrintable(why);
+    EXPECT_EQ(QFileInfo(local).size(), body.size());
+    EXPECT_FALSE(DownloadURL(local, server.Url(QStringLiteral("/stalls.wav")), {}, 300, &why));
+    EXPECT_EQ(why, QStringLiteral("The download stalled: nothing arrived for 0.3 seconds after 800 of 2000 bytes"));
 }
 
 TEST_F(DownloadFromServer, RedirectToAnotherPageIsFollowed)

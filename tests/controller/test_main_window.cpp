@@ -162,6 +162,20 @@ TEST(MainWindow, CommandsOfMissingProgramsAreGreyedOutAndSaySo)
     };
     {
         ShellMainNewest::TFormMain form;
+        // A greyed tool button's tooltip says why and names the folder looked in.
+        const QString programs = qvtest::scratchDir() + QStringLiteral("/no-programs");
+        const struct { QPushButton *button; const char *program; } buttons[] = {
+            {form.ElGraphicButtonTallyset, "tallyset"},
+            {form.ElGraphicButtonSiftline, "siftline"},
+            {form.ElGraphicButtonProminor, "prominor"},
+        };
+        for (const auto &b : buttons) {
+            EXPECT_FALSE(b.button->isEnabled()) << b.program;
+            const QString tip = b.button->toolTip();
+            EXPECT_TRUE(tip.contains(QStringLiteral("not installed")) && tip.contains(programs) &&
+                        tip.contains(QLatin1String(b.program)))
+                << tip.toStdString();
+        }
         for (const char *item : {"Twinspell1", "Scathefindfinder1", "GlyphTally1", "MILanguagesChooser"}) {
             QAction *a = form.MenuItem(QLatin1String(item));
             ASSERT_NE(a, nullptr) << item;

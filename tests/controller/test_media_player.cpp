@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocalServer>
 #include <QPushButton>
 #include <QSlider>
 
@@ -44,11 +45,12 @@ public:
     }
     QString ErrorText() const override { return failOpen ? QStringLiteral("no such luck") : QString(); }
     void SetDisplay(QObject *p) override { display = p; }
-    qint64 Length() const override { return 10000; }
+    qint64 Length() const override { return length; }
     qint64 Position() const override { return position; }
     void SetPosition(qint64 ms) override { position = ms; }
     void SetStretch(qint64 f, qint64 t) override { from = f, to = t; }
-    bool HasError() const override { return false; }
+    bool HasError() const override { return failOpen; }
+    bool HasVideo() const override { return video; }
     void Play() override { calls << QStringLiteral("play"), state = TPlayState::Playing; }
     void Pause() override { calls << QStringLiteral("pause"), state = TPlayState::Paused; }
     void Stop() override { calls << QStringLiteral("stop"), state = TPlayState::Stopped; }
@@ -56,7 +58,8 @@ public:
 
     TPlayState state = TPlayState::Stopped;
     QStringList calls;
-    bool failOpen = false, visible = false;
+    bool failOpen = false, visible = false, video = true;
+    qint64 length = 10000;
     QObject *display = nullptr;
     std::function<void(const QString &)> onOpen;
     qint64 position = -1, from = -1, to = -1;
@@ -206,6 +209,44 @@ TEST(MediaTab, ShowsTheFileAndControlsThatStopIt)
     EXPECT_FALSE(tab.LabelMediaFile->isVisible());
 }
 
+// The pictures' area is there for a video only; a file that cannot be
+// played leaves no other file named; the slider moves in seconds.
+TEST(MediaTab, VideoAreaLabelAndSliderSteps)
+{
+    const QString talk = makeFile(QStringLiteral("tab/talk.wav")), clip = makeFile(QStringLiteral("tab/clip.y4m"));
+    media_tab::TMediaTab tab;
+    tab.resize(400, 400);
+    tab.show();
+    auto owned = std::make_unique<FakePlayer>();
+    FakePlayer &player = *owned;
+    tab.SetPlayer(std::move(owned));
+    player.length = 60000;
+    for (const bool video : {false, true}) {
+        player.video = video;
+        ASSERT_TRUE(tab.Play(video ? clip : talk, 0, 0));
+        EXPECT_EQ(tab.PanelMedia->isVisible(), video);
+    }
+
+    const struct { QAbstractSlider::SliderAction action; qint64 position; } steps[] = {
+        {QAbstractSlider::SliderSingleStepAdd, 21000},
+        {QAbstractSlider::SliderSingleStepSub, 19000},
+        {QAbstractSlider::SliderPageStepAdd, 30000},
+        {QAbstractSlider::SliderPageStepSub, 10000},
+    };
+    for (const auto &step : steps) {
+        tab.SliderMediaPosition->setValue(20000);
+        tab.SliderMediaPosition->triggerAction(step.action);
+        EXPECT_EQ(player.position, step.position) << step.action;
+    }
+
+    SaidRecorder rec;
+    player.failOpen = true;
+    EXPECT_FALSE(tab.Play(talk, 0, 0));
+    EXPECT_FALSE(tab.LabelMediaFile->isVisible());
+    EXPECT_FALSE(tab.LabelMediaFile->text().contains(QStringLiteral("clip"))) << tab.LabelMediaFile->text().toStdString();
+    EXPECT_FALSE(tab.PanelMediaControls->isVisible());
+}
+
 TEST(MediaTab, TimeTexts)
 {
     const struct { qint64 ms; const char *text; } cases[] = {
@@ -245,6 +286,33 @@ TEST(MediaTab, BadFilesSayWhyAndTheNextGoodOnePlays)
             EXPECT_TRUE(rec.said.isEmpty()) << rec.said.join(u'|').toStdString();
         }
     }
+}
+
+// The sound layer looks for a sound server once a process: one that answers
+// only later is named as such, not as missing.
+TEST(MediaTab, ASoundServerStartedLaterIsNamed)
+{
+    ASSERT_TRUE(noSoundServer);
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::Sox));
+    QDir().mkpath(qvtest::scratchDir() + QStringLiteral("/late"));
+    const QString tone = qvtest::WriteTone(qvtest::scratchDir() + QStringLiteral("/late/tone.wav"));
+    ASSERT_FALSE(tone.isEmpty());
+    media_tab::TMediaTab tab;
+    const QByteArray none = qgetenv("PULSE_SERVER");
+    QLocalServer server;
+    ASSERT_TRUE(server.listen(qvtest::scratchDir() + QStringLiteral("/late/native")));
+    for (const bool started : {false, true}) {
+        // Only after the first play: the sound layer has looked by then.
+        if (started)
+            qputenv("PULSE_SERVER", "unix:" + server.fullServerName().toLocal8Bit());
+        SaidRecorder rec;
+        EXPECT_FALSE(tab.Play(tone, 0, 0));
+        ASSERT_EQ(rec.said.size(), 1);
+        EXPECT_TRUE(rec.said[0].contains(started ? qvmediaplayer::LateSoundServerText
+                                                 : qvmediaplayer::NoSoundOutputText))
+            << rec.said[0].toStdString();
+    }
+    qputenv("PULSE_SERVER", none);
 }
 
 class PlayRequests : public ::testing::Test {

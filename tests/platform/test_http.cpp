@@ -36,7 +36,7 @@ TEST(Http, BodyProgressAndRefusals)
     options.maxBytes = 4000;
     const struct { QString url; const char *error; } refused[] = {
         {server.Url(QStringLiteral("/big")), "larger than 4000 bytes"},
-        {server.Url(QStringLiteral("/tofile")), ""},  // refused by us or by Qt
+        {server.Url(QStringLiteral("/tofile")), "Redirected to an address that is not http or https: file:///etc/passwd"},
         {QStringLiteral("file:///etc/passwd"), "Only http and https"},
         {QStringLiteral("ftp://example.org/x"), "Only http and https"},
     };
@@ -67,5 +67,5 @@ TEST(Http, StopRequestAndTimeOutEndTheWait)
     options.timeoutMs = 300;
     r = GetText(QUrl(server.Url(QStringLiteral("/slow"))), body, options);
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.error.startsWith(QStringLiteral("No complete answer"))) << qPrintable(r.error);
+    EXPECT_EQ(r.error, QStringLiteral("No answer within 0.3 seconds"));
 }

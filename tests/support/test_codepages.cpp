@@ -176,7 +176,10 @@ TEST(CodePages, AnsiCodePageOfLocaleName)
         int codePage;
     };
     const Case cases[] = {
-        {"ru_RU.UTF-8", 1251}, {"uk_UA", 1251},      {"sr_RS@latin", 1251}, {"mk_MK.UTF-8", 1251},
+        {"ru_RU.UTF-8", 1251}, {"uk_UA", 1251},      {"sr_RS", 1251},       {"mk_MK.UTF-8", 1251},
+        {"sr_RS@latin", 1250}, {"bs_BA.UTF-8", 1250}, {"kk_KZ", 1251},      {"ky_KG", 1251},
+        {"tt_RU", 1251},       {"mn_MN.UTF-8", 1251}, {"tg_TJ", 1251},      {"uz_UZ", 1254},
+        {"uz_UZ@cyrillic", 1251}, {"zh_MO", 950},
         {"el_GR.UTF-8", 1253}, {"tr_TR.ISO-8859-9", 1254}, {"az_AZ", 1254},
         {"he_IL.UTF-8", 1255}, {"fa_IR", 1256},      {"ur_PK", 1256},       {"lt_LT.UTF-8", 1257},
         {"vi_VN", 1258},       {"th_TH.UTF-8", 874}, {"pl_PL.UTF-8", 1250}, {"sq_AL", 1250},
