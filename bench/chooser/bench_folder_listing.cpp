@@ -1,9 +1,9 @@
 // Listing one folder of 100,000 files as the chooser shows it (names, sizes,
 // dates, types, sorted by name), against `ls -l` on the same folder, which
-// also reads each file's size and time and sorts by name; the two take
-// turns (bench_peer.h). QV_BENCH_QUICK=1 shrinks the folder.
+// also reads each file's size and time and sorts by name: both whole
+// processes (ours is folder_listing_driver), taking turns (bench_peer.h).
+// QV_BENCH_QUICK=1 shrinks the folder.
 
-#include "allfiles_in_folderU.h"
 #include "bench_files_common.h"
 #include "bench_peer.h"
 
@@ -30,16 +30,10 @@ struct Folder {
 static void BM_ListFolder(benchmark::State &state)
 {
     Folder folder;
-    allfiles_in_folderU::TFileWideStringList list;
-    auto ours = [&] {
-        return benchpeer::timed([&] {
-            allfiles_in_folderU::ListFolder(folder.dir.path(), QStringLiteral("*.txt"), 7, list, false,
-                                            allfiles_in_folderU::win_sort_nome);
-            return list.Count() == folder.files;
-        });
-    };
+    const QStringList ours = {benchpeer::ourProgram(QStringLiteral("folder_listing_driver")), folder.dir.path(),
+                              QString::number(folder.files)};
     auto ls = [&] { return benchpeer::runShell(QStringLiteral("ls -l --full-time \"$1\""), {folder.dir.path()}); };
-    benchpeer::takeTurns(state, ours, ls, "ls failed");
+    benchpeer::takeTurns(state, [&] { return benchpeer::runProcess(ours); }, ls, "ls failed");
     state.SetItemsProcessed(state.iterations() * folder.files);
 }
 BENCHMARK(BM_ListFolder)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

@@ -5,14 +5,25 @@
 // every time, so that neither side always meets a cold or a warm cache),
 // the same number of runs for both, the median of each.
 //
-// Counters: ours_s and reference_s (median seconds) and vs_reference (ours
-// over the peer's); with memory, peak_MB and reference_peak_MB.
+// One way of timing for both sides: where the peer is a program of its
+// own, ours runs as a whole process too (the real program or a small
+// driver built beside the benchmark, found with ourProgram), each timed
+// from its start to its exit in wall time; where the peer can time its own
+// work inside its process, both sides are timed warm, in-process, in wall
+// time. A peer that leaves its output in the page cache while ours makes
+// it durable is given the same durability (runThenSync).
+//
+// Counters: ours_s and reference_s (median wall seconds) and vs_reference
+// (ours over the peer's); with memory, peak_MB and reference_peak_MB; where
+// both are whole processes, also ours_cpu_s and reference_cpu_s (median
+// processor seconds, user and system, of the process and its children).
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <spawn.h>
@@ -31,12 +42,20 @@ struct TRun {
     bool ok = false;
     double seconds = 0;
     double peakMB = 0;
+    double cpuSeconds = 0;  // a whole process's (and its children's); 0 in-process
 };
 
+// The path of a program built beside the benchmark (a driver of ours).
+inline QString ourProgram(const QString &name)
+{
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + u'/' + name;
+}
+
 // Runs a program to its end (standard output to outFile, /dev/null by
-// default); its time and its own peak resident memory, taken from the
-// kernel when it ends (wait4), so that neither the benchmark's own memory
-// nor another process's counts.
+// default); its time from start to exit, and its processor time and its
+// own peak resident memory, taken from the kernel when it ends (wait4,
+// which counts the children it waited for), so that neither the
+// benchmark's own memory nor another process's counts.
 inline TRun runProcess(const QStringList &command, const QString &outFile = QStringLiteral("/dev/null"))
 {
     std::vector<QByteArray> bytes;
@@ -65,6 +84,8 @@ inline TRun runProcess(const QStringList &command, const QString &outFile = QStr
     run.seconds = double(timer.nsecsElapsed()) / 1e9;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     run.peakMB = double(usage.ru_maxrss) / 1024.0;
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return run;
 }
 
@@ -72,6 +93,21 @@ inline TRun runProcess(const QStringList &command, const QString &outFile = QStr
 inline TRun runShell(const QString &script, const QStringList &args = {})
 {
     return runProcess(QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"), script, QStringLiteral("sh")} + args);
+}
+
+// Runs command to its end, then makes files durable (sync writes them to
+// the disk and waits), as ours does when it saves: for a peer that would
+// otherwise leave its output in the page cache.
+inline TRun runThenSync(const QStringList &command, const QStringList &files)
+{
+    TRun run = runProcess(command);
+    if (!run.ok)
+        return run;
+    const TRun sync = runProcess(QStringList{QStringLiteral("sync"), QStringLiteral("--data"), QStringLiteral("--")} + files);
+    run.ok = sync.ok;
+    run.seconds += sync.seconds;
+    run.cpuSeconds += sync.cpuSeconds;
+    return run;
 }
 
 inline double median(std::vector<double> v)
@@ -99,7 +135,7 @@ inline void report(benchmark::State &state, double ours, double reference)
 template <class Ours, class Peer>
 void takeTurns(benchmark::State &state, Ours ours, Peer peer, const char *peerFailed)
 {
-    std::vector<double> a, b, peakA, peakB;
+    std::vector<double> a, b, peakA, peakB, cpuA, cpuB;
     bool peerFirst = false;
     for (auto _ : state) {
         TRun x, y;
@@ -120,11 +156,17 @@ void takeTurns(benchmark::State &state, Ours ours, Peer peer, const char *peerFa
         b.push_back(y.seconds);
         peakA.push_back(x.peakMB);
         peakB.push_back(y.peakMB);
+        cpuA.push_back(x.cpuSeconds);
+        cpuB.push_back(y.cpuSeconds);
     }
     report(state, median(a), median(b));
     if (median(peakA) > 0 && median(peakB) > 0) {
         state.counters["peak_MB"] = median(peakA);
         state.counters["reference_peak_MB"] = median(peakB);
+    }
+    if (median(cpuA) > 0 && median(cpuB) > 0) {
+        state.counters["ours_cpu_s"] = median(cpuA);
+        state.counters["reference_cpu_s"] = median(cpuB);
     }
 }
 

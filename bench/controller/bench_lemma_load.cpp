@@ -8,6 +8,13 @@
 // loads take turns (the order swapped each time), three pairs in each of
 // nine iterations, and the share is taken from the medians of the two, so
 // that one slow load does not move it.
+//
+// Peer: python reading the same file into a dict (every head and form,
+// lower-cased, to its lemma, and the lemmas' words kept in a list). Both
+// are timed warm, in-process, in wall time: python times its own three
+// loads per iteration (its start is not counted), run before or after the
+// bare loads in turn; vs_reference is the median bare load over python's
+// median load (bench_peer.h's counters ours_s and reference_s).
 
 #include "bench_peer.h"
 #include "bench_private_folders.h"
@@ -37,6 +44,55 @@ constexpr int LemmaTag = 8;  // Tallyset's lemma list
 QString lemmaFile;
 qint64 lemmaBytes = 0;
 
+// python's load of the lemma list, timed by itself: <file> <loads>, one
+// line of seconds per load.
+const char *PythonLoad = R"(import sys, time
+path, loads = sys.argv[1], int(sys.argv[2])
+for _ in range(loads):
+    start = time.perf_counter()
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    lemmas, lemma_of = [], {}
+    for line in text.splitlines():
+        line = line.strip()
+        if not line or line.startswith("//"):
+            continue
+        head, arrow, rest = line.partition("->")
+        if arrow:
+            head = head.strip()
+        else:
+            head, _, rest = line.partition(" ")
+        words = [head] + rest.replace(",", " ").split()
+        for w in words:
+            lemma_of[w.lower()] = len(lemmas)
+        lemmas.append(words)
+    print(time.perf_counter() - start)
+)";
+
+// Runs python's loads and adds their seconds to seconds; false when python
+// failed.
+bool pythonLoads(int loads, const QString &outFile, std::vector<double> &seconds)
+{
+    if (!benchpeer::runProcess({QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"),
+                                QString::fromLatin1(PythonLoad), lemmaFile, QString::number(loads)},
+                               outFile)
+             .ok)
+        return false;
+    QFile out(outFile);
+    if (!out.open(QIODevice::ReadOnly))
+        return false;
+    int read = 0;
+    for (const QByteArray &line : out.readAll().split('\n')) {
+        bool ok = false;
+        const double s = line.trimmed().toDouble(&ok);
+        if (ok) {
+            seconds.push_back(s);
+            ++read;
+        }
+    }
+    return read == loads;
+}
+
 // Closes the list message as soon as it shows.
 void closeNextModal(int tries = 100000)
 {
@@ -60,7 +116,9 @@ void BM_LemmaListLoadThroughListsPage(benchmark::State &state)
         return;
     }
     page->FileEdit(LemmaTag)->setText(lemmaFile);
-    std::vector<double> shown, bare;
+    std::vector<double> shown, bare, python;
+    const QString pythonOut = lemmaFile + QStringLiteral(".python-seconds");
+    bool pythonFirst = false;
     auto loadShown = [] {
         QElapsedTimer clock;
         clock.start();
@@ -89,6 +147,10 @@ void BM_LemmaListLoadThroughListsPage(benchmark::State &state)
             return;
         }
         page->ButtonLoadClick(LemmaTag);  // Clear
+        if (pythonFirst && !pythonLoads(3, pythonOut, python)) {
+            state.SkipWithError("python3 failed to load the list");
+            return;
+        }
         // The load alone, with and without its progress shown.
         for (int pair = 0; pair < 3; ++pair, bareFirst = !bareFirst) {
             if (bareFirst) {
@@ -99,6 +161,11 @@ void BM_LemmaListLoadThroughListsPage(benchmark::State &state)
                 bare.push_back(loadBare());
             }
         }
+        if (!pythonFirst && !pythonLoads(3, pythonOut, python)) {
+            state.SkipWithError("python3 failed to load the list");
+            return;
+        }
+        pythonFirst = !pythonFirst;
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * Lemmas);
@@ -106,6 +173,7 @@ void BM_LemmaListLoadThroughListsPage(benchmark::State &state)
     const double shownMedian = benchpeer::median(shown), bareMedian = benchpeer::median(bare);
     state.counters["progress_share"] =
         shownMedian > 0 ? std::max(0.0, (shownMedian - bareMedian) / shownMedian) : 0;
+    benchpeer::report(state, bareMedian, benchpeer::median(python));
 }
 BENCHMARK(BM_LemmaListLoadThroughListsPage)->Iterations(9)->Unit(benchmark::kMillisecond);
 

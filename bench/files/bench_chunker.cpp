@@ -1,16 +1,15 @@
 // Splitting 1 GB into chunk files and restoring it, against split and cat
 // over the same file with the same chunk size; as ours checks the data with
 // its checksums, the peer takes a checksum (cksum, a CRC) of the source
-// before splitting and of the restored file after joining. The two take
-// turns (bench_peer.h).
+// before splitting and of the restored file after joining. Both are whole
+// processes (ours is files_driver) and take turns (bench_peer.h). Neither
+// side waits for its files to reach the disk: the chunker writes its
+// chunks and restored file without syncing here, as split and cat do.
 
-#include "Mykpsmall.h"
 #include "bench_files_common.h"
 #include "bench_peer.h"
-#include "file_chunker.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -35,29 +34,9 @@ static void BM_SplitAndRestore(benchmark::State &state)
     }
     QDir().mkpath(dir.path() + QStringLiteral("/chunks"));
     QDir().mkpath(dir.path() + QStringLiteral("/out"));
-    Mykpsmall::MsgDlgHook = [](const QString &, const QString &, unsigned) { return int(Mykpsmall::mrYes); };
-
-    // The chunks and the restored file are deleted inside both runs, as rm
-    // does for split: DeleteAfterRestore would also wait for the restored
-    // file to reach the disk before deleting them.
-    auto ours = [&] {
-        return benchpeer::timed([&] {
-            file_chunker::TFileChunker maker;
-            maker.Sourcename = source;
-            maker.ChunkSize = chunkSize;
-            maker.DirCreating = dir.path() + QStringLiteral("/chunks");
-            const int k = maker.MakeChunkFiles();
-            file_chunker::TFileChunker restorer;
-            restorer.Sourcename = maker.FirstFileInSet;
-            restorer.DirRestoring = dir.path() + QStringLiteral("/out");
-            const bool restored = restorer.RestoreAllChunks();
-            const bool sizeOk = QFileInfo(restorer.RestoredName).size() == size;
-            for (const QString &name : restorer.ChunkerFilenames())
-                QFile::remove(name);
-            QFile::remove(restorer.RestoredName);
-            return restored && sizeOk && k >= 1;
-        });
-    };
+    const QStringList ours = {benchpeer::ourProgram(QStringLiteral("files_driver")), QStringLiteral("chunk"),
+                              source, dir.path() + QStringLiteral("/chunks"), dir.path() + QStringLiteral("/out"),
+                              QString::number(chunkSize)};
     auto splitAndCat = [&] {
         return benchpeer::runShell(
             QStringLiteral("cksum \"$1/source.bin\" && split -b \"$2\" \"$1/source.bin\" \"$1/chunks/x\" && "
@@ -65,8 +44,8 @@ static void BM_SplitAndRestore(benchmark::State &state)
                            "rm -f \"$1\"/chunks/x* \"$1/out/restored.bin\""),
             {dir.path(), QString::number(chunkSize)});
     };
-    benchpeer::takeTurns(state, ours, splitAndCat, "split, cat or cksum failed");
-    Mykpsmall::MsgDlgHook = nullptr;
+    benchpeer::takeTurns(state, [&] { return benchpeer::runProcess(ours); }, splitAndCat,
+                         "split, cat or cksum failed");
     state.SetBytesProcessed(state.iterations() * size);
 }
 BENCHMARK(BM_SplitAndRestore)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

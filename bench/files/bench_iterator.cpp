@@ -1,14 +1,13 @@
 // Walking 100,000 files in 5,000 folders and a zip archive of 1,000 members,
 // against find over the same tree (find also reads each file's size and
-// time, as the walk does), the two taking turns (bench_peer.h).
+// time, as the walk does): both whole processes (ours is files_driver),
+// taking turns (bench_peer.h).
 
-#include "MyFileHandling.h"
 #include "bench_files_common.h"
 #include "bench_peer.h"
 
 #include <QDir>
 #include <QFile>
-#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 #include <zip.h>
@@ -49,22 +48,12 @@ struct Tree {
 static void BM_IterateTree(benchmark::State &state)
 {
     Tree tree;
-    const QString home = QDir::currentPath();
-    auto ours = [&] {
-        return benchpeer::timed([&] {
-            MyFileHandling::TFileAndDirIterator it;
-            it.HeadDir = tree.dir.path();
-            it.IncludeSubFolders = true;
-            it.SortOrder = Perusedir::srsUnsorted;
-            it.IterateFindingFiles();
-            return it.TotalFiles == tree.files;
-        });
-    };
+    const QStringList ours = {benchpeer::ourProgram(QStringLiteral("files_driver")), QStringLiteral("walk"),
+                              tree.dir.path(), QString::number(tree.files)};
     auto find = [&] {
         return benchpeer::runShell(QStringLiteral("find \"$1\" -type f -printf '%s %T@ %p\\n'"), {tree.dir.path()});
     };
-    benchpeer::takeTurns(state, ours, find, "find failed");
-    QDir::setCurrent(home);
+    benchpeer::takeTurns(state, [&] { return benchpeer::runProcess(ours); }, find, "find failed");
     state.SetItemsProcessed(state.iterations() * tree.files);
 }
 BENCHMARK(BM_IterateTree)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);

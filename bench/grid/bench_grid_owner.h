@@ -1,15 +1,11 @@
 #pragma once
 // The synthetic owner the grid benchmarks hang a grid on: headings
 // "Column 0", "Column 1", ... that the benchmark shapes, and cells it makes.
-// The heading row (row 0) shows the captions when asked to. And the timed
-// loop of the benchmarks that save the grid's list.
+// The heading row (row 0) shows the captions when asked to.
 
 #include "MultiPurposeDrawgridU.h"
 #include "Savasdlg.h"
 
-#include <benchmark/benchmark.h>
-
-#include <QElapsedTimer>
 #include <QString>
 
 // Headings of columns columns; shape(c, h) sets what differs per column.
@@ -48,20 +44,4 @@ void AttachBenchOwner(MultiPurposeDrawgridU::TMultiOutputGrid &grid,
         }
         cell(col, row, d);
     };
-}
-
-// Saves choice from grid once per iteration, each save timed as the
-// iteration's time; the seconds of the last one.
-inline double TimeSaves(benchmark::State &state, MultiPurposeDrawgridU::TMultiOutputGrid &grid,
-                        const MultiPurposeDrawgridU::TSaveAsChoice &choice)
-{
-    double seconds = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        grid.SaveAsChosen(choice);
-        seconds = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(seconds);
-    }
-    return seconds;
 }

@@ -1,8 +1,10 @@
 // Scrolling the data grid: 6 columns (one a key-word-in-context line), a
 // list of 1,000 and of 1,000,000 rows, 1,000 random top rows each rendered
 // to an image. Reports the median and slowest-1% frame times, the cells
-// asked of the owner per frame, and a QTableView over a plain model doing
-// the same as vs_reference (our median / its median).
+// asked of the owner per frame, and a QTableView over a plain model with
+// the same column widths doing the same as vs_reference (our median / its
+// median): the two render each top row in turn, the order swapped every
+// frame.
 //
 // Frame times are the thread's processor time per frame (the machine may be
 // shared, and waiting for a processor is not the grid's cost); the median
@@ -46,6 +48,7 @@ double ThreadMs()
 int frames() { return BenchQuick() ? 100 : 1000; }
 constexpr int Columns = 6;
 constexpr QSize WindowSize(1000, 700);
+constexpr int Widths[Columns] = {60, 100, 80, 80, 400, 120};
 
 QString LineOf(qint64 row)
 {
@@ -100,29 +103,30 @@ private:
     int rows;
 };
 
-double ReferenceMedian(int rows)
-{
-    TPlainModel model(rows);
+// The table view shown at the window's size with the grid's column widths.
+struct TReferenceView {
+    TPlainModel model;
     QTableView view;
-    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view.verticalHeader()->setDefaultSectionSize(20);
-    view.setModel(&model);
-    view.setColumnWidth(4, 400);
-    view.resize(WindowSize);
-    view.show();
-    QApplication::processEvents();
-    QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    TFrameTimes times;
-    for (int top : TopRows(rows)) {
-        const double start = ThreadMs();
+    QImage image;
+    explicit TReferenceView(int rows) : model(rows)
+    {
+        view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        view.verticalHeader()->setDefaultSectionSize(20);
+        view.setModel(&model);
+        for (int c = 0; c < Columns; ++c)
+            view.setColumnWidth(c, Widths[c]);
+        view.resize(WindowSize);
+        view.show();
+        QApplication::processEvents();
+        image = QImage(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    }
+    void Render(int top)
+    {
         view.verticalScrollBar()->setValue(top - 1);
         QPainter painter(&image);
         view.viewport()->render(&painter);
-        painter.end();
-        times.ms.append(ThreadMs() - start);
     }
-    return times.Median();
-}
+};
 
 // ---- our grid
 
@@ -131,8 +135,7 @@ void BM_GridScroll(benchmark::State &state)
     const int rows = int(state.range(0));
     TMultiOutputGrid grid;
     const TGrid_header_array headers = BenchHeadings(Columns, [](int c, grid_head_type32 &h) {
-        const int widths[Columns] = {60, 100, 80, 80, 400, 120};
-        h.width_px = qint16(widths[c]);
+        h.width_px = qint16(Widths[c]);
         h.alignment = c == 4 ? al_concordance : c == 2 || c == 3 ? al_right : al_left;
     });
     qint64 calls = 0;
@@ -161,13 +164,21 @@ void BM_GridScroll(benchmark::State &state)
     grid.SetPronto(true);
     grid.ReComputeWidthsAndHeights();
 
-    TFrameTimes times, wall;
+    TReferenceView reference(rows);
+    TFrameTimes times, wall, referenceTimes;
     qint64 cellsInView = 0;
     const QList<int> tops = TopRows(rows);
+    bool referenceFirst = false;
     for (auto _ : state) {
         times.ms.clear();
+        referenceTimes.ms.clear();
         calls = 0;
         for (int top : tops) {
+            if (referenceFirst) {
+                const double start = ThreadMs();
+                reference.Render(top);
+                referenceTimes.ms.append(ThreadMs() - start);
+            }
             QElapsedTimer t;
             t.start();
             const double start = ThreadMs();
@@ -176,11 +187,17 @@ void BM_GridScroll(benchmark::State &state)
             benchmark::DoNotOptimize(shot.constBits());
             times.ms.append(ThreadMs() - start);
             wall.ms.append(t.nsecsElapsed() / 1e6);
+            if (!referenceFirst) {
+                const double start = ThreadMs();
+                reference.Render(top);
+                referenceTimes.ms.append(ThreadMs() - start);
+            }
+            referenceFirst = !referenceFirst;
         }
     }
     cellsInView = qint64(grid.VisibleRowCount() + 1) * Columns;
     const double median = times.Median();
-    const double reference = ReferenceMedian(rows);
+    const double referenceMedian = referenceTimes.Median();
     state.SetItemsProcessed(state.iterations() * tops.size());
     state.counters["median_ms"] = median;
     state.counters["p99_ms"] = times.P99();
@@ -188,8 +205,8 @@ void BM_GridScroll(benchmark::State &state)
     state.counters["ondata_per_frame"] = double(calls) / double(tops.size() * state.iterations());
     state.counters["cells_in_view"] = double(cellsInView);
     state.counters["peak_MB"] = PeakResidentMB();
-    state.counters["reference_median_ms"] = reference;
-    state.counters["vs_reference"] = reference > 0 ? median / reference : 0;
+    state.counters["reference_median_ms"] = referenceMedian;
+    state.counters["vs_reference"] = referenceMedian > 0 ? median / referenceMedian : 0;
 }
 
 }  // namespace

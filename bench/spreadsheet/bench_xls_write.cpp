@@ -1,7 +1,9 @@
 // Writing workbooks, whole process against whole process: our driver
 // program (xls_write_driver, beside this benchmark) and a Perl script using
 // the Perl writer of the same format write the same data, in runs that take
-// turns, as many of each. Each run is timed from start to exit, and the
+// turns, as many of each. Our writer syncs the workbook to the disk when
+// it saves; the Perl writer's workbook is synced too (bench_peer.h's
+// runThenSync). Each run is timed from start to exit, and the
 // peak memory of each process is taken from the kernel when it ends
 // (wait4), so neither the benchmark's own memory nor the other writer's
 // counts; the counters are the medians.
@@ -63,10 +65,11 @@ void writeCase(benchmark::State &state, const QString &name, int rows, qint64 ce
     perlScript.close();
     const QStringList ours = {QCoreApplication::applicationDirPath() + QStringLiteral("/xls_write_driver"),
                               name, QString::number(rows), out};
-    const QStringList perl = {QStringLiteral("/usr/bin/perl"), perlScript.fileName(),
-                              dir.filePath(QStringLiteral("ref.xls")), QString::number(rows)};
+    const QString reference = dir.filePath(QStringLiteral("ref.xls"));
+    const QStringList perl = {QStringLiteral("/usr/bin/perl"), perlScript.fileName(), reference,
+                              QString::number(rows)};
     benchpeer::takeTurns(state, [&] { return xlsbench::runProcess(ours); },
-                         [&] { return xlsbench::runProcess(perl); },
+                         [&] { return benchpeer::runThenSync(perl, {reference}); },
                          "the Perl writer failed; install it with: apt-get install libspreadsheet-writeexcel-perl");
     const QString keep = qEnvironmentVariable("BENCH_XLS_OUT");
     if (!keep.isEmpty()) {

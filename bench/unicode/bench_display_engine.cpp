@@ -1,7 +1,11 @@
-// The wide-text display engine against plain QPainter::drawText of the same
+// The wide-text display engine against Qt's own text drawing of the same
 // strings: cropping one 10,000-character mixed-script line to a box, and a
-// frame of 50 key-word-in-context rows painted to an image.
+// frame of 50 key-word-in-context rows painted to an image. Both are timed
+// warm in this process; they take turns (the order swapped every
+// iteration) and their medians are compared (bench_peer.h): vs_reference is
+// our median / Qt's median.
 
+#include "bench_peer.h"
 #include "unicode_displayU.h"
 
 #include <QElapsedTimer>
@@ -9,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QTextLayout>
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +40,18 @@ QString mixedText(int length, quint32 seed)
     return s.left(length);
 }
 
+// One side's work timed in this process (bench_peer.h).
+template <class Work>
+auto timedSide(Work work)
+{
+    return [work]() mutable {
+        return benchpeer::timed([&] {
+            work();
+            return true;
+        });
+    };
+}
+
 QFont benchFont()
 {
     QFont f(QStringLiteral("DejaVu Sans"));
@@ -50,28 +67,34 @@ void BM_CropLongLine(benchmark::State &state)
     painter.setFont(benchFont());
     const QRect box(0, 0, 640, 20);
     unicode_displayU::TUnicodeDisplayer d(0, {0, 0xFFFFFF, 0xFFFFFF, 0}, false, 0x0409, nullptr);
-    double ours = 1e30, reference = 1e30;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        d.DisplayAWideString(0, &painter, line, false, false, false, 1, box);
-        ours = std::min(ours, double(t.nsecsElapsed()));
-        state.PauseTiming();
-        t.restart();
+    // Qt filling the same box: the line laid out until its first line is
+    // full (broken anywhere, as a crop cuts it), and that line drawn.
+    QTextOption wrapAnywhere;
+    wrapAnywhere.setWrapMode(QTextOption::WrapAnywhere);
+    qsizetype referenceLength = 0;
+    auto reference = [&] {
+        QTextLayout layout(line, painter.font(), painter.device());
+        layout.setTextOption(wrapAnywhere);
+        layout.beginLayout();
+        QTextLine first = layout.createLine();
+        first.setLineWidth(box.width());
+        layout.endLayout();
         painter.save();
         painter.setClipRect(box);
-        painter.drawText(box, Qt::AlignLeft | Qt::TextSingleLine, line);
+        first.draw(&painter, box.topLeft());
         painter.restore();
-        reference = std::min(reference, double(t.nsecsElapsed()));
-        state.ResumeTiming();
-    }
+        referenceLength = first.textLength();
+    };
+    benchpeer::takeTurns(
+        state, timedSide([&] { d.DisplayAWideString(0, &painter, line, false, false, false, 1, box); }),
+        timedSide(reference), "Qt's layout failed");
     if (!d.didnt_fit)
         state.SkipWithError("the line was not cropped");
+    if (referenceLength <= 0 || referenceLength >= line.size())
+        state.SkipWithError("Qt's layout did not stop at the box");
     state.SetItemsProcessed(state.iterations() * line.size());
-    state.counters["best_ms"] = ours / 1e6;
-    state.counters["vs_reference"] = ours / reference;
 }
-BENCHMARK(BM_CropLongLine)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_CropLongLine)->Unit(benchmark::kMicrosecond)->Iterations(200)->UseManualTime();
 
 void BM_KwicFrame(benchmark::State &state)
 {
@@ -97,33 +120,26 @@ void BM_KwicFrame(benchmark::State &state)
     // that has shown text in this font.
     for (const QString &line : frames.front())
         painter.drawText(QRect(0, 0, 900, 18), Qt::AlignLeft | Qt::TextSingleLine, line);
-    double ours = 1e30, reference = 1e30, total = 0;
-    int frame = 0;
-    for (auto _ : state) {
-        const QStringList &lines = frames[frame++ % Frames];
-        QElapsedTimer t;
-        t.start();
+    // Each side paints the frames in the same order, the same frame in an
+    // iteration.
+    int ourFrame = 0, referenceFrame = 0;
+    auto ours = [&] {
+        const QStringList &lines = frames[ourFrame++ % Frames];
         painter.fillRect(image.rect(), Qt::white);
         for (int r = 0; r < Rows; ++r)
             d.ConcordanceDisplayAWideString(0, &painter, lines[r], {}, {}, 160, false, false,
                                             QRect(0, r * 18, 900, 18));
-        const double ns = double(t.nsecsElapsed());
-        ours = std::min(ours, ns);
-        total += ns;
-        state.PauseTiming();
-        t.restart();
+    };
+    auto reference = [&] {
+        const QStringList &lines = frames[referenceFrame++ % Frames];
         painter.fillRect(image.rect(), Qt::white);
         for (int r = 0; r < Rows; ++r)
             painter.drawText(QRect(0, r * 18, 900, 18), Qt::AlignLeft | Qt::TextSingleLine, lines[r]);
-        reference = std::min(reference, double(t.nsecsElapsed()));
-        state.ResumeTiming();
-    }
+    };
+    benchpeer::takeTurns(state, timedSide(ours), timedSide(reference), "Qt's drawing failed");
     state.SetItemsProcessed(state.iterations() * Rows);
-    state.counters["best_ms_per_frame"] = ours / 1e6;
-    state.counters["mean_ms_per_frame"] = total / 1e6 / double(state.iterations());
-    state.counters["vs_reference"] = ours / reference;
 }
-BENCHMARK(BM_KwicFrame)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_KwicFrame)->Unit(benchmark::kMillisecond)->Iterations(30)->UseManualTime();
 
 }  // namespace
 
