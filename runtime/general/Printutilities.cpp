@@ -251,7 +251,11 @@ bool HandPdfToPrinter(const QString &pdf)
     case QPrinter::DuplexNone: add("sides", "one-sided"); break;
     case QPrinter::DuplexLongSide: add("sides", "two-sided-long-edge"); break;
     case QPrinter::DuplexShortSide: add("sides", "two-sided-short-edge"); break;
-    default: break;
+    case QPrinter::DuplexAuto:
+        // Bound on the long side of the sheet as it is read.
+        add("sides", p.pageLayout().orientation() == QPageLayout::Portrait ? "two-sided-long-edge"
+                                                                           : "two-sided-short-edge");
+        break;
     }
     // The print dialog's own options (name, value, name, value ...) are kept
     // by Qt's print-system engine under this private key.
