@@ -68,10 +68,16 @@ constexpr qsizetype kShownLineLength = 1000;
 
 bool endsLine(QChar c) { return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator; }
 
+// How far a cut backs up to keep a character and its combining marks
+// together; a longer run of marks is cut at the line's length, so that no
+// text makes the cutting slow (a letter with a million marks).
+constexpr qsizetype kMarkRunBackUp = 32;
+
 // The text as the Source Text page shows it: a line longer than
 // kShownLineLength is cut after its last blank in the second half of that
-// length, else at the length itself, never inside a surrogate pair or before
-// a combining mark. Shorter lines stay as they are.
+// length, else at the length itself, never inside a surrogate pair and not
+// before a combining mark unless the marks run on for more than
+// kMarkRunBackUp units. Shorter lines stay as they are.
 QString shownInLines(const QString &text)
 {
     const qsizetype n = text.size();
@@ -95,8 +101,12 @@ QString shownInLines(const QString &text)
                 break;
             }
         if (cut == end) {
-            while (cut > start + 1 && (text[cut].isLowSurrogate() || text[cut].isMark()))
+            auto inside = [&](qsizetype k) { return text[k].isLowSurrogate() || text[k].isMark(); };
+            const qsizetype floor = std::max(start + 1, end - kMarkRunBackUp);
+            while (cut > floor && inside(cut))
                 --cut;
+            if (inside(cut))  // no boundary near: the length, whole surrogate pairs
+                cut = text[end].isLowSurrogate() ? end - 1 : end;
         }
         out += QStringView(text).mid(start, cut - start);
         out += u'\n';

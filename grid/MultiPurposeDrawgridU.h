@@ -394,12 +394,16 @@ public:
     bool KeepPrintingAfterDialog(const QString &printerBefore);
     // Prints pages first .. last (0-based) on the current printer (a PDF
     // file when the printer's output is one), titled with the list's name,
-    // showing progress (OnProgress) page by page; a stop (Esc, panic mode)
-    // ends the job after the page being printed. False when the job failed
-    // or was stopped. While it runs the preview's requests are refused.
+    // showing progress page by page (OnProgress, and a window of its own
+    // with a Stop that Esc presses, wherever the print was started); a stop
+    // (Esc, panic mode) ends it after the page being drawn. Nothing reaches
+    // the printer or the file before the last page is drawn, so a stopped or
+    // failed print leaves no job and no file. False when the job failed or
+    // was stopped. While it runs the preview's requests are refused.
     bool PrintPages(int first, int last, bool selection_only);
     // PrintPages with the outcome told to the user when it did not print:
-    // "Printing failed" with the printer's state, or that it was stopped.
+    // "Printing failed" with the printer's state, or that it was stopped;
+    // and when the printer is paused, that the job waits for it.
     bool PrintPagesReporting(int first, int last, bool selection_only);
     // The title of a print job: the list's file name, else its window's title.
     QString PrintJobTitle();
@@ -478,6 +482,7 @@ private:
     Mykpsmall::TReentryFlag fOfferingToPrint;  // the print dialog and its job
     Mykpsmall::TReentryFlag fSaving;           // a save or export being written
     bool fPrintStopped = false;
+    bool fJobHeld = false;  // the last job waits in a paused printer's queue
     void HandleMessage(qvplatform::TMessage &msg);
     // A visible preview shows the page again after widths or heights change.
     void RefreshVisiblePreview();

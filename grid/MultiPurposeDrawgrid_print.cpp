@@ -8,16 +8,21 @@
 #include "MultiPurposeDrawgridU.h"
 
 #include "NewPrintPreview.h"
+#include "PrintProgress.h"
 #include "Printutilities.h"
 #include "Mykpsmall.h"
 #include "qvane_messages.h"
+#include "qvsavefile.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPicture>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTemporaryFile>
 
 namespace MultiPurposeDrawgridU {
 
@@ -244,6 +249,7 @@ QString TMultiOutputGrid::PrintJobTitle()
 bool TMultiOutputGrid::PrintPages(int first, int last, bool selection_only)
 {
     fPrintStopped = false;
+    fJobHeld = false;
     Mykpsmall::TReentryGuard guard(fPageOutput);
     if (!guard.entered())
         return false;
@@ -272,8 +278,29 @@ bool TMultiOutputGrid::PrintPages(int first, int last, bool selection_only)
     } back{*this, previewEnabled};
     printer.setDocName(PrintJobTitle());
     SetOutPutting(ot_printer);
+    // The pages are drawn into a PDF of their own, handed on only once every
+    // page is in it: a stopped or failed print gives the printer no job and
+    // leaves no file (a PDF file it would have replaced stays as it was).
+    // Qt's own PDF and print-system output cannot be called back once begun.
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
+    // Only a plain file (or a link) is replaced: the finished file is renamed
+    // over the name, which would take a device's or a folder's place.
+    const QFileInfo target(printer.outputFileName());
+    if (toFile && target.exists() && !target.isFile() && !target.isSymLink())
+        return false;
+    qvplatform::TSaveFile file(printer.outputFileName());
+    QTemporaryFile spool(QDir::tempPath() + QStringLiteral("/print-XXXXXX.pdf"));
+    QFile &out = toFile ? static_cast<QFile &>(file) : spool;
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QPdfWriter pdf(&out);
+    pdf.setResolution(printer.resolution());
+    pdf.setPageLayout(printer.pageLayout());
+    pdf.setTitle(printer.docName());
+    pdf.setCreator(printer.creator());
+    TPrintProgress progress(window(), last - first + 1);
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(&pdf))
         return false;
     const QRect area = PrintableArea();
     for (int p = first; p <= last; ++p) {
@@ -284,30 +311,40 @@ bool TMultiOutputGrid::PrintPages(int first, int last, bool selection_only)
         painter.translate(-area.topLeft());
         RecordPage(p, &painter, selection_only);
         painter.restore();
+        progress.Done(p - first + 1);
         if (OnProgress)
             OnProgress(this, int(qint64(p - first + 1) * 100 / (last - first + 1)));
         if (p == last)
             break;
         if (Mykpsmall::panic_mode != Mykpsmall::pmRun) {
             fPrintStopped = true;
-            printer.abort();
             painter.end();
-            return false;
+            return false;  // the unfinished file goes with file and spool
         }
-        if (!printer.newPage()) {
-            printer.abort();
+        if (!pdf.newPage())
             return false;
-        }
     }
-    // Ending the document hands the job over; the print system may still
-    // turn it down.
-    return painter.end() && JobWasTaken(printer);
+    if (!painter.end())
+        return false;
+    if (toFile)
+        return file.commit();
+    if (!spool.flush() || !HandPdfToPrinter(spool.fileName()))
+        return false;
+    fJobHeld = PrinterPaused();
+    return true;
 }
 
 bool TMultiOutputGrid::PrintPagesReporting(int first, int last, bool selection_only)
 {
-    if (PrintPages(first, last, selection_only))
+    if (PrintPages(first, last, selection_only)) {
+        // The print system holds a paused printer's job until it is resumed.
+        if (fJobHeld)
+            Mykpsmall::MyPMsgDlg(QStringLiteral("The printer %1 is paused: the job waits in its "
+                                                "queue until the printer is resumed.")
+                                     .arg(CurrentPrinter().printerName()),
+                                 QStringLiteral("Quorvane Tools"), Mykpsmall::MB_ICONINFORMATION);
         return true;
+    }
     if (fPageOutput.busy())
         return false;  // another output is running; it reports for itself
     const QString text = fPrintStopped ? QStringLiteral("Printing stopped.")

@@ -1,5 +1,9 @@
 #include "qvprintsystem.h"
 
+#include <QFile>
+
+#include <vector>
+
 #include <dlfcn.h>
 
 namespace qvplatform {
@@ -23,6 +27,8 @@ struct TCups {
     TCupsDest *(*getNamedDest)(void *http, const char *name, const char *instance) = nullptr;
     const char *(*getOption)(const char *name, int num_options, TCupsOption *options) = nullptr;
     void (*freeDests)(int num_dests, TCupsDest *dests) = nullptr;
+    int (*printFile)(const char *name, const char *file, const char *title, int num_options,
+                     TCupsOption *options) = nullptr;
     int (*lastError)() = nullptr;
     const char *(*lastErrorString)() = nullptr;
     bool loaded = false;
@@ -38,9 +44,10 @@ struct TCups {
         getNamedDest = reinterpret_cast<decltype(getNamedDest)>(dlsym(lib, "cupsGetNamedDest"));
         getOption = reinterpret_cast<decltype(getOption)>(dlsym(lib, "cupsGetOption"));
         freeDests = reinterpret_cast<decltype(freeDests)>(dlsym(lib, "cupsFreeDests"));
+        printFile = reinterpret_cast<decltype(printFile)>(dlsym(lib, "cupsPrintFile"));
         lastError = reinterpret_cast<decltype(lastError)>(dlsym(lib, "cupsLastError"));
         lastErrorString = reinterpret_cast<decltype(lastErrorString)>(dlsym(lib, "cupsLastErrorString"));
-        loaded = getNamedDest && getOption && freeDests && lastError && lastErrorString;
+        loaded = getNamedDest && getOption && freeDests && printFile && lastError && lastErrorString;
     }
 };
 
@@ -56,41 +63,100 @@ const TCups &Cups()
 // Status codes from here on are errors (client and server errors).
 constexpr int FirstErrorStatus = 0x0400;
 
-}  // namespace
-
-QString PrintQueueRefusalFrom(const QString &accepting, const QString &state, const QString &message)
+// The reason a job was not handed over without asking the print system
+// (its library missing); cleared by every hand-over.
+QString &OwnRefusal()
 {
-    QString why;
-    if (accepting.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        why = QStringLiteral("not accepting jobs");
-    else if (state == QLatin1String("5"))
-        why = QStringLiteral("stopped");
-    if (!why.isEmpty() && !message.trimmed().isEmpty())
-        why += QStringLiteral(" (") + message.trimmed() + u')';
+    static QString why;
     return why;
 }
 
-QString PrintQueueRefusal(const QString &queue)
+// The queue's attributes accepting, state and state message, or false when
+// the print system does not know the queue.
+bool QueueAttributes(const QString &queue, QString *accepting, QString *state, QString *message)
 {
     const TCups &cups = Cups();
     if (!cups.loaded || queue.isEmpty())
-        return QString();
+        return false;
     // A queue name may carry an instance after "/".
     const QByteArray name = queue.section(u'/', 0, 0).toLocal8Bit();
     TCupsDest *dest = cups.getNamedDest(nullptr, name.constData(), nullptr);
     if (!dest)
-        return QString();
+        return false;
     auto option = [&](const char *key) {
         return QString::fromLocal8Bit(cups.getOption(key, dest->num_options, dest->options));
     };
-    const QString why = PrintQueueRefusalFrom(option("printer-is-accepting-jobs"), option("printer-state"),
-                                              option("printer-state-message"));
+    *accepting = option("printer-is-accepting-jobs");
+    *state = option("printer-state");
+    *message = option("printer-state-message");
     cups.freeDests(1, dest);
+    return true;
+}
+
+}  // namespace
+
+QString PrintQueueRefusalFrom(const QString &accepting, const QString &state, const QString &message)
+{
+    Q_UNUSED(state);
+    // A stopped queue that takes jobs is paused: it holds them, no refusal.
+    if (accepting.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0)
+        return QString();
+    QString why = QStringLiteral("not accepting jobs");
+    if (!message.trimmed().isEmpty())
+        why += QStringLiteral(" (") + message.trimmed() + u')';
     return why;
+}
+
+bool PrintQueuePausedFrom(const QString &accepting, const QString &state)
+{
+    return state == QLatin1String("5") &&
+           accepting.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+}
+
+QString PrintQueueRefusal(const QString &queue)
+{
+    QString accepting, state, message;
+    if (!QueueAttributes(queue, &accepting, &state, &message))
+        return QString();
+    return PrintQueueRefusalFrom(accepting, state, message);
+}
+
+bool PrintQueuePaused(const QString &queue)
+{
+    QString accepting, state, message;
+    return QueueAttributes(queue, &accepting, &state, &message) && PrintQueuePausedFrom(accepting, state);
+}
+
+QString PrintFileToQueue(const QString &queue, const QString &file, const QString &title,
+                         const TPrintOptions &options)
+{
+    OwnRefusal().clear();
+    const TCups &cups = Cups();
+    if (!cups.loaded) {
+        OwnRefusal() = QStringLiteral("the print system's library is not loaded");
+        return OwnRefusal();
+    }
+    const QByteArray name = queue.section(u'/', 0, 0).toLocal8Bit();
+    const QByteArray path = QFile::encodeName(file);
+    const QByteArray jobTitle = title.toUtf8();
+    std::vector<TCupsOption> list;
+    list.reserve(size_t(options.size()));
+    for (const auto &[key, value] : options)
+        list.push_back(TCupsOption{const_cast<char *>(key.constData()), const_cast<char *>(value.constData())});
+    const int job = cups.printFile(name.constData(), path.constData(), jobTitle.constData(), int(list.size()),
+                                   list.empty() ? nullptr : list.data());
+    if (job > 0)
+        return QString();
+    const QString why = LastPrintJobRefusal();
+    if (why.isEmpty())
+        OwnRefusal() = QStringLiteral("refused");
+    return why.isEmpty() ? OwnRefusal() : why;
 }
 
 QString LastPrintJobRefusal()
 {
+    if (!OwnRefusal().isEmpty())
+        return OwnRefusal();
     const TCups &cups = Cups();
     if (!cups.loaded)
         return QString();

@@ -1,8 +1,11 @@
 // How long the character checker's window stops answering when the user
 // turns to the Source Text page of a text of 1,000,000 characters: one line
-// of "a" without a blank or a line break, and the same size in words. The
+// of "a" without a blank or a line break, the same size in words, and one
+// "a" followed by 999,999 combining marks. The
 // time measured runs from the page switch until an event posted behind the
-// page's repaint is handled (the page holds up to 512 K characters).
+// page's repaint is handled (the page holds up to 512 K characters); with
+// analysis, from the Analyse click on, which cuts the text into the page's
+// lines.
 
 #include "GlyphTally.h"
 #include "My_types.h"
@@ -30,7 +33,7 @@ QTemporaryDir &Root()
     return dir;
 }
 
-void BlockedWhileShowing(benchmark::State &state, const QByteArray &line)
+void BlockedWhileShowing(benchmark::State &state, const QByteArray &line, bool withAnalysis = false)
 {
     const QString file = Root().path() + QStringLiteral("/line.txt");
     {
@@ -44,8 +47,12 @@ void BlockedWhileShowing(benchmark::State &state, const QByteArray &line)
         QApplication::processEvents();
         form.ElFolderNameEdit1->setText(file);
         form.CheckBoxFolders->setChecked(false);
+        QElapsedTimer clock;
+        clock.start();
         form.ButtonAnalyse->click();
         QApplication::processEvents();
+        if (!withAnalysis)
+            clock.restart();
 
         struct TAnswer : QObject {
             bool handled = false;
@@ -55,8 +62,6 @@ void BlockedWhileShowing(benchmark::State &state, const QByteArray &line)
                 return QObject::event(e);
             }
         } answer;
-        QElapsedTimer clock;
-        clock.start();
         form.PageControl1->setCurrentWidget(form.TabSheetSource);
         QCoreApplication::postEvent(&answer, new QEvent(QEvent::User), Qt::LowEventPriority - 1);
         while (!answer.handled)
@@ -76,6 +81,13 @@ void BM_WordsOfTheSameSize(benchmark::State &state)
     BlockedWhileShowing(state, QByteArray("abcdefg ").repeated(125000));
 }
 BENCHMARK(BM_WordsOfTheSameSize)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LetterWithCombiningMarks(benchmark::State &state)
+{
+    BlockedWhileShowing(state, QByteArray("\xEF\xBB\xBF" "a") + QByteArray("\xCC\x81").repeated(999999),
+                        true);
+}
+BENCHMARK(BM_LetterWithCombiningMarks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrintEngine>
 #include <QPrinterInfo>
 
 #include <algorithm>
@@ -191,6 +192,8 @@ QString PrinterStateText()
     case QPrinter::Aborted: state = QStringLiteral("stopped"); break;
     case QPrinter::Error: state = QStringLiteral("in error"); break;
     }
+    if (qvplatform::PrintQueuePaused(p.printerName()))
+        state = QStringLiteral("paused");
     if (const QString refusal = qvplatform::PrintQueueRefusal(p.printerName()); !refusal.isEmpty())
         state = refusal;
     if (!job_refusal.isEmpty())
@@ -219,8 +222,50 @@ bool PrinterCanPrint()
         return !p.outputFileName().isEmpty();
     job_refusal.clear();
     const QPrinterInfo info = QPrinterInfo::printerInfo(p.printerName());
-    return !info.isNull() && info.state() != QPrinter::Error && info.state() != QPrinter::Aborted &&
-           qvplatform::PrintQueueRefusal(p.printerName()).isEmpty();
+    // Qt reports a paused queue as one in error.
+    const bool working = (info.state() != QPrinter::Error && info.state() != QPrinter::Aborted) ||
+                         qvplatform::PrintQueuePaused(p.printerName());
+    return !info.isNull() && working && qvplatform::PrintQueueRefusal(p.printerName()).isEmpty();
+}
+
+bool PrinterPaused()
+{
+    QPrinter &p = CurrentPrinter();
+    return p.outputFormat() == QPrinter::NativeFormat && qvplatform::PrintQueuePaused(p.printerName());
+}
+
+bool HandPdfToPrinter(const QString &pdf)
+{
+    QPrinter &p = CurrentPrinter();
+    qvplatform::TPrintOptions options;
+    auto add = [&options](const QByteArray &name, const QByteArray &value) {
+        options.append(qMakePair(name, value));
+    };
+    add("media", p.pageLayout().pageSize().key().toLatin1());
+    if (p.copyCount() > 1) {
+        add("copies", QByteArray::number(p.copyCount()));
+        if (p.collateCopies())
+            add("Collate", "True");
+    }
+    switch (p.duplex()) {
+    case QPrinter::DuplexNone: add("sides", "one-sided"); break;
+    case QPrinter::DuplexLongSide: add("sides", "two-sided-long-edge"); break;
+    case QPrinter::DuplexShortSide: add("sides", "two-sided-short-edge"); break;
+    case QPrinter::DuplexAuto:
+        // Bound on the long side of the sheet as it is read.
+        add("sides", p.pageLayout().orientation() == QPageLayout::Portrait ? "two-sided-long-edge"
+                                                                           : "two-sided-short-edge");
+        break;
+    }
+    // The print dialog's own options (name, value, name, value ...) are kept
+    // by Qt's print-system engine under this private key.
+    constexpr auto DialogOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+    const QStringList more = p.printEngine() ? p.printEngine()->property(DialogOptions).toStringList()
+                                             : QStringList();
+    for (int i = 0; i + 1 < more.size(); i += 2)
+        add(more[i].toUtf8(), more[i + 1].toUtf8());
+    job_refusal = qvplatform::PrintFileToQueue(p.printerName(), pdf, p.docName(), options);
+    return job_refusal.isEmpty();
 }
 
 QString FormattedWithDateStr(const QString &text)

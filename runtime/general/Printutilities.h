@@ -63,14 +63,22 @@ bool RefreshCurrentPrinter();
 // system's printers and its default (the rule of RefreshCurrentPrinter).
 QString PrinterToUse(bool pdf, bool pdfWasFallBack, const QString &current,
                      const QStringList &available, const QString &systemDefault);
-// Whether a job can go to the current printer now: it is listed, not
-// stopped or in error and its queue takes jobs, or it is a PDF file with a
-// name.
+// Whether a job can go to the current printer now: it is listed, not in
+// error (a paused queue is no error: it holds the job) and its queue takes
+// jobs, or it is a PDF file with a name.
 bool PrinterCanPrint();
 // After a job on printer has ended: whether it was taken (the print
 // system did not turn it down; a PDF file holds the pages).
 // PrinterStateText then says what the print system answered.
 bool JobWasTaken(const QPrinter &printer);
+// Hands a finished PDF of the pages to the current printer's queue as one
+// job, with the printer's copies, collation, two-sided printing, paper and
+// its dialog's further options. False when the print system turned it down;
+// PrinterStateText then says what it answered.
+bool HandPdfToPrinter(const QString &pdf);
+// Whether the current printer's queue is paused: it takes a job and holds
+// it until the printer is resumed.
+bool PrinterPaused();
 // The current printer and its state in words, for a report that printing
 // failed ("printer X: stopped", "PDF file F: could not be written").
 QString PrinterStateText();

@@ -642,6 +642,10 @@ bool SetupVedrixSharing(quint8 tool)
         startAfresh(*s);
     else
         pruneDeadWindows(*s);
+    // Every program draws with the suite's colours from its first window on:
+    // the working copy is the shared record (the factory colours until the
+    // controller has read the user's).
+    Wdef_mini::colours_and_typefaces = s->GetDefaultColoursAndTypefaces_v;
     pthread_mutex_unlock(&s->header.mutex);
     ::flock(fd, LOCK_SH);
     ss.fd = fd;

@@ -50,7 +50,9 @@ constexpr int MaxWindows = 512;       // windows open at once in the suite
 // file that another running program still holds): the reason is in
 // LastError(). A damaged file that no running program holds is moved aside
 // to "state.damaged" and a fresh one made; LastNotice() then says so.
-// Calling it again is harmless.
+// Calling it again is harmless. On attaching, the program's working copy of
+// the colours and typefaces (Wdef_mini::colours_and_typefaces) is filled
+// from the shared record: the factory colours where nobody has set others.
 //
 // The state's lock is taken with a time-out: a lock that does not come free
 // marks the state as damaged at attaching; later, the program reports it

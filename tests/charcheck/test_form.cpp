@@ -440,13 +440,16 @@ TEST_F(Form, ButtonsEnterKeyBarAndStatusFollowTheCount)
 // only after a blank where the line has one, and never inside a character.
 TEST_F(Form, SourceTextOfVeryLongLinesLeavesTheWindowAnswering)
 {
+    // cutEvery: every line but the last holds that many units (0: not checked).
     const struct {
         const char *what;
         QString line;
+        qsizetype cutEvery;
     } cases[] = {
-        {"letters without a blank", QString(1000000, u'a')},
-        {"words", QStringLiteral("abcdefg ").repeated(60000)},
-        {"characters beyond the BMP", QStringLiteral("\U0001F600").repeated(300000)},
+        {"letters without a blank", QString(1000000, u'a'), 0},
+        {"words", QStringLiteral("abcdefg ").repeated(60000), 0},
+        {"characters beyond the BMP", QStringLiteral("\U0001F600").repeated(300000), 0},
+        {"a letter with endless combining marks", u'a' + QString(999999, QChar(0x0301)), 1000},
     };
     for (const auto &c : cases) {
         const QString file = qvtest::scratchDir() + QStringLiteral("/longline.txt");
@@ -471,6 +474,10 @@ TEST_F(Form, SourceTextOfVeryLongLinesLeavesTheWindowAnswering)
         const QStringList lines = form.Memo->toPlainText().split(u'\n');
         EXPECT_EQ(lines.join(QString()), form.last_text) << c.what;
         EXPECT_GT(form.last_text.size(), 100000) << c.what;
+        if (c.cutEvery > 0) {
+            EXPECT_EQ(lines.size(), (form.last_text.size() + c.cutEvery - 1) / c.cutEvery) << c.what;
+            EXPECT_EQ(lines.front().size(), c.cutEvery) << c.what;
+        }
         for (qsizetype i = 0; i < lines.size(); ++i) {
             ASSERT_LE(lines[i].size(), 1000) << c.what << " line " << i;
             ASSERT_FALSE(!lines[i].isEmpty() && lines[i].front().isLowSurrogate()) << c.what << " " << i;

@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QProgressDialog>
 #include <QToolButton>
 #include <QDate>
 #include <QFile>
@@ -328,6 +330,82 @@ TEST(Print, EscStopsALongPrint)
     EXPECT_LT(progress.last(), 100);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_EQ(grid.Output(), ot_screen);
+}
+
+// A stopped print hands nothing on: no PDF file is left, and a file it
+// would have replaced stays as it was.
+TEST(Print, StoppedPrintLeavesNoFile)
+{
+    TMultiOutputGrid grid;
+    TSyntheticOwner owner(grid, 400);
+    ShowGrid(grid);
+    PageSetup(QString(), QString());
+    const QByteArray old("an earlier print");
+    for (const bool oldFile : {false, true}) {
+        const QString pdf = ToPdf(oldFile ? QStringLiteral("stopped_over_old.pdf") : QStringLiteral("stopped_new.pdf"));
+        QFile::remove(pdf);
+        if (oldFile) {
+            QFile f(pdf);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        grid.ComputePageSizes();
+        {
+            TAtYield esc(30, [&] { QTest::keyClick(&grid, Qt::Key_Escape); });
+            EXPECT_FALSE(grid.PrintPages(0, grid.total_pages - 1, false));
+        }
+        if (oldFile) {
+            QFile f(pdf);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), old);
+        } else {
+            EXPECT_FALSE(QFile::exists(pdf));
+        }
+        const QStringList left = QDir(QFileInfo(pdf).path()).entryList({QFileInfo(pdf).fileName() + u'*'});
+        EXPECT_EQ(left.size(), oldFile ? 1 : 0) << qPrintable(left.join(u' '));
+    }
+}
+
+// A print started from the preview (which waits meanwhile) shows its
+// progress in a window of its own whose Stop Esc presses.
+TEST(Print, PrintFromThePreviewStopsOnEsc)
+{
+    TMultiOutputGrid grid;
+    TSyntheticOwner owner(grid, 400);
+    ShowGrid(grid);
+    PageSetup(QString(), QString());
+    grid.PrintPreview();
+    NewPrintPreview::TFormPrintPreview *preview = OpenPreview();
+    ASSERT_NE(preview, nullptr);
+    const QString pdf = ToPdf(QStringLiteral("from_preview.pdf"));
+    QFile::remove(pdf);
+    grid.ComputePageSizes();
+    QStringList told;
+    Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &, unsigned) {
+        told.append(text);
+        return 1;
+    };
+    QString progressText;
+    {
+        TAtYield esc(30, [&] {
+            EXPECT_FALSE(preview->isEnabled());
+            QProgressDialog *progress = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *p = qobject_cast<QProgressDialog *>(w); p && p->isVisible())
+                    progress = p;
+            if (!progress)
+                return;
+            EXPECT_TRUE(progress->isEnabled());
+            progressText = progress->labelText();
+            QTest::keyClick(progress, Qt::Key_Escape);
+        });
+        EXPECT_FALSE(grid.PrintPagesReporting(0, grid.total_pages - 1, false));
+    }
+    Mykpsmall::MsgDlgHook = nullptr;
+    EXPECT_TRUE(progressText.startsWith(QStringLiteral("Printing page "))) << qPrintable(progressText);
+    EXPECT_EQ(told, QStringList{QStringLiteral("Printing stopped.")});
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(preview->isEnabled());
 }
 
 // A print whose job cannot be made says so, with the printer's state.

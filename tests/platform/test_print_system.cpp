@@ -6,21 +6,25 @@
 
 TEST(PrintSystem, QueueRefusalFromItsAttributes)
 {
+    // A paused (stopped) queue that takes jobs holds them: no refusal.
     const struct {
         const char *accepting, *state, *message, *expected;
+        bool paused;
     } cases[] = {
-        {"true", "3", "", ""},                                        // idle, taking jobs
-        {"true", "4", "printing page 2", ""},                         // busy is no refusal
-        {"false", "3", "Rejecting Jobs", "not accepting jobs (Rejecting Jobs)"},
-        {"FALSE", "3", " ", "not accepting jobs"},
-        {"true", "5", "Paused", "stopped (Paused)"},
-        {"false", "5", "", "not accepting jobs"},
-        {"", "", "", ""},                                             // nothing said
+        {"true", "3", "", "", false},                                 // idle, taking jobs
+        {"true", "4", "printing page 2", "", false},                  // busy is no refusal
+        {"false", "3", "Rejecting Jobs", "not accepting jobs (Rejecting Jobs)", false},
+        {"FALSE", "3", " ", "not accepting jobs", false},
+        {"true", "5", "Paused", "", true},
+        {"false", "5", "", "not accepting jobs", false},
+        {"", "", "", "", false},                                      // nothing said
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(qvplatform::PrintQueueRefusalFrom(QString::fromLatin1(c.accepting),
-                                                    QString::fromLatin1(c.state),
-                                                    QString::fromLatin1(c.message)),
+    for (const auto &c : cases) {
+        const QString accepting = QString::fromLatin1(c.accepting), state = QString::fromLatin1(c.state);
+        EXPECT_EQ(qvplatform::PrintQueueRefusalFrom(accepting, state, QString::fromLatin1(c.message)),
                   QString::fromLatin1(c.expected))
             << c.accepting << " " << c.state;
+        EXPECT_EQ(qvplatform::PrintQueuePausedFrom(accepting, state), c.paused)
+            << c.accepting << " " << c.state;
+    }
 }
