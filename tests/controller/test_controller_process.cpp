@@ -593,6 +593,8 @@ TEST_F(ControllerProcess, StartFileThatCannotBeUsedIsNamedAndNothingOfItIsLost)
     const QString settings = userFolder() + QStringLiteral("/quorvane.ini");
     const QString pointer = userFolder() + QStringLiteral("/settings_folder.txt");
     const QString unplugged = qvtest::scratchDir() + QStringLiteral("/unplugged disk/qv");
+    const QString interfaces = userFolder() + QStringLiteral("/interfaces");
+    const QString german = interfaces + QStringLiteral("/quorvane.deu.lng");
     // The headings are read with the settings file: there is one.
     KeptFile keepSettings(settings);
     {
@@ -628,12 +630,25 @@ TEST_F(ControllerProcess, StartFileThatCannotBeUsedIsNamedAndNothingOfItIsLost)
         {"a settings file that is a link to nothing", settings, settings, [&] {
              return QFile::remove(settings) && QFile::link(settings + QStringLiteral(".gone"), settings);
          }},
+        {"a pointer file that is a link to nothing", pointer, pointer, [&] {
+             return QFile::remove(pointer) && QFile::link(pointer + QStringLiteral(".gone"), pointer);
+         }},
+        // The chosen interface language's file would never end: the start
+        // goes on in the native language.
+        {"a language file that is a link to a device", german, german, [&] {
+             QFile settingsFile(settings), native(interfaces + QStringLiteral("/quorvane.ntv.lng"));
+             return QDir().mkpath(interfaces) && native.open(QIODevice::WriteOnly) &&
+                    settingsFile.open(QIODevice::WriteOnly) &&
+                    settingsFile.write(qvtest::Utf16Bytes(
+                        QStringLiteral("[GENERAL]\r\ninterface language=1031\r\n"), false)) > 0 &&
+                    QFile::link(QStringLiteral("/dev/zero"), german);
+         }},
     };
     for (const auto &c : cases) {
         KeptFile keep(c.kept);
         ASSERT_TRUE(c.plant()) << c.what;
         QFile::remove(log);
-        const bool link = QFileInfo(c.kept).isSymLink();
+        const bool dangling = QFileInfo(c.kept).isSymLink() && !QFileInfo::exists(c.kept);
         const QByteArray planted = QFileInfo(c.kept).isFile() ? [&] {
             QFile f(c.kept);
             f.open(QIODevice::ReadOnly);
@@ -656,11 +671,12 @@ TEST_F(ControllerProcess, StartFileThatCannotBeUsedIsNamedAndNothingOfItIsLost)
             ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.what;
             EXPECT_EQ(f.readAll(), planted) << c.what;
         }
-        if (link) {
+        if (dangling) {
             EXPECT_TRUE(QFileInfo(c.kept).isSymLink()) << c.what;
             EXPECT_FALSE(QFileInfo::exists(c.kept)) << c.what << ": nothing made through the link";
         }
     }
+    QFile::remove(interfaces + QStringLiteral("/quorvane.ntv.lng"));
 }
 
 // The interface language chosen last time translates the controller's own
