@@ -5,6 +5,7 @@
 #include "My_string_functions.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include "qvsavefile.h"
 
@@ -88,7 +89,7 @@ TMyMemIniFile::TMyMemIniFile(const QString &fileName) : fFileName(fileName)
         fReadProblem.clear();
     // The suite never writes an empty ini file: whatever emptied it, the
     // user is to hear of it before a save fills it again.
-    if (outcome == File_utils::TReadOutcome::Read && text.isEmpty())
+    if (outcome == File_utils::TReadOutcome::Read && text.isEmpty() && QFileInfo(fileName).size() == 0)
         fReadProblem = QStringLiteral("it is empty");
     size_t current = NoSection;
     for (const QStringView line : My_string_functions::SplitLines(text))

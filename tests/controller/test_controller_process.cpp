@@ -354,8 +354,11 @@ TEST_F(ControllerProcess, TemporariesOfStoppedSavesAndCopiesToViewAreRemoved)
     QDir().mkpath(folder);
     const QString settings = folder + QStringLiteral("/quorvane.ini");
     const bool madeSettings = !QFileInfo::exists(settings);
-    if (madeSettings)
-        QFile(settings).open(QIODevice::WriteOnly);
+    if (madeSettings) {
+        QFile f(settings);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[GENERAL]\r\n");
+    }
     const QStringList stale = {settings + QStringLiteral(".QwErTy"), settings + QStringLiteral(".aBcdeF")};
     const QStringList kept = {settings + QStringLiteral(".backup"), folder + QStringLiteral("/notes.AbCdEf")};
     const QString swap = qvplatform::SwapDir();
@@ -626,6 +629,9 @@ TEST_F(ControllerProcess, StartFileThatCannotBeUsedIsNamedAndNothingOfItIsLost)
         {"a pointer file of random bytes", pointer, pointer, [&] {
              QFile f(pointer);
              return f.open(QIODevice::WriteOnly) && f.write(garbage.mid(40)) > 0;
+         }},
+        {"an empty settings file", settings, settings, [&] {
+             return QFile(settings).open(QIODevice::WriteOnly | QIODevice::Truncate);
          }},
         {"a settings file that is a link to nothing", settings, settings, [&] {
              return QFile::remove(settings) && QFile::link(settings + QStringLiteral(".gone"), settings);

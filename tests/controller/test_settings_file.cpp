@@ -738,10 +738,13 @@ TEST_F(SettingsFile, LanguageChoicesThatCannotBeUsedAreNamedAndTheListStays)
         std::function<void()> plant;
     } cases[] = {
         {"garbage", [&] { writeBytes(choices, garbage()); }},
+        {"empty", [&] { writeBytes(choices, QByteArray()); }},
+        {"a link to nothing", [&] { QFile::remove(choices); QFile::link(choices + QStringLiteral(".gone"), choices); }},
         {"a folder", [&] { QFile::remove(choices); QDir().mkpath(choices); }},
     };
     for (const auto &c : cases) {
         c.plant();
+        const bool link = QFileInfo(choices).isSymLink();
         TBoxes boxes(Mykpsmall::mrOK);
         EXPECT_FALSE(inifileU::LoadLanguageChoices()) << c.what;
         ASSERT_EQ(boxes.texts.size(), 1) << c.what;
@@ -750,6 +753,7 @@ TEST_F(SettingsFile, LanguageChoicesThatCannotBeUsedAreNamedAndTheListStays)
         const QByteArray before = bytesOf(choices);
         EXPECT_FALSE(inifileU::favourite_languages->SaveAllFavouritesToFile(choices)) << c.what;
         EXPECT_EQ(bytesOf(choices), before) << c.what;
+        EXPECT_EQ(QFileInfo(choices).isSymLink(), link) << c.what;
     }
     QDir(choices).removeRecursively();
 }
