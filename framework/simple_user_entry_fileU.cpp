@@ -44,14 +44,19 @@ bool TSimpleUserTextFileReader::LoadedFromFile(const QString &fileName)
 bool TSimpleUserTextFileReader::LoadedFromStream(QIODevice &stream)
 {
     try {
-        // At most the limit and one byte: more is refused, not read on.
-        const QByteArray bytes = stream.read(File_utils::SettingsFileMaxBytes + 1);
+        // At most the limit and one byte: more is refused, not read on. A
+        // stream of known length is read as long as it is.
+        const qint64 limit = File_utils::SettingsFileMaxBytes;
+        const bool known = !stream.isSequential();
+        if (known && stream.size() - stream.pos() > limit)
+            throw ESimpleUserTextFileError(std::string(kStreamError) + ": larger than " +
+                                           std::to_string(limit) + " bytes");
+        const QByteArray bytes = known ? stream.readAll() : stream.read(limit + 1);
         if (bytes.isEmpty() && stream.size() > 1)
             throw ESimpleUserTextFileError(kStreamError);
-        if (bytes.size() > File_utils::SettingsFileMaxBytes)
+        if (bytes.size() > limit)
             throw ESimpleUserTextFileError(
-                std::string(kStreamError) + ": larger than " +
-                std::to_string(File_utils::SettingsFileMaxBytes) + " bytes");
+                std::string(kStreamError) + ": larger than " + std::to_string(limit) + " bytes");
         if (bytes.size() <= 1)
             return false;
         // Text decoded from UTF-8 or UTF-16 is split as wide text.
