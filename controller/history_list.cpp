@@ -65,12 +65,18 @@ THistoryData ReadHistoryFile(const QString &fileName, bool rememberPosition,
 {
     THistoryData data;
     QStringList lines;
-    if (!QFileInfo::exists(fileName))
+    // A link to nothing is read, and so named: a save would replace it.
+    if (!QFileInfo::exists(fileName) && !QFileInfo(fileName).isSymLink())
         return data;
     if (!standard_stringlists::LoadTextLines(fileName, lines, &data.readProblem,
                                              File_utils::SettingsFileMaxBytes)) {
         if (data.readProblem.isEmpty())
             data.readProblem = QStringLiteral("it cannot be read");
+        return data;
+    }
+    // The suite never writes an empty history.
+    if (lines.isEmpty()) {
+        data.readProblem = QStringLiteral("it is empty");
         return data;
     }
     data.fileFound = true;

@@ -435,15 +435,32 @@ void foldersSection(TMyMemIniFile &ini, quint8 mode)
         if (mode == ModeRead && UsableFolder(folder, mode))
             set(folder);
     };
-    folderKey(u"Texts", VEDRIX5::GetDefaultTextDir(), [](const QString &f) {
+    // The texts and downloads folders are written to as the user folder is:
+    // one another user owns, can write to or can point elsewhere is named
+    // and not used.
+    auto privateFolder = [&](const char16_t *key, auto set) {
+        return [&ini, key, set](const QString &f) {
+            QString why;
+            if (qvplatform::IsPrivateUserFolder(f, &why)) {
+                set(f);
+                return;
+            }
+            Qvane_error_dlgs::CannotUseFile(
+                f, why,
+                QStringLiteral("It is named as the folder \"%1\" in\r%2\rand is not used.")
+                    .arg(QString::fromUtf16(key), ini.FileName()));
+        };
+    };
+    folderKey(u"Texts", VEDRIX5::GetDefaultTextDir(), privateFolder(u"Texts", [](const QString &f) {
         VEDRIX5::SetDefaultDir(11, f);
         VEDRIX5::SetDefaultTextDir(f);
-    });
+    }));
     if (mode == ModeRead)
         Logging_utilities::LogIfKeeping(QStringLiteral("texts folder is ") +
                                         VEDRIX5::GetDefaultTextDir());
     folderKey(u"downloaded media", VEDRIX5::GetDownloadMediaFolder(),
-              [](const QString &f) { VEDRIX5::SetDownloadMediaFolder(f); });
+              privateFolder(u"downloaded media",
+                            [](const QString &f) { VEDRIX5::SetDownloadMediaFolder(f); }));
     const struct {
         const char16_t *key;
         quint8 tool;

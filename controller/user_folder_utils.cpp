@@ -140,7 +140,8 @@ QString EstablishUserFolder()
                                         forThisSession(defaultFolder, QStringLiteral("folder")));
         fillStandIn(defaultFolder);
     } else if (outcome == File_utils::TReadOutcome::Refused) {
-        // A pointer file that cannot be read is the user's to mend.
+        // A pointer file that cannot be read (a link to nothing included:
+        // no first start) is the user's to mend.
         Qvane_error_dlgs::CannotUseFile(pointerFile, why, forThisSession(defaultFolder, QStringLiteral("file")));
         fillStandIn(defaultFolder);
     } else if (outcome == File_utils::TReadOutcome::Read && folder.isEmpty()) {

@@ -32,6 +32,7 @@ QString ReadChosenUserFolder();
 // permission) is named in a warning, left as it is, and the default folder
 // serves this session. So does a pointer file that names no folder (empty,
 // random bytes, another encoding), named with its fault and left as it is,
+// a pointer file that is a link to nothing, named as such and left as it is,
 // and a chosen folder that another user owns or can write to
 // (qvplatform::IsPrivateUserFolder), named with the reason; the default
 // folder is then made private (a default folder of another user's throws

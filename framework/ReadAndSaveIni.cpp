@@ -259,6 +259,8 @@ TFormStateFault CheckFormStateFile(const QString &fileName)
         return TFormStateFault::NoFile;
     const QFileInfo info(fileName);
     if (!info.exists()) {
+        if (info.isSymLink())
+            return TFormStateFault::Dangling;
         // Made at the save, in a folder that is writable or yet to be made.
         const QFileInfo folder(info.absolutePath());
         return folder.exists() && (!folder.isDir() || !folder.isWritable()) ? TFormStateFault::ReadOnly
@@ -268,6 +270,8 @@ TFormStateFault CheckFormStateFile(const QString &fileName)
         return TFormStateFault::NotAFile;
     if (info.size() > MaxFormStateBytes)
         return TFormStateFault::TooLarge;
+    if (info.size() == 0)
+        return TFormStateFault::Empty;
     if (!info.isReadable() || !QFile(fileName).open(QIODevice::ReadOnly))
         return TFormStateFault::Unreadable;
     if (!info.isWritable() || !QFileInfo(info.absolutePath()).isWritable())
@@ -287,6 +291,8 @@ QString FormStateFaultText(TFormStateFault fault)
     case TFormStateFault::Unreadable: return QStringLiteral("it cannot be read");
     case TFormStateFault::ReadOnly: return QStringLiteral("it is read-only");
     case TFormStateFault::NotText: return QStringLiteral("it is not text");
+    case TFormStateFault::Dangling: return QStringLiteral("it is a link to nothing");
+    case TFormStateFault::Empty: return QStringLiteral("it is empty");
     }
     return {};
 }

@@ -70,6 +70,8 @@ enum class TFormStateFault {
     Unreadable,  // cannot be opened for reading
     ReadOnly,    // can be read, but neither it nor its folder can be written
     NotText,     // read, but it is not text (random bytes, a binary file)
+    Dangling,    // a link to nothing: a save would replace the link
+    Empty,       // no byte at all: not a state the suite saved
 };
 TFormStateFault CheckFormStateFile(const QString &fileName);
 // Why a fault keeps the state from being saved, as the user is told it.

@@ -5,6 +5,7 @@
 #include "My_types.h"
 #include "Mykpsmall.h"
 #include "Printutilities.h"
+#include "Qvane_error_dlgs.h"
 #include "VEDRIX5.h"
 #include "headingsU.h"
 #include "customise_menuU.h"
@@ -217,7 +218,9 @@ void CheckToolLocalisation(TLanguageSwitched callback, QWidget *form)
 void SwitchToChosenLanguage()
 {
     const int chosen = VEDRIX5::GetChosenLanguageInterface();
-    if (SwitchToLocale(chosen) < 0)
+    // A language whose file could not be read was named: it is not tried
+    // again under its primary language.
+    if (SwitchToLocale(chosen) == -1)
         SwitchToLocale(qvlocalizer::PrimaryLanguage(chosen));
 }
 
@@ -233,8 +236,17 @@ int SwitchToLocale(int locale)
                 index = i;
     }
     if (index >= 0) {
-        if (!localizer.SwitchToLocale(localizer.Locales()[index]))
-            return -1;
+        if (!localizer.SwitchToLocale(localizer.Locales()[index])) {
+            // A file that cannot be read (a huge one, a link to a device) is
+            // named; the interface stays in the language it is in.
+            const qvlocalizer::TKLocalizerOnFly::TReadProblem problem = localizer.ReadProblem();
+            if (!problem.fileName.isEmpty())
+                Qvane_error_dlgs::CannotUseFile(
+                    problem.fileName, problem.why,
+                    QStringLiteral("The interface stays in %1.")
+                        .arg(localizer.LanguageName(localizer.IndexOfLocale(localizer.CurrentLocale()))));
+            return -2;
+        }
         for (const QPointer<QWidget> &form : std::as_const(translated_forms))
             if (form)
                 translate(form);

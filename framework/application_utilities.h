@@ -41,12 +41,13 @@ void ToolStartupHookup(QMenuBar *menu, TLanguageSwitched callback, QWidget *form
 // translates the form and switches to the chosen interface language when
 // its primary language differs from the current one.
 void CheckToolLocalisation(TLanguageSwitched callback, QWidget *form);
-// SwitchToLocale with the chosen interface language, else with its primary
-// language.
+// SwitchToLocale with the chosen interface language, else (when it is not
+// on offer) with its primary language.
 void SwitchToChosenLanguage();
-// The position of locale among the languages on offer (negative when not
+// The position of locale among the languages on offer (-1 when not
 // offered); when offered, the localizer switches to it, the interface
-// typeface and the help file follow.
+// typeface and the help file follow. A language file that cannot be read
+// is named to the user and -2 returned; the language stays as it was.
 int SwitchToLocale(int locale);
 // "quorvane_<primary language>.chm" of the interfaces folder when present,
 // else the user folder + program name + ".chm".

@@ -7,6 +7,7 @@
 #include "qvcodepages.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -189,7 +190,8 @@ bool TFavouriteLangs::ReadAllFavouritesFromFile(const QString &fileName, const Q
     static Mykpsmall::TReentryFlag busy;
     Mykpsmall::TReentryGuard guard(busy);
     fReadProblem.clear();
-    if (!guard.entered() || !QFile::exists(fileName))
+    // A link to nothing is read, and so named: a save would replace it.
+    if (!guard.entered() || (!QFile::exists(fileName) && !QFileInfo(fileName).isSymLink()))
         return false;
     const Inifileu2::TMyMemIniFile ini(fileName);
     fReadProblem = ini.ReadProblem();

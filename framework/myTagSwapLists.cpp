@@ -139,6 +139,10 @@ bool TBaseSwapList::ReadFromUserSpecifiedFile(const QString &fileName)
         return false;
     case File_utils::TReadOutcome::Refused: return false;
     }
+    if (bytes.isEmpty()) {
+        fReadProblem = QStringLiteral("it is empty");
+        return false;
+    }
     if (bytes.size() < 2)
         return true;
     qvcodepages::TextEncoding encoding = qvcodepages::TextEncoding::Ansi;

@@ -81,8 +81,9 @@ public:
     // Reads a user tag file (UTF-16 with a byte-order mark of either order,
     // UTF-8 signed or not, otherwise 8-bit text in the list's code page; see
     // qvcodepages::DecodeText) and appends its entries.
-    // False when the file does not exist, cannot be read or is larger than
-    // File_utils::SettingsFileMaxBytes; the reason is then in ReadProblem.
+    // False when the file does not exist, cannot be read, is empty or is
+    // larger than File_utils::SettingsFileMaxBytes; the reason is then in
+    // ReadProblem.
     virtual bool ReadFromUserSpecifiedFile(const QString &fileName);
     QString ReadProblem() const { return fReadProblem; }
     // Parses one entry and appends it (or counts it as wrongly formed).

@@ -1,8 +1,9 @@
 #include "simple_user_entry_fileU.h"
 
+#include "File_utils.h"
 #include "qvcodepages.h"
 
-#include <QFile>
+#include <QBuffer>
 
 namespace simple_user_entry_fileU {
 
@@ -21,11 +22,18 @@ bool endsLine(char16_t c, bool wide)
 
 bool TSimpleUserTextFileReader::LoadedFromFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.exists())
-        return false;
-    if (!file.open(QIODevice::ReadOnly))
-        throw ESimpleUserTextFileError(std::string(kStreamError) + ": " + fileName.toStdString());
+    // Bounded as every file read at start: a huge file or a link to a
+    // device is refused by name, never read for long.
+    QByteArray bytes;
+    QString why;
+    switch (File_utils::ReadFileBytes(fileName, File_utils::SettingsFileMaxBytes, bytes, &why)) {
+    case File_utils::TReadOutcome::Read: break;
+    case File_utils::TReadOutcome::Missing: return false;
+    case File_utils::TReadOutcome::Refused:
+        throw ESimpleUserTextFileError(fileName.toStdString() + ": " + why.toStdString());
+    }
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
     try {
         return LoadedFromStream(file);
     } catch (const ESimpleUserTextFileError &e) {
@@ -36,9 +44,19 @@ bool TSimpleUserTextFileReader::LoadedFromFile(const QString &fileName)
 bool TSimpleUserTextFileReader::LoadedFromStream(QIODevice &stream)
 {
     try {
-        const QByteArray bytes = stream.readAll();
+        // At most the limit and one byte: more is refused, not read on. A
+        // stream of known length is read as long as it is.
+        const qint64 limit = File_utils::SettingsFileMaxBytes;
+        const bool known = !stream.isSequential();
+        if (known && stream.size() - stream.pos() > limit)
+            throw ESimpleUserTextFileError(std::string(kStreamError) + ": larger than " +
+                                           std::to_string(limit) + " bytes");
+        const QByteArray bytes = known ? stream.readAll() : stream.read(limit + 1);
         if (bytes.isEmpty() && stream.size() > 1)
             throw ESimpleUserTextFileError(kStreamError);
+        if (bytes.size() > limit)
+            throw ESimpleUserTextFileError(
+                std::string(kStreamError) + ": larger than " + std::to_string(limit) + " bytes");
         if (bytes.size() <= 1)
             return false;
         // Text decoded from UTF-8 or UTF-16 is split as wide text.

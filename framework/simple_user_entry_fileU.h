@@ -24,11 +24,14 @@ public:
     virtual ~TSimpleUserTextFileReader() = default;
 
     // False when the file does not exist; otherwise LoadedFromStream
-    // decides. The file is opened for reading only. A read error raises
-    // ESimpleUserTextFileError naming the file.
+    // decides. The file is read as File_utils::ReadFileBytes reads it (a
+    // regular file of at most File_utils::SettingsFileMaxBytes); one it
+    // refuses, or a read error, raises ESimpleUserTextFileError naming the
+    // file and why.
     virtual bool LoadedFromFile(const QString &fileName);
     // False for a stream of 0 or 1 bytes; true otherwise, whatever it holds.
-    // A read error raises ESimpleUserTextFileError
+    // A read error, or a stream longer than File_utils::SettingsFileMaxBytes
+    // (read no further), raises ESimpleUserTextFileError
     // ("TSimpleUserTextFileReader.LoadedFromStream").
     bool LoadedFromStream(QIODevice &stream);
 

@@ -1,5 +1,6 @@
 #include "qvdeadkeys.h"
 
+#include "qvreadfile.h"
 #include "qvsavefile.h"
 
 #include <QFile>
@@ -55,22 +56,22 @@ bool TElDeadCharList::SaveToFile(const QString &fileName) const
     return f.commit();
 }
 
-bool TElDeadCharList::ReadFromFile(const QString &fileName)
+bool TElDeadCharList::ReadFromFile(const QString &fileName, QString *why)
 {
     // Only a plain file, and only up to the limit: a pipe or a device would
-    // never end, a huge file would be read for nothing. Room is made for the
-    // length the file has (not for the limit); one that grows meanwhile is
-    // being written and is not taken.
-    const QFileInfo info(fileName);
-    QFile f(fileName);
-    if (!info.isFile() || info.size() > MaxFileBytes || !f.open(QIODevice::ReadOnly))
+    // never end, a huge file would be read for nothing.
+    QByteArray bytes;
+    QString reason = QStringLiteral("it is not there");
+    const auto fail = [&](const QString &r) {
+        if (why)
+            *why = r;
         return false;
-    const QByteArray bytes = f.read(info.size() + 1);
-    if (bytes.size() > info.size())
-        return false;
+    };
+    if (ReadFileBytes(fileName, MaxFileBytes, bytes, &reason) != TReadOutcome::Read)
+        return fail(reason);
     const QStringList lines = QString::fromUtf8(bytes).split(u'\n');
     if (lines.isEmpty() || lines[0].trimmed().toUtf8() != Heading)
-        return false;
+        return fail(QStringLiteral("it does not begin with the line \"%1\"").arg(QString::fromUtf8(Heading)));
     QList<TElDeadChar> read;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QStringList tokens = lines[i].split(u' ', Qt::SkipEmptyParts);
@@ -79,7 +80,7 @@ bool TElDeadCharList::ReadFromFile(const QString &fileName)
         char32_t c[3];
         if (tokens.size() != 3 || !readCode(tokens[0], c[0]) || !readCode(tokens[1], c[1]) ||
             !readCode(tokens[2].trimmed(), c[2]))
-            return false;
+            return fail(QStringLiteral("line %1 is not an entry").arg(i + 1));
         read.append(TElDeadChar(c[0], c[1], c[2]));
     }
     items = read;

@@ -48,8 +48,9 @@ public:
     bool SaveToFile(const QString &fileName) const;
     // False (and the list unchanged) when the file is missing, is not a
     // plain file, is larger than MaxFileBytes, cannot be read or holds a
-    // line that is not an entry.
-    bool ReadFromFile(const QString &fileName);
+    // line that is not an entry; the reason, in words that follow the
+    // file's name, goes to *why.
+    bool ReadFromFile(const QString &fileName, QString *why = nullptr);
     // Far above any real list (some 30 bytes an entry).
     static constexpr qint64 MaxFileBytes = 8 * 1024 * 1024;
 

@@ -1,9 +1,9 @@
 #include "qvlocalizer.h"
 
 #include "qvlocales.h"
+#include "qvreadfile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLocale>
 
 namespace qvlocalizer {
@@ -73,15 +73,27 @@ QString TKLocalizerOnFly::LanguageName(int index) const
 bool TKLocalizerOnFly::SwitchToLocale(int locale)
 {
     const int index = IndexOfLocale(locale);
+    FReadProblem = {};
     if (index < 0 || locale == 0)
         return false;
     QHash<QString, QHash<QString, QString>> texts;
     if (locale != NativeLocale) {
-        QFile file(FFolder + u'/' + FProgram + u'.' + FLanguages[index] + QStringLiteral(".lng"));
-        if (!file.open(QIODevice::ReadOnly))
+        // Bounded as every file read at start: a huge file or a link to a
+        // device is refused, and the language stays as it was.
+        const QString fileName = LanguageFileName(index);
+        QByteArray bytes;
+        QString why;
+        switch (qvplatform::ReadFileBytes(fileName, qvplatform::SettingsFileMaxBytes, bytes, &why)) {
+        case qvplatform::TReadOutcome::Read: break;
+        case qvplatform::TReadOutcome::Missing:
+            FReadProblem = {fileName, QStringLiteral("it is not there")};
             return false;
+        case qvplatform::TReadOutcome::Refused:
+            FReadProblem = {fileName, why};
+            return false;
+        }
         QString section;
-        for (const QString &raw : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        for (const QString &raw : QString::fromUtf8(bytes).split(u'\n')) {
             const QString line = raw.trimmed();
             if (line.startsWith(u'[') && line.endsWith(u']') && !line.contains(u'=')) {
                 section = line.mid(1, line.size() - 2).toLower();
@@ -97,6 +109,11 @@ bool TKLocalizerOnFly::SwitchToLocale(int locale)
     if (OnLangSwitch)
         OnLangSwitch();
     return true;
+}
+
+QString TKLocalizerOnFly::LanguageFileName(int index) const
+{
+    return FFolder + u'/' + FProgram + u'.' + FLanguages.value(index) + QStringLiteral(".lng");
 }
 
 QString TKLocalizerOnFly::FormCaption(const QString &form, const QString &control) const

@@ -50,10 +50,19 @@ public:
 
     // The locale of the current language.
     int CurrentLocale() const { return FCurrentLocale; }
-    // Switches to a language on offer: reads its file and calls
-    // OnLangSwitch. False (and nothing changed) when the locale is not on
-    // offer or its file cannot be read.
+    // Switches to a language on offer: reads its file (a regular file of at
+    // most qvplatform::SettingsFileMaxBytes) and calls OnLangSwitch. False
+    // (and nothing changed) when the locale is not on offer or its file
+    // cannot be read; then ReadProblem names the file and why.
     bool SwitchToLocale(int locale);
+    // The file a language on offer is read from.
+    QString LanguageFileName(int index) const;
+    // Why the last SwitchToLocale could not read its file: the file and the
+    // reason in words that follow its name; empty when it could.
+    struct TReadProblem {
+        QString fileName, why;
+    };
+    TReadProblem ReadProblem() const { return FReadProblem; }
 
     // A caption of the current language: the control's text in the form's
     // section; empty when the language has none.
@@ -72,6 +81,7 @@ private:
     QStringList FLanguages;
     QList<int> FLocales;
     int FCurrentLocale = NativeLocale;
+    TReadProblem FReadProblem;
     // section (lower case) -> name -> text
     QHash<QString, QHash<QString, QString>> FTexts;
 };

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QStorageInfo>
 
@@ -76,6 +77,91 @@ QString DefaultUserFolder()
     return documents.isEmpty() ? QString() : QDir::cleanPath(documents) + QStringLiteral("/qvane5");
 }
 
+namespace {
+
+QString ownerName(uid_t uid)
+{
+    const passwd *owner = ::getpwuid(uid);
+    return owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(uid);
+}
+
+bool trustedOwner(uid_t uid) { return uid == ::getuid() || uid == 0; }
+
+// Why another user could change where path leads, or empty when nobody
+// but this user and root can: every folder on the way (the folders links
+// lead to included) must be theirs and closed to others, except a folder
+// with the sticky bit (as /tmp) for an entry of theirs, and every link on
+// the way must be theirs. What is not there ends the walk: the caller
+// judges it.
+QString pathOpenToOthers(const QString &path, int links = 0)
+{
+    const QStringList parts = QDir::cleanPath(QDir(path).absolutePath()).split(u'/', Qt::SkipEmptyParts);
+    QString at = QStringLiteral("/");
+    struct stat dir{};
+    if (::lstat("/", &dir) != 0)
+        return {};
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (!trustedOwner(dir.st_uid))
+            return QStringLiteral("it lies in %1, which belongs to another user (%2)").arg(at, ownerName(dir.st_uid));
+        const QString next = (at == u"/" ? at : QString(at + u'/')) + parts[i];
+        const QByteArray name = QFile::encodeName(next);
+        struct stat st{};
+        if (::lstat(name.constData(), &st) != 0)
+            return {};
+        const bool openDir = dir.st_mode & (S_IWGRP | S_IWOTH);
+        if (openDir && !((dir.st_mode & S_ISVTX) && trustedOwner(st.st_uid)))
+            return QStringLiteral("it lies in %1, which other users can write to (permissions %2)")
+                .arg(at)
+                .arg(dir.st_mode & 07777, 4, 8, QChar(u'0'));
+        if (S_ISLNK(st.st_mode)) {
+            if (!trustedOwner(st.st_uid))
+                return QStringLiteral("it is reached through the link %1, which belongs to another user (%2)")
+                    .arg(next, ownerName(st.st_uid));
+            if (++links > 40)
+                return QStringLiteral("it is reached through too many links");
+            const QByteArray raw = [&] {
+                QByteArray buffer(4096, '\0');
+                const ssize_t n = ::readlink(name.constData(), buffer.data(), size_t(buffer.size()));
+                buffer.truncate(n > 0 ? n : 0);
+                return buffer;
+            }();
+            const QString to = QFile::decodeName(raw);
+            const QString rest = QStringList(parts.mid(i + 1)).join(u'/');
+            const QString resolved = (QDir::isAbsolutePath(to) ? to : QString(at + u'/' + to)) + u'/' + rest;
+            return pathOpenToOthers(resolved, links);
+        }
+        if (!S_ISDIR(st.st_mode))
+            return {};
+        at = next;
+        dir = st;
+    }
+    return {};
+}
+
+// Why folder, which is not there, could not be made: the nearest folder
+// above it that is there and that this user may not make folders in.
+QString whyNotMade(const QString &folder)
+{
+    QString at = QDir::cleanPath(QDir(folder).absolutePath());
+    while (at.size() > 1) {
+        at = QFileInfo(at).absolutePath();
+        struct stat st{};
+        if (::stat(QFile::encodeName(at).constData(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode) && ::access(QFile::encodeName(at).constData(), W_OK | X_OK) != 0) {
+            const QString error = QString::fromLocal8Bit(std::strerror(errno));
+            return QStringLiteral("it cannot be made: this user may not make folders in %1 (%2; it "
+                                  "belongs to %3, permissions %4)")
+                .arg(at, error, ownerName(st.st_uid))
+                .arg(st.st_mode & 07777, 4, 8, QChar(u'0'));
+        }
+        break;
+    }
+    return {};
+}
+
+}  // namespace
+
 bool IsPrivateUserFolder(const QString &folder, QString *why)
 {
     const auto refuse = [why](const QString &reason) {
@@ -84,9 +170,17 @@ bool IsPrivateUserFolder(const QString &folder, QString *why)
         return false;
     };
     struct stat st{};
-    if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &st) != 0)
-        return refuse(QStringLiteral("it cannot be found (%1)")
-                          .arg(QString::fromLocal8Bit(std::strerror(folder.isEmpty() ? ENOENT : errno))));
+    if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &st) != 0) {
+        const int error = folder.isEmpty() ? ENOENT : errno;
+        // A folder that could not be made is named with the real cause.
+        if (const QString notMade = error == ENOENT ? whyNotMade(folder) : QString(); !notMade.isEmpty())
+            return refuse(notMade);
+        return refuse(QStringLiteral("it cannot be found (%1)").arg(QString::fromLocal8Bit(std::strerror(error))));
+    }
+    // Another user who can change a link or a folder on the way could point
+    // the path elsewhere once it has been checked.
+    if (const QString open = pathOpenToOthers(folder); !open.isEmpty())
+        return refuse(open);
     if (!S_ISDIR(st.st_mode))
         return refuse(QStringLiteral("it is not a folder"));
     if (st.st_uid != ::getuid()) {

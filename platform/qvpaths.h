@@ -28,9 +28,14 @@ QString DefaultUserFolder();
 
 // Whether a folder may serve as a user folder, which holds the user's
 // settings: a folder (a link to one is followed) that this user owns and
-// that neither the group nor others can write to. Otherwise false, with the
+// that neither the group nor others can write to, on a path that nobody
+// else can point elsewhere: every folder on the way (those links lead to
+// included) is this user's or root's and closed to others (a folder with
+// the sticky bit, as /tmp, only for an entry of this user's or root's), and
+// every link on the way is this user's or root's. Otherwise false, with the
 // reason in *why in words that follow the folder's name ("it belongs to
-// another user (nobody)").
+// another user (nobody)"); a folder that is not there because it could not
+// be made is named with the folder above that this user may not write to.
 bool IsPrivateUserFolder(const QString &folder, QString *why);
 
 // A folder name of a settings file shared by several users, made the

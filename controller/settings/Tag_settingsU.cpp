@@ -427,11 +427,26 @@ void TFormTagSettings::fillCustomSettings()
     ComboBoxCustomTagSettings->clear();
     TCustomTagArray.clear();
     QByteArray bytes;
-    if (File_utils::ReadFileBytes(QDir(userFolder()).filePath(customSettingsFile), File_utils::SettingsFileMaxBytes,
-                                  bytes) == File_utils::TReadOutcome::Read) {
+    QString why;
+    const QString file = QDir(userFolder()).filePath(customSettingsFile);
+    switch (File_utils::ReadFileBytes(file, File_utils::SettingsFileMaxBytes, bytes, &why)) {
+    case File_utils::TReadOutcome::Read: {
         int defaultIndex = -1;
         TCustomTagArray = ParseCustomTagSettings(qvcodepages::DecodeText(bytes), defaultIndex);
         default_comboTagSettings_index = defaultIndex;
+        break;
+    }
+    case File_utils::TReadOutcome::Missing: break;
+    case File_utils::TReadOutcome::Refused: {
+        // The page is loaded again each time the window opens: the same
+        // fault is named once.
+        static QString named;
+        if (named != file + why) {
+            named = file + why;
+            Qvane_error_dlgs::CannotUseFile(file, why, QStringLiteral("The built-in tag sets are offered."));
+        }
+        break;
+    }
     }
     if (TCustomTagArray.isEmpty()) {
         TCustomTagArray = BuiltInCustomTagSets();

@@ -1,5 +1,6 @@
 #include "components_and_ControlsU.h"
 
+#include "Qvane_error_dlgs.h"
 #include "VEDRIX5.h"
 #include "qvdeadkeys.h"
 #include "settings_name_edits.h"
@@ -100,10 +101,19 @@ QString DeadKeysFileName()
 void ApplyInputSettings(QWidget *form)
 {
     // The user's own dead keys, once loaded; a failed load is tried again by
-    // the next form. Keyboard layouts are the desktop's: none is switched.
+    // the next form, and its fault named once. Keyboard layouts are the
+    // desktop's: none is switched.
     static bool deadKeysLoaded = false;
-    if (VEDRIX5::GetDeadKeyListCustomised() && !deadKeysLoaded)
-        deadKeysLoaded = qvplatform::GlobalDeadCharList().ReadFromFile(DeadKeysFileName());
+    static QString namedFault;
+    if (VEDRIX5::GetDeadKeyListCustomised() && !deadKeysLoaded) {
+        const QString file = DeadKeysFileName();
+        QString why;
+        deadKeysLoaded = qvplatform::GlobalDeadCharList().ReadFromFile(file, &why);
+        if (!deadKeysLoaded && namedFault != file + why) {
+            namedFault = file + why;
+            Qvane_error_dlgs::CannotUseFile(file, why, QStringLiteral("The built-in dead keys are used."));
+        }
+    }
     const int view = VEDRIX5::GetOpenAndSaveDialogOption();
     for (settings_name_edits::TNameEdit *edit : form->findChildren<settings_name_edits::TNameEdit *>())
         edit->InitialDisplayOption = view;

@@ -161,49 +161,6 @@ bool ForcePrivateDirectories(const QString &folder)
     return ::mkdir(QFile::encodeName(cleaned).constData(), 0700) == 0 || QFileInfo(cleaned).isDir();
 }
 
-TReadOutcome ReadFileBytes(const QString &fileName, qint64 maxBytes, QByteArray &bytes,
-                           QString *why)
-{
-    bytes.clear();
-    auto refuse = [why](const QString &reason) {
-        if (why)
-            *why = reason;
-        return TReadOutcome::Refused;
-    };
-    struct stat st {};
-    if (fileName.isEmpty() || ::stat(QFile::encodeName(fileName).constData(), &st) != 0)
-        return errno == ENOENT || errno == ENOTDIR || fileName.isEmpty()
-                   ? TReadOutcome::Missing
-                   : refuse(QStringLiteral("it cannot be read (%1)")
-                                .arg(QString::fromLocal8Bit(std::strerror(errno))));
-    if (S_ISDIR(st.st_mode))
-        return refuse(QStringLiteral("it is a folder, not a file"));
-    // A pipe or a device could block or never end.
-    if (!S_ISREG(st.st_mode))
-        return refuse(QStringLiteral("it is not an ordinary file"));
-    if (st.st_size > maxBytes)
-        return refuse(QStringLiteral("it is larger than %1 bytes (%2 bytes)")
-                          .arg(maxBytes)
-                          .arg(qint64(st.st_size)));
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return refuse(QStringLiteral("it cannot be read (%1)").arg(f.errorString()));
-    // Room for the length the file had and one byte more, not for the
-    // limit: a read reserves all it may take. A file that has grown since
-    // is read on, never past the limit and one byte.
-    const qint64 expected = qint64(st.st_size);
-    bytes = f.read(expected + 1);
-    if (bytes.size() > expected && f.error() == QFileDevice::NoError)
-        bytes += f.read(maxBytes + 1 - bytes.size());
-    if (f.error() != QFileDevice::NoError)
-        return refuse(QStringLiteral("it cannot be read (%1)").arg(f.errorString()));
-    if (bytes.size() > maxBytes) {
-        bytes.clear();
-        return refuse(QStringLiteral("it is larger than %1 bytes").arg(maxBytes));
-    }
-    return TReadOutcome::Read;
-}
-
 QString DecodeText(const QByteArray &bytes, int codePage)
 {
     // UTF-16LE without a mark as the platform's test recognises it; the rest

@@ -1,6 +1,8 @@
 #pragma once
 // File and folder tests.
 
+#include "qvreadfile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -56,19 +58,13 @@ QString UserFolderInFilename(const QString &userFolder, const QString &fileName,
 // A file name as the user gave it: a relative name lies in the user folder.
 QString TranslatedFilenameFromUserDirFName(const QString &userFolder, const QString &fileName);
 
-// Limits of the files the suite reads at start, far above any real one: a
-// file past them is refused with a message naming it, never read for long.
-constexpr qint64 SettingsFileMaxBytes = 8 * 1024 * 1024;  // ini, form-state, tag and history files
-constexpr qint64 WordListMaxBytes = 64 * 1024 * 1024;     // word lists: lemma, stop, match, chosen texts
-constexpr qsizetype TextLineMaxChars = 64 * 1024;
-
-// How a bounded read ended. Missing: nothing is there. Refused: something is
-// there that cannot be used (a folder, no permission, too large, not text);
-// the reason, in words that follow the file's name, goes to *why.
-enum class TReadOutcome { Read, Missing, Refused };
-// The bytes of a regular file of at most maxBytes.
-TReadOutcome ReadFileBytes(const QString &fileName, qint64 maxBytes, QByteArray &bytes,
-                           QString *why = nullptr);
+// The bounded read of the files the suite reads at start, and its limits
+// (qvreadfile.h).
+using qvplatform::SettingsFileMaxBytes;
+using qvplatform::WordListMaxBytes;
+using qvplatform::TextLineMaxChars;
+using qvplatform::TReadOutcome;
+using qvplatform::ReadFileBytes;
 // Text in any encoding the suite reads: UTF-16LE without a mark when
 // qvcodepages::IsTextUnicode accepts it, else by qvcodepages::DecodeText
 // (a signature decides; UTF-8 without one when its first character beyond

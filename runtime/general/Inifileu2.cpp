@@ -5,6 +5,7 @@
 #include "My_string_functions.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include "qvsavefile.h"
 
@@ -82,9 +83,14 @@ std::pair<size_t, bool> indexed(QHash<QString, size_t> &index, const QString &fo
 TMyMemIniFile::TMyMemIniFile(const QString &fileName) : fFileName(fileName)
 {
     QString text;
-    if (File_utils::ReadTextFile(fileName, File_utils::SettingsFileMaxBytes, text, &fReadProblem) !=
-        File_utils::TReadOutcome::Refused)
+    const File_utils::TReadOutcome outcome =
+        File_utils::ReadTextFile(fileName, File_utils::SettingsFileMaxBytes, text, &fReadProblem);
+    if (outcome != File_utils::TReadOutcome::Refused)
         fReadProblem.clear();
+    // The suite never writes an empty ini file: whatever emptied it, the
+    // user is to hear of it before a save fills it again.
+    if (outcome == File_utils::TReadOutcome::Read && text.isEmpty() && QFileInfo(fileName).size() == 0)
+        fReadProblem = QStringLiteral("it is empty");
     size_t current = NoSection;
     for (const QStringView line : My_string_functions::SplitLines(text))
         addLine(line, current);

@@ -24,8 +24,9 @@ public:
     // Loads the file when it exists: UTF-16 with the mark, UTF-16LE without
     // it, UTF-8 with or without its signature, or 8-bit text in the system
     // code page (File_utils::ReadTextFile, at most SettingsFileMaxBytes).
-    // A file that is there but cannot be read leaves the memory file empty
-    // and says why in ReadProblem.
+    // A file that is there but cannot be read (a link to nothing and an
+    // empty file included) leaves the memory file empty and says why in
+    // ReadProblem.
     explicit TMyMemIniFile(const QString &fileName);
     virtual ~TMyMemIniFile() = default;
 

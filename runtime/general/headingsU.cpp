@@ -155,9 +155,10 @@ bool TGridHeaderList::LoadStandardSet(Wdef::list_type listType)
     flist_type = listType;
     customised_loaded = false;
     const QString name = CustomisedFileName(listType);
-    if (QFileInfo::exists(name)) {
-        // A file that cannot be opened (a folder, no permission) is told to
-        // the user like a damaged one; the standard headings serve.
+    if (QFileInfo::exists(name) || QFileInfo(name).isSymLink()) {
+        // A file that cannot be opened (a folder, no permission, a link to
+        // nothing) is told to the user like a damaged one; the standard
+        // headings serve.
         try {
             customised_loaded = ReadCustomised(listType);
         } catch (const EHeadingsError &e) {

@@ -155,6 +155,9 @@ TEST_F(FormState, AFileThatCannotBeReadOrSavedIsReportedAndLeftAsItIs)
              f.write(noise);
          },
          "not text"},
+        {"empty", [&] { ASSERT_TRUE(QFile(ini).open(QIODevice::WriteOnly)); }, "it is empty"},
+        {"link to nothing", [&] { ASSERT_TRUE(QFile::link(ini + QStringLiteral(".gone"), ini)); },
+         "link to nothing"},
     };
     // Permissions stop every user but root.
     const auto withMode = [&](mode_t mode) {
@@ -178,6 +181,7 @@ TEST_F(FormState, AFileThatCannotBeReadOrSavedIsReportedAndLeftAsItIs)
         c.plant();
         const QByteArray before = bytes(ini);
         const bool wasFolder = QFileInfo(ini).isDir();
+        const bool wasLink = QFileInfo(ini).isSymLink();
         const bool readable = QLatin1String(c.why) == QLatin1String("read-only");
         {
             TForm1 form;
@@ -190,6 +194,7 @@ TEST_F(FormState, AFileThatCannotBeReadOrSavedIsReportedAndLeftAsItIs)
         }
         EXPECT_EQ(messages.size(), 1) << "no second box at the close";
         EXPECT_EQ(QFileInfo(ini).isDir(), wasFolder);
+        EXPECT_EQ(QFileInfo(ini).isSymLink(), wasLink);
         EXPECT_EQ(bytes(ini), before) << "left as it was";
         if (QFileInfo(ini).isFile())
             ::chmod(QFile::encodeName(ini).constData(), 0600);

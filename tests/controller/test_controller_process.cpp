@@ -394,8 +394,11 @@ TEST_F(ControllerProcess, TemporariesOfStoppedSavesAndCopiesToViewAreRemoved)
     QDir().mkpath(folder);
     const QString settings = folder + QStringLiteral("/quorvane.ini");
     const bool madeSettings = !QFileInfo::exists(settings);
-    if (madeSettings)
-        QFile(settings).open(QIODevice::WriteOnly);
+    if (madeSettings) {
+        QFile f(settings);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[GENERAL]\r\n");
+    }
     const QStringList stale = {settings + QStringLiteral(".QwErTy"), settings + QStringLiteral(".aBcdeF")};
     const QStringList kept = {settings + QStringLiteral(".backup"), folder + QStringLiteral("/notes.AbCdEf")};
     const QString swap = qvplatform::SwapDir();
@@ -633,6 +636,8 @@ TEST_F(ControllerProcess, StartFileThatCannotBeUsedIsNamedAndNothingOfItIsLost)
     const QString settings = userFolder() + QStringLiteral("/quorvane.ini");
     const QString pointer = userFolder() + QStringLiteral("/settings_folder.txt");
     const QString unplugged = qvtest::scratchDir() + QStringLiteral("/unplugged disk/qv");
+    const QString interfaces = userFolder() + QStringLiteral("/interfaces");
+    const QString german = interfaces + QStringLiteral("/quorvane.deu.lng");
     // The headings are read with the settings file: there is one.
     KeptFile keepSettings(settings);
     {
@@ -665,15 +670,31 @@ TEST_F(ControllerProcess, StartFileThatCannotBeUsedIsNamedAndNothingOfItIsLost)
              QFile f(pointer);
              return f.open(QIODevice::WriteOnly) && f.write(garbage.mid(40)) > 0;
          }},
+        {"an empty settings file", settings, settings, [&] {
+             return QFile(settings).open(QIODevice::WriteOnly | QIODevice::Truncate);
+         }},
         {"a settings file that is a link to nothing", settings, settings, [&] {
              return QFile::remove(settings) && QFile::link(settings + QStringLiteral(".gone"), settings);
+         }},
+        {"a pointer file that is a link to nothing", pointer, pointer, [&] {
+             return QFile::remove(pointer) && QFile::link(pointer + QStringLiteral(".gone"), pointer);
+         }},
+        // The chosen interface language's file would never end: the start
+        // goes on in the native language.
+        {"a language file that is a link to a device", german, german, [&] {
+             QFile settingsFile(settings), native(interfaces + QStringLiteral("/quorvane.ntv.lng"));
+             return QDir().mkpath(interfaces) && native.open(QIODevice::WriteOnly) &&
+                    settingsFile.open(QIODevice::WriteOnly) &&
+                    settingsFile.write(qvtest::Utf16Bytes(
+                        QStringLiteral("[GENERAL]\r\ninterface language=1031\r\n"), false)) > 0 &&
+                    QFile::link(QStringLiteral("/dev/zero"), german);
          }},
     };
     for (const auto &c : cases) {
         KeptFile keep(c.kept);
         ASSERT_TRUE(c.plant()) << c.what;
         QFile::remove(log);
-        const bool link = QFileInfo(c.kept).isSymLink();
+        const bool dangling = QFileInfo(c.kept).isSymLink() && !QFileInfo::exists(c.kept);
         const QByteArray planted = QFileInfo(c.kept).isFile() ? [&] {
             QFile f(c.kept);
             f.open(QIODevice::ReadOnly);
@@ -696,11 +717,12 @@ TEST_F(ControllerProcess, StartFileThatCannotBeUsedIsNamedAndNothingOfItIsLost)
             ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.what;
             EXPECT_EQ(f.readAll(), planted) << c.what;
         }
-        if (link) {
+        if (dangling) {
             EXPECT_TRUE(QFileInfo(c.kept).isSymLink()) << c.what;
             EXPECT_FALSE(QFileInfo::exists(c.kept)) << c.what << ": nothing made through the link";
         }
     }
+    QFile::remove(interfaces + QStringLiteral("/quorvane.ntv.lng"));
 }
 
 // The interface language chosen last time translates the controller's own

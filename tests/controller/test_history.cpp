@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace history_list;
 
 namespace {
@@ -166,20 +168,39 @@ TEST(HistoryFile, UnmarkedUtf16IsReadAndAHistoryThatCannotBeReadIsNamedAndKept)
     EXPECT_EQ(ReadHistoryFile(HistoryFileName(unmarked), false, kWork, kDpi).lists, lists);
     EXPECT_TRUE(said.isEmpty()) << said.join(u'|').toStdString();
 
-    // Too large to read: named at start, and the close leaves it alone.
-    const QString huge = qvtest::scratchDir() + QStringLiteral("/huge");
-    QDir().mkpath(huge);
-    {
-        QFile f(HistoryFileName(huge));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(lists[hkOther].first().toUtf8());
-        ASSERT_TRUE(f.resize(File_utils::SettingsFileMaxBytes + 1));
+    // Too large to read, empty, a link to nothing: named at start, and the
+    // close leaves it alone.
+    const struct {
+        const char *what;
+        std::function<void(const QString &)> plant;
+        const char *why;
+    } cases[] = {
+        {"huge", [&](const QString &file) {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(lists[hkOther].first().toUtf8());
+             ASSERT_TRUE(f.resize(File_utils::SettingsFileMaxBytes + 1));
+         }, "larger than"},
+        {"empty", [](const QString &file) { ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly)); }, "empty"},
+        {"dangling", [](const QString &file) { ASSERT_TRUE(QFile::link(file + QStringLiteral(".gone"), file)); },
+         "link to nothing"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = qvtest::scratchDir() + u'/' + QLatin1String(c.what);
+        QDir().mkpath(folder);
+        const QString file = HistoryFileName(folder);
+        c.plant(file);
+        const qint64 size = QFileInfo(file).size();
+        said.clear();
+        EXPECT_TRUE(LoadHistoryList(folder, kWork, kDpi).lists[hkOther].isEmpty());
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_TRUE(said[0].contains(file)) << said[0].toStdString();
+        EXPECT_TRUE(said[0].contains(QLatin1String(c.why))) << said[0].toStdString();
+        EXPECT_TRUE(SaveHistoryList(folder, lists, QRect(), std::nullopt));
+        EXPECT_EQ(QFileInfo(file).size(), size);
+        EXPECT_EQ(QFileInfo(file).isSymLink(), QLatin1String(c.what) == QLatin1String("dangling"));
     }
-    EXPECT_TRUE(LoadHistoryList(huge, kWork, kDpi).lists[hkOther].isEmpty());
-    ASSERT_EQ(said.size(), 1);
-    EXPECT_TRUE(said[0].contains(HistoryFileName(huge))) << said[0].toStdString();
-    EXPECT_TRUE(SaveHistoryList(huge, lists, QRect(), std::nullopt));
-    EXPECT_EQ(QFileInfo(HistoryFileName(huge)).size(), File_utils::SettingsFileMaxBytes + 1);
     Mykpsmall::MsgDlgHook = nullptr;
     VEDRIX5::SetRememberQVPosition(true);
 }

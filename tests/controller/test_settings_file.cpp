@@ -738,10 +738,13 @@ TEST_F(SettingsFile, LanguageChoicesThatCannotBeUsedAreNamedAndTheListStays)
         std::function<void()> plant;
     } cases[] = {
         {"garbage", [&] { writeBytes(choices, garbage()); }},
+        {"empty", [&] { writeBytes(choices, QByteArray()); }},
+        {"a link to nothing", [&] { QFile::remove(choices); QFile::link(choices + QStringLiteral(".gone"), choices); }},
         {"a folder", [&] { QFile::remove(choices); QDir().mkpath(choices); }},
     };
     for (const auto &c : cases) {
         c.plant();
+        const bool link = QFileInfo(choices).isSymLink();
         TBoxes boxes(Mykpsmall::mrOK);
         EXPECT_FALSE(inifileU::LoadLanguageChoices()) << c.what;
         ASSERT_EQ(boxes.texts.size(), 1) << c.what;
@@ -750,6 +753,7 @@ TEST_F(SettingsFile, LanguageChoicesThatCannotBeUsedAreNamedAndTheListStays)
         const QByteArray before = bytesOf(choices);
         EXPECT_FALSE(inifileU::favourite_languages->SaveAllFavouritesToFile(choices)) << c.what;
         EXPECT_EQ(bytesOf(choices), before) << c.what;
+        EXPECT_EQ(QFileInfo(choices).isSymLink(), link) << c.what;
     }
     QDir(choices).removeRecursively();
 }
@@ -826,4 +830,36 @@ TEST_F(SettingsFile, ANetworkFolderIsEachUsersOwnAndOneOthersCanWriteToIsRefused
     QFile f(precious);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("precious"));
+}
+
+// The texts and downloads folders are written to as the user folder is: one
+// others can write to, or reached through such a folder, is named and the
+// folder in use stays.
+TEST_F(SettingsFile, TextsAndDownloadsFoldersOthersCanRedirectAreNamedAndNotUsed)
+{
+    const QString open = folder + QStringLiteral("/open");
+    ASSERT_TRUE(QDir().mkpath(open + QStringLiteral("/mine")));
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    const struct {
+        const char *key;
+        std::function<QString()> inUse;
+    } keys[] = {
+        {"Texts", [] { return VEDRIX5::GetDefaultTextDir(); }},
+        {"downloaded media", [] { return VEDRIX5::GetDownloadMediaFolder(); }},
+    };
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.key);
+        for (const QString &named : QStringList{open, open + QStringLiteral("/mine")}) {
+            const QString before = k.inUse();
+            writeFile(QStringLiteral("[FOLDERS]\r\n") + QLatin1String(k.key) + u'=' + named + QStringLiteral("\r\n"));
+            TBoxes boxes(Mykpsmall::mrOK);
+            QString settings = name;
+            inifileU::ReadWriteAllSettings(settings, ModeRead);
+            EXPECT_EQ(k.inUse(), before);
+            ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u'|').toStdString();
+            EXPECT_TRUE(boxes.texts[0].contains(named)) << boxes.texts[0].toStdString();
+            EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("can write"))) << boxes.texts[0].toStdString();
+        }
+    }
+    QDir(open).removeRecursively();
 }

@@ -13,6 +13,7 @@
 #include "Shellvar.h"
 #include "Tag_settingsU.h"
 #include "VEDRIX5.h"
+#include "components_and_ControlsU.h"
 #include "helper_boxes.h"
 #include "helper_settings_controls.h"
 #include "helper_settings_ini.h"
@@ -20,6 +21,7 @@
 #include "inifileU.h"
 #include "mutual_info_choicesF.h"
 #include "myTagSwapLists.h"
+#include "qvdeadkeys.h"
 #include "settings_name_edits.h"
 
 #include <QApplication>
@@ -30,6 +32,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -468,17 +471,56 @@ TEST_F(ToolPages, CustomTagSetsFileInAnyEncoding)
     QFile::remove(userFolder() + QStringLiteral("/custom_tag_settings.txt"));
 }
 
-// A file past the settings files' limit is not read: the built-in sets are
-// offered, as for a file that cannot be read.
-TEST_F(ToolPages, CustomTagSetsFileTooLargeIsNotRead)
+// A file past the settings files' limit, or a link to nothing, is not
+// read: the built-in sets are offered, and the file is named once however
+// often the page is loaded.
+TEST_F(ToolPages, CustomTagSetsFileThatCannotBeReadIsNamedOnce)
 {
-    writeFile(QStringLiteral("custom_tag_settings.txt"),
-              "<0><label>Mine</label></0>" + QByteArray(File_utils::SettingsFileMaxBytes, ' '));
-    TFormTagSettings tags;
-    tags.DefaultSettings();
-    EXPECT_EQ(tags.ComboBoxCustomTagSettings->count(), Tag_settingsU::BuiltInCustomTagSets().size());
-    EXPECT_NE(tags.ComboBoxCustomTagSettings->itemText(0), QStringLiteral("Mine"));
-    QFile::remove(userFolder() + QStringLiteral("/custom_tag_settings.txt"));
+    const QString file = userFolder() + QStringLiteral("/custom_tag_settings.txt");
+    const struct {
+        const char *what;
+        std::function<void()> plant;
+        const char *why;
+    } cases[] = {
+        {"too large", [] {
+             writeFile(QStringLiteral("custom_tag_settings.txt"),
+                       "<0><label>Mine</label></0>" + QByteArray(File_utils::SettingsFileMaxBytes, ' '));
+         }, "larger than"},
+        {"a link to nothing", [&] { QFile::link(file + QStringLiteral(".gone"), file); }, "link to nothing"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(file);
+        c.plant();
+        messages.texts.clear();
+        TFormTagSettings tags;
+        tags.DefaultSettings();
+        tags.DefaultSettings();
+        EXPECT_EQ(tags.ComboBoxCustomTagSettings->count(), Tag_settingsU::BuiltInCustomTagSets().size());
+        EXPECT_NE(tags.ComboBoxCustomTagSettings->itemText(0), QStringLiteral("Mine"));
+        ASSERT_EQ(messages.texts.size(), 1) << messages.texts.join(u'|').toStdString();
+        EXPECT_TRUE(messages.texts[0].contains(file)) << messages.texts[0].toStdString();
+        EXPECT_TRUE(messages.texts[0].contains(QLatin1String(c.why))) << messages.texts[0].toStdString();
+    }
+    QFile::remove(file);
+}
+
+// The user's own dead keys are read when a page opens: a file that cannot
+// be used is named once, however many pages open, and the built-in list
+// stays.
+TEST_F(ToolPages, CustomisedDeadKeysThatCannotBeReadAreNamedOnce)
+{
+    const QString file = components_and_ControlsU::DeadKeysFileName();
+    writeFile(QFileInfo(file).fileName(), "not a dead key list\n");
+    VEDRIX5::SetDeadKeyListCustomised(true);
+    QWidget form;
+    components_and_ControlsU::ApplyInputSettings(&form);
+    components_and_ControlsU::ApplyInputSettings(&form);
+    VEDRIX5::SetDeadKeyListCustomised(false);
+    QFile::remove(file);
+    ASSERT_EQ(messages.texts.size(), 1) << messages.texts.join(u'|').toStdString();
+    EXPECT_TRUE(messages.texts[0].contains(file)) << messages.texts[0].toStdString();
+    EXPECT_EQ(qvplatform::GlobalDeadCharList().Items(), qvplatform::TElDeadCharList::BuiltIn());
 }
 
 TEST(CustomTagSets, FileSetsAndNamesInsideTheUserFolder)

@@ -189,12 +189,24 @@ TEST(UserFolder, AChosenFolderOthersCanWriteToOrOwnIsRefusedAndItsLinksLeftAlone
         {"writable by others", [&] { ::chmod(QFile::encodeName(shared).constData(), 0777); }, "can write"},
         {"writable by the group", [&] { ::chmod(QFile::encodeName(shared).constData(), 0770); }, "can write"},
     };
-    if (::geteuid() == 0)
+    // The folder is the user's own, but the name reaches it through a link
+    // another user may point elsewhere after the check.
+    const QString real = shared + QStringLiteral(".real");
+    if (::geteuid() == 0) {
         cases.push_back({"another user's",
                          [&] { ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), 65534, 65534), 0); },
                          "belongs to another user"});
+        cases.push_back({"reached through another user's link", [&] {
+                             ASSERT_TRUE(QDir().rename(shared, real));
+                             ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0700), 0);
+                             ASSERT_TRUE(QFile::link(real, shared));
+                             ASSERT_EQ(::lchown(QFile::encodeName(shared).constData(), 65534, 65534), 0);
+                         }, "link"});
+    }
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
+        QFile::remove(shared);
+        QDir(real).removeRecursively();
         QDir(shared).removeRecursively();
         ASSERT_TRUE(Shellvar::WriteSettingsFolderFile(shared));
         {
@@ -218,6 +230,8 @@ TEST(UserFolder, AChosenFolderOthersCanWriteToOrOwnIsRefusedAndItsLinksLeftAlone
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), QByteArray("precious"));
     }
+    QFile::remove(shared);
+    QDir(real).removeRecursively();
     QDir(shared).removeRecursively();
 
     // The default folder is the user's own: one others can write to (made

@@ -87,6 +87,29 @@ TEST(TagLists, KeepFileReadsAlikeInEveryEncodingAndPairsTags)
     }
 }
 
+// A tag file that cannot be used says why, so that its loader can name it:
+// an empty file and a link to nothing are no tag files either.
+TEST(TagLists, ATagFileThatCannotBeUsedSaysWhy)
+{
+    const QString gone = qvtest::scratchDir() + QStringLiteral("/tags-gone.txt");
+    const QString dangling = qvtest::scratchDir() + QStringLiteral("/tags-dangling.txt");
+    QFile::remove(dangling);
+    ASSERT_TRUE(QFile::link(gone, dangling));
+    const struct {
+        QString file;
+        const char *why;
+    } cases[] = {
+        {writeFile("tags-empty.txt", QByteArray()), "empty"},
+        {dangling, "link to nothing"},
+        {gone, "not there"},
+    };
+    for (const auto &c : cases) {
+        TTagsToKeepList list(0, 1033, 1252);
+        EXPECT_FALSE(list.ReadFromUserSpecifiedFile(c.file)) << c.why;
+        EXPECT_TRUE(list.ReadProblem().contains(QLatin1String(c.why))) << list.ReadProblem().toStdString();
+    }
+}
+
 TEST(TagLists, ExcludeKeepsOnlyTagsWithASlashAndEntitiesCheckTheirForm)
 {
     TTagsToDeleteList exclude(0, 0x0409, 1252);

@@ -1,3 +1,4 @@
+#include "File_utils.h"
 #include "batch_procs.h"
 #include "html_utils.h"
 
@@ -88,6 +89,37 @@ TEST(UserEntryFiles, ShortStreamsAndMissingFiles)
     EXPECT_TRUE(list.LoadedFromFile(file));
     EXPECT_TRUE(list.LoadedFromFile(file));
     EXPECT_EQ(list.Count(), 2);
+}
+
+// A list past the limit, or a link to a device, is refused by name and
+// never read for long, from its file or from a stream.
+TEST(UserEntryFiles, AListPastTheLimitOrADeviceIsRefused)
+{
+    const QString large = qvtest::scratchDir() + QStringLiteral("/entities-large.txt");
+    const QString device = qvtest::scratchDir() + QStringLiteral("/entities-device.txt");
+    {
+        QFile f(large);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("&lt;\t60\n");
+        ASSERT_TRUE(f.resize(File_utils::SettingsFileMaxBytes + 1));
+    }
+    QFile::remove(device);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    for (const QString &name : {large, device}) {
+        TEntityRecList list;
+        try {
+            list.LoadedFromFile(name);
+            ADD_FAILURE() << "read: " << name.toStdString();
+        } catch (const simple_user_entry_fileU::ESimpleUserTextFileError &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(name)) << e.what();
+        }
+        EXPECT_EQ(list.Count(), 0);
+    }
+    QFile f(large);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    TEntityRecList list;
+    EXPECT_THROW(list.LoadedFromStream(f), simple_user_entry_fileU::ESimpleUserTextFileError);
+    QFile::remove(large);
 }
 
 TEST(UserEntryFiles, BatchCallbacksDoNothingUntilSet)

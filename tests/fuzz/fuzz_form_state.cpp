@@ -78,14 +78,10 @@ struct TForm {
 
 QString fileName() { return qvfuzz::Scratch() + QStringLiteral("/glyphtally.ini"); }
 
-void writeSeeds(const QString &seeds)
+// Every control of f given a value, and the file saved from it with two
+// colours; false when it cannot be saved.
+bool saveFilled(TForm &f)
 {
-    TForm blank;
-    if (!ReadAndSaveIni::SaveFormState(blank.w.get(), fileName()))
-        std::abort();
-    qvfuzz::CopySeed(fileName(), seeds, QStringLiteral("form-blank.ini"));
-
-    TForm f;
     f.check->setChecked(true);
     f.radio->setChecked(true);
     f.spin->setValue(42);
@@ -103,9 +99,39 @@ void writeSeeds(const QString &seeds)
     ReadAndSaveIni::TMyIniFile colours(fileName());
     colours.WriteColor(QStringLiteral("Colours"), QStringLiteral("background"), 0x123456);
     colours.WriteString(QStringLiteral("Colours"), QStringLiteral("text"), QStringLiteral("$000000FF"));
-    if (!colours.UpdateFile() || !ReadAndSaveIni::SaveFormState(f.w.get(), fileName()))
+    return colours.UpdateFile() && ReadAndSaveIni::SaveFormState(f.w.get(), fileName());
+}
+
+void writeSeeds(const QString &seeds)
+{
+    TForm blank;
+    if (!ReadAndSaveIni::SaveFormState(blank.w.get(), fileName()))
+        std::abort();
+    qvfuzz::CopySeed(fileName(), seeds, QStringLiteral("form-blank.ini"));
+
+    TForm f;
+    if (!saveFilled(f))
         std::abort();
     qvfuzz::CopySeed(fileName(), seeds, QStringLiteral("form-filled.ini"));
+}
+
+// The file read once, as the restore reads it, into the form, and its
+// values read as colours too.
+void restore(TForm &form)
+{
+    form.Reset();
+    ReadAndSaveIni::TMyIniFile ini(fileName());
+    ReadAndSaveIni::ReadWriteComponents(form.w.get(), ini, ReadAndSaveIni::rwRestore);
+    for (const QString &section : ini.ReadSections())
+        for (const QString &key : ini.ReadSection(section))
+            (void)ini.ReadColor(section, key, 0);
+}
+
+// One form for every run: making the controls would be most of the cost.
+TForm &form()
+{
+    static TForm f;
+    return f;
 }
 
 }  // namespace
@@ -131,6 +157,12 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     QFont font = QApplication::font();
     font.setStyleStrategy(QFont::NoFontMerging);
     QApplication::setFont(font);
+    // The form is made, and its fonts loaded by one restore of a filled
+    // file, before the first input: that work is not the input's, and under
+    // load it took longer than an input may.
+    if (!saveFilled(form()))
+        std::abort();
+    restore(form());
     return 0;
 }
 
@@ -138,15 +170,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (!qvfuzz::WriteFile(fileName(), data, size))
         return 0;
-    // One form, made once, for every run: making the controls would be
-    // most of the cost. The file is read once, as the restore reads it,
-    // and its values are read as colours too.
-    static TForm form;
-    form.Reset();
-    ReadAndSaveIni::TMyIniFile ini(fileName());
-    ReadAndSaveIni::ReadWriteComponents(form.w.get(), ini, ReadAndSaveIni::rwRestore);
-    for (const QString &section : ini.ReadSections())
-        for (const QString &key : ini.ReadSection(section))
-            (void)ini.ReadColor(section, key, 0);
+    restore(form());
     return 0;
 }

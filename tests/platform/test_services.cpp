@@ -19,8 +19,12 @@
 #include <functional>
 #include <vector>
 
+#include <cerrno>
+#include <cstring>
+
 #include <unistd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using namespace qvplatform;
 
@@ -241,4 +245,118 @@ TEST(NetworkFileSystems, KnownByMagicNumberAndFuseTypeName)
         EXPECT_EQ(qvplatform::IsNetworkFileSystemType(c.magic, QString::fromLatin1(c.type)), c.network) << c.type;
     EXPECT_FALSE(qvplatform::IsOnNetworkFileSystem(qvtest::scratchDir()));
     EXPECT_FALSE(qvplatform::IsOnNetworkFileSystem(qvtest::scratchDir() + QStringLiteral("/not-there")));
+}
+
+// A user folder is the user's own only when nobody else can point its path
+// elsewhere after the check: a link or a folder on the way that another
+// user owns, or a folder on the way others can write to, refuses it; a
+// folder with the sticky bit (as /tmp) holding the user's own folder does
+// not.
+TEST(UserFolderCheck, APathAnotherUserCanRedirectIsRefused)
+{
+    const QString root = qvtest::scratchDir() + QStringLiteral("/user folder paths");
+    QDir(root).removeRecursively();
+    const auto privateFolder = [](const QString &path) {
+        EXPECT_TRUE(QDir().mkpath(path));
+        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), 0700), 0);
+    };
+    const auto chmodTo = [](const QString &path, mode_t mode) {
+        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    };
+    struct Case {
+        const char *what;
+        std::function<QString(const QString &)> make;  // the folder to check, made in a case folder
+        const char *why;                                // empty: accepted
+    };
+    std::vector<Case> cases = {
+        {"the user's own folder", [&](const QString &at) -> QString {
+             privateFolder(at + QStringLiteral("/qv"));
+             return at + QStringLiteral("/qv");
+         }, ""},
+        {"in a folder others can write to", [&](const QString &at) -> QString {
+             privateFolder(at + QStringLiteral("/open/qv"));
+             chmodTo(at + QStringLiteral("/open"), 0777);
+             return at + QStringLiteral("/open/qv");
+         }, "other users can write to"},
+        {"in a sticky folder others can write to", [&](const QString &at) -> QString {
+             privateFolder(at + QStringLiteral("/sticky/qv"));
+             chmodTo(at + QStringLiteral("/sticky"), 01777);
+             return at + QStringLiteral("/sticky/qv");
+         }, ""},
+        {"through a link into a folder others can write to", [&](const QString &at) -> QString {
+             privateFolder(at + QStringLiteral("/open/qv"));
+             chmodTo(at + QStringLiteral("/open"), 0777);
+             EXPECT_TRUE(QFile::link(at + QStringLiteral("/open/qv"), at + QStringLiteral("/link")));
+             return at + QStringLiteral("/link");
+         }, "other users can write to"},
+    };
+    if (::geteuid() == 0) {
+        cases.push_back({"through another user's link", [&](const QString &at) -> QString {
+                             privateFolder(at + QStringLiteral("/real"));
+                             const QString link = at + QStringLiteral("/link");
+                             EXPECT_TRUE(QFile::link(at + QStringLiteral("/real"), link));
+                             EXPECT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+                             return link;
+                         }, "link"});
+        cases.push_back({"in another user's folder", [&](const QString &at) -> QString {
+                             privateFolder(at + QStringLiteral("/theirs/qv"));
+                             const QByteArray theirs = QFile::encodeName(at + QStringLiteral("/theirs"));
+                             EXPECT_EQ(::chmod(theirs.constData(), 0755), 0);
+                             EXPECT_EQ(::chown(theirs.constData(), 65534, 65534), 0);
+                             return at + QStringLiteral("/theirs/qv");
+                         }, "belongs to another user"});
+    }
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString at = root + QStringLiteral("/case%1").arg(++n);
+        ASSERT_TRUE(QDir().mkpath(at));
+        const QString folder = c.make(at);
+        QString why;
+        EXPECT_EQ(IsPrivateUserFolder(folder, &why), !*c.why) << why.toStdString();
+        EXPECT_TRUE(why.contains(QLatin1String(c.why))) << why.toStdString();
+    }
+    QDir(root).removeRecursively();
+}
+
+// A folder that cannot be made because the folder above it is another
+// user's is named with that cause, not as a folder that is not there.
+TEST(UserFolderCheck, AFolderThatCouldNotBeMadeNamesThePermission)
+{
+    const QString folder = QStringLiteral("/qv-not-made-%1/mine").arg(::getpid());
+    const auto check = [&] {
+        QString why;
+        IsPrivateUserFolder(folder, &why);
+        return why;
+    };
+    QString why;
+    if (::geteuid() != 0) {
+        why = check();
+    } else {
+        // Root may make folders anywhere: the check runs as nobody.
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(out[0]);
+            if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+                ::_exit(1);
+            const QByteArray said = check().toUtf8();
+            const bool written = ::write(out[1], said.constData(), size_t(said.size())) == said.size();
+            ::_exit(written ? 0 : 1);
+        }
+        ::close(out[1]);
+        QByteArray said;
+        char buffer[512];
+        for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, got);
+        ::close(out[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        why = QString::fromUtf8(said);
+    }
+    EXPECT_TRUE(why.contains(QStringLiteral("may not make folders in /"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << why.toStdString();
 }

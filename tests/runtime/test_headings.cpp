@@ -200,6 +200,7 @@ TEST_F(Headings, CustomisedFileThatCannotBeOpenedIsToldAndTheStandardSetServes)
              QFile f(name);
              return f.open(QIODevice::WriteOnly) && f.resize(File_utils::SettingsFileMaxBytes + 1);
          }},
+        {"a link to nothing", [&] { return QFile::link(name + QStringLiteral(".gone"), name); }},
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(c.plant()) << c.what;

@@ -257,3 +257,30 @@ TEST(BoundedRead, AFileIsReadWholeUpToItsLimitAndRefusedPastIt)
         }
     }
 }
+
+TEST(BoundedRead, WhatIsNoFileIsNamedAndNothingAtAllIsMissing)
+{
+    QTemporaryDir dir(qvtest::scratchDir() + QStringLiteral("/bounded-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const QString gone = dir.filePath(QStringLiteral("gone"));
+    const QString dangling = dir.filePath(QStringLiteral("dangling"));
+    const QString device = dir.filePath(QStringLiteral("device"));
+    ASSERT_TRUE(QFile::link(gone, dangling));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    const struct {
+        QString name;
+        File_utils::TReadOutcome outcome;
+        const char *why;
+    } cases[] = {
+        {gone, File_utils::TReadOutcome::Missing, ""},
+        {dangling, File_utils::TReadOutcome::Refused, "a link to nothing"},
+        {device, File_utils::TReadOutcome::Refused, "not an ordinary file"},
+        {dir.path(), File_utils::TReadOutcome::Refused, "a folder"},
+    };
+    for (const auto &c : cases) {
+        QByteArray bytes;
+        QString why;
+        EXPECT_EQ(File_utils::ReadFileBytes(c.name, 4096, bytes, &why), c.outcome) << c.name.toStdString();
+        EXPECT_TRUE(why.contains(QLatin1String(c.why))) << why.toStdString();
+    }
+}
