@@ -481,6 +481,25 @@ qint64 StreamDecoder::Decode(const char *bytes, qint64 length, char16_t *out, bo
                 out[n++] = char16_t(c);
             }
             i += length8;
+            // Supplementary characters come in runs (emoji, rare ideographs,
+            // historic scripts) that the block decoder stops at one by one:
+            // such a run, with a few ASCII bytes between its characters, is
+            // decoded here.
+            for (int ascii = 0; length8 == 4 && i < length;) {
+                if (b[i] < 0x80 && ascii < 3) {
+                    out[n++] = b[i++];
+                    ++ascii;
+                } else if (b[i] >= 0xF0 && Utf8SequenceLength(bytes + i, length - i) == 4) {
+                    c = (char32_t(b[i] & 0x07) << 18) | (char32_t(b[i + 1] & 0x3F) << 12) |
+                        (char32_t(b[i + 2] & 0x3F) << 6) | char32_t(b[i + 3] & 0x3F);
+                    out[n++] = char16_t(0xD7C0 + (c >> 10));
+                    out[n++] = char16_t(0xDC00 | (c & 0x3FF));
+                    i += 4;
+                    ascii = 0;
+                } else {
+                    break;
+                }
+            }
         } else {
             d->utf8Held = true;  // the converter takes it from here
         }
