@@ -61,9 +61,11 @@ inline bool hasZeroByte(std::uint64_t w)
 
 struct TUnitTally::Tables {
     static constexpr int Ways = 4;
-    // A little more than the codes, so that the four tables' entries of one
-    // code do not share a cache set.
-    static constexpr size_t Stride = 65536 + 48;
+    // A little more than the codes: the tables start a kilobyte apart within
+    // a 4 KB page, so that the counters of codes less than 256 apart (one
+    // script's) never look alike to the processor's store forwarding, which
+    // compares addresses by their low bits.
+    static constexpr size_t Stride = 65536 + 256;
     static constexpr int PageBits = 10;  // codes flushed in pages of 1,024
     std::uint32_t ways[Ways * Stride];
     std::uint64_t touched = 0;  // bit p: a code of page p was added since the last flush
