@@ -9,6 +9,10 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <optional>
 #include <memory>
@@ -42,20 +46,22 @@ void TCodeCounts::Add(const TCodeCounts &other)
 
 namespace {
 
-// Whether any of the four 16-bit lanes of w is zero; exact (a borrow only
-// runs on from a lane that is zero).
-inline bool hasZeroUnit(std::uint64_t w)
-{
-    constexpr std::uint64_t ones = 0x0001000100010001ull, highs = 0x8000800080008000ull;
-    return ((w - ones) & ~w & highs) != 0;
-}
-
-// The same for the eight bytes of w.
+// Whether any of the eight bytes of w is zero; exact (a borrow only runs on
+// from a byte that is zero).
 inline bool hasZeroByte(std::uint64_t w)
 {
     constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
     return ((w - ones) & ~w & highs) != 0;
 }
+
+#ifndef __SSE2__
+// The same for the four 16-bit lanes of w.
+inline bool hasZeroUnit(std::uint64_t w)
+{
+    constexpr std::uint64_t ones = 0x0001000100010001ull, highs = 0x8000800080008000ull;
+    return ((w - ones) & ~w & highs) != 0;
+}
+#endif
 
 }  // namespace
 
@@ -136,37 +142,66 @@ qint64 TUnitTally::Add(const char16_t *u, qint64 n, char16_t prev)
         if (c == u'\n')
             enters += (k ? u[k - 1] : prev) == u'\r';
     };
-    // Four units at a time, each into a table of its own; a group with a
-    // zero unit or a line feed goes one by one.
+    auto group = [&](qint64 size) {
+        // A group with a zero unit or a line feed goes one by one.
+        const qint64 groupEnd = i + size;
+        for (; i < groupEnd && u[i]; ++i)
+            one(u[i], i);
+        return i == groupEnd;
+    };
+    auto marks = [&](const char16_t *c, int count) {
+        for (int k = 0; k < count; ++k)
+            touched |= std::uint64_t(1) << (c[k] >> Tables::PageBits);
+    };
+    touched |= 1;  // codes of the first page (ASCII, Latin, Greek, Cyrillic) need no mark of their own
+#ifdef __SSE2__
+    // Eight units at a time, two into each table; one comparison tells
+    // whether any of them is special, one whether any lies beyond the first
+    // page.
+    const __m128i zero = _mm_setzero_si128(), lineFeed = _mm_set1_epi16(u'\n'),
+                  beyondFirstPage = _mm_set1_epi16(short(0xFC00));
+    while (i + 8 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + i));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, zero), _mm_cmpeq_epi16(v, lineFeed)))) [[unlikely]] {
+            if (!group(8))
+                break;
+            continue;
+        }
+        const char16_t *c = u + i;
+        ++w0[c[0]];
+        ++w1[c[1]];
+        ++w2[c[2]];
+        ++w3[c[3]];
+        ++w0[c[4]];
+        ++w1[c[5]];
+        ++w2[c[6]];
+        ++w3[c[7]];
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, beyondFirstPage), zero)) != 0xFFFF)
+            marks(c, 8);
+        i += 8;
+    }
+#else
+    // Four units at a time, each into a table of its own.
     constexpr std::uint64_t lineFeeds = 0x000A000A000A000Aull;
     constexpr std::uint64_t firstPageBeyond = 0xFC00FC00FC00FC00ull;
-    touched |= 1;
     while (i + 4 <= n) {
         std::uint64_t word;
         std::memcpy(&word, u + i, 8);
         if (hasZeroUnit(word) || hasZeroUnit(word ^ lineFeeds)) [[unlikely]] {
-            const qint64 groupEnd = i + 4;
-            for (; i < groupEnd && u[i]; ++i)
-                one(u[i], i);
-            if (i < groupEnd)
+            if (!group(4))
                 break;
             continue;
         }
-        const char16_t c0 = u[i], c1 = u[i + 1], c2 = u[i + 2], c3 = u[i + 3];
-        ++w0[c0];
-        ++w1[c1];
-        ++w2[c2];
-        ++w3[c3];
-        // Codes of the first page (ASCII, Latin, Greek, Cyrillic) need no
-        // mark of their own.
+        ++w0[u[i]];
+        ++w1[u[i + 1]];
+        ++w2[u[i + 2]];
+        ++w3[u[i + 3]];
         if (word & firstPageBeyond)
-            touched |= (std::uint64_t(1) << (c0 >> Tables::PageBits)) |
-                       (std::uint64_t(1) << (c1 >> Tables::PageBits)) |
-                       (std::uint64_t(1) << (c2 >> Tables::PageBits)) |
-                       (std::uint64_t(1) << (c3 >> Tables::PageBits));
+            marks(u + i, 4);
         i += 4;
     }
-    if (i + 4 > n)
+#endif
+    if (i < n && u[i])
         for (; i < n && u[i]; ++i)
             one(u[i], i);
     tb.touched = touched;
@@ -223,17 +258,20 @@ qint64 TByteTally::Add(const unsigned char *b, qint64 n, char16_t &prev)
         if (c == '\n')
             enters += (k ? b[k - 1] == '\r' : prev == u'\r');
     };
-    // Eight bytes at a time, two into each table; a word with a zero byte
-    // or a line feed goes one by one.
+    auto group = [&](qint64 size) {
+        // A group with a zero byte or a line feed goes one by one.
+        const qint64 groupEnd = i + size;
+        for (; i < groupEnd && b[i]; ++i)
+            one(b[i], i);
+        return i == groupEnd;
+    };
+    // Eight bytes at a time, two into each table.
     constexpr std::uint64_t lineFeeds = 0x0A0A0A0A0A0A0A0Aull;
     while (i + 8 <= n) {
         std::uint64_t word;
         std::memcpy(&word, b + i, 8);
         if (hasZeroByte(word) || hasZeroByte(word ^ lineFeeds)) [[unlikely]] {
-            const qint64 groupEnd = i + 8;
-            for (; i < groupEnd && b[i]; ++i)
-                one(b[i], i);
-            if (i < groupEnd)
+            if (!group(8))
                 break;
             continue;
         }
@@ -247,7 +285,7 @@ qint64 TByteTally::Add(const unsigned char *b, qint64 n, char16_t &prev)
         ++w3[word >> 56];
         i += 8;
     }
-    if (i + 8 > n)
+    if (i < n && b[i])
         for (; i < n && b[i]; ++i)
             one(b[i], i);
     tb.enters += enters;
