@@ -505,8 +505,16 @@ TOutcome TTextAnalyser::Analyse(const TReadProc &read, const QString &header, TC
                 goOn = taken == end - begin;
                 begin = end;
             } else {
-                n += decoder->Decode(bytes + begin, end - begin, units + n, last);
-                begin = end;
+                // A piece at a time, so that the units are counted while
+                // they are still in the cache.
+                constexpr qint64 Piece = 32 * 1024;
+                do {
+                    const qint64 to = std::min(end, begin + Piece);
+                    n += decoder->Decode(bytes + begin, to - begin, units + n, last && to == end);
+                    begin = to;
+                    goOn = !n || take(units, n, cutting);
+                    n = 0;
+                } while (goOn && begin < end);
             }
         }
         if ((n && !take(units, n, cutting)) || !goOn || last)
