@@ -254,6 +254,7 @@ TEST(Counting, LongTextsAgreeWithAPlainTally)
         QByteArray bytes;
         TTextKind kind;
         QString counted;
+        QString header = {};
     } cases[] = {
         {"ASCII with a signature", "\xEF\xBB\xBF" + ascii.toLatin1(), TTextKind::Utf8, u'\uFEFF' + ascii},
         {"ASCII without one", ascii.toLatin1(), TTextKind::Ansi, ascii},
@@ -264,6 +265,8 @@ TEST(Counting, LongTextsAgreeWithAPlainTally)
         {"UTF-8 beyond ASCII late in an unsigned text", (ascii + u'\u00E9' + ascii).toUtf8(), TTextKind::Utf8,
          ascii + u'\u00E9' + ascii},
         {"8-bit late in an unsigned text", ascii.toLatin1() + cp1251, TTextKind::Ansi, ascii + russian},
+        {"windows-1251 after a header", "skipped <h>" + cp1251, TTextKind::Ansi, "h>" + russian,
+         QStringLiteral("<h>")},
         {"a zero byte late in 8-bit text", cp1251 + QByteArray(1, '\0') + cp1251, TTextKind::Ansi, russian},
         // The encoding is judged by the first character beyond ASCII, past
         // the zero byte too.
@@ -276,7 +279,7 @@ TEST(Counting, LongTextsAgreeWithAPlainTally)
             enters += c.counted[k - 1] == u'\r' && c.counted[k] == u'\n';
         // Pieces of odd sizes put CR LF pairs and characters across blocks.
         for (const qint64 piece : {qint64(1) << 20, qint64(65537)}) {
-            const Result r = analyse(c.bytes, {}, piece);
+            const Result r = analyse(c.bytes, c.header, piece);
             EXPECT_EQ(r.outcome, TOutcome::Counted) << c.name;
             EXPECT_EQ(r.kind, c.kind) << c.name;
             EXPECT_TRUE(r.counts == expected) << c.name << " piece " << piece;
