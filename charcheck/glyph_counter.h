@@ -24,9 +24,9 @@ struct TCodeCounts {
     void Add(const TCodeCounts &other);
 };
 
-// A tally that adds units fast: every unit goes to one of four interleaved
-// 32-bit tables (equal units close together do not wait for each other's
-// increments), whatever its code; the tables are flushed into 64-bit counts
+// A tally that adds units fast: the units go in turn to four 32-bit tables
+// (equal units close together do not wait for each other's increments),
+// whatever their codes; the tables are flushed into 64-bit counts
 // before they could overflow and on Flush. Only the ranges of codes that
 // were met are flushed and emptied, so a short text costs little.
 class TUnitTally {
