@@ -4,6 +4,15 @@
 #include "qvcodepages.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <map>
+#include <string>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <optional>
 #include <memory>
@@ -35,17 +44,44 @@ void TCodeCounts::Add(const TCodeCounts &other)
 
 // ---- TUnitTally ----------------------------------------------------------------------
 
+namespace {
+
+// Whether any of the eight bytes of w is zero; exact (a borrow only runs on
+// from a byte that is zero).
+inline bool hasZeroByte(std::uint64_t w)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    return ((w - ones) & ~w & highs) != 0;
+}
+
+#ifndef __SSE2__
+// The same for the four 16-bit lanes of w.
+inline bool hasZeroUnit(std::uint64_t w)
+{
+    constexpr std::uint64_t ones = 0x0001000100010001ull, highs = 0x8000800080008000ull;
+    return ((w - ones) & ~w & highs) != 0;
+}
+#endif
+
+}  // namespace
+
 struct TUnitTally::Tables {
     static constexpr int Ways = 4;
-    std::uint32_t small[Ways][256];
-    std::uint32_t big[65536];
+    // A little more than the codes: the tables start a kilobyte apart within
+    // a 4 KB page, so that the counters of codes less than 256 apart (one
+    // script's) never look alike to the processor's store forwarding, which
+    // compares addresses by their low bits.
+    static constexpr size_t Stride = 65536 + 256;
+    static constexpr int PageBits = 10;  // codes flushed in pages of 1,024
+    std::uint32_t ways[Ways * Stride];
+    std::uint64_t touched = 0;  // bit p: a code of page p was added since the last flush
     quint64 enters = 0;
     quint64 sinceFlush = 0;  // units added since the tables were last emptied
     bool spilledAny = false;
     TCodeCounts spilled;  // the tables' earlier contents, before they could overflow
 };
 
-TUnitTally::TUnitTally() : t(std::make_unique<Tables>()) { Discard(); }
+TUnitTally::TUnitTally() : t(std::make_unique<Tables>()) {}
 TUnitTally::~TUnitTally() = default;
 
 void TUnitTally::Discard()
@@ -68,20 +104,20 @@ void TUnitTally::FlushInto(TCodeCounts &counts)
 
 void TUnitTally::flush(TCodeCounts *into)
 {
-    // Empty tables (no unit since the last flush) need no work: one tally
-    // serves every text of a count.
-    if (t->sinceFlush == 0)
-        return;
-    if (into) {
-        for (int c = 0; c < 256; ++c)
-            for (int w = 0; w < Tables::Ways; ++w)
-                into->counts[size_t(c)] += t->small[w][c];
-        for (int c = 256; c < 65536; ++c)
-            into->counts[size_t(c)] += t->big[c];
-        into->enters += t->enters;
+    constexpr size_t page = size_t(1) << Tables::PageBits;
+    for (std::uint64_t touched = t->touched; touched; touched &= touched - 1) {
+        const size_t first = size_t(std::countr_zero(touched)) * page;
+        for (int w = 0; w < Tables::Ways; ++w) {
+            std::uint32_t *way = t->ways + size_t(w) * Tables::Stride + first;
+            if (into)
+                for (size_t c = 0; c < page; ++c)
+                    into->counts[first + c] += way[c];
+            std::memset(way, 0, page * sizeof(std::uint32_t));
+        }
     }
-    std::memset(t->small, 0, sizeof(t->small));
-    std::memset(t->big, 0, sizeof(t->big));
+    if (into)
+        into->enters += t->enters;
+    t->touched = 0;
     t->enters = 0;
     t->sinceFlush = 0;
 }
@@ -95,47 +131,211 @@ qint64 TUnitTally::Add(const char16_t *u, qint64 n, char16_t prev)
         t->spilledAny = true;
     }
     Tables &tb = *t;
+    std::uint32_t *const w0 = tb.ways, *const w1 = w0 + Tables::Stride, *const w2 = w1 + Tables::Stride,
+                         *const w3 = w2 + Tables::Stride;
+    std::uint64_t touched = tb.touched;
+    quint64 enters = 0;
     qint64 i = 0;
-    auto one = [&tb](std::uint32_t(&small)[256], char16_t c) {
-        if (c < 256)
-            ++small[c];
-        else
-            ++tb.big[c];
+    auto one = [&](char16_t c, qint64 k) {
+        ++w0[c];
+        touched |= std::uint64_t(1) << (c >> Tables::PageBits);
+        if (c == u'\n')
+            enters += (k ? u[k - 1] : prev) == u'\r';
     };
-    auto lineFeed = [&](qint64 k) {
-        const char16_t before = k ? u[k - 1] : prev;
-        tb.enters += before == u'\r';
+    auto group = [&](qint64 size) {
+        // A group with a zero unit or a line feed goes one by one.
+        const qint64 groupEnd = i + size;
+        for (; i < groupEnd && u[i]; ++i)
+            one(u[i], i);
+        return i == groupEnd;
     };
-    // Four units at a time, each into a table of its own, so that equal
-    // units close together do not wait for each other's increments.
+    auto marks = [&](const char16_t *c, int count) {
+        for (int k = 0; k < count; ++k)
+            touched |= std::uint64_t(1) << (c[k] >> Tables::PageBits);
+    };
+    touched |= 1;  // codes of the first page (ASCII, Latin, Greek, Cyrillic) need no mark of their own
+#ifdef __SSE2__
+    // Eight units at a time, two into each table; one comparison tells
+    // whether any of them is special, one whether any lies beyond the first
+    // page.
+    const __m128i zero = _mm_setzero_si128(), lineFeed = _mm_set1_epi16(u'\n'),
+                  beyondFirstPage = _mm_set1_epi16(short(0xFC00));
+    while (i + 8 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + i));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, zero), _mm_cmpeq_epi16(v, lineFeed)))) [[unlikely]] {
+            if (!group(8))
+                break;
+            continue;
+        }
+        const char16_t *c = u + i;
+        ++w0[c[0]];
+        ++w1[c[1]];
+        ++w2[c[2]];
+        ++w3[c[3]];
+        ++w0[c[4]];
+        ++w1[c[5]];
+        ++w2[c[6]];
+        ++w3[c[7]];
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, beyondFirstPage), zero)) != 0xFFFF)
+            marks(c, 8);
+        i += 8;
+    }
+#else
+    // Four units at a time, each into a table of its own.
+    constexpr std::uint64_t lineFeeds = 0x000A000A000A000Aull;
+    constexpr std::uint64_t firstPageBeyond = 0xFC00FC00FC00FC00ull;
     while (i + 4 <= n) {
-        const char16_t c0 = u[i], c1 = u[i + 1], c2 = u[i + 2], c3 = u[i + 3];
-        if (!c0 || !c1 || !c2 || !c3)
-            break;  // the zero unit is found one by one below
-        one(tb.small[0], c0);
-        one(tb.small[1], c1);
-        one(tb.small[2], c2);
-        one(tb.small[3], c3);
-        if (c0 == u'\n') [[unlikely]]
-            lineFeed(i);
-        if (c1 == u'\n') [[unlikely]]
-            lineFeed(i + 1);
-        if (c2 == u'\n') [[unlikely]]
-            lineFeed(i + 2);
-        if (c3 == u'\n') [[unlikely]]
-            lineFeed(i + 3);
+        std::uint64_t word;
+        std::memcpy(&word, u + i, 8);
+        if (hasZeroUnit(word) || hasZeroUnit(word ^ lineFeeds)) [[unlikely]] {
+            if (!group(4))
+                break;
+            continue;
+        }
+        ++w0[u[i]];
+        ++w1[u[i + 1]];
+        ++w2[u[i + 2]];
+        ++w3[u[i + 3]];
+        if (word & firstPageBeyond)
+            marks(u + i, 4);
         i += 4;
     }
-    for (; i < n; ++i) {
-        const char16_t c = u[i];
-        if (!c)
-            break;
-        one(tb.small[0], c);
-        if (c == u'\n')
-            lineFeed(i);
-    }
+#endif
+    if (i < n && u[i])
+        for (; i < n && u[i]; ++i)
+            one(u[i], i);
+    tb.touched = touched;
+    tb.enters += enters;
     tb.sinceFlush += quint64(i);
     return i;
+}
+
+// ---- TByteTally ----------------------------------------------------------------------
+
+struct TByteTally::Tables {
+    static constexpr int Ways = 4;
+    std::uint32_t ways[Ways][256];
+    quint64 folded[256];  // the tables' earlier contents
+    quint64 enters = 0;
+    quint64 sinceFold = 0;
+};
+
+TByteTally::TByteTally() : t(std::make_unique<Tables>()) {}
+TByteTally::~TByteTally() = default;
+
+void TByteTally::fold()
+{
+    for (int w = 0; w < Tables::Ways; ++w)
+        for (int b = 0; b < 256; ++b)
+            t->folded[b] += t->ways[w][b];
+    std::memset(t->ways, 0, sizeof(t->ways));
+    t->sinceFold = 0;
+}
+
+void TByteTally::FlushInto(TCodeCounts &counts, const char16_t *units)
+{
+    fold();
+    for (int b = 0; b < 256; ++b)
+        counts.counts[units[b]] += t->folded[b];
+    counts.enters += t->enters;
+    std::memset(t->folded, 0, sizeof(t->folded));
+    t->enters = 0;
+}
+
+qint64 TByteTally::Add(const unsigned char *b, qint64 n, char16_t &prev)
+{
+    if (n <= 0)
+        return 0;
+    // A 32-bit table never sees more bytes than this between two folds.
+    if (t->sinceFold + quint64(n) >= 0xF0000000u)
+        fold();
+    Tables &tb = *t;
+    std::uint32_t *const w0 = tb.ways[0], *const w1 = tb.ways[1], *const w2 = tb.ways[2], *const w3 = tb.ways[3];
+    quint64 enters = 0;
+    qint64 i = 0;
+    auto one = [&](unsigned char c, qint64 k) {
+        ++w0[c];
+        if (c == '\n')
+            enters += (k ? b[k - 1] == '\r' : prev == u'\r');
+    };
+    auto group = [&](qint64 size) {
+        // A group with a zero byte or a line feed goes one by one.
+        const qint64 groupEnd = i + size;
+        for (; i < groupEnd && b[i]; ++i)
+            one(b[i], i);
+        return i == groupEnd;
+    };
+    // Eight bytes at a time, two into each table.
+    constexpr std::uint64_t lineFeeds = 0x0A0A0A0A0A0A0A0Aull;
+    while (i + 8 <= n) {
+        std::uint64_t word;
+        std::memcpy(&word, b + i, 8);
+        if (hasZeroByte(word) || hasZeroByte(word ^ lineFeeds)) [[unlikely]] {
+            if (!group(8))
+                break;
+            continue;
+        }
+        ++w0[word & 0xFF];
+        ++w1[(word >> 8) & 0xFF];
+        ++w2[(word >> 16) & 0xFF];
+        ++w3[(word >> 24) & 0xFF];
+        ++w0[(word >> 32) & 0xFF];
+        ++w1[(word >> 40) & 0xFF];
+        ++w2[(word >> 48) & 0xFF];
+        ++w3[word >> 56];
+        i += 8;
+    }
+    if (i < n && b[i])
+        for (; i < n && b[i]; ++i)
+            one(b[i], i);
+    tb.enters += enters;
+    tb.sinceFold += quint64(i);
+    if (i)
+        prev = char16_t(b[i - 1]);
+    return i;
+}
+
+const char16_t *SingleByteUnits(int codePage)
+{
+    qvcodepages::StreamDecoder decoder(codePage);
+    static std::map<int, std::unique_ptr<std::array<char16_t, 256>>> pages;
+    auto found = pages.find(decoder.CodePage());
+    if (found != pages.end())
+        return found->second ? found->second->data() : nullptr;
+    auto units = std::make_unique<std::array<char16_t, 256>>();
+    bool single = true;
+    char16_t out[16];
+    for (int b = 0; b < 256 && single; ++b) {
+        const char byte = char(b);
+        decoder.Reset();
+        single = decoder.Decode(&byte, 1, out, true) == 1;
+        (*units)[size_t(b)] = out[0];
+    }
+    // Every pair of bytes in a row must decode to the two bytes' units:
+    // a byte that starts a longer character or changes the state of the
+    // decoder shows there.
+    if (single) {
+        std::string pairs;
+        pairs.reserve(2 * 256 * 256);
+        for (int a = 0; a < 256; ++a)
+            for (int b = 0; b < 256; ++b) {
+                pairs += char(a);
+                pairs += char(b);
+            }
+        std::vector<char16_t> decoded(size_t(qvcodepages::StreamDecoder::MaxUnits(qint64(pairs.size()))));
+        decoder.Reset();
+        const qint64 n = decoder.Decode(pairs.data(), qint64(pairs.size()), decoded.data(), true);
+        single = n == qint64(pairs.size());
+        for (size_t k = 0; single && k < pairs.size(); ++k)
+            single = decoded[k] == (*units)[static_cast<unsigned char>(pairs[k])];
+    }
+    // Zero ends a text and CR LF is counted as such only for these bytes.
+    for (int b = 0; b < 256 && single; ++b) {
+        const char16_t u = (*units)[size_t(b)];
+        single = (u == 0) == (b == 0) && (u == u'\n') == (b == '\n') && (u == u'\r') == (b == '\r');
+    }
+    return (pages[decoder.CodePage()] = single ? std::move(units) : nullptr) ? pages[decoder.CodePage()]->data()
+                                                                              : nullptr;
 }
 
 // ---- TTextAnalyser -------------------------------------------------------------------
@@ -241,38 +441,83 @@ TOutcome TTextAnalyser::Analyse(const TReadProc &read, const QString &header, TC
     // Text without a signature is UTF-8 when its first character beyond
     // ASCII is a valid UTF-8 sequence, otherwise 8-bit text in the ANSI code
     // page. Until that character comes, the ASCII bytes before it (the same
-    // in both) are taken as they are.
+    // in both) are taken as they are; the check sees the text from there.
     UTF8_UNit::TUTF8Check utf8;
-    if (!decoder)
-        utf8.add(bytes, have);
+    bool checking = false;
 
     Cut cut;
     cut.header = header;
     Cut *cutting = header.isEmpty() ? nullptr : &cut;
+    // Once the header is found (or there is none) and the shown text is
+    // full, units are only counted: ASCII before the encoding is decided and
+    // 8-bit text of a single-byte page are counted byte by byte.
+    auto bytesWillDo = [&] { return (!cutting || cut.found) && shown_.size() >= MaxShownUnits; };
+    const char16_t *byteUnits = nullptr;  // the page's units when its bytes are counted
+    static constexpr auto asciiUnits = [] {
+        std::array<char16_t, 256> units{};
+        for (int b = 0; b < 256; ++b)
+            units[size_t(b)] = char16_t(b);
+        return units;
+    }();
     TOutcome outcome = TOutcome::Counted;
     qint64 end = have;
     bool last = false;
     for (;;) {
         qint64 n = 0;
+        bool goOn = true;
         if (!decoder) {
-            while (begin + n < end && static_cast<unsigned char>(bytes[begin + n]) < 0x80) {
-                units[n] = char16_t(bytes[begin + n]);
-                ++n;
+            qint64 ascii = begin;
+            for (; ascii + 8 <= end; ascii += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, bytes + ascii, 8);
+                if (word & 0x8080808080808080ull)
+                    break;
             }
-            begin += n;
+            while (ascii < end && static_cast<unsigned char>(bytes[ascii]) < 0x80)
+                ++ascii;
+            if (bytesWillDo()) {
+                const qint64 taken = byteTally_.Add(b + begin, ascii - begin, prev_);
+                goOn = taken == ascii - begin;
+            } else {
+                for (; begin + n < ascii; ++n)
+                    units[n] = char16_t(bytes[begin + n]);
+            }
+            begin = ascii;
+            if (!checking && begin < end) {
+                utf8.add(bytes + begin, end - begin);
+                checking = true;
+            }
             if (last)
                 utf8.finish();
             if (utf8.decided() || last) {
                 const bool isUtf8 = utf8.valid() && !utf8.allSingle();
                 kind_ = isUtf8 ? TTextKind::Utf8 : TTextKind::Ansi;
                 decoder.emplace(isUtf8 ? qvcodepages::CP_UTF8 : qvcodepages::CP_ACP);
+                // The ASCII bytes counted so far are their own units.
+                byteTally_.FlushInto(counts, asciiUnits.data());
+                if (!isUtf8)
+                    byteUnits = SingleByteUnits(decoder->CodePage());
             }
         }
-        if (decoder) {
-            n += decoder->Decode(bytes + begin, end - begin, units + n, last);
-            begin = end;
+        if (decoder && goOn) {
+            if (byteUnits && bytesWillDo()) {
+                const qint64 taken = byteTally_.Add(b + begin, end - begin, prev_);
+                goOn = taken == end - begin;
+                begin = end;
+            } else {
+                // A piece at a time, so that the units are counted while
+                // they are still in the cache.
+                constexpr qint64 Piece = 32 * 1024;
+                do {
+                    const qint64 to = std::min(end, begin + Piece);
+                    n += decoder->Decode(bytes + begin, to - begin, units + n, last && to == end);
+                    begin = to;
+                    goOn = !n || take(units, n, cutting);
+                    n = 0;
+                } while (goOn && begin < end);
+            }
         }
-        if (!take(units, n, cutting) || last)
+        if ((n && !take(units, n, cutting)) || !goOn || last)
             break;
         if (afterBlock && afterBlock()) {
             outcome = TOutcome::Stopped;
@@ -287,12 +532,13 @@ TOutcome TTextAnalyser::Analyse(const TReadProc &read, const QString &header, TC
             outcome = TOutcome::Failed;
             break;
         }
-        if (!decoder)
+        if (!decoder && checking)
             utf8.add(bytes + kept, got);
         begin = 0;
         end = kept + got;
         last = got == 0;
     }
+    byteTally_.FlushInto(counts, byteUnits ? byteUnits : asciiUnits.data());
     tally_.FlushInto(counts);
     return outcome;
 }

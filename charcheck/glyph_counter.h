@@ -24,9 +24,11 @@ struct TCodeCounts {
     void Add(const TCodeCounts &other);
 };
 
-// A tally that adds units fast: small codes go to four interleaved 32-bit
-// tables, the rest to one; both are flushed into 64-bit counts before they
-// could overflow and on Flush.
+// A tally that adds units fast: the units go in turn to four 32-bit tables
+// (equal units close together do not wait for each other's increments),
+// whatever their codes; the tables are flushed into 64-bit counts
+// before they could overflow and on Flush. Only the ranges of codes that
+// were met are flushed and emptied, so a short text costs little.
 class TUnitTally {
 public:
     TUnitTally();
@@ -45,6 +47,34 @@ private:
     struct Tables;
     std::unique_ptr<Tables> t;
 };
+
+// A tally of the bytes of 8-bit text whose code page turns every byte into
+// one unit of its own, whatever stands around it: bytes are counted as they
+// are and turned into units once per distinct byte when flushed. Byte 0
+// ends the text, CR (0x0D) and LF (0x0A) are the units CR and LF.
+class TByteTally {
+public:
+    TByteTally();
+    ~TByteTally();
+    // Counts bytes up to the first zero byte; returns how many were taken.
+    // prev is the unit before b[0] and becomes the last one counted.
+    qint64 Add(const unsigned char *b, qint64 n, char16_t &prev);
+    // Adds the counts, each byte as the unit units[byte], into counts and
+    // empties the tally.
+    void FlushInto(TCodeCounts &counts, const char16_t *units);
+
+private:
+    void fold();
+    struct Tables;
+    std::unique_ptr<Tables> t;
+};
+
+// The unit of every byte of a code page (CP_ACP: the ANSI code page as it
+// is now), or nullptr when the page does not turn every byte into one unit
+// regardless of its neighbours (double-byte and multi-byte pages), or when
+// another byte than 0, LF or CR decodes to U+0000, LF or CR. Worked out
+// once per page.
+const char16_t *SingleByteUnits(int codePage);
 
 enum class TTextKind { Ansi, Utf8, Utf16LE, Utf16BE };
 
@@ -100,6 +130,7 @@ private:
     std::unique_ptr<char[]> bytes_;
     std::unique_ptr<char16_t[]> units_;
     TUnitTally tally_;
+    TByteTally byteTally_;
     TTextKind kind_ = TTextKind::Ansi;
     QString shown_;
     char16_t prev_ = 0;

@@ -481,6 +481,32 @@ qint64 StreamDecoder::Decode(const char *bytes, qint64 length, char16_t *out, bo
                 out[n++] = char16_t(c);
             }
             i += length8;
+            // Supplementary characters come in runs (emoji, rare ideographs,
+            // historic scripts) that the block decoder stops at one by one:
+            // such a run, with a few ASCII bytes between its characters, is
+            // decoded here.
+            auto fourBytes = [b, length](qint64 at) {
+                if (length - at < 4 || b[at] < 0xF0 || b[at] > 0xF4)
+                    return false;
+                const unsigned char lo = b[at] == 0xF0 ? 0x90 : 0x80, hi = b[at] == 0xF4 ? 0x8F : 0xBF;
+                return b[at + 1] >= lo && b[at + 1] <= hi && (b[at + 2] & 0xC0) == 0x80 &&
+                       (b[at + 3] & 0xC0) == 0x80;
+            };
+            for (int ascii = 0; length8 == 4 && i < length;) {
+                if (b[i] < 0x80 && ascii < 8) {
+                    out[n++] = b[i++];
+                    ++ascii;
+                } else if (fourBytes(i)) {
+                    c = (char32_t(b[i] & 0x07) << 18) | (char32_t(b[i + 1] & 0x3F) << 12) |
+                        (char32_t(b[i + 2] & 0x3F) << 6) | char32_t(b[i + 3] & 0x3F);
+                    out[n++] = char16_t(0xD7C0 + (c >> 10));
+                    out[n++] = char16_t(0xDC00 | (c & 0x3FF));
+                    i += 4;
+                    ascii = 0;
+                } else {
+                    break;
+                }
+            }
         } else {
             d->utf8Held = true;  // the converter takes it from here
         }

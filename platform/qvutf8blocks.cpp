@@ -28,14 +28,17 @@ struct Step {
     __m128i leadMask;  // per lane: the bits of the lead byte that tell its length
     __m128i leadWant;  // ... and what they must be for the length found
     __m128i below;     // per lane: one less than the smallest code of that length
+    __m128i six;       // all ones: six characters in 16-bit lanes, else four in 32-bit lanes
     int consumed = 0;  // bytes of the characters decoded
-    bool six = false;  // six characters in 16-bit lanes, else four in 32-bit lanes
+    int units = 0;     // the characters decoded, one unit each
 };
 
 struct Tables {
     static constexpr int FourSteps = 81;  // 3^4 lengths of four characters
     static constexpr int SixSteps = 64;   // 2^6 lengths of six characters
-    std::array<std::uint8_t, 4096> stepOfEnds{};  // 0: no step fits
+    // The step that fits, and in the high byte the bytes it takes (one
+    // load tells where the next step starts); 0: no step fits.
+    std::array<std::uint16_t, 4096> stepOfEnds{};
     std::array<Step, 1 + FourSteps + SixSteps> steps{};
 
     // The lengths of the first count characters from the end marks, as a
@@ -95,7 +98,8 @@ struct Tables {
         s.leadWant = count == 6 ? load(want16) : load(want32);
         s.below = count == 6 ? load(below16) : load(below32);
         s.consumed = at;
-        s.six = count == 6;
+        s.units = count;
+        s.six = _mm_set1_epi8(count == 6 ? -1 : 0);
     }
 
     Tables()
@@ -114,7 +118,8 @@ struct Tables {
         }
         for (unsigned ends = 0; ends < 4096; ++ends) {
             const int six = lengthsOf(ends, 6, 2), four = lengthsOf(ends, 4, 3);
-            stepOfEnds[ends] = std::uint8_t(six >= 0 ? 1 + FourSteps + six : four >= 0 ? 1 + four : 0);
+            const int id = six >= 0 ? 1 + FourSteps + six : four >= 0 ? 1 + four : 0;
+            stepOfEnds[ends] = std::uint16_t(id | (id ? steps[size_t(id)].consumed << 8 : 0));
         }
     }
 };
@@ -125,65 +130,104 @@ const Tables &tables()
     return t;
 }
 
+// Decodes one step of at most sixteen bytes at b whose non-ASCII bytes are
+// marked in nonAscii (bit k for b[k]) and whose bytes that are not
+// continuation bytes in notCont (bit k for b[k + 1]); returns the bytes
+// taken, 0 when it cannot go on alone, and adds the units written to *n.
+__attribute__((target("sse4.1"))) inline int decodeStep(const Tables &t, __m128i v, unsigned nonAscii,
+                                                        unsigned notCont, char16_t *out, qint64 *n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    if (nonAscii == 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(v, zero));
+        *n += 16;
+        return 16;
+    }
+    if ((nonAscii & 0xFF) == 0) {
+        // Eight ASCII bytes before the first that is not.
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(v, zero));
+        *n += 8;
+        return 8;
+    }
+    const unsigned fits = t.stepOfEnds[notCont & 0xFFF];
+    const int id = int(fits & 0xFF);
+    if (id == 0)
+        return 0;
+    const Step &s = t.steps[size_t(id)];
+    const __m128i bytes = _mm_shuffle_epi8(v, s.value);
+    const __m128i lead = _mm_shuffle_epi8(v, s.lead);
+    // A continuation byte's bit 6 is 0, so seven bits of the last byte
+    // serve ASCII and continuation alike; a two-byte lead's bit 5 is 0.
+    // Both lane widths are worked out and the step's own is kept: texts of
+    // several scripts change from one to the other too often for a branch.
+    const __m128i code6 = _mm_or_si128(_mm_and_si128(bytes, _mm_set1_epi16(0x7F)),
+                                       _mm_srli_epi16(_mm_and_si128(bytes, _mm_set1_epi16(0x1F00)), 2));
+    const __m128i ok6 = _mm_and_si128(_mm_cmpeq_epi16(_mm_and_si128(lead, s.leadMask), s.leadWant),
+                                      _mm_cmpgt_epi16(code6, s.below));
+    const __m128i code4 = _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(bytes, _mm_set1_epi32(0x7F)),
+                     _mm_srli_epi32(_mm_and_si128(bytes, _mm_set1_epi32(0x3F00)), 2)),
+        _mm_srli_epi32(_mm_and_si128(bytes, _mm_set1_epi32(0x0F0000)), 4));
+    const __m128i surrogate =
+        _mm_cmpeq_epi32(_mm_and_si128(code4, _mm_set1_epi32(0xF800)), _mm_set1_epi32(0xD800));
+    const __m128i ok4 = _mm_andnot_si128(
+        surrogate, _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(lead, s.leadMask), s.leadWant),
+                                 _mm_cmpgt_epi32(code4, s.below)));
+    const __m128i code = _mm_blendv_epi8(_mm_packus_epi32(code4, code4), code6, s.six);
+    const __m128i ok = _mm_blendv_epi8(ok4, ok6, s.six);
+    if (_mm_movemask_epi8(ok) != 0xFFFF)
+        return 0;  // an ill-formed byte: the caller's decoding takes it
+    // Sixteen bytes are written, the units past the step's own are written
+    // over by the next step (the room is twice the bytes).
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), code);
+    *n += s.units;
+    return int(fits >> 8);
+}
+
 __attribute__((target("sse4.1"))) qint64 decodeSse41(const unsigned char *b, qint64 length, char16_t *out,
                                                      qint64 *units)
 {
     const Tables &t = tables();
-    const __m128i zero = _mm_setzero_si128();
     const __m128i contBelow = _mm_set1_epi8(std::int8_t(0xC0));
-    qint64 i = 0, n = 0;
+    auto load = [b](qint64 at) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + at)); };
+    // The marks of 64 bytes from base are worked out at once, so that where
+    // the next step starts waits only for a shift and a table, not for the
+    // bytes to be loaded and compared again.
+    qint64 i = 0, n = 0, base = 0;
+    std::uint64_t nonAscii = 0, notCont = 0;
+    bool have = false;
     while (i + 16 <= length) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
-        const int nonAscii = _mm_movemask_epi8(v);
-        if (nonAscii == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + n), _mm_unpacklo_epi8(v, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + n + 8), _mm_unpackhi_epi8(v, zero));
-            i += 16;
-            n += 16;
-            continue;
+        if (!have || i - base > 47) {
+            if (i + 64 > length)
+                break;
+            base = i;
+            nonAscii = notCont = 0;
+            for (int k = 0; k < 4; ++k) {
+                const __m128i v = load(i + 16 * k);
+                nonAscii |= std::uint64_t(unsigned(_mm_movemask_epi8(v))) << (16 * k);
+                notCont |= std::uint64_t(~unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, contBelow))) & 0xFFFF)
+                           << (16 * k);
+            }
+            have = true;
         }
-        if ((nonAscii & 0xFF) == 0) {
-            // Eight ASCII bytes before the first that is not.
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + n), _mm_unpacklo_epi8(v, zero));
-            i += 8;
-            n += 8;
-            continue;
+        const int off = int(i - base);
+        const int taken = decodeStep(t, load(i), unsigned(nonAscii >> off) & 0xFFFF,
+                                     unsigned(notCont >> (off + 1)), out + n, &n);
+        if (taken == 0) {
+            *units = n;
+            return i;
         }
-        // Continuation bytes (0x80-0xBF) are the bytes below 0xC0 as signed.
+        i += taken;
+    }
+    // The last bytes, sixteen at a time.
+    while (i + 16 <= length) {
+        const __m128i v = load(i);
         const unsigned cont = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, contBelow)));
-        const int id = t.stepOfEnds[(~cont >> 1) & 0xFFF];
-        if (id == 0)
+        const int taken = decodeStep(t, v, unsigned(_mm_movemask_epi8(v)), ~cont >> 1, out + n, &n);
+        if (taken == 0)
             break;
-        const Step &s = t.steps[size_t(id)];
-        const __m128i bytes = _mm_shuffle_epi8(v, s.value);
-        const __m128i lead = _mm_shuffle_epi8(v, s.lead);
-        // A continuation byte's bit 6 is 0, so seven bits of the last byte
-        // serve ASCII and continuation alike; a two-byte lead's bit 5 is 0.
-        __m128i code, ok;
-        if (s.six) {
-            code = _mm_or_si128(_mm_and_si128(bytes, _mm_set1_epi16(0x7F)),
-                                _mm_srli_epi16(_mm_and_si128(bytes, _mm_set1_epi16(0x1F00)), 2));
-            ok = _mm_and_si128(_mm_cmpeq_epi16(_mm_and_si128(lead, s.leadMask), s.leadWant),
-                               _mm_cmpgt_epi16(code, s.below));
-        } else {
-            code = _mm_or_si128(
-                _mm_or_si128(_mm_and_si128(bytes, _mm_set1_epi32(0x7F)),
-                             _mm_srli_epi32(_mm_and_si128(bytes, _mm_set1_epi32(0x3F00)), 2)),
-                _mm_srli_epi32(_mm_and_si128(bytes, _mm_set1_epi32(0x0F0000)), 4));
-            const __m128i surrogate =
-                _mm_cmpeq_epi32(_mm_and_si128(code, _mm_set1_epi32(0xF800)), _mm_set1_epi32(0xD800));
-            ok = _mm_andnot_si128(surrogate,
-                                  _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(lead, s.leadMask), s.leadWant),
-                                                _mm_cmpgt_epi32(code, s.below)));
-            code = _mm_packus_epi32(code, code);
-        }
-        if (_mm_movemask_epi8(ok) != 0xFFFF)
-            break;  // an ill-formed byte: the caller's decoding takes it
-        // Sixteen bytes are written, the units past the step's own are
-        // written over by the next step (the room is twice the bytes).
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + n), code);
-        n += s.six ? 6 : 4;
-        i += s.consumed;
+        i += taken;
     }
     *units = n;
     return i;

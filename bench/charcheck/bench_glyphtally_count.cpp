@@ -1,38 +1,104 @@
-// Counting a 1 GB corpus from the page cache (QV_BENCH_QUICK=1: 64 MB):
-// mostly-ASCII prose and mixed-script prose (Cyrillic, Greek, Arabic,
-// Chinese and Japanese with ASCII between) as UTF-8 with a signature, and
-// the mostly-ASCII prose as UTF-16LE with a byte-order mark.
+// Counting a 1 GB text from the page cache (QV_BENCH_QUICK=1: 64 MB), in
+// CPU time per byte:
+//   - plain ASCII prose (English-like words, CR LF lines) as UTF-8 with a
+//     signature, and the same bytes without one;
+//   - prose in sixteen scripts, supplementary-plane characters among them,
+//     CR LF lines, as UTF-8 with a signature;
+//   - Russian prose in windows-1251 without a signature (the ANSI code page
+//     set to 1251 for it);
+//   - the ASCII prose as UTF-16LE with a byte-order mark.
+// Each text is 1 MB of pseudo-random words (letters drawn with their
+// languages' rough frequencies) repeated, so that no short pattern repeats.
 //
-// The peer decodes the same file: iconv converting it (UTF-8 to UTF-16LE,
-// or UTF-16LE to UTF-8) into /dev/null. The two take turns, the same number
-// of runs each, and the counters are the medians (bench_peer.h). For the
-// UTF-8 cases, cpu_per_byte_vs_ascii is the time per byte of the case over
-// the time per byte of the mostly-ASCII case, from the same run.
-// peak_rss_mb is the process's peak resident memory after the count.
+// The benchmark's time is this process's CPU time (the read from the page
+// cache included). The peer decodes the same file: iconv converting it to
+// UTF-16LE (UTF-16LE to UTF-8) into /dev/null, its CPU time (user and
+// system, from the kernel when it ends) taken the same way; the two take
+// turns. Counters: ours_s and reference_s (median CPU seconds),
+// vs_reference, cpu_per_byte_vs_ascii (this case's CPU per byte over the
+// signed plain-ASCII case's, from the same run) and peak_rss_mb.
 
-#include "bench_peer.h"
 #include "glyph_counter.h"
+#include "qvcodepages.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <random>
+#include <vector>
+
+extern char **environ;
 
 namespace {
 
 qint64 corpusBytes() { return std::getenv("QV_BENCH_QUICK") ? qint64(64) << 20 : qint64(1) << 30; }
 
-enum Kind { AsciiUtf8, MixedUtf8, AsciiUtf16 };
+enum Kind { AsciiSigned, AsciiUnsigned, MixedScripts, Cyrillic1251, AsciiUtf16, KindCount };
+
+// Letters of a script with rough weights (the first letters the most
+// frequent), and how words of it are separated.
+struct Script {
+    std::u32string letters;
+    bool spaced = true;  // Chinese and Japanese write words without blanks
+};
+
+// Pseudo-random prose of the scripts given, one script a line, lines ended
+// by CR LF; about bytes long in UTF-8.
+QString prose(const std::vector<Script> &scripts, qint64 bytes)
+{
+    std::mt19937 random(20240613);
+    QString text;
+    qint64 size = 0;
+    auto below = [&random](size_t n) { return size_t(random() % n); };
+    while (size < bytes) {
+        const Script &s = scripts[below(scripts.size())];
+        QString line;
+        const int words = 6 + int(below(10));
+        for (int w = 0; w < words; ++w) {
+            const int length = 1 + int(below(9));
+            for (int k = 0; k < length; ++k) {
+                // The square of a uniform draw favours the first letters.
+                const double x = double(random()) / double(random.max());
+                const char32_t c = s.letters[size_t(x * x * double(s.letters.size())) % s.letters.size()];
+                line += QString::fromUcs4(&c, 1);
+            }
+            if (below(12) == 0)
+                line += below(2) ? u',' : u'.';
+            if (below(30) == 0)
+                line += QStringLiteral(" (%1)").arg(below(2000));
+            if (s.spaced || below(4) == 0)
+                line += u' ';
+        }
+        line += QStringLiteral("\r\n");
+        size += line.toUtf8().size();
+        text += line;
+    }
+    return text;
+}
+
+std::u32string range(char32_t first, char32_t last)
+{
+    std::u32string s;
+    for (char32_t c = first; c <= last; ++c)
+        s += c;
+    return s;
+}
 
 struct Corpus {
     QTemporaryDir dir;
-    QString files[3];
-    double asciiSecondsPerByte = 0;
+    QString files[KindCount];
+    double asciiCpuPerByte = 0;
 
     static void write(const QString &name, const QByteArray &signature, const QByteArray &block)
     {
@@ -45,34 +111,37 @@ struct Corpus {
 
     Corpus()
     {
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < KindCount; ++k)
             files[k] = dir.path() + QStringLiteral("/corpus-%1.txt").arg(k);
-        // Mostly ASCII prose with a few accented and Greek letters per line.
-        const QString ascii = QStringLiteral(
-            "The quick brown fox jumps over the lazy dog; caf\u00E9, na\u00EFve, \u03B1\u03B2\u03B3.\r\n");
-        // Prose of several scripts, a paragraph each, with ASCII between.
-        const QString mixed = QStringLiteral(
-            "\u0421\u044A\u0435\u0448\u044C \u0436\u0435 \u0435\u0449\u0451 \u044D\u0442\u0438\u0445 "
-            "\u043C\u044F\u0433\u043A\u0438\u0445 \u0444\u0440\u0430\u043D\u0446\u0443\u0437\u0441\u043A\u0438\u0445 "
-            "\u0431\u0443\u043B\u043E\u043A, \u0434\u0430 \u0432\u044B\u043F\u0435\u0439 \u0447\u0430\u044E (1984).\r\n"
-            "\u039E\u03B5\u03C3\u03BA\u03B5\u03C0\u03AC\u03B6\u03C9 \u03C4\u03B7\u03BD "
-            "\u03C8\u03C5\u03C7\u03BF\u03C6\u03B8\u03CC\u03C1\u03B1 \u03B2\u03B4\u03B5\u03BB\u03C5\u03B3\u03BC\u03AF\u03B1, p. 12.\r\n"
-            "\u0635\u0650\u0641 \u062E\u064E\u0644\u0642\u064E \u062E\u064E\u0648\u062F\u0650 "
-            "\u0643\u064E\u0645\u0650\u062B\u0644\u0650 \u0627\u0644\u0634\u064E\u0645\u0633\u0650 [2].\r\n"
-            "\u6211\u80FD\u541E\u4E0B\u73BB\u7483\u800C\u4E0D\u4F24\u8EAB\u4F53\u3002"
-            "\u8FD9\u662F\u4E00\u4E2A\u6D4B\u8BD5 (test) \u6587\u672C\u3002\r\n"
-            "\u3044\u308D\u306F\u306B\u307B\u3078\u3068 \u3061\u308A\u306C\u308B\u3092 "
-            "\u308F\u304B\u3088\u305F\u308C\u305D \u3064\u306D\u306A\u3089\u3080\u3002\r\n");
-        QByteArray asciiBlock, mixedBlock, asciiBlock16;
-        while (asciiBlock.size() < (1 << 20)) {
-            asciiBlock += ascii.toUtf8();
-            asciiBlock16.append(reinterpret_cast<const char *>(ascii.utf16()), ascii.size() * 2);
-        }
-        while (mixedBlock.size() < (1 << 20))
-            mixedBlock += mixed.toUtf8();
-        write(files[AsciiUtf8], "\xEF\xBB\xBF", asciiBlock);
-        write(files[MixedUtf8], "\xEF\xBB\xBF", mixedBlock);
-        write(files[AsciiUtf16], "\xFF\xFE", asciiBlock16);
+        const Script english{U"etaoinshrdlcumwfgypbvkjxqzETAOINS"};
+        const Script russian{U"оеаинтсрвлкмдпуяызьбгчйхжшюцщэфъёОЕАИНТСР"};
+        const std::vector<Script> scripts = {
+            english,
+            russian,
+            {U"αεοιντσρηυκμλπδγθχφβζξψωΑΕΟΙ"},                     // Greek
+            {U"éèàçêôûâîëïüœæÿ" + range(U'a', U'z')},              // French
+            {range(0x0531, 0x0556) + range(0x0561, 0x0586)},        // Armenian
+            {range(0x05D0, 0x05EA)},                                // Hebrew
+            {range(0x0621, 0x064A) + U"\u064E\u0650\u064F"},       // Arabic with vowel marks
+            {range(0x0905, 0x0939) + U"\u093E\u093F\u0940\u094D"}, // Devanagari
+            {range(0x0E01, 0x0E2E) + U"\u0E31\u0E34\u0E35\u0E48", false},  // Thai
+            {range(0x10D0, 0x10F0)},                                // Georgian
+            {range(0x1200, 0x1248)},                                // Ethiopic
+            {range(0xAC00, 0xAC00 + 400)},                          // Hangul
+            {range(0x3041, 0x3093) + range(0x30A1, 0x30F3), false}, // Japanese kana
+            {range(0x4E00, 0x4E00 + 2000), false},                  // Chinese
+            {range(0x20000, 0x20000 + 300), false},                 // CJK extension B
+            {range(0x1F600, 0x1F64F) + range(0x1D400, 0x1D433) + range(0x10330, 0x1034A)},  // emoji, maths, Gothic
+        };
+        const QString ascii = prose({english}, 1 << 20);
+        const QByteArray ascii8 = ascii.toUtf8();
+        write(files[AsciiSigned], "\xEF\xBB\xBF", ascii8);
+        write(files[AsciiUnsigned], QByteArray(), ascii8);
+        write(files[MixedScripts], "\xEF\xBB\xBF", prose(scripts, 1 << 20).toUtf8());
+        write(files[Cyrillic1251], QByteArray(),
+              qvcodepages::FromUnicode(prose({russian}, 1 << 20), 1251));
+        write(files[AsciiUtf16], "\xFF\xFE",
+              QByteArray(reinterpret_cast<const char *>(ascii.utf16()), ascii.size() * 2));
     }
 };
 
@@ -82,52 +151,120 @@ Corpus &corpus()
     return c;
 }
 
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The peer run to its end, output to /dev/null; its CPU seconds (user and
+// system), or a negative value when it failed.
+double peerCpuSeconds(const QStringList &command)
+{
+    std::vector<QByteArray> bytes;
+    for (const QString &s : command)
+        bytes.push_back(QFile::encodeName(s));
+    std::vector<char *> argv;
+    for (QByteArray &b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    struct rusage usage {};
+    if (spawned != 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return -1;
+    auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 void count(benchmark::State &state, Kind kind)
 {
     const QString file = corpus().files[kind];
     const qint64 size = QFile(file).size();
     auto counts = std::make_unique<glyph_counter::TCodeCounts>();
     glyph_counter::TTextAnalyser analyser;
-    const QStringList iconv = kind == AsciiUtf16
-                                  ? QStringList{QStringLiteral("iconv"), QStringLiteral("-f"), QStringLiteral("UTF-16LE"),
-                                                QStringLiteral("-t"), QStringLiteral("UTF-8"), file}
-                                  : QStringList{QStringLiteral("iconv"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
-                                                QStringLiteral("-t"), QStringLiteral("UTF-16LE"), file};
+    const char *from = kind == AsciiUtf16 ? "UTF-16LE" : kind == Cyrillic1251 ? "WINDOWS-1251" : "UTF-8";
+    const char *to = kind == AsciiUtf16 ? "UTF-8" : "UTF-16LE";
+    const QStringList iconv{QStringLiteral("iconv"), QStringLiteral("-f"), QLatin1String(from),
+                            QStringLiteral("-t"), QLatin1String(to), file};
+    const int ansi = qvcodepages::AnsiCodePage();
+    if (kind == Cyrillic1251)
+        qvcodepages::SetAnsiCodePage(1251);
     // One untimed read of each side brings the file into the page cache.
-    benchpeer::runProcess(iconv);
-    auto ours = [&] {
-        return benchpeer::timed([&] {
-            QFile f(file);
-            if (!f.open(QIODevice::ReadOnly))
-                return false;
-            counts->Clear();
-            const auto outcome =
-                analyser.Analyse([&f](char *b, qint64 n) { return f.read(b, n); }, {}, *counts);
-            benchmark::DoNotOptimize(counts->counts['e']);
-            return outcome == glyph_counter::TOutcome::Counted;
-        });
-    };
-    auto peer = [&] { return benchpeer::runProcess(iconv); };
-    benchpeer::takeTurns(state, ours, peer, "iconv failed (it comes with libc-bin)");
+    peerCpuSeconds(iconv);
+    std::vector<double> ours, peer;
+    bool peerFirst = false;
+    for (auto _ : state) {
+        auto runPeer = [&] {
+            state.PauseTiming();
+            peer.push_back(peerCpuSeconds(iconv));
+            state.ResumeTiming();
+        };
+        if (peerFirst)
+            runPeer();
+        const double start = cpuSeconds();
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("cannot open the text");
+            break;
+        }
+        counts->Clear();
+        const auto outcome = analyser.Analyse([&f](char *b, qint64 n) { return f.read(b, n); }, {}, *counts);
+        benchmark::DoNotOptimize(counts->counts['e']);
+        ours.push_back(cpuSeconds() - start);
+        if (!peerFirst)
+            runPeer();
+        peerFirst = !peerFirst;
+        if (outcome != glyph_counter::TOutcome::Counted || peer.back() < 0) {
+            state.SkipWithError(outcome != glyph_counter::TOutcome::Counted
+                                    ? "our side failed"
+                                    : "iconv failed (it comes with libc-bin)");
+            break;
+        }
+    }
+    qvcodepages::SetAnsiCodePage(ansi);
     state.SetBytesProcessed(state.iterations() * size);
-    const double perByte = state.counters["ours_s"] / double(size);
-    if (kind == AsciiUtf8)
-        corpus().asciiSecondsPerByte = perByte;
-    else if (kind == MixedUtf8 && corpus().asciiSecondsPerByte > 0)
-        state.counters["cpu_per_byte_vs_ascii"] = perByte / corpus().asciiSecondsPerByte;
+    const double oursS = median(ours), peerS = median(peer);
+    state.counters["ours_s"] = oursS;
+    state.counters["reference_s"] = peerS;
+    state.counters["vs_reference"] = peerS > 0 ? oursS / peerS : 0;
+    const double perByte = oursS / double(size);
+    if (kind == AsciiSigned)
+        corpus().asciiCpuPerByte = perByte;
+    else if (corpus().asciiCpuPerByte > 0)
+        state.counters["cpu_per_byte_vs_ascii"] = perByte / corpus().asciiCpuPerByte;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
 }
 
-void BM_CountUtf8(benchmark::State &state) { count(state, AsciiUtf8); }
-void BM_CountMixedScriptUtf8(benchmark::State &state) { count(state, MixedUtf8); }
+void BM_CountAsciiUtf8(benchmark::State &state) { count(state, AsciiSigned); }
+void BM_CountAsciiUnsigned(benchmark::State &state) { count(state, AsciiUnsigned); }
+void BM_CountMixedScriptUtf8(benchmark::State &state) { count(state, MixedScripts); }
+void BM_CountWindows1251(benchmark::State &state) { count(state, Cyrillic1251); }
 void BM_CountUtf16LE(benchmark::State &state) { count(state, AsciiUtf16); }
 
 }  // namespace
 
-BENCHMARK(BM_CountUtf8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_CountMixedScriptUtf8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_CountUtf16LE)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+// Registered in this order: the signed ASCII case is the others' yardstick.
+BENCHMARK(BM_CountAsciiUtf8)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(7);
+BENCHMARK(BM_CountAsciiUnsigned)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(7);
+BENCHMARK(BM_CountMixedScriptUtf8)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(7);
+BENCHMARK(BM_CountWindows1251)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(7);
+BENCHMARK(BM_CountUtf16LE)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(7);
 
 BENCHMARK_MAIN();

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 using namespace glyph_counter;
 
@@ -58,9 +59,13 @@ bool operator==(const Result &a, const Result &b)
 
 std::map<int, quint64> tally(const QString &text)
 {
-    std::map<int, quint64> m;
+    std::vector<quint64> counts(65536);
     for (QChar c : text)
-        ++m[c.unicode()];
+        ++counts[c.unicode()];
+    std::map<int, quint64> m;
+    for (int c = 0; c < 65536; ++c)
+        if (counts[size_t(c)])
+            m[c] = counts[size_t(c)];
     return m;
 }
 
@@ -215,4 +220,78 @@ TEST(Counting, OneAnalyserForManyTextsCountsEachAsAFreshOne)
             EXPECT_EQ(taken, once.shown);
         }
     }
+}
+
+// Long texts, so that counting runs past the shown text in every way it
+// can (byte by byte, unit by unit, across blocks split anywhere), agree unit
+// for unit with a plain tally of the text's characters.
+TEST(Counting, LongTextsAgreeWithAPlainTally)
+{
+    const int ansi = qvcodepages::AnsiCodePage();
+    ASSERT_TRUE(qvcodepages::SetAnsiCodePage(1251));
+    // Lines in turn from several scripts, supplementary planes among them.
+    auto lines = [](const QStringList &kinds, qint64 units) {
+        QString text;
+        for (int k = 0; text.size() < units; ++k)
+            text += kinds[k % kinds.size()] + QString::number(k % 97) + QStringLiteral("\r\n");
+        return text;
+    };
+    const qint64 units = TTextAnalyser::MaxShownUnits + 3 * TTextAnalyser::BlockSize;
+    const QString ascii = lines({QStringLiteral("plain words, nothing more.")}, units);
+    const QString mixed = lines({QStringLiteral("caf\u00E9 \u0416\u0438\u0437\u043D\u044C \u03B1\u03B2"),
+                                 QStringLiteral("\u05D0\u05D1 \u0628\u0633 \u0915\u093F \u0E01\u0E34"),
+                                 QStringLiteral("\u4E2D\u6587\u3042\uAC00 \U0001F600\U0001F601 \U00020000x"),
+                                 QStringLiteral("\U0001D400 \u10D0\u1200 \u0531 end")},
+                                units);
+    const QString russian = lines({QStringLiteral("\u0421\u044A\u0435\u0448\u044C \u0435\u0449\u0451 "
+                                                  "\u044D\u0442\u0438\u0445 \u0431\u0443\u043B\u043E\u043A, "
+                                                  "\u00AB\u0434\u0430\u00BB \u2014 \u2116")},
+                                  units);
+    const QByteArray cp1251 = qvcodepages::FromUnicode(russian, 1251);
+    ASSERT_EQ(qvcodepages::ToUnicode(cp1251, 1251), russian);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        TTextKind kind;
+        QString counted;
+        QString header = {};
+    } cases[] = {
+        {"ASCII with a signature", "\xEF\xBB\xBF" + ascii.toLatin1(), TTextKind::Utf8, u'\uFEFF' + ascii},
+        {"ASCII without one", ascii.toLatin1(), TTextKind::Ansi, ascii},
+        {"mixed scripts with a signature", "\xEF\xBB\xBF" + mixed.toUtf8(), TTextKind::Utf8, u'\uFEFF' + mixed},
+        {"mixed scripts without one", mixed.toUtf8(), TTextKind::Utf8, mixed},
+        {"mixed scripts in UTF-16", qvtest::Utf16Bytes(mixed, false), TTextKind::Utf16LE, mixed},
+        {"windows-1251", cp1251, TTextKind::Ansi, russian},
+        {"UTF-8 beyond ASCII late in an unsigned text", (ascii + u'\u00E9' + ascii).toUtf8(), TTextKind::Utf8,
+         ascii + u'\u00E9' + ascii},
+        {"8-bit late in an unsigned text", ascii.toLatin1() + cp1251, TTextKind::Ansi, ascii + russian},
+        {"windows-1251 after a header", "skipped <h>" + cp1251, TTextKind::Ansi, "h>" + russian,
+         QStringLiteral("<h>")},
+        {"a zero byte late in 8-bit text", cp1251 + QByteArray(1, '\0') + cp1251, TTextKind::Ansi, russian},
+        // The encoding is judged by the first character beyond ASCII, past
+        // the zero byte too.
+        {"a zero byte late in ASCII", ascii.toLatin1() + QByteArray(1, '\0') + "\xC3\xA9", TTextKind::Utf8, ascii},
+    };
+    for (const auto &c : cases) {
+        const std::map<int, quint64> expected = tally(c.counted);
+        quint64 enters = 0;
+        for (qsizetype k = 1; k < c.counted.size(); ++k)
+            enters += c.counted[k - 1] == u'\r' && c.counted[k] == u'\n';
+        // Pieces of odd sizes put CR LF pairs and characters across blocks.
+        for (const qint64 piece : {qint64(1) << 20, qint64(65537)}) {
+            const Result r = analyse(c.bytes, c.header, piece);
+            EXPECT_EQ(r.outcome, TOutcome::Counted) << c.name;
+            EXPECT_EQ(r.kind, c.kind) << c.name;
+            EXPECT_TRUE(r.counts == expected) << c.name << " piece " << piece;
+            EXPECT_EQ(r.enters, enters) << c.name << " piece " << piece;
+            EXPECT_EQ(r.shown, c.counted.left(TTextAnalyser::MaxShownUnits)) << c.name;
+        }
+    }
+    // Only pages that turn each byte into one unit of its own are counted
+    // byte by byte.
+    EXPECT_NE(SingleByteUnits(1251), nullptr);
+    EXPECT_EQ(SingleByteUnits(1251)[0xC0], u'\u0410');
+    EXPECT_EQ(SingleByteUnits(932), nullptr);
+    EXPECT_EQ(SingleByteUnits(qvcodepages::CP_UTF8), nullptr);
+    qvcodepages::SetAnsiCodePage(ansi);
 }
