@@ -174,7 +174,8 @@ QList<qvplatform::HWND> flatten(const QList<QList<qvplatform::HWND>> &lists)
     return all;
 }
 
-const QString _QVBasicMode = QStringLiteral("basic settings");
+// The caption of the controller's message boxes.
+QString messageCaption() { return qvlocalizer::Text("_QVQuorvaneTools", QStringLiteral("Quorvane Tools")); }
 
 // The size of a maximised window: the work area.
 QSize maximisedSize() { return workArea().size(); }
@@ -289,7 +290,6 @@ void TFormMain::BuildControls()
     main->addWidget(DownloadBar);
     label(LabelRam, "LabelRam", TabSheetMain, main);
     bar(ProgressBarRam, "ProgressBarRam", TabSheetMain, main);
-    ProgressBarRam->setFormat(QStringLiteral("%p% of RAM available"));
 
     ProgressDisplay = new progress_display::TProgressDisplay(statusBar(), TabSheetProgress);
     (new QVBoxLayout(TabSheetProgress))->addWidget(ProgressDisplay);
@@ -359,6 +359,7 @@ void TFormMain::BuildMenu()
         return a;
     };
     QMenu *file = bar->addMenu(QStringLiteral("&File"));
+    file->menuAction()->setObjectName(QStringLiteral("File1"));
     connect(item(file, "MIChooseTexts", QStringLiteral("Choose Texts")), &QAction::triggered, this, [this] {
         RefreshStatusTexts();
         LogIfKeeping(QStringLiteral("choosing texts"));
@@ -371,12 +372,14 @@ void TFormMain::BuildMenu()
     MIExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
     connect(MIExit, &QAction::triggered, this, &QWidget::close);
     QMenu *tools = bar->addMenu(QStringLiteral("&Tools"));
+    tools->menuAction()->setObjectName(QStringLiteral("Tools1"));
     for (const ToolItem &t : kToolItems) {
         QAction *a = item(tools, t.name, QString::fromLatin1(t.caption));
         const int tool = t.tool;
         connect(a, &QAction::triggered, this, [this, tool] { StartToolByIndex(tool); });
     }
     QMenu *settings = bar->addMenu(QStringLiteral("&Settings"));
+    settings->menuAction()->setObjectName(QStringLiteral("Settings1"));
     QAction *seeCurrent = item(settings, "MISeeCurrent", QStringLiteral("&Current Settings"));
     connect(seeCurrent, &QAction::triggered, this, [this] {
         if (ShowCurrentSettings)
@@ -397,6 +400,7 @@ void TFormMain::BuildMenu()
     Interface1->setObjectName(QStringLiteral("Interface1"));
     BuildWindowsMenu(bar);
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
+    help->menuAction()->setObjectName(QStringLiteral("Help1"));
     QAction *contents = item(help, "MIContents", QStringLiteral("&Contents"));
     contents->setShortcut(QKeySequence(Qt::Key_F1));
     connect(contents, &QAction::triggered, this, [] { showHelp(0); });
@@ -419,6 +423,7 @@ void TFormMain::BuildMenu()
 void TFormMain::BuildWindowsMenu(QMenuBar *bar)
 {
     QMenu *windows = bar->addMenu(QStringLiteral("&Windows"));
+    windows->menuAction()->setObjectName(QStringLiteral("Windows1"));
     const struct {
         const char *name, *caption;
         void (TFormMain::*slot)();
@@ -607,7 +612,9 @@ void TFormMain::ProgressShowRam()
     ProgressBarRam->setMaximum(std::max<int>(int(mem_status.ullTotalPhys >> 20), 1));
     // The bar shows the memory still available.
     ProgressBarRam->setValue(std::max<int>(int(mem_status.ullAvailPhys >> 20), 1));
-    LabelRam->setText(QStringLiteral("RAM: ") + My_string_functions::ValueToByteStr(mem_status.ullTotalPhys));
+    LabelRam->setText(qvlocalizer::Text("_QVRAM", QStringLiteral("RAM: %1"))
+                          .arg(My_string_functions::ValueToByteStr(mem_status.ullTotalPhys)));
+    ProgressBarRam->setFormat(qvlocalizer::Text("_QVPercentOfRAMAvailable", QStringLiteral("%p% of RAM available")));
 }
 
 void TFormMain::changeEvent(QEvent *event)
@@ -754,8 +761,9 @@ void TFormMain::FirstIdleStep()
     // A network installation whose user folder is the program's own folder
     // would have every user write into the shared installation.
     if (Wdef::Network_Copy && sameFolder(QCoreApplication::applicationDirPath(), VEDRIX5::GetUserReadWriteDir()) &&
-        Mykpsmall::MyPMsgDlg(QStringLiteral("Adjust Settings for network. CLICK HELP HERE!"),
-                             QStringLiteral("Quorvane Tools"),
+        Mykpsmall::MyPMsgDlg(qvlocalizer::Text("_QVAdjustSettingsForNetwork",
+                                               QStringLiteral("Adjust Settings for network. CLICK HELP HERE!")),
+                             messageCaption(),
                              Mykpsmall::MB_OKCANCEL | Mykpsmall::MB_ICONHAND | Mykpsmall::MB_HELP,
                              kHelpNetworkSettings) == Mykpsmall::mrCancel) {
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -909,11 +917,13 @@ void TFormMain::OpenFileByExtension(const QString &file)
         tool_parameter.clear();
         Mykpsmall::MyPMsgDlg(
             opener.action == TFileOpener::None
-                ? QStringLiteral("None of the suite's tools opens %1.").arg(QDir::toNativeSeparators(file))
-                : QStringLiteral("%1 is opened by %2, which is not installed.")
+                ? qvlocalizer::Text("_QVNoToolOpens", QStringLiteral("None of the suite's tools opens %1."))
+                      .arg(QDir::toNativeSeparators(file))
+                : qvlocalizer::Text("_QVOpenedByMissingTool",
+                                    QStringLiteral("%1 is opened by %2, which is not installed."))
                       .arg(QDir::toNativeSeparators(file),
                            My_types::GetShortToolFilename(quint8(opener.tool))),
-            QStringLiteral("Quorvane Tools"), Mykpsmall::MB_ICONINFORMATION);
+            messageCaption(), Mykpsmall::MB_ICONINFORMATION);
         return;
     }
     if (opener.action == TFileOpener::PressButton)
@@ -927,7 +937,7 @@ void TFormMain::RefreshStatusTexts()
 {
     QString user = UnicodeLabelUserName->text().section(QStringLiteral("\r\n"), 0, 0);
     if (VEDRIX5::GetSettingsSimple())
-        user += QStringLiteral("\r\n") + _QVBasicMode;
+        user += QStringLiteral("\r\n") + qvlocalizer::Text("_QVBasicMode", QStringLiteral("basic settings"));
     UnicodeLabelUserName->setText(user);
     const Wdef::fixed_lang_details_rec32 lang = VEDRIX5::GetLangDetails();
     const QString summary = PanelTabSheetMain->fontMetrics().elidedText(
@@ -952,6 +962,11 @@ void TFormMain::InterfaceLangHasSwitched()
     application_utilities::ApplyInterfaceTypefaceForLanguage();
     if (Quorvane_file_chooseU::FormChooseTexts)
         Quorvane_file_chooseU::FormChooseTexts->UpdateFonts();
+    // The texts set from code follow the language, and the tool buttons
+    // show the programs' names again rather than their built-in captions.
+    RefreshToolButtonCaptions();
+    RefreshStatusTexts();
+    ProgressShowRam();
     Shellvar::BroadcastToolCommand(cmdInterfaceLanguageChanged);
 }
 
@@ -1022,7 +1037,7 @@ void TFormMain::SaveHistoryOnce()
 bool TFormMain::FormCloseQuery()
 {
     const bool canClose = controller_close::CloseToolsBeforeExit([this](int seconds) {
-        UnicodeLabelUserName->setText(QStringLiteral("Closing"));
+        UnicodeLabelUserName->setText(qvlocalizer::Text("_QVClosing", QStringLiteral("Closing")));
         PanelTabSheetMain->setText(QStringLiteral("%1/2").arg(seconds));
     });
     if (canClose)
