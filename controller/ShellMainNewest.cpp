@@ -723,18 +723,21 @@ void TFormMain::PlaceAtWorkArea()
     if (!screen)
         return;
     const QRect work = screen->availableGeometry();
-    // Without remembered positions the window starts at the top left of the
-    // work area; a remembered place is only kept inside it.
-    if (!VEDRIX5::GetRememberQVPosition()) {
-        move(work.topLeft());
-        return;
+    // The frame as the desktop drew it; before it has drawn one, a title bar
+    // and a border are expected, so that the title bar never lands above
+    // the work area once the frame comes.
+    QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                   frameGeometry().right() - geometry().right(),
+                   frameGeometry().bottom() - geometry().bottom());
+    if (frame.isNull()) {
+        const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+        frame = QMargins(border, border + captionHeight(), border, border);
     }
-    QRect r = frameGeometry();
-    r.moveRight(std::min(r.right(), work.right()));
-    r.moveBottom(std::min(r.bottom(), work.bottom()));
-    r.moveLeft(std::max(r.left(), work.left()));
-    r.moveTop(std::max(r.top(), work.top()));
-    move(r.topLeft());
+    // Without remembered positions the window starts at the top left of the
+    // work area; a remembered place is only kept inside it. The inside is
+    // placed: a window the desktop has not framed yet is placed by it.
+    setGeometry(window_arrangement::PlaceInWorkArea(geometry(), frame, work,
+                                                    !VEDRIX5::GetRememberQVPosition()));
 }
 
 void TFormMain::RefreshToolButtonCaptions()

@@ -32,6 +32,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <QStyle>
+
 #include <gtest/gtest.h>
 
 using namespace qvane_minimal;
@@ -203,11 +205,16 @@ TEST(MainWindow, PlaceAtWorkAreaAndTheChoosersViewInTheHistory)
     {
         ShellMainNewest::TFormMain form;
         const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+        // Not framed yet: the frame expected is a border and a title bar.
+        const int border = form.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &form);
+        const QPoint frame(border, border + form.style()->pixelMetric(QStyle::PM_TitleBarHeight));
         for (const bool remembered : {false, true}) {
             VEDRIX5::SetRememberQVPosition(remembered);
-            form.move(work.topLeft() + QPoint(30, 20));
+            form.setGeometry(QRect(work.topLeft() + QPoint(30, 40), form.size()));
             form.PlaceAtWorkArea();
-            EXPECT_EQ(form.pos(), work.topLeft() + (remembered ? QPoint(30, 20) : QPoint())) << remembered;
+            EXPECT_EQ(form.geometry().topLeft(),
+                      remembered ? work.topLeft() + QPoint(30, 40) : work.topLeft() + frame)
+                << remembered;
         }
         // Without sayings the language stands once on the Main tab.
         form.RefreshStatusTexts();
