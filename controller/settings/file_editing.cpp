@@ -36,7 +36,10 @@ bool ensureFile(const QString &fileName)
 bool EditInNotepad(QWidget *owner, const QString &fileName, const QString &folder)
 {
     (void)owner;
-    const QString file = fileName.isEmpty() ? newFileIn(folder) : fileName;
+    // A bare or relative name stands in folder, not the working folder.
+    const QString file = fileName.isEmpty()                        ? newFileIn(folder)
+                         : folder.isEmpty() || QDir::isAbsolutePath(fileName) ? fileName
+                                                                   : QDir(folder).filePath(fileName);
     const bool made = !QFileInfo::exists(file);
     if (!ensureFile(file)) {
         Qvane_error_dlgs::FailedToCreateFileOrFolder(file);
