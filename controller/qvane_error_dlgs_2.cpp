@@ -91,7 +91,7 @@ bool ConfirmRegisterFileTypes(const QString &list)
     return MyPMsgDlg(qvlocalizer::Text("_QVRegistryFileTypes",
                                        QStringLiteral("These file types will be opened by the suite:")) +
                          u'\r' + list,
-                     caption(), MB_OKCANCEL | MB_ICONQUESTION | MB_HELP, kHelpFileTypes) == mrOK;
+                     caption(), MB_OK | MB_ICONINFORMATION | MB_HELP, kHelpFileTypes) == mrOK;
 }
 
 bool ConfirmUnregisterFileTypes(const QString &list)
@@ -100,7 +100,7 @@ bool ConfirmUnregisterFileTypes(const QString &list)
                                        QStringLiteral("These file types will no longer be opened by "
                                                       "the suite:")) +
                          u'\r' + list,
-                     caption(), MB_OKCANCEL | MB_ICONQUESTION | MB_HELP, kHelpFileTypes) == mrOK;
+                     caption(), MB_OK | MB_ICONINFORMATION | MB_HELP, kHelpFileTypes) == mrOK;
 }
 
 }  // namespace qvane_error_dlgs_2
