@@ -401,7 +401,6 @@ QWidget *TFormAdvancedSettings::makeProxyTab()
     form->addRow(QStringLiteral("Port"), ElSpinEditProxyPort);
     form->addRow(QStringLiteral("proxy username"), ElEditProxyUsername);
     form->addRow(QStringLiteral("proxy password"), ElEditProxyPassword);
-    connect(ElCheckBoxProxy, &QCheckBox::clicked, this, &TFormAdvancedSettings::ElCheckBoxProxyClick);
     return sheet;
 }
 
@@ -623,18 +622,14 @@ bool TFormAdvancedSettings::ValidateSpecial(QString &error)
 
 void TFormAdvancedSettings::StoreSpecial()
 {
-    // 1. proxy: unticked, the server and port are cleared (no proxy is used)
+    // 1. proxy: unticked leaves the stored proxy settings as they are
     if (ElCheckBoxProxy->isChecked()) {
         setField(ppts.server, ElEditProxyServer->text().trimmed());
         setField(ppts.port, QString::number(ElSpinEditProxyPort->value()));
         setField(ppts.user_name, ElEditProxyUsername->text().trimmed());
         setField(ppts.password, ElEditProxyPassword->text());
-    } else {
-        ppts = VEDRIX5::GetProxySettings();
-        setField(ppts.server, QString());
-        setField(ppts.port, QString());
+        VEDRIX5::SetProxySettings(ppts);
     }
-    VEDRIX5::SetProxySettings(ppts);
 
     // 2. conversion options
     quint8 options = 0;
@@ -1014,14 +1009,6 @@ void TFormAdvancedSettings::ElPopupButtonCompareClick()
 }
 
 // ---- proxy and defaults ----------------------------------------------------------
-
-void TFormAdvancedSettings::ElCheckBoxProxyClick()
-{
-    if (ElCheckBoxProxy->isChecked())
-        return;
-    ElEditProxyServer->clear();
-    ElSpinEditProxyPort->setValue(0);
-}
 
 void TFormAdvancedSettings::ElPopupButtonRestoreAllDefaultsClick()
 {

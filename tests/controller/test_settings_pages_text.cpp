@@ -807,13 +807,19 @@ TEST_F(AdvancedPage, ProxyPasswordNeverReachesTheFileTheLogOrTheSummary)
     summary.ShowAllSettings();
     EXPECT_FALSE(summary.AllLines().join(u'\n').contains(secret));
 
-    // Unticking clears the server and port: no proxy is used any more.
+    // Unticked, OK leaves the stored server, port, user name and password
+    // as they are, whatever the boxes hold.
     open<Advanced_settingsU::TFormAdvancedSettings>(reg::PageAdvanced);
     page->ElCheckBoxProxy->click();
-    EXPECT_TRUE(page->ElEditProxyServer->text().isEmpty());
+    ASSERT_FALSE(page->ElCheckBoxProxy->isChecked());
+    page->ElEditProxyServer->setText(QStringLiteral("other.example.org"));
+    page->ElSpinEditProxyPort->setValue(0);
     window->ApplySettings();
-    EXPECT_TRUE(fixed_text::Read(VEDRIX5::GetProxySettings().server, 261).isEmpty());
-    EXPECT_TRUE(fixed_text::Read(VEDRIX5::GetProxySettings().port, 31).isEmpty());
+    const Wdef::proxy_settings_rec kept = VEDRIX5::GetProxySettings();
+    EXPECT_EQ(fixed_text::Read(kept.server, 261), QStringLiteral("proxy.example.org"));
+    EXPECT_EQ(fixed_text::Read(kept.port, 31), QStringLiteral("65535"));
+    EXPECT_EQ(fixed_text::Read(kept.user_name, 81), QStringLiteral("ann"));
+    EXPECT_EQ(fixed_text::Read(kept.password, 81), secret);
     VEDRIX5::SetLogging(false);
     Logging_utilities::keeping_log = false;
     Logging_utilities::SetLogFilename(QString());
