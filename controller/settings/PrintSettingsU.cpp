@@ -123,6 +123,13 @@ TFormPrintSettings::TFormPrintSettings(QWidget *parent) : QDialog(parent)
     ElPanelPageOutline = new QFrame(PanelPageOrientation);
     ElPanelPageOutline->setObjectName(QStringLiteral("ElPanelPageOutline"));
     ElPanelPageOutline->setFrameShape(QFrame::Box);
+    // The page is paper: white, whatever the desktop's window colour.
+    {
+        QPalette paper = ElPanelPageOutline->palette();
+        paper.setColor(QPalette::Window, Qt::white);
+        paper.setColor(QPalette::WindowText, Qt::black);
+        ElPanelPageOutline->setPalette(paper);
+    }
     ElPanelPageOutline->setAutoFillBackground(true);
     PanelPageOrientationInner = new QLabel(ElPanelPageOutline);
     PanelPageOrientationInner->setObjectName(QStringLiteral("PanelPageOrientationInner"));
