@@ -517,10 +517,15 @@ void TFormMain::FormCreate()
     // Second starts that came while this window was being made.
     second_instance::AcceptHandOvers();
 
-    // The sayings label starts empty: the status panel above already names
-    // the language, which would otherwise stand twice on the tab.
+    // The sayings label names the language in use until the first saying
+    // replaces it (an empty label would stand as a bare block of its
+    // colour).
     current_saying_num = 0;
-    ElLabelSayings->clear();
+    ElLabelSayings->setTextFormat(Qt::PlainText);
+    {
+        const Wdef::fixed_lang_details_rec32 &language = VEDRIX5::GetTextSettings()->current_language;
+        ElLabelSayings->setText(fixed_text::Read(language.language_name, int(std::size(language.language_name))));
+    }
 
     Shellvar::settings_ini_name = Shellvar::SettingsIniFileName();
     VEDRIX5::SetUserReadWriteDir(QFileInfo(Shellvar::settings_ini_name).absolutePath());
