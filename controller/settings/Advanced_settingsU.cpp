@@ -17,6 +17,8 @@
 #include "settings_dialog_parts.h"
 #include "settings_name_edits.h"
 #include "tool_data_module.h"
+#include "settings_bindings.h"
+#include "qvlocalizer.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -596,19 +598,17 @@ bool TFormAdvancedSettings::ValidateSpecial(QString &error)
                       QStringLiteral("User .dll filename: must be a full path (starting with /)"));
     if (dll.size() > 1024)
         return refuse(ElFilenameEditUserDLL,
-                      QStringLiteral("User .dll filename: must be at most 1024 characters long"));
+                      settings_bindings::TooLongError(QStringLiteral("User .dll filename"), 1024));
     if (ElCheckBoxProxy->isChecked()) {
         if (ElEditProxyServer->text().trimmed().size() > ProxyServerCapacity)
-            return refuse(ElEditProxyServer, QStringLiteral("Server: must be at most %1 characters long")
-                                                 .arg(ProxyServerCapacity));
+            return refuse(ElEditProxyServer,
+                          settings_bindings::TooLongError(QStringLiteral("Server"), ProxyServerCapacity));
         if (ElEditProxyUsername->text().trimmed().size() > ProxyUserCapacity)
             return refuse(ElEditProxyUsername,
-                          QStringLiteral("proxy username: must be at most %1 characters long")
-                              .arg(ProxyUserCapacity));
+                          settings_bindings::TooLongError(QStringLiteral("proxy username"), ProxyUserCapacity));
         if (ElEditProxyPassword->text().size() > ProxyUserCapacity)
             return refuse(ElEditProxyPassword,
-                          QStringLiteral("proxy password: must be at most %1 characters long")
-                              .arg(ProxyUserCapacity));
+                          settings_bindings::TooLongError(QStringLiteral("proxy password"), ProxyUserCapacity));
     }
     for (int i = 0; i < custom_menu_list.Count(); ++i)
         if (custom_menu_list.GetEntryText(i).size() >= Wdef::CustomMenuActionLength)
@@ -985,9 +985,11 @@ void TFormAdvancedSettings::ElPopupButton1Click()
     const QUrl page(QStringLiteral("http://localhost:631/admin"));
     if (qvplatform::OpenUrlProc && qvplatform::OpenUrlProc(page))
         return;
-    Mykpsmall::MyPMsgDlg(QStringLiteral("Printers are installed in the printer settings of the desktop, "
-                                        "or in the print system's page %1 in a web browser. "
-                                        "No web browser could be started to open it.")
+    Mykpsmall::MyPMsgDlg(qvlocalizer::Text("_QVPrintersInstalledWhere",
+                                           QStringLiteral("Printers are installed in the printer settings of "
+                                                          "the desktop, or in the print system's page %1 in a "
+                                                          "web browser. No web browser could be started to "
+                                                          "open it."))
                              .arg(page.toString()),
                          Generalruntime2const::_QVInstallAnyPrinter, Mykpsmall::MB_ICONINFORMATION);
 }

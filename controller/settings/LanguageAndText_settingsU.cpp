@@ -15,6 +15,7 @@
 #include "qvlocales.h"
 #include "quorvane_settings_form_displayU.h"
 #include "settings_controls.h"
+#include "settings_bindings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -439,9 +440,9 @@ bool TFormLanguageAndTextSettings::ValidateSpecial(QString &error)
     for (int slot = Wdef::FirstTextMarkerSlot; slot <= Wdef::LastTextMarkerSlot; ++slot) {
         QComboBox *combo = MarkerCombo(slot);
         if (Wdef::EncodedCRLFTAB(combo->currentText()).size() > MarkerCapacity) {
-            error = QStringLiteral("%1 marker: must be at most %2 characters long")
-                        .arg(QLatin1String(markerFields[slot - Wdef::FirstTextMarkerSlot]))
-                        .arg(MarkerCapacity);
+            error = settings_bindings::TooLongError(
+                QLatin1String(markerFields[slot - Wdef::FirstTextMarkerSlot]) + QStringLiteral(" marker"),
+                MarkerCapacity);
             combo->setFocus();
             return false;
         }

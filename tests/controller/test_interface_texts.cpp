@@ -8,6 +8,7 @@
 #include "qvane_error_dlgs_2.h"
 #include "qvlocalizer.h"
 #include "qvtest.h"
+#include "settings_bindings.h"
 #include "version_check.h"
 
 #include <QDir>
@@ -56,7 +57,8 @@ protected:
                                "[ResourceStrings]\n_QVPlay=Abspielen\n_QVQuorvaneTools=Quorvane-Werkzeuge\n"
                                "_QVCantChooseZScoreForKWDBase=Kein z-Wert f\u00fcr eine Schl\u00fcsselwortdatenbank.\n"
                                "_QVRegistryFileTypes=Diese Dateitypen \u00f6ffnet die Suite:\n"
-                               "_QVLatestVersion=Neueste Version: %1\n")
+                               "_QVLatestVersion=Neueste Version: %1\n"
+                               "_QVMustBeAtMostNCharacters=%1: h\u00f6chstens %2 Zeichen\n")
                     .toUtf8());
         f.close();
         qvlocalizer::Localizer().Init(folder, QStringLiteral("quorvane"));
@@ -96,6 +98,8 @@ TEST_F(InterfaceTexts, MessageBoxesAndStatusTextsComeInTheLanguage)
          QStringLiteral("Quorvane-Werkzeuge|Diese Dateitypen \u00f6ffnet die Suite:\r.qvw")},
         {"the latest version", [] { return version_check::LatestVersionText(QStringLiteral("5.1")); },
          QStringLiteral("Neueste Version: 5.1")},
+        {"a settings value refused", [] { return settings_bindings::TooLongError(QStringLiteral("Marker"), 5); },
+         QStringLiteral("Marker: h\u00f6chstens 5 Zeichen")},
         // Not in the language file: the built-in English.
         {"a text the file leaves out", [&] {
              qvane_error_dlgs_2::FailedToAlterRegistry();
