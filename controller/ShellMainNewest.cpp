@@ -175,7 +175,10 @@ QList<qvplatform::HWND> flatten(const QList<QList<qvplatform::HWND>> &lists)
 }
 
 // The caption of the controller's message boxes.
-QString messageCaption() { return qvlocalizer::Text("_QVQuorvaneTools", QStringLiteral("Quorvane Tools")); }
+QString messageCaption()
+{
+    return qvlocalizer::Text("_QVQuorvaneTools", QStringLiteral("Quorvane Tools"));
+}
 
 // The size of a maximised window: the work area.
 QSize maximisedSize() { return workArea().size(); }
@@ -523,8 +526,10 @@ void TFormMain::FormCreate()
     current_saying_num = 0;
     ElLabelSayings->setTextFormat(Qt::PlainText);
     {
-        const Wdef::fixed_lang_details_rec32 &language = VEDRIX5::GetTextSettings()->current_language;
-        ElLabelSayings->setText(fixed_text::Read(language.language_name, int(std::size(language.language_name))));
+        const Wdef::fixed_lang_details_rec32 &language =
+            VEDRIX5::GetTextSettings()->current_language;
+        ElLabelSayings->setText(
+            fixed_text::Read(language.language_name, int(std::size(language.language_name))));
     }
 
     Shellvar::settings_ini_name = Shellvar::SettingsIniFileName();
@@ -619,7 +624,8 @@ void TFormMain::ProgressShowRam()
     ProgressBarRam->setValue(std::max<int>(int(mem_status.ullAvailPhys >> 20), 1));
     LabelRam->setText(qvlocalizer::Text("_QVRAM", QStringLiteral("RAM: %1"))
                           .arg(My_string_functions::ValueToByteStr(mem_status.ullTotalPhys)));
-    ProgressBarRam->setFormat(qvlocalizer::Text("_QVPercentOfRAMAvailable", QStringLiteral("%p% of RAM available")));
+    ProgressBarRam->setFormat(
+        qvlocalizer::Text("_QVPercentOfRAMAvailable", QStringLiteral("%p% of RAM available")));
 }
 
 void TFormMain::changeEvent(QEvent *event)
@@ -731,7 +737,8 @@ void TFormMain::PlaceAtWorkArea()
     // The frame as the desktop drew it; before it has drawn one, a title bar
     // and a border are expected, so that the title bar never lands above
     // the work area once the frame comes.
-    QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+    QMargins frame(geometry().left() - frameGeometry().left(),
+                   geometry().top() - frameGeometry().top(),
                    frameGeometry().right() - geometry().right(),
                    frameGeometry().bottom() - geometry().bottom());
     if (frame.isNull()) {
@@ -768,12 +775,13 @@ void TFormMain::FirstIdleStep()
         qvplatform::PostMessage(front, qvplatform::WM_BRING_TO_FRONT, 0, 0);
     // A network installation whose user folder is the program's own folder
     // would have every user write into the shared installation.
-    if (Wdef::Network_Copy && sameFolder(QCoreApplication::applicationDirPath(), VEDRIX5::GetUserReadWriteDir()) &&
-        Mykpsmall::MyPMsgDlg(qvlocalizer::Text("_QVAdjustSettingsForNetwork",
-                                               QStringLiteral("Adjust Settings for network. CLICK HELP HERE!")),
-                             messageCaption(),
-                             Mykpsmall::MB_OKCANCEL | Mykpsmall::MB_ICONHAND | Mykpsmall::MB_HELP,
-                             kHelpNetworkSettings) == Mykpsmall::mrCancel) {
+    if (Wdef::Network_Copy &&
+        sameFolder(QCoreApplication::applicationDirPath(), VEDRIX5::GetUserReadWriteDir()) &&
+        Mykpsmall::MyPMsgDlg(
+            qvlocalizer::Text("_QVAdjustSettingsForNetwork",
+                              QStringLiteral("Adjust Settings for network. CLICK HELP HERE!")),
+            messageCaption(), Mykpsmall::MB_OKCANCEL | Mykpsmall::MB_ICONHAND | Mykpsmall::MB_HELP,
+            kHelpNetworkSettings) == Mykpsmall::mrCancel) {
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
     VEDRIX5::SetQShellInitialised(true);
@@ -925,7 +933,8 @@ void TFormMain::OpenFileByExtension(const QString &file)
         tool_parameter.clear();
         Mykpsmall::MyPMsgDlg(
             opener.action == TFileOpener::None
-                ? qvlocalizer::Text("_QVNoToolOpens", QStringLiteral("None of the suite's tools opens %1."))
+                ? qvlocalizer::Text("_QVNoToolOpens",
+                                    QStringLiteral("None of the suite's tools opens %1."))
                       .arg(QDir::toNativeSeparators(file))
                 : qvlocalizer::Text("_QVOpenedByMissingTool",
                                     QStringLiteral("%1 is opened by %2, which is not installed."))
@@ -945,7 +954,8 @@ void TFormMain::RefreshStatusTexts()
 {
     QString user = UnicodeLabelUserName->text().section(QStringLiteral("\r\n"), 0, 0);
     if (VEDRIX5::GetSettingsSimple())
-        user += QStringLiteral("\r\n") + qvlocalizer::Text("_QVBasicMode", QStringLiteral("basic settings"));
+        user += QStringLiteral("\r\n") +
+                qvlocalizer::Text("_QVBasicMode", QStringLiteral("basic settings"));
     UnicodeLabelUserName->setText(user);
     const Wdef::fixed_lang_details_rec32 lang = VEDRIX5::GetLangDetails();
     const QString summary = PanelTabSheetMain->fontMetrics().elidedText(

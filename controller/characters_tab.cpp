@@ -13,13 +13,13 @@
 #include <QAbstractTableModel>
 #include <QComboBox>
 #include <QDrag>
-#include <QMimeData>
 #include <QEvent>
 #include <QFontInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>

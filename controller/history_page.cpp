@@ -3,11 +3,11 @@
 #include "history_list.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QCursor>
 #include <QMenu>
 #include <QTimer>
 #include <QWhatsThis>

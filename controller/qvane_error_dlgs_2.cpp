@@ -10,7 +10,10 @@ using namespace Mykpsmall;
 
 namespace {
 // The texts are those of the interface language.
-QString caption() { return qvlocalizer::Text("_QVQuorvaneTools", QStringLiteral("Quorvane Tools")); }
+QString caption()
+{
+    return qvlocalizer::Text("_QVQuorvaneTools", QStringLiteral("Quorvane Tools"));
+}
 // Help pages of the boxes that have one.
 constexpr int kHelpStopList = 1460;
 constexpr int kHelpZScore = 2270;
@@ -40,8 +43,9 @@ bool WarnContinuousStopListSlow()
         return false;
     qvane_error_dlgs_3::TDontTellMeAgainDlg dialog(
         qvlocalizer::Text("_QVStopList", QStringLiteral("Stop List")),
-        qvlocalizer::Text("_QVContinuousStopListSlow",
-                          QStringLiteral("A continuous stop list makes processing considerably slower.")),
+        qvlocalizer::Text(
+            "_QVContinuousStopListSlow",
+            QStringLiteral("A continuous stop list makes processing considerably slower.")),
         kHelpStopList, [] { stopListSlowSilenced = true; });
     return dialog.exec() == QDialog::Accepted;
 }
@@ -50,11 +54,12 @@ int ChosenUserFolderMissing(const QString &folder, const QString &pointerFile,
                             const QString &defaultFolder)
 {
     const QString text =
-        qvlocalizer::Text("_QVChosenUserFolderMissing",
-                          QStringLiteral("The settings folder\r%1\rnamed in\r%2\ris not there (is its disk "
-                                         "connected?).\r\rYes: use the default folder\r%3\rfor this "
-                                         "session only.\rNo: use the default folder from now on.\r"
-                                         "Cancel: stop Quorvane Tools."))
+        qvlocalizer::Text(
+            "_QVChosenUserFolderMissing",
+            QStringLiteral("The settings folder\r%1\rnamed in\r%2\ris not there (is its disk "
+                           "connected?).\r\rYes: use the default folder\r%3\rfor this "
+                           "session only.\rNo: use the default folder from now on.\r"
+                           "Cancel: stop Quorvane Tools."))
             .arg(folder, pointerFile, defaultFolder);
     return MyPMsgDlg(text, caption(), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
 }
@@ -71,10 +76,10 @@ void AutoloadFailures(const QStringList &lines)
 
 bool ZScoreNotForDatabase()
 {
-    MyPMsgDlg(qvlocalizer::Text("_QVCantChooseZScoreForKWDBase",
-                                QStringLiteral("The z score cannot be chosen for a key words database.")),
-              caption(),
-              MB_OK | MB_ICONINFORMATION | MB_HELP, kHelpZScore);
+    MyPMsgDlg(
+        qvlocalizer::Text("_QVCantChooseZScoreForKWDBase",
+                          QStringLiteral("The z score cannot be chosen for a key words database.")),
+        caption(), MB_OK | MB_ICONINFORMATION | MB_HELP, kHelpZScore);
     return true;
 }
 
@@ -82,25 +87,26 @@ bool FailedToAlterRegistry()
 {
     return MyPMsgDlg(qvlocalizer::Text("_QVFailedToAlterRegistry",
                                        QStringLiteral("Failed to change the file associations.")),
-                     caption(),
-                     MB_OK | MB_ICONHAND | MB_HELP, kHelpFileTypes) == mrOK;
+                     caption(), MB_OK | MB_ICONHAND | MB_HELP, kHelpFileTypes) == mrOK;
 }
 
 bool ConfirmRegisterFileTypes(const QString &list)
 {
-    return MyPMsgDlg(qvlocalizer::Text("_QVRegistryFileTypes",
-                                       QStringLiteral("These file types will be opened by the suite:")) +
-                         u'\r' + list,
-                     caption(), MB_OK | MB_ICONINFORMATION | MB_HELP, kHelpFileTypes) == mrOK;
+    return MyPMsgDlg(
+               qvlocalizer::Text("_QVRegistryFileTypes",
+                                 QStringLiteral("These file types will be opened by the suite:")) +
+                   u'\r' + list,
+               caption(), MB_OK | MB_ICONINFORMATION | MB_HELP, kHelpFileTypes) == mrOK;
 }
 
 bool ConfirmUnregisterFileTypes(const QString &list)
 {
-    return MyPMsgDlg(qvlocalizer::Text("_QVRegistryFileTypesUn",
-                                       QStringLiteral("These file types will no longer be opened by "
-                                                      "the suite:")) +
-                         u'\r' + list,
-                     caption(), MB_OK | MB_ICONINFORMATION | MB_HELP, kHelpFileTypes) == mrOK;
+    return MyPMsgDlg(
+               qvlocalizer::Text("_QVRegistryFileTypesUn",
+                                 QStringLiteral("These file types will no longer be opened by "
+                                                "the suite:")) +
+                   u'\r' + list,
+               caption(), MB_OK | MB_ICONINFORMATION | MB_HELP, kHelpFileTypes) == mrOK;
 }
 
 }  // namespace qvane_error_dlgs_2

@@ -85,9 +85,10 @@ bool CanConnect()
 {
     if (InternetConnectionKind() != 0 || CanAttemptConnect())
         return true;
-    Mykpsmall::MyPMsgDlg(qvlocalizer::Text("_QVCouldntConnect", QStringLiteral("Couldn't connect to internet")),
-                         qvlocalizer::Text("_QVQuorvaneTools", QStringLiteral("Quorvane Tools")),
-                         Mykpsmall::MB_ICONHAND);
+    Mykpsmall::MyPMsgDlg(
+        qvlocalizer::Text("_QVCouldntConnect", QStringLiteral("Couldn't connect to internet")),
+        qvlocalizer::Text("_QVQuorvaneTools", QStringLiteral("Quorvane Tools")),
+        Mykpsmall::MB_ICONHAND);
     return false;
 }
 
@@ -117,14 +118,16 @@ bool GetVersionPage(const QString &proxy, const QString &port, int timeoutMs)
     if (!proxy.isEmpty() && port.isEmpty()) {
         lastProblem = qvlocalizer::Text("_QVProxyNeedsServerAndPort",
                                         QStringLiteral("Both proxy server and port are needed"));
-        Mykpsmall::MyPMsgDlg(lastProblem, qvlocalizer::Text("_QVQuorvaneTools", QStringLiteral("Quorvane Tools")),
-                             Mykpsmall::MB_OK);
+        Mykpsmall::MyPMsgDlg(
+            lastProblem, qvlocalizer::Text("_QVQuorvaneTools", QStringLiteral("Quorvane Tools")),
+            Mykpsmall::MB_OK);
         return false;
     }
     const QUrl url(versionsPage);
     if (!qvhttp::IsWebUrl(url)) {
-        lastProblem = qvlocalizer::Text("_QVVersionsPageNotWeb",
-                                        QStringLiteral("the versions page address is not an http or https address"));
+        lastProblem = qvlocalizer::Text(
+            "_QVVersionsPageNotWeb",
+            QStringLiteral("the versions page address is not an http or https address"));
         return false;
     }
     qvhttp::THttpOptions options;
@@ -142,7 +145,8 @@ bool GetVersionPage(const QString &proxy, const QString &port, int timeoutMs)
     }
     lastPage = QString::fromUtf8(body);
     if (lastPage.isEmpty())
-        lastProblem = qvlocalizer::Text("_QVVersionsPageEmpty", QStringLiteral("the versions page arrived empty"));
+        lastProblem = qvlocalizer::Text("_QVVersionsPageEmpty",
+                                        QStringLiteral("the versions page arrived empty"));
     return !lastPage.isEmpty();
 }
 
@@ -154,11 +158,13 @@ void FetchVersionFromWeb(const QString &proxy, const QString &port, QString &ver
     version.clear();
     lastProblem.clear();
     if (versionsPage.isEmpty()) {
-        lastProblem = qvlocalizer::Text("_QVNoVersionsPage", QStringLiteral("no address is set for the versions page"));
+        lastProblem = qvlocalizer::Text("_QVNoVersionsPage",
+                                        QStringLiteral("no address is set for the versions page"));
         return;
     }
     if (!CanConnect()) {
-        lastProblem = qvlocalizer::Text("_QVCouldntConnect", QStringLiteral("Couldn't connect to internet"));
+        lastProblem =
+            qvlocalizer::Text("_QVCouldntConnect", QStringLiteral("Couldn't connect to internet"));
         return;
     }
     if (GetVersionPage(proxy, port, timeoutMs)) {
@@ -174,9 +180,10 @@ QString LastCheckProblem() { return lastProblem; }
 QString LatestVersionText(const QString &version)
 {
     return qvlocalizer::Text("_QVLatestVersion", Generalruntime2const::_QVLatestVersion)
-        .arg(version.isEmpty()
-                 ? qvlocalizer::Text("_QVNotKnown", QStringLiteral("not known, %1")).arg(lastProblem)
-                 : version);
+        .arg(
+            version.isEmpty()
+                ? qvlocalizer::Text("_QVNotKnown", QStringLiteral("not known, %1")).arg(lastProblem)
+                : version);
 }
 
 QString NoVersionsPageMessage(const QString &settingsFile)

@@ -34,7 +34,8 @@ QList<TPlacedWindow> CascadePlaces(const QList<QList<HWND>> &toolWindows, QSize 
 // margins) lies in the work area: the frame at the work area's top left
 // when atTopLeft, else moved no further than needed. Before the desktop
 // has framed a window, frame holds the margins expected of it.
-QRect PlaceInWorkArea(const QRect &inside, const QMargins &frame, const QRect &work, bool atTopLeft);
+QRect PlaceInWorkArea(const QRect &inside, const QMargins &frame, const QRect &work,
+                      bool atTopLeft);
 
 // Asks each window's owner to take its place.
 void MoveWindows(const QList<TPlacedWindow> &places);

@@ -1,6 +1,7 @@
 #include "Advanced_settingsU.h"
 
 #include "File_utils.h"
+#include "Generalruntime2const.h"
 #include "Logging_utilities.h"
 #include "Mykpsmall.h"
 #include "Qvane_error_dlgs.h"
@@ -8,17 +9,16 @@
 #include "VEDRIX5.h"
 #include "characters_tab.h"
 #include "components_and_ControlsU.h"
-#include "Generalruntime2const.h"
 #include "fixed_text.h"
 #include "myElSplit3.h"
 #include "quorvane_settings_form_displayU.h"
 #include "qvdeadkeys.h"
 #include "qvdocuments.h"
+#include "qvlocalizer.h"
+#include "settings_bindings.h"
 #include "settings_dialog_parts.h"
 #include "settings_name_edits.h"
 #include "tool_data_module.h"
-#include "settings_bindings.h"
-#include "qvlocalizer.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -601,14 +601,16 @@ bool TFormAdvancedSettings::ValidateSpecial(QString &error)
                       settings_bindings::TooLongError(QStringLiteral("User .dll filename"), 1024));
     if (ElCheckBoxProxy->isChecked()) {
         if (ElEditProxyServer->text().trimmed().size() > ProxyServerCapacity)
-            return refuse(ElEditProxyServer,
-                          settings_bindings::TooLongError(QStringLiteral("Server"), ProxyServerCapacity));
+            return refuse(ElEditProxyServer, settings_bindings::TooLongError(
+                                                 QStringLiteral("Server"), ProxyServerCapacity));
         if (ElEditProxyUsername->text().trimmed().size() > ProxyUserCapacity)
             return refuse(ElEditProxyUsername,
-                          settings_bindings::TooLongError(QStringLiteral("proxy username"), ProxyUserCapacity));
+                          settings_bindings::TooLongError(QStringLiteral("proxy username"),
+                                                          ProxyUserCapacity));
         if (ElEditProxyPassword->text().size() > ProxyUserCapacity)
             return refuse(ElEditProxyPassword,
-                          settings_bindings::TooLongError(QStringLiteral("proxy password"), ProxyUserCapacity));
+                          settings_bindings::TooLongError(QStringLiteral("proxy password"),
+                                                          ProxyUserCapacity));
     }
     for (int i = 0; i < custom_menu_list.Count(); ++i)
         if (custom_menu_list.GetEntryText(i).size() >= Wdef::CustomMenuActionLength)
@@ -985,13 +987,15 @@ void TFormAdvancedSettings::ElPopupButton1Click()
     const QUrl page(QStringLiteral("http://localhost:631/admin"));
     if (qvplatform::OpenUrlProc && qvplatform::OpenUrlProc(page))
         return;
-    Mykpsmall::MyPMsgDlg(qvlocalizer::Text("_QVPrintersInstalledWhere",
-                                           QStringLiteral("Printers are installed in the printer settings of "
-                                                          "the desktop, or in the print system's page %1 in a "
-                                                          "web browser. No web browser could be started to "
-                                                          "open it."))
-                             .arg(page.toString()),
-                         Generalruntime2const::_QVInstallAnyPrinter, Mykpsmall::MB_ICONINFORMATION);
+    Mykpsmall::MyPMsgDlg(
+        qvlocalizer::Text("_QVPrintersInstalledWhere",
+                          QStringLiteral("Printers are installed in the printer settings of "
+                                         "the desktop, or in the print system's page %1 in a "
+                                         "web browser. No web browser could be started to "
+                                         "open it."))
+            .arg(page.toString()),
+        qvlocalizer::Text("_QVInstallAnyPrinter", Generalruntime2const::_QVInstallAnyPrinter),
+        Mykpsmall::MB_ICONINFORMATION);
 }
 
 void TFormAdvancedSettings::ElPopupButtonCompareClick()

@@ -11,11 +11,11 @@
 #include "font_basicsU.h"
 #include "inifileU.h"
 #include "minimal_form_stuff.h"
+#include "quorvane_settings_form_displayU.h"
 #include "qvane_minimal.h"
 #include "qvlocales.h"
-#include "quorvane_settings_form_displayU.h"
-#include "settings_controls.h"
 #include "settings_bindings.h"
+#include "settings_controls.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -441,7 +441,8 @@ bool TFormLanguageAndTextSettings::ValidateSpecial(QString &error)
         QComboBox *combo = MarkerCombo(slot);
         if (Wdef::EncodedCRLFTAB(combo->currentText()).size() > MarkerCapacity) {
             error = settings_bindings::TooLongError(
-                QLatin1String(markerFields[slot - Wdef::FirstTextMarkerSlot]) + QStringLiteral(" marker"),
+                QLatin1String(markerFields[slot - Wdef::FirstTextMarkerSlot]) +
+                    QStringLiteral(" marker"),
                 MarkerCapacity);
             combo->setFocus();
             return false;

@@ -5,6 +5,7 @@
 #include "Printutilities.h"
 #include "VEDRIX5.h"
 #include "fixed_text.h"
+#include "qvlocalizer.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -140,7 +141,8 @@ TFormPrintSettings::TFormPrintSettings(QWidget *parent) : QDialog(parent)
     PanelPageOrientationInner->setFont(small);
     QString sample;
     for (int i = 0; i < 61; ++i)
-        sample += Generalruntime2const::_QVForegroundText + u' ';
+        sample +=
+            qvlocalizer::Text("_QVForegroundText", Generalruntime2const::_QVForegroundText) + u' ';
     PanelPageOrientationInner->setText(sample);
     ELFloatSpinEditMarginTop = marginSpin(PanelPageOrientation, "ELFloatSpinEditMarginTop");
     ElFloatSpinEditMarginBottom = marginSpin(PanelPageOrientation, "ElFloatSpinEditMarginBottom");

@@ -5,9 +5,9 @@
 #include "VEDRIX5.h"
 #include "fixed_text.h"
 #include "qvane_minimal.h"
+#include "settings_bindings.h"
 #include "settings_dialog_parts.h"
 #include "settings_name_edits.h"
-#include "settings_bindings.h"
 
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -136,8 +136,9 @@ void TFormSelectMediaTags::ButtonOKClick()
     // Check every field before anything is stored.
     for (const TextField &f : fields) {
         if (f.edit->text().size() > f.capacity - 1) {
-            Mykpsmall::MyPMsgDlg(settings_bindings::TooLongError(QLatin1String(f.name), f.capacity - 1),
-                                 windowTitle(), Mykpsmall::MB_OK | Mykpsmall::MB_ICONEXCLAMATION);
+            Mykpsmall::MyPMsgDlg(
+                settings_bindings::TooLongError(QLatin1String(f.name), f.capacity - 1),
+                windowTitle(), Mykpsmall::MB_OK | Mykpsmall::MB_ICONEXCLAMATION);
             f.edit->setFocus();
             return;
         }

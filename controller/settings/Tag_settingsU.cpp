@@ -512,7 +512,8 @@ void TFormTagSettings::ColourSelectionButtons()
         // Off: the desktop palette's button text, made for the button colour
         // it stands on (the style's own palette is light whatever the desktop).
         palette.setColor(QPalette::ButtonText,
-                         on ? QColor(Qt::red) : QApplication::palette(button).color(QPalette::ButtonText));
+                         on ? QColor(Qt::red)
+                            : QApplication::palette(button).color(QPalette::ButtonText));
         button->setPalette(palette);
     };
     colour(ButtonSelectWithin, VEDRIX5::GetTextSelectingWithin());

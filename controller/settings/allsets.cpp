@@ -70,7 +70,8 @@ public:
         const QColor base = option.palette.color(QPalette::Base);
         const QColor text = option.palette.color(QPalette::Text);
         const QColor labelFg = colourOf(c[selected ? 1 : 0][0], text);
-        const QColor labelBg = colourOf(c[selected ? 1 : 0][1], selected ? option.palette.color(QPalette::Highlight) : base);
+        const QColor labelBg = colourOf(
+            c[selected ? 1 : 0][1], selected ? option.palette.color(QPalette::Highlight) : base);
         const QColor valueFg = colourOf(c[selected ? 9 : 3][0], text);
         const QColor valueBg = colourOf(c[selected ? 9 : 3][1], labelBg);
         const QString line = index.data().toString();

@@ -38,9 +38,10 @@ bool EditInNotepad(QWidget *owner, const QString &fileName, const QString &folde
 {
     (void)owner;
     // A bare or relative name stands in folder, not the working folder.
-    const QString file = fileName.isEmpty()                        ? newFileIn(folder)
-                         : folder.isEmpty() || QDir::isAbsolutePath(fileName) ? fileName
-                                                                   : QDir(folder).filePath(fileName);
+    const QString file = fileName.isEmpty() ? newFileIn(folder)
+                         : folder.isEmpty() || QDir::isAbsolutePath(fileName)
+                             ? fileName
+                             : QDir(folder).filePath(fileName);
     const bool made = !QFileInfo::exists(file);
     if (!ensureFile(file)) {
         Qvane_error_dlgs::FailedToCreateFileOrFolder(file);
@@ -53,11 +54,12 @@ bool EditInNotepad(QWidget *owner, const QString &fileName, const QString &folde
     if (made)
         QFile::remove(file);
     Mykpsmall::MyPMsgDlg(
-        qvlocalizer::Text("_QVNoTextEditor",
-                          QStringLiteral("No text editor could be started for %1.\n\nInstall a text "
-                                         "editor and choose it for plain text files in your "
-                                         "desktop's settings, or set VISUAL or EDITOR to your editor "
-                                         "and TERMINAL to the terminal emulator to run it in."))
+        qvlocalizer::Text(
+            "_QVNoTextEditor",
+            QStringLiteral("No text editor could be started for %1.\n\nInstall a text "
+                           "editor and choose it for plain text files in your "
+                           "desktop's settings, or set VISUAL or EDITOR to your editor "
+                           "and TERMINAL to the terminal emulator to run it in."))
             .arg(QDir::toNativeSeparators(file)),
         QString(), Mykpsmall::MB_ICONEXCLAMATION);
     return false;

@@ -18,7 +18,8 @@ namespace settings_bindings {
 
 QString TooLongError(const QString &field, qint64 maxUnits)
 {
-    return qvlocalizer::Text("_QVMustBeAtMostNCharacters", QStringLiteral("%1: must be at most %2 characters long"))
+    return qvlocalizer::Text("_QVMustBeAtMostNCharacters",
+                             QStringLiteral("%1: must be at most %2 characters long"))
         .arg(field)
         .arg(maxUnits);
 }
@@ -27,7 +28,8 @@ namespace {
 
 QString wholeNumberError(const QString &field, qint64 min, qint64 max)
 {
-    return qvlocalizer::Text("_QVMustBeWholeNumberFromTo", QStringLiteral("%1: must be a whole number from %2 to %3"))
+    return qvlocalizer::Text("_QVMustBeWholeNumberFromTo",
+                             QStringLiteral("%1: must be a whole number from %2 to %3"))
         .arg(field)
         .arg(min)
         .arg(max);
@@ -35,7 +37,8 @@ QString wholeNumberError(const QString &field, qint64 min, qint64 max)
 
 QString numberError(const QString &field, double min, double max)
 {
-    return qvlocalizer::Text("_QVMustBeNumberFromTo", QStringLiteral("%1: must be a number from %2 to %3"))
+    return qvlocalizer::Text("_QVMustBeNumberFromTo",
+                             QStringLiteral("%1: must be a number from %2 to %3"))
         .arg(field, QLocale().toString(min, 'g', 15), QLocale().toString(max, 'g', 15));
 }
 

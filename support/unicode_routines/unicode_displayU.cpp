@@ -931,7 +931,8 @@ void TColourWideStringList::DrawItem(int fOutputting, QPainter *ACanvas, int Ind
         }
     } else if (with_numbers) {
         // The number stands on the window colour filled above: its text colour.
-        ACanvas->setPen(Wdef_mini::MyColourToQColor(selected ? Wdef_mini::clHighlightText : Wdef_mini::clWindowText));
+        ACanvas->setPen(Wdef_mini::MyColourToQColor(selected ? Wdef_mini::clHighlightText
+                                                             : Wdef_mini::clWindowText));
         const QString number = QString::number(Index + 1) + u' ';
         ACanvas->drawText(QPointF(Rect.left() + 2, Rect.top() + QFontMetricsF(ACanvas->font()).ascent()),
                           number);

@@ -53,12 +53,14 @@ protected:
         QFile(folder + QStringLiteral("/quorvane.ntv.lng")).open(QIODevice::WriteOnly);
         QFile f(folder + QStringLiteral("/quorvane.deu.lng"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[FormMain]\nButtonMediaPause=Anhalten\n"
-                               "[ResourceStrings]\n_QVPlay=Abspielen\n_QVQuorvaneTools=Quorvane-Werkzeuge\n"
-                               "_QVCantChooseZScoreForKWDBase=Kein z-Wert f\u00fcr eine Schl\u00fcsselwortdatenbank.\n"
-                               "_QVRegistryFileTypes=Diese Dateitypen \u00f6ffnet die Suite:\n"
-                               "_QVLatestVersion=Neueste Version: %1\n"
-                               "_QVMustBeAtMostNCharacters=%1: h\u00f6chstens %2 Zeichen\n")
+        f.write(QStringLiteral(
+                    "[FormMain]\nButtonMediaPause=Anhalten\n"
+                    "[ResourceStrings]\n_QVPlay=Abspielen\n_QVQuorvaneTools=Quorvane-Werkzeuge\n"
+                    "_QVCantChooseZScoreForKWDBase=Kein z-Wert f\u00fcr eine "
+                    "Schl\u00fcsselwortdatenbank.\n"
+                    "_QVRegistryFileTypes=Diese Dateitypen \u00f6ffnet die Suite:\n"
+                    "_QVLatestVersion=Neueste Version: %1\n"
+                    "_QVMustBeAtMostNCharacters=%1: h\u00f6chstens %2 Zeichen\n")
                     .toUtf8());
         f.close();
         qvlocalizer::Localizer().Init(folder, QStringLiteral("quorvane"));
@@ -77,7 +79,7 @@ protected:
     QStringList shown;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(InterfaceTexts, MessageBoxesAndStatusTextsComeInTheLanguage)
 {
@@ -86,22 +88,28 @@ TEST_F(InterfaceTexts, MessageBoxesAndStatusTextsComeInTheLanguage)
         std::function<QString()> show;
         QString expected;
     } cases[] = {
-        {"a message box", [&] {
+        {"a message box",
+         [&] {
              qvane_error_dlgs_2::ZScoreNotForDatabase();
              return shown.value(0);
          },
-         QStringLiteral("Quorvane-Werkzeuge|Kein z-Wert f\u00fcr eine Schl\u00fcsselwortdatenbank.")},
-        {"a question with a list", [&] {
+         QStringLiteral(
+             "Quorvane-Werkzeuge|Kein z-Wert f\u00fcr eine Schl\u00fcsselwortdatenbank.")},
+        {"a question with a list",
+         [&] {
              qvane_error_dlgs_2::ConfirmRegisterFileTypes(QStringLiteral(".qvw"));
              return shown.value(0);
          },
          QStringLiteral("Quorvane-Werkzeuge|Diese Dateitypen \u00f6ffnet die Suite:\r.qvw")},
-        {"the latest version", [] { return version_check::LatestVersionText(QStringLiteral("5.1")); },
+        {"the latest version",
+         [] { return version_check::LatestVersionText(QStringLiteral("5.1")); },
          QStringLiteral("Neueste Version: 5.1")},
-        {"a settings value refused", [] { return settings_bindings::TooLongError(QStringLiteral("Marker"), 5); },
+        {"a settings value refused",
+         [] { return settings_bindings::TooLongError(QStringLiteral("Marker"), 5); },
          QStringLiteral("Marker: h\u00f6chstens 5 Zeichen")},
         // Not in the language file: the built-in English.
-        {"a text the file leaves out", [&] {
+        {"a text the file leaves out",
+         [&] {
              qvane_error_dlgs_2::FailedToAlterRegistry();
              return shown.value(0);
          },
@@ -127,8 +135,9 @@ TEST_F(InterfaceTexts, MediaButtonKeepsItsTranslationWhilePlaying)
     tab.SetPlayer(std::move(owned));
     ASSERT_TRUE(tab.Play(file, 0, 0));
     ASSERT_EQ(player.State(), TPlayState::Playing);
-    EXPECT_TRUE(qvtest::waitFor([&] { return tab.ButtonMediaPause->text() == QStringLiteral("Anhalten"); }))
-        << tab.ButtonMediaPause->text().toStdString();
+    EXPECT_TRUE(qvtest::waitFor([&] {
+        return tab.ButtonMediaPause->text() == QStringLiteral("Anhalten");
+    })) << tab.ButtonMediaPause->text().toStdString();
     tab.ButtonMediaPause->click();
     EXPECT_EQ(tab.ButtonMediaPause->text(), QStringLiteral("Abspielen"));
 }

@@ -12,8 +12,8 @@
 #include "Shellvar.h"
 #include "Tag_settingsU.h"
 #include "VEDRIX5.h"
-#include "Wmessage.h"
 #include "Wdef.h"
+#include "Wmessage.h"
 #include "allsets.h"
 #include "characters_tab.h"
 #include "colour_utils.h"
@@ -40,15 +40,15 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QGroupBox>
-#include <QImage>
-#include <QLabel>
 #include <QFile>
+#include <QGroupBox>
 #include <QHash>
+#include <QImage>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -359,7 +359,8 @@ TEST_F(SettingsPages, DarkPaletteTextsStandOnTheirOwnBackgrounds)
                 most = it.value(), background = it.key();
         int gap = 0;
         for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-            gap = std::max(gap, std::abs(QColor(it.key()).lightness() - QColor(background).lightness()));
+            gap = std::max(gap,
+                           std::abs(QColor(it.key()).lightness() - QColor(background).lightness()));
         return gap;
     };
 
@@ -394,11 +395,14 @@ TEST_F(SettingsPages, DarkPaletteTextsStandOnTheirOwnBackgrounds)
         std::function<QImage()> grab;
     } cases[] = {
         {"a Current Settings list", [&] { return firstRow(summary.GeneralListBox, 0); }},
-        {"\"Only if Containing\", off", [&] { return tags->ButtonSelectBetween->grab().toImage(); }},
+        {"\"Only if Containing\", off",
+         [&] { return tags->ButtonSelectBetween->grab().toImage(); }},
         {"\"Only Part of File\", off", [&] { return tags->ButtonSelectWithin->grab().toImage(); }},
         {"an entity list's line number",
          [&] {
-             return firstRow(entities.ListBox1, entities.ListBox1->fontMetrics().horizontalAdvance(QStringLiteral("1 ")) + 2);
+             return firstRow(
+                 entities.ListBox1,
+                 entities.ListBox1->fontMetrics().horizontalAdvance(QStringLiteral("1 ")) + 2);
          }},
         {"the print sample page", [&] { return print.ElPanelPageOutline->grab().toImage(); }},
     };

@@ -35,14 +35,15 @@
 
 #include <QAction>
 #include <QButtonGroup>
-#include <QCoreApplication>
-#include <QGroupBox>
-#include <QLabel>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -55,7 +56,6 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QHelpEvent>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -556,7 +556,8 @@ TEST_F(SettingsWindow, OpensBigEnoughForItsFirstPage)
     const struct {
         const char *what;
         int first, next;
-    } cases[] = {{"General, then Tags", PageGeneral, PageTags}, {"Tags first", PageTags, PageLists}};
+    } cases[] = {{"General, then Tags", PageGeneral, PageTags},
+                 {"Tags first", PageTags, PageLists}};
     for (const auto &c : cases) {
         QFile::remove(window_sizes::WindowSizesFileName());
         TFormSettings w(env().main.get());
@@ -572,7 +573,8 @@ TEST_F(SettingsWindow, OpensBigEnoughForItsFirstPage)
             if (w.frameGeometry().height() < screen.height() - 2)
                 EXPECT_FALSE(area->verticalScrollBar()->isVisible())
                     << when << ": " << w.width() << "x" << w.height() << ", page "
-                    << shown->minimumSizeHint().height() << " high in " << area->viewport()->height();
+                    << shown->minimumSizeHint().height() << " high in "
+                    << area->viewport()->height();
             if (w.frameGeometry().width() < screen.width() - 2)
                 EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << when;
         };

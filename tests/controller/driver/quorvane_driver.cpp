@@ -74,9 +74,11 @@ private:
         QStringList titles;
         for (QAction *a : form_->findChild<QMenuBar *>()->actions())
             titles << a->text();
-        lines_ << QStringList{QStringLiteral("texts"), when,
+        lines_ << QStringList{QStringLiteral("texts"),
+                              when,
                               user ? user->text().section(QStringLiteral("\r\n"), 1) : QString(),
-                              titles.join(u';'), text("ElGraphicButtonTallyset"),
+                              titles.join(u';'),
+                              text("ElGraphicButtonTallyset"),
                               text("ButtonMediaPause")}
                       .join(u'|');
     }
