@@ -10,8 +10,9 @@
 #include "Shellvar.h"
 #include "VEDRIX5.h"
 #include "Wingenok.h"
-#include "qvane_minimal.h"
 #include "file_editing.h"
+#include "qvane_minimal.h"
+#include "qvlocalizer.h"
 #include "window_sizes.h"
 
 #include <QApplication>
@@ -71,8 +72,17 @@ const char kShellRowsMime[] = "application/x-quorvane-shell-rows";
 const quint8 kChooserTools[] = {0, 1, 2, 11, 13, 14, 15};
 
 // "1 file", "2 files", "1 folder", "3 folders".
-QString countFiles(qint64 n) { return n == 1 ? GR::_QV1Text : Wingenok::IntToDecStr(n) + QStringLiteral(" files"); }
-QString countFolders(qint64 n) { return n == 1 ? GR::_QV1Folder : Wingenok::IntToDecStr(n) + GR::_QVSpaceFolders; }
+QString countFiles(qint64 n)
+{
+    return n == 1 ? qvlocalizer::Text("_QV1Text", GR::_QV1Text)
+                  : Wingenok::IntToDecStr(n) + QStringLiteral(" files");
+}
+QString countFolders(qint64 n)
+{
+    return n == 1 ? qvlocalizer::Text("_QV1Folder", GR::_QV1Folder)
+                  : Wingenok::IntToDecStr(n) +
+                        qvlocalizer::Text("_QVSpaceFolders", GR::_QVSpaceFolders);
+}
 
 QString sizeText(const TFileItem &item)
 {
@@ -216,8 +226,12 @@ int TStoredListModel::columnCount(const QModelIndex &parent) const { return pare
 
 QVariant TStoredListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    const QString names[] = {GR::_QVFolder, GR::_QVFilename, GR::_QVSize,
-                             GR::_QVWords,  GR::_QVUnicode,  GR::_QVWanted};
+    const QString names[] = {qvlocalizer::Text("_QVFolder", GR::_QVFolder),
+                             qvlocalizer::Text("_QVFilename", GR::_QVFilename),
+                             qvlocalizer::Text("_QVSize", GR::_QVSize),
+                             qvlocalizer::Text("_QVWords", GR::_QVWords),
+                             qvlocalizer::Text("_QVUnicode", GR::_QVUnicode),
+                             qvlocalizer::Text("_QVWanted", GR::_QVWanted)};
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 6)
         return names[section];
     return {};
@@ -683,9 +697,11 @@ void TFormChooseTexts::OfferSample()
     d.size = File_utils::FileSize(file);
     d.short_name = name;
     m->AddIfNotInAlready(d, QFileInfo(file).absolutePath());
-    QStringList lines{GR::_QVAutomaticallyLoaded.arg(name)};
+    QStringList lines{
+        qvlocalizer::Text("_QVAutomaticallyLoaded", GR::_QVAutomaticallyLoaded).arg(name)};
     if (german)
-        lines << GR::_QVToChooseTheRightLanguage << GR::_QVSettingsTextAndLanguages;
+        lines << qvlocalizer::Text("_QVToChooseTheRightLanguage", GR::_QVToChooseTheRightLanguage)
+              << qvlocalizer::Text("_QVSettingsTextAndLanguages", GR::_QVSettingsTextAndLanguages);
     MemoNotes->setPlainText(lines.join(u'\n'));
     RefreshStoredList();
     ShowStatus();
@@ -726,7 +742,9 @@ void TFormChooseTexts::ShowFolder(const QString &f)
     ListView_Shell->resizeColumnToContents(0);
     ListView_Shell->clearSelection();
     const qsizetype files = FListOfAFolder.Count() - FListOfAFolder.folders;
-    StatusPanels[0]->setText(files == 1 ? GR::_QV1Text : GR::_QVNmanyFiles.arg(Wingenok::IntToDecStr(files)));
+    StatusPanels[0]->setText(files == 1 ? qvlocalizer::Text("_QV1Text", GR::_QV1Text)
+                                        : qvlocalizer::Text("_QVNmanyFiles", GR::_QVNmanyFiles)
+                                              .arg(Wingenok::IntToDecStr(files)));
     StatusPanels[1]->setText(countFolders(FListOfAFolder.folders));
 }
 
@@ -796,7 +814,8 @@ void TFormChooseTexts::BackClick()
 
 void TFormChooseTexts::BrowseClick()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, GR::_QVSelectFolder, fShellFolder);
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, qvlocalizer::Text("_QVSelectFolder", GR::_QVSelectFolder), fShellFolder);
     if (!folder.isEmpty())
         SetShellFolder(folder);
 }
@@ -948,11 +967,14 @@ void TFormChooseTexts::StoreHighlighted()
             folders << FListOfAFolder.Item(row).Shortname;
     }
     if (!folders.isEmpty() && CheckBoxZipToo->isChecked()) {
-        QString question = MaskText() == u"*.*" ? GR::_QVStoreAllDir.arg(folders.join(u','))
-                                                : GR::_QVStoreDir.arg(MaskText(), folders.join(u','));
+        QString question =
+            MaskText() == u"*.*"
+                ? qvlocalizer::Text("_QVStoreAllDir", GR::_QVStoreAllDir).arg(folders.join(u','))
+                : qvlocalizer::Text("_QVStoreDir", GR::_QVStoreDir)
+                      .arg(MaskText(), folders.join(u','));
         if (ElCheckBoxSubFolders->isChecked())
-            question += u'\r' + GR::_QVAndSubFolders;
-        question += u'\r' + GR::_QVAndZipFiles;
+            question += u'\r' + qvlocalizer::Text("_QVAndSubFolders", GR::_QVAndSubFolders);
+        question += u'\r' + qvlocalizer::Text("_QVAndZipFiles", GR::_QVAndZipFiles);
         if (Mykpsmall::MyPMsgDlg(question + u'?', windowTitle(), Mykpsmall::MB_OKCANCEL | Mykpsmall::MB_ICONQUESTION) !=
             Mykpsmall::mrOK)
             return;
@@ -1008,8 +1030,10 @@ void TFormChooseTexts::StoreHighlighted()
     ShowStatusNow();  // the new count, with every row still highlighted
     ToolButtonClearAll->setEnabled(m->FileCount() > 0);
     if (clock.elapsed() > 5000)
-        StatusPanels[3]->setText(StatusPanels[3]->text() + QStringLiteral(" (") +
-                                 GR::_QVTookNSeconds.arg(clock.elapsed() / 1000) + u')');
+        StatusPanels[3]->setText(
+            StatusPanels[3]->text() + QStringLiteral(" (") +
+            qvlocalizer::Text("_QVTookNSeconds", GR::_QVTookNSeconds).arg(clock.elapsed() / 1000) +
+            u')');
     if (!fRefusedFolders.isEmpty())
         Qvane_error_dlgs::FoldersNotStored(fRefusedFolders);
 }
@@ -1046,7 +1070,8 @@ void TFormChooseTexts::ShowStatusNow()
         if (!isFolderRow(FListOfAFolder.Item(row)))
             ++highlighted;
     }
-    StatusPanels[2]->setText(QString::number(highlighted) + u' ' + GR::_QVHighLighted);
+    StatusPanels[2]->setText(QString::number(highlighted) + u' ' +
+                             qvlocalizer::Text("_QVHighLighted", GR::_QVHighLighted));
     const TQVFileDetails *m = CurrentModel();
     if (!m) {
         StatusPanels[3]->clear();
@@ -1054,17 +1079,21 @@ void TFormChooseTexts::ShowStatusNow()
         return;
     }
     const qint64 total = m->TotalBytes();
-    const QString size = total <= 1048576 ? GR::_QVBytes.arg(Wingenok::IntToDecStr(total))
-                                          : GR::_QVKBytes.arg(Wingenok::IntToDecStr(total / 1024));
+    const QString size =
+        total <= 1048576
+            ? qvlocalizer::Text("_QVBytes", GR::_QVBytes).arg(Wingenok::IntToDecStr(total))
+            : qvlocalizer::Text("_QVKBytes", GR::_QVKBytes)
+                  .arg(Wingenok::IntToDecStr(total / 1024));
     StatusPanels[3]->setText(countFiles(m->FileCount()) + QStringLiteral(" stored in ") + countFolders(m->FolderCount()) +
                              QStringLiteral(" (") + size + u')');
     QString summary = My_types::Tool_Name(texts_chosen_for) + QStringLiteral(": ");
     if (m->FileCount() == 0)
-        summary += GR::_QVNoTextsChosen;
+        summary += qvlocalizer::Text("_QVNoTextsChosen", GR::_QVNoTextsChosen);
     else if (m->FileCount() == 1)
         summary += m->Files()[0]->data.short_name;
     else if (m->FolderCount() == 1)
-        summary += QString::number(m->FileCount()) + GR::_QVSpaceFilesIn + m->FolderName(0);
+        summary += QString::number(m->FileCount()) +
+                   qvlocalizer::Text("_QVSpaceFilesIn", GR::_QVSpaceFilesIn) + m->FolderName(0);
     else
         summary += countFolders(m->FolderCount());
     Shellvar::chosen_texts_summary = summary;
@@ -1164,8 +1193,10 @@ void TFormChooseTexts::RandomSelectionClick()
     if (!m || m->FileCount() == 0)
         return;
     bool ok = false;
-    const int n = QInputDialog::getInt(this, GR::_QVRandomSelection, GR::_QVHowMany, int(m->FileCount()), 0,
-                                       int(m->FileCount()), 1, &ok);
+    const int n =
+        QInputDialog::getInt(this, qvlocalizer::Text("_QVRandomSelection", GR::_QVRandomSelection),
+                             qvlocalizer::Text("_QVHowMany", GR::_QVHowMany), int(m->FileCount()),
+                             0, int(m->FileCount()), 1, &ok);
     if (!ok || n <= 0 || n >= m->FileCount())
         return;
     fStoredModel->beginResetModel();

@@ -174,7 +174,11 @@ QList<qvplatform::HWND> flatten(const QList<QList<qvplatform::HWND>> &lists)
     return all;
 }
 
-const QString _QVBasicMode = QStringLiteral("basic settings");
+// The caption of the controller's message boxes.
+QString messageCaption()
+{
+    return qvlocalizer::Text("_QVQuorvaneTools", QStringLiteral("Quorvane Tools"));
+}
 
 // The size of a maximised window: the work area.
 QSize maximisedSize() { return workArea().size(); }
@@ -289,7 +293,6 @@ void TFormMain::BuildControls()
     main->addWidget(DownloadBar);
     label(LabelRam, "LabelRam", TabSheetMain, main);
     bar(ProgressBarRam, "ProgressBarRam", TabSheetMain, main);
-    ProgressBarRam->setFormat(QStringLiteral("%p% of RAM available"));
 
     ProgressDisplay = new progress_display::TProgressDisplay(statusBar(), TabSheetProgress);
     (new QVBoxLayout(TabSheetProgress))->addWidget(ProgressDisplay);
@@ -359,6 +362,7 @@ void TFormMain::BuildMenu()
         return a;
     };
     QMenu *file = bar->addMenu(QStringLiteral("&File"));
+    file->menuAction()->setObjectName(QStringLiteral("File1"));
     connect(item(file, "MIChooseTexts", QStringLiteral("Choose Texts")), &QAction::triggered, this, [this] {
         RefreshStatusTexts();
         LogIfKeeping(QStringLiteral("choosing texts"));
@@ -371,12 +375,14 @@ void TFormMain::BuildMenu()
     MIExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
     connect(MIExit, &QAction::triggered, this, &QWidget::close);
     QMenu *tools = bar->addMenu(QStringLiteral("&Tools"));
+    tools->menuAction()->setObjectName(QStringLiteral("Tools1"));
     for (const ToolItem &t : kToolItems) {
         QAction *a = item(tools, t.name, QString::fromLatin1(t.caption));
         const int tool = t.tool;
         connect(a, &QAction::triggered, this, [this, tool] { StartToolByIndex(tool); });
     }
     QMenu *settings = bar->addMenu(QStringLiteral("&Settings"));
+    settings->menuAction()->setObjectName(QStringLiteral("Settings1"));
     QAction *seeCurrent = item(settings, "MISeeCurrent", QStringLiteral("&Current Settings"));
     connect(seeCurrent, &QAction::triggered, this, [this] {
         if (ShowCurrentSettings)
@@ -397,6 +403,7 @@ void TFormMain::BuildMenu()
     Interface1->setObjectName(QStringLiteral("Interface1"));
     BuildWindowsMenu(bar);
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
+    help->menuAction()->setObjectName(QStringLiteral("Help1"));
     QAction *contents = item(help, "MIContents", QStringLiteral("&Contents"));
     contents->setShortcut(QKeySequence(Qt::Key_F1));
     connect(contents, &QAction::triggered, this, [] { showHelp(0); });
@@ -419,6 +426,7 @@ void TFormMain::BuildMenu()
 void TFormMain::BuildWindowsMenu(QMenuBar *bar)
 {
     QMenu *windows = bar->addMenu(QStringLiteral("&Windows"));
+    windows->menuAction()->setObjectName(QStringLiteral("Windows1"));
     const struct {
         const char *name, *caption;
         void (TFormMain::*slot)();
@@ -512,10 +520,17 @@ void TFormMain::FormCreate()
     // Second starts that came while this window was being made.
     second_instance::AcceptHandOvers();
 
-    // The sayings label starts empty: the status panel above already names
-    // the language, which would otherwise stand twice on the tab.
+    // The sayings label names the language in use until the first saying
+    // replaces it (an empty label would stand as a bare block of its
+    // colour).
     current_saying_num = 0;
-    ElLabelSayings->clear();
+    ElLabelSayings->setTextFormat(Qt::PlainText);
+    {
+        const Wdef::fixed_lang_details_rec32 &language =
+            VEDRIX5::GetTextSettings()->current_language;
+        ElLabelSayings->setText(
+            fixed_text::Read(language.language_name, int(std::size(language.language_name))));
+    }
 
     Shellvar::settings_ini_name = Shellvar::SettingsIniFileName();
     VEDRIX5::SetUserReadWriteDir(QFileInfo(Shellvar::settings_ini_name).absolutePath());
@@ -607,7 +622,10 @@ void TFormMain::ProgressShowRam()
     ProgressBarRam->setMaximum(std::max<int>(int(mem_status.ullTotalPhys >> 20), 1));
     // The bar shows the memory still available.
     ProgressBarRam->setValue(std::max<int>(int(mem_status.ullAvailPhys >> 20), 1));
-    LabelRam->setText(QStringLiteral("RAM: ") + My_string_functions::ValueToByteStr(mem_status.ullTotalPhys));
+    LabelRam->setText(qvlocalizer::Text("_QVRAM", QStringLiteral("RAM: %1"))
+                          .arg(My_string_functions::ValueToByteStr(mem_status.ullTotalPhys)));
+    ProgressBarRam->setFormat(
+        qvlocalizer::Text("_QVPercentOfRAMAvailable", QStringLiteral("%p% of RAM available")));
 }
 
 void TFormMain::changeEvent(QEvent *event)
@@ -721,18 +739,22 @@ void TFormMain::PlaceAtWorkArea()
     if (!screen)
         return;
     const QRect work = screen->availableGeometry();
-    // Without remembered positions the window starts at the top left of the
-    // work area; a remembered place is only kept inside it.
-    if (!VEDRIX5::GetRememberQVPosition()) {
-        move(work.topLeft());
-        return;
+    // The frame as the desktop drew it; before it has drawn one, a title bar
+    // and a border are expected, so that the title bar never lands above
+    // the work area once the frame comes.
+    QMargins frame(geometry().left() - frameGeometry().left(),
+                   geometry().top() - frameGeometry().top(),
+                   frameGeometry().right() - geometry().right(),
+                   frameGeometry().bottom() - geometry().bottom());
+    if (frame.isNull()) {
+        const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+        frame = QMargins(border, border + captionHeight(), border, border);
     }
-    QRect r = frameGeometry();
-    r.moveRight(std::min(r.right(), work.right()));
-    r.moveBottom(std::min(r.bottom(), work.bottom()));
-    r.moveLeft(std::max(r.left(), work.left()));
-    r.moveTop(std::max(r.top(), work.top()));
-    move(r.topLeft());
+    // Without remembered positions the window starts at the top left of the
+    // work area; a remembered place is only kept inside it. The inside is
+    // placed: a window the desktop has not framed yet is placed by it.
+    setGeometry(window_arrangement::PlaceInWorkArea(geometry(), frame, work,
+                                                    !VEDRIX5::GetRememberQVPosition()));
 }
 
 void TFormMain::RefreshToolButtonCaptions()
@@ -758,11 +780,13 @@ void TFormMain::FirstIdleStep()
         qvplatform::PostMessage(front, qvplatform::WM_BRING_TO_FRONT, 0, 0);
     // A network installation whose user folder is the program's own folder
     // would have every user write into the shared installation.
-    if (Wdef::Network_Copy && sameFolder(QCoreApplication::applicationDirPath(), VEDRIX5::GetUserReadWriteDir()) &&
-        Mykpsmall::MyPMsgDlg(QStringLiteral("Adjust Settings for network. CLICK HELP HERE!"),
-                             QStringLiteral("Quorvane Tools"),
-                             Mykpsmall::MB_OKCANCEL | Mykpsmall::MB_ICONHAND | Mykpsmall::MB_HELP,
-                             kHelpNetworkSettings) == Mykpsmall::mrCancel) {
+    if (Wdef::Network_Copy &&
+        sameFolder(QCoreApplication::applicationDirPath(), VEDRIX5::GetUserReadWriteDir()) &&
+        Mykpsmall::MyPMsgDlg(
+            qvlocalizer::Text("_QVAdjustSettingsForNetwork",
+                              QStringLiteral("Adjust Settings for network. CLICK HELP HERE!")),
+            messageCaption(), Mykpsmall::MB_OKCANCEL | Mykpsmall::MB_ICONHAND | Mykpsmall::MB_HELP,
+            kHelpNetworkSettings) == Mykpsmall::mrCancel) {
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
     VEDRIX5::SetQShellInitialised(true);
@@ -914,11 +938,14 @@ void TFormMain::OpenFileByExtension(const QString &file)
         tool_parameter.clear();
         Mykpsmall::MyPMsgDlg(
             opener.action == TFileOpener::None
-                ? QStringLiteral("None of the suite's tools opens %1.").arg(QDir::toNativeSeparators(file))
-                : QStringLiteral("%1 is opened by %2, which is not installed.")
+                ? qvlocalizer::Text("_QVNoToolOpens",
+                                    QStringLiteral("None of the suite's tools opens %1."))
+                      .arg(QDir::toNativeSeparators(file))
+                : qvlocalizer::Text("_QVOpenedByMissingTool",
+                                    QStringLiteral("%1 is opened by %2, which is not installed."))
                       .arg(QDir::toNativeSeparators(file),
                            My_types::GetShortToolFilename(quint8(opener.tool))),
-            QStringLiteral("Quorvane Tools"), Mykpsmall::MB_ICONINFORMATION);
+            messageCaption(), Mykpsmall::MB_ICONINFORMATION);
         return;
     }
     if (opener.action == TFileOpener::PressButton)
@@ -932,7 +959,8 @@ void TFormMain::RefreshStatusTexts()
 {
     QString user = UnicodeLabelUserName->text().section(QStringLiteral("\r\n"), 0, 0);
     if (VEDRIX5::GetSettingsSimple())
-        user += QStringLiteral("\r\n") + _QVBasicMode;
+        user += QStringLiteral("\r\n") +
+                qvlocalizer::Text("_QVBasicMode", QStringLiteral("basic settings"));
     UnicodeLabelUserName->setText(user);
     const Wdef::fixed_lang_details_rec32 lang = VEDRIX5::GetLangDetails();
     const QString summary = PanelTabSheetMain->fontMetrics().elidedText(
@@ -957,6 +985,11 @@ void TFormMain::InterfaceLangHasSwitched()
     application_utilities::ApplyInterfaceTypefaceForLanguage();
     if (Quorvane_file_chooseU::FormChooseTexts)
         Quorvane_file_chooseU::FormChooseTexts->UpdateFonts();
+    // The texts set from code follow the language, and the tool buttons
+    // show the programs' names again rather than their built-in captions.
+    RefreshToolButtonCaptions();
+    RefreshStatusTexts();
+    ProgressShowRam();
     Shellvar::BroadcastToolCommand(cmdInterfaceLanguageChanged);
 }
 
@@ -1027,7 +1060,7 @@ void TFormMain::SaveHistoryOnce()
 bool TFormMain::FormCloseQuery()
 {
     const bool canClose = controller_close::CloseToolsBeforeExit([this](int seconds) {
-        UnicodeLabelUserName->setText(QStringLiteral("Closing"));
+        UnicodeLabelUserName->setText(qvlocalizer::Text("_QVClosing", QStringLiteral("Closing")));
         PanelTabSheetMain->setText(QStringLiteral("%1/2").arg(seconds));
     });
     if (canClose)

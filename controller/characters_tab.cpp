@@ -13,12 +13,13 @@
 #include <QAbstractTableModel>
 #include <QComboBox>
 #include <QDrag>
-#include <QMimeData>
 #include <QEvent>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
@@ -255,6 +256,14 @@ void TCharactersTab::ListBoxOneCharDrawItem(QPainter *painter, const QRect &rect
     const QPalette &pal = ListBoxOneChar->palette();
     painter->fillRect(rect, pal.color(QPalette::Base));
     painter->setPen(pal.color(QPalette::Text));
+    // Large: its typeface (the interface one) at three quarters of the
+    // box's height or width, whichever is less (a wide glyph still fits),
+    // never below the typeface's own size.
+    QFont large = painter->font();
+    const int pixels = std::min(rect.height(), rect.width()) * 3 / 4;
+    if (pixels > QFontInfo(large).pixelSize())
+        large.setPixelSize(pixels);
+    painter->setFont(large);
     painter->drawText(rect, Qt::AlignCenter, CodePointToString(VEDRIX5::GetTempOne32char()));
 }
 

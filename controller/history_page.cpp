@@ -3,12 +3,13 @@
 #include "history_list.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QCursor>
 #include <QMenu>
+#include <QTimer>
 #include <QWhatsThis>
 
 namespace history_page {
@@ -30,6 +31,16 @@ THistoryListBox::THistoryListBox(QWidget *parent) : QTreeWidget(parent)
             OnOpenFile(file);
     });
     showMarks();
+}
+
+void THistoryListBox::showEvent(QShowEvent *event)
+{
+    QTreeWidget::showEvent(event);
+    if (!sectionsSized) {
+        sectionsSized = true;
+        // Once laid out at the size it shows with.
+        QTimer::singleShot(0, this, [this] { setColumnWidth(0, viewport()->width() * 3 / 4); });
+    }
 }
 
 QStringList THistoryListBox::Files() const

@@ -41,11 +41,14 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // At the first show the file section takes three quarters of the width.
+    void showEvent(QShowEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void showMarks();
     bool ascending[2] = {true, false};
+    bool sectionsSized = false;
 };
 
 }  // namespace history_page

@@ -1,5 +1,7 @@
 #include "media_tab.h"
 
+#include "qvlocalizer.h"
+
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -129,7 +131,13 @@ void TMediaTab::Refresh()
     const TPlayState state = player ? player->State() : TPlayState::Stopped;
     const qint64 length = player ? std::max<qint64>(player->Length(), 0) : 0;
     const qint64 position = player ? std::clamp<qint64>(player->Position(), 0, length) : 0;
-    ButtonMediaPause->setText(state == TPlayState::Playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
+    // Both labels in the interface language: "Pause" as the window's
+    // translation names the button, "Play" as a text of the language.
+    const QString pause = qvlocalizer::Localizer().FormCaption(window()->objectName(),
+                                                               ButtonMediaPause->objectName());
+    ButtonMediaPause->setText(state == TPlayState::Playing
+                                  ? (pause.isEmpty() ? QStringLiteral("Pause") : pause)
+                                  : qvlocalizer::Text("_QVPlay", QStringLiteral("Play")));
     ButtonMediaPause->setEnabled(player && length > 0);
     ButtonMediaStop->setEnabled(state != TPlayState::Stopped);
     SliderMediaPosition->setEnabled(length > 0);

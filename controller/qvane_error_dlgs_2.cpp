@@ -2,13 +2,18 @@
 
 #include "DontTellMeAgainDlg.h"
 #include "Mykpsmall.h"
+#include "qvlocalizer.h"
 
 namespace qvane_error_dlgs_2 {
 
 using namespace Mykpsmall;
 
 namespace {
-const QString kCaption = QStringLiteral("Quorvane Tools");
+// The texts are those of the interface language.
+QString caption()
+{
+    return qvlocalizer::Text("_QVQuorvaneTools", QStringLiteral("Quorvane Tools"));
+}
 // Help pages of the boxes that have one.
 constexpr int kHelpStopList = 1460;
 constexpr int kHelpZScore = 2270;
@@ -19,10 +24,11 @@ bool stopListSlowSilenced = false;
 bool AskAboutNewerVersion(const QString &newVersion, const QString &runningVersion)
 {
     const QString text =
-        QStringLiteral("A more up-to-date version (%1) is available. You are running version %2.\r"
-                       "Do you want to get it?")
+        qvlocalizer::Text("_QVMoreupToDateVersionAvailable",
+                          QStringLiteral("A more up-to-date version (%1) is available. You are "
+                                         "running version %2.\rDo you want to get it?"))
             .arg(newVersion, runningVersion);
-    return MyPMsgDlg(text, kCaption, MB_YESNO | MB_ICONQUESTION) == mrYes;
+    return MyPMsgDlg(text, caption(), MB_YESNO | MB_ICONQUESTION) == mrYes;
 }
 
 bool StopListSlowSilenced() { return stopListSlowSilenced; }
@@ -36,7 +42,10 @@ bool WarnContinuousStopListSlow()
     if (!guard.entered() || stopListSlowSilenced)
         return false;
     qvane_error_dlgs_3::TDontTellMeAgainDlg dialog(
-        QStringLiteral("Stop List"), QStringLiteral("A continuous stop list makes processing considerably slower."),
+        qvlocalizer::Text("_QVStopList", QStringLiteral("Stop List")),
+        qvlocalizer::Text(
+            "_QVContinuousStopListSlow",
+            QStringLiteral("A continuous stop list makes processing considerably slower.")),
         kHelpStopList, [] { stopListSlowSilenced = true; });
     return dialog.exec() == QDialog::Accepted;
 }
@@ -45,45 +54,59 @@ int ChosenUserFolderMissing(const QString &folder, const QString &pointerFile,
                             const QString &defaultFolder)
 {
     const QString text =
-        QStringLiteral("The settings folder\r%1\rnamed in\r%2\ris not there (is its disk "
-                       "connected?).\r\rYes: use the default folder\r%3\rfor this session only.\r"
-                       "No: use the default folder from now on.\rCancel: stop Quorvane Tools.")
+        qvlocalizer::Text(
+            "_QVChosenUserFolderMissing",
+            QStringLiteral("The settings folder\r%1\rnamed in\r%2\ris not there (is its disk "
+                           "connected?).\r\rYes: use the default folder\r%3\rfor this "
+                           "session only.\rNo: use the default folder from now on.\r"
+                           "Cancel: stop Quorvane Tools."))
             .arg(folder, pointerFile, defaultFolder);
-    return MyPMsgDlg(text, kCaption, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+    return MyPMsgDlg(text, caption(), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
 }
 
 void AutoloadFailures(const QStringList &lines)
 {
-    MyPMsgDlg(QStringLiteral("These files are marked to be loaded at start, but could not be "
-                             "loaded:\r\r%1\r\rThe start goes on without them.")
+    MyPMsgDlg(qvlocalizer::Text("_QVAutoloadFailures",
+                                QStringLiteral("These files are marked to be loaded at start, but "
+                                               "could not be loaded:\r\r%1\r\rThe start goes on "
+                                               "without them."))
                   .arg(lines.join(u'\r')),
-              kCaption, MB_ICONEXCLAMATION);
+              caption(), MB_ICONEXCLAMATION);
 }
 
 bool ZScoreNotForDatabase()
 {
-    MyPMsgDlg(QStringLiteral("The z score cannot be chosen for a key words database."), kCaption,
-              MB_OK | MB_ICONINFORMATION | MB_HELP, kHelpZScore);
+    MyPMsgDlg(
+        qvlocalizer::Text("_QVCantChooseZScoreForKWDBase",
+                          QStringLiteral("The z score cannot be chosen for a key words database.")),
+        caption(), MB_OK | MB_ICONINFORMATION | MB_HELP, kHelpZScore);
     return true;
 }
 
 bool FailedToAlterRegistry()
 {
-    return MyPMsgDlg(QStringLiteral("Failed to change the file associations."), kCaption,
-                     MB_OK | MB_ICONHAND | MB_HELP, kHelpFileTypes) == mrOK;
+    return MyPMsgDlg(qvlocalizer::Text("_QVFailedToAlterRegistry",
+                                       QStringLiteral("Failed to change the file associations.")),
+                     caption(), MB_OK | MB_ICONHAND | MB_HELP, kHelpFileTypes) == mrOK;
 }
 
 bool ConfirmRegisterFileTypes(const QString &list)
 {
-    return MyPMsgDlg(QStringLiteral("These file types will be opened by the suite:") + u'\r' + list,
-                     kCaption, MB_OKCANCEL | MB_ICONQUESTION | MB_HELP, kHelpFileTypes) == mrOK;
+    return MyPMsgDlg(
+               qvlocalizer::Text("_QVRegistryFileTypes",
+                                 QStringLiteral("These file types will be opened by the suite:")) +
+                   u'\r' + list,
+               caption(), MB_OK | MB_ICONINFORMATION | MB_HELP, kHelpFileTypes) == mrOK;
 }
 
 bool ConfirmUnregisterFileTypes(const QString &list)
 {
-    return MyPMsgDlg(QStringLiteral("These file types will no longer be opened by the suite:") +
-                         u'\r' + list,
-                     kCaption, MB_OKCANCEL | MB_ICONQUESTION | MB_HELP, kHelpFileTypes) == mrOK;
+    return MyPMsgDlg(
+               qvlocalizer::Text("_QVRegistryFileTypesUn",
+                                 QStringLiteral("These file types will no longer be opened by "
+                                                "the suite:")) +
+                   u'\r' + list,
+               caption(), MB_OK | MB_ICONINFORMATION | MB_HELP, kHelpFileTypes) == mrOK;
 }
 
 }  // namespace qvane_error_dlgs_2

@@ -18,6 +18,8 @@ bool StopListSlowSilenced();
 void SetStopListSlowSilenced(bool silenced);
 bool ZScoreNotForDatabase();
 bool FailedToAlterRegistry();
+// Tell which file types are now opened (no longer opened) by the suite,
+// once the associations are written: OK and Help only, nothing to cancel.
 bool ConfirmRegisterFileTypes(const QString &list);
 bool ConfirmUnregisterFileTypes(const QString &list);
 

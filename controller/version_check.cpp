@@ -1,5 +1,7 @@
 #include "version_check.h"
 
+#include "qvlocalizer.h"
+
 #include "qvsavefile.h"
 
 #include "AboutU.h"
@@ -83,8 +85,10 @@ bool CanConnect()
 {
     if (InternetConnectionKind() != 0 || CanAttemptConnect())
         return true;
-    Mykpsmall::MyPMsgDlg(QStringLiteral("Couldn't connect to internet"),
-                         QStringLiteral("Quorvane Tools"), Mykpsmall::MB_ICONHAND);
+    Mykpsmall::MyPMsgDlg(
+        qvlocalizer::Text("_QVCouldntConnect", QStringLiteral("Couldn't connect to internet")),
+        qvlocalizer::Text("_QVQuorvaneTools", QStringLiteral("Quorvane Tools")),
+        Mykpsmall::MB_ICONHAND);
     return false;
 }
 
@@ -112,13 +116,18 @@ bool GetVersionPage(const QString &proxy, const QString &port, int timeoutMs)
         return false;
     lastPage.clear();
     if (!proxy.isEmpty() && port.isEmpty()) {
-        lastProblem = QStringLiteral("Both proxy server and port are needed");
-        Mykpsmall::MyPMsgDlg(lastProblem, QStringLiteral("Quorvane Tools"), Mykpsmall::MB_OK);
+        lastProblem = qvlocalizer::Text("_QVProxyNeedsServerAndPort",
+                                        QStringLiteral("Both proxy server and port are needed"));
+        Mykpsmall::MyPMsgDlg(
+            lastProblem, qvlocalizer::Text("_QVQuorvaneTools", QStringLiteral("Quorvane Tools")),
+            Mykpsmall::MB_OK);
         return false;
     }
     const QUrl url(versionsPage);
     if (!qvhttp::IsWebUrl(url)) {
-        lastProblem = QStringLiteral("the versions page address is not an http or https address");
+        lastProblem = qvlocalizer::Text(
+            "_QVVersionsPageNotWeb",
+            QStringLiteral("the versions page address is not an http or https address"));
         return false;
     }
     qvhttp::THttpOptions options;
@@ -129,12 +138,15 @@ bool GetVersionPage(const QString &proxy, const QString &port, int timeoutMs)
     QByteArray body;
     const qvhttp::THttpResult r = qvhttp::GetText(url, body, options);
     if (!r.ok) {
-        lastProblem = QStringLiteral("the versions page did not arrive (%1)").arg(r.error);
+        lastProblem = qvlocalizer::Text("_QVVersionsPageDidNotArrive",
+                                        QStringLiteral("the versions page did not arrive (%1)"))
+                          .arg(r.error);
         return false;
     }
     lastPage = QString::fromUtf8(body);
     if (lastPage.isEmpty())
-        lastProblem = QStringLiteral("the versions page arrived empty");
+        lastProblem = qvlocalizer::Text("_QVVersionsPageEmpty",
+                                        QStringLiteral("the versions page arrived empty"));
     return !lastPage.isEmpty();
 }
 
@@ -146,17 +158,20 @@ void FetchVersionFromWeb(const QString &proxy, const QString &port, QString &ver
     version.clear();
     lastProblem.clear();
     if (versionsPage.isEmpty()) {
-        lastProblem = QStringLiteral("no address is set for the versions page");
+        lastProblem = qvlocalizer::Text("_QVNoVersionsPage",
+                                        QStringLiteral("no address is set for the versions page"));
         return;
     }
     if (!CanConnect()) {
-        lastProblem = QStringLiteral("Couldn't connect to internet");
+        lastProblem =
+            qvlocalizer::Text("_QVCouldntConnect", QStringLiteral("Couldn't connect to internet"));
         return;
     }
     if (GetVersionPage(proxy, port, timeoutMs)) {
         version = VersionFromPage(lastPage);
         if (version.isEmpty())
-            lastProblem = QStringLiteral("the versions page names no version");
+            lastProblem = qvlocalizer::Text("_QVVersionsPageNamesNoVersion",
+                                            QStringLiteral("the versions page names no version"));
     }
 }
 
@@ -164,15 +179,20 @@ QString LastCheckProblem() { return lastProblem; }
 
 QString LatestVersionText(const QString &version)
 {
-    return Generalruntime2const::_QVLatestVersion.arg(
-        version.isEmpty() ? QStringLiteral("not known, %1").arg(lastProblem) : version);
+    return qvlocalizer::Text("_QVLatestVersion", Generalruntime2const::_QVLatestVersion)
+        .arg(
+            version.isEmpty()
+                ? qvlocalizer::Text("_QVNotKnown", QStringLiteral("not known, %1")).arg(lastProblem)
+                : version);
 }
 
 QString NoVersionsPageMessage(const QString &settingsFile)
 {
-    return QStringLiteral("No address is set for the versions page, so there is nothing to compare "
-                          "this version with.\n\nSet \"%1\" in the [%2] section of %3 to the "
-                          "address of the versions page.")
+    return qvlocalizer::Text("_QVNoVersionsPageMessage",
+                             QStringLiteral("No address is set for the versions page, so there is "
+                                            "nothing to compare this version with.\n\nSet \"%1\" "
+                                            "in the [%2] section of %3 to the address of the "
+                                            "versions page."))
         .arg(VersionsPageKey, VersionsPageSection, settingsFile);
 }
 

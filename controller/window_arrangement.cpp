@@ -1,5 +1,7 @@
 #include "window_arrangement.h"
 
+#include <algorithm>
+
 #include "Mykpsmall.h"
 
 namespace window_arrangement {
@@ -28,6 +30,20 @@ QList<TPlacedWindow> CascadePlaces(const QList<QList<HWND>> &toolWindows, QSize 
             y += caption;
         }
     return places;
+}
+
+QRect PlaceInWorkArea(const QRect &inside, const QMargins &frame, const QRect &work, bool atTopLeft)
+{
+    QRect r = inside.marginsAdded(frame);
+    if (atTopLeft) {
+        r.moveTopLeft(work.topLeft());
+    } else {
+        r.moveRight(std::min(r.right(), work.right()));
+        r.moveBottom(std::min(r.bottom(), work.bottom()));
+        r.moveLeft(std::max(r.left(), work.left()));
+        r.moveTop(std::max(r.top(), work.top()));
+    }
+    return r.marginsRemoved(frame);
 }
 
 void MoveWindows(const QList<TPlacedWindow> &places)

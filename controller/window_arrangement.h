@@ -6,6 +6,8 @@
 #include "qvmessages.h"
 
 #include <QList>
+#include <QMargins>
+#include <QRect>
 #include <QSize>
 
 #include <utility>
@@ -27,6 +29,13 @@ QList<TPlacedWindow> TilePlaces(const QList<HWND> &windows, QSize maximised, boo
 // at x = caption x (i + 1), y from 3 captions down by one caption per
 // window, each three quarters of the maximised size.
 QList<TPlacedWindow> CascadePlaces(const QList<QList<HWND>> &toolWindows, QSize maximised, int caption);
+
+// Where a window's inside goes so that its whole frame (inside plus frame
+// margins) lies in the work area: the frame at the work area's top left
+// when atTopLeft, else moved no further than needed. Before the desktop
+// has framed a window, frame holds the margins expected of it.
+QRect PlaceInWorkArea(const QRect &inside, const QMargins &frame, const QRect &work,
+                      bool atTopLeft);
 
 // Asks each window's owner to take its place.
 void MoveWindows(const QList<TPlacedWindow> &places);

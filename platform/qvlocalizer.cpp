@@ -133,4 +133,9 @@ TKLocalizerOnFly &Localizer()
     return localizer;
 }
 
+QString Text(const char *name, const QString &builtIn)
+{
+    return Localizer().ResourceString(QString::fromLatin1(name), builtIn);
+}
+
 }  // namespace qvlocalizer

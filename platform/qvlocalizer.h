@@ -89,4 +89,8 @@ private:
 // The program's one localizer.
 TKLocalizerOnFly &Localizer();
 
+// A text a program sets from code, in the current interface language: the
+// resource string name of the language file, else builtIn (English).
+QString Text(const char *name, const QString &builtIn);
+
 }  // namespace qvlocalizer

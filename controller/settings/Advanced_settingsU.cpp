@@ -1,6 +1,7 @@
 #include "Advanced_settingsU.h"
 
 #include "File_utils.h"
+#include "Generalruntime2const.h"
 #include "Logging_utilities.h"
 #include "Mykpsmall.h"
 #include "Qvane_error_dlgs.h"
@@ -8,12 +9,13 @@
 #include "VEDRIX5.h"
 #include "characters_tab.h"
 #include "components_and_ControlsU.h"
-#include "Generalruntime2const.h"
 #include "fixed_text.h"
 #include "myElSplit3.h"
 #include "quorvane_settings_form_displayU.h"
 #include "qvdeadkeys.h"
 #include "qvdocuments.h"
+#include "qvlocalizer.h"
+#include "settings_bindings.h"
 #include "settings_dialog_parts.h"
 #include "settings_name_edits.h"
 #include "tool_data_module.h"
@@ -401,7 +403,6 @@ QWidget *TFormAdvancedSettings::makeProxyTab()
     form->addRow(QStringLiteral("Port"), ElSpinEditProxyPort);
     form->addRow(QStringLiteral("proxy username"), ElEditProxyUsername);
     form->addRow(QStringLiteral("proxy password"), ElEditProxyPassword);
-    connect(ElCheckBoxProxy, &QCheckBox::clicked, this, &TFormAdvancedSettings::ElCheckBoxProxyClick);
     return sheet;
 }
 
@@ -597,19 +598,19 @@ bool TFormAdvancedSettings::ValidateSpecial(QString &error)
                       QStringLiteral("User .dll filename: must be a full path (starting with /)"));
     if (dll.size() > 1024)
         return refuse(ElFilenameEditUserDLL,
-                      QStringLiteral("User .dll filename: must be at most 1024 characters long"));
+                      settings_bindings::TooLongError(QStringLiteral("User .dll filename"), 1024));
     if (ElCheckBoxProxy->isChecked()) {
         if (ElEditProxyServer->text().trimmed().size() > ProxyServerCapacity)
-            return refuse(ElEditProxyServer, QStringLiteral("Server: must be at most %1 characters long")
-                                                 .arg(ProxyServerCapacity));
+            return refuse(ElEditProxyServer, settings_bindings::TooLongError(
+                                                 QStringLiteral("Server"), ProxyServerCapacity));
         if (ElEditProxyUsername->text().trimmed().size() > ProxyUserCapacity)
             return refuse(ElEditProxyUsername,
-                          QStringLiteral("proxy username: must be at most %1 characters long")
-                              .arg(ProxyUserCapacity));
+                          settings_bindings::TooLongError(QStringLiteral("proxy username"),
+                                                          ProxyUserCapacity));
         if (ElEditProxyPassword->text().size() > ProxyUserCapacity)
             return refuse(ElEditProxyPassword,
-                          QStringLiteral("proxy password: must be at most %1 characters long")
-                              .arg(ProxyUserCapacity));
+                          settings_bindings::TooLongError(QStringLiteral("proxy password"),
+                                                          ProxyUserCapacity));
     }
     for (int i = 0; i < custom_menu_list.Count(); ++i)
         if (custom_menu_list.GetEntryText(i).size() >= Wdef::CustomMenuActionLength)
@@ -623,18 +624,14 @@ bool TFormAdvancedSettings::ValidateSpecial(QString &error)
 
 void TFormAdvancedSettings::StoreSpecial()
 {
-    // 1. proxy: unticked, the server and port are cleared (no proxy is used)
+    // 1. proxy: unticked leaves the stored proxy settings as they are
     if (ElCheckBoxProxy->isChecked()) {
         setField(ppts.server, ElEditProxyServer->text().trimmed());
         setField(ppts.port, QString::number(ElSpinEditProxyPort->value()));
         setField(ppts.user_name, ElEditProxyUsername->text().trimmed());
         setField(ppts.password, ElEditProxyPassword->text());
-    } else {
-        ppts = VEDRIX5::GetProxySettings();
-        setField(ppts.server, QString());
-        setField(ppts.port, QString());
+        VEDRIX5::SetProxySettings(ppts);
     }
-    VEDRIX5::SetProxySettings(ppts);
 
     // 2. conversion options
     quint8 options = 0;
@@ -990,11 +987,15 @@ void TFormAdvancedSettings::ElPopupButton1Click()
     const QUrl page(QStringLiteral("http://localhost:631/admin"));
     if (qvplatform::OpenUrlProc && qvplatform::OpenUrlProc(page))
         return;
-    Mykpsmall::MyPMsgDlg(QStringLiteral("Printers are installed in the printer settings of the desktop, "
-                                        "or in the print system's page %1 in a web browser. "
-                                        "No web browser could be started to open it.")
-                             .arg(page.toString()),
-                         Generalruntime2const::_QVInstallAnyPrinter, Mykpsmall::MB_ICONINFORMATION);
+    Mykpsmall::MyPMsgDlg(
+        qvlocalizer::Text("_QVPrintersInstalledWhere",
+                          QStringLiteral("Printers are installed in the printer settings of "
+                                         "the desktop, or in the print system's page %1 in a "
+                                         "web browser. No web browser could be started to "
+                                         "open it."))
+            .arg(page.toString()),
+        qvlocalizer::Text("_QVInstallAnyPrinter", Generalruntime2const::_QVInstallAnyPrinter),
+        Mykpsmall::MB_ICONINFORMATION);
 }
 
 void TFormAdvancedSettings::ElPopupButtonCompareClick()
@@ -1014,14 +1015,6 @@ void TFormAdvancedSettings::ElPopupButtonCompareClick()
 }
 
 // ---- proxy and defaults ----------------------------------------------------------
-
-void TFormAdvancedSettings::ElCheckBoxProxyClick()
-{
-    if (ElCheckBoxProxy->isChecked())
-        return;
-    ElEditProxyServer->clear();
-    ElSpinEditProxyPort->setValue(0);
-}
 
 void TFormAdvancedSettings::ElPopupButtonRestoreAllDefaultsClick()
 {

@@ -159,7 +159,6 @@ public:
     // Printers are added in the print system's own administration page.
     void ElPopupButton1Click();
     // Proxy and defaults.
-    void ElCheckBoxProxyClick();
     void ElPopupButtonRestoreAllDefaultsClick();
 
 protected:

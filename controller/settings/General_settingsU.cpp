@@ -12,8 +12,9 @@
 #include "file_associationsU.h"
 #include "inifileU.h"
 #include "mfileass.h"
-#include "qvane_error_dlgs_2.h"
 #include "quorvane_settings_form_displayU.h"
+#include "qvane_error_dlgs_2.h"
+#include "qvlocalizer.h"
 #include "settings_controls.h"
 #include "settings_dialog_parts.h"
 #include "version_check.h"
@@ -103,8 +104,13 @@ TFormGeneralSettings::TFormGeneralSettings(QWidget *parent) : SettingsPage(paren
     outer->addStretch(1);
 
     components_and_ControlsU::ApplyInputSettings(this);
-    ElComboBoxFolderViews->addItems({GR::_QVWindowsDefault, GR::_QVLargeIcons, GR::_QVSmallIcons, GR::_QVList,
-                                     GR::_QVDetails, GR::_QVThumbnails, GR::_QVTiles});
+    ElComboBoxFolderViews->addItems({qvlocalizer::Text("_QVWindowsDefault", GR::_QVWindowsDefault),
+                                     qvlocalizer::Text("_QVLargeIcons", GR::_QVLargeIcons),
+                                     qvlocalizer::Text("_QVSmallIcons", GR::_QVSmallIcons),
+                                     qvlocalizer::Text("_QVList", GR::_QVList),
+                                     qvlocalizer::Text("_QVDetails", GR::_QVDetails),
+                                     qvlocalizer::Text("_QVThumbnails", GR::_QVThumbnails),
+                                     qvlocalizer::Text("_QVTiles", GR::_QVTiles)});
 
     auto &b = Bindings();
     b.BindCheck(ElCheckBoxRememberScreenPos, QStringLiteral("Remember screen position"),

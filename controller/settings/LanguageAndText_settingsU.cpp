@@ -11,9 +11,10 @@
 #include "font_basicsU.h"
 #include "inifileU.h"
 #include "minimal_form_stuff.h"
+#include "quorvane_settings_form_displayU.h"
 #include "qvane_minimal.h"
 #include "qvlocales.h"
-#include "quorvane_settings_form_displayU.h"
+#include "settings_bindings.h"
 #include "settings_controls.h"
 
 #include <QButtonGroup>
@@ -439,9 +440,10 @@ bool TFormLanguageAndTextSettings::ValidateSpecial(QString &error)
     for (int slot = Wdef::FirstTextMarkerSlot; slot <= Wdef::LastTextMarkerSlot; ++slot) {
         QComboBox *combo = MarkerCombo(slot);
         if (Wdef::EncodedCRLFTAB(combo->currentText()).size() > MarkerCapacity) {
-            error = QStringLiteral("%1 marker: must be at most %2 characters long")
-                        .arg(QLatin1String(markerFields[slot - Wdef::FirstTextMarkerSlot]))
-                        .arg(MarkerCapacity);
+            error = settings_bindings::TooLongError(
+                QLatin1String(markerFields[slot - Wdef::FirstTextMarkerSlot]) +
+                    QStringLiteral(" marker"),
+                MarkerCapacity);
             combo->setFocus();
             return false;
         }

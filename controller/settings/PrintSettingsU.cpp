@@ -5,6 +5,7 @@
 #include "Printutilities.h"
 #include "VEDRIX5.h"
 #include "fixed_text.h"
+#include "qvlocalizer.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -123,6 +124,13 @@ TFormPrintSettings::TFormPrintSettings(QWidget *parent) : QDialog(parent)
     ElPanelPageOutline = new QFrame(PanelPageOrientation);
     ElPanelPageOutline->setObjectName(QStringLiteral("ElPanelPageOutline"));
     ElPanelPageOutline->setFrameShape(QFrame::Box);
+    // The page is paper: white, whatever the desktop's window colour.
+    {
+        QPalette paper = ElPanelPageOutline->palette();
+        paper.setColor(QPalette::Window, Qt::white);
+        paper.setColor(QPalette::WindowText, Qt::black);
+        ElPanelPageOutline->setPalette(paper);
+    }
     ElPanelPageOutline->setAutoFillBackground(true);
     PanelPageOrientationInner = new QLabel(ElPanelPageOutline);
     PanelPageOrientationInner->setObjectName(QStringLiteral("PanelPageOrientationInner"));
@@ -133,7 +141,8 @@ TFormPrintSettings::TFormPrintSettings(QWidget *parent) : QDialog(parent)
     PanelPageOrientationInner->setFont(small);
     QString sample;
     for (int i = 0; i < 61; ++i)
-        sample += Generalruntime2const::_QVForegroundText + u' ';
+        sample +=
+            qvlocalizer::Text("_QVForegroundText", Generalruntime2const::_QVForegroundText) + u' ';
     PanelPageOrientationInner->setText(sample);
     ELFloatSpinEditMarginTop = marginSpin(PanelPageOrientation, "ELFloatSpinEditMarginTop");
     ElFloatSpinEditMarginBottom = marginSpin(PanelPageOrientation, "ElFloatSpinEditMarginBottom");

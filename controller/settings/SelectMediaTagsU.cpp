@@ -5,6 +5,7 @@
 #include "VEDRIX5.h"
 #include "fixed_text.h"
 #include "qvane_minimal.h"
+#include "settings_bindings.h"
 #include "settings_dialog_parts.h"
 #include "settings_name_edits.h"
 
@@ -135,10 +136,9 @@ void TFormSelectMediaTags::ButtonOKClick()
     // Check every field before anything is stored.
     for (const TextField &f : fields) {
         if (f.edit->text().size() > f.capacity - 1) {
-            Mykpsmall::MyPMsgDlg(QStringLiteral("%1: must be at most %2 characters long")
-                                     .arg(QLatin1String(f.name))
-                                     .arg(f.capacity - 1),
-                                 windowTitle(), Mykpsmall::MB_OK | Mykpsmall::MB_ICONEXCLAMATION);
+            Mykpsmall::MyPMsgDlg(
+                settings_bindings::TooLongError(QLatin1String(f.name), f.capacity - 1),
+                windowTitle(), Mykpsmall::MB_OK | Mykpsmall::MB_ICONEXCLAMATION);
             f.edit->setFocus();
             return;
         }

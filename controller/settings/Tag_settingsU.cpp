@@ -25,6 +25,7 @@
 #include "settings_dialog_parts.h"
 #include "settings_name_edits.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -523,7 +524,11 @@ void TFormTagSettings::ColourSelectionButtons()
 {
     const auto colour = [](QPushButton *button, bool on) {
         QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText, on ? QColor(Qt::red) : button->style()->standardPalette().color(QPalette::ButtonText));
+        // Off: the desktop palette's button text, made for the button colour
+        // it stands on (the style's own palette is light whatever the desktop).
+        palette.setColor(QPalette::ButtonText,
+                         on ? QColor(Qt::red)
+                            : QApplication::palette(button).color(QPalette::ButtonText));
         button->setPalette(palette);
     };
     colour(ButtonSelectWithin, VEDRIX5::GetTextSelectingWithin());

@@ -57,8 +57,9 @@ QColor colourOf(quint32 c, const QColor &fallback)
 }
 
 // Label in the normal-text colours, value in the search-word colours (the
-// highlighted pair when selected); a long path value is shortened in its
-// middle.
+// highlighted pair when selected), each text on its own element's
+// background, never a colour made for another background; a long path
+// value is shortened in its middle.
 class TLineDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -69,9 +70,10 @@ public:
         const QColor base = option.palette.color(QPalette::Base);
         const QColor text = option.palette.color(QPalette::Text);
         const QColor labelFg = colourOf(c[selected ? 1 : 0][0], text);
-        const QColor labelBg = selected ? colourOf(c[1][1], option.palette.color(QPalette::Highlight)) : base;
+        const QColor labelBg = colourOf(
+            c[selected ? 1 : 0][1], selected ? option.palette.color(QPalette::Highlight) : base);
         const QColor valueFg = colourOf(c[selected ? 9 : 3][0], text);
-        const QColor valueBg = selected ? colourOf(c[9][1], labelBg) : base;
+        const QColor valueBg = colourOf(c[selected ? 9 : 3][1], labelBg);
         const QString line = index.data().toString();
         QRect r = option.rect;
         p->fillRect(r, labelBg);

@@ -3,6 +3,7 @@
 #include "Mykpsmall.h"
 #include "Qvane_error_dlgs.h"
 #include "qvdocuments.h"
+#include "qvlocalizer.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +37,11 @@ bool ensureFile(const QString &fileName)
 bool EditInNotepad(QWidget *owner, const QString &fileName, const QString &folder)
 {
     (void)owner;
-    const QString file = fileName.isEmpty() ? newFileIn(folder) : fileName;
+    // A bare or relative name stands in folder, not the working folder.
+    const QString file = fileName.isEmpty() ? newFileIn(folder)
+                         : folder.isEmpty() || QDir::isAbsolutePath(fileName)
+                             ? fileName
+                             : QDir(folder).filePath(fileName);
     const bool made = !QFileInfo::exists(file);
     if (!ensureFile(file)) {
         Qvane_error_dlgs::FailedToCreateFileOrFolder(file);
@@ -49,10 +54,12 @@ bool EditInNotepad(QWidget *owner, const QString &fileName, const QString &folde
     if (made)
         QFile::remove(file);
     Mykpsmall::MyPMsgDlg(
-        QStringLiteral("No text editor could be started for %1.\n\nInstall a text editor and "
-                       "choose it for plain text files in your desktop's settings, or set VISUAL "
-                       "or EDITOR to your editor and TERMINAL to the terminal emulator to run it "
-                       "in.")
+        qvlocalizer::Text(
+            "_QVNoTextEditor",
+            QStringLiteral("No text editor could be started for %1.\n\nInstall a text "
+                           "editor and choose it for plain text files in your "
+                           "desktop's settings, or set VISUAL or EDITOR to your editor "
+                           "and TERMINAL to the terminal emulator to run it in."))
             .arg(QDir::toNativeSeparators(file)),
         QString(), Mykpsmall::MB_ICONEXCLAMATION);
     return false;

@@ -249,7 +249,13 @@ void TFormSettings::ensurePage(int tab)
     // The window grows to show the new page whole, as far as its screen has
     // room; the rest of a larger page scrolls.
     if (isVisible()) {
-        const QSize want = size().expandedTo(sizeHint());
+        // By what the new page's room falls short of it (the layouts'
+        // kept size hints do not know the page yet).
+        const QMargins m = holder->layout()->contentsMargins();
+        const QSize need = holder->layout()->itemAt(0)->widget()->sizeHint() +
+                           QSize(m.left() + m.right(), m.top() + m.bottom());
+        const QSize room = holder->parentWidget()->contentsRect().size();
+        const QSize want = size() + (need - room).expandedTo(QSize(0, 0));
         if (want != size()) {
             resize(want);
             minimal_form_stuff::KeepOnScreen(this);
@@ -296,6 +302,8 @@ void TFormSettings::ShowOnPage(int page, quint8 tool, bool requested)
         }
         if (!sizeRestored) {
             sizeRestored = true;
+            // The page it opens on is made first, so that the size fits it.
+            ensurePage(ElFormPageControlMain->currentIndex());
             // Wide enough for every tab, not a row of them behind scroll arrows.
             const int tabsWidth = ElFormPageControlMain->sizeHint().width();
             ElFormPageControlMain->setUsesScrollButtons(false);

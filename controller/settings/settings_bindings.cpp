@@ -1,5 +1,7 @@
 #include "settings_bindings.h"
 
+#include "qvlocalizer.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -14,16 +16,29 @@
 
 namespace settings_bindings {
 
+QString TooLongError(const QString &field, qint64 maxUnits)
+{
+    return qvlocalizer::Text("_QVMustBeAtMostNCharacters",
+                             QStringLiteral("%1: must be at most %2 characters long"))
+        .arg(field)
+        .arg(maxUnits);
+}
+
 namespace {
 
 QString wholeNumberError(const QString &field, qint64 min, qint64 max)
 {
-    return QStringLiteral("%1: must be a whole number from %2 to %3").arg(field).arg(min).arg(max);
+    return qvlocalizer::Text("_QVMustBeWholeNumberFromTo",
+                             QStringLiteral("%1: must be a whole number from %2 to %3"))
+        .arg(field)
+        .arg(min)
+        .arg(max);
 }
 
 QString numberError(const QString &field, double min, double max)
 {
-    return QStringLiteral("%1: must be a number from %2 to %3")
+    return qvlocalizer::Text("_QVMustBeNumberFromTo",
+                             QStringLiteral("%1: must be a number from %2 to %3"))
         .arg(field, QLocale().toString(min, 'g', 15), QLocale().toString(max, 'g', 15));
 }
 
@@ -169,9 +184,7 @@ void SettingsBindings::BindText(QLineEdit *edit, const QString &field, int maxUn
     add({field, edit, edit, [edit, get] { edit->setText(get()); },
          [edit, field, maxUnits](QString &error) {
              if (edit->text().size() > maxUnits) {
-                 error = QStringLiteral("%1: must be at most %2 characters long")
-                             .arg(field)
-                             .arg(maxUnits);
+                 error = TooLongError(field, maxUnits);
                  return false;
              }
              return true;

@@ -29,6 +29,10 @@ namespace settings_bindings {
 // limit" (settings_controls::NewSpinUpToNoLimit).
 inline constexpr char NoLimitTextProperty[] = "qvNoLimitText";
 
+// "<field>: must be at most <n> characters long", in the interface language:
+// the refusal of a text longer than its field holds.
+QString TooLongError(const QString &field, qint64 maxUnits);
+
 class SettingsBindings {
 public:
     using BoolGetter = std::function<bool()>;

@@ -930,7 +930,9 @@ void TColourWideStringList::DrawItem(int fOutputting, QPainter *ACanvas, int Ind
             textLeft = Rect.left() + 22;
         }
     } else if (with_numbers) {
-        ACanvas->setPen(Wdef_mini::MyColourToQColor(mydefault_colours.base_foreground));
+        // The number stands on the window colour filled above: its text colour.
+        ACanvas->setPen(Wdef_mini::MyColourToQColor(selected ? Wdef_mini::clHighlightText
+                                                             : Wdef_mini::clWindowText));
         const QString number = QString::number(Index + 1) + u' ';
         ACanvas->drawText(QPointF(Rect.left() + 2, Rect.top() + QFontMetricsF(ACanvas->font()).ascent()),
                           number);

@@ -4,6 +4,8 @@
 
 #include "characters_tab.h"
 
+#include <QFontMetrics>
+
 #include "../framework/testtool/testtool_harness.h"
 #include "MyClipboardU.h"
 #include "Shellvar.h"
@@ -100,11 +102,18 @@ TEST(CharactersTab, OneCharacterPaneFollowsThePalette)
     const QImage pane = tab.ListBoxOneChar->grab().toImage();
     const QRect inner = tab.ListBoxOneChar->contentsRect();
     EXPECT_EQ(pane.pixelColor(inner.left() + 1, inner.top() + 1), dark.color(QPalette::Base));
-    int light = 0;
+    int light = 0, top = inner.bottom(), bottom = inner.top();
     for (int x = inner.left(); x <= inner.right(); ++x)
         for (int y = inner.top(); y <= inner.bottom(); ++y)
-            light += pane.pixelColor(x, y).lightness() > 200;
+            if (pane.pixelColor(x, y).lightness() > 200) {
+                ++light;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
     EXPECT_GT(light, 0) << "the glyph in the palette's text colour";
+    // Large: the letter stands far taller than a line of the typeface.
+    EXPECT_GT(bottom - top + 1, 2 * QFontMetrics(tab.ListBoxOneChar->font()).height())
+        << "in a pane " << inner.width() << "x" << inner.height();
     VEDRIX5::SetTempOne32char(0);
 }
 

@@ -739,9 +739,13 @@ TEST_F(ControllerProcess, InterfaceLanguageTranslatesTheControllersWindows)
         f.write(text.toUtf8());
     };
     writeText(interfaces + QStringLiteral("/quorvane.ntv.lng"), QString());
-    writeText(interfaces + QStringLiteral("/quorvane.deu.lng"),
-              QStringLiteral("[FormMain]\nTabSheetMain=Hauptseite\nMIChooseTexts=Texte w\u00e4hlen\n"
-                             "[FormChooseTexts]\nFormChooseTexts=Texte ausw\u00e4hlen\n"));
+    writeText(
+        interfaces + QStringLiteral("/quorvane.deu.lng"),
+        QStringLiteral("[FormMain]\nTabSheetMain=Hauptseite\nMIChooseTexts=Texte w\u00e4hlen\n"
+                       "File1=&Datei\nTools1=&Werkzeuge\nSettings1=&Einstellungen\n"
+                       "Windows1=&Fenster\nHelp1=&Hilfe\nButtonMediaPause=Anhalten\n"
+                       "[FormChooseTexts]\nFormChooseTexts=Texte ausw\u00e4hlen\n"
+                       "[ResourceStrings]\n_QVBasicMode=Grundeinstellungen\n_QVPlay=Abspielen\n"));
     const QString settings = userFolder() + QStringLiteral("/quorvane.ini");
     const auto chooseLanguage = [&](int locale) {
         // The settings file's [GENERAL] section holds the language chosen last.
@@ -780,10 +784,23 @@ TEST_F(ControllerProcess, InterfaceLanguageTranslatesTheControllersWindows)
     QFile::remove(interfaces + QStringLiteral("/quorvane.deu.lng"));
     QFile::remove(interfaces + QStringLiteral("/quorvane.ntv.lng"));
 
+    // The menu titles, the texts the controller sets from code (the user
+    // label's basic-settings line, the media button's label) follow the
+    // language too; the tool buttons keep the programs' names.
     const QString languages = QStringLiteral("Deutsch;American English");
-    EXPECT_EQ(seen.split(u'\n', Qt::SkipEmptyParts),
-              (QStringList{QStringLiteral("start|Hauptseite|Texte w\u00e4hlen|Deutsch|") + languages,
-                           QStringLiteral("switched|Main|Choose Texts|American English|") + languages,
-                           QStringLiteral("back|Hauptseite|Texte w\u00e4hlen|Deutsch|") + languages,
-                           QStringLiteral("chooser|Texte ausw\u00e4hlen")}));
+    const QString german = QStringLiteral(
+        "Grundeinstellungen|&Datei;&Werkzeuge;&Einstellungen;&Fenster;&Hilfe|tallyset|Anhalten");
+    const QString english =
+        QStringLiteral("basic settings|&File;&Tools;&Settings;&Windows;&Help|tallyset|Pause");
+    EXPECT_EQ(
+        seen.split(u'\n', Qt::SkipEmptyParts).join(u'\n').toStdString(),
+        (QStringList{QStringLiteral("start|Hauptseite|Texte w\u00e4hlen|Deutsch|") + languages,
+                     QStringLiteral("texts|start|") + german,
+                     QStringLiteral("switched|Main|Choose Texts|American English|") + languages,
+                     QStringLiteral("texts|switched|") + english,
+                     QStringLiteral("back|Hauptseite|Texte w\u00e4hlen|Deutsch|") + languages,
+                     QStringLiteral("texts|back|") + german,
+                     QStringLiteral("chooser|Texte ausw\u00e4hlen")})
+            .join(u'\n')
+            .toStdString());
 }

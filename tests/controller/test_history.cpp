@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -263,4 +264,19 @@ TEST(HistoryFile, SortingByNameAndDate)
     EXPECT_EQ(items, (QStringList{QStringLiteral("what's this?"), QStringLiteral("delete"),
                                   QStringLiteral("resort alphabetically"), QStringLiteral("resort by date")}));
     EXPECT_FALSE(box.whatsThis().isEmpty());
+}
+
+// Shown in a tab of its own, the file section takes three quarters of the
+// list's width, the date the rest.
+TEST(HistoryFile, FileSectionTakesThreeQuartersOfTheList)
+{
+    QTabWidget tabs;
+    auto *box = new history_page::THistoryListBox;
+    tabs.addTab(new QWidget, QStringLiteral("first"));
+    tabs.addTab(box, QStringLiteral("history"));
+    tabs.resize(640, 300);
+    tabs.show();
+    tabs.setCurrentWidget(box);
+    EXPECT_TRUE(qvtest::waitFor([&] { return box->columnWidth(0) > 100; }));
+    EXPECT_NEAR(box->columnWidth(0), box->viewport()->width() * 3 / 4, 1);
 }

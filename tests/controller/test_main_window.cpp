@@ -12,25 +12,30 @@
 #include "ShellMainNewest.h"
 #include "Shellvar.h"
 #include "VEDRIX5.h"
+#include "Wdef_mini.h"
 #include "history_list.h"
+#include "minimal_form_stuff.h"
 #include "qvane_minimal.h"
 #include "qvprocess.h"
 #include "qvtest.h"
 #include "user_folder_utils.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QScreen>
-#include <QMimeData>
 #include <QLabel>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
+
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +211,41 @@ TEST(MainWindow, CommandsOfMissingProgramsAreGreyedOutAndSaySo)
     qunsetenv("QUORVANE_PROGRAM_DIR");
 }
 
+// In a dark desktop palette, once the Languages page's OK has given every
+// form the typeface, the sayings panel still shows a text that reads on
+// its background, not a bare block.
+TEST(MainWindow, SayingsPanelReadsInADarkPaletteAfterTheTypefaceIsApplied)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithoutPrograms());
+    const QPalette desktop = QApplication::palette();
+    QPalette dark = desktop;
+    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        dark.setColor(role, QColor(0x1E, 0x1E, 0x1E));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(role, QColor(0xEE, 0xEE, 0xEE));
+    QApplication::setPalette(dark);
+    VEDRIX5::ResetToDefaultColours();
+    Wdef_mini::colours_and_typefaces = VEDRIX5::GetDefaultColoursAndTypefaces();
+    {
+        ShellMainNewest::TFormMain form;
+        form.resize(500, 400);
+        form.show();
+        minimal_form_stuff::ForceAllFonts(VEDRIX5::GetTextSettings()->current_language.font);
+        QCoreApplication::processEvents();
+        const QImage panel = form.ElLabelSayings->grab().toImage();
+        int lightest = 0, darkest = 255;
+        for (int x = 0; x < panel.width(); ++x)
+            for (int y = 0; y < panel.height(); ++y) {
+                lightest = std::max(lightest, panel.pixelColor(x, y).lightness());
+                darkest = std::min(darkest, panel.pixelColor(x, y).lightness());
+            }
+        EXPECT_GE(lightest - darkest, 100) << "a panel of one colour";
+    }
+    QApplication::setPalette(desktop);
+    Shellvar::FreeToolWindowLists();
+    qunsetenv("QUORVANE_PROGRAM_DIR");
+}
+
 // The window goes to the work area's top left unless positions are
 // remembered; the chooser's view is kept in the history file at the end.
 TEST(MainWindow, PlaceAtWorkAreaAndTheChoosersViewInTheHistory)
@@ -217,20 +257,23 @@ TEST(MainWindow, PlaceAtWorkAreaAndTheChoosersViewInTheHistory)
     {
         ShellMainNewest::TFormMain form;
         const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+        // Not framed yet: the frame expected is a border and a title bar.
+        const int border = form.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &form);
+        const QPoint frame(border, border + form.style()->pixelMetric(QStyle::PM_TitleBarHeight));
         for (const bool remembered : {false, true}) {
             VEDRIX5::SetRememberQVPosition(remembered);
-            form.move(work.topLeft() + QPoint(30, 20));
+            form.setGeometry(QRect(work.topLeft() + QPoint(30, 40), form.size()));
             form.PlaceAtWorkArea();
-            EXPECT_EQ(form.pos(), work.topLeft() + (remembered ? QPoint(30, 20) : QPoint())) << remembered;
+            EXPECT_EQ(form.geometry().topLeft(),
+                      remembered ? work.topLeft() + QPoint(30, 40) : work.topLeft() + frame)
+                << remembered;
         }
-        // Without sayings the language stands once on the Main tab.
+        // Without sayings the sayings label names the language in use, as
+        // the status panel does.
         form.RefreshStatusTexts();
         const QString language = form.PanelTabSheetMain->text().section(u'\n', 0, 0).trimmed();
         ASSERT_FALSE(language.isEmpty());
-        int shown = 0;
-        for (const QLabel *label : form.TabSheetMain->findChildren<QLabel *>())
-            shown += int(label->text().count(language));
-        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(form.ElLabelSayings->text(), language);
         Quorvane_file_chooseU::Chooser()->ViewOfShellChangeClick(1);
     }
     EXPECT_TRUE(readFile(history).contains(QStringLiteral("FILE CHOOSE VIEW STYLE=1")))

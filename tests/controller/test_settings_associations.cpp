@@ -178,6 +178,13 @@ TEST_F(Associations, ResultFilesOpenWithXdgOpenOutsideADesktopSession)
 TEST_F(Associations, DialogTicksEveryResultExtensionAndThePageReportsTheOutcome)
 {
     TBoxes boxes{Mykpsmall::mrOK};
+    // What is written is only told: the box offers nothing to cancel.
+    unsigned buttons = ~0u;
+    Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &, unsigned flags) {
+        boxes.texts << text;
+        buttons = flags & 0xF;
+        return int(Mykpsmall::mrOK);
+    };
     General_settingsU::TFormGeneralSettings page;
     // The dialog as the user leaves it: ".kws" unticked, then OK.
     QTimer::singleShot(0, [] {
@@ -194,4 +201,5 @@ TEST_F(Associations, DialogTicksEveryResultExtensionAndThePageReportsTheOutcome)
     EXPECT_EQ(qvplatform::AssociatedExtensions(), (QStringList{QStringLiteral(".cnc"), QStringLiteral(".lst")}));
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral(".cnc;.lst;"))) << boxes.texts.first().toStdString();
+    EXPECT_EQ(buttons, unsigned(Mykpsmall::MB_OK));
 }

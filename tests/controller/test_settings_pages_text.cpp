@@ -8,9 +8,12 @@
 #include "LanguageAndText_settingsU.h"
 #include "Logging_utilities.h"
 #include "Mykpsmall.h"
+#include "PrintSettingsU.h"
 #include "Shellvar.h"
+#include "Tag_settingsU.h"
 #include "VEDRIX5.h"
 #include "Wdef.h"
+#include "Wmessage.h"
 #include "allsets.h"
 #include "characters_tab.h"
 #include "colour_utils.h"
@@ -37,14 +40,15 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QGroupBox>
-#include <QImage>
-#include <QLabel>
 #include <QFile>
+#include <QGroupBox>
+#include <QHash>
+#include <QImage>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -321,6 +325,95 @@ TEST_F(SettingsPages, ColoursPageTextsStandOnTheirOwnBackgrounds)
         for (int y = r.top(); y <= r.bottom(); ++y)
             dark_ink += sample.pixelColor(x, y).lightness() < 100;
     EXPECT_GT(dark_ink, 0) << "the caption cannot be read on the near-white gradient";
+}
+
+// In a dark desktop palette each text of the Settings window's lists,
+// buttons and samples is drawn in a colour made for the background it
+// stands on: the most common colour of the spot is its background, and its
+// ink stands well apart from it in lightness.
+TEST_F(SettingsPages, DarkPaletteTextsStandOnTheirOwnBackgrounds)
+{
+    const QPalette desktop = QApplication::palette();
+    struct TBack {
+        QPalette p;
+        ~TBack() { QApplication::setPalette(p); }
+    } back{desktop};
+    QPalette dark = desktop;
+    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        dark.setColor(role, QColor(0x1E, 0x1E, 0x1E));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(role, QColor(0xEE, 0xEE, 0xEE));
+    QApplication::setPalette(dark);
+
+    // The lightness gap between a spot's commonest colour and its ink.
+    const auto inkGap = [](const QImage &image, const QRect &spot) {
+        QHash<QRgb, int> counts;
+        const QRect r = spot.intersected(image.rect());
+        for (int x = r.left(); x <= r.right(); ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                ++counts[image.pixel(x, y)];
+        QRgb background = 0;
+        int most = -1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > most)
+                most = it.value(), background = it.key();
+        int gap = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            gap = std::max(gap,
+                           std::abs(QColor(it.key()).lightness() - QColor(background).lightness()));
+        return gap;
+    };
+
+    // The colours the program starts with.
+    Wdef_mini::colours_and_typefaces = VEDRIX5::GetDefaultColoursAndTypefaces();
+    allsets::TAllSettingsDlg summary;
+    summary.ShowAllSettings();
+    summary.show();
+    auto *tags = open<Tag_settingsU::TFormTagSettings>(reg::PageTags);
+    ASSERT_TRUE(tags);
+    Wmessage::TWMessageDialogue entities;
+    entities.SetParams(0, true, QStringLiteral("entities"), true);
+    for (const char *line : {"&amp;", "&lt;", "&gt;"})
+        entities.AddToListbox(QString::fromLatin1(line), -1, -1);
+    entities.show();
+    PrintSettingsU::TFormPrintSettings print;
+    print.show();
+    QCoreApplication::processEvents();
+
+    // The first row that holds a text.
+    const auto firstRow = [](QListWidget *list, int width) {
+        int row = 0;
+        while (row + 1 < list->count() && list->item(row)->text().trimmed().isEmpty())
+            ++row;
+        QRect r = list->visualItemRect(list->item(row));
+        if (width > 0)
+            r.setWidth(width);
+        return list->viewport()->grab().toImage().copy(r);
+    };
+    const struct {
+        const char *what;
+        std::function<QImage()> grab;
+    } cases[] = {
+        {"a Current Settings list", [&] { return firstRow(summary.GeneralListBox, 0); }},
+        {"\"Only if Containing\", off",
+         [&] { return tags->ButtonSelectBetween->grab().toImage(); }},
+        {"\"Only Part of File\", off", [&] { return tags->ButtonSelectWithin->grab().toImage(); }},
+        {"an entity list's line number",
+         [&] {
+             return firstRow(
+                 entities.ListBox1,
+                 entities.ListBox1->fontMetrics().horizontalAdvance(QStringLiteral("1 ")) + 2);
+         }},
+        {"the print sample page", [&] { return print.ElPanelPageOutline->grab().toImage(); }},
+    };
+    for (const auto &c : cases) {
+        const QImage image = c.grab().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(image.isNull()) << c.what;
+        EXPECT_GE(inkGap(image, image.rect().adjusted(2, 2, -2, -2)), 100) << c.what;
+    }
+    // The page is paper.
+    const QImage page = print.ElPanelPageOutline->grab().toImage();
+    EXPECT_GT(page.pixelColor(page.width() / 2, page.height() - 3).lightness(), 240);
 }
 
 TEST_F(SettingsPages, ColoursPageWritesEachElementInTheNamedColourTextAndReadsItBack)
@@ -807,13 +900,19 @@ TEST_F(AdvancedPage, ProxyPasswordNeverReachesTheFileTheLogOrTheSummary)
     summary.ShowAllSettings();
     EXPECT_FALSE(summary.AllLines().join(u'\n').contains(secret));
 
-    // Unticking clears the server and port: no proxy is used any more.
+    // Unticked, OK leaves the stored server, port, user name and password
+    // as they are, whatever the boxes hold.
     open<Advanced_settingsU::TFormAdvancedSettings>(reg::PageAdvanced);
     page->ElCheckBoxProxy->click();
-    EXPECT_TRUE(page->ElEditProxyServer->text().isEmpty());
+    ASSERT_FALSE(page->ElCheckBoxProxy->isChecked());
+    page->ElEditProxyServer->setText(QStringLiteral("other.example.org"));
+    page->ElSpinEditProxyPort->setValue(0);
     window->ApplySettings();
-    EXPECT_TRUE(fixed_text::Read(VEDRIX5::GetProxySettings().server, 261).isEmpty());
-    EXPECT_TRUE(fixed_text::Read(VEDRIX5::GetProxySettings().port, 31).isEmpty());
+    const Wdef::proxy_settings_rec kept = VEDRIX5::GetProxySettings();
+    EXPECT_EQ(fixed_text::Read(kept.server, 261), QStringLiteral("proxy.example.org"));
+    EXPECT_EQ(fixed_text::Read(kept.port, 31), QStringLiteral("65535"));
+    EXPECT_EQ(fixed_text::Read(kept.user_name, 81), QStringLiteral("ann"));
+    EXPECT_EQ(fixed_text::Read(kept.password, 81), secret);
     VEDRIX5::SetLogging(false);
     Logging_utilities::keeping_log = false;
     Logging_utilities::SetLogFilename(QString());

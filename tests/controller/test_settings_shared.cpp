@@ -334,6 +334,13 @@ TEST_F(Shared, EditButtonOpensAnEditorOrSaysWhatToSet)
     EXPECT_TRUE(QFileInfo(file).isFile());
     EXPECT_EQ(QFileInfo(file).size(), 0);
 
+    // A bare name: the file in the user folder, not the working folder.
+    tags.ElFileNameEditTagInclude->setText(QStringLiteral("bare tags.txt"));
+    QFile::remove(handled);
+    edit->click();
+    EXPECT_EQ(qvtest::waitForFileText(handled), folder + QStringLiteral("/bare tags.txt\n"));
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(QStringLiteral("bare tags.txt"))));
+
     // No name yet: a new empty text in the user folder.
     tags.ElFileNameEditTagInclude->clear();
     QFile::remove(handled);

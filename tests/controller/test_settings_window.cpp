@@ -35,25 +35,27 @@
 
 #include <QAction>
 #include <QButtonGroup>
-#include <QCoreApplication>
-#include <QGroupBox>
-#include <QLabel>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QHelpEvent>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -543,6 +545,45 @@ TEST_F(SettingsWindow, OpensWithEveryTabInViewAndKeepsTheUsersSize)
     next.setObjectName(w->objectName());
     window_sizes::RestoreWindowSize(&next, QSize(200, 100));
     EXPECT_EQ(next.size(), given.boundedTo(w->screen()->availableGeometry().size()));
+}
+
+// In a fresh user folder (no size kept) the window opens big enough to
+// show the page it opens on whole, where the screen has room: no scroll
+// bar on its first page, nor on a page shown next.
+TEST_F(SettingsWindow, OpensBigEnoughForItsFirstPage)
+{
+    VEDRIX5::SetSettingsSimple(false);
+    const struct {
+        const char *what;
+        int first, next;
+    } cases[] = {{"General, then Tags", PageGeneral, PageTags},
+                 {"Tags first", PageTags, PageLists}};
+    for (const auto &c : cases) {
+        QFile::remove(window_sizes::WindowSizesFileName());
+        TFormSettings w(env().main.get());
+        const auto wholeOrFillsTheScreen = [&w](int page, const char *when) {
+            // Laid out, and the scroll bars shown or hidden to match.
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            QWidget *shown = w.Page(page);
+            ASSERT_TRUE(shown) << when;
+            auto *area = qobject_cast<QScrollArea *>(shown->parentWidget()->parentWidget());
+            ASSERT_TRUE(area) << when;
+            const QRect screen = w.screen()->availableGeometry();
+            if (w.frameGeometry().height() < screen.height() - 2)
+                EXPECT_FALSE(area->verticalScrollBar()->isVisible())
+                    << when << ": " << w.width() << "x" << w.height() << ", page "
+                    << shown->minimumSizeHint().height() << " high in "
+                    << area->viewport()->height();
+            if (w.frameGeometry().width() < screen.width() - 2)
+                EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << when;
+        };
+        w.ShowOnPage(c.first, My_types_mini::tt_controller, true);
+        wholeOrFillsTheScreen(c.first, c.what);
+        w.ShowOnPage(c.next, My_types_mini::tt_controller, true);
+        wholeOrFillsTheScreen(c.next, c.what);
+        w.close();
+    }
 }
 
 // The window opens in the middle of the screen it opens on, wherever it

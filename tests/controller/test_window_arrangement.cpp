@@ -38,3 +38,30 @@ TEST(WindowArrangement, TilesAndCascade)
     qvplatform::MoveWindowParams(TWindowPlace{-5, 7, 640, 480}, w, l);
     EXPECT_EQ(rect(qvplatform::WindowPlaceFromParams(w, l)), QRect(-5, 7, 640, 480));
 }
+
+// The main window's place in the work area: its frame (known, or expected
+// before the desktop has drawn one) inside, the title bar never above the
+// work area's top.
+TEST(WindowArrangement, PlaceInWorkAreaKeepsTheWholeFrameInside)
+{
+    const QRect work(0, 30, 1366, 700);   // a panel along the top
+    const QMargins expected(4, 28, 4, 4); // a title bar and a border
+    const struct {
+        const char *what;
+        QRect inside;
+        bool atTopLeft;
+        QPoint placed; // the inside's top left
+    } cases[] = {
+        {"first start: at the top left", QRect(300, 300, 400, 300), true, QPoint(4, 58)},
+        {"remembered inside the area", QRect(300, 300, 400, 300), false, QPoint(300, 300)},
+        {"remembered under the panel", QRect(300, 30, 400, 300), false, QPoint(300, 58)},
+        {"remembered past the right and bottom", QRect(1200, 600, 400, 300), false,
+         QPoint(962, 426)},
+    };
+    for (const auto &c : cases) {
+        const QRect r = PlaceInWorkArea(c.inside, expected, work, c.atTopLeft);
+        EXPECT_EQ(r.topLeft(), c.placed) << c.what;
+        EXPECT_EQ(r.size(), c.inside.size()) << c.what;
+        EXPECT_TRUE(work.contains(r.marginsAdded(expected))) << c.what;
+    }
+}

@@ -5,16 +5,21 @@
 // and writes again, switches back and writes again, then opens Choose Texts
 // and writes its caption. Each report is a line
 // "<when>|<Main tab caption>|<Choose Texts menu item>|<checked language>|<languages>",
-// the last "chooser|<Choose Texts window title>". The whole file is written
+// each followed by "texts|<when>|<user label's second line>|<menu titles>|
+// <Tallyset button>|<media Pause button>", the last
+// "chooser|<Choose Texts window title>". The whole file is written
 // at the end (beside it first, then renamed).
 //
 // Environment: QUORVANE_DRIVE_OUT (where the report goes).
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QGenericPlugin>
+#include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
@@ -59,6 +64,22 @@ private:
         }
         lines_ << QStringList{when, tabs->tabText(tabs->indexOf(main)), choose->text(), checked,
                               names.join(u';')}
+                      .join(u'|');
+        // The texts set from code and the menu titles.
+        auto text = [this](const char *name) {
+            auto *w = form_->findChild<QAbstractButton *>(QString::fromLatin1(name));
+            return w ? w->text() : QString();
+        };
+        auto *user = form_->findChild<QLabel *>(QStringLiteral("UnicodeLabelUserName"));
+        QStringList titles;
+        for (QAction *a : form_->findChild<QMenuBar *>()->actions())
+            titles << a->text();
+        lines_ << QStringList{QStringLiteral("texts"),
+                              when,
+                              user ? user->text().section(QStringLiteral("\r\n"), 1) : QString(),
+                              titles.join(u';'),
+                              text("ElGraphicButtonTallyset"),
+                              text("ButtonMediaPause")}
                       .join(u'|');
     }
 
