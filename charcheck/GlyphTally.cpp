@@ -55,8 +55,7 @@ const QColor kRed(255, 0, 0), kBlue(0, 0, 255);
 // A text of the interface language.
 QString rs(const char *name, const char *builtIn)
 {
-    return qvlocalizer::Localizer().ResourceString(QString::fromLatin1(name),
-                                                   QString::fromUtf8(builtIn));
+    return qvlocalizer::Text(name, QString::fromUtf8(builtIn));
 }
 
 quint64 countOf(const QListWidgetItem *item) { return item->data(kCountRole).toULongLong(); }

@@ -36,6 +36,7 @@ public:
     void SetPosition(qint64) override {}
     void SetStretch(qint64, qint64) override {}
     bool HasError() const override { return false; }
+    bool HasVideo() const override { return false; }
     void Play() override { state = TPlayState::Playing; }
     void Pause() override { state = TPlayState::Paused; }
     void Stop() override { state = TPlayState::Stopped; }

@@ -19,6 +19,7 @@
 #include "qvprocess.h"
 #include "qvtest.h"
 #include "user_folder_utils.h"
+#include "qvtest_palette.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,6 +39,8 @@
 #include <QStyle>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace qvane_minimal;
 
@@ -217,13 +220,7 @@ TEST(MainWindow, CommandsOfMissingProgramsAreGreyedOutAndSaySo)
 TEST(MainWindow, SayingsPanelReadsInADarkPaletteAfterTheTypefaceIsApplied)
 {
     ASSERT_NO_FATAL_FAILURE(startWithoutPrograms());
-    const QPalette desktop = QApplication::palette();
-    QPalette dark = desktop;
-    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
-        dark.setColor(role, QColor(0x1E, 0x1E, 0x1E));
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        dark.setColor(role, QColor(0xEE, 0xEE, 0xEE));
-    QApplication::setPalette(dark);
+    std::optional<qvtest::TDarkDesktop> dark(std::in_place);
     VEDRIX5::ResetToDefaultColours();
     Wdef_mini::colours_and_typefaces = VEDRIX5::GetDefaultColoursAndTypefaces();
     {
@@ -241,7 +238,7 @@ TEST(MainWindow, SayingsPanelReadsInADarkPaletteAfterTheTypefaceIsApplied)
             }
         EXPECT_GE(lightest - darkest, 100) << "a panel of one colour";
     }
-    QApplication::setPalette(desktop);
+    dark.reset();
     Shellvar::FreeToolWindowLists();
     qunsetenv("QUORVANE_PROGRAM_DIR");
 }

@@ -33,6 +33,7 @@
 #include "settings_name_edits.h"
 #include "settings_page_registry.h"
 #include "tool_data_module.h"
+#include "qvtest_palette.h"
 
 #include <QAction>
 #include <QApplication>
@@ -274,17 +275,7 @@ TEST_F(SettingsPages, PagesChangeNothingSharedUntilOkAndCancelAppliesNothing)
 TEST_F(SettingsPages, ColoursPageTextsStandOnTheirOwnBackgrounds)
 {
     // The desktop's palette is dark for the whole program.
-    const QPalette desktop = QApplication::palette();
-    struct TBack {
-        QPalette p;
-        ~TBack() { QApplication::setPalette(p); }
-    } back{desktop};
-    QPalette dark = desktop;
-    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
-        dark.setColor(role, QColor(0x25, 0x25, 0x25));
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        dark.setColor(role, QColor(0xEE, 0xEE, 0xEE));
-    QApplication::setPalette(dark);
+    const qvtest::TDarkDesktop dark(QColor(0x25, 0x25, 0x25));
     auto *page = open<Colour_settingsU::TFormColourSettings>(reg::PageColours);
     ASSERT_TRUE(page);
     auto grey = [](const QColor &c) {
@@ -333,17 +324,7 @@ TEST_F(SettingsPages, ColoursPageTextsStandOnTheirOwnBackgrounds)
 // ink stands well apart from it in lightness.
 TEST_F(SettingsPages, DarkPaletteTextsStandOnTheirOwnBackgrounds)
 {
-    const QPalette desktop = QApplication::palette();
-    struct TBack {
-        QPalette p;
-        ~TBack() { QApplication::setPalette(p); }
-    } back{desktop};
-    QPalette dark = desktop;
-    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
-        dark.setColor(role, QColor(0x1E, 0x1E, 0x1E));
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        dark.setColor(role, QColor(0xEE, 0xEE, 0xEE));
-    QApplication::setPalette(dark);
+    const qvtest::TDarkDesktop dark;
 
     // The lightness gap between a spot's commonest colour and its ink.
     const auto inkGap = [](const QImage &image, const QRect &spot) {
