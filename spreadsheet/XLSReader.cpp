@@ -1306,23 +1306,31 @@ void TXLSReader::BuildDrawings()
     for (int i = 0; i < mso.ShapesCount(); ++i) {
         const XLSMsoDraw::TMSOShape *shape = mso.GetShape(i);
         XLSMsoDraw::TMSOClientAnchor a = shape->Anchor;
+        const bool isNote = dynamic_cast<const XLSMsoDraw::TMSOShapeComment *>(shape) != nullptr;
         // A note's box drawn from the row or column before its cell starts
         // at row or column -1 (0xFFFF) for a note in the first row or
         // column: the box then starts at the sheet's edge.
-        if (dynamic_cast<const XLSMsoDraw::TMSOShapeComment *>(shape)) {
+        if (isNote) {
             if (a.RowFrom == 0xFFFF && a.RowTo < a.RowFrom)
                 a.RowFrom = a.RowFromAddition = 0;
             if (a.ColumnFrom == 0xFFFF && a.ColumnTo < a.ColumnFrom)
                 a.ColumnFrom = a.ColumnFromAddition = 0;
         }
-        // A shape that does not fit the sheet is left out, as is any
-        // drawing that does not parse.
+        // A note's box beside a cell of the last column runs past the sheet
+        // (from or to column 256): the note belongs to the cell its NOTE
+        // record names, and columns past the sheet count at the default
+        // width for the box's size. A picture that does not fit the sheet
+        // is left out, as is any drawing that does not parse.
+        const int lastColumn = isNote ? 0xFFFF : XLSBase::MaxColumn;
         if (shape->SheetIndex < 0 || shape->SheetIndex >= sheets->Count() || a.ColumnFrom < 0 ||
-            a.ColumnFrom > a.ColumnTo || a.ColumnTo > XLSBase::MaxColumn || a.RowFrom < 0 ||
+            a.ColumnFrom > a.ColumnTo || a.ColumnTo > lastColumn || a.RowFrom < 0 ||
             a.RowFrom > a.RowTo || a.RowTo > XLSBase::MaxRow)
             continue;
         TSheet *sheet = sheets->GetSheet(shape->SheetIndex);
-        auto colWidth = [sheet](int c) { return sheet->Columns()->GetColumn(quint16(c))->VisibleWidthPx(); };
+        auto colWidth = [sheet](int c) {
+            return c > XLSBase::MaxColumn ? XLSFormat::DefaultColumnWidthPx
+                                          : sheet->Columns()->GetColumn(quint16(c))->VisibleWidthPx();
+        };
         auto rowHeight = [sheet](int r) { return sheet->Rows()->GetRow(quint16(r))->VisibleHeightPx(); };
         const int left = XLSMsoDraw::ColumnOffsetToPixels(a.ColumnFromAddition, colWidth(a.ColumnFrom));
         const int top = XLSMsoDraw::RowOffsetToPixels(a.RowFromAddition, rowHeight(a.RowFrom));
