@@ -264,6 +264,16 @@ void TXLSReader::ReadStream()
         Fail(QStringLiteral("the stream holds no workbook"));
     if (S->BOFEOFCounter != 0)
         Fail(QStringLiteral("the stream ends inside a substream"));
+    // A sheet the globals declare whose records never come: the stream was
+    // cut before it, and the workbook is not whole.
+    const XLSWorkbook::TSheets *sheets = FWorkbook->Sheets();
+    if (S->GlobalSubstreamRead && S->CurrentSheetIndex < sheets->Count())
+        throw EXLSError::CreateFmt(
+            XLSBase::EXLS_INVALIDRECORD,
+            QStringLiteral("BOUNDSHEET \"%1\": the stream ends before the records of this sheet (%2 of %3 sheets found)")
+                .arg(sheets->GetSheet(S->CurrentSheetIndex)->Name())
+                .arg(S->CurrentSheetIndex)
+                .arg(sheets->Count()));
 }
 
 bool TXLSReader::FetchRecord()

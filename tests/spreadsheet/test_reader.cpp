@@ -766,6 +766,22 @@ TEST(ReaderTest, DamagedStreamsEndInAnError)
     EXPECT_EQ(lc->GetCell(100, 7)->Hyperlink(), QStringLiteral("https://example.org/"));
 }
 
+TEST(ReaderTest, AWorkbookCutBeforeASheetIsRefused)
+{
+    // xlwt's six sheets, the stream cut where the sixth sheet's BOF would
+    // begin (tests/data/spreadsheet/make_xlwt_cut.py): the compound file is
+    // valid and the first five sheets are whole, but the workbook is not.
+    XLSFile::TXLSFile f;
+    try {
+        f.OpenFile(QDir(qvtest::dataDir()).filePath(QStringLiteral("spreadsheet/xlwt-cut.xls")));
+        ADD_FAILURE() << "opened with " << f.Workbook()->Sheets()->Count() << " sheets";
+    } catch (const EXLSError &e) {
+        EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_INVALIDRECORD);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("\"Part 6\""))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(f.Workbook()->Sheets()->Count(), 0);
+}
+
 TEST(ReaderTest, MutatedFilesNeverCrash)
 {
     XLSFile::TXLSFile f;
