@@ -748,6 +748,19 @@ bool TXLSLinkTable::ParseLinkText(TXLSLinkParameters &link)
         const QString refPart = text.mid(bang + 1);
         if (sheetPart.isEmpty())
             return false;
+        if (text.left(bang).compare(QStringView(DeletedSheetText), Qt::CaseInsensitive) == 0) {
+            TXLSLinkParameters probe = link;
+            const RefKind kind = ParseReference(refPart, probe);
+            const quint16 item = LocalDocumentIndex() == NoIndex
+                                     ? NoIndex
+                                     : FindOrAddItem(LocalDocumentIndex(), NoIndex, NoIndex, true);
+            if (kind == RefKind::None || item == NoIndex)
+                return false;
+            link = probe;
+            link.ExternSheetIndex = item;
+            link.LinkType = kind == RefKind::Area ? tlDeleted3dRect : tlDeleted3dRef;
+            return true;
+        }
         // A cell or area on a sheet, or a range of sheets, of this workbook.
         TXLSLinkParameters probe = link;
         const RefKind kind = ParseReference(refPart, probe);
@@ -861,6 +874,12 @@ void TXLSLinkTable::CompileLinkText(TXLSLinkParameters &link) const
     }
 
     QString sheetPart;
+    if (link.LinkType == tlSheet && document->IsLocal() && item.FirstSheet == NoIndex &&
+        item.LastSheet == NoIndex) {
+        // A sheet that was deleted: "#REF", unquoted.
+        link.LinkText = QString::fromUtf16(DeletedSheetText);
+        return;
+    }
     if (link.LinkType == tlSheet) {
         if (item.FirstSheet >= document->SheetsCount() || item.LastSheet >= document->SheetsCount())
             InvalidLinkTable();

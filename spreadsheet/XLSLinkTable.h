@@ -70,7 +70,15 @@ enum TXLSLinkType {
     tlExternalName,
     tlExternal3dRef,
     tlExternal3dRect,
+    // A cell or area of a sheet that was deleted ("#REF!A1", "#REF!A1:B2"),
+    // linked through the item of the local document whose sheets are
+    // 0xFFFF, as the format marks a deleted sheet.
+    tlDeleted3dRef,
+    tlDeleted3dRect,
 };
+
+// The sheet part of a reference to a deleted sheet: "#REF!A1".
+inline constexpr char16_t DeletedSheetText[] = u"#REF";
 
 // The form of one reference or name inside a formula.
 struct TXLSLinkParameters {
