@@ -1376,9 +1376,12 @@ void TXLSFormulaParser::ClassifyReference(TToken &token)
     const QString &v = token.Value;
     TXLSLinkParameters link;
     link.LinkText = v;
-    // Text shaped like a reference past the sheet is refused before it
-    // could become a name.
-    if (PastTheSheet(v.mid(v.lastIndexOf(u'!') + 1)))
+    // Text shaped like a reference past the sheet (IW1) is a name of the
+    // workbook when it has one of that text, as the format reads it;
+    // otherwise it is refused before it could become a name of nothing.
+    const bool workbookName = !v.contains(u'!') && FLinkTable &&
+                              FLinkTable->LocalDocument()->GetNameIndex(v) != XLSLinkTable::NoIndex;
+    if (!workbookName && PastTheSheet(v.mid(v.lastIndexOf(u'!') + 1)))
         BadFormula(WhyNotResolved(v));
     if (!FLinkTable || !FLinkTable->ParseLinkText(link))
         BadFormula(WhyNotResolved(v));
@@ -1408,7 +1411,7 @@ QString TXLSFormulaParser::WhyNotResolved(const QString &text) const
     XLSRects::TRangeRect rect;
     const bool reference = XLSRects::ParseAreaRef(place, rect) || XLSRects::ParseLineRef(place, rect);
     if (PastTheSheet(place))
-        return QStringLiteral("%1 lies past the sheet (rows 1..%2, columns A..%3)")
+        return QStringLiteral("%1 lies past the sheet (rows 1..%2, columns A..%3) and names nothing")
             .arg(text)
             .arg(XLSBase::MaxRow + 1)
             .arg(XLSRects::ColumnToLetters(XLSBase::MaxColumn));

@@ -285,23 +285,23 @@ quint16 TXLSLinkDocument::GetSheetIndex(const QString &name) const
 
 QString TXLSLinkDocument::GetSheetName(qint64 index) const { return FSheetNames.value(index); }
 
-bool IsValidDefinedName(const QString &name)
+QString WhyNotDefinedName(const QString &name)
 {
     if (name.isEmpty() || name.size() > MaxNameLength)
-        return false;
+        return QStringLiteral("a name has 1..%1 characters").arg(MaxNameLength);
     const QChar first = name[0];
     if (!first.isLetter() && first != u'_' && first != u'\\')
-        return false;
+        return QStringLiteral("a name begins with a letter, \"_\" or \"\\\"");
     for (QChar c : name)
         if (!c.isLetterOrNumber() && c != u'_' && c != u'.' && c != u'\\' && c != u'?')
-            return false;
+            return QStringLiteral("a name holds only letters, digits, \"_\", \".\", \"\\\" and \"?\"");
     // Texts that read as a cell in either notation are references, not names.
     int row = 0, column = 0;
     quint8 flags = 0;
-    if (XLSRects::ParseCellRef(name, row, column, flags))
-        return false;
     static const QRegularExpression rc(QStringLiteral("^[Rr][0-9]*([Cc][0-9]*)?$|^[Cc][0-9]*$"));
-    return !rc.match(name).hasMatch();
+    if (XLSRects::ParseCellRef(name, row, column, flags) || rc.match(name).hasMatch())
+        return QStringLiteral("it reads as a cell reference");
+    return QString();
 }
 
 qint64 TXLSLinkDocument::AddName(const QString &name, const TRangeRects &area,

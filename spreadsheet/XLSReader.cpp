@@ -1194,6 +1194,12 @@ void TXLSReader::ApplyDefinedNames()
             S->Skipped << QStringLiteral("NAME %1: the workbook has this name already").arg(name->Name());
             continue;
         }
+        // A name the workbook cannot hold (one that reads as a cell) would
+        // make every save fail.
+        if (const QString why = XLSLinkTable::WhyNotDefinedName(name->Name()); userName && !why.isEmpty()) {
+            S->Skipped << QStringLiteral("NAME %1: %2").arg(name->Name(), why);
+            continue;
+        }
         if (userName && !name->AreaOnly()) {
             AddFormulaName(*name);
             continue;

@@ -265,8 +265,9 @@ TEST(FormulaWorkbook, ReferencesToADeletedSheetStayReferences)
     }
 }
 
-// A name stands for one thing: a second range of that name, and the names
-// TRUE and FALSE, are refused where they are set, naming them.
+// A name stands for one thing: a second range of that name, the names TRUE
+// and FALSE, and texts that read as cells or cannot be names, are refused
+// where they are set, naming them.
 TEST(FormulaWorkbook, DefinedNamesAreHeldOnce)
 {
     XLSFile::TXLSFile f;
@@ -280,7 +281,11 @@ TEST(FormulaWorkbook, DefinedNamesAreHeldOnce)
     const struct {
         TSheet *sheet;
         const char *name;
-    } refused[] = {{first, "Dup"}, {second, "dup"}, {first, "TRUE"}, {second, "false"}};
+    } refused[] = {{first, "Dup"},      {second, "dup"},    {first, "TRUE"}, {second, "false"},
+                   // Texts that read as cells, or that no name can be.
+                   {first, "A1"},       {first, "a1"},      {first, "R1C1"}, {first, "RC"},
+                   {first, "R"},        {first, "C"},       {first, "IV65536"}, {first, "1abc"},
+                   {first, "Sheet1!X"}};
     for (const auto &r : refused) {
         TRange *range = r.sheet->Ranges()->Add();
         range->AddRect(1, 1, 1, 1);
@@ -293,6 +298,36 @@ TEST(FormulaWorkbook, DefinedNamesAreHeldOnce)
         }
         EXPECT_TRUE(range->Name().isEmpty());
     }
+    // Past the sheet's last column a cell-shaped text is a name, as the
+    // format and LibreOffice read it: formulas use it, and without the name
+    // it is refused as a reference past the sheet.
+    for (const char *name : {"IW1", "XFD1"}) {
+        TRange *range = second->Ranges()->Add();
+        range->AddRect(2, 2, 0, 0);
+        EXPECT_NO_THROW(range->SetName(QString::fromUtf8(name))) << name;
+    }
+    first->Cells()->GetCell(0, 0)->SetFormula(QStringLiteral("SUM(IW1,XFD1)"));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_NO_THROW(f.SaveToStream(&buffer));
+    buffer.close();
+    XLSFile::TXLSFile back;
+    back.SetReadFormulas(true);
+    buffer.open(QIODevice::ReadOnly);
+    back.OpenStream(&buffer);
+    EXPECT_EQ(formulaAt(back, 0, 0, 0), QStringLiteral("SUM(IW1,XFD1)"));
+    first->Cells()->GetCell(0, 0)->SetFormula(QStringLiteral("SUM(IW2)"));
+    buffer.close();
+    buffer.open(QIODevice::WriteOnly);
+    try {
+        f.SaveToStream(&buffer);
+        ADD_FAILURE() << "SUM(IW2) saved";
+    } catch (const EXLSError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("IW2 lies past the sheet"))) << e.Message().toStdString();
+    }
+    first->Cells()->GetCell(0, 0)->SetFormula(QString());
+
     // A copied sheet's ranges keep their cells, not their names.
     TSheet *copy = f.Workbook()->Sheets()->Copy(0, 2, QStringLiteral("Copy"));
     ASSERT_GE(copy->Ranges()->RangesCount(), 1);
@@ -315,6 +350,10 @@ TEST(FormulaWorkbook, LibreOfficeComputesTheSavedFormulas)
     sheets->GetSheet(1)->SetName(QStringLiteral("B"));
     sheets->GetSheet(1)->Cells()->GetCell(0, 0)->SetValue(4.5);
     sheets->GetSheet(0)->Cells()->GetCell(0, 0)->SetFormula(QStringLiteral("B!A1*10"));
+    TRange *pastTheSheet = sheets->GetSheet(1)->Ranges()->Add();
+    pastTheSheet->AddRect(0, 0, 0, 0);
+    pastTheSheet->SetName(QStringLiteral("IW1"));
+    sheets->GetSheet(0)->Cells()->GetCell(1, 0)->SetFormula(QStringLiteral("IW1*2"));
     sheets->GetSheet(1)->SetName(QStringLiteral("Bee"));
     const QString renamed = scratch(QStringLiteral("renamed.xls"));
     r.SaveAs(renamed);
@@ -336,6 +375,9 @@ TEST(FormulaWorkbook, LibreOfficeComputesTheSavedFormulas)
     ASSERT_FALSE(renamedCells.isEmpty()) << out.toStdString();
     EXPECT_EQ(renamedCells[QStringLiteral("A1")].toArray()[0].toString(), QStringLiteral("Bee!A1*10"));
     EXPECT_EQ(renamedCells[QStringLiteral("A1")].toArray()[1].toString(), QStringLiteral("45"));
+    // A name shaped like a cell past the sheet is a name to LibreOffice too.
+    EXPECT_EQ(renamedCells[QStringLiteral("A2")].toArray()[0].toString(), QStringLiteral("IW1*2"));
+    EXPECT_EQ(renamedCells[QStringLiteral("A2")].toArray()[1].toString(), QStringLiteral("9"));
 }
 
 // A call of a name that is no function is refused like other text the
