@@ -763,8 +763,12 @@ void TXLSReader::ApplyCellXF(TCell &cell, int x)
     if (x < 0 || x >= FWorkbook->XFTable()->Count())
         return;
     cell.SetXFTableIndex(x);
-    if (XLSWorkbook::ValueKind(cell.Value()) == XLSWorkbook::TValueKind::Number)
-        cell.SetValue(CellNumber(cell.Value().toDouble(), x));
+    if (XLSWorkbook::ValueKind(cell.Value()) != XLSWorkbook::TValueKind::Number)
+        return;
+    const double serial = cell.Value().toDouble();
+    cell.SetValue(CellNumber(serial, x));
+    if (XLSWorkbook::ValueKind(cell.Value()) == XLSWorkbook::TValueKind::Date)
+        cell.SetReadSerial(serial);
 }
 
 void TXLSReader::PutCell(quint16 row, quint16 col, const QVariant &value, int x)
@@ -776,9 +780,13 @@ void TXLSReader::PutCell(quint16 row, quint16 col, const QVariant &value, int x)
 void TXLSReader::PutNumber(quint16 row, quint16 col, double serial, int x)
 {
     const bool known = x >= 0 && x < FWorkbook->XFTable()->Count();
-    if (known && IsDateXF(x))
-        PutCell(row, col, CellNumber(serial, x), x);
-    else
+    if (known && IsDateXF(x)) {
+        const QVariant value = CellNumber(serial, x);
+        PutCell(row, col, value, x);
+        // A date keeps the number it was read from, for the next save.
+        if (XLSWorkbook::ValueKind(value) == XLSWorkbook::TValueKind::Date)
+            Sheet().Cells()->GetCell(row, col)->SetReadSerial(serial);
+    } else
         Sheet().Cells()->SetCellNumber(row, col, serial, known ? x : -1);
 }
 

@@ -371,6 +371,11 @@ public:
     // its result while the cell holds no value; -1 for none.
     int FormulaErrorResult() const;
     void SetFormulaErrorResult(int code);
+    // The serial number a date was read with, which a save writes again as
+    // it stands while the date is still the one it gave (a date holds whole
+    // milliseconds, the number more); NaN for none. A new value forgets it.
+    double ReadSerial() const;
+    void SetReadSerial(double serial);
     QString Hyperlink() const;
     void SetHyperlink(const QString &value);
     TCellHyperlinkType HyperlinkType() const;

@@ -7,7 +7,9 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace XLSWorkbook {
 
@@ -22,6 +24,7 @@ const QByteArray PartRich("R");
 const QByteArray PartArrayArea("A");
 const QByteArray PartErrorResult("E");
 const QByteArray PartFormulaTokens("T");
+const QByteArray PartReadSerial("S");
 
 // Freed cell objects kept for reuse. Plain data: nothing of it is torn
 // down at exit, so a cell let go by a late static destructor still finds it.
@@ -195,8 +198,11 @@ void TCell::SetValue(const QVariant &V)
     if (kind == TValueKind::Date && ValueKind(FData.Value) != TValueKind::Date &&
         FormatStringIndex() == 0)
         SetFormatStringIndex(13);
-    if (FData.Value.typeId() != V.typeId() || FData.Value != V)
+    if (FData.Value.typeId() != V.typeId() || FData.Value != V) {
         FData.Value = V;
+        if (!FData.StringData.isEmpty())
+            SetPart(PartReadSerial, QByteArray());
+    }
     Notify();
 }
 
@@ -275,6 +281,24 @@ int TCell::FormulaErrorResult() const
 void TCell::SetFormulaErrorResult(int code)
 {
     SetPart(PartErrorResult, code < 0 ? QByteArray() : QByteArray::number(code));
+    Notify();
+}
+
+double TCell::ReadSerial() const
+{
+    // Held as text of 17 significant digits, which gives the number back
+    // bit for bit and never looks like the marker between parts.
+    const QByteArray part = FData.StringData.isEmpty()
+                                ? QByteArray()
+                                : XLSBase::GetCellDataPart(FData.StringData, PartReadSerial);
+    bool ok = false;
+    const double serial = part.toDouble(&ok);
+    return ok ? serial : std::numeric_limits<double>::quiet_NaN();
+}
+
+void TCell::SetReadSerial(double serial)
+{
+    SetPart(PartReadSerial, std::isfinite(serial) ? QByteArray::number(serial, 'g', 17) : QByteArray());
     Notify();
 }
 

@@ -379,6 +379,20 @@ double DateToSerial(const QVariant &value, bool date1904)
     return dateTime.date() < QDate(1900, 3, 1) ? days - 1 : days;
 }
 
+namespace {
+
+// The serial number a date cell is written with: the one it was read with
+// while the date is still the one that number gave (within the half
+// millisecond a date rounds to), else the date's own.
+double CellSerial(const TCell &cell, bool date1904)
+{
+    const double serial = DateToSerial(cell.Value(), date1904);
+    const double read = cell.ReadSerial();
+    return std::isfinite(read) && std::abs(read - serial) * 86400000.0 < 0.501 ? read : serial;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- TXLSWriter
 
 TXLSWriter::TXLSWriter(XLSFile::TXLSFile *AXLSFile)
@@ -1405,7 +1419,7 @@ void TXLSWriter::WriteCell(TRecordBuffer &out, const TCell &cell, quint32 sstInd
         writeNumber(out, at, v.toDouble());
         break;
     case TValueKind::Date:
-        writeNumber(out, at, DateToSerial(v, FWorkbook->Settings().Date1904));
+        writeNumber(out, at, CellSerial(cell, FWorkbook->Settings().Date1904));
         break;
     case TValueKind::String:
         writeLabelSST(out, at, sstIndex);
@@ -1512,7 +1526,7 @@ void TXLSWriter::WriteFormulaCell(TRecordBuffer &out, const TCell &cell, quint16
         number(v.toDouble());
         break;
     case TValueKind::Date:
-        number(DateToSerial(v, FWorkbook->Settings().Date1904));
+        number(CellSerial(cell, FWorkbook->Settings().Date1904));
         break;
     case TValueKind::String:
         text = v.typeId() == QMetaType::QString ? v.toString()
