@@ -699,6 +699,12 @@ void TXLSWriter::PlanFormats()
     for (size_t i = 0; i < used.size(); ++i)
         if (used[i])
             FFileXF[i] = next++;
+    // A workbook read from a file may hold more formats than one made here.
+    if (next > XLSBase::MaxFileCellFormats)
+        throw EXLSError(XLSBase::EXLS_VALUETOOLONG,
+                        QStringLiteral("The workbook uses %1 cell formats; a file holds at most %2.")
+                            .arg(next)
+                            .arg(XLSBase::MaxFileCellFormats));
 
     // The default font, then three copies of it: the file needs four fonts
     // before the first format, and the fixed style formats name font 1.
