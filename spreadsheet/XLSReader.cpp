@@ -1056,9 +1056,16 @@ void TXLSReader::ReadHyperlink()
         link.FirstColumn > XLSBase::MaxColumn)
         return;
     XLSWorkbook::TCells *cells = Sheet().Cells();
-    auto set = [&link](TCell &cell) {
+    // A description that does not fit one record beside its link is left
+    // out (the cell's text stays).
+    const bool fits = link.Text.size() + link.Description.size() + XLSHyperlink::HyperlinkDescriptionOverhead <=
+                      XLSHyperlink::MaxHyperlinkLength();
+    const QString description = fits ? XLSBase::WithoutLoneSurrogates(link.Description) : QString();
+    auto set = [&](TCell &cell) {
         cell.SetHyperlink(link.Text);
         cell.SetHyperlinkType(link.LinkType);
+        if (!description.isEmpty())
+            cell.SetHyperlinkDescription(description);
     };
     set(*cells->GetCell(link.FirstRow, link.FirstColumn));
     // The rest of the area: only the cells that exist.

@@ -380,6 +380,12 @@ public:
     void SetHyperlink(const QString &value);
     TCellHyperlinkType HyperlinkType() const;
     void SetHyperlinkType(TCellHyperlinkType value);
+    // The text other programs show for the link (its description in the
+    // file); empty for none. Link and description together must fit one
+    // record: either setter raises EXLS_VALUETOOLONG naming the text
+    // otherwise.
+    QString HyperlinkDescription() const;
+    void SetHyperlinkDescription(const QString &value);
     QByteArray RichFormat() const;
     void SetRichFormat(const QByteArray &value);
     const QByteArray &StringData() const { return FData.StringData; }

@@ -20,6 +20,7 @@ namespace {
 const QByteArray PartFormula("F");
 const QByteArray PartHyperlink("H");
 const QByteArray PartHyperlinkType("L");
+const QByteArray PartHyperlinkDescription("D");
 const QByteArray PartRich("R");
 const QByteArray PartArrayArea("A");
 const QByteArray PartErrorResult("E");
@@ -328,7 +329,11 @@ QString TCell::Hyperlink() const
 
 void TCell::SetHyperlink(const QString &value)
 {
-    XLSBase::RequireLength(value, XLSHyperlink::MaxHyperlinkLength(), "hyperlink");
+    const qint64 description = HyperlinkDescription().size();
+    XLSBase::RequireLength(value,
+                           XLSHyperlink::MaxHyperlinkLength() -
+                               (description > 0 ? description + XLSHyperlink::HyperlinkDescriptionOverhead : 0),
+                           "hyperlink");
     const QByteArray bytes = XLSBase::WideToBytes(value);
     if (bytes == XLSBase::GetCellDataPart(FData.StringData, PartHyperlink))
         return;
@@ -337,6 +342,24 @@ void TCell::SetHyperlink(const QString &value)
     SetFontUnderline(true);
     if (!FData.Value.isValid() && !value.isEmpty())
         FData.Value = value;
+    Notify();
+}
+
+QString TCell::HyperlinkDescription() const
+{
+    if (FData.StringData.isEmpty())
+        return QString();
+    return XLSBase::BytesToWide(XLSBase::GetCellDataPart(FData.StringData, PartHyperlinkDescription));
+}
+
+void TCell::SetHyperlinkDescription(const QString &value)
+{
+    XLSBase::RequireLength(value,
+                           XLSHyperlink::MaxHyperlinkLength() - Hyperlink().size() -
+                               XLSHyperlink::HyperlinkDescriptionOverhead,
+                           "hyperlink description");
+    XLSBase::RequireWellFormed(value, "hyperlink description");
+    SetPart(PartHyperlinkDescription, XLSBase::WideToBytes(value));
     Notify();
 }
 

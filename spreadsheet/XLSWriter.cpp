@@ -1176,7 +1176,8 @@ void TXLSWriter::WriteSheet(TRecordBuffer &out, int index)
         const QString link = cell->Hyperlink();
         if (link.isEmpty())
             return;
-        const QByteArray body = XLSHyperlink::BuildHyperlinkData(link, cell->HyperlinkType());
+        const QByteArray body =
+            XLSHyperlink::BuildHyperlinkData(link, cell->HyperlinkType(), cell->HyperlinkDescription());
         if (body.isEmpty())
             return;
         TRecordBuffer b;

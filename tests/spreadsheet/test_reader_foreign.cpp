@@ -3,8 +3,8 @@
 // Spreadsheet::WriteExcel, xlwt, gnumeric and LibreOffice) hold times of
 // day under time formats, data validations with empty texts, comments
 // longer than one record, 8-bit texts, rich text, notes in the first row,
-// the 1904 date system, links with text marks and notes in the last column
-// and row, whose boxes run past the sheet. Every sheet name, cell
+// the 1904 date system, links with text marks or descriptions and notes in
+// the last column and row, whose boxes run past the sheet. Every sheet name, cell
 // (type and value), comment and link must come back as xlrd gives it,
 // whatever the workbook's code page, and again from the workbook saved.
 
@@ -36,7 +36,7 @@ QString fixture(const QString &name)
 
 // xlrd's view of a file: its date system, sheet names, per sheet its rows
 // of [ctype, value], its notes as [row, column, text, author] and its links
-// as [row, column, path or URL, text mark].
+// as [row, column, path or URL, text mark, description].
 QJsonObject xlrdBook(const QString &path, QString *out)
 {
     return qvtest::PythonJson(QStringLiteral(R"(
@@ -48,7 +48,7 @@ print(json.dumps({
     'sheets': [[[[c.ctype, c.value] for c in s.row(r)] for r in range(s.nrows)] for s in b.sheets()],
     'notes': [[[k[0], k[1], n.text, n.author] for k, n in sorted(s.cell_note_map.items())]
               for s in b.sheets()],
-    'links': [[[h.frowx, h.fcolx, h.url_or_path or '', h.textmark or ''] for h in s.hyperlink_list]
+    'links': [[[h.frowx, h.fcolx, h.url_or_path or '', h.textmark or '', h.desc or ''] for h in s.hyperlink_list]
               for s in b.sheets()]}))
 )"),
                                {path}, out)
@@ -157,6 +157,7 @@ void expectAsXlrd(XLSFile::TXLSFile &f, const QJsonObject &book)
             const QString whole = path.isEmpty() || mark.isEmpty() ? QString(path + mark)
                                                                    : QString(path + QLatin1Char('#') + mark);
             EXPECT_EQ(cell->Hyperlink(), whole);
+            EXPECT_EQ(cell->HyperlinkDescription(), want[4].toString());
         }
     }
 }
@@ -198,7 +199,8 @@ TEST(ReaderForeignTest, EveryFixtureReadsAsXlrdReadsIt)
 {
     ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
     const char *files[] = {"writeexcel.xls", "writeexcel-1904.xls", "xlwt.xls", "gnumeric.xls",
-                           "gnumeric-rich.xls", "libreoffice.xls", "libreoffice-notes.xls"};
+                           "gnumeric-rich.xls", "libreoffice.xls", "libreoffice-notes.xls",
+                           "libreoffice-link.xls"};
     for (const char *name : files) {
         SCOPED_TRACE(name);
         const QString path = fixture(QLatin1String(name));

@@ -202,6 +202,8 @@ TEST(WriterFaults, RecordsPastTheirLimits)
               XLSBase::EXLS_VALUETOOLONG);
     EXPECT_TRUE(link->Hyperlink().isEmpty());
     link->SetHyperlink(QStringLiteral("http://x/") + QString(longest - 9, u'a'));
+    // So is a description that no longer fits beside it.
+    EXPECT_EQ(errorOf([&] { link->SetHyperlinkDescription(QStringLiteral("x")); }), XLSBase::EXLS_VALUETOOLONG);
 
     // More sheet references than one EXTERNSHEET record holds (1370).
     XLSFile::TXLSFile g;
