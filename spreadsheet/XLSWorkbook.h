@@ -72,15 +72,19 @@ using XLSStream::TEasyStream;
 
 using XLSHyperlink::TCellHyperlinkType;
 
-// The most characters a cell's text holds in the format.
-constexpr int MaxCellText = 65535;
+// The most characters a cell's text holds: spreadsheet programs take no
+// more (the setters refuse a longer one).
+constexpr int MaxCellText = 32767;
+// The most characters of a text the cell texts keep: a file read may hold
+// texts up to its 16-bit count, which are kept and saved as they were.
+constexpr int MaxStoredText = 65535;
 
 // The cell texts of one workbook, each kept once however many cells hold
 // it; an index stays valid as long as the workbook's tables.
 class TCellTexts {
 public:
     // The index of text, kept now when it is new. A text longer than
-    // MaxCellText raises EXLSError EXLS_VALUETOOLONG naming it.
+    // MaxStoredText raises EXLSError EXLS_VALUETOOLONG naming it.
     quint32 Intern(QStringView text);
     // The index of a text already kept, or -1.
     qint64 Find(QStringView text) const;

@@ -582,8 +582,8 @@ quint32 TCellTexts::Append(QStringView text, quint32 index)
 
 quint32 TCellTexts::Intern(QStringView text)
 {
-    if (text.size() > MaxCellText)
-        XLSBase::RequireLength(text.toString(), MaxCellText, "cell text");
+    if (text.size() > MaxStoredText)
+        XLSBase::RequireLength(text.toString(), MaxStoredText, "cell text");
     // At most three quarters full: probes stay short, and a table of a
     // million texts takes 8 MB rather than 16.
     if ((FPlaces.size() + 1) * 4 > FIndex.size() * 3)
@@ -604,7 +604,7 @@ quint32 TCellTexts::Intern(QStringView text)
 
 qint64 TCellTexts::Find(QStringView text) const
 {
-    if (FIndex.empty() || text.size() > MaxCellText)
+    if (FIndex.empty() || text.size() > MaxStoredText)
         return -1;
     const TBucket &b = BucketOf(text, HashOf(text));
     if (b.Place == 0)
