@@ -408,8 +408,17 @@ quint16 TXLSLinkTable::LocalSheetItem(const QString &sheetName)
 
 quint16 TXLSLinkTable::LocalSheetRangeItem(const QString &firstName, const QString &lastName)
 {
-    const quint16 first = FLocalDocument->GetSheetIndex(firstName);
-    const quint16 last = FLocalDocument->GetSheetIndex(lastName);
+    // The workbook's sheet names differ in more than case, and formulas
+    // name them in any case.
+    const auto index = [this](const QString &name) {
+        quint16 i = FLocalDocument->GetSheetIndex(name);
+        for (qint64 k = 0; i == NoIndex && k < FLocalDocument->SheetsCount(); ++k)
+            if (FLocalDocument->GetSheetName(k).compare(name, Qt::CaseInsensitive) == 0)
+                i = quint16(k);
+        return i;
+    };
+    const quint16 first = index(firstName);
+    const quint16 last = index(lastName);
     const quint16 local = LocalDocumentIndex();
     if (first == NoIndex || last == NoIndex || local == NoIndex)
         return NoIndex;

@@ -358,7 +358,11 @@ public:
     // Formula text as the user types it, without "=". Held as UTF-16LE bytes
     // in its packed part, so no character is lost to the code page.
     QString Formula() const;
-    // A formula text forgets the file's tokens kept for the cell.
+    // A formula text forgets the file's tokens kept for the cell. Outside a
+    // read, a formula of a workbook's cell is compiled first: one the
+    // compiler refuses (FOO(1), a sheet the workbook lacks) raises its
+    // EXLS_BADFORMULA, and one too long for its record EXLS_VALUETOOLONG
+    // naming the cell and the formula; the cell keeps its old formula.
     void SetFormula(const QString &value);
     // A formula of a file that the library reads as no text, kept as the
     // file stores it (the token size, the tokens and the values after
@@ -409,6 +413,9 @@ private:
           TNoInherit);
     void InheritRowColumnFormat();
     void SetPart(const QByteArray &key, const QByteArray &value);
+    // SetFormula without the check (formulas carried by a sheet rename).
+    void SetFormulaText(const QString &value);
+    friend class TWorkbook;
 
     TCellData FData;
     friend class TCells;
@@ -1398,6 +1405,11 @@ public:
     // the sheet oldName to newName; an empty newName turns references to
     // the sheet into #REF! (see XLSFormula::RenameSheetInFormula).
     void RenameSheetInFormulas(const QString &oldName, const QString &newName);
+    // Compiles a cell's formula as a save would, against the workbook's
+    // sheets and names as they are now: raises what the compiler raises,
+    // or EXLS_VALUETOOLONG naming the cell and formula when its tokens
+    // do not fit the cell's record.
+    void RequireFormula(const QString &formula, const TSheet &sheet, int row, int col) const;
 
     bool IsProtected() const { return FProtectPasswordHash != 0; }
     quint16 ProtectPasswordHash() const { return FProtectPasswordHash; }

@@ -223,6 +223,17 @@ void TCell::SetFormula(const QString &value)
 {
     if (value == Formula())
         return;
+    const auto cells = static_cast<TCells *>(FOwner);
+    if (!value.isEmpty() && cells && cells->Owner() && FCommonCellData &&
+        FCommonCellData->ProcessingState != XLSBase::psReading)
+        cells->Owner()->Workbook()->RequireFormula(value, *cells->Owner(), FData.Row, FData.Col);
+    SetFormulaText(value);
+}
+
+void TCell::SetFormulaText(const QString &value)
+{
+    if (value == Formula())
+        return;
     SetPart(PartFormula, XLSBase::WideToBytes(value));
     if (!value.isEmpty())
         SetPart(PartFormulaTokens, QByteArray());

@@ -480,7 +480,11 @@ void TXLSWriter::PrepareLinkTable()
             if (formula.isEmpty())
                 return;
             const QString body = XLSFormula::ArrayFormulaBody(formula);
-            FFormulaParser->Parse(body.isNull() ? formula : body);
+            try {
+                FFormulaParser->Parse(body.isNull() ? formula : body);
+            } catch (const EXLSError &e) {
+                RethrowForCell(e, *sheet, *v.Cell);
+            }
             if (body.isNull())
                 return;
             const TRangeRect area = v.Cell->ArrayFormulaArea();
@@ -1458,7 +1462,25 @@ void TXLSWriter::WriteStoredValue(TRecordBuffer &out, const TCells::TStoredValue
     }
 }
 
+void TXLSWriter::RethrowForCell(const EXLSError &e, const TSheet &sheet, const TCell &cell)
+{
+    QString what = QStringLiteral("cell %1!%2%3").arg(sheet.Name(), XLSRects::ColumnToLetters(cell.Col())).arg(cell.Row() + 1);
+    const QString formula = cell.Formula();
+    if (!formula.isEmpty() && !e.Message().contains(formula))
+        what += QStringLiteral(", formula \"=%1\"").arg(formula.left(60) + (formula.size() > 60 ? QStringLiteral("...") : QString()));
+    throw EXLSError(e.ErrorCode(), e.Message() + QStringLiteral(" (") + what + u')');
+}
+
 void TXLSWriter::WriteFormulaCell(TRecordBuffer &out, const TCell &cell, quint16 xf)
+{
+    try {
+        WriteFormulaRecords(out, cell, xf);
+    } catch (const EXLSError &e) {
+        RethrowForCell(e, *FWorkbook->Sheets()->GetSheet(FSheetWritten), cell);
+    }
+}
+
+void TXLSWriter::WriteFormulaRecords(TRecordBuffer &out, const TCell &cell, quint16 xf)
 {
     // An array formula: each cell of its area points at the top-left cell,
     // which the formula follows in an ARRAY record.

@@ -317,12 +317,9 @@ TEST(FormulaWorkbook, DefinedNamesAreHeldOnce)
     buffer.open(QIODevice::ReadOnly);
     back.OpenStream(&buffer);
     EXPECT_EQ(formulaAt(back, 0, 0, 0), QStringLiteral("SUM(IW1,XFD1)"));
-    first->Cells()->GetCell(0, 0)->SetFormula(QStringLiteral("SUM(IW2)"));
-    buffer.close();
-    buffer.open(QIODevice::WriteOnly);
     try {
-        f.SaveToStream(&buffer);
-        ADD_FAILURE() << "SUM(IW2) saved";
+        first->Cells()->GetCell(0, 0)->SetFormula(QStringLiteral("SUM(IW2)"));
+        ADD_FAILURE() << "SUM(IW2) taken";
     } catch (const EXLSError &e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("IW2 lies past the sheet"))) << e.Message().toStdString();
     }
@@ -396,17 +393,19 @@ TEST(FormulaWorkbook, CallsOfNoFunctionAreRefused)
     TCells *c = f.Workbook()->Sheets()->GetSheet(0)->Cells();
     c->GetCell(0, 0)->SetFormula(QStringLiteral("EDATE(A2,1)"));
     EXPECT_NO_THROW(save(f));
-    c->GetCell(0, 1)->SetFormula(QStringLiteral("FOO(1)"));
+    // Refused where it is set, the cell keeping no formula.
     try {
-        save(f);
-        ADD_FAILURE() << "FOO(1) saved";
+        c->GetCell(0, 1)->SetFormula(QStringLiteral("FOO(1)"));
+        ADD_FAILURE() << "FOO(1) taken";
     } catch (const EXLSError &e) {
         EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_BADFORMULA);
         EXPECT_TRUE(e.Message().contains(QStringLiteral("FOO is no function"))) << e.Message().toStdString();
     }
+    EXPECT_NE(formulaAt(f, 0, 0, 1), QStringLiteral("FOO(1)"));
 
     // A workbook whose file calls FOO keeps it.
     f.Workbook()->AddinFunctions().insert(QStringLiteral("FOO"));
+    c->GetCell(0, 1)->SetFormula(QStringLiteral("FOO(1)"));
     QByteArray bytes = save(f);
     XLSFile::TXLSFile g;
     g.SetReadFormulas(true);
@@ -415,6 +414,18 @@ TEST(FormulaWorkbook, CallsOfNoFunctionAreRefused)
     g.OpenStream(&in);
     EXPECT_EQ(formulaAt(g, 0, 0, 1), QStringLiteral("FOO(1)"));
     EXPECT_NO_THROW(save(g));
+
+    // A formula that no longer compiles when the workbook is saved is
+    // refused naming its cell.
+    f.Workbook()->AddinFunctions().clear();
+    try {
+        save(f);
+        ADD_FAILURE() << "FOO(1) saved";
+    } catch (const EXLSError &e) {
+        EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_BADFORMULA);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Sheet1!B1"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("FOO is no function"))) << e.Message().toStdString();
+    }
 }
 
 // A formula the library reads as no text (here a function number it does

@@ -239,6 +239,35 @@ TEST(WriterFaults, RecordsPastTheirLimits)
     EXPECT_EQ(errorOf([&] { b.EndRecord(at); }), XLSBase::EXLS_VALUETOOLONG);
 }
 
+// A formula whose tokens do not fit its record is refused where it is set,
+// naming the cell and the formula; the longest that fits is saved, and
+// xlrd opens the file.
+TEST(WriterFaults, FormulasTooLongForTheirRecordAreRefusedWhereTheyAreSet)
+{
+    // Each number 9 bytes of tokens, each "+" one: 820 of them fill a
+    // record to 8,221 of its 8,224 bytes.
+    const auto sum = [](int terms) { return QStringList(terms, QStringLiteral("1.5")).join(u'+'); };
+    XLSFile::TXLSFile f;
+    TCellRef cell = cellsOf(f)->GetCell(2, 1);
+    for (const int terms : {821, 1000}) {
+        try {
+            cell->SetFormula(sum(terms));
+            ADD_FAILURE() << terms << " terms taken";
+        } catch (const XLSBase::EXLSError &e) {
+            EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_VALUETOOLONG);
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("Sheet1!B3"))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("=1.5+1.5"))) << e.Message().toStdString();
+        }
+        EXPECT_TRUE(cell->Formula().isEmpty());
+    }
+    cell->SetFormula(sum(820));
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
+    const QString path = scratch(QStringLiteral("long-formula.xls"));
+    f.SaveAs(path);
+    QString out;
+    EXPECT_FALSE(xlrdRows(path, &out).isNull()) << out.toStdString();
+}
+
 // Past the cell formats and number formats other readers take (xlrd
 // refuses a format index above 32,767; LibreOffice shows a number format
 // past some 9,800 of a workbook's own as "General"), a new one is refused
