@@ -102,6 +102,8 @@ struct TXLSReader::TState {
 
     // The shared strings, each by its index in the workbook's cell texts.
     std::vector<quint32> SST;
+    // The formatting runs of the shared strings that have them, by index.
+    QHash<quint32, QList<XLSRichString::TFileRun>> SSTRuns;
     std::vector<QByteArray> Formulas;  // 2 option bytes, then the tokens
     // Where formulas were read: (sheet << 24) | (row << 8) | column, so
     // that decoding visits those cells and not every cell.
@@ -623,8 +625,15 @@ void TXLSReader::ReadSST()
         QByteArray bytes;
         bool wide = false;
         d.Chars(count, flags, bytes, wide);
-        d.Skip(qint64(runs) * 4);
+        // The formatting runs: start character and file font, 2 bytes each.
+        QList<XLSRichString::TFileRun> fileRuns;
+        for (quint16 k = 0; k < runs; ++k) {
+            const quint16 start = d.Word();
+            fileRuns.append({start, XLSFont::FileFontToFontIndex(d.Word())});
+        }
         d.Skip(extension);
+        if (!fileRuns.isEmpty())
+            S->SSTRuns.insert(quint32(S->SST.size()), fileRuns);
         S->SST.push_back(texts.Intern(CharsToWide(bytes, wide)));
     }
 }
@@ -837,13 +846,39 @@ void TXLSReader::ReadRString()
         runs.append({start, XLSFont::FileFontToFontIndex(d.Word())});
     }
     const bool known = xf < FWorkbook->XFTable()->Count();
-    const qint64 baseFont = known ? FWorkbook->XFTable()->GetItem(xf).FontIndex : 0;
     XLSWorkbook::TCellRef cell = Sheet().Cells()->GetCell(row, col);
     cell->SetValue(text);
     if (known)
         cell->SetXFTableIndex(xf);
-    cell->SetRichFormat(XLSRichString::FileRunsToRichFormat(runs, text.size(), *FWorkbook->FontTable(),
-                                                            FWorkbook->Settings(), baseFont));
+    SetFileRuns(*cell, runs, text.size());
+}
+
+void TXLSReader::SetFileRuns(TCell &cell, QList<XLSRichString::TFileRun> runs, qint64 textLength)
+{
+    // A rich format adds to the cell's font: a run that takes away what
+    // that font has (a plain run in a bold cell, as LibreOffice writes the
+    // first run's font into the cell) needs a plain cell font under it,
+    // and the text before the first run then keeps the cell's font by a
+    // run of its own.
+    const XLSFont::TVirtualFontTable &fonts = *FWorkbook->FontTable();
+    const qint64 cellFont = cell.FontTableIndex();
+    const XLSFont::TFontData base = fonts.GetItem(cellFont);
+    const bool takesAway = std::any_of(runs.cbegin(), runs.cend(), [&](const XLSRichString::TFileRun &r) {
+        const XLSFont::TFontData f = fonts.GetItem(r.FontIndex);
+        return (base.Bold && !f.Bold) || (base.Italic && !f.Italic) || (base.Underline && !f.Underline) ||
+               (base.UnderlineStyle != f.UnderlineStyle) || (base.SSStyle != f.SSStyle);
+    });
+    if (takesAway) {
+        if (runs.isEmpty() || runs.first().Start > 0)
+            runs.prepend({0, cellFont});
+        cell.SetFontBold(false);
+        cell.SetFontItalic(false);
+        cell.SetFontUnderline(false);
+        cell.SetFontUnderlineStyle(XLSFormat::xlFontUnderlineNone);
+        cell.SetFontSSStyle(XLSFormat::xlFontSSNone);
+    }
+    cell.SetRichFormat(XLSRichString::FileRunsToRichFormat(runs, textLength, *FWorkbook->FontTable(),
+                                                           FWorkbook->Settings(), cell.FontTableIndex()));
 }
 
 void TXLSReader::ReadLabelSST()
@@ -855,6 +890,12 @@ void TXLSReader::ReadLabelSST()
         Fail(QStringLiteral("shared string %1 of %2").arg(index).arg(S->SST.size()));
     const bool known = xf < FWorkbook->XFTable()->Count();
     Sheet().Cells()->SetCellText(row, col, S->SST[index], known ? xf : -1);
+    // A text of several fonts: its runs become the cell's rich format, as
+    // an RSTRING's do.
+    const auto runs = S->SSTRuns.constFind(index);
+    if (runs == S->SSTRuns.constEnd())
+        return;
+    SetFileRuns(*Sheet().Cells()->GetCell(row, col), *runs, FWorkbook->CellTexts().At(S->SST[index]).size());
 }
 
 void TXLSReader::ReadBoolErr()

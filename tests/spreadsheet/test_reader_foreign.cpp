@@ -234,26 +234,28 @@ TEST(ReaderForeignTest, EveryFixtureReadsAsXlrdReadsIt)
 
 TEST(ReaderForeignTest, RichTextKeepsItsRunsThroughASave)
 {
-    // gnumeric writes a cell of several fonts as RSTRING: "bold" bold, "red"
-    // red. Read, the runs are the cell's rich format; saved, xlrd finds them
-    // in the shared string.
+    // gnumeric writes a cell of several fonts as RSTRING, LibreOffice as a
+    // shared string with runs: "bold" bold, "red" red. Read, the runs are
+    // the cell's rich format; saved, xlrd finds them in the shared string.
     ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
-    XLSFile::TXLSFile f;
-    f.OpenFile(fixture(QStringLiteral("gnumeric-rich.xls")));
-    const TCell *cell = f.Workbook()->Sheets()->GetSheet(0)->Cells()->FindCell(0, 0);
-    ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(cell->Value().toString(), QStringLiteral("bold and red"));
-    const QList<XLSRichString::TRichRun> runs = XLSRichString::ParseRichRuns(cell->RichFormat());
-    ASSERT_EQ(runs.size(), 2) << cell->RichFormat().toStdString();
-    EXPECT_EQ(std::pair(runs[0].First, runs[0].Last), std::pair(qint64(1), qint64(4)));
-    EXPECT_TRUE(runs[0].Attributes.contains("style:b;"));
-    EXPECT_EQ(std::pair(runs[1].First, runs[1].Last), std::pair(qint64(10), qint64(12)));
-    EXPECT_TRUE(runs[1].Attributes.contains("color:0000FF;")) << runs[1].Attributes.toStdString();
+    for (const char *name : {"gnumeric-rich.xls", "libreoffice-rich.xls"}) {
+        SCOPED_TRACE(name);
+        XLSFile::TXLSFile f;
+        f.OpenFile(fixture(QLatin1String(name)));
+        const TCell *cell = f.Workbook()->Sheets()->GetSheet(0)->Cells()->FindCell(0, 0);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->Value().toString(), QStringLiteral("bold and red"));
+        const QList<XLSRichString::TRichRun> runs = XLSRichString::ParseRichRuns(cell->RichFormat());
+        ASSERT_EQ(runs.size(), 2) << cell->RichFormat().toStdString();
+        EXPECT_EQ(std::pair(runs[0].First, runs[0].Last), std::pair(qint64(1), qint64(4)));
+        EXPECT_TRUE(runs[0].Attributes.contains("style:b;"));
+        EXPECT_EQ(std::pair(runs[1].First, runs[1].Last), std::pair(qint64(10), qint64(12)));
+        EXPECT_TRUE(runs[1].Attributes.contains("color:0000FF;")) << runs[1].Attributes.toStdString();
 
-    const QString saved = QDir(qvtest::scratchDir()).filePath(QStringLiteral("rich.xls"));
-    f.SaveAs(saved);
-    QString out;
-    const QJsonDocument doc = qvtest::PythonJson(QStringLiteral(R"(
+        const QString saved = QDir(qvtest::scratchDir()).filePath(QLatin1String(name));
+        f.SaveAs(saved);
+        QString out;
+        const QJsonDocument doc = qvtest::PythonJson(QStringLiteral(R"(
 import sys, json, os, xlrd
 b = xlrd.open_workbook(sys.argv[1], formatting_info=True, logfile=open(os.devnull, 'w'))
 s = b.sheet_by_index(0)
@@ -261,21 +263,22 @@ runs = s.rich_text_runlist_map.get((0, 0), [])
 print(json.dumps([[at, b.font_list[font].weight, b.colour_map.get(b.font_list[font].colour_index)]
                   for at, font in runs]))
 )"),
-                                                 {saved}, &out);
-    const QJsonArray got = doc.array();
-    ASSERT_FALSE(got.isEmpty()) << out.toStdString();
-    // From character 0 bold, from 9 red; black and not bold in between.
-    QJsonArray boldAt0, redAt9;
-    for (const QJsonValue &run : got) {
-        const QJsonArray r = run.toArray();
-        if (r[0].toInt() == 0)
-            boldAt0 = r;
-        if (r[0].toInt() == 9)
-            redAt9 = r;
+                                                     {saved}, &out);
+        const QJsonArray got = doc.array();
+        ASSERT_FALSE(got.isEmpty()) << out.toStdString();
+        // From character 0 bold, from 9 red; black and not bold in between.
+        QJsonArray boldAt0, redAt9;
+        for (const QJsonValue &run : got) {
+            const QJsonArray r = run.toArray();
+            if (r[0].toInt() == 0)
+                boldAt0 = r;
+            if (r[0].toInt() == 9)
+                redAt9 = r;
+        }
+        ASSERT_FALSE(boldAt0.isEmpty()) << out.toStdString();
+        ASSERT_FALSE(redAt9.isEmpty()) << out.toStdString();
+        EXPECT_EQ(boldAt0[1].toInt(), 700) << doc.toJson().toStdString();
+        EXPECT_EQ(redAt9[1].toInt(), 400);
+        EXPECT_EQ(redAt9[2].toArray(), (QJsonArray{255, 0, 0}));
     }
-    ASSERT_FALSE(boldAt0.isEmpty()) << out.toStdString();
-    ASSERT_FALSE(redAt9.isEmpty()) << out.toStdString();
-    EXPECT_EQ(boldAt0[1].toInt(), 700) << doc.toJson().toStdString();
-    EXPECT_EQ(redAt9[1].toInt(), 400);
-    EXPECT_EQ(redAt9[2].toArray(), (QJsonArray{255, 0, 0}));
 }
