@@ -788,7 +788,7 @@ TEST(ReaderTest, AWorkbookCutBeforeASheetIsRefused)
         ADD_FAILURE() << "opened with " << f.Workbook()->Sheets()->Count() << " sheets";
     } catch (const EXLSError &e) {
         EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_INVALIDRECORD);
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("\"Part 6\""))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("\"Region 6\""))) << e.Message().toStdString();
     }
     EXPECT_EQ(f.Workbook()->Sheets()->Count(), 0);
 }

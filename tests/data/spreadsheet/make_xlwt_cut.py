@@ -13,7 +13,7 @@ import xlwt.CompoundDoc
 
 book = xlwt.Workbook()
 for i in range(6):
-    sheet = book.add_sheet('Part %d' % (i + 1))
+    sheet = book.add_sheet('Region %d' % (i + 1))
     sheet.write(0, 0, 'sheet %d' % (i + 1))
     sheet.write(1, 0, i + 1)
 whole = io.BytesIO()
