@@ -395,22 +395,35 @@ void TWorkbook::RenameSheetInFormulas(const QString &oldName, const QString &new
 void TWorkbook::RequireFormula(const QString &formula, const TSheet &sheet, int row, int col) const
 {
     // A link table of the workbook's sheets and names, as a save makes it.
-    XLSLinkTable::TXLSLinkTable links;
+    if (!FCheckLinks)
+        FCheckLinks = std::make_unique<XLSLinkTable::TXLSLinkTable>();
+    XLSLinkTable::TXLSLinkTable &links = *FCheckLinks;
+    links.Clear();
     XLSLinkTable::TXLSLinkDocument *local = links.LocalDocument();
     for (int i = 0; i < FSheets->Count(); ++i)
         local->AddSheetName(FSheets->GetSheet(i)->Name());
     links.AddLocalSheetIndexes();
+    // Formulas look names up by their text alone (checked where they were
+    // set, or refused by the save).
+    const auto addName = [local](const QString &name) {
+        auto n = std::make_unique<XLSLinkTable::TXLSLinkName>();
+        n->SetName(name);
+        local->AddNameObject(std::move(n));
+    };
     for (int i = 0; i < FSheets->Count(); ++i) {
         const TSheet *s = FSheets->GetSheet(i);
         for (int r = 0; r < s->Ranges()->RangesCount(); ++r)
             if (const TRange *range = s->Ranges()->GetItem(r); !range->Name().isEmpty())
-                local->AddName(range->Name(), *range, XLSLinkTable::binNoName, quint16(i));
+                addName(range->Name());
     }
     for (const TFormulaName &n : FFormulaNames)
-        if (XLSLinkTable::IsValidDefinedName(n.Name))
-            local->AddName(n.Name, XLSRects::TRangeRects(), XLSLinkTable::binNoName, XLSLinkTable::NoIndex);
-    XLSFormula::TXLSFormulaParser parser(&links, FSettings.ListSeparator);
-    parser.SetAddinFunctions(&FAddinFunctions);
+        addName(n.Name);
+    if (!FCheckParser || FCheckSeparator != FSettings.ListSeparator) {
+        FCheckParser = std::make_unique<XLSFormula::TXLSFormulaParser>(&links, FSettings.ListSeparator);
+        FCheckParser->SetAddinFunctions(&FAddinFunctions);
+        FCheckSeparator = FSettings.ListSeparator;
+    }
+    XLSFormula::TXLSFormulaParser &parser = *FCheckParser;
     const QString body = XLSFormula::ArrayFormulaBody(formula);
     const QByteArray tokens = parser.Parse(body.isNull() ? formula : body);
     // The FORMULA record: cell, format, result, options, 4 bytes and the

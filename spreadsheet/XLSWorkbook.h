@@ -49,6 +49,9 @@ class QIODevice;
 namespace XLSReader {
 class TXLSReader;
 }
+namespace XLSFormula {
+class TXLSFormulaParser;
+}
 
 namespace XLSWorkbook {
 
@@ -1432,6 +1435,11 @@ private:
     std::unique_ptr<XLSLinkTable::TXLSLinkTable> FLinkTable;
     std::vector<TFormulaName> FFormulaNames;
     QSet<QString> FAddinFunctions;
+    // The link table and compiler RequireFormula fills and uses, kept
+    // between calls (the compiler's function table is made once).
+    mutable std::unique_ptr<XLSLinkTable::TXLSLinkTable> FCheckLinks;
+    mutable std::unique_ptr<XLSFormula::TXLSFormulaParser> FCheckParser;
+    mutable QChar FCheckSeparator;
 };
 
 }  // namespace XLSWorkbook
