@@ -96,6 +96,15 @@ constexpr int MaxColumn = 255;
 // is a signed 16-bit number in the format.
 constexpr int MaxSheets = 32767;
 
+// The most cell formats a workbook makes: other readers refuse a format
+// index above 32,767 (a signed 16-bit number to xlrd), and a file holds 21
+// fixed formats before them.
+constexpr int MaxCellFormats = 32000;
+constexpr int MaxFileCellFormats = 32767;
+// The most number formats of its own a workbook makes: LibreOffice shows a
+// cell whose number format lies past some 9,800 of them as "General".
+constexpr int MaxNumberFormats = 8000;
+
 inline bool IsValidRow(qint64 row) { return row >= 0 && row <= MaxRow; }
 inline bool IsValidColumn(qint64 column) { return column >= 0 && column <= MaxColumn; }
 // Raise EXLSError EXLS_BADROWCOL naming what (and the value) when the whole

@@ -94,6 +94,24 @@ qint64 FileFontToFontIndex(quint16 fileFont)
 
 // ------------------------------------------------------------ FONT record
 
+namespace {
+
+// A font's automatic colour (the window text's, white on dark fills where
+// programs show it so) is 0x7FFF in the file, not a palette entry.
+constexpr quint16 FileFontColorAutomatic = 0x7FFF;
+
+quint16 FontColorToFile(TXLColorIndex color)
+{
+    return color == xlColorAutomatic ? FileFontColorAutomatic : XLColorToPaletteIndex(color);
+}
+
+TXLColorIndex FileToFontColor(quint16 color)
+{
+    return color == FileFontColorAutomatic ? xlColorAutomatic : PaletteIndexToXLColor(color);
+}
+
+}  // namespace
+
 QByteArray FontDataToRecord(const TFontData &fd)
 {
     XLSStream::TEasyStream s;
@@ -104,7 +122,7 @@ QByteArray FontDataToRecord(const TFontData &fd)
     if (fd.StrikeOut)
         options |= 0x0008;
     s.WriteWord(options);
-    s.WriteWord(XLColorToPaletteIndex(fd.ColorIndex));
+    s.WriteWord(FontColorToFile(fd.ColorIndex));
     s.WriteWord(fd.Bold ? 700 : 400);
     s.WriteWord(fd.SSStyle <= xlFontSSSub ? quint16(fd.SSStyle) : quint16(0));
     quint8 underline = fd.UnderlineStyle <= xlFontUnderlineDoubleAcc ? UnderlineCodes[fd.UnderlineStyle] : 0;
@@ -139,7 +157,7 @@ TFontData ParseFontRecord(const QByteArray &body)
     fd.Height = quint16(RoundHalfEven(height / 20.0));
     fd.Italic = options & 0x0002;
     fd.StrikeOut = options & 0x0008;
-    fd.ColorIndex = PaletteIndexToXLColor(color);
+    fd.ColorIndex = FileToFontColor(color);
     fd.Bold = weight == 700;
     fd.SSStyle = escapement <= xlFontSSSub ? TXLFontSSStyle(escapement) : xlFontSSNone;
     fd.Underline = underline != 0;

@@ -79,8 +79,16 @@ TFormatStrings::TFormatStrings() : FItems(BuiltInFormats())
 qint64 TFormatStrings::AddFormat(const QString &AFmt)
 {
     const int number = std::max(int(FMaxIfmt) + 1, 164);
+    if (FItems.size() - BuiltInFormats().size() >= XLSBase::MaxNumberFormats)
+        throw XLSBase::EXLSError::CreateFmt(
+            XLSBase::EXLS_VALUETOOLONG,
+            QStringLiteral("number format \"%1\" (a workbook holds at most %2 number formats of its own)")
+                .arg(AFmt)
+                .arg(XLSBase::MaxNumberFormats));
     if (number > 0xFFFF)
-        throw XLSBase::EXLSError(XLSBase::EXLS_BADCELLPROPERTY);
+        throw XLSBase::EXLSError::CreateFmt(
+            XLSBase::EXLS_VALUETOOLONG,
+            QStringLiteral("number format \"%1\" (the format numbers end at 65535)").arg(AFmt));
     FItems.append(TNumberFormat{quint16(number), AFmt});
     FMaxIfmt = quint16(number);
     return FItems.size() - 1;

@@ -25,8 +25,9 @@ public:
     TFormatStrings();
 
     // Appends a custom format numbered one above the largest number, at
-    // least 164; returns its position. Past number 65535 it raises
-    // EXLSError EXLS_BADCELLPROPERTY.
+    // least 164; returns its position. Past MaxNumberFormats formats of its
+    // own, or past number 65535, it raises EXLSError EXLS_VALUETOOLONG
+    // naming the format and the limit.
     qint64 AddFormat(const QString &AFmt);
     // Replaces the string of format number AIfmt, or appends it; returns its
     // position.

@@ -335,6 +335,17 @@ const TErrorConstant *ErrorConstantAt(const QString &text, qsizetype from)
     return nullptr;
 }
 
+// Whether text holds at from a reference to a deleted sheet ("#REF!A1",
+// "#REF!$A$1:B2"): the sheet part "#REF" and a reference after it, one
+// operand rather than the error constant #REF! and a cell.
+bool DeletedSheetReferenceAt(const QString &text, qsizetype from)
+{
+    const QStringView prefix = u"#REF!";
+    const qsizetype next = from + prefix.size();
+    return QStringView(text).mid(from, prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0 &&
+           next < text.size() && (text[next].isLetter() || text[next] == u'$');
+}
+
 // The error constant that is the whole text, or nullptr.
 const TErrorConstant *ErrorConstantOf(const QString &text)
 {
@@ -655,7 +666,9 @@ QString RenameSheetInFormula(const QString &formula, const QString &oldName, con
                 const QRegularExpressionMatch m =
                     reference.match(formula, bang + 1, QRegularExpression::NormalMatch,
                                     QRegularExpression::AnchorAtOffsetMatchOption);
-                out += QStringLiteral("#REF!");
+                // A reference keeps its cells behind the deleted sheet
+                // ("#REF!A1"), which is saved as a reference error.
+                out += QStringLiteral("#REF!") + (m.hasMatch() ? m.captured() : QString());
                 i = bang + 1 + (m.hasMatch() ? m.capturedLength() : 0);
                 continue;
             }
@@ -734,7 +747,8 @@ bool IsReferenceOperand(const TToken &t)
 {
     switch (t.TokenSubtype) {
     case tstCell: case tstArea: case tst3dCell: case tst3dCellMsheet: case tst3dArea:
-    case tstName: case tstExternal3dCell: case tstExternal3dArea:
+    case tstName: case tstExternal3dCell: case tstExternal3dArea: case tstDeleted3dCell:
+    case tstDeleted3dArea:
         return t.TokenType == ttOperand;
     default:
         return false;
@@ -801,7 +815,7 @@ void TRPNParser::Tokenize()
                 Emit(QStringLiteral(":"));
                 current.clear();
             } else if (c == u'#' && !inString && !inName && current.trimmed().isEmpty() &&
-                       ErrorConstantAt(s, i)) {
+                       ErrorConstantAt(s, i) && !DeletedSheetReferenceAt(s, i)) {
                 // An error constant holds separators ("/" of #DIV/0!).
                 const QString text = QString::fromLatin1(ErrorConstantAt(s, i)->Text);
                 Emit(text);
@@ -1188,7 +1202,7 @@ QByteArray TXLSFormulaParser::CompileTokens()
         // an area or name a reference); anything else gives a value.
         const TToken &root = FRPNParser.OutToken(n - 1);
         const bool valueCell = root.TokenSubtype == tstCell || root.TokenSubtype == tst3dCell ||
-                               root.TokenSubtype == tstExternal3dCell;
+                               root.TokenSubtype == tstExternal3dCell || root.TokenSubtype == tstDeleted3dCell;
         AssignClasses(n - 1, root.TokenType != ttOperand || valueCell ? 'V' : 'R', false);
     }
     for (qint64 i = 0; i < n; ++i) {
@@ -1362,9 +1376,12 @@ void TXLSFormulaParser::ClassifyReference(TToken &token)
     const QString &v = token.Value;
     TXLSLinkParameters link;
     link.LinkText = v;
-    // Text shaped like a reference past the sheet is refused before it
-    // could become a name.
-    if (PastTheSheet(v.mid(v.lastIndexOf(u'!') + 1)))
+    // Text shaped like a reference past the sheet (IW1) is a name of the
+    // workbook when it has one of that text, as the format reads it;
+    // otherwise it is refused before it could become a name of nothing.
+    const bool workbookName = !v.contains(u'!') && FLinkTable &&
+                              FLinkTable->LocalDocument()->GetNameIndex(v) != XLSLinkTable::NoIndex;
+    if (!workbookName && PastTheSheet(v.mid(v.lastIndexOf(u'!') + 1)))
         BadFormula(WhyNotResolved(v));
     if (!FLinkTable || !FLinkTable->ParseLinkText(link))
         BadFormula(WhyNotResolved(v));
@@ -1379,6 +1396,8 @@ void TXLSFormulaParser::ClassifyReference(TToken &token)
     case tlExternalName: token.TokenSubtype = tstExternalName; break;
     case tlExternal3dRef: token.TokenSubtype = tstExternal3dCell; break;
     case tlExternal3dRect: token.TokenSubtype = tstExternal3dArea; break;
+    case tlDeleted3dRef: token.TokenSubtype = tstDeleted3dCell; break;
+    case tlDeleted3dRect: token.TokenSubtype = tstDeleted3dArea; break;
     default: BadFormula();
     }
     token.Data = link;
@@ -1392,7 +1411,7 @@ QString TXLSFormulaParser::WhyNotResolved(const QString &text) const
     XLSRects::TRangeRect rect;
     const bool reference = XLSRects::ParseAreaRef(place, rect) || XLSRects::ParseLineRef(place, rect);
     if (PastTheSheet(place))
-        return QStringLiteral("%1 lies past the sheet (rows 1..%2, columns A..%3)")
+        return QStringLiteral("%1 lies past the sheet (rows 1..%2, columns A..%3) and names nothing")
             .arg(text)
             .arg(XLSBase::MaxRow + 1)
             .arg(XLSRects::ColumnToLetters(XLSBase::MaxColumn));
@@ -1564,6 +1583,18 @@ QByteArray TXLSFormulaParser::ReferenceBytes(const TToken &token) const
         s.WriteByte(ptg(0x1B));
         s.WriteWord(l.ExternSheetIndex);
         writeArea(false);
+        break;
+    case tstDeleted3dCell:
+    case tstDeleted3dArea:
+        // The reference-error token of a deleted sheet, which other
+        // programs read as #REF!; the bytes the format leaves unused after
+        // the item keep the reference for our reader.
+        s.WriteByte(ptg(token.TokenSubtype == tstDeleted3dCell ? 0x1C : 0x1D));
+        s.WriteWord(l.ExternSheetIndex);
+        if (token.TokenSubtype == tstDeleted3dCell)
+            writeCorner(false);
+        else
+            writeArea(false);
         break;
     case tstName:
         s.WriteByte(ptg(0x03));

@@ -144,6 +144,8 @@ enum TTokenSubtype {
     tstExternalName,
     tstExternal3dCell,
     tstExternal3dArea,
+    tstDeleted3dCell,    // "#REF!A1": a cell of a deleted sheet
+    tstDeleted3dArea,    // "#REF!A1:B2"
     tstPrefixOperator,   // unary "-" or "+"
     tstPostfixOperator,  // "%"
     tstError,            // an error constant

@@ -343,6 +343,8 @@ void TPtgParser::ReadTokens()
             case 0x19: size = 6; break;   // external name
             case 0x1A: size = 6; break;   // 3-D cell
             case 0x1B: size = 10; break;  // 3-D area
+            case 0x1C: size = 6; break;   // 3-D cell of a deleted sheet
+            case 0x1D: size = 10; break;  // 3-D area of a deleted sheet
             default: break;
             }
         }
@@ -465,8 +467,12 @@ void TPtgParser::ReadTokens()
             // Cells and areas, plain, relative to the base cell, or 3-D.
             quint16 item = 0, row1 = 0, row2 = 0;
             quint8 col1 = 0, flags1 = 0, col2 = 0, flags2 = 0;
-            const bool threeD = base == 0x1A || base == 0x1B;
-            const bool area = base == 0x05 || base == 0x0D || base == 0x1B;
+            // The reference-error tokens of a deleted sheet leave the bytes
+            // after their link-table item unused; our writer keeps the
+            // reference's corners there ("#REF!A1").
+            const bool deleted = base == 0x1C || base == 0x1D;
+            const bool threeD = base == 0x1A || base == 0x1B || deleted;
+            const bool area = base == 0x05 || base == 0x0D || base == 0x1B || base == 0x1D;
             const bool relative = base == 0x0C || base == 0x0D;
             if (threeD)
                 d.ReadWord(item);
@@ -479,7 +485,9 @@ void TPtgParser::ReadTokens()
                 d.ReadByte(col2);
                 d.ReadByte(flags2);
             }
-            t.Expression = threeD ? SheetText(item) : QString();
+            t.Expression = deleted  ? QString::fromUtf16(XLSLinkTable::DeletedSheetText) + u'!'
+                           : threeD ? SheetText(item)
+                                    : QString();
             // Whole columns and rows: the other way the area spans the
             // sheet with absolute edges.
             const auto absolute = [](quint8 flags, quint8 bit) { return !(flags & bit); };

@@ -17,6 +17,8 @@ constexpr quint32 hlHasMoniker = 0x01;
 constexpr quint32 hlIsAbsolute = 0x02;
 constexpr quint32 hlHasLocation = 0x08;
 constexpr quint32 hlHasDisplayName = 0x10;
+// Both bits tell of a description, as other programs write and read it.
+constexpr quint32 hlDescription = 0x14;
 constexpr quint32 hlHasFrameName = 0x80;
 constexpr quint32 hlMonikerSavedAsString = 0x100;
 
@@ -105,7 +107,7 @@ qint64 MaxHyperlinkLength()
     return (maxBody - cellRange - overhead) / 2;
 }
 
-QByteArray BuildHyperlinkData(const QString &link, TCellHyperlinkType type)
+QByteArray BuildHyperlinkData(const QString &link, TCellHyperlinkType type, const QString &description)
 {
     if (type == hltAuto)
         type = GuessHyperlinkType(link);
@@ -122,7 +124,13 @@ QByteArray BuildHyperlinkData(const QString &link, TCellHyperlinkType type)
     XLSStream::TEasyStream s;
     s.WriteBytes(StdLinkClsid);
     s.WriteDWord(2);
-    s.WriteDWord(HyperlinkFlags(text, type) | (hash >= 0 ? hlHasLocation : 0));
+    s.WriteDWord(HyperlinkFlags(text, type) | (hash >= 0 ? hlHasLocation : 0) |
+                 (description.isEmpty() ? 0 : hlDescription));
+    if (!description.isEmpty()) {
+        s.WriteDWord(quint32(description.size() + 1));
+        s.WriteBytes(XLSBase::WideToBytes(description));
+        s.WriteWord(0);
+    }
     switch (type) {
     case hltFile:
         s.WriteBytes(FileMonikerClsid);
@@ -178,9 +186,9 @@ THyperlinkRecord ParseHyperlinkData(const QByteArray &body, int codePage)
     else
         r.LinkType = hltCurrentWorkbook;
 
-    // The display name is there whenever its flag is set.
+    // The description is there whenever its flag is set.
     if (flags & hlHasDisplayName)
-        ReadLinkString(s);
+        r.Description = ReadLinkString(s);
     if (flags & hlHasFrameName)
         ReadLinkString(s);
 

@@ -19,13 +19,18 @@ TCellHyperlinkType GuessHyperlinkType(const QString &text);
 // Option flags of the link data for a type (hltAuto guessed from text).
 quint32 HyperlinkFlags(const QString &text, TCellHyperlinkType type);
 
-// The record data after the cell range for a link text of a type. The text
+// The record data after the cell range for a link text of a type, with the
+// link's description (the text shown for it) when there is one. The text
 // mark of a link to another document (after its first "#") is written as
 // the link's location, apart from the path; reading joins the two again.
-QByteArray BuildHyperlinkData(const QString &text, TCellHyperlinkType type);
+QByteArray BuildHyperlinkData(const QString &text, TCellHyperlinkType type,
+                              const QString &description = QString());
 // The longest link text whose HLINK record (cell range and data, of any
-// link type) fits in one record body.
+// link type, without a description) fits in one record body.
 qint64 MaxHyperlinkLength();
+// The characters a description costs in that record beside its own: its
+// count and terminator.
+constexpr qint64 HyperlinkDescriptionOverhead = 3;
 
 // A parsed HLINK record body.
 struct THyperlinkRecord {
@@ -35,6 +40,7 @@ struct THyperlinkRecord {
     quint16 LastColumn = 0;
     TCellHyperlinkType LinkType = hltAuto;
     QString Text;
+    QString Description;
 };
 
 // Parses an HLINK record body (cell range first). A body that is too short,

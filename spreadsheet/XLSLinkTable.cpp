@@ -285,23 +285,23 @@ quint16 TXLSLinkDocument::GetSheetIndex(const QString &name) const
 
 QString TXLSLinkDocument::GetSheetName(qint64 index) const { return FSheetNames.value(index); }
 
-bool IsValidDefinedName(const QString &name)
+QString WhyNotDefinedName(const QString &name)
 {
     if (name.isEmpty() || name.size() > MaxNameLength)
-        return false;
+        return QStringLiteral("a name has 1..%1 characters").arg(MaxNameLength);
     const QChar first = name[0];
     if (!first.isLetter() && first != u'_' && first != u'\\')
-        return false;
+        return QStringLiteral("a name begins with a letter, \"_\" or \"\\\"");
     for (QChar c : name)
         if (!c.isLetterOrNumber() && c != u'_' && c != u'.' && c != u'\\' && c != u'?')
-            return false;
+            return QStringLiteral("a name holds only letters, digits, \"_\", \".\", \"\\\" and \"?\"");
     // Texts that read as a cell in either notation are references, not names.
     int row = 0, column = 0;
     quint8 flags = 0;
-    if (XLSRects::ParseCellRef(name, row, column, flags))
-        return false;
     static const QRegularExpression rc(QStringLiteral("^[Rr][0-9]*([Cc][0-9]*)?$|^[Cc][0-9]*$"));
-    return !rc.match(name).hasMatch();
+    if (XLSRects::ParseCellRef(name, row, column, flags) || rc.match(name).hasMatch())
+        return QStringLiteral("it reads as a cell reference");
+    return QString();
 }
 
 qint64 TXLSLinkDocument::AddName(const QString &name, const TRangeRects &area,
@@ -408,8 +408,17 @@ quint16 TXLSLinkTable::LocalSheetItem(const QString &sheetName)
 
 quint16 TXLSLinkTable::LocalSheetRangeItem(const QString &firstName, const QString &lastName)
 {
-    const quint16 first = FLocalDocument->GetSheetIndex(firstName);
-    const quint16 last = FLocalDocument->GetSheetIndex(lastName);
+    // The workbook's sheet names differ in more than case, and formulas
+    // name them in any case.
+    const auto index = [this](const QString &name) {
+        quint16 i = FLocalDocument->GetSheetIndex(name);
+        for (qint64 k = 0; i == NoIndex && k < FLocalDocument->SheetsCount(); ++k)
+            if (FLocalDocument->GetSheetName(k).compare(name, Qt::CaseInsensitive) == 0)
+                i = quint16(k);
+        return i;
+    };
+    const quint16 first = index(firstName);
+    const quint16 last = index(lastName);
     const quint16 local = LocalDocumentIndex();
     if (first == NoIndex || last == NoIndex || local == NoIndex)
         return NoIndex;
@@ -748,6 +757,19 @@ bool TXLSLinkTable::ParseLinkText(TXLSLinkParameters &link)
         const QString refPart = text.mid(bang + 1);
         if (sheetPart.isEmpty())
             return false;
+        if (text.left(bang).compare(QStringView(DeletedSheetText), Qt::CaseInsensitive) == 0) {
+            TXLSLinkParameters probe = link;
+            const RefKind kind = ParseReference(refPart, probe);
+            const quint16 item = LocalDocumentIndex() == NoIndex
+                                     ? NoIndex
+                                     : FindOrAddItem(LocalDocumentIndex(), NoIndex, NoIndex, true);
+            if (kind == RefKind::None || item == NoIndex)
+                return false;
+            link = probe;
+            link.ExternSheetIndex = item;
+            link.LinkType = kind == RefKind::Area ? tlDeleted3dRect : tlDeleted3dRef;
+            return true;
+        }
         // A cell or area on a sheet, or a range of sheets, of this workbook.
         TXLSLinkParameters probe = link;
         const RefKind kind = ParseReference(refPart, probe);
@@ -861,6 +883,12 @@ void TXLSLinkTable::CompileLinkText(TXLSLinkParameters &link) const
     }
 
     QString sheetPart;
+    if (link.LinkType == tlSheet && document->IsLocal() && item.FirstSheet == NoIndex &&
+        item.LastSheet == NoIndex) {
+        // A sheet that was deleted: "#REF", unquoted.
+        link.LinkText = QString::fromUtf16(DeletedSheetText);
+        return;
+    }
     if (link.LinkType == tlSheet) {
         if (item.FirstSheet >= document->SheetsCount() || item.LastSheet >= document->SheetsCount())
             InvalidLinkTable();

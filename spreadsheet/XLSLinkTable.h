@@ -70,7 +70,15 @@ enum TXLSLinkType {
     tlExternalName,
     tlExternal3dRef,
     tlExternal3dRect,
+    // A cell or area of a sheet that was deleted ("#REF!A1", "#REF!A1:B2"),
+    // linked through the item of the local document whose sheets are
+    // 0xFFFF, as the format marks a deleted sheet.
+    tlDeleted3dRef,
+    tlDeleted3dRect,
 };
+
+// The sheet part of a reference to a deleted sheet: "#REF!A1".
+inline constexpr char16_t DeletedSheetText[] = u"#REF";
 
 // The form of one reference or name inside a formula.
 struct TXLSLinkParameters {
@@ -185,8 +193,14 @@ struct TXLSLinkTableItem {
     bool operator==(const TXLSLinkTableItem &) const = default;
 };
 
-// Whether a text can be a defined name of the workbook.
-bool IsValidDefinedName(const QString &name);
+// Why a text cannot be a defined name of the workbook, or an empty text
+// when it can: a name begins with a letter, "_" or "\", holds letters,
+// digits, "_", ".", "\" and "?", and does not read as a cell of the sheet
+// in either notation (A1, IV65536, R1C1, RC, R, C). Text shaped like a cell
+// past the sheet (IW1, XFD1) is a name, as the format and other readers of
+// it take it; formulas use it as that name.
+QString WhyNotDefinedName(const QString &name);
+inline bool IsValidDefinedName(const QString &name) { return WhyNotDefinedName(name).isEmpty(); }
 
 class TXLSLinkTable {
 public:

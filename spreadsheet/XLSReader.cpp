@@ -102,6 +102,8 @@ struct TXLSReader::TState {
 
     // The shared strings, each by its index in the workbook's cell texts.
     std::vector<quint32> SST;
+    // The formatting runs of the shared strings that have them, by index.
+    QHash<quint32, QList<XLSRichString::TFileRun>> SSTRuns;
     std::vector<QByteArray> Formulas;  // 2 option bytes, then the tokens
     // Where formulas were read: (sheet << 24) | (row << 8) | column, so
     // that decoding visits those cells and not every cell.
@@ -264,6 +266,16 @@ void TXLSReader::ReadStream()
         Fail(QStringLiteral("the stream holds no workbook"));
     if (S->BOFEOFCounter != 0)
         Fail(QStringLiteral("the stream ends inside a substream"));
+    // A sheet the globals declare whose records never come: the stream was
+    // cut before it, and the workbook is not whole.
+    const XLSWorkbook::TSheets *sheets = FWorkbook->Sheets();
+    if (S->GlobalSubstreamRead && S->CurrentSheetIndex < sheets->Count())
+        throw EXLSError::CreateFmt(
+            XLSBase::EXLS_INVALIDRECORD,
+            QStringLiteral("BOUNDSHEET \"%1\": the stream ends before the records of this sheet (%2 of %3 sheets found)")
+                .arg(sheets->GetSheet(S->CurrentSheetIndex)->Name())
+                .arg(S->CurrentSheetIndex)
+                .arg(sheets->Count()));
 }
 
 bool TXLSReader::FetchRecord()
@@ -613,8 +625,15 @@ void TXLSReader::ReadSST()
         QByteArray bytes;
         bool wide = false;
         d.Chars(count, flags, bytes, wide);
-        d.Skip(qint64(runs) * 4);
+        // The formatting runs: start character and file font, 2 bytes each.
+        QList<XLSRichString::TFileRun> fileRuns;
+        for (quint16 k = 0; k < runs; ++k) {
+            const quint16 start = d.Word();
+            fileRuns.append({start, XLSFont::FileFontToFontIndex(d.Word())});
+        }
         d.Skip(extension);
+        if (!fileRuns.isEmpty())
+            S->SSTRuns.insert(quint32(S->SST.size()), fileRuns);
         S->SST.push_back(texts.Intern(CharsToWide(bytes, wide)));
     }
 }
@@ -753,8 +772,12 @@ void TXLSReader::ApplyCellXF(TCell &cell, int x)
     if (x < 0 || x >= FWorkbook->XFTable()->Count())
         return;
     cell.SetXFTableIndex(x);
-    if (XLSWorkbook::ValueKind(cell.Value()) == XLSWorkbook::TValueKind::Number)
-        cell.SetValue(CellNumber(cell.Value().toDouble(), x));
+    if (XLSWorkbook::ValueKind(cell.Value()) != XLSWorkbook::TValueKind::Number)
+        return;
+    const double serial = cell.Value().toDouble();
+    cell.SetValue(CellNumber(serial, x));
+    if (XLSWorkbook::ValueKind(cell.Value()) == XLSWorkbook::TValueKind::Date)
+        cell.SetReadSerial(serial);
 }
 
 void TXLSReader::PutCell(quint16 row, quint16 col, const QVariant &value, int x)
@@ -766,9 +789,13 @@ void TXLSReader::PutCell(quint16 row, quint16 col, const QVariant &value, int x)
 void TXLSReader::PutNumber(quint16 row, quint16 col, double serial, int x)
 {
     const bool known = x >= 0 && x < FWorkbook->XFTable()->Count();
-    if (known && IsDateXF(x))
-        PutCell(row, col, CellNumber(serial, x), x);
-    else
+    if (known && IsDateXF(x)) {
+        const QVariant value = CellNumber(serial, x);
+        PutCell(row, col, value, x);
+        // A date keeps the number it was read from, for the next save.
+        if (XLSWorkbook::ValueKind(value) == XLSWorkbook::TValueKind::Date)
+            Sheet().Cells()->GetCell(row, col)->SetReadSerial(serial);
+    } else
         Sheet().Cells()->SetCellNumber(row, col, serial, known ? x : -1);
 }
 
@@ -819,13 +846,39 @@ void TXLSReader::ReadRString()
         runs.append({start, XLSFont::FileFontToFontIndex(d.Word())});
     }
     const bool known = xf < FWorkbook->XFTable()->Count();
-    const qint64 baseFont = known ? FWorkbook->XFTable()->GetItem(xf).FontIndex : 0;
     XLSWorkbook::TCellRef cell = Sheet().Cells()->GetCell(row, col);
     cell->SetValue(text);
     if (known)
         cell->SetXFTableIndex(xf);
-    cell->SetRichFormat(XLSRichString::FileRunsToRichFormat(runs, text.size(), *FWorkbook->FontTable(),
-                                                            FWorkbook->Settings(), baseFont));
+    SetFileRuns(*cell, runs, text.size());
+}
+
+void TXLSReader::SetFileRuns(TCell &cell, QList<XLSRichString::TFileRun> runs, qint64 textLength)
+{
+    // A rich format adds to the cell's font: a run that takes away what
+    // that font has (a plain run in a bold cell, as LibreOffice writes the
+    // first run's font into the cell) needs a plain cell font under it,
+    // and the text before the first run then keeps the cell's font by a
+    // run of its own.
+    const XLSFont::TVirtualFontTable &fonts = *FWorkbook->FontTable();
+    const qint64 cellFont = cell.FontTableIndex();
+    const XLSFont::TFontData base = fonts.GetItem(cellFont);
+    const bool takesAway = std::any_of(runs.cbegin(), runs.cend(), [&](const XLSRichString::TFileRun &r) {
+        const XLSFont::TFontData f = fonts.GetItem(r.FontIndex);
+        return (base.Bold && !f.Bold) || (base.Italic && !f.Italic) || (base.Underline && !f.Underline) ||
+               (base.UnderlineStyle != f.UnderlineStyle) || (base.SSStyle != f.SSStyle);
+    });
+    if (takesAway) {
+        if (runs.isEmpty() || runs.first().Start > 0)
+            runs.prepend({0, cellFont});
+        cell.SetFontBold(false);
+        cell.SetFontItalic(false);
+        cell.SetFontUnderline(false);
+        cell.SetFontUnderlineStyle(XLSFormat::xlFontUnderlineNone);
+        cell.SetFontSSStyle(XLSFormat::xlFontSSNone);
+    }
+    cell.SetRichFormat(XLSRichString::FileRunsToRichFormat(runs, textLength, *FWorkbook->FontTable(),
+                                                           FWorkbook->Settings(), cell.FontTableIndex()));
 }
 
 void TXLSReader::ReadLabelSST()
@@ -837,6 +890,12 @@ void TXLSReader::ReadLabelSST()
         Fail(QStringLiteral("shared string %1 of %2").arg(index).arg(S->SST.size()));
     const bool known = xf < FWorkbook->XFTable()->Count();
     Sheet().Cells()->SetCellText(row, col, S->SST[index], known ? xf : -1);
+    // A text of several fonts: its runs become the cell's rich format, as
+    // an RSTRING's do.
+    const auto runs = S->SSTRuns.constFind(index);
+    if (runs == S->SSTRuns.constEnd())
+        return;
+    SetFileRuns(*Sheet().Cells()->GetCell(row, col), *runs, FWorkbook->CellTexts().At(S->SST[index]).size());
 }
 
 void TXLSReader::ReadBoolErr()
@@ -1038,9 +1097,16 @@ void TXLSReader::ReadHyperlink()
         link.FirstColumn > XLSBase::MaxColumn)
         return;
     XLSWorkbook::TCells *cells = Sheet().Cells();
-    auto set = [&link](TCell &cell) {
+    // A description that does not fit one record beside its link is left
+    // out (the cell's text stays).
+    const bool fits = link.Text.size() + link.Description.size() + XLSHyperlink::HyperlinkDescriptionOverhead <=
+                      XLSHyperlink::MaxHyperlinkLength();
+    const QString description = fits ? XLSBase::WithoutLoneSurrogates(link.Description) : QString();
+    auto set = [&](TCell &cell) {
         cell.SetHyperlink(link.Text);
         cell.SetHyperlinkType(link.LinkType);
+        if (!description.isEmpty())
+            cell.SetHyperlinkDescription(description);
     };
     set(*cells->GetCell(link.FirstRow, link.FirstColumn));
     // The rest of the area: only the cells that exist.
@@ -1184,6 +1250,12 @@ void TXLSReader::ApplyDefinedNames()
             S->Skipped << QStringLiteral("NAME %1: the workbook has this name already").arg(name->Name());
             continue;
         }
+        // A name the workbook cannot hold (one that reads as a cell) would
+        // make every save fail.
+        if (const QString why = XLSLinkTable::WhyNotDefinedName(name->Name()); userName && !why.isEmpty()) {
+            S->Skipped << QStringLiteral("NAME %1: %2").arg(name->Name(), why);
+            continue;
+        }
         if (userName && !name->AreaOnly()) {
             AddFormulaName(*name);
             continue;
@@ -1306,23 +1378,31 @@ void TXLSReader::BuildDrawings()
     for (int i = 0; i < mso.ShapesCount(); ++i) {
         const XLSMsoDraw::TMSOShape *shape = mso.GetShape(i);
         XLSMsoDraw::TMSOClientAnchor a = shape->Anchor;
+        const bool isNote = dynamic_cast<const XLSMsoDraw::TMSOShapeComment *>(shape) != nullptr;
         // A note's box drawn from the row or column before its cell starts
         // at row or column -1 (0xFFFF) for a note in the first row or
         // column: the box then starts at the sheet's edge.
-        if (dynamic_cast<const XLSMsoDraw::TMSOShapeComment *>(shape)) {
+        if (isNote) {
             if (a.RowFrom == 0xFFFF && a.RowTo < a.RowFrom)
                 a.RowFrom = a.RowFromAddition = 0;
             if (a.ColumnFrom == 0xFFFF && a.ColumnTo < a.ColumnFrom)
                 a.ColumnFrom = a.ColumnFromAddition = 0;
         }
-        // A shape that does not fit the sheet is left out, as is any
-        // drawing that does not parse.
+        // A note's box beside a cell of the last column runs past the sheet
+        // (from or to column 256): the note belongs to the cell its NOTE
+        // record names, and columns past the sheet count at the default
+        // width for the box's size. A picture that does not fit the sheet
+        // is left out, as is any drawing that does not parse.
+        const int lastColumn = isNote ? 0xFFFF : XLSBase::MaxColumn;
         if (shape->SheetIndex < 0 || shape->SheetIndex >= sheets->Count() || a.ColumnFrom < 0 ||
-            a.ColumnFrom > a.ColumnTo || a.ColumnTo > XLSBase::MaxColumn || a.RowFrom < 0 ||
+            a.ColumnFrom > a.ColumnTo || a.ColumnTo > lastColumn || a.RowFrom < 0 ||
             a.RowFrom > a.RowTo || a.RowTo > XLSBase::MaxRow)
             continue;
         TSheet *sheet = sheets->GetSheet(shape->SheetIndex);
-        auto colWidth = [sheet](int c) { return sheet->Columns()->GetColumn(quint16(c))->VisibleWidthPx(); };
+        auto colWidth = [sheet](int c) {
+            return c > XLSBase::MaxColumn ? XLSFormat::DefaultColumnWidthPx
+                                          : sheet->Columns()->GetColumn(quint16(c))->VisibleWidthPx();
+        };
         auto rowHeight = [sheet](int r) { return sheet->Rows()->GetRow(quint16(r))->VisibleHeightPx(); };
         const int left = XLSMsoDraw::ColumnOffsetToPixels(a.ColumnFromAddition, colWidth(a.ColumnFrom));
         const int top = XLSMsoDraw::RowOffsetToPixels(a.RowFromAddition, rowHeight(a.RowFrom));

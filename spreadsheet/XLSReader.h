@@ -14,6 +14,7 @@
 
 #include "XLSBase.h"
 #include "XLSProtect.h"
+#include "XLSRichString.h"
 #include "qvmessageevent.h"
 
 #include <QByteArray>
@@ -121,6 +122,8 @@ private:
     void ReadMulRK();
     void ReadLabel();
     void ReadRString();
+    // Gives a text cell the formatting runs a file holds for its text.
+    void SetFileRuns(XLSWorkbook::TCell &cell, QList<XLSRichString::TFileRun> runs, qint64 textLength);
     void ReadLabelSST();
     void ReadBoolErr();
     void ReadBlank();

@@ -3,6 +3,7 @@
 #include "XLSWorkbook.h"
 
 #include "XLSFormula.h"
+#include "XLSLinkTable.h"
 #include "XLSProtect.h"
 
 #include <stdexcept>
@@ -385,10 +386,59 @@ void TWorkbook::RenameSheetInFormulas(const QString &oldName, const QString &new
                 changed.emplace_back(cell.Row(), cell.Col(), text);
         });
         for (const auto &[row, col, text] : changed)
-            cells->GetCell(row, col)->SetFormula(text);
+            cells->GetCell(row, col)->SetFormulaText(text);
     }
     for (TFormulaName &n : FFormulaNames)
         n.Formula = renamed(n.Formula);
+}
+
+void TWorkbook::RequireFormula(const QString &formula, const TSheet &sheet, int row, int col) const
+{
+    // A link table of the workbook's sheets and names, as a save makes it.
+    if (!FCheckLinks)
+        FCheckLinks = std::make_unique<XLSLinkTable::TXLSLinkTable>();
+    XLSLinkTable::TXLSLinkTable &links = *FCheckLinks;
+    links.Clear();
+    XLSLinkTable::TXLSLinkDocument *local = links.LocalDocument();
+    for (int i = 0; i < FSheets->Count(); ++i)
+        local->AddSheetName(FSheets->GetSheet(i)->Name());
+    links.AddLocalSheetIndexes();
+    // Formulas look names up by their text alone (checked where they were
+    // set, or refused by the save).
+    const auto addName = [local](const QString &name) {
+        auto n = std::make_unique<XLSLinkTable::TXLSLinkName>();
+        n->SetName(name);
+        local->AddNameObject(std::move(n));
+    };
+    for (int i = 0; i < FSheets->Count(); ++i) {
+        const TSheet *s = FSheets->GetSheet(i);
+        for (int r = 0; r < s->Ranges()->RangesCount(); ++r)
+            if (const TRange *range = s->Ranges()->GetItem(r); !range->Name().isEmpty())
+                addName(range->Name());
+    }
+    for (const TFormulaName &n : FFormulaNames)
+        addName(n.Name);
+    if (!FCheckParser || FCheckSeparator != FSettings.ListSeparator) {
+        FCheckParser = std::make_unique<XLSFormula::TXLSFormulaParser>(&links, FSettings.ListSeparator);
+        FCheckParser->SetAddinFunctions(&FAddinFunctions);
+        FCheckSeparator = FSettings.ListSeparator;
+    }
+    XLSFormula::TXLSFormulaParser &parser = *FCheckParser;
+    const QString body = XLSFormula::ArrayFormulaBody(formula);
+    const QByteArray tokens = parser.Parse(body.isNull() ? formula : body);
+    // The FORMULA record: cell, format, result, options, 4 bytes and the
+    // token count before the tokens, the values of array constants after.
+    constexpr qint64 recordHead = 22;
+    const qint64 size = recordHead + tokens.size() + parser.ExtraData().size();
+    if (size > XLSBase::MaxRecordBody)
+        throw EXLSError::CreateFmt(
+            XLSBase::EXLS_VALUETOOLONG,
+            QStringLiteral("formula of cell %1!%2%3, \"=%4\": %5 bytes of tokens (a record holds at most %6)")
+                .arg(sheet.Name(), XLSRects::ColumnToLetters(col))
+                .arg(row + 1)
+                .arg(formula.left(60) + (formula.size() > 60 ? QStringLiteral("...") : QString()))
+                .arg(tokens.size() + parser.ExtraData().size())
+                .arg(XLSBase::MaxRecordBody - recordHead));
 }
 
 void TWorkbook::Protect(const QByteArray &APassword)

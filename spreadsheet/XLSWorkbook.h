@@ -49,6 +49,9 @@ class QIODevice;
 namespace XLSReader {
 class TXLSReader;
 }
+namespace XLSFormula {
+class TXLSFormulaParser;
+}
 
 namespace XLSWorkbook {
 
@@ -72,15 +75,19 @@ using XLSStream::TEasyStream;
 
 using XLSHyperlink::TCellHyperlinkType;
 
-// The most characters a cell's text holds in the format.
-constexpr int MaxCellText = 65535;
+// The most characters a cell's text holds: spreadsheet programs take no
+// more (the setters refuse a longer one).
+constexpr int MaxCellText = 32767;
+// The most characters of a text the cell texts keep: a file read may hold
+// texts up to its 16-bit count, which are kept and saved as they were.
+constexpr int MaxStoredText = 65535;
 
 // The cell texts of one workbook, each kept once however many cells hold
 // it; an index stays valid as long as the workbook's tables.
 class TCellTexts {
 public:
     // The index of text, kept now when it is new. A text longer than
-    // MaxCellText raises EXLSError EXLS_VALUETOOLONG naming it.
+    // MaxStoredText raises EXLSError EXLS_VALUETOOLONG naming it.
     quint32 Intern(QStringView text);
     // The index of a text already kept, or -1.
     qint64 Find(QStringView text) const;
@@ -354,7 +361,11 @@ public:
     // Formula text as the user types it, without "=". Held as UTF-16LE bytes
     // in its packed part, so no character is lost to the code page.
     QString Formula() const;
-    // A formula text forgets the file's tokens kept for the cell.
+    // A formula text forgets the file's tokens kept for the cell. Outside a
+    // read, a formula of a workbook's cell is compiled first: one the
+    // compiler refuses (FOO(1), a sheet the workbook lacks) raises its
+    // EXLS_BADFORMULA, and one too long for its record EXLS_VALUETOOLONG
+    // naming the cell and the formula; the cell keeps its old formula.
     void SetFormula(const QString &value);
     // A formula of a file that the library reads as no text, kept as the
     // file stores it (the token size, the tokens and the values after
@@ -371,10 +382,21 @@ public:
     // its result while the cell holds no value; -1 for none.
     int FormulaErrorResult() const;
     void SetFormulaErrorResult(int code);
+    // The serial number a date was read with, which a save writes again as
+    // it stands while the date is still the one it gave (a date holds whole
+    // milliseconds, the number more); NaN for none. A new value forgets it.
+    double ReadSerial() const;
+    void SetReadSerial(double serial);
     QString Hyperlink() const;
     void SetHyperlink(const QString &value);
     TCellHyperlinkType HyperlinkType() const;
     void SetHyperlinkType(TCellHyperlinkType value);
+    // The text other programs show for the link (its description in the
+    // file); empty for none. Link and description together must fit one
+    // record: either setter raises EXLS_VALUETOOLONG naming the text
+    // otherwise.
+    QString HyperlinkDescription() const;
+    void SetHyperlinkDescription(const QString &value);
     QByteArray RichFormat() const;
     void SetRichFormat(const QByteArray &value);
     const QByteArray &StringData() const { return FData.StringData; }
@@ -394,6 +416,9 @@ private:
           TNoInherit);
     void InheritRowColumnFormat();
     void SetPart(const QByteArray &key, const QByteArray &value);
+    // SetFormula without the check (formulas carried by a sheet rename).
+    void SetFormulaText(const QString &value);
+    friend class TWorkbook;
 
     TCellData FData;
     friend class TCells;
@@ -1383,6 +1408,11 @@ public:
     // the sheet oldName to newName; an empty newName turns references to
     // the sheet into #REF! (see XLSFormula::RenameSheetInFormula).
     void RenameSheetInFormulas(const QString &oldName, const QString &newName);
+    // Compiles a cell's formula as a save would, against the workbook's
+    // sheets and names as they are now: raises what the compiler raises,
+    // or EXLS_VALUETOOLONG naming the cell and formula when its tokens
+    // do not fit the cell's record.
+    void RequireFormula(const QString &formula, const TSheet &sheet, int row, int col) const;
 
     bool IsProtected() const { return FProtectPasswordHash != 0; }
     quint16 ProtectPasswordHash() const { return FProtectPasswordHash; }
@@ -1405,6 +1435,11 @@ private:
     std::unique_ptr<XLSLinkTable::TXLSLinkTable> FLinkTable;
     std::vector<TFormulaName> FFormulaNames;
     QSet<QString> FAddinFunctions;
+    // The link table and compiler RequireFormula fills and uses, kept
+    // between calls (the compiler's function table is made once).
+    mutable std::unique_ptr<XLSLinkTable::TXLSLinkTable> FCheckLinks;
+    mutable std::unique_ptr<XLSFormula::TXLSFormulaParser> FCheckParser;
+    mutable QChar FCheckSeparator;
 };
 
 }  // namespace XLSWorkbook

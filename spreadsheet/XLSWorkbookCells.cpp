@@ -7,7 +7,9 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace XLSWorkbook {
 
@@ -18,10 +20,12 @@ namespace {
 const QByteArray PartFormula("F");
 const QByteArray PartHyperlink("H");
 const QByteArray PartHyperlinkType("L");
+const QByteArray PartHyperlinkDescription("D");
 const QByteArray PartRich("R");
 const QByteArray PartArrayArea("A");
 const QByteArray PartErrorResult("E");
 const QByteArray PartFormulaTokens("T");
+const QByteArray PartReadSerial("S");
 
 // Freed cell objects kept for reuse. Plain data: nothing of it is torn
 // down at exit, so a cell let go by a late static destructor still finds it.
@@ -195,8 +199,11 @@ void TCell::SetValue(const QVariant &V)
     if (kind == TValueKind::Date && ValueKind(FData.Value) != TValueKind::Date &&
         FormatStringIndex() == 0)
         SetFormatStringIndex(13);
-    if (FData.Value.typeId() != V.typeId() || FData.Value != V)
+    if (FData.Value.typeId() != V.typeId() || FData.Value != V) {
         FData.Value = V;
+        if (!FData.StringData.isEmpty())
+            SetPart(PartReadSerial, QByteArray());
+    }
     Notify();
 }
 
@@ -213,6 +220,17 @@ QString TCell::Formula() const
 }
 
 void TCell::SetFormula(const QString &value)
+{
+    if (value == Formula())
+        return;
+    const auto cells = static_cast<TCells *>(FOwner);
+    if (!value.isEmpty() && cells && cells->Owner() && FCommonCellData &&
+        FCommonCellData->ProcessingState != XLSBase::psReading)
+        cells->Owner()->Workbook()->RequireFormula(value, *cells->Owner(), FData.Row, FData.Col);
+    SetFormulaText(value);
+}
+
+void TCell::SetFormulaText(const QString &value)
 {
     if (value == Formula())
         return;
@@ -278,6 +296,24 @@ void TCell::SetFormulaErrorResult(int code)
     Notify();
 }
 
+double TCell::ReadSerial() const
+{
+    // Held as text of 17 significant digits, which gives the number back
+    // bit for bit and never looks like the marker between parts.
+    const QByteArray part = FData.StringData.isEmpty()
+                                ? QByteArray()
+                                : XLSBase::GetCellDataPart(FData.StringData, PartReadSerial);
+    bool ok = false;
+    const double serial = part.toDouble(&ok);
+    return ok ? serial : std::numeric_limits<double>::quiet_NaN();
+}
+
+void TCell::SetReadSerial(double serial)
+{
+    SetPart(PartReadSerial, std::isfinite(serial) ? QByteArray::number(serial, 'g', 17) : QByteArray());
+    Notify();
+}
+
 QByteArray TCell::RichFormat() const
 {
     if (FData.StringData.isEmpty())
@@ -304,7 +340,11 @@ QString TCell::Hyperlink() const
 
 void TCell::SetHyperlink(const QString &value)
 {
-    XLSBase::RequireLength(value, XLSHyperlink::MaxHyperlinkLength(), "hyperlink");
+    const qint64 description = HyperlinkDescription().size();
+    XLSBase::RequireLength(value,
+                           XLSHyperlink::MaxHyperlinkLength() -
+                               (description > 0 ? description + XLSHyperlink::HyperlinkDescriptionOverhead : 0),
+                           "hyperlink");
     const QByteArray bytes = XLSBase::WideToBytes(value);
     if (bytes == XLSBase::GetCellDataPart(FData.StringData, PartHyperlink))
         return;
@@ -313,6 +353,24 @@ void TCell::SetHyperlink(const QString &value)
     SetFontUnderline(true);
     if (!FData.Value.isValid() && !value.isEmpty())
         FData.Value = value;
+    Notify();
+}
+
+QString TCell::HyperlinkDescription() const
+{
+    if (FData.StringData.isEmpty())
+        return QString();
+    return XLSBase::BytesToWide(XLSBase::GetCellDataPart(FData.StringData, PartHyperlinkDescription));
+}
+
+void TCell::SetHyperlinkDescription(const QString &value)
+{
+    XLSBase::RequireLength(value,
+                           XLSHyperlink::MaxHyperlinkLength() - Hyperlink().size() -
+                               XLSHyperlink::HyperlinkDescriptionOverhead,
+                           "hyperlink description");
+    XLSBase::RequireWellFormed(value, "hyperlink description");
+    SetPart(PartHyperlinkDescription, XLSBase::WideToBytes(value));
     Notify();
 }
 
@@ -535,8 +593,8 @@ quint32 TCellTexts::Append(QStringView text, quint32 index)
 
 quint32 TCellTexts::Intern(QStringView text)
 {
-    if (text.size() > MaxCellText)
-        XLSBase::RequireLength(text.toString(), MaxCellText, "cell text");
+    if (text.size() > MaxStoredText)
+        XLSBase::RequireLength(text.toString(), MaxStoredText, "cell text");
     // At most three quarters full: probes stay short, and a table of a
     // million texts takes 8 MB rather than 16.
     if ((FPlaces.size() + 1) * 4 > FIndex.size() * 3)
@@ -557,7 +615,7 @@ quint32 TCellTexts::Intern(QStringView text)
 
 qint64 TCellTexts::Find(QStringView text) const
 {
-    if (FIndex.empty() || text.size() > MaxCellText)
+    if (FIndex.empty() || text.size() > MaxStoredText)
         return -1;
     const TBucket &b = BucketOf(text, HashOf(text));
     if (b.Place == 0)

@@ -87,6 +87,12 @@ bool TCustomXLSItem::StoreXF(const TXFData &data)
     if (!FCommonCellData)
         return false;
     TVirtualXFTable *table = FCommonCellData->XFTable;
+    // A new format past the limit is refused; one the workbook has is taken.
+    if (table->Count() >= XLSBase::MaxCellFormats && table->FindRecord(data) < 0)
+        throw XLSBase::EXLSError(XLSBase::EXLS_VALUETOOLONG,
+                        QStringLiteral("A workbook holds at most %1 cell formats (distinct combinations of "
+                                       "font, number format, alignment, borders and fill).")
+                            .arg(XLSBase::MaxCellFormats));
     table->LoadXFToBuffer(FXFTableIndex) = data;
     FXFTableIndex = int(table->SaveChangedBuffer());
     return true;

@@ -2,6 +2,7 @@
 
 #include "XLSWorkbook.h"
 
+#include "XLSLinkTable.h"
 #include "XLSMsoDraw.h"
 
 #include <QFile>
@@ -32,6 +33,10 @@ void TRange::SetName(const QString &value)
     if (value.compare(u"TRUE", Qt::CaseInsensitive) == 0 || value.compare(u"FALSE", Qt::CaseInsensitive) == 0)
         throw EXLSError::CreateFmt(XLSBase::EXLS_INVALIDNAME,
                                    value + QStringLiteral(" (a truth value in formulas)"));
+    // The rule the save and the formulas apply: a cell (A1, R1C1) or a text
+    // a name cannot hold is refused here, not at every later save.
+    if (const QString why = XLSLinkTable::WhyNotDefinedName(value); !value.isEmpty() && !why.isEmpty())
+        throw EXLSError::CreateFmt(XLSBase::EXLS_INVALIDNAME, value + QStringLiteral(" (%1)").arg(why));
     if (!value.isEmpty() && FSheet && FSheet->Workbook()->HasDefinedName(value, this))
         throw EXLSError::CreateFmt(XLSBase::EXLS_INVALIDNAME,
                                    value + QStringLiteral(" (the workbook has this name already)"));

@@ -379,6 +379,20 @@ double DateToSerial(const QVariant &value, bool date1904)
     return dateTime.date() < QDate(1900, 3, 1) ? days - 1 : days;
 }
 
+namespace {
+
+// The serial number a date cell is written with: the one it was read with
+// while the date is still the one that number gave (within the half
+// millisecond a date rounds to), else the date's own.
+double CellSerial(const TCell &cell, bool date1904)
+{
+    const double serial = DateToSerial(cell.Value(), date1904);
+    const double read = cell.ReadSerial();
+    return std::isfinite(read) && std::abs(read - serial) * 86400000.0 < 0.501 ? read : serial;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- TXLSWriter
 
 TXLSWriter::TXLSWriter(XLSFile::TXLSFile *AXLSFile)
@@ -466,7 +480,11 @@ void TXLSWriter::PrepareLinkTable()
             if (formula.isEmpty())
                 return;
             const QString body = XLSFormula::ArrayFormulaBody(formula);
-            FFormulaParser->Parse(body.isNull() ? formula : body);
+            try {
+                FFormulaParser->Parse(body.isNull() ? formula : body);
+            } catch (const EXLSError &e) {
+                RethrowForCell(e, *sheet, *v.Cell);
+            }
             if (body.isNull())
                 return;
             const TRangeRect area = v.Cell->ArrayFormulaArea();
@@ -685,6 +703,12 @@ void TXLSWriter::PlanFormats()
     for (size_t i = 0; i < used.size(); ++i)
         if (used[i])
             FFileXF[i] = next++;
+    // A workbook read from a file may hold more formats than one made here.
+    if (next > XLSBase::MaxFileCellFormats)
+        throw EXLSError(XLSBase::EXLS_VALUETOOLONG,
+                        QStringLiteral("The workbook uses %1 cell formats; a file holds at most %2.")
+                            .arg(next)
+                            .arg(XLSBase::MaxFileCellFormats));
 
     // The default font, then three copies of it: the file needs four fonts
     // before the first format, and the fixed style formats name font 1.
@@ -1156,7 +1180,8 @@ void TXLSWriter::WriteSheet(TRecordBuffer &out, int index)
         const QString link = cell->Hyperlink();
         if (link.isEmpty())
             return;
-        const QByteArray body = XLSHyperlink::BuildHyperlinkData(link, cell->HyperlinkType());
+        const QByteArray body =
+            XLSHyperlink::BuildHyperlinkData(link, cell->HyperlinkType(), cell->HyperlinkDescription());
         if (body.isEmpty())
             return;
         TRecordBuffer b;
@@ -1405,7 +1430,7 @@ void TXLSWriter::WriteCell(TRecordBuffer &out, const TCell &cell, quint32 sstInd
         writeNumber(out, at, v.toDouble());
         break;
     case TValueKind::Date:
-        writeNumber(out, at, DateToSerial(v, FWorkbook->Settings().Date1904));
+        writeNumber(out, at, CellSerial(cell, FWorkbook->Settings().Date1904));
         break;
     case TValueKind::String:
         writeLabelSST(out, at, sstIndex);
@@ -1437,7 +1462,25 @@ void TXLSWriter::WriteStoredValue(TRecordBuffer &out, const TCells::TStoredValue
     }
 }
 
+void TXLSWriter::RethrowForCell(const EXLSError &e, const TSheet &sheet, const TCell &cell)
+{
+    QString what = QStringLiteral("cell %1!%2%3").arg(sheet.Name(), XLSRects::ColumnToLetters(cell.Col())).arg(cell.Row() + 1);
+    const QString formula = cell.Formula();
+    if (!formula.isEmpty() && !e.Message().contains(formula))
+        what += QStringLiteral(", formula \"=%1\"").arg(formula.left(60) + (formula.size() > 60 ? QStringLiteral("...") : QString()));
+    throw EXLSError(e.ErrorCode(), e.Message() + QStringLiteral(" (") + what + u')');
+}
+
 void TXLSWriter::WriteFormulaCell(TRecordBuffer &out, const TCell &cell, quint16 xf)
+{
+    try {
+        WriteFormulaRecords(out, cell, xf);
+    } catch (const EXLSError &e) {
+        RethrowForCell(e, *FWorkbook->Sheets()->GetSheet(FSheetWritten), cell);
+    }
+}
+
+void TXLSWriter::WriteFormulaRecords(TRecordBuffer &out, const TCell &cell, quint16 xf)
 {
     // An array formula: each cell of its area points at the top-left cell,
     // which the formula follows in an ARRAY record.
@@ -1512,7 +1555,7 @@ void TXLSWriter::WriteFormulaCell(TRecordBuffer &out, const TCell &cell, quint16
         number(v.toDouble());
         break;
     case TValueKind::Date:
-        number(DateToSerial(v, FWorkbook->Settings().Date1904));
+        number(CellSerial(cell, FWorkbook->Settings().Date1904));
         break;
     case TValueKind::String:
         text = v.typeId() == QMetaType::QString ? v.toString()

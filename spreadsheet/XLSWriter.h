@@ -150,7 +150,11 @@ private:
     // The SST entry of a text cell the slot does not describe alone.
     quint32 SSTIndexOf(const XLSWorkbook::TCell &cell, QHash<QByteArray, quint32> &known);
     quint32 SSTIndexOfText(quint32 text);
+    // A formula cell's records; a refusal names the cell (and its formula).
     void WriteFormulaCell(TRecordBuffer &out, const XLSWorkbook::TCell &cell, quint16 xf);
+    void WriteFormulaRecords(TRecordBuffer &out, const XLSWorkbook::TCell &cell, quint16 xf);
+    [[noreturn]] static void RethrowForCell(const XLSBase::EXLSError &e, const XLSWorkbook::TSheet &sheet,
+                                            const XLSWorkbook::TCell &cell);
     void WriteSST(TRecordBuffer &out);
     QByteArray Encrypt(const QByteArray &plain) const;
 

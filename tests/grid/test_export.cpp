@@ -514,7 +514,7 @@ TEST(Export, FailedSaveShowsItsReasonAndAStopIsNoFailure)
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_TRUE(boxes.texts[0].contains(xls));
     EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("70000"))) << boxes.texts[0].toStdString();
-    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("65535"))) << boxes.texts[0].toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("32767"))) << boxes.texts[0].toStdString();  // what a cell holds
     grid.OnData = base;
 
     // A text file that cannot be written: the grid's own error, naming it.

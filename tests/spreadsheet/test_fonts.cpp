@@ -65,9 +65,10 @@ TEST(XLSFonts, EqualFontsShareOneIndex)
 
 TEST(XLSFonts, FontRecordLayoutAndRoundTrip)
 {
-    // Default font: 200 twips, no options, colour 64, weight 400, Arial.
+    // Default font: 200 twips, no options, the automatic colour (0x7FFF),
+    // weight 400, Arial.
     EXPECT_EQ(FontDataToRecord(TFontData()),
-              QByteArray::fromHex("c80000004000900100000000010005014100720069006100" "6c00"));
+              QByteArray::fromHex("c8000000ff7f900100000000010005014100720069006100" "6c00"));
 
     TFontData a;
     a.Bold = true;
@@ -131,6 +132,13 @@ TEST(XLSFonts, ParsingFontRecords)
         EXPECT_EQ(fd.Height, c.height) << c.heightTw;
         EXPECT_EQ(fd.Underline, c.underlined) << c.underline;
         EXPECT_EQ(fd.ColorIndex, 1);  // file colour 0 is not a palette index
+    }
+    // The automatic colour, and the window text's, read as automatic.
+    for (const quint16 color : {0x7FFF, 0x0040}) {
+        QByteArray b = body(200, 400, 0, "Arial", false);
+        b[4] = char(color & 0xFF);
+        b[5] = char(color >> 8);
+        EXPECT_EQ(ParseFontRecord(b).ColorIndex, XLSFormat::xlColorAutomatic) << color;
     }
     EXPECT_EQ(ParseFontRecord(body(200, 400, 0x21, "x", false)).UnderlineStyle,
               XLSFormat::xlFontUnderlineSingleAcc);

@@ -22,6 +22,7 @@
 #include <QJsonObject>
 
 #include <map>
+#include <span>
 
 using namespace XLSWorkbook;
 using XLSBase::EXLSError;
@@ -154,7 +155,7 @@ print(json.dumps({'type': c.ctype, 'value': c.value}))
 }
 
 // Renaming a sheet carries the formulas that name it; deleting it turns
-// references to it into #REF!, and a range of sheets that ends at it ends
+// references to it into references to a deleted sheet (#REF!A1), and a range of sheets that ends at it ends
 // at its neighbour. The workbook saves after either.
 TEST(FormulaWorkbook, SheetRenameAndDeleteCarryTheFormulas)
 {
@@ -167,13 +168,13 @@ TEST(FormulaWorkbook, SheetRenameAndDeleteCarryTheFormulas)
     const struct {
         const char *formula, *renamed, *deleted;
     } cases[] = {
-        {"B!A1*10", "Bee!A1*10", "#REF!*10"},
-        {"SUM('B'!A1:B2)+\"B!A1\"", "SUM('Bee'!A1:B2)+\"B!A1\"", "SUM(#REF!)+\"B!A1\""},
+        {"B!A1*10", "Bee!A1*10", "#REF!A1*10"},
+        {"SUM('B'!A1:B2)+\"B!A1\"", "SUM('Bee'!A1:B2)+\"B!A1\"", "SUM(#REF!A1:B2)+\"B!A1\""},
         {"SUM(B:Sheet3!A1)", "SUM(Bee:Sheet3!A1)", "SUM(Sheet3!A1)"},
         {"SUM('Sheet1:B'!$C$3)", "SUM('Sheet1:Bee'!$C$3)", "SUM('Sheet1'!$C$3)"},
         {"SUM(Sheet1:Sheet4!A1)", "SUM(Sheet1:Sheet4!A1)", "SUM(Sheet1:Sheet4!A1)"},
         {"Sheet3!B:B", "Sheet3!B:B", "Sheet3!B:B"},
-        {"{=SUM(b!A1:A2*2)}", "{=SUM(Bee!A1:A2*2)}", "{=SUM(#REF!*2)}"},
+        {"{=SUM(b!A1:A2*2)}", "{=SUM(Bee!A1:A2*2)}", "{=SUM(#REF!A1:A2*2)}"},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
         c->GetCell(int(i), 0)->SetFormula(QString::fromUtf8(cases[i].formula));
@@ -191,15 +192,82 @@ TEST(FormulaWorkbook, SheetRenameAndDeleteCarryTheFormulas)
     sheets->Delete(1);
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(formulaAt(f, 0, int(i), 0), QString::fromUtf8(cases[i].deleted)) << cases[i].formula;
-    EXPECT_EQ(f.Workbook()->FormulaNames()[0].Formula, QStringLiteral("#REF!"));
+    EXPECT_EQ(f.Workbook()->FormulaNames()[0].Formula, QStringLiteral("#REF!$A$1"));
     buffer.close();
     bytes.clear();
     buffer.open(QIODevice::WriteOnly);
     EXPECT_NO_THROW(f.SaveToStream(&buffer));
 }
 
-// A name stands for one thing: a second range of that name, and the names
-// TRUE and FALSE, are refused where they are set, naming them.
+// A reference to a sheet that was deleted stays a reference: LibreOffice
+// writes it through a link-table item of sheet 0xFFFF, which reads as
+// "#REF!A1" with the formula's cached #REF! result; our own delete gives the
+// same text. Saved, either is a reference-error token that LibreOffice
+// reads as #REF!, and reads back as it was.
+TEST(FormulaWorkbook, ReferencesToADeletedSheetStayReferences)
+{
+    const std::pair<const char *, const char *> foreign[] = {
+        {"B1", "#REF!A1*10"}, {"C1", "SUM(#REF!A1:B2)+'Kept'!A1"}, {"D1", "'Kept'!A1*10"}};
+    const std::pair<const char *, const char *> own[] = {{"A1", "#REF!A1*10"}, {"B1", "SUM(#REF!$A$1:B2)"}};
+    using TPlaces = std::span<const std::pair<const char *, const char *>>;
+    auto expectFormulas = [](XLSFile::TXLSFile &f, TPlaces cells) {
+        for (const auto &[name, formula] : cells) {
+            const int col = name[0] - 'A';
+            EXPECT_EQ(formulaAt(f, 0, 0, col), QString::fromUtf8(formula)) << name;
+        }
+    };
+
+    XLSFile::TXLSFile lo;
+    open(lo, fixture(QStringLiteral("libreoffice-deleted-sheet.xls")));
+    expectFormulas(lo, foreign);
+    EXPECT_EQ(lo.Workbook()->Sheets()->GetSheet(0)->Cells()->FindCell(0, 1)->FormulaErrorResult(), 0x17);
+    const QString loSaved = scratch(QStringLiteral("deleted-foreign.xls"));
+    lo.SaveAs(loSaved);
+
+    XLSFile::TXLSFile f;
+    TSheets *sheets = f.Workbook()->Sheets();
+    sheets->Add(QStringLiteral("Gone"))->Cells()->GetCell(0, 0)->SetValue(3);
+    TCells *c = sheets->GetSheet(0)->Cells();
+    c->GetCell(0, 0)->SetFormula(QStringLiteral("Gone!A1*10"));
+    c->GetCell(0, 1)->SetFormula(QStringLiteral("SUM(Gone!$A$1:B2)"));
+    sheets->Delete(1);
+    expectFormulas(f, own);
+    const QString ownSaved = scratch(QStringLiteral("deleted-own.xls"));
+    f.SaveAs(ownSaved);
+
+    XLSFile::TXLSFile again;
+    open(again, loSaved);
+    expectFormulas(again, foreign);
+    open(again, ownSaved);
+    expectFormulas(again, own);
+
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::LibreOffice));
+    const QString dir = QFileInfo(loSaved).absolutePath() + QStringLiteral("/lo-deleted");
+    QDir().mkpath(dir);
+    QString out;
+    ASSERT_TRUE(qvtest::LibreOfficeConvert({loSaved, ownSaved}, dir, QStringLiteral("xlsx"), &out))
+        << out.toStdString();
+    // LibreOffice's formula text, with the deleted sheet's part left out.
+    const struct {
+        const char *file, *cell, *formula;
+    } judged[] = {
+        {"deleted-foreign.xlsx", "B1", "#REF!*10"},
+        {"deleted-foreign.xlsx", "C1", "SUM(#REF!)+Kept!A1"},
+        {"deleted-own.xlsx", "A1", "#REF!*10"},
+        {"deleted-own.xlsx", "B1", "SUM(#REF!)"},
+    };
+    for (const auto &j : judged) {
+        const QJsonObject cells = libreOfficeCells(QDir(dir).filePath(QLatin1String(j.file)), &out);
+        ASSERT_FALSE(cells.isEmpty()) << out.toStdString();
+        const QJsonArray cell = cells[QLatin1String(j.cell)].toArray();
+        EXPECT_EQ(cell[0].toString(), QString::fromUtf8(j.formula)) << j.file << " " << j.cell;
+        EXPECT_TRUE(cell[1].toString().startsWith(u'#')) << j.file << " " << j.cell;
+    }
+}
+
+// A name stands for one thing: a second range of that name, the names TRUE
+// and FALSE, and texts that read as cells or cannot be names, are refused
+// where they are set, naming them.
 TEST(FormulaWorkbook, DefinedNamesAreHeldOnce)
 {
     XLSFile::TXLSFile f;
@@ -213,7 +281,11 @@ TEST(FormulaWorkbook, DefinedNamesAreHeldOnce)
     const struct {
         TSheet *sheet;
         const char *name;
-    } refused[] = {{first, "Dup"}, {second, "dup"}, {first, "TRUE"}, {second, "false"}};
+    } refused[] = {{first, "Dup"},      {second, "dup"},    {first, "TRUE"}, {second, "false"},
+                   // Texts that read as cells, or that no name can be.
+                   {first, "A1"},       {first, "a1"},      {first, "R1C1"}, {first, "RC"},
+                   {first, "R"},        {first, "C"},       {first, "IV65536"}, {first, "1abc"},
+                   {first, "Sheet1!X"}};
     for (const auto &r : refused) {
         TRange *range = r.sheet->Ranges()->Add();
         range->AddRect(1, 1, 1, 1);
@@ -226,6 +298,33 @@ TEST(FormulaWorkbook, DefinedNamesAreHeldOnce)
         }
         EXPECT_TRUE(range->Name().isEmpty());
     }
+    // Past the sheet's last column a cell-shaped text is a name, as the
+    // format and LibreOffice read it: formulas use it, and without the name
+    // it is refused as a reference past the sheet.
+    for (const char *name : {"IW1", "XFD1"}) {
+        TRange *range = second->Ranges()->Add();
+        range->AddRect(2, 2, 0, 0);
+        EXPECT_NO_THROW(range->SetName(QString::fromUtf8(name))) << name;
+    }
+    first->Cells()->GetCell(0, 0)->SetFormula(QStringLiteral("SUM(IW1,XFD1)"));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_NO_THROW(f.SaveToStream(&buffer));
+    buffer.close();
+    XLSFile::TXLSFile back;
+    back.SetReadFormulas(true);
+    buffer.open(QIODevice::ReadOnly);
+    back.OpenStream(&buffer);
+    EXPECT_EQ(formulaAt(back, 0, 0, 0), QStringLiteral("SUM(IW1,XFD1)"));
+    try {
+        first->Cells()->GetCell(0, 0)->SetFormula(QStringLiteral("SUM(IW2)"));
+        ADD_FAILURE() << "SUM(IW2) taken";
+    } catch (const EXLSError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("IW2 lies past the sheet"))) << e.Message().toStdString();
+    }
+    first->Cells()->GetCell(0, 0)->SetFormula(QString());
+
     // A copied sheet's ranges keep their cells, not their names.
     TSheet *copy = f.Workbook()->Sheets()->Copy(0, 2, QStringLiteral("Copy"));
     ASSERT_GE(copy->Ranges()->RangesCount(), 1);
@@ -248,6 +347,10 @@ TEST(FormulaWorkbook, LibreOfficeComputesTheSavedFormulas)
     sheets->GetSheet(1)->SetName(QStringLiteral("B"));
     sheets->GetSheet(1)->Cells()->GetCell(0, 0)->SetValue(4.5);
     sheets->GetSheet(0)->Cells()->GetCell(0, 0)->SetFormula(QStringLiteral("B!A1*10"));
+    TRange *pastTheSheet = sheets->GetSheet(1)->Ranges()->Add();
+    pastTheSheet->AddRect(0, 0, 0, 0);
+    pastTheSheet->SetName(QStringLiteral("IW1"));
+    sheets->GetSheet(0)->Cells()->GetCell(1, 0)->SetFormula(QStringLiteral("IW1*2"));
     sheets->GetSheet(1)->SetName(QStringLiteral("Bee"));
     const QString renamed = scratch(QStringLiteral("renamed.xls"));
     r.SaveAs(renamed);
@@ -269,6 +372,9 @@ TEST(FormulaWorkbook, LibreOfficeComputesTheSavedFormulas)
     ASSERT_FALSE(renamedCells.isEmpty()) << out.toStdString();
     EXPECT_EQ(renamedCells[QStringLiteral("A1")].toArray()[0].toString(), QStringLiteral("Bee!A1*10"));
     EXPECT_EQ(renamedCells[QStringLiteral("A1")].toArray()[1].toString(), QStringLiteral("45"));
+    // A name shaped like a cell past the sheet is a name to LibreOffice too.
+    EXPECT_EQ(renamedCells[QStringLiteral("A2")].toArray()[0].toString(), QStringLiteral("IW1*2"));
+    EXPECT_EQ(renamedCells[QStringLiteral("A2")].toArray()[1].toString(), QStringLiteral("9"));
 }
 
 // A call of a name that is no function is refused like other text the
@@ -287,17 +393,19 @@ TEST(FormulaWorkbook, CallsOfNoFunctionAreRefused)
     TCells *c = f.Workbook()->Sheets()->GetSheet(0)->Cells();
     c->GetCell(0, 0)->SetFormula(QStringLiteral("EDATE(A2,1)"));
     EXPECT_NO_THROW(save(f));
-    c->GetCell(0, 1)->SetFormula(QStringLiteral("FOO(1)"));
+    // Refused where it is set, the cell keeping no formula.
     try {
-        save(f);
-        ADD_FAILURE() << "FOO(1) saved";
+        c->GetCell(0, 1)->SetFormula(QStringLiteral("FOO(1)"));
+        ADD_FAILURE() << "FOO(1) taken";
     } catch (const EXLSError &e) {
         EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_BADFORMULA);
         EXPECT_TRUE(e.Message().contains(QStringLiteral("FOO is no function"))) << e.Message().toStdString();
     }
+    EXPECT_NE(formulaAt(f, 0, 0, 1), QStringLiteral("FOO(1)"));
 
     // A workbook whose file calls FOO keeps it.
     f.Workbook()->AddinFunctions().insert(QStringLiteral("FOO"));
+    c->GetCell(0, 1)->SetFormula(QStringLiteral("FOO(1)"));
     QByteArray bytes = save(f);
     XLSFile::TXLSFile g;
     g.SetReadFormulas(true);
@@ -306,6 +414,18 @@ TEST(FormulaWorkbook, CallsOfNoFunctionAreRefused)
     g.OpenStream(&in);
     EXPECT_EQ(formulaAt(g, 0, 0, 1), QStringLiteral("FOO(1)"));
     EXPECT_NO_THROW(save(g));
+
+    // A formula that no longer compiles when the workbook is saved is
+    // refused naming its cell.
+    f.Workbook()->AddinFunctions().clear();
+    try {
+        save(f);
+        ADD_FAILURE() << "FOO(1) saved";
+    } catch (const EXLSError &e) {
+        EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_BADFORMULA);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Sheet1!B1"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("FOO is no function"))) << e.Message().toStdString();
+    }
 }
 
 // A formula the library reads as no text (here a function number it does

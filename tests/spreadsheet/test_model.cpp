@@ -171,9 +171,10 @@ TEST_F(ModelTest, ValuesAcceptedAndRefused)
                                  QVariant(QStringList{QStringLiteral("a")})};
     for (const QVariant &v : bad)
         EXPECT_EQ(errorOf([&] { c->SetValue(v); }), XLSBase::EXLS_BADCELLVALUE) << v.typeName();
-    // A text past the format's cell is refused with the value named.
-    for (const QVariant &v : {QVariant(QString(MaxCellText + 1, QLatin1Char('x'))),
-                              QVariant(QByteArray(MaxCellText + 1, 'x'))}) {
+    // A text past what a cell holds in spreadsheet programs (32,767
+    // characters) is refused with the value named.
+    for (const QVariant &v : {QVariant(QString(32768, QLatin1Char('x'))), QVariant(QByteArray(32768, 'x')),
+                              QVariant(QString(MaxStoredText + 1, QLatin1Char('x')))}) {
         try {
             c->SetValue(v);
             ADD_FAILURE() << v.typeName();

@@ -250,6 +250,9 @@ TEST(LinkTable, ReferenceTextsBecomeLinks)
         // Whole columns and rows are areas over the whole sheet.
         {"Sheet1!B:C", tl3dRect, 0, 65535, 1, 2, "", "'Sheet1'"},
         {"$3:4", tlLocalRect, 2, 3, 0, 255, nullptr, nullptr},
+        // A deleted sheet: the local item of sheet 0xFFFF.
+        {"#REF!$B$2", tlDeleted3dRef, 1, 1, 1, 1, "", "#REF"},
+        {"#REF!A1:B3", tlDeleted3dRect, 0, 2, 0, 1, "", "#REF"},
     };
     for (const Case &c : cases) {
         TXLSLinkTable t;
@@ -292,7 +295,7 @@ TEST(LinkTable, CompileLinkTextRefusesMissingParts)
 {
     TXLSLinkTable t;
     AddSheets(t, {"Sheet1"});
-    const quint16 deleted = t.FindOrAddItem(0, 0xFFFF, 0xFFFF, true);
+    const quint16 missing = t.FindOrAddItem(0, 5, 5, true);
     struct Case {
         TXLSLinkType type;
         quint16 item;
@@ -300,7 +303,7 @@ TEST(LinkTable, CompileLinkTextRefusesMissingParts)
     };
     const Case cases[] = {
         {tlSheet, 7, 0},        // no such item
-        {tlSheet, deleted, 0},  // no such sheet
+        {tlSheet, missing, 0},  // no such sheet
         {tlName, 0, 3},         // no such name
         {tlExternalName, 0, 0}, // the local document has no names
     };

@@ -461,12 +461,23 @@ TEST(ReaderTest, DateSystemsKeepTheirDaysThroughASave)
     EXPECT_EQ(saved.Numbers.value({4, 0}, -1), 2);
 
     // The 1900 system: its 29 February 1900 (60) stays 60, and a workbook
-    // read afterwards is of the 1900 system again.
-    openBytes(f, compoundFile(workbookStream(standardXFs(), {number(0, 0, 21, 60) + number(1, 0, 21, 61)})));
+    // read afterwards is of the 1900 system again. A date is saved with the
+    // number it was read from, bit for bit, though it holds whole
+    // milliseconds; one given a new value is saved with that value's.
+    const double exact[] = {60, 61, 45351.123456, 45000.0000001, 1.0000000001};
+    QByteArray cells;
+    for (int r = 0; r < int(std::size(exact)); ++r)
+        cells += number(quint16(r), 0, 21, exact[r]);
+    cells += number(quint16(std::size(exact)), 0, 21, 45351.123456);
+    openBytes(f, compoundFile(workbookStream(standardXFs(), {cells})));
+    c = f.Workbook()->Sheets()->GetSheet(0)->Cells();
+    EXPECT_EQ(c->FindCell(2, 0)->Value(), QVariant(QDateTime(QDate(2024, 2, 29), QTime(2, 57, 46, 598))));
+    c->GetCell(int(std::size(exact)), 0)->SetValue(QDate(2024, 2, 28));
     saved = savedNumbers(saveBytes(f));
     EXPECT_EQ(saved.DateMode, 0);
-    EXPECT_EQ(saved.Numbers.value({0, 0}, -1), 60);
-    EXPECT_EQ(saved.Numbers.value({1, 0}, -1), 61);
+    for (int r = 0; r < int(std::size(exact)); ++r)
+        EXPECT_EQ(saved.Numbers.value({r, 0}, -1), exact[r]) << r;
+    EXPECT_EQ(saved.Numbers.value({int(std::size(exact)), 0}, -1), 45350);
 }
 
 TEST(ReaderTest, LoneSurrogatesReadAsReplacementCharacters)
@@ -764,6 +775,22 @@ TEST(ReaderTest, DamagedStreamsEndInAnError)
     TCells *lc = links.Workbook()->Sheets()->GetSheet(0)->Cells();
     EXPECT_EQ(lc->Count(), 2);
     EXPECT_EQ(lc->GetCell(100, 7)->Hyperlink(), QStringLiteral("https://example.org/"));
+}
+
+TEST(ReaderTest, AWorkbookCutBeforeASheetIsRefused)
+{
+    // xlwt's six sheets, the stream cut where the sixth sheet's BOF would
+    // begin (tests/data/spreadsheet/make_xlwt_cut.py): the compound file is
+    // valid and the first five sheets are whole, but the workbook is not.
+    XLSFile::TXLSFile f;
+    try {
+        f.OpenFile(QDir(qvtest::dataDir()).filePath(QStringLiteral("spreadsheet/xlwt-cut.xls")));
+        ADD_FAILURE() << "opened with " << f.Workbook()->Sheets()->Count() << " sheets";
+    } catch (const EXLSError &e) {
+        EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_INVALIDRECORD);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("\"Region 6\""))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(f.Workbook()->Sheets()->Count(), 0);
 }
 
 TEST(ReaderTest, MutatedFilesNeverCrash)

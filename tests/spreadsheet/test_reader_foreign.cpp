@@ -3,7 +3,8 @@
 // Spreadsheet::WriteExcel, xlwt, gnumeric and LibreOffice) hold times of
 // day under time formats, data validations with empty texts, comments
 // longer than one record, 8-bit texts, rich text, notes in the first row,
-// the 1904 date system and links with text marks. Every sheet name, cell
+// the 1904 date system, links with text marks or descriptions and notes in
+// the last column and row, whose boxes run past the sheet. Every sheet name, cell
 // (type and value), comment and link must come back as xlrd gives it,
 // whatever the workbook's code page, and again from the workbook saved.
 
@@ -35,7 +36,7 @@ QString fixture(const QString &name)
 
 // xlrd's view of a file: its date system, sheet names, per sheet its rows
 // of [ctype, value], its notes as [row, column, text, author] and its links
-// as [row, column, path or URL, text mark].
+// as [row, column, path or URL, text mark, description].
 QJsonObject xlrdBook(const QString &path, QString *out)
 {
     return qvtest::PythonJson(QStringLiteral(R"(
@@ -47,7 +48,7 @@ print(json.dumps({
     'sheets': [[[[c.ctype, c.value] for c in s.row(r)] for r in range(s.nrows)] for s in b.sheets()],
     'notes': [[[k[0], k[1], n.text, n.author] for k, n in sorted(s.cell_note_map.items())]
               for s in b.sheets()],
-    'links': [[[h.frowx, h.fcolx, h.url_or_path or '', h.textmark or ''] for h in s.hyperlink_list]
+    'links': [[[h.frowx, h.fcolx, h.url_or_path or '', h.textmark or '', h.desc or ''] for h in s.hyperlink_list]
               for s in b.sheets()]}))
 )"),
                                {path}, out)
@@ -156,6 +157,7 @@ void expectAsXlrd(XLSFile::TXLSFile &f, const QJsonObject &book)
             const QString whole = path.isEmpty() || mark.isEmpty() ? QString(path + mark)
                                                                    : QString(path + QLatin1Char('#') + mark);
             EXPECT_EQ(cell->Hyperlink(), whole);
+            EXPECT_EQ(cell->HyperlinkDescription(), want[4].toString());
         }
     }
 }
@@ -197,7 +199,8 @@ TEST(ReaderForeignTest, EveryFixtureReadsAsXlrdReadsIt)
 {
     ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
     const char *files[] = {"writeexcel.xls", "writeexcel-1904.xls", "xlwt.xls", "gnumeric.xls",
-                           "gnumeric-rich.xls", "libreoffice.xls"};
+                           "gnumeric-rich.xls", "libreoffice.xls", "libreoffice-notes.xls",
+                           "libreoffice-link.xls"};
     for (const char *name : files) {
         SCOPED_TRACE(name);
         const QString path = fixture(QLatin1String(name));
@@ -231,26 +234,28 @@ TEST(ReaderForeignTest, EveryFixtureReadsAsXlrdReadsIt)
 
 TEST(ReaderForeignTest, RichTextKeepsItsRunsThroughASave)
 {
-    // gnumeric writes a cell of several fonts as RSTRING: "bold" bold, "red"
-    // red. Read, the runs are the cell's rich format; saved, xlrd finds them
-    // in the shared string.
+    // gnumeric writes a cell of several fonts as RSTRING, LibreOffice as a
+    // shared string with runs: "bold" bold, "red" red. Read, the runs are
+    // the cell's rich format; saved, xlrd finds them in the shared string.
     ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
-    XLSFile::TXLSFile f;
-    f.OpenFile(fixture(QStringLiteral("gnumeric-rich.xls")));
-    const TCell *cell = f.Workbook()->Sheets()->GetSheet(0)->Cells()->FindCell(0, 0);
-    ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(cell->Value().toString(), QStringLiteral("bold and red"));
-    const QList<XLSRichString::TRichRun> runs = XLSRichString::ParseRichRuns(cell->RichFormat());
-    ASSERT_EQ(runs.size(), 2) << cell->RichFormat().toStdString();
-    EXPECT_EQ(std::pair(runs[0].First, runs[0].Last), std::pair(qint64(1), qint64(4)));
-    EXPECT_TRUE(runs[0].Attributes.contains("style:b;"));
-    EXPECT_EQ(std::pair(runs[1].First, runs[1].Last), std::pair(qint64(10), qint64(12)));
-    EXPECT_TRUE(runs[1].Attributes.contains("color:0000FF;")) << runs[1].Attributes.toStdString();
+    for (const char *name : {"gnumeric-rich.xls", "libreoffice-rich.xls"}) {
+        SCOPED_TRACE(name);
+        XLSFile::TXLSFile f;
+        f.OpenFile(fixture(QLatin1String(name)));
+        const TCell *cell = f.Workbook()->Sheets()->GetSheet(0)->Cells()->FindCell(0, 0);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->Value().toString(), QStringLiteral("bold and red"));
+        const QList<XLSRichString::TRichRun> runs = XLSRichString::ParseRichRuns(cell->RichFormat());
+        ASSERT_EQ(runs.size(), 2) << cell->RichFormat().toStdString();
+        EXPECT_EQ(std::pair(runs[0].First, runs[0].Last), std::pair(qint64(1), qint64(4)));
+        EXPECT_TRUE(runs[0].Attributes.contains("style:b;"));
+        EXPECT_EQ(std::pair(runs[1].First, runs[1].Last), std::pair(qint64(10), qint64(12)));
+        EXPECT_TRUE(runs[1].Attributes.contains("color:0000FF;")) << runs[1].Attributes.toStdString();
 
-    const QString saved = QDir(qvtest::scratchDir()).filePath(QStringLiteral("rich.xls"));
-    f.SaveAs(saved);
-    QString out;
-    const QJsonDocument doc = qvtest::PythonJson(QStringLiteral(R"(
+        const QString saved = QDir(qvtest::scratchDir()).filePath(QLatin1String(name));
+        f.SaveAs(saved);
+        QString out;
+        const QJsonDocument doc = qvtest::PythonJson(QStringLiteral(R"(
 import sys, json, os, xlrd
 b = xlrd.open_workbook(sys.argv[1], formatting_info=True, logfile=open(os.devnull, 'w'))
 s = b.sheet_by_index(0)
@@ -258,21 +263,22 @@ runs = s.rich_text_runlist_map.get((0, 0), [])
 print(json.dumps([[at, b.font_list[font].weight, b.colour_map.get(b.font_list[font].colour_index)]
                   for at, font in runs]))
 )"),
-                                                 {saved}, &out);
-    const QJsonArray got = doc.array();
-    ASSERT_FALSE(got.isEmpty()) << out.toStdString();
-    // From character 0 bold, from 9 red; black and not bold in between.
-    QJsonArray boldAt0, redAt9;
-    for (const QJsonValue &run : got) {
-        const QJsonArray r = run.toArray();
-        if (r[0].toInt() == 0)
-            boldAt0 = r;
-        if (r[0].toInt() == 9)
-            redAt9 = r;
+                                                     {saved}, &out);
+        const QJsonArray got = doc.array();
+        ASSERT_FALSE(got.isEmpty()) << out.toStdString();
+        // From character 0 bold, from 9 red; black and not bold in between.
+        QJsonArray boldAt0, redAt9;
+        for (const QJsonValue &run : got) {
+            const QJsonArray r = run.toArray();
+            if (r[0].toInt() == 0)
+                boldAt0 = r;
+            if (r[0].toInt() == 9)
+                redAt9 = r;
+        }
+        ASSERT_FALSE(boldAt0.isEmpty()) << out.toStdString();
+        ASSERT_FALSE(redAt9.isEmpty()) << out.toStdString();
+        EXPECT_EQ(boldAt0[1].toInt(), 700) << doc.toJson().toStdString();
+        EXPECT_EQ(redAt9[1].toInt(), 400);
+        EXPECT_EQ(redAt9[2].toArray(), (QJsonArray{255, 0, 0}));
     }
-    ASSERT_FALSE(boldAt0.isEmpty()) << out.toStdString();
-    ASSERT_FALSE(redAt9.isEmpty()) << out.toStdString();
-    EXPECT_EQ(boldAt0[1].toInt(), 700) << doc.toJson().toStdString();
-    EXPECT_EQ(redAt9[1].toInt(), 400);
-    EXPECT_EQ(redAt9[2].toArray(), (QJsonArray{255, 0, 0}));
 }

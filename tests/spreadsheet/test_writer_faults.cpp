@@ -6,6 +6,7 @@
 #include "CFile.h"
 #include "XLSCellComment.h"
 #include "XLSFile.h"
+#include "XLSFormatStr.h"
 #include "XLSWorkbook.h"
 #include "XLSWriter.h"
 
@@ -201,6 +202,8 @@ TEST(WriterFaults, RecordsPastTheirLimits)
               XLSBase::EXLS_VALUETOOLONG);
     EXPECT_TRUE(link->Hyperlink().isEmpty());
     link->SetHyperlink(QStringLiteral("http://x/") + QString(longest - 9, u'a'));
+    // So is a description that no longer fits beside it.
+    EXPECT_EQ(errorOf([&] { link->SetHyperlinkDescription(QStringLiteral("x")); }), XLSBase::EXLS_VALUETOOLONG);
 
     // More sheet references than one EXTERNSHEET record holds (1370).
     XLSFile::TXLSFile g;
@@ -234,6 +237,117 @@ TEST(WriterFaults, RecordsPastTheirLimits)
     const qint64 at = b.BeginRecord(0x0204);
     b.Bytes(QByteArray(8225, 'x'));
     EXPECT_EQ(errorOf([&] { b.EndRecord(at); }), XLSBase::EXLS_VALUETOOLONG);
+}
+
+// A formula whose tokens do not fit its record is refused where it is set,
+// naming the cell and the formula; the longest that fits is saved, and
+// xlrd opens the file.
+TEST(WriterFaults, FormulasTooLongForTheirRecordAreRefusedWhereTheyAreSet)
+{
+    // Each number 9 bytes of tokens, each "+" one: 820 of them fill a
+    // record to 8,221 of its 8,224 bytes.
+    const auto sum = [](int terms) { return QStringList(terms, QStringLiteral("1.5")).join(u'+'); };
+    XLSFile::TXLSFile f;
+    TCellRef cell = cellsOf(f)->GetCell(2, 1);
+    for (const int terms : {821, 1000}) {
+        try {
+            cell->SetFormula(sum(terms));
+            ADD_FAILURE() << terms << " terms taken";
+        } catch (const XLSBase::EXLSError &e) {
+            EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_VALUETOOLONG);
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("Sheet1!B3"))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("=1.5+1.5"))) << e.Message().toStdString();
+        }
+        EXPECT_TRUE(cell->Formula().isEmpty());
+    }
+    cell->SetFormula(sum(820));
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
+    const QString path = scratch(QStringLiteral("long-formula.xls"));
+    f.SaveAs(path);
+    QString out;
+    EXPECT_FALSE(xlrdRows(path, &out).isNull()) << out.toStdString();
+}
+
+// Past the cell formats and number formats other readers take (xlrd
+// refuses a format index above 32,767; LibreOffice shows a number format
+// past some 9,800 of a workbook's own as "General"), a new one is refused
+// where it is made, naming the limit; a workbook at both limits opens in
+// xlrd with its formats, and LibreOffice shows the last number format.
+TEST(WriterFaults, FormatsPastWhatReadersTakeAreRefused)
+{
+    XLSFile::TXLSFile f;
+    XLSFormatStr::TFormatStrings *numberFormats = f.Workbook()->FormatStrings();
+    TCells *c = cellsOf(f);
+    // A number format of its own for each of the first cells, then fills,
+    // left borders, alignments and patterns in turn, the last fastest: the
+    // formats each setter makes on the way are those of earlier cells, so
+    // the workbook holds its default format and one for each cell.
+    const int cells = XLSBase::MaxCellFormats - 1;
+    for (int i = 0; i < cells; ++i) {
+        TCellRef cell = c->GetCell(i / 250, i % 250);
+        cell->SetValue(0.5);
+        if (i < XLSBase::MaxNumberFormats) {
+            cell->SetFormatStringIndex(int(numberFormats->AddFormat(QStringLiteral("0.00\"k%1\"").arg(i))));
+            continue;
+        }
+        const int k = i - XLSBase::MaxNumberFormats;
+        cell->SetFillPatternFGColorIndex(XLSFormat::TXLColorIndex(1 + k / (14 * 7 * 19)));
+        cell->SetBorderStyle(XLSFormat::xlBorderLeft, XLSFormat::TXLBorderStyle(k / (7 * 19) % 14));
+        cell->SetHAlign(XLSFormat::TCellHAlignment(k / 19 % 7));
+        cell->SetFillPattern(XLSFormat::TXLPattern(k % 19));
+    }
+    ASSERT_EQ(f.Workbook()->XFTable()->Count(), XLSBase::MaxCellFormats);
+
+    try {
+        numberFormats->AddFormat(QStringLiteral("0.000"));
+        ADD_FAILURE() << "a number format past the limit taken";
+    } catch (const XLSBase::EXLSError &e) {
+        EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_VALUETOOLONG);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("0.000"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QString::number(XLSBase::MaxNumberFormats))) << e.Message().toStdString();
+    }
+    TCellRef extra = c->GetCell(200, 0);
+    try {
+        extra->SetBorderStyle(XLSFormat::xlBorderRight, XLSFormat::bsThick);
+        ADD_FAILURE() << "a cell format past the limit taken";
+    } catch (const XLSBase::EXLSError &e) {
+        EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_VALUETOOLONG);
+        EXPECT_TRUE(e.Message().contains(QString::number(XLSBase::MaxCellFormats))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(extra->GetBorderStyle(XLSFormat::xlBorderRight), XLSFormat::bsNone);
+    extra->SetFillPatternFGColorIndex(1);  // a format the workbook has
+    extra->SetValue(1.5);
+
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
+    const QString path = scratch(QStringLiteral("formats.xls"));
+    f.SaveAs(path);
+    QString out;
+    const QJsonObject formats = qvtest::PythonJson(QStringLiteral(R"(
+import sys, json, os, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True, logfile=open(os.devnull, 'w'))
+s = b.sheet_by_index(0)
+last = b.format_map[b.xf_list[s.cell_xf_index(31, 249)].format_key].format_str
+print(json.dumps({'xfs': len(b.xf_list), 'last': last}))
+)"),
+                                                {path}, &out)
+                                    .object();
+    ASSERT_FALSE(formats.isEmpty()) << out.toStdString();
+    EXPECT_GT(formats[QStringLiteral("xfs")].toInt(), XLSBase::MaxCellFormats);
+    EXPECT_EQ(formats[QStringLiteral("last")].toString(), QStringLiteral("0.00\"k7999\""));
+
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::LibreOffice));
+    const QString dir = scratch(QStringLiteral("formats-lo"));
+    QDir().mkpath(dir);
+    ASSERT_TRUE(qvtest::LibreOfficeConvert({path}, dir,
+                                           QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,"
+                                                          "true,true"),
+                                           &out))
+        << out.toStdString();
+    QFile csv(QDir(dir).filePath(QStringLiteral("formats.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << out.toStdString();
+    const QList<QByteArray> rows = csv.readAll().split('\n');
+    ASSERT_GT(rows.size(), 31);
+    EXPECT_EQ(rows[31].split(',').value(249), QByteArray("0.50k7999"));
 }
 
 // A header or footer part refused for the length of the whole text names

@@ -101,7 +101,8 @@ TEST(XLSFileTest, FailedSavesKeepTheOldFile)
 
     f.Workbook()->Sheets()->GetSheet(0)->Ranges()->AddFromA1Ref(QStringLiteral("A1:A3"))->SetName(
         QStringLiteral("Named"));
-    f.Workbook()->Sheets()->GetSheet(0)->Cells()->GetCell(0, 5)->SetFormula("SUM(");
+    // A formula name no save writes (the setters refuse a bad formula).
+    f.Workbook()->FormulaNames().push_back({QStringLiteral("A1"), QStringLiteral("1"), -1});
     EXPECT_THROW(f.SaveAs(path), XLSBase::EXLSError);
     EXPECT_EQ(fileBytes(path), before);
     EXPECT_THROW(f.SaveAsProtected(path, QString(16, QLatin1Char('p'))), std::exception);
