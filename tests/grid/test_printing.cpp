@@ -266,17 +266,26 @@ TEST(Preview, AnotherPrinterChosenInTheDialogPrintsNothing)
     EXPECT_EQ(previews, 2);
 }
 
+// A long list on screen, its page set up and its print preview open.
+class PrintFromPreview : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ShowGrid(grid);
+        PageSetup(QString(), QString());
+        grid.PrintPreview();
+        preview = OpenPreview();
+        ASSERT_NE(preview, nullptr);
+    }
+    TMultiOutputGrid grid;
+    TSyntheticOwner owner{grid, 400};
+    NewPrintPreview::TFormPrintPreview *preview = nullptr;
+};
+
 // The preview used while a long print yields: its page turns wait, and
 // every printed page keeps the printer's layout.
-TEST(Print, PreviewUsedDuringAPrintLeavesThePrintAlone)
+TEST_F(PrintFromPreview, PreviewUsedDuringAPrintLeavesThePrintAlone)
 {
-    TMultiOutputGrid grid;
-    TSyntheticOwner owner(grid, 400);
-    ShowGrid(grid);
-    PageSetup(QString(), QString());
-    grid.PrintPreview();
-    NewPrintPreview::TFormPrintPreview *preview = OpenPreview();
-    ASSERT_NE(preview, nullptr);
     const QString pdf = ToPdf(QStringLiteral("while_previewing.pdf"));
     grid.ComputePageSizes();
     const int pages = grid.total_pages;
@@ -368,15 +377,8 @@ TEST(Print, StoppedPrintLeavesNoFile)
 
 // A print started from the preview (which waits meanwhile) shows its
 // progress in a window of its own whose Stop Esc presses.
-TEST(Print, PrintFromThePreviewStopsOnEsc)
+TEST_F(PrintFromPreview, StopsOnEsc)
 {
-    TMultiOutputGrid grid;
-    TSyntheticOwner owner(grid, 400);
-    ShowGrid(grid);
-    PageSetup(QString(), QString());
-    grid.PrintPreview();
-    NewPrintPreview::TFormPrintPreview *preview = OpenPreview();
-    ASSERT_NE(preview, nullptr);
     const QString pdf = ToPdf(QStringLiteral("from_preview.pdf"));
     QFile::remove(pdf);
     grid.ComputePageSizes();
