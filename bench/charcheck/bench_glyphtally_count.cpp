@@ -10,15 +10,17 @@
 // Each text is 1 MB of pseudo-random words (letters drawn with their
 // languages' rough frequencies) repeated, so that no short pattern repeats.
 //
-// The benchmark's time is this process's CPU time (the read from the page
-// cache included). The peer decodes the same file: iconv converting it to
-// UTF-16LE (UTF-16LE to UTF-8) into /dev/null, its CPU time (user and
-// system, from the kernel when it ends) taken the same way; the two take
-// turns. Counters: ours_s and reference_s (median CPU seconds),
-// vs_reference, cpu_per_byte_vs_ascii (this case's CPU per byte over the
-// signed plain-ASCII case's, from the same run) and peak_rss_mb.
+// Both sides are whole processes, timed alike in CPU time (user and system,
+// from the kernel when each ends), taking turns (bench_peer.h): ours is
+// glyphtally_count_driver counting the file; the peer decodes the same file,
+// iconv converting it to UTF-16LE (UTF-16LE to UTF-8) into /dev/null.
+// Every run of ours must print the count of the first. Counters: ours_s and
+// reference_s (median CPU seconds), vs_reference, bytes_per_second (of
+// ours' CPU time), cpu_per_byte_vs_ascii (this case's CPU per byte over the
+// signed plain-ASCII case's, from the same run), peak_MB and
+// reference_peak_MB.
 
-#include "glyph_counter.h"
+#include "bench_peer.h"
 #include "qvcodepages.h"
 
 #include <QFile>
@@ -26,19 +28,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <time.h>
-
-#include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <random>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -151,105 +143,54 @@ Corpus &corpus()
     return c;
 }
 
-double cpuSeconds()
+QByteArray contents(const QString &name)
 {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-// The peer run to its end, output to /dev/null; its CPU seconds (user and
-// system), or a negative value when it failed.
-double peerCpuSeconds(const QStringList &command)
-{
-    std::vector<QByteArray> bytes;
-    for (const QString &s : command)
-        bytes.push_back(QFile::encodeName(s));
-    std::vector<char *> argv;
-    for (QByteArray &b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    struct rusage usage {};
-    if (spawned != 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        return -1;
-    auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 void count(benchmark::State &state, Kind kind)
 {
     const QString file = corpus().files[kind];
     const qint64 size = QFile(file).size();
-    auto counts = std::make_unique<glyph_counter::TCodeCounts>();
-    glyph_counter::TTextAnalyser analyser;
+    QStringList ours{benchpeer::ourProgram(QStringLiteral("glyphtally_count_driver")), file};
+    if (kind == Cyrillic1251)
+        ours << QStringLiteral("1251");  // the ANSI code page the text is in
+    const QString summary = corpus().dir.path() + QStringLiteral("/summary.txt");
     const char *from = kind == AsciiUtf16 ? "UTF-16LE" : kind == Cyrillic1251 ? "WINDOWS-1251" : "UTF-8";
     const char *to = kind == AsciiUtf16 ? "UTF-8" : "UTF-16LE";
     const QStringList iconv{QStringLiteral("iconv"), QStringLiteral("-f"), QLatin1String(from),
                             QStringLiteral("-t"), QLatin1String(to), file};
-    const int ansi = qvcodepages::AnsiCodePage();
-    if (kind == Cyrillic1251)
-        qvcodepages::SetAnsiCodePage(1251);
-    // One untimed read of each side brings the file into the page cache.
-    peerCpuSeconds(iconv);
-    std::vector<double> ours, peer;
-    bool peerFirst = false;
-    for (auto _ : state) {
-        auto runPeer = [&] {
-            state.PauseTiming();
-            peer.push_back(peerCpuSeconds(iconv));
-            state.ResumeTiming();
-        };
-        if (peerFirst)
-            runPeer();
-        const double start = cpuSeconds();
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly)) {
-            state.SkipWithError("cannot open the text");
-            break;
-        }
-        counts->Clear();
-        const auto outcome = analyser.Analyse([&f](char *b, qint64 n) { return f.read(b, n); }, {}, *counts);
-        benchmark::DoNotOptimize(counts->counts['e']);
-        ours.push_back(cpuSeconds() - start);
-        if (!peerFirst)
-            runPeer();
-        peerFirst = !peerFirst;
-        if (outcome != glyph_counter::TOutcome::Counted || peer.back() < 0) {
-            state.SkipWithError(outcome != glyph_counter::TOutcome::Counted
-                                    ? "our side failed"
-                                    : "iconv failed (it comes with libc-bin)");
-            break;
-        }
+    const char *iconvFailed = "iconv failed (it comes with libc-bin)";
+    // One untimed run of each side brings the file into the page cache;
+    // ours gives the count that every timed run must repeat.
+    const QByteArray expected = benchpeer::runProcess(ours, summary).ok ? contents(summary) : QByteArray();
+    if (expected.isEmpty()) {
+        state.SkipWithError("our side failed");
+        return;
     }
-    qvcodepages::SetAnsiCodePage(ansi);
+    if (!benchpeer::runProcess(iconv).ok) {
+        state.SkipWithError(iconvFailed);
+        return;
+    }
+    auto counted = [&] {
+        benchpeer::TRun run = benchpeer::runProcess(ours, summary);
+        if (run.ok && contents(summary) != expected) {
+            state.SkipWithError("the count differs from the first run's");
+            run.ok = false;
+        }
+        return run;
+    };
+    benchpeer::takeTurns(state, counted, [&] { return benchpeer::runProcess(iconv); }, iconvFailed,
+                         benchpeer::TMeasure::Cpu);
+    if (state.error_occurred())
+        return;
     state.SetBytesProcessed(state.iterations() * size);
-    const double oursS = median(ours), peerS = median(peer);
-    state.counters["ours_s"] = oursS;
-    state.counters["reference_s"] = peerS;
-    state.counters["vs_reference"] = peerS > 0 ? oursS / peerS : 0;
-    const double perByte = oursS / double(size);
+    const double perByte = state.counters["ours_s"] / double(size);
     if (kind == AsciiSigned)
         corpus().asciiCpuPerByte = perByte;
     else if (corpus().asciiCpuPerByte > 0)
         state.counters["cpu_per_byte_vs_ascii"] = perByte / corpus().asciiCpuPerByte;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
 }
 
 void BM_CountAsciiUtf8(benchmark::State &state) { count(state, AsciiSigned); }
@@ -261,10 +202,10 @@ void BM_CountUtf16LE(benchmark::State &state) { count(state, AsciiUtf16); }
 }  // namespace
 
 // Registered in this order: the signed ASCII case is the others' yardstick.
-BENCHMARK(BM_CountAsciiUtf8)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(7);
-BENCHMARK(BM_CountAsciiUnsigned)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(7);
-BENCHMARK(BM_CountMixedScriptUtf8)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(7);
-BENCHMARK(BM_CountWindows1251)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(7);
-BENCHMARK(BM_CountUtf16LE)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(7);
+BENCHMARK(BM_CountAsciiUtf8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_CountAsciiUnsigned)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_CountMixedScriptUtf8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_CountWindows1251)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_CountUtf16LE)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 BENCHMARK_MAIN();

@@ -11,12 +11,16 @@
 // from its start to its exit in wall time; where the peer can time its own
 // work inside its process, both sides are timed warm, in-process, in wall
 // time. A peer that leaves its output in the page cache while ours makes
-// it durable is given the same durability (runThenSync).
+// it durable is given the same durability (runThenSync). Where what is
+// asked is processor time (CPU per byte), two whole processes are compared
+// in processor time instead (TMeasure::Cpu).
 //
-// Counters: ours_s and reference_s (median wall seconds) and vs_reference
-// (ours over the peer's); with memory, peak_MB and reference_peak_MB; where
-// both are whole processes, also ours_cpu_s and reference_cpu_s (median
-// processor seconds, user and system, of the process and its children).
+// Counters: ours_s and reference_s (median seconds, wall or processor as
+// measured) and vs_reference (ours over the peer's); with memory, peak_MB
+// and reference_peak_MB; where both are whole processes, also the other
+// measure: ours_cpu_s and reference_cpu_s (median processor seconds, user
+// and system, of the process and its children) when measured in wall time,
+// ours_wall_s and reference_wall_s when measured in processor time.
 
 #include <benchmark/benchmark.h>
 
@@ -127,14 +131,20 @@ inline void report(benchmark::State &state, double ours, double reference)
     state.counters["vs_reference"] = reference > 0 ? ours / reference : 0;
 }
 
+// What the two sides are compared in: wall time, or the processor time of
+// two whole processes.
+enum class TMeasure { Wall, Cpu };
+
 // One run of each side per iteration, taking turns at going first. ours and
 // peer each do their whole job once and give its run (seconds, and peak
-// memory where it is a process of its own); a side that fails ends the
-// benchmark with an error naming it. The benchmark's own time is ours
-// (register it with UseManualTime()).
+// memory and processor time where it is a process of its own); a side that
+// fails ends the benchmark with an error naming it. The benchmark's own
+// time is ours in the measure chosen (register it with UseManualTime()).
 template <class Ours, class Peer>
-void takeTurns(benchmark::State &state, Ours ours, Peer peer, const char *peerFailed)
+void takeTurns(benchmark::State &state, Ours ours, Peer peer, const char *peerFailed,
+               TMeasure measure = TMeasure::Wall)
 {
+    const bool cpu = measure == TMeasure::Cpu;
     std::vector<double> a, b, peakA, peakB, cpuA, cpuB;
     bool peerFirst = false;
     for (auto _ : state) {
@@ -151,7 +161,7 @@ void takeTurns(benchmark::State &state, Ours ours, Peer peer, const char *peerFa
             state.SkipWithError(!x.ok ? "our side failed" : peerFailed);
             return;
         }
-        state.SetIterationTime(x.seconds);
+        state.SetIterationTime(cpu ? x.cpuSeconds : x.seconds);
         a.push_back(x.seconds);
         b.push_back(y.seconds);
         peakA.push_back(x.peakMB);
@@ -159,12 +169,18 @@ void takeTurns(benchmark::State &state, Ours ours, Peer peer, const char *peerFa
         cpuA.push_back(x.cpuSeconds);
         cpuB.push_back(y.cpuSeconds);
     }
-    report(state, median(a), median(b));
+    if (cpu) {
+        report(state, median(cpuA), median(cpuB));
+        state.counters["ours_wall_s"] = median(a);
+        state.counters["reference_wall_s"] = median(b);
+    } else {
+        report(state, median(a), median(b));
+    }
     if (median(peakA) > 0 && median(peakB) > 0) {
         state.counters["peak_MB"] = median(peakA);
         state.counters["reference_peak_MB"] = median(peakB);
     }
-    if (median(cpuA) > 0 && median(cpuB) > 0) {
+    if (!cpu && median(cpuA) > 0 && median(cpuB) > 0) {
         state.counters["ours_cpu_s"] = median(cpuA);
         state.counters["reference_cpu_s"] = median(cpuB);
     }

@@ -1,0 +1,41 @@
+// The count benchmark's side of ours as a whole process, so that it is
+// timed as its peer (iconv) is, start-up included.
+//
+//   glyphtally_count_driver <file> [<ANSI code page>]
+//       counts the file with the checker's analyser (the ANSI code page set
+//       first when given) and prints one line: the units counted (control
+//       codes left out), the CR LF pairs and the text kind; fails unless
+//       the text is counted to its end
+
+#include "glyph_counter.h"
+#include "qvcodepages.h"
+
+#include <QFile>
+#include <QString>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+int main(int argc, char **argv)
+{
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: glyphtally_count_driver <file> [<ANSI code page>]\n");
+        return 2;
+    }
+    if (argc == 3 && !qvcodepages::SetAnsiCodePage(std::atoi(argv[2]))) {
+        std::fprintf(stderr, "no such code page: %s\n", argv[2]);
+        return 2;
+    }
+    QFile f(QFile::decodeName(argv[1]));
+    if (!f.open(QIODevice::ReadOnly))
+        return 1;
+    auto counts = std::make_unique<glyph_counter::TCodeCounts>();
+    glyph_counter::TTextAnalyser analyser;
+    const auto outcome = analyser.Analyse([&f](char *b, qint64 n) { return f.read(b, n); }, {}, *counts);
+    if (outcome != glyph_counter::TOutcome::Counted)
+        return 1;
+    std::printf("%llu units, %llu CR LF, kind %d\n", static_cast<unsigned long long>(counts->Total()),
+                static_cast<unsigned long long>(counts->enters), static_cast<int>(analyser.Kind()));
+    return 0;
+}
