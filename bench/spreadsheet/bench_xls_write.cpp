@@ -16,7 +16,8 @@
 // the Perl writer's), peak_MB and reference_peak_MB (median peak resident
 // memory), file_MB (our workbook).
 
-#include "bench_process.h"
+#include "bench_peer.h"
+#include "bench_xls_perl.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,12 +64,12 @@ void writeCase(benchmark::State &state, const QString &name, int rows, qint64 ce
         return;
     }
     perlScript.close();
-    const QStringList ours = {QCoreApplication::applicationDirPath() + QStringLiteral("/xls_write_driver"),
+    const QStringList ours = {benchpeer::ourProgram(QStringLiteral("xls_write_driver")),
                               name, QString::number(rows), out};
     const QString reference = dir.filePath(QStringLiteral("ref.xls"));
     const QStringList perl = {QStringLiteral("/usr/bin/perl"), perlScript.fileName(), reference,
                               QString::number(rows)};
-    benchpeer::takeTurns(state, [&] { return xlsbench::runProcess(ours); },
+    benchpeer::takeTurns(state, [&] { return benchpeer::runProcess(ours); },
                          [&] { return benchpeer::runThenSync(perl, {reference}); },
                          "the Perl writer failed; install it with: apt-get install libspreadsheet-writeexcel-perl");
     const QString keep = qEnvironmentVariable("BENCH_XLS_OUT");
