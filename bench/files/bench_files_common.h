@@ -1,9 +1,8 @@
 #pragma once
 // Shared by the file benchmarks: sizes (QV_BENCH_QUICK=1 shrinks them for a
-// quick run) and a temporary folder removed at the end. Peers are timed by
-// bench_peer.h.
+// quick run). Peers are timed by bench_peer.h.
 
-#include <QTemporaryDir>
+#include <QtGlobal>
 
 #include <cstdlib>
 
