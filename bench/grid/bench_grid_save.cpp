@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <vector>
+
 namespace {
 
 int Rows() { return BenchQuick() ? 100000 : 1000000; }
@@ -49,7 +51,8 @@ void BM_GridSave(benchmark::State &state)
                              [&] { return benchpeer::runThenSync(python, {peerFile}); },
                              "python3's csv module failed");
     } else {
-        double peak = 0;
+        // No peer: ours alone, its median as where it takes turns.
+        std::vector<double> seconds, peaks;
         for (auto _ : state) {
             const benchpeer::TRun run = benchpeer::runProcess(ours);
             if (!run.ok) {
@@ -57,10 +60,11 @@ void BM_GridSave(benchmark::State &state)
                 return;
             }
             state.SetIterationTime(run.seconds);
-            state.counters["ours_s"] = run.seconds;
-            peak = run.peakMB;
+            seconds.push_back(run.seconds);
+            peaks.push_back(run.peakMB);
         }
-        state.counters["peak_MB"] = peak;
+        state.counters["ours_s"] = benchpeer::median(seconds);
+        state.counters["peak_MB"] = benchpeer::median(peaks);
     }
     const qint64 bytes = QFileInfo(file).size() + (xml ? QFileInfo(dir.filePath(QStringLiteral("list.htm"))).size() : 0);
     state.SetItemsProcessed(state.iterations() * rows);
