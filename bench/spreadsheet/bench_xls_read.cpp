@@ -13,6 +13,7 @@
 // xlrd's), peak_MB and reference_peak_MB (median peak resident memory).
 
 #include "bench_peer.h"
+#include "bench_quick.h"
 #include "bench_xls_perl.h"
 
 #include <benchmark/benchmark.h>
@@ -26,14 +27,9 @@
 
 namespace {
 
-bool quick()
-{
-    return qEnvironmentVariableIntValue("QV_BENCH_QUICK") == 1;
-}
-
 int rows()
 {
-    return quick() ? 8192 : 65536;
+    return BenchQuick() ? 8192 : 65536;
 }
 
 // xlrd opening the file and touching every cell's value of every sheet.
@@ -95,8 +91,8 @@ void BM_XlsReadWriteExcelFile(benchmark::State &state)
 
 }  // namespace
 
-BENCHMARK(BM_XlsReadOurFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(quick() ? 3 : 9);
-BENCHMARK(BM_XlsReadWriteExcelFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(quick() ? 3 : 9);
+BENCHMARK(BM_XlsReadOurFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchQuick() ? 3 : 9);
+BENCHMARK(BM_XlsReadWriteExcelFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchQuick() ? 3 : 9);
 
 int main(int argc, char **argv)
 {
