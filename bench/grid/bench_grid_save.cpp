@@ -9,8 +9,8 @@
 //
 // QV_BENCH_QUICK=1 saves 100,000 rows.
 
-#include "bench_gui_main.h"
 #include "bench_peer.h"
+#include "bench_quick.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,4 +77,4 @@ void BM_GridSave(benchmark::State &state)
 BENCHMARK(BM_GridSave)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_GridSave)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
-int main(int argc, char **argv) { return RunGuiBenchmarks(argc, argv); }
+BENCHMARK_MAIN();
