@@ -78,3 +78,16 @@ function(qv_bench name)
   target_link_libraries(bench_${name} PRIVATE benchmark::benchmark ${A_LIBS})
   add_dependencies(benchmarks bench_${name})
 endfunction()
+
+# qv_bench_driver(<name> SOURCES <files...> LIBS <libs...> FOR <benches...>):
+# build/bin/<name>, a benchmark's side of ours run as a whole process, built
+# with the benchmarks bench_<bench> that run it.
+function(qv_bench_driver name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;FOR" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/bench/common)
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  foreach(bench ${A_FOR})
+    add_dependencies(bench_${bench} ${name})
+  endforeach()
+endfunction()

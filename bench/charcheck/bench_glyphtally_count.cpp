@@ -21,6 +21,7 @@
 // reference_peak_MB.
 
 #include "bench_peer.h"
+#include "bench_quick.h"
 #include "qvcodepages.h"
 
 #include <QFile>
@@ -34,7 +35,7 @@
 
 namespace {
 
-qint64 corpusBytes() { return std::getenv("QV_BENCH_QUICK") ? qint64(64) << 20 : qint64(1) << 30; }
+qint64 corpusBytes() { return BenchQuick() ? qint64(64) << 20 : qint64(1) << 30; }
 
 enum Kind { AsciiSigned, AsciiUnsigned, MixedScripts, Cyrillic1251, AsciiUtf16, KindCount };
 

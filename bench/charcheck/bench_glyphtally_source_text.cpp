@@ -1,11 +1,10 @@
 // How long the character checker's window stops answering when the user
 // turns to the Source Text page of a text of 1,000,000 characters: one line
 // of "a" without a blank or a line break, the same size in words, and one
-// "a" followed by 999,999 combining marks. The
-// time measured runs from the page switch until an event posted behind the
-// page's repaint is handled (the page holds up to 512 K characters); with
-// analysis, from the Analyse click on, which cuts the text into the page's
-// lines.
+// "a" followed by 999,999 combining marks. The time measured runs from the
+// page switch until an event posted behind the page's repaint is handled
+// (the page holds up to 512 K characters); for the combining marks, from
+// the Analyse click on, as the analysis cuts the text into the page's lines.
 
 #include "GlyphTally.h"
 #include "My_types.h"

@@ -7,6 +7,7 @@
 //       codes left out), the CR LF pairs and the text kind; fails unless
 //       the text is counted to its end
 
+#include "bench_driver.h"
 #include "glyph_counter.h"
 #include "qvcodepages.h"
 
@@ -14,28 +15,29 @@
 #include <QString>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 int main(int argc, char **argv)
 {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: glyphtally_count_driver <file> [<ANSI code page>]\n");
-        return 2;
-    }
-    if (argc == 3 && !qvcodepages::SetAnsiCodePage(std::atoi(argv[2]))) {
-        std::fprintf(stderr, "no such code page: %s\n", argv[2]);
-        return 2;
-    }
-    QFile f(QFile::decodeName(argv[1]));
-    if (!f.open(QIODevice::ReadOnly))
-        return 1;
-    auto counts = std::make_unique<glyph_counter::TCodeCounts>();
-    glyph_counter::TTextAnalyser analyser;
-    const auto outcome = analyser.Analyse([&f](char *b, qint64 n) { return f.read(b, n); }, {}, *counts);
-    if (outcome != glyph_counter::TOutcome::Counted)
-        return 1;
-    std::printf("%llu units, %llu CR LF, kind %d\n", static_cast<unsigned long long>(counts->Total()),
-                static_cast<unsigned long long>(counts->enters), static_cast<int>(analyser.Kind()));
-    return 0;
+    return benchdriver::run(
+        benchdriver::arguments(argc, argv), "glyphtally_count_driver <file> [<ANSI code page>]",
+        [](const QStringList &args) { return args.size() == 2 || args.size() == 3; },
+        [](const QStringList &args) {
+            if (args.size() == 3 && !qvcodepages::SetAnsiCodePage(args[2].toInt())) {
+                std::fprintf(stderr, "no such code page: %s\n", qPrintable(args[2]));
+                return false;
+            }
+            QFile f(args[1]);
+            if (!f.open(QIODevice::ReadOnly))
+                return false;
+            auto counts = std::make_unique<glyph_counter::TCodeCounts>();
+            glyph_counter::TTextAnalyser analyser;
+            const auto outcome =
+                analyser.Analyse([&f](char *b, qint64 n) { return f.read(b, n); }, {}, *counts);
+            if (outcome != glyph_counter::TOutcome::Counted)
+                return false;
+            std::printf("%llu units, %llu CR LF, kind %d\n", static_cast<unsigned long long>(counts->Total()),
+                        static_cast<unsigned long long>(counts->enters), static_cast<int>(analyser.Kind()));
+            return true;
+        });
 }

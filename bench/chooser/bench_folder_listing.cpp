@@ -8,6 +8,7 @@
 #include "bench_peer.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 

@@ -1,17 +1,14 @@
 #pragma once
 // Shared by the file benchmarks: sizes (QV_BENCH_QUICK=1 shrinks them for a
-// quick run) and a temporary folder removed at the end. Peers are timed by
-// bench_peer.h.
+// quick run). Peers are timed by bench_peer.h.
 
-#include <QTemporaryDir>
+#include "bench_quick.h"
 
-#include <cstdlib>
+#include <QtGlobal>
 
 namespace benchfiles {
 
-inline bool quick() { return std::getenv("QV_BENCH_QUICK") != nullptr; }
-
 // The stated size, or a sixteenth of it for a quick run.
-inline qint64 scaled(qint64 full) { return quick() ? full / 16 : full; }
+inline qint64 scaled(qint64 full) { return BenchQuick() ? full / 16 : full; }
 
 }  // namespace benchfiles

@@ -1,13 +1,15 @@
 // Walking 100,000 files in 5,000 folders and a zip archive of 1,000 members,
 // against find over the same tree (find also reads each file's size and
-// time, as the walk does): both whole processes (ours is files_driver),
-// taking turns (bench_peer.h).
+// time, as the walk does, and has unzip list the archive's members with
+// theirs, as the walk counts them): both whole processes (ours is
+// files_driver), taking turns (bench_peer.h).
 
 #include "bench_files_common.h"
 #include "bench_peer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <zip.h>
@@ -50,8 +52,17 @@ static void BM_IterateTree(benchmark::State &state)
     Tree tree;
     const QStringList ours = {benchpeer::ourProgram(QStringLiteral("files_driver")), QStringLiteral("walk"),
                               tree.dir.path(), QString::number(tree.files)};
+    // find does not fail when what it runs does: unzip is tried first.
+    if (!benchpeer::runProcess({QStringLiteral("unzip"), QStringLiteral("-Z"), QStringLiteral("-T"),
+                                tree.dir.path() + QStringLiteral("/d0/archive.zip")})
+             .ok) {
+        state.SkipWithError("unzip failed; install it with: apt-get install unzip");
+        return;
+    }
     auto find = [&] {
-        return benchpeer::runShell(QStringLiteral("find \"$1\" -type f -printf '%s %T@ %p\\n'"), {tree.dir.path()});
+        return benchpeer::runShell(
+            QStringLiteral("find \"$1\" -type f -printf '%s %T@ %p\\n' -name '*.zip' -exec unzip -Z -T {} \\;"),
+            {tree.dir.path()});
     };
     benchpeer::takeTurns(state, [&] { return benchpeer::runProcess(ours); }, find, "find failed");
     state.SetItemsProcessed(state.iterations() * tree.files);

@@ -10,14 +10,12 @@
 
 #include "MyFileHandling.h"
 #include "Mykpsmall.h"
+#include "bench_driver.h"
 #include "file_chunker.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringList>
-
-#include <cstdio>
 
 namespace {
 
@@ -58,12 +56,12 @@ bool chunk(const QString &source, const QString &chunks, const QString &out, int
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() == 4 && args[1] == u"walk")
-        return walk(args[2], args[3].toLongLong()) ? 0 : 1;
-    if (args.size() == 6 && args[1] == u"chunk")
-        return chunk(args[2], args[3], args[4], args[5].toInt()) ? 0 : 1;
-    std::fprintf(stderr, "usage: files_driver walk <folder> <files> | "
-                         "chunk <source> <chunk folder> <restore folder> <chunk size>\n");
-    return 2;
+    const auto walking = [](const QStringList &args) { return args.size() == 4 && args[1] == u"walk"; };
+    return benchdriver::run(
+        app.arguments(), "files_driver walk <folder> <files> | chunk <source> <chunk folder> <restore folder> <chunk size>",
+        [&walking](const QStringList &args) { return walking(args) || (args.size() == 6 && args[1] == u"chunk"); },
+        [&walking](const QStringList &args) {
+            return walking(args) ? walk(args[2], args[3].toLongLong())
+                                 : chunk(args[2], args[3], args[4], args[5].toInt());
+        });
 }

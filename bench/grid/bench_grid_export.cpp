@@ -10,8 +10,8 @@
 // Targets: under 3 s and under 400 MB peak. QV_BENCH_QUICK=1 exports
 // 100,000 rows.
 
-#include "bench_gui_main.h"
 #include "bench_peer.h"
+#include "bench_quick.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,4 +83,4 @@ void BM_GridExport(benchmark::State &state)
 
 BENCHMARK(BM_GridExport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
-int main(int argc, char **argv) { return RunGuiBenchmarks(argc, argv); }
+BENCHMARK_MAIN();

@@ -4,7 +4,6 @@
 // The heading row (row 0) shows the captions when asked to.
 
 #include "MultiPurposeDrawgridU.h"
-#include "Savasdlg.h"
 
 #include <QString>
 

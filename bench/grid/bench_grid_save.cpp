@@ -9,13 +9,15 @@
 //
 // QV_BENCH_QUICK=1 saves 100,000 rows.
 
-#include "bench_gui_main.h"
 #include "bench_peer.h"
+#include "bench_quick.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <vector>
 
 namespace {
 
@@ -49,7 +51,8 @@ void BM_GridSave(benchmark::State &state)
                              [&] { return benchpeer::runThenSync(python, {peerFile}); },
                              "python3's csv module failed");
     } else {
-        double peak = 0;
+        // No peer: ours alone, its median as where it takes turns.
+        std::vector<double> seconds, peaks;
         for (auto _ : state) {
             const benchpeer::TRun run = benchpeer::runProcess(ours);
             if (!run.ok) {
@@ -57,10 +60,11 @@ void BM_GridSave(benchmark::State &state)
                 return;
             }
             state.SetIterationTime(run.seconds);
-            state.counters["ours_s"] = run.seconds;
-            peak = run.peakMB;
+            seconds.push_back(run.seconds);
+            peaks.push_back(run.peakMB);
         }
-        state.counters["peak_MB"] = peak;
+        state.counters["ours_s"] = benchpeer::median(seconds);
+        state.counters["peak_MB"] = benchpeer::median(peaks);
     }
     const qint64 bytes = QFileInfo(file).size() + (xml ? QFileInfo(dir.filePath(QStringLiteral("list.htm"))).size() : 0);
     state.SetItemsProcessed(state.iterations() * rows);
@@ -73,4 +77,4 @@ void BM_GridSave(benchmark::State &state)
 BENCHMARK(BM_GridSave)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_GridSave)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
-int main(int argc, char **argv) { return RunGuiBenchmarks(argc, argv); }
+BENCHMARK_MAIN();

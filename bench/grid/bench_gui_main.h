@@ -3,16 +3,13 @@
 // platform is set) around Google Benchmark's run, and what the grid
 // benchmarks share.
 
+#include "bench_quick.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 
-#include <cstdlib>
-
 #include <sys/resource.h>
-
-// QV_BENCH_QUICK set: the benchmarks run on a tenth of their data.
-inline bool BenchQuick() { return std::getenv("QV_BENCH_QUICK") != nullptr; }
 
 // The process's peak resident memory so far, in MB.
 inline double PeakResidentMB()

@@ -14,12 +14,11 @@
 #include "Mykpsmall.h"
 #include "Savasdlg.h"
 
+#include "bench_driver.h"
 #include "bench_grid_owner.h"
 
 #include <QApplication>
 #include <QFileInfo>
-
-#include <cstdio>
 
 using namespace MultiPurposeDrawgridU;
 using namespace Wdef;
@@ -72,20 +71,18 @@ void attachExportList(TMultiOutputGrid &grid, const TGrid_header_array &headers,
     });
 }
 
-}  // namespace
-
-int main(int argc, char **argv)
+// The format asked for (0 text, 1 XML, 2 workbook), -1 when the arguments
+// name none.
+int formatOf(const QStringList &args)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const int format = args.size() != 4 ? -1 : args[1] == u"text" ? 0 : args[1] == u"xml" ? 1 : args[1] == u"xls" ? 2 : -1;
-    const int rows = format < 0 ? 0 : args[2].toInt();
-    if (rows < 1) {
-        std::fprintf(stderr, "usage: grid_driver text|xml|xls <rows> <file>\n");
-        return 2;
-    }
+    if (args.size() != 4)
+        return -1;
+    return args[1] == u"text" ? 0 : args[1] == u"xml" ? 1 : args[1] == u"xls" ? 2 : -1;
+}
+
+// Saves the list of rows rows in format to file; whether a file came.
+bool save(int format, int rows, const QString &file)
+{
     TMultiOutputGrid grid;
     const TGrid_header_array headers = BenchHeadings(Columns, [format](int c, grid_head_type32 &h) {
         if (format == 2) {
@@ -111,7 +108,7 @@ int main(int argc, char **argv)
 
     TSaveAsChoice choice;
     choice.format = save_as_format_type(format);
-    choice.filename = args[3];
+    choice.filename = file;
     choice.rows_wanted = QList<bool>(rows + 1, true);
     choice.rows_wanted[0] = false;
     choice.cols_wanted = QList<bool>(Columns, true);
@@ -122,11 +119,19 @@ int main(int argc, char **argv)
         choice.bottom_xml = BottomXMLFor(0);
         grid.DataIsInUnicode = format == 1;  // XML in UTF-16; text in the ANSI code page, as the peer writes it
     }
-    try {
-        grid.SaveAsChosen(choice);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return QFileInfo(choice.filename).size() > 0 ? 0 : 1;
+    grid.SaveAsChosen(choice);
+    return QFileInfo(choice.filename).size() > 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return benchdriver::run(
+        app.arguments(), "grid_driver text|xml|xls <rows> <file>",
+        [](const QStringList &args) { return formatOf(args) >= 0 && args[2].toInt() >= 1; },
+        [](const QStringList &args) { return save(formatOf(args), args[2].toInt(), args[3]); });
 }

@@ -231,9 +231,11 @@ void BM_CommandRoundTrip(benchmark::State &state)
     benchpeer::takeTurns(state, ours, peer, "the datagram round trip failed");
     c.Stop();
     std::sort(micros.begin(), micros.end());
+    std::sort(peerMicros.begin(), peerMicros.end());
     state.counters["median_us"] = micros.empty() ? 0 : micros[micros.size() / 2];
     state.counters["p99_us"] = micros.empty() ? 0 : micros[micros.size() * 99 / 100];
-    state.counters["reference_median_us"] = state.counters["reference_s"] * 1e6 / Batch;
+    // The peer's median round trip taken as ours is, from its own round trips.
+    state.counters["reference_median_us"] = peerMicros.empty() ? 0 : peerMicros[peerMicros.size() / 2];
     state.SetItemsProcessed(state.iterations() * Batch);
 }
 BENCHMARK(BM_CommandRoundTrip)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);

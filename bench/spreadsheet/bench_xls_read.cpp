@@ -12,7 +12,9 @@
 // Counters: ours_s and reference_s (median seconds), vs_reference (ours /
 // xlrd's), peak_MB and reference_peak_MB (median peak resident memory).
 
-#include "bench_process.h"
+#include "bench_peer.h"
+#include "bench_quick.h"
+#include "bench_xls_perl.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,14 +27,9 @@
 
 namespace {
 
-bool quick()
-{
-    return qEnvironmentVariableIntValue("QV_BENCH_QUICK") == 1;
-}
-
 int rows()
 {
-    return quick() ? 8192 : 65536;
+    return BenchQuick() ? 8192 : 65536;
 }
 
 // xlrd opening the file and touching every cell's value of every sheet.
@@ -45,19 +42,19 @@ const char *XlrdRead = "import sys, xlrd\n"
 QString makeFile(const QTemporaryDir &dir, bool perl)
 {
     const QString file = dir.filePath(perl ? QStringLiteral("perl.xls") : QStringLiteral("ours.xls"));
-    xlsbench::TRun run;
+    benchpeer::TRun run;
     if (perl) {
         QFile script(dir.filePath(QStringLiteral("grid.pl")));
         if (!script.open(QIODevice::WriteOnly) || script.write(xlsbench::PerlGrid) < 0)
             return QString();
         script.close();
-        run = xlsbench::runProcess({QStringLiteral("/usr/bin/perl"), script.fileName(), file,
+        run = benchpeer::runProcess({QStringLiteral("/usr/bin/perl"), script.fileName(), file,
                                     QString::number(rows())});
         if (!run.ok)
             std::fprintf(stderr, "The Perl writer failed; install it with: apt-get install "
                                  "libspreadsheet-writeexcel-perl\n");
     } else {
-        run = xlsbench::runProcess({QCoreApplication::applicationDirPath() + QStringLiteral("/xls_write_driver"),
+        run = benchpeer::runProcess({benchpeer::ourProgram(QStringLiteral("xls_write_driver")),
                                     QStringLiteral("grid"), QString::number(rows()), file});
     }
     return run.ok ? file : QString();
@@ -71,11 +68,11 @@ void readCase(benchmark::State &state, bool perl)
         state.SkipWithError("the workbook could not be written");
         return;
     }
-    const QStringList ours = {QCoreApplication::applicationDirPath() + QStringLiteral("/xls_read_driver"), file};
+    const QStringList ours = {benchpeer::ourProgram(QStringLiteral("xls_read_driver")), file};
     const QStringList xlrd = {QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"),
                               QString::fromLatin1(XlrdRead), file};
-    benchpeer::takeTurns(state, [&] { return xlsbench::runProcess(ours); },
-                         [&] { return xlsbench::runProcess(xlrd); },
+    benchpeer::takeTurns(state, [&] { return benchpeer::runProcess(ours); },
+                         [&] { return benchpeer::runProcess(xlrd); },
                          "xlrd failed; install it with: apt-get install python3-xlrd");
     const qint64 cells = qint64(rows()) * 10;
     state.SetItemsProcessed(state.iterations() * cells);
@@ -94,8 +91,8 @@ void BM_XlsReadWriteExcelFile(benchmark::State &state)
 
 }  // namespace
 
-BENCHMARK(BM_XlsReadOurFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(quick() ? 3 : 9);
-BENCHMARK(BM_XlsReadWriteExcelFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(quick() ? 3 : 9);
+BENCHMARK(BM_XlsReadOurFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchQuick() ? 3 : 9);
+BENCHMARK(BM_XlsReadWriteExcelFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchQuick() ? 3 : 9);
 
 int main(int argc, char **argv)
 {

@@ -16,7 +16,9 @@
 // the Perl writer's), peak_MB and reference_peak_MB (median peak resident
 // memory), file_MB (our workbook).
 
-#include "bench_process.h"
+#include "bench_peer.h"
+#include "bench_quick.h"
+#include "bench_xls_perl.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,11 +30,6 @@
 
 
 namespace {
-
-bool quick()
-{
-    return qEnvironmentVariableIntValue("QV_BENCH_QUICK") == 1;
-}
 
 const char *PerlMillion = R"(use strict;
 use Spreadsheet::WriteExcel;
@@ -63,12 +60,12 @@ void writeCase(benchmark::State &state, const QString &name, int rows, qint64 ce
         return;
     }
     perlScript.close();
-    const QStringList ours = {QCoreApplication::applicationDirPath() + QStringLiteral("/xls_write_driver"),
+    const QStringList ours = {benchpeer::ourProgram(QStringLiteral("xls_write_driver")),
                               name, QString::number(rows), out};
     const QString reference = dir.filePath(QStringLiteral("ref.xls"));
     const QStringList perl = {QStringLiteral("/usr/bin/perl"), perlScript.fileName(), reference,
                               QString::number(rows)};
-    benchpeer::takeTurns(state, [&] { return xlsbench::runProcess(ours); },
+    benchpeer::takeTurns(state, [&] { return benchpeer::runProcess(ours); },
                          [&] { return benchpeer::runThenSync(perl, {reference}); },
                          "the Perl writer failed; install it with: apt-get install libspreadsheet-writeexcel-perl");
     const QString keep = qEnvironmentVariable("BENCH_XLS_OUT");
@@ -83,20 +80,20 @@ void writeCase(benchmark::State &state, const QString &name, int rows, qint64 ce
 
 void BM_XlsWriteGrid(benchmark::State &state)
 {
-    const int rows = quick() ? 8192 : 65536;
+    const int rows = BenchQuick() ? 8192 : 65536;
     writeCase(state, QStringLiteral("grid"), rows, qint64(rows) * 10, xlsbench::PerlGrid);
 }
 
 void BM_XlsWriteMillion(benchmark::State &state)
 {
-    const int rows = quick() ? 100000 : 1000000;
+    const int rows = BenchQuick() ? 100000 : 1000000;
     writeCase(state, QStringLiteral("million"), rows, qint64(rows) * 6, PerlMillion);
 }
 
 }  // namespace
 
-BENCHMARK(BM_XlsWriteGrid)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(quick() ? 3 : 5);
-BENCHMARK(BM_XlsWriteMillion)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(quick() ? 1 : 3);
+BENCHMARK(BM_XlsWriteGrid)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchQuick() ? 3 : 5);
+BENCHMARK(BM_XlsWriteMillion)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchQuick() ? 1 : 3);
 
 int main(int argc, char **argv)
 {

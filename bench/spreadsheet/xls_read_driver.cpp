@@ -6,34 +6,28 @@
 
 #include "XLSFile.h"
 #include "XLSWorkbook.h"
+#include "bench_driver.h"
 
 #include <QCoreApplication>
-#include <QStringList>
 
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: xls_read_driver <file>\n");
-        return 2;
-    }
-    try {
-        XLSFile::TXLSFile file;
-        file.OpenFile(args[1]);
-        XLSWorkbook::TSheets *sheets = file.Workbook()->Sheets();
-        qint64 cells = 0;
-        for (int s = 0; s < sheets->Count(); ++s)
-            sheets->GetSheet(s)->Cells()->ForEachStoredCell([&cells](const XLSWorkbook::TCell &cell) {
-                if (cell.Value().isValid())
-                    ++cells;
-            });
-        std::printf("%lld\n", static_cast<long long>(cells));
-    } catch (const XLSBase::EXLSError &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return benchdriver::run(
+        app.arguments(), "xls_read_driver <file>", [](const QStringList &args) { return args.size() == 2; },
+        [](const QStringList &args) {
+            XLSFile::TXLSFile file;
+            file.OpenFile(args[1]);
+            XLSWorkbook::TSheets *sheets = file.Workbook()->Sheets();
+            qint64 cells = 0;
+            for (int s = 0; s < sheets->Count(); ++s)
+                sheets->GetSheet(s)->Cells()->ForEachStoredCell([&cells](const XLSWorkbook::TCell &cell) {
+                    if (cell.Value().isValid())
+                        ++cells;
+                });
+            std::printf("%lld\n", static_cast<long long>(cells));
+            return true;
+        });
 }

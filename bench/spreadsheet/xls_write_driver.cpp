@@ -9,12 +9,10 @@
 // bench_xls_write.cpp; the grid is the workbook of bench_xls_workbook.h,
 // which the reader benchmark opens too.
 
+#include "bench_driver.h"
 #include "bench_xls_workbook.h"
 
 #include <QCoreApplication>
-#include <QStringList>
-
-#include <cstdio>
 
 namespace {
 
@@ -48,21 +46,18 @@ void writeMillion(XLSFile::TXLSFile &file, int rows)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 4 || (args[1] != u"grid" && args[1] != u"million") || args[2].toInt() < 1) {
-        std::fprintf(stderr, "usage: xls_write_driver grid|million <rows> <file>\n");
-        return 2;
-    }
-    try {
-        XLSFile::TXLSFile file;
-        if (args[1] == u"grid")
-            xlsbench::buildGrid(file, args[2].toInt());
-        else
-            writeMillion(file, args[2].toInt());
-        file.SaveAs(args[3]);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return benchdriver::run(
+        app.arguments(), "xls_write_driver grid|million <rows> <file>",
+        [](const QStringList &args) {
+            return args.size() == 4 && (args[1] == u"grid" || args[1] == u"million") && args[2].toInt() >= 1;
+        },
+        [](const QStringList &args) {
+            XLSFile::TXLSFile file;
+            if (args[1] == u"grid")
+                xlsbench::buildGrid(file, args[2].toInt());
+            else
+                writeMillion(file, args[2].toInt());
+            file.SaveAs(args[3]);
+            return true;
+        });
 }

@@ -1,14 +1,9 @@
 #pragma once
-// What the spreadsheet benchmarks share: running a program to its end (the
-// benchmarks' common runner), and the Perl script that writes the
-// benchmarks' grid workbook with the Perl writer of the same format.
-
-#include "bench_peer.h"
+// The Perl script that writes the spreadsheet benchmarks' grid workbook
+// with the Perl writer of the same format (the writer benchmark times it,
+// the reader benchmark reads what it writes).
 
 namespace xlsbench {
-
-using benchpeer::TRun;
-using benchpeer::runProcess;
 
 // Writes the grid workbook (bench_xls_workbook.h) with Spreadsheet::WriteExcel:
 // perl - <file> <rows>.
