@@ -433,12 +433,21 @@ void TWorkbook::RequireFormula(const QString &formula, const TSheet &sheet, int 
     if (size > XLSBase::MaxRecordBody)
         throw EXLSError::CreateFmt(
             XLSBase::EXLS_VALUETOOLONG,
-            QStringLiteral("formula of cell %1!%2%3, \"=%4\": %5 bytes of tokens (a record holds at most %6)")
-                .arg(sheet.Name(), XLSRects::ColumnToLetters(col))
-                .arg(row + 1)
-                .arg(formula.left(60) + (formula.size() > 60 ? QStringLiteral("...") : QString()))
+            QStringLiteral("formula of cell %1, \"%2\": %3 bytes of tokens (a record holds at most %4)")
+                .arg(CellInMessage(sheet, row, col), FormulaInMessage(formula))
                 .arg(tokens.size() + parser.ExtraData().size())
                 .arg(XLSBase::MaxRecordBody - recordHead));
+}
+
+QString CellInMessage(const TSheet &sheet, int row, int col)
+{
+    return QStringLiteral("%1!%2%3").arg(sheet.Name(), XLSRects::ColumnToLetters(col)).arg(row + 1);
+}
+
+QString FormulaInMessage(const QString &formula)
+{
+    constexpr int Shown = 60;
+    return u'=' + formula.left(Shown) + (formula.size() > Shown ? QStringLiteral("...") : QString());
 }
 
 void TWorkbook::Protect(const QByteArray &APassword)

@@ -1442,4 +1442,9 @@ private:
     mutable QChar FCheckSeparator;
 };
 
+// A cell as messages name it ("Sheet1!B3"), and a formula as they quote it:
+// "=" and the formula, cut after 60 characters.
+QString CellInMessage(const TSheet &sheet, int row, int col);
+QString FormulaInMessage(const QString &formula);
+
 }  // namespace XLSWorkbook
