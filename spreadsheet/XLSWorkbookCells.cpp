@@ -361,8 +361,10 @@ QString TCell::HyperlinkDescription() const
 
 void TCell::SetHyperlinkDescription(const QString &value)
 {
-    XLSBase::RequireLength(value, XLSHyperlink::MaxDescriptionBeside(Hyperlink().size()),
-                           "hyperlink description");
+    // No description takes no room, however long the link.
+    if (!value.isEmpty())
+        XLSBase::RequireLength(value, XLSHyperlink::MaxDescriptionBeside(Hyperlink().size()),
+                               "hyperlink description");
     XLSBase::RequireWellFormed(value, "hyperlink description");
     SetPart(PartHyperlinkDescription, XLSBase::WideToBytes(value));
     Notify();
