@@ -101,13 +101,17 @@ quint32 HyperlinkFlags(const QString &text, TCellHyperlinkType type)
 
 qint64 MaxHyperlinkLength()
 {
-    constexpr qint64 maxBody = XLSBase::MaxRecordBody;
-    constexpr qint64 cellRange = 8;
-    qint64 overhead = 0;
-    // The "#" of a text mark costs the location's count and terminator.
-    for (TCellHyperlinkType type : {hltFile, hltUNC, hltCurrentWorkbook, hltURL})
-        overhead = std::max<qint64>(overhead, BuildHyperlinkData(QStringLiteral("#"), type).size());
-    return (maxBody - cellRange - overhead) / 2;
+    // Worked out once: every link and description set asks for it.
+    static const qint64 longest = [] {
+        constexpr qint64 maxBody = XLSBase::MaxRecordBody;
+        constexpr qint64 cellRange = 8;
+        qint64 overhead = 0;
+        // The "#" of a text mark costs the location's count and terminator.
+        for (TCellHyperlinkType type : {hltFile, hltUNC, hltCurrentWorkbook, hltURL})
+            overhead = std::max<qint64>(overhead, BuildHyperlinkData(QStringLiteral("#"), type).size());
+        return (maxBody - cellRange - overhead) / 2;
+    }();
+    return longest;
 }
 
 qint64 MaxLinkBeside(qint64 descriptionLength)
