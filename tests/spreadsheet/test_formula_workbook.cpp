@@ -330,6 +330,11 @@ TEST(FormulaWorkbook, DefinedNamesAreHeldOnce)
     } catch (const EXLSError &e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("IW2 lies past the sheet"))) << e.Message().toStdString();
     }
+    // A renamed name is gone by its old name for the formulas set after it.
+    for (int r = 0; r < second->Ranges()->RangesCount(); ++r)
+        if (TRange *range = second->Ranges()->GetItem(r); range->Name() == QStringLiteral("IW1"))
+            range->SetName(QStringLiteral("Renamed"));
+    EXPECT_THROW(first->Cells()->GetCell(0, 0)->SetFormula(QStringLiteral("IW1*2")), EXLSError);
     first->Cells()->GetCell(0, 0)->SetFormula(QString());
 
     // A copied sheet's ranges keep their cells, not their names.
