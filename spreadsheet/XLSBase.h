@@ -129,7 +129,7 @@ QString WithoutLoneSurrogates(const QString &text);
 
 // The longest record body the format allows (CONTINUE records carry more).
 constexpr int MaxRecordBody = 8224;
-// The longest defined name.
+// The longest defined name (the format counts its characters in one byte).
 constexpr int MaxDefinedName = 255;
 // Raises EXLSError EXLS_VALUETOOLONG naming the record when its body is
 // longer than MaxRecordBody: the record writers' last guard.

@@ -21,6 +21,9 @@ constexpr quint32 hlHasDisplayName = 0x10;
 constexpr quint32 hlDescription = 0x14;
 constexpr quint32 hlHasFrameName = 0x80;
 constexpr quint32 hlMonikerSavedAsString = 0x100;
+// The characters a description costs in the record beside its own: its
+// count and terminator.
+constexpr qint64 DescriptionOverhead = 3;
 
 [[noreturn]] void invalid()
 {
@@ -98,13 +101,27 @@ quint32 HyperlinkFlags(const QString &text, TCellHyperlinkType type)
 
 qint64 MaxHyperlinkLength()
 {
-    constexpr qint64 maxBody = XLSBase::MaxRecordBody;
-    constexpr qint64 cellRange = 8;
-    qint64 overhead = 0;
-    // The "#" of a text mark costs the location's count and terminator.
-    for (TCellHyperlinkType type : {hltFile, hltUNC, hltCurrentWorkbook, hltURL})
-        overhead = std::max<qint64>(overhead, BuildHyperlinkData(QStringLiteral("#"), type).size());
-    return (maxBody - cellRange - overhead) / 2;
+    // Worked out once: every link and description set asks for it.
+    static const qint64 longest = [] {
+        constexpr qint64 maxBody = XLSBase::MaxRecordBody;
+        constexpr qint64 cellRange = 8;
+        qint64 overhead = 0;
+        // The "#" of a text mark costs the location's count and terminator.
+        for (TCellHyperlinkType type : {hltFile, hltUNC, hltCurrentWorkbook, hltURL})
+            overhead = std::max<qint64>(overhead, BuildHyperlinkData(QStringLiteral("#"), type).size());
+        return (maxBody - cellRange - overhead) / 2;
+    }();
+    return longest;
+}
+
+qint64 MaxLinkBeside(qint64 descriptionLength)
+{
+    return MaxHyperlinkLength() - (descriptionLength > 0 ? descriptionLength + DescriptionOverhead : 0);
+}
+
+qint64 MaxDescriptionBeside(qint64 linkLength)
+{
+    return MaxHyperlinkLength() - linkLength - DescriptionOverhead;
 }
 
 QByteArray BuildHyperlinkData(const QString &link, TCellHyperlinkType type, const QString &description)

@@ -28,9 +28,11 @@ QByteArray BuildHyperlinkData(const QString &text, TCellHyperlinkType type,
 // The longest link text whose HLINK record (cell range and data, of any
 // link type, without a description) fits in one record body.
 qint64 MaxHyperlinkLength();
-// The characters a description costs in that record beside its own: its
-// count and terminator.
-constexpr qint64 HyperlinkDescriptionOverhead = 3;
+// Link text and description share that record: the longest link text
+// beside a description of descriptionLength characters (0 for none), and
+// the longest description beside a link text of linkLength characters.
+qint64 MaxLinkBeside(qint64 descriptionLength);
+qint64 MaxDescriptionBeside(qint64 linkLength);
 
 // A parsed HLINK record body.
 struct THyperlinkRecord {

@@ -41,9 +41,6 @@ constexpr quint8 ptgMemFunc = 0x29;
 constexpr quint8 ptgUnion = 0x10;
 constexpr quint8 ptgArea3d = 0x3B;
 
-// The longest name the format's one-byte character counts can hold.
-constexpr int MaxNameLength = 255;
-
 [[noreturn]] void InvalidLinkTable() { throw EXLSError(XLSBase::EXLS_INVALIDLINKTABLE); }
 
 // The characters of a flagged string whose count was read before: the flag
@@ -287,8 +284,8 @@ QString TXLSLinkDocument::GetSheetName(qint64 index) const { return FSheetNames.
 
 QString WhyNotDefinedName(const QString &name)
 {
-    if (name.isEmpty() || name.size() > MaxNameLength)
-        return QStringLiteral("a name has 1..%1 characters").arg(MaxNameLength);
+    if (name.isEmpty() || name.size() > XLSBase::MaxDefinedName)
+        return QStringLiteral("a name has 1..%1 characters").arg(XLSBase::MaxDefinedName);
     const QChar first = name[0];
     if (!first.isLetter() && first != u'_' && first != u'\\')
         return QStringLiteral("a name begins with a letter, \"_\" or \"\\\"");
@@ -311,7 +308,7 @@ qint64 TXLSLinkDocument::AddName(const QString &name, const TRangeRects &area,
     if (builtInName != binNoName) {
         n->SetName(BuiltInNameText(builtInName));
     } else {
-        if (FIsLocal ? !IsValidDefinedName(name) : (name.isEmpty() || name.size() > MaxNameLength))
+        if (FIsLocal ? !IsValidDefinedName(name) : (name.isEmpty() || name.size() > XLSBase::MaxDefinedName))
             throw EXLSError::CreateFmt(XLSBase::EXLS_INVALIDNAME, name);
         n->SetName(name);
     }
@@ -631,7 +628,7 @@ QByteArray TXLSLinkTable::GetExternalNameData(qint64 documentIndex, qint64 nameI
         text.remove(0, 1);
     if (text.endsWith(u'\''))
         text.chop(1);
-    if (text.size() > MaxNameLength)
+    if (text.size() > XLSBase::MaxDefinedName)
         throw EXLSError::CreateFmt(XLSBase::EXLS_INVALIDNAME, text);
     TEasyStream s;
     s.WriteWord(0);

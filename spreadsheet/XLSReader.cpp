@@ -1099,8 +1099,7 @@ void TXLSReader::ReadHyperlink()
     XLSWorkbook::TCells *cells = Sheet().Cells();
     // A description that does not fit one record beside its link is left
     // out (the cell's text stays).
-    const bool fits = link.Text.size() + link.Description.size() + XLSHyperlink::HyperlinkDescriptionOverhead <=
-                      XLSHyperlink::MaxHyperlinkLength();
+    const bool fits = link.Description.size() <= XLSHyperlink::MaxDescriptionBeside(link.Text.size());
     const QString description = fits ? XLSBase::WithoutLoneSurrogates(link.Description) : QString();
     auto set = [&](TCell &cell) {
         cell.SetHyperlink(link.Text);

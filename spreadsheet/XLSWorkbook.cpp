@@ -394,30 +394,54 @@ void TWorkbook::RenameSheetInFormulas(const QString &oldName, const QString &new
 
 void TWorkbook::RequireFormula(const QString &formula, const TSheet &sheet, int row, int col) const
 {
-    // A link table of the workbook's sheets and names, as a save makes it.
+    // A link table of the workbook's sheets and names, as a save makes it:
+    // the sheet names, then the defined names, which formulas look up by
+    // their text alone (checked where they were set, or refused by the save).
+    const auto forEachName = [this](const auto &visit) {
+        for (int i = 0; i < FSheets->Count(); ++i)
+            visit(FSheets->GetSheet(i)->Name());
+        for (int i = 0; i < FSheets->Count(); ++i) {
+            const TRanges *ranges = FSheets->GetSheet(i)->Ranges();
+            for (int r = 0; r < ranges->RangesCount(); ++r)
+                if (const QString &name = ranges->GetItem(r)->Name(); !name.isEmpty())
+                    visit(name);
+        }
+        for (const TFormulaName &n : FFormulaNames)
+            visit(n.Name);
+    };
+    qsizetype seen = 0;
+    bool sameNames = true;
+    forEachName([&](const QString &name) {
+        sameNames = sameNames && seen < FCheckNames.size() && FCheckNames[seen] == name;
+        ++seen;
+    });
     if (!FCheckLinks)
         FCheckLinks = std::make_unique<XLSLinkTable::TXLSLinkTable>();
     XLSLinkTable::TXLSLinkTable &links = *FCheckLinks;
-    links.Clear();
-    XLSLinkTable::TXLSLinkDocument *local = links.LocalDocument();
-    for (int i = 0; i < FSheets->Count(); ++i)
-        local->AddSheetName(FSheets->GetSheet(i)->Name());
-    links.AddLocalSheetIndexes();
-    // Formulas look names up by their text alone (checked where they were
-    // set, or refused by the save).
-    const auto addName = [local](const QString &name) {
-        auto n = std::make_unique<XLSLinkTable::TXLSLinkName>();
-        n->SetName(name);
-        local->AddNameObject(std::move(n));
+    const auto shape = [&links](qint64 (&counts)[3]) {
+        counts[0] = links.ItemsCount();
+        counts[1] = links.DocumentsCount();
+        counts[2] = 0;
+        for (qint64 d = 0; d < links.DocumentsCount(); ++d)
+            counts[2] += links.GetDocument(d)->NamesCount();
     };
-    for (int i = 0; i < FSheets->Count(); ++i) {
-        const TSheet *s = FSheets->GetSheet(i);
-        for (int r = 0; r < s->Ranges()->RangesCount(); ++r)
-            if (const TRange *range = s->Ranges()->GetItem(r); !range->Name().isEmpty())
-                addName(range->Name());
+    qint64 now[3];
+    shape(now);
+    if (!sameNames || seen != FCheckNames.size() || !std::equal(now, now + 3, FCheckShape)) {
+        FCheckNames.clear();
+        forEachName([this](const QString &name) { FCheckNames << name; });
+        links.Clear();
+        XLSLinkTable::TXLSLinkDocument *local = links.LocalDocument();
+        for (int i = 0; i < FSheets->Count(); ++i)
+            local->AddSheetName(FCheckNames[i]);
+        links.AddLocalSheetIndexes();
+        for (qsizetype i = FSheets->Count(); i < FCheckNames.size(); ++i) {
+            auto n = std::make_unique<XLSLinkTable::TXLSLinkName>();
+            n->SetName(FCheckNames[i]);
+            local->AddNameObject(std::move(n));
+        }
+        shape(FCheckShape);
     }
-    for (const TFormulaName &n : FFormulaNames)
-        addName(n.Name);
     if (!FCheckParser || FCheckSeparator != FSettings.ListSeparator) {
         FCheckParser = std::make_unique<XLSFormula::TXLSFormulaParser>(&links, FSettings.ListSeparator);
         FCheckParser->SetAddinFunctions(&FAddinFunctions);
@@ -433,12 +457,21 @@ void TWorkbook::RequireFormula(const QString &formula, const TSheet &sheet, int 
     if (size > XLSBase::MaxRecordBody)
         throw EXLSError::CreateFmt(
             XLSBase::EXLS_VALUETOOLONG,
-            QStringLiteral("formula of cell %1!%2%3, \"=%4\": %5 bytes of tokens (a record holds at most %6)")
-                .arg(sheet.Name(), XLSRects::ColumnToLetters(col))
-                .arg(row + 1)
-                .arg(formula.left(60) + (formula.size() > 60 ? QStringLiteral("...") : QString()))
+            QStringLiteral("formula of cell %1, \"%2\": %3 bytes of tokens (a record holds at most %4)")
+                .arg(CellInMessage(sheet, row, col), FormulaInMessage(formula))
                 .arg(tokens.size() + parser.ExtraData().size())
                 .arg(XLSBase::MaxRecordBody - recordHead));
+}
+
+QString CellInMessage(const TSheet &sheet, int row, int col)
+{
+    return QStringLiteral("%1!%2%3").arg(sheet.Name(), XLSRects::ColumnToLetters(col)).arg(row + 1);
+}
+
+QString FormulaInMessage(const QString &formula)
+{
+    constexpr int Shown = 60;
+    return u'=' + formula.left(Shown) + (formula.size() > Shown ? QStringLiteral("...") : QString());
 }
 
 void TWorkbook::Protect(const QByteArray &APassword)

@@ -35,6 +35,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <algorithm>
@@ -1436,10 +1437,20 @@ private:
     std::vector<TFormulaName> FFormulaNames;
     QSet<QString> FAddinFunctions;
     // The link table and compiler RequireFormula fills and uses, kept
-    // between calls (the compiler's function table is made once).
+    // between calls (the compiler's function table is made once). The
+    // table is filled again only when the sheet and defined names it was
+    // filled from (FCheckNames) changed, or when a compile added to it
+    // (its items, documents and names counted in FCheckShape).
     mutable std::unique_ptr<XLSLinkTable::TXLSLinkTable> FCheckLinks;
     mutable std::unique_ptr<XLSFormula::TXLSFormulaParser> FCheckParser;
     mutable QChar FCheckSeparator;
+    mutable QStringList FCheckNames;
+    mutable qint64 FCheckShape[3] = {};
 };
+
+// A cell as messages name it ("Sheet1!B3"), and a formula as they quote it:
+// "=" and the formula, cut after 60 characters.
+QString CellInMessage(const TSheet &sheet, int row, int col);
+QString FormulaInMessage(const QString &formula);
 
 }  // namespace XLSWorkbook

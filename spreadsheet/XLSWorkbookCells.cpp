@@ -340,11 +340,7 @@ QString TCell::Hyperlink() const
 
 void TCell::SetHyperlink(const QString &value)
 {
-    const qint64 description = HyperlinkDescription().size();
-    XLSBase::RequireLength(value,
-                           XLSHyperlink::MaxHyperlinkLength() -
-                               (description > 0 ? description + XLSHyperlink::HyperlinkDescriptionOverhead : 0),
-                           "hyperlink");
+    XLSBase::RequireLength(value, XLSHyperlink::MaxLinkBeside(HyperlinkDescription().size()), "hyperlink");
     const QByteArray bytes = XLSBase::WideToBytes(value);
     if (bytes == XLSBase::GetCellDataPart(FData.StringData, PartHyperlink))
         return;
@@ -365,10 +361,10 @@ QString TCell::HyperlinkDescription() const
 
 void TCell::SetHyperlinkDescription(const QString &value)
 {
-    XLSBase::RequireLength(value,
-                           XLSHyperlink::MaxHyperlinkLength() - Hyperlink().size() -
-                               XLSHyperlink::HyperlinkDescriptionOverhead,
-                           "hyperlink description");
+    // No description takes no room, however long the link.
+    if (!value.isEmpty())
+        XLSBase::RequireLength(value, XLSHyperlink::MaxDescriptionBeside(Hyperlink().size()),
+                               "hyperlink description");
     XLSBase::RequireWellFormed(value, "hyperlink description");
     SetPart(PartHyperlinkDescription, XLSBase::WideToBytes(value));
     Notify();

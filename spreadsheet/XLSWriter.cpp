@@ -1464,10 +1464,10 @@ void TXLSWriter::WriteStoredValue(TRecordBuffer &out, const TCells::TStoredValue
 
 void TXLSWriter::RethrowForCell(const EXLSError &e, const TSheet &sheet, const TCell &cell)
 {
-    QString what = QStringLiteral("cell %1!%2%3").arg(sheet.Name(), XLSRects::ColumnToLetters(cell.Col())).arg(cell.Row() + 1);
+    QString what = QStringLiteral("cell ") + XLSWorkbook::CellInMessage(sheet, cell.Row(), cell.Col());
     const QString formula = cell.Formula();
     if (!formula.isEmpty() && !e.Message().contains(formula))
-        what += QStringLiteral(", formula \"=%1\"").arg(formula.left(60) + (formula.size() > 60 ? QStringLiteral("...") : QString()));
+        what += QStringLiteral(", formula \"%1\"").arg(XLSWorkbook::FormulaInMessage(formula));
     throw EXLSError(e.ErrorCode(), e.Message() + QStringLiteral(" (") + what + u')');
 }
 

@@ -53,6 +53,24 @@ void open(XLSFile::TXLSFile &f, const QString &path)
     f.OpenFile(path);
 }
 
+// A workbook saved to bytes, and bytes opened with their formulas.
+QByteArray save(XLSFile::TXLSFile &f)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    f.SaveToStream(&buffer);
+    return buffer.data();
+}
+
+void openBytes(XLSFile::TXLSFile &f, const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    f.SetReadFormulas(true);
+    f.OpenStream(&buffer);
+}
+
 // What LibreOffice's file, read and saved again, must hold: the formula of
 // each cell and the value LibreOffice computes for it.
 struct TExpected {
@@ -184,19 +202,13 @@ TEST(FormulaWorkbook, SheetRenameAndDeleteCarryTheFormulas)
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(formulaAt(f, 0, int(i), 0), QString::fromUtf8(cases[i].renamed)) << cases[i].formula;
     EXPECT_EQ(f.Workbook()->FormulaNames()[0].Formula, QStringLiteral("Bee!$A$1"));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_NO_THROW(f.SaveToStream(&buffer));
+    EXPECT_NO_THROW(save(f));
 
     sheets->Delete(1);
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(formulaAt(f, 0, int(i), 0), QString::fromUtf8(cases[i].deleted)) << cases[i].formula;
     EXPECT_EQ(f.Workbook()->FormulaNames()[0].Formula, QStringLiteral("#REF!$A$1"));
-    buffer.close();
-    bytes.clear();
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_NO_THROW(f.SaveToStream(&buffer));
+    EXPECT_NO_THROW(save(f));
 }
 
 // A reference to a sheet that was deleted stays a reference: LibreOffice
@@ -308,14 +320,9 @@ TEST(FormulaWorkbook, DefinedNamesAreHeldOnce)
     }
     first->Cells()->GetCell(0, 0)->SetFormula(QStringLiteral("SUM(IW1,XFD1)"));
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_NO_THROW(f.SaveToStream(&buffer));
-    buffer.close();
+    EXPECT_NO_THROW(bytes = save(f));
     XLSFile::TXLSFile back;
-    back.SetReadFormulas(true);
-    buffer.open(QIODevice::ReadOnly);
-    back.OpenStream(&buffer);
+    openBytes(back, bytes);
     EXPECT_EQ(formulaAt(back, 0, 0, 0), QStringLiteral("SUM(IW1,XFD1)"));
     try {
         first->Cells()->GetCell(0, 0)->SetFormula(QStringLiteral("SUM(IW2)"));
@@ -323,6 +330,11 @@ TEST(FormulaWorkbook, DefinedNamesAreHeldOnce)
     } catch (const EXLSError &e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("IW2 lies past the sheet"))) << e.Message().toStdString();
     }
+    // A renamed name is gone by its old name for the formulas set after it.
+    for (int r = 0; r < second->Ranges()->RangesCount(); ++r)
+        if (TRange *range = second->Ranges()->GetItem(r); range->Name() == QStringLiteral("IW1"))
+            range->SetName(QStringLiteral("Renamed"));
+    EXPECT_THROW(first->Cells()->GetCell(0, 0)->SetFormula(QStringLiteral("IW1*2")), EXLSError);
     first->Cells()->GetCell(0, 0)->SetFormula(QString());
 
     // A copied sheet's ranges keep their cells, not their names.
@@ -382,13 +394,6 @@ TEST(FormulaWorkbook, LibreOfficeComputesTheSavedFormulas)
 // programs carry or one the workbook's file calls (which then saves again).
 TEST(FormulaWorkbook, CallsOfNoFunctionAreRefused)
 {
-    auto save = [](XLSFile::TXLSFile &f) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        f.SaveToStream(&buffer);
-        return bytes;
-    };
     XLSFile::TXLSFile f;
     TCells *c = f.Workbook()->Sheets()->GetSheet(0)->Cells();
     c->GetCell(0, 0)->SetFormula(QStringLiteral("EDATE(A2,1)"));
@@ -406,12 +411,8 @@ TEST(FormulaWorkbook, CallsOfNoFunctionAreRefused)
     // A workbook whose file calls FOO keeps it.
     f.Workbook()->AddinFunctions().insert(QStringLiteral("FOO"));
     c->GetCell(0, 1)->SetFormula(QStringLiteral("FOO(1)"));
-    QByteArray bytes = save(f);
     XLSFile::TXLSFile g;
-    g.SetReadFormulas(true);
-    QBuffer in(&bytes);
-    in.open(QIODevice::ReadOnly);
-    g.OpenStream(&in);
+    openBytes(g, save(f));
     EXPECT_EQ(formulaAt(g, 0, 0, 1), QStringLiteral("FOO(1)"));
     EXPECT_NO_THROW(save(g));
 

@@ -204,6 +204,8 @@ TEST(WriterFaults, RecordsPastTheirLimits)
     link->SetHyperlink(QStringLiteral("http://x/") + QString(longest - 9, u'a'));
     // So is a description that no longer fits beside it.
     EXPECT_EQ(errorOf([&] { link->SetHyperlinkDescription(QStringLiteral("x")); }), XLSBase::EXLS_VALUETOOLONG);
+    // No description takes no room.
+    EXPECT_EQ(errorOf([&] { link->SetHyperlinkDescription(QString()); }), XLSBase::EXLS_NOERROR);
 
     // More sheet references than one EXTERNSHEET record holds (1370).
     XLSFile::TXLSFile g;
