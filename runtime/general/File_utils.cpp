@@ -10,9 +10,6 @@
 #include "qvsavefile.h"
 #include <QSet>
 
-#include <cerrno>
-#include <cstring>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
