@@ -1,9 +1,5 @@
 #include "version_check.h"
 
-#include "qvlocalizer.h"
-
-#include "qvsavefile.h"
-
 #include "AboutU.h"
 #include "Generalruntime2const.h"
 #include "Logging_utilities.h"
@@ -11,6 +7,7 @@
 #include "Qvane_error_dlgs.h"
 #include "Wdef.h"
 #include "qvhttp.h"
+#include "qvlocalizer.h"
 #include "qvprocess.h"
 #include "qvproxy.h"
 #include "qvsavefile.h"
@@ -22,7 +19,6 @@
 #include <QNetworkInterface>
 #include <QUrl>
 
-#include <cstdio>
 #include <unistd.h>
 
 namespace version_check {
