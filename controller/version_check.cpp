@@ -83,8 +83,7 @@ bool CanConnect()
         return true;
     Mykpsmall::MyPMsgDlg(
         qvlocalizer::Text("_QVCouldntConnect", QStringLiteral("Couldn't connect to internet")),
-        qvlocalizer::Text("_QVQuorvaneTools", QStringLiteral("Quorvane Tools")),
-        Mykpsmall::MB_ICONHAND);
+        qvane_error_dlgs_2::Caption(), Mykpsmall::MB_ICONHAND);
     return false;
 }
 
@@ -114,9 +113,7 @@ bool GetVersionPage(const QString &proxy, const QString &port, int timeoutMs)
     if (!proxy.isEmpty() && port.isEmpty()) {
         lastProblem = qvlocalizer::Text("_QVProxyNeedsServerAndPort",
                                         QStringLiteral("Both proxy server and port are needed"));
-        Mykpsmall::MyPMsgDlg(
-            lastProblem, qvlocalizer::Text("_QVQuorvaneTools", QStringLiteral("Quorvane Tools")),
-            Mykpsmall::MB_OK);
+        Mykpsmall::MyPMsgDlg(lastProblem, qvane_error_dlgs_2::Caption(), Mykpsmall::MB_OK);
         return false;
     }
     const QUrl url(versionsPage);
