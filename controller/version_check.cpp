@@ -28,6 +28,12 @@ QString versionsPage;
 QString lastPage;
 QString lastProblem;
 bool checkDone = false;
+
+// Said in the box CanConnect shows, and kept as the last check's problem.
+QString couldntConnect()
+{
+    return qvlocalizer::Text("_QVCouldntConnect", QStringLiteral("Couldn't connect to internet"));
+}
 }  // namespace
 
 void ParseProxyEntry(const QString &entry, QString &server, QString &port)
@@ -81,9 +87,7 @@ bool CanConnect()
 {
     if (InternetConnectionKind() != 0 || CanAttemptConnect())
         return true;
-    Mykpsmall::MyPMsgDlg(
-        qvlocalizer::Text("_QVCouldntConnect", QStringLiteral("Couldn't connect to internet")),
-        qvane_error_dlgs_2::Caption(), Mykpsmall::MB_ICONHAND);
+    Mykpsmall::MyPMsgDlg(couldntConnect(), qvane_error_dlgs_2::Caption(), Mykpsmall::MB_ICONHAND);
     return false;
 }
 
@@ -156,8 +160,7 @@ void FetchVersionFromWeb(const QString &proxy, const QString &port, QString &ver
         return;
     }
     if (!CanConnect()) {
-        lastProblem =
-            qvlocalizer::Text("_QVCouldntConnect", QStringLiteral("Couldn't connect to internet"));
+        lastProblem = couldntConnect();
         return;
     }
     if (GetVersionPage(proxy, port, timeoutMs)) {
