@@ -26,14 +26,6 @@ bool DriveAndFolderExist(const QString &folder)
     return !folder.isEmpty() && QFileInfo(folder).isDir();
 }
 
-QString MissingFileReason(const QString &fileName)
-{
-    const QFileInfo info(fileName);
-    if (info.isSymLink())
-        return QStringLiteral("it is a link to nothing (%1)").arg(info.symLinkTarget());
-    return QStringLiteral("it is not there");
-}
-
 qint64 FileSize(const QString &fileName)
 {
     const QFileInfo info(fileName);
