@@ -226,14 +226,16 @@ int TStoredListModel::columnCount(const QModelIndex &parent) const { return pare
 
 QVariant TStoredListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    const QString names[] = {qvlocalizer::Text("_QVFolder", GR::_QVFolder),
-                             qvlocalizer::Text("_QVFilename", GR::_QVFilename),
-                             qvlocalizer::Text("_QVSize", GR::_QVSize),
-                             qvlocalizer::Text("_QVWords", GR::_QVWords),
-                             qvlocalizer::Text("_QVUnicode", GR::_QVUnicode),
-                             qvlocalizer::Text("_QVWanted", GR::_QVWanted)};
+    // Asked at every paint of the header: only the section's own text is
+    // looked up.
+    const struct {
+        const char *name;
+        const QString &builtIn;
+    } names[] = {{"_QVFolder", GR::_QVFolder},   {"_QVFilename", GR::_QVFilename},
+                 {"_QVSize", GR::_QVSize},       {"_QVWords", GR::_QVWords},
+                 {"_QVUnicode", GR::_QVUnicode}, {"_QVWanted", GR::_QVWanted}};
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 6)
-        return names[section];
+        return qvlocalizer::Text(names[section].name, names[section].builtIn);
     return {};
 }
 

@@ -25,6 +25,7 @@
 #include "media_downloads.h"
 #include "media_tab.h"
 #include "qvane_Splash.h"
+#include "qvane_error_dlgs_2.h"
 #include "qvane_error_dlgs_3.h"
 #include "qvane_minimal.h"
 #include "qvlocalizer.h"
@@ -172,12 +173,6 @@ QList<qvplatform::HWND> flatten(const QList<QList<qvplatform::HWND>> &lists)
     for (const auto &l : lists)
         all += l;
     return all;
-}
-
-// The caption of the controller's message boxes.
-QString messageCaption()
-{
-    return qvlocalizer::Text("_QVQuorvaneTools", QStringLiteral("Quorvane Tools"));
 }
 
 // The size of a maximised window: the work area.
@@ -785,7 +780,7 @@ void TFormMain::FirstIdleStep()
         Mykpsmall::MyPMsgDlg(
             qvlocalizer::Text("_QVAdjustSettingsForNetwork",
                               QStringLiteral("Adjust Settings for network. CLICK HELP HERE!")),
-            messageCaption(), Mykpsmall::MB_OKCANCEL | Mykpsmall::MB_ICONHAND | Mykpsmall::MB_HELP,
+            qvane_error_dlgs_2::Caption(), Mykpsmall::MB_OKCANCEL | Mykpsmall::MB_ICONHAND | Mykpsmall::MB_HELP,
             kHelpNetworkSettings) == Mykpsmall::mrCancel) {
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
@@ -945,7 +940,7 @@ void TFormMain::OpenFileByExtension(const QString &file)
                                     QStringLiteral("%1 is opened by %2, which is not installed."))
                       .arg(QDir::toNativeSeparators(file),
                            My_types::GetShortToolFilename(quint8(opener.tool))),
-            messageCaption(), Mykpsmall::MB_ICONINFORMATION);
+            qvane_error_dlgs_2::Caption(), Mykpsmall::MB_ICONINFORMATION);
         return;
     }
     if (opener.action == TFileOpener::PressButton)

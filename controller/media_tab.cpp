@@ -132,12 +132,15 @@ void TMediaTab::Refresh()
     const qint64 length = player ? std::max<qint64>(player->Length(), 0) : 0;
     const qint64 position = player ? std::clamp<qint64>(player->Position(), 0, length) : 0;
     // Both labels in the interface language: "Pause" as the window's
-    // translation names the button, "Play" as a text of the language.
-    const QString pause = qvlocalizer::Localizer().FormCaption(window()->objectName(),
-                                                               ButtonMediaPause->objectName());
-    ButtonMediaPause->setText(state == TPlayState::Playing
-                                  ? (pause.isEmpty() ? QStringLiteral("Pause") : pause)
-                                  : qvlocalizer::Text("_QVPlay", QStringLiteral("Play")));
+    // translation names the button, "Play" as a text of the language. Run
+    // at every tick of the timer: only the label shown is looked up.
+    if (state == TPlayState::Playing) {
+        const QString pause = qvlocalizer::Localizer().FormCaption(window()->objectName(),
+                                                                   ButtonMediaPause->objectName());
+        ButtonMediaPause->setText(pause.isEmpty() ? QStringLiteral("Pause") : pause);
+    } else {
+        ButtonMediaPause->setText(qvlocalizer::Text("_QVPlay", QStringLiteral("Play")));
+    }
     ButtonMediaPause->setEnabled(player && length > 0);
     ButtonMediaStop->setEnabled(state != TPlayState::Stopped);
     SliderMediaPosition->setEnabled(length > 0);

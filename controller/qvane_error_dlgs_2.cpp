@@ -9,17 +9,14 @@ namespace qvane_error_dlgs_2 {
 using namespace Mykpsmall;
 
 namespace {
-// The texts are those of the interface language.
-QString caption()
-{
-    return qvlocalizer::Text("_QVQuorvaneTools", QStringLiteral("Quorvane Tools"));
-}
 // Help pages of the boxes that have one.
 constexpr int kHelpStopList = 1460;
 constexpr int kHelpZScore = 2270;
 constexpr int kHelpFileTypes = 4770;
 bool stopListSlowSilenced = false;
 }  // namespace
+
+QString Caption() { return qvlocalizer::Text("_QVQuorvaneTools", QStringLiteral("Quorvane Tools")); }
 
 bool AskAboutNewerVersion(const QString &newVersion, const QString &runningVersion)
 {
@@ -28,7 +25,7 @@ bool AskAboutNewerVersion(const QString &newVersion, const QString &runningVersi
                           QStringLiteral("A more up-to-date version (%1) is available. You are "
                                          "running version %2.\rDo you want to get it?"))
             .arg(newVersion, runningVersion);
-    return MyPMsgDlg(text, caption(), MB_YESNO | MB_ICONQUESTION) == mrYes;
+    return MyPMsgDlg(text, Caption(), MB_YESNO | MB_ICONQUESTION) == mrYes;
 }
 
 bool StopListSlowSilenced() { return stopListSlowSilenced; }
@@ -61,7 +58,7 @@ int ChosenUserFolderMissing(const QString &folder, const QString &pointerFile,
                            "session only.\rNo: use the default folder from now on.\r"
                            "Cancel: stop Quorvane Tools."))
             .arg(folder, pointerFile, defaultFolder);
-    return MyPMsgDlg(text, caption(), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+    return MyPMsgDlg(text, Caption(), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
 }
 
 void AutoloadFailures(const QStringList &lines)
@@ -71,7 +68,7 @@ void AutoloadFailures(const QStringList &lines)
                                                "could not be loaded:\r\r%1\r\rThe start goes on "
                                                "without them."))
                   .arg(lines.join(u'\r')),
-              caption(), MB_ICONEXCLAMATION);
+              Caption(), MB_ICONEXCLAMATION);
 }
 
 bool ZScoreNotForDatabase()
@@ -79,7 +76,7 @@ bool ZScoreNotForDatabase()
     MyPMsgDlg(
         qvlocalizer::Text("_QVCantChooseZScoreForKWDBase",
                           QStringLiteral("The z score cannot be chosen for a key words database.")),
-        caption(), MB_OK | MB_ICONINFORMATION | MB_HELP, kHelpZScore);
+        Caption(), MB_OK | MB_ICONINFORMATION | MB_HELP, kHelpZScore);
     return true;
 }
 
@@ -87,7 +84,7 @@ bool FailedToAlterRegistry()
 {
     return MyPMsgDlg(qvlocalizer::Text("_QVFailedToAlterRegistry",
                                        QStringLiteral("Failed to change the file associations.")),
-                     caption(), MB_OK | MB_ICONHAND | MB_HELP, kHelpFileTypes) == mrOK;
+                     Caption(), MB_OK | MB_ICONHAND | MB_HELP, kHelpFileTypes) == mrOK;
 }
 
 bool ConfirmRegisterFileTypes(const QString &list)
@@ -96,7 +93,7 @@ bool ConfirmRegisterFileTypes(const QString &list)
                qvlocalizer::Text("_QVRegistryFileTypes",
                                  QStringLiteral("These file types will be opened by the suite:")) +
                    u'\r' + list,
-               caption(), MB_OK | MB_ICONINFORMATION | MB_HELP, kHelpFileTypes) == mrOK;
+               Caption(), MB_OK | MB_ICONINFORMATION | MB_HELP, kHelpFileTypes) == mrOK;
 }
 
 bool ConfirmUnregisterFileTypes(const QString &list)
@@ -106,7 +103,7 @@ bool ConfirmUnregisterFileTypes(const QString &list)
                                  QStringLiteral("These file types will no longer be opened by "
                                                 "the suite:")) +
                    u'\r' + list,
-               caption(), MB_OK | MB_ICONINFORMATION | MB_HELP, kHelpFileTypes) == mrOK;
+               Caption(), MB_OK | MB_ICONINFORMATION | MB_HELP, kHelpFileTypes) == mrOK;
 }
 
 }  // namespace qvane_error_dlgs_2

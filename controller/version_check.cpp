@@ -1,9 +1,5 @@
 #include "version_check.h"
 
-#include "qvlocalizer.h"
-
-#include "qvsavefile.h"
-
 #include "AboutU.h"
 #include "Generalruntime2const.h"
 #include "Logging_utilities.h"
@@ -11,6 +7,7 @@
 #include "Qvane_error_dlgs.h"
 #include "Wdef.h"
 #include "qvhttp.h"
+#include "qvlocalizer.h"
 #include "qvprocess.h"
 #include "qvproxy.h"
 #include "qvsavefile.h"
@@ -22,7 +19,6 @@
 #include <QNetworkInterface>
 #include <QUrl>
 
-#include <cstdio>
 #include <unistd.h>
 
 namespace version_check {
@@ -32,6 +28,12 @@ QString versionsPage;
 QString lastPage;
 QString lastProblem;
 bool checkDone = false;
+
+// Said in the box CanConnect shows, and kept as the last check's problem.
+QString couldntConnect()
+{
+    return qvlocalizer::Text("_QVCouldntConnect", QStringLiteral("Couldn't connect to internet"));
+}
 }  // namespace
 
 void ParseProxyEntry(const QString &entry, QString &server, QString &port)
@@ -85,10 +87,7 @@ bool CanConnect()
 {
     if (InternetConnectionKind() != 0 || CanAttemptConnect())
         return true;
-    Mykpsmall::MyPMsgDlg(
-        qvlocalizer::Text("_QVCouldntConnect", QStringLiteral("Couldn't connect to internet")),
-        qvlocalizer::Text("_QVQuorvaneTools", QStringLiteral("Quorvane Tools")),
-        Mykpsmall::MB_ICONHAND);
+    Mykpsmall::MyPMsgDlg(couldntConnect(), qvane_error_dlgs_2::Caption(), Mykpsmall::MB_ICONHAND);
     return false;
 }
 
@@ -118,9 +117,7 @@ bool GetVersionPage(const QString &proxy, const QString &port, int timeoutMs)
     if (!proxy.isEmpty() && port.isEmpty()) {
         lastProblem = qvlocalizer::Text("_QVProxyNeedsServerAndPort",
                                         QStringLiteral("Both proxy server and port are needed"));
-        Mykpsmall::MyPMsgDlg(
-            lastProblem, qvlocalizer::Text("_QVQuorvaneTools", QStringLiteral("Quorvane Tools")),
-            Mykpsmall::MB_OK);
+        Mykpsmall::MyPMsgDlg(lastProblem, qvane_error_dlgs_2::Caption(), Mykpsmall::MB_OK);
         return false;
     }
     const QUrl url(versionsPage);
@@ -163,8 +160,7 @@ void FetchVersionFromWeb(const QString &proxy, const QString &port, QString &ver
         return;
     }
     if (!CanConnect()) {
-        lastProblem =
-            qvlocalizer::Text("_QVCouldntConnect", QStringLiteral("Couldn't connect to internet"));
+        lastProblem = couldntConnect();
         return;
     }
     if (GetVersionPage(proxy, port, timeoutMs)) {

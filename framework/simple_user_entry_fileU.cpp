@@ -47,16 +47,18 @@ bool TSimpleUserTextFileReader::LoadedFromStream(QIODevice &stream)
         // At most the limit and one byte: more is refused, not read on. A
         // stream of known length is read as long as it is.
         const qint64 limit = File_utils::SettingsFileMaxBytes;
+        const auto tooLarge = [limit] {
+            return ESimpleUserTextFileError(std::string(kStreamError) + ": larger than " +
+                                            std::to_string(limit) + " bytes");
+        };
         const bool known = !stream.isSequential();
         if (known && stream.size() - stream.pos() > limit)
-            throw ESimpleUserTextFileError(std::string(kStreamError) + ": larger than " +
-                                           std::to_string(limit) + " bytes");
+            throw tooLarge();
         const QByteArray bytes = known ? stream.readAll() : stream.read(limit + 1);
         if (bytes.isEmpty() && stream.size() > 1)
             throw ESimpleUserTextFileError(kStreamError);
         if (bytes.size() > limit)
-            throw ESimpleUserTextFileError(
-                std::string(kStreamError) + ": larger than " + std::to_string(limit) + " bytes");
+            throw tooLarge();
         if (bytes.size() <= 1)
             return false;
         // Text decoded from UTF-8 or UTF-16 is split as wide text.

@@ -28,14 +28,16 @@ bool isLoopback(const QUrl &url)
     return !a.isNull() && a.isLoopback();
 }
 
-}  // namespace
-
-QString SecondsText(int ms)
+// A time in milliseconds as whole seconds ("120 seconds"), or tenths below
+// ten seconds ("0.3 seconds").
+QString secondsText(int ms)
 {
     if (ms >= 10000 || ms % 1000 == 0)
         return QStringLiteral("%1 seconds").arg(ms / 1000);
     return QStringLiteral("%1 seconds").arg(ms / 1000.0, 0, 'f', 1);
 }
+
+}  // namespace
 
 THttpResult Get(const QUrl &url, QIODevice &sink, const THttpOptions &options)
 {
@@ -145,10 +147,10 @@ THttpResult Get(const QUrl &url, QIODevice &sink, const THttpOptions &options)
         result.status <= 399)
         refuseRedirect(url.resolved(QUrl(QString::fromUtf8(reply->rawHeader("Location")))));
     if (timedOut && !answered)
-        result.error = QStringLiteral("No answer within %1").arg(SecondsText(options.timeoutMs));
+        result.error = QStringLiteral("No answer within %1").arg(secondsText(options.timeoutMs));
     else if (timedOut)
         result.error = QStringLiteral("The download stalled: nothing arrived for %1 after %2 of %3 bytes")
-                           .arg(SecondsText(options.timeoutMs))
+                           .arg(secondsText(options.timeoutMs))
                            .arg(result.bytes)
                            .arg(announced > 0 ? QString::number(announced) : QStringLiteral("?"));
     else if (stopped)

@@ -37,10 +37,6 @@ struct THttpResult {
     bool tooBig = false;   // refused for passing maxBytes
 };
 
-// A time in milliseconds as whole seconds ("120 seconds"), or tenths below
-// ten seconds ("0.3 seconds").
-QString SecondsText(int ms);
-
 // True for http and https URLs with a host.
 bool IsWebUrl(const QUrl &url);
 

@@ -127,6 +127,15 @@ QString TKLocalizerOnFly::ResourceString(const QString &name, const QString &bui
     return text.isEmpty() ? builtIn : text;
 }
 
+QString TKLocalizerOnFly::ResourceString(const char *name, const QString &builtIn) const
+{
+    // Asked at every paint of some texts: while the language has no
+    // resource strings (the native one never has), no name is made.
+    if (!FTexts.contains(QStringLiteral("resourcestrings")))
+        return builtIn;
+    return ResourceString(QString::fromLatin1(name), builtIn);
+}
+
 TKLocalizerOnFly &Localizer()
 {
     static TKLocalizerOnFly localizer;
@@ -135,7 +144,7 @@ TKLocalizerOnFly &Localizer()
 
 QString Text(const char *name, const QString &builtIn)
 {
-    return Localizer().ResourceString(QString::fromLatin1(name), builtIn);
+    return Localizer().ResourceString(name, builtIn);
 }
 
 }  // namespace qvlocalizer

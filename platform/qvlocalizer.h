@@ -69,6 +69,9 @@ public:
     QString FormCaption(const QString &form, const QString &control) const;
     // A resource string of the current language, or the built-in text.
     QString ResourceString(const QString &name, const QString &builtIn) const;
+    // The same for a name in Latin-1, made into a string only when the
+    // language has resource strings (the native language has none).
+    QString ResourceString(const char *name, const QString &builtIn) const;
 
     // Whether forms of loaded packages are translated too.
     bool TranslatePackages = false;

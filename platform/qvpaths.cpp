@@ -183,11 +183,8 @@ bool IsPrivateUserFolder(const QString &folder, QString *why)
         return refuse(open);
     if (!S_ISDIR(st.st_mode))
         return refuse(QStringLiteral("it is not a folder"));
-    if (st.st_uid != ::getuid()) {
-        const passwd *owner = ::getpwuid(st.st_uid);
-        return refuse(QStringLiteral("it belongs to another user (%1)")
-                          .arg(owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(st.st_uid)));
-    }
+    if (st.st_uid != ::getuid())
+        return refuse(QStringLiteral("it belongs to another user (%1)").arg(ownerName(st.st_uid)));
     if (st.st_mode & (S_IWGRP | S_IWOTH))
         return refuse(QStringLiteral("other users can write to it (permissions %1)")
                           .arg(st.st_mode & 07777, 4, 8, QChar(u'0')));

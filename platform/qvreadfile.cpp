@@ -10,6 +10,14 @@
 
 namespace qvplatform {
 
+QString MissingFileReason(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (info.isSymLink())
+        return QStringLiteral("it is a link to nothing (%1)").arg(info.symLinkTarget());
+    return QStringLiteral("it is not there");
+}
+
 TReadOutcome ReadFileBytes(const QString &fileName, qint64 maxBytes, QByteArray &bytes,
                            QString *why)
 {
@@ -28,8 +36,7 @@ TReadOutcome ReadFileBytes(const QString &fileName, qint64 maxBytes, QByteArray 
         struct stat link {};
         if (!fileName.isEmpty() && error == ENOENT && ::lstat(name.constData(), &link) == 0 &&
             S_ISLNK(link.st_mode))
-            return refuse(QStringLiteral("it is a link to nothing (%1)")
-                              .arg(QFileInfo(fileName).symLinkTarget()));
+            return refuse(MissingFileReason(fileName));
         return error == ENOENT || error == ENOTDIR || fileName.isEmpty()
                    ? TReadOutcome::Missing
                    : refuse(QStringLiteral("it cannot be read (%1)")

@@ -16,6 +16,10 @@ constexpr qint64 SettingsFileMaxBytes = 8 * 1024 * 1024;  // ini, form-state, ta
 constexpr qint64 WordListMaxBytes = 64 * 1024 * 1024;     // word lists: lemma, stop, match, chosen texts
 constexpr qsizetype TextLineMaxChars = 64 * 1024;
 
+// Why a name leads to no file: "it is a link to nothing (<target>)" for a
+// dangling link, else "it is not there".
+QString MissingFileReason(const QString &fileName);
+
 // How a bounded read ended. Missing: nothing is there. Refused: something is
 // there that cannot be used (a folder, a link to nothing, no permission,
 // too large, not text); the reason, in words that follow the file's name,

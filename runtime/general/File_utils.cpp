@@ -10,9 +10,6 @@
 #include "qvsavefile.h"
 #include <QSet>
 
-#include <cerrno>
-#include <cstring>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,14 +24,6 @@ bool DriveAndFileExist(const QString &fileName)
 bool DriveAndFolderExist(const QString &folder)
 {
     return !folder.isEmpty() && QFileInfo(folder).isDir();
-}
-
-QString MissingFileReason(const QString &fileName)
-{
-    const QFileInfo info(fileName);
-    if (info.isSymLink())
-        return QStringLiteral("it is a link to nothing (%1)").arg(info.symLinkTarget());
-    return QStringLiteral("it is not there");
 }
 
 qint64 FileSize(const QString &fileName)

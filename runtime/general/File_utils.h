@@ -12,9 +12,6 @@ namespace File_utils {
 bool DriveAndFileExist(const QString &fileName);
 // True when the folder exists.
 bool DriveAndFolderExist(const QString &folder);
-// Why a name leads to no file: "it is a link to nothing (<target>)" for a
-// dangling link, else "it is not there".
-QString MissingFileReason(const QString &fileName);
 // Size in bytes, -1 when the file cannot be found.
 qint64 FileSize(const QString &fileName);
 // The folder with one trailing '/'.
@@ -58,13 +55,14 @@ QString UserFolderInFilename(const QString &userFolder, const QString &fileName,
 // A file name as the user gave it: a relative name lies in the user folder.
 QString TranslatedFilenameFromUserDirFName(const QString &userFolder, const QString &fileName);
 
-// The bounded read of the files the suite reads at start, and its limits
-// (qvreadfile.h).
+// The bounded read of the files the suite reads at start, its limits, and
+// why a name leads to no file (qvreadfile.h).
 using qvplatform::SettingsFileMaxBytes;
 using qvplatform::WordListMaxBytes;
 using qvplatform::TextLineMaxChars;
 using qvplatform::TReadOutcome;
 using qvplatform::ReadFileBytes;
+using qvplatform::MissingFileReason;
 // Text in any encoding the suite reads: UTF-16LE without a mark when
 // qvcodepages::IsTextUnicode accepts it, else by qvcodepages::DecodeText
 // (a signature decides; UTF-8 without one when its first character beyond

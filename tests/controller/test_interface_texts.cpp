@@ -3,6 +3,7 @@
 // file, and in English without one.
 
 #include "Mykpsmall.h"
+#include "helper_fake_media_player.h"
 #include "media_player.h"
 #include "media_tab.h"
 #include "qvane_error_dlgs_2.h"
@@ -23,26 +24,6 @@
 namespace {
 
 using qvmediaplayer::TPlayState;
-
-class PlayingPlayer : public media_player::TMediaPlayerIntf {
-public:
-    void Close() override {}
-    void SetVisible(bool) override {}
-    bool Open(const QString &) override { return true; }
-    QString ErrorText() const override { return {}; }
-    void SetDisplay(QObject *) override {}
-    qint64 Length() const override { return 10000; }
-    qint64 Position() const override { return 0; }
-    void SetPosition(qint64) override {}
-    void SetStretch(qint64, qint64) override {}
-    bool HasError() const override { return false; }
-    bool HasVideo() const override { return false; }
-    void Play() override { state = TPlayState::Playing; }
-    void Pause() override { state = TPlayState::Paused; }
-    void Stop() override { state = TPlayState::Stopped; }
-    TPlayState State() const override { return state; }
-    TPlayState state = TPlayState::Stopped;
-};
 
 // German from a language file in a folder of its own; English again at the end.
 class InterfaceTexts : public ::testing::Test {
@@ -131,8 +112,8 @@ TEST_F(InterfaceTexts, MediaButtonKeepsItsTranslationWhilePlaying)
     media_tab::TMediaTab tab;
     tab.setObjectName(QStringLiteral("FormMain"));
     tab.show();
-    auto owned = std::make_unique<PlayingPlayer>();
-    PlayingPlayer &player = *owned;
+    auto owned = std::make_unique<FakePlayer>();
+    FakePlayer &player = *owned;
     tab.SetPlayer(std::move(owned));
     ASSERT_TRUE(tab.Play(file, 0, 0));
     ASSERT_EQ(player.State(), TPlayState::Playing);
