@@ -201,20 +201,6 @@ QString PrinterStateText()
     return QStringLiteral("printer %1: %2").arg(p.printerName(), state);
 }
 
-bool JobWasTaken(const QPrinter &p)
-{
-    job_refusal.clear();
-    if (p.printerState() == QPrinter::Error)
-        return false;
-    if (p.outputFormat() == QPrinter::PdfFormat) {
-        // A file that holds nothing was not written (a full disk, a device).
-        const QFileInfo file(p.outputFileName());
-        return file.isFile() && file.size() > 0;
-    }
-    job_refusal = qvplatform::LastPrintJobRefusal();
-    return job_refusal.isEmpty();
-}
-
 bool PrinterCanPrint()
 {
     QPrinter &p = CurrentPrinter();
