@@ -192,10 +192,11 @@ QString PrinterStateText()
     case QPrinter::Aborted: state = QStringLiteral("stopped"); break;
     case QPrinter::Error: state = QStringLiteral("in error"); break;
     }
-    if (qvplatform::PrintQueuePaused(p.printerName()))
+    const qvplatform::TPrintQueueState queue = qvplatform::PrintQueueState(p.printerName());
+    if (queue.paused)
         state = QStringLiteral("paused");
-    if (const QString refusal = qvplatform::PrintQueueRefusal(p.printerName()); !refusal.isEmpty())
-        state = refusal;
+    if (!queue.refusal.isEmpty())
+        state = queue.refusal;
     if (!job_refusal.isEmpty())
         state += QStringLiteral(", the job was turned down: ") + job_refusal;
     return QStringLiteral("printer %1: %2").arg(p.printerName(), state);
@@ -209,15 +210,15 @@ bool PrinterCanPrint()
     job_refusal.clear();
     const QPrinterInfo info = QPrinterInfo::printerInfo(p.printerName());
     // Qt reports a paused queue as one in error.
-    const bool working = (info.state() != QPrinter::Error && info.state() != QPrinter::Aborted) ||
-                         qvplatform::PrintQueuePaused(p.printerName());
-    return !info.isNull() && working && qvplatform::PrintQueueRefusal(p.printerName()).isEmpty();
+    const qvplatform::TPrintQueueState queue = qvplatform::PrintQueueState(p.printerName());
+    const bool working = (info.state() != QPrinter::Error && info.state() != QPrinter::Aborted) || queue.paused;
+    return !info.isNull() && working && queue.refusal.isEmpty();
 }
 
 bool PrinterPaused()
 {
     QPrinter &p = CurrentPrinter();
-    return p.outputFormat() == QPrinter::NativeFormat && qvplatform::PrintQueuePaused(p.printerName());
+    return p.outputFormat() == QPrinter::NativeFormat && qvplatform::PrintQueueState(p.printerName()).paused;
 }
 
 bool HandPdfToPrinter(const QString &pdf)
