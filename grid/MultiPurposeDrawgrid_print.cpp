@@ -283,11 +283,6 @@ bool TMultiOutputGrid::PrintPages(int first, int last, bool selection_only)
     // leaves no file (a PDF file it would have replaced stays as it was).
     // Qt's own PDF and print-system output cannot be called back once begun.
     const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
-    // Only a plain file (or a link) is replaced: the finished file is renamed
-    // over the name, which would take a device's or a folder's place.
-    const QFileInfo target(printer.outputFileName());
-    if (toFile && target.exists() && !target.isFile() && !target.isSymLink())
-        return false;
     qvplatform::TSaveFile file(printer.outputFileName());
     QTemporaryFile spool(QDir::tempPath() + QStringLiteral("/print-XXXXXX.pdf"));
     QFile &out = toFile ? static_cast<QFile &>(file) : spool;
