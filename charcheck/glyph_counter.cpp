@@ -288,9 +288,10 @@ const char16_t *SingleByteUnits(int codePage)
 {
     qvcodepages::StreamDecoder decoder(codePage);
     static std::map<int, std::unique_ptr<std::array<char16_t, 256>>> pages;
-    auto found = pages.find(decoder.CodePage());
-    if (found != pages.end())
-        return found->second ? found->second->data() : nullptr;
+    const auto [entry, isNew] = pages.try_emplace(decoder.CodePage());
+    std::unique_ptr<std::array<char16_t, 256>> &page = entry->second;
+    if (!isNew)
+        return page ? page->data() : nullptr;
     auto units = std::make_unique<std::array<char16_t, 256>>();
     bool single = true;
     char16_t out[16];
@@ -323,8 +324,9 @@ const char16_t *SingleByteUnits(int codePage)
         const char16_t u = (*units)[size_t(b)];
         single = (u == 0) == (b == 0) && (u == u'\n') == (b == '\n') && (u == u'\r') == (b == '\r');
     }
-    return (pages[decoder.CodePage()] = single ? std::move(units) : nullptr) ? pages[decoder.CodePage()]->data()
-                                                                              : nullptr;
+    if (single)
+        page = std::move(units);
+    return page ? page->data() : nullptr;
 }
 
 // ---- TTextAnalyser -------------------------------------------------------------------
