@@ -249,7 +249,6 @@ QString TMultiOutputGrid::PrintJobTitle()
 bool TMultiOutputGrid::PrintPages(int first, int last, bool selection_only)
 {
     fPrintStopped = false;
-    fJobHeld = false;
     Mykpsmall::TReentryGuard guard(fPageOutput);
     if (!guard.entered())
         return false;
@@ -323,17 +322,14 @@ bool TMultiOutputGrid::PrintPages(int first, int last, bool selection_only)
         return false;
     if (toFile)
         return file.commit();
-    if (!spool.flush() || !HandPdfToPrinter(spool.fileName()))
-        return false;
-    fJobHeld = PrinterPaused();
-    return true;
+    return spool.flush() && HandPdfToPrinter(spool.fileName());
 }
 
 bool TMultiOutputGrid::PrintPagesReporting(int first, int last, bool selection_only)
 {
     if (PrintPages(first, last, selection_only)) {
         // The print system holds a paused printer's job until it is resumed.
-        if (fJobHeld)
+        if (PrinterPaused())
             Mykpsmall::MyPMsgDlg(QStringLiteral("The printer %1 is paused: the job waits in its "
                                                 "queue until the printer is resumed.")
                                      .arg(CurrentPrinter().printerName()),
