@@ -252,7 +252,6 @@ bool TMultiOutputGrid::PrintPages(int first, int last, bool selection_only)
     Mykpsmall::TReentryGuard guard(fPageOutput);
     if (!guard.entered())
         return false;
-    RenewPrinterAfterFailedJob();
     QPrinter &printer = CurrentPrinter();
     ApplyPageSetup();
     if (!PrinterCanPrint())

@@ -89,12 +89,9 @@ QPageSize LocaleDefaultPageSize()
 
 bool PrinterInstalled() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
 
-// The one printer of the program (CurrentPrinter makes it when first asked).
-static std::unique_ptr<QPrinter> the_printer;
-
 QPrinter &CurrentPrinter()
 {
-    std::unique_ptr<QPrinter> &printer = the_printer;
+    static std::unique_ptr<QPrinter> printer;
     if (!printer) {
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         pdf_fall_back = !PrinterInstalled();
@@ -106,24 +103,6 @@ QPrinter &CurrentPrinter()
         ApplyTo(*printer);
     }
     return *printer;
-}
-
-void RenewPrinterAfterFailedJob()
-{
-    // A job that failed or was stopped leaves the printer refusing the next
-    // one: a new printer takes over the old one's choices. Done only where
-    // work starts, never inside CurrentPrinter, so that a reference taken
-    // from it stays valid for the whole job.
-    QPrinter &old = CurrentPrinter();
-    if (old.printerState() != QPrinter::Error && old.printerState() != QPrinter::Aborted)
-        return;
-    auto fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    fresh->setOutputFormat(old.outputFormat());
-    if (old.outputFormat() == QPrinter::NativeFormat)
-        fresh->setPrinterName(old.printerName());
-    fresh->setOutputFileName(old.outputFileName());
-    fresh->setPageLayout(old.pageLayout());
-    the_printer = std::move(fresh);
 }
 
 void ApplyPageSetup()
@@ -149,7 +128,6 @@ QString PrinterToUse(bool pdf, bool pdfWasFallBack, const QString &current,
 
 bool RefreshCurrentPrinter()
 {
-    RenewPrinterAfterFailedJob();
     QPrinter &p = CurrentPrinter();
     const bool pdf = p.outputFormat() == QPrinter::PdfFormat;
     const QString use = PrinterToUse(pdf, pdf_fall_back, p.printerName(),

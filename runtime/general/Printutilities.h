@@ -44,9 +44,6 @@ constexpr int ScreenPixelsPerInch = 96;
 
 // The printer every tool prints on.
 QPrinter &CurrentPrinter();
-// Replaces a printer whose last job failed or was stopped by a fresh one
-// with the same choices; called where a print starts.
-void RenewPrinterAfterFailedJob();
 // Whether the system lists any printer; without one CurrentPrinter writes PDF.
 bool PrinterInstalled();
 // Puts the page setup (orientation and margins) onto the current printer
