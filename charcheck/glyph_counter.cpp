@@ -46,22 +46,17 @@ void TCodeCounts::Add(const TCodeCounts &other)
 
 namespace {
 
-// Whether any of the eight bytes of w is zero; exact (a borrow only runs on
-// from a byte that is zero).
-inline bool hasZeroByte(std::uint64_t w)
+// Whether any lane of w, Bits (8 or 16) wide, is zero or a line feed: a
+// word with one goes unit by unit. Exact (a borrow only runs on from a lane
+// that is zero).
+template <int Bits>
+inline bool hasZeroOrLineFeed(std::uint64_t w)
 {
-    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-    return ((w - ones) & ~w & highs) != 0;
+    constexpr std::uint64_t ones = ~std::uint64_t(0) / ((std::uint64_t(1) << Bits) - 1),
+                            highs = ones << (Bits - 1), lineFeeds = ones * '\n';
+    auto zeroLane = [](std::uint64_t x) { return ((x - ones) & ~x & highs) != 0; };
+    return zeroLane(w) || zeroLane(w ^ lineFeeds);
 }
-
-#ifndef __SSE2__
-// The same for the four 16-bit lanes of w.
-inline bool hasZeroUnit(std::uint64_t w)
-{
-    constexpr std::uint64_t ones = 0x0001000100010001ull, highs = 0x8000800080008000ull;
-    return ((w - ones) & ~w & highs) != 0;
-}
-#endif
 
 }  // namespace
 
@@ -182,12 +177,11 @@ qint64 TUnitTally::Add(const char16_t *u, qint64 n, char16_t prev)
     }
 #else
     // Four units at a time, each into a table of its own.
-    constexpr std::uint64_t lineFeeds = 0x000A000A000A000Aull;
     constexpr std::uint64_t firstPageBeyond = 0xFC00FC00FC00FC00ull;
     while (i + 4 <= n) {
         std::uint64_t word;
         std::memcpy(&word, u + i, 8);
-        if (hasZeroUnit(word) || hasZeroUnit(word ^ lineFeeds)) [[unlikely]] {
+        if (hasZeroOrLineFeed<16>(word)) [[unlikely]] {
             if (!group(4))
                 break;
             continue;
@@ -201,9 +195,7 @@ qint64 TUnitTally::Add(const char16_t *u, qint64 n, char16_t prev)
         i += 4;
     }
 #endif
-    if (i < n && u[i])
-        for (; i < n && u[i]; ++i)
-            one(u[i], i);
+    group(n - i);  // the last few
     tb.touched = touched;
     tb.enters += enters;
     tb.sinceFlush += quint64(i);
@@ -266,11 +258,10 @@ qint64 TByteTally::Add(const unsigned char *b, qint64 n, char16_t &prev)
         return i == groupEnd;
     };
     // Eight bytes at a time, two into each table.
-    constexpr std::uint64_t lineFeeds = 0x0A0A0A0A0A0A0A0Aull;
     while (i + 8 <= n) {
         std::uint64_t word;
         std::memcpy(&word, b + i, 8);
-        if (hasZeroByte(word) || hasZeroByte(word ^ lineFeeds)) [[unlikely]] {
+        if (hasZeroOrLineFeed<8>(word)) [[unlikely]] {
             if (!group(8))
                 break;
             continue;
@@ -285,9 +276,7 @@ qint64 TByteTally::Add(const unsigned char *b, qint64 n, char16_t &prev)
         ++w3[word >> 56];
         i += 8;
     }
-    if (i < n && b[i])
-        for (; i < n && b[i]; ++i)
-            one(b[i], i);
+    group(n - i);  // the last few
     tb.enters += enters;
     tb.sinceFold += quint64(i);
     if (i)
@@ -299,9 +288,10 @@ const char16_t *SingleByteUnits(int codePage)
 {
     qvcodepages::StreamDecoder decoder(codePage);
     static std::map<int, std::unique_ptr<std::array<char16_t, 256>>> pages;
-    auto found = pages.find(decoder.CodePage());
-    if (found != pages.end())
-        return found->second ? found->second->data() : nullptr;
+    const auto [entry, isNew] = pages.try_emplace(decoder.CodePage());
+    std::unique_ptr<std::array<char16_t, 256>> &page = entry->second;
+    if (!isNew)
+        return page ? page->data() : nullptr;
     auto units = std::make_unique<std::array<char16_t, 256>>();
     bool single = true;
     char16_t out[16];
@@ -334,8 +324,9 @@ const char16_t *SingleByteUnits(int codePage)
         const char16_t u = (*units)[size_t(b)];
         single = (u == 0) == (b == 0) && (u == u'\n') == (b == '\n') && (u == u'\r') == (b == '\r');
     }
-    return (pages[decoder.CodePage()] = single ? std::move(units) : nullptr) ? pages[decoder.CodePage()]->data()
-                                                                              : nullptr;
+    if (single)
+        page = std::move(units);
+    return page ? page->data() : nullptr;
 }
 
 // ---- TTextAnalyser -------------------------------------------------------------------

@@ -482,7 +482,6 @@ private:
     Mykpsmall::TReentryFlag fOfferingToPrint;  // the print dialog and its job
     Mykpsmall::TReentryFlag fSaving;           // a save or export being written
     bool fPrintStopped = false;
-    bool fJobHeld = false;  // the last job waits in a paused printer's queue
     void HandleMessage(qvplatform::TMessage &msg);
     // A visible preview shows the page again after widths or heights change.
     void RefreshVisiblePreview();

@@ -249,11 +249,9 @@ QString TMultiOutputGrid::PrintJobTitle()
 bool TMultiOutputGrid::PrintPages(int first, int last, bool selection_only)
 {
     fPrintStopped = false;
-    fJobHeld = false;
     Mykpsmall::TReentryGuard guard(fPageOutput);
     if (!guard.entered())
         return false;
-    RenewPrinterAfterFailedJob();
     QPrinter &printer = CurrentPrinter();
     ApplyPageSetup();
     if (!PrinterCanPrint())
@@ -283,11 +281,6 @@ bool TMultiOutputGrid::PrintPages(int first, int last, bool selection_only)
     // leaves no file (a PDF file it would have replaced stays as it was).
     // Qt's own PDF and print-system output cannot be called back once begun.
     const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
-    // Only a plain file (or a link) is replaced: the finished file is renamed
-    // over the name, which would take a device's or a folder's place.
-    const QFileInfo target(printer.outputFileName());
-    if (toFile && target.exists() && !target.isFile() && !target.isSymLink())
-        return false;
     qvplatform::TSaveFile file(printer.outputFileName());
     QTemporaryFile spool(QDir::tempPath() + QStringLiteral("/print-XXXXXX.pdf"));
     QFile &out = toFile ? static_cast<QFile &>(file) : spool;
@@ -328,17 +321,14 @@ bool TMultiOutputGrid::PrintPages(int first, int last, bool selection_only)
         return false;
     if (toFile)
         return file.commit();
-    if (!spool.flush() || !HandPdfToPrinter(spool.fileName()))
-        return false;
-    fJobHeld = PrinterPaused();
-    return true;
+    return spool.flush() && HandPdfToPrinter(spool.fileName());
 }
 
 bool TMultiOutputGrid::PrintPagesReporting(int first, int last, bool selection_only)
 {
     if (PrintPages(first, last, selection_only)) {
         // The print system holds a paused printer's job until it is resumed.
-        if (fJobHeld)
+        if (PrinterPaused())
             Mykpsmall::MyPMsgDlg(QStringLiteral("The printer %1 is paused: the job waits in its "
                                                 "queue until the printer is resumed.")
                                      .arg(CurrentPrinter().printerName()),

@@ -63,12 +63,15 @@ const TCups &Cups()
 // Status codes from here on are errors (client and server errors).
 constexpr int FirstErrorStatus = 0x0400;
 
-// The reason a job was not handed over without asking the print system
-// (its library missing); cleared by every hand-over.
-QString &OwnRefusal()
+// Why the print system turned down the last job this thread handed to it,
+// or empty when it took it.
+QString LastJobRefusal(const TCups &cups)
 {
-    static QString why;
-    return why;
+    const int status = cups.lastError();
+    if (status < FirstErrorStatus)
+        return QString();
+    const QString text = QString::fromLocal8Bit(cups.lastErrorString());
+    return text.isEmpty() ? QStringLiteral("refused (status 0x%1)").arg(status, 4, 16, QLatin1Char('0')) : text;
 }
 
 // The queue's attributes accepting, state and state message, or false when
@@ -113,29 +116,20 @@ bool PrintQueuePausedFrom(const QString &accepting, const QString &state)
            accepting.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
 }
 
-QString PrintQueueRefusal(const QString &queue)
+TPrintQueueState PrintQueueState(const QString &queue)
 {
     QString accepting, state, message;
     if (!QueueAttributes(queue, &accepting, &state, &message))
-        return QString();
-    return PrintQueueRefusalFrom(accepting, state, message);
-}
-
-bool PrintQueuePaused(const QString &queue)
-{
-    QString accepting, state, message;
-    return QueueAttributes(queue, &accepting, &state, &message) && PrintQueuePausedFrom(accepting, state);
+        return {};
+    return {PrintQueueRefusalFrom(accepting, state, message), PrintQueuePausedFrom(accepting, state)};
 }
 
 QString PrintFileToQueue(const QString &queue, const QString &file, const QString &title,
                          const TPrintOptions &options)
 {
-    OwnRefusal().clear();
     const TCups &cups = Cups();
-    if (!cups.loaded) {
-        OwnRefusal() = QStringLiteral("the print system's library is not loaded");
-        return OwnRefusal();
-    }
+    if (!cups.loaded)
+        return QStringLiteral("the print system's library is not loaded");
     const QByteArray name = queue.section(u'/', 0, 0).toLocal8Bit();
     const QByteArray path = QFile::encodeName(file);
     const QByteArray jobTitle = title.toUtf8();
@@ -147,24 +141,8 @@ QString PrintFileToQueue(const QString &queue, const QString &file, const QStrin
                                    list.empty() ? nullptr : list.data());
     if (job > 0)
         return QString();
-    const QString why = LastPrintJobRefusal();
-    if (why.isEmpty())
-        OwnRefusal() = QStringLiteral("refused");
-    return why.isEmpty() ? OwnRefusal() : why;
-}
-
-QString LastPrintJobRefusal()
-{
-    if (!OwnRefusal().isEmpty())
-        return OwnRefusal();
-    const TCups &cups = Cups();
-    if (!cups.loaded)
-        return QString();
-    const int status = cups.lastError();
-    if (status < FirstErrorStatus)
-        return QString();
-    const QString text = QString::fromLocal8Bit(cups.lastErrorString());
-    return text.isEmpty() ? QStringLiteral("refused (status 0x%1)").arg(status, 4, 16, QLatin1Char('0')) : text;
+    const QString why = LastJobRefusal(cups);
+    return why.isEmpty() ? QStringLiteral("refused") : why;
 }
 
 }  // namespace qvplatform

@@ -49,8 +49,16 @@ bool TSaveFile::open(OpenMode mode)
     mode_t permissions = 0666;
     struct stat st{};
     const QByteArray target = QFile::encodeName(target_);
-    if (::lstat(target.constData(), &st) == 0 && S_ISREG(st.st_mode))
-        permissions = st.st_mode & 07777;
+    if (::lstat(target.constData(), &st) == 0) {
+        // Only a file or a link is replaced: the rename would put the file
+        // in the place of a device, a pipe or a folder.
+        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+            setErrorString(QStringLiteral("%1 cannot be written (it is not an ordinary file)").arg(target_));
+            return false;
+        }
+        if (S_ISREG(st.st_mode))
+            permissions = st.st_mode & 07777;
+    }
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary_ = temporaryNameFor(target_);

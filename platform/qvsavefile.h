@@ -2,11 +2,13 @@
 // A save that never writes through a link: the new content goes to a new
 // file beside the target ("<name>.XXXXXX", six letters of both cases, made
 // with O_EXCL and O_NOFOLLOW) and is renamed over the target's name once it
-// is whole. The rename replaces whatever has that name, a link included,
-// so a link planted at the name (to another user's file, say) is replaced
-// by the saved file and its target is left as it was. A stopped or failed
-// save leaves the old file whole, and its temporary is removed (one a kill
-// leaves is what File_utils::RemoveSaveTemporaries clears).
+// is whole. The rename replaces a file or a link at that name, so a link
+// planted there (to another user's file, say) is replaced by the saved file
+// and its target is left as it was; a name that holds anything else (a
+// device, a pipe, a folder) is refused at open and left as it was. A
+// stopped or failed save leaves the old file whole, and its temporary is
+// removed (one a kill leaves is what File_utils::RemoveSaveTemporaries
+// clears).
 //
 // Used like QSaveFile: open(WriteOnly), write, then commit(); a regular
 // file being replaced keeps its permissions, a new one gets 0666 less the

@@ -89,12 +89,9 @@ QPageSize LocaleDefaultPageSize()
 
 bool PrinterInstalled() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
 
-// The one printer of the program (CurrentPrinter makes it when first asked).
-static std::unique_ptr<QPrinter> the_printer;
-
 QPrinter &CurrentPrinter()
 {
-    std::unique_ptr<QPrinter> &printer = the_printer;
+    static std::unique_ptr<QPrinter> printer;
     if (!printer) {
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         pdf_fall_back = !PrinterInstalled();
@@ -106,24 +103,6 @@ QPrinter &CurrentPrinter()
         ApplyTo(*printer);
     }
     return *printer;
-}
-
-void RenewPrinterAfterFailedJob()
-{
-    // A job that failed or was stopped leaves the printer refusing the next
-    // one: a new printer takes over the old one's choices. Done only where
-    // work starts, never inside CurrentPrinter, so that a reference taken
-    // from it stays valid for the whole job.
-    QPrinter &old = CurrentPrinter();
-    if (old.printerState() != QPrinter::Error && old.printerState() != QPrinter::Aborted)
-        return;
-    auto fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    fresh->setOutputFormat(old.outputFormat());
-    if (old.outputFormat() == QPrinter::NativeFormat)
-        fresh->setPrinterName(old.printerName());
-    fresh->setOutputFileName(old.outputFileName());
-    fresh->setPageLayout(old.pageLayout());
-    the_printer = std::move(fresh);
 }
 
 void ApplyPageSetup()
@@ -149,7 +128,6 @@ QString PrinterToUse(bool pdf, bool pdfWasFallBack, const QString &current,
 
 bool RefreshCurrentPrinter()
 {
-    RenewPrinterAfterFailedJob();
     QPrinter &p = CurrentPrinter();
     const bool pdf = p.outputFormat() == QPrinter::PdfFormat;
     const QString use = PrinterToUse(pdf, pdf_fall_back, p.printerName(),
@@ -192,27 +170,14 @@ QString PrinterStateText()
     case QPrinter::Aborted: state = QStringLiteral("stopped"); break;
     case QPrinter::Error: state = QStringLiteral("in error"); break;
     }
-    if (qvplatform::PrintQueuePaused(p.printerName()))
+    const qvplatform::TPrintQueueState queue = qvplatform::PrintQueueState(p.printerName());
+    if (queue.paused)
         state = QStringLiteral("paused");
-    if (const QString refusal = qvplatform::PrintQueueRefusal(p.printerName()); !refusal.isEmpty())
-        state = refusal;
+    if (!queue.refusal.isEmpty())
+        state = queue.refusal;
     if (!job_refusal.isEmpty())
         state += QStringLiteral(", the job was turned down: ") + job_refusal;
     return QStringLiteral("printer %1: %2").arg(p.printerName(), state);
-}
-
-bool JobWasTaken(const QPrinter &p)
-{
-    job_refusal.clear();
-    if (p.printerState() == QPrinter::Error)
-        return false;
-    if (p.outputFormat() == QPrinter::PdfFormat) {
-        // A file that holds nothing was not written (a full disk, a device).
-        const QFileInfo file(p.outputFileName());
-        return file.isFile() && file.size() > 0;
-    }
-    job_refusal = qvplatform::LastPrintJobRefusal();
-    return job_refusal.isEmpty();
 }
 
 bool PrinterCanPrint()
@@ -223,15 +188,15 @@ bool PrinterCanPrint()
     job_refusal.clear();
     const QPrinterInfo info = QPrinterInfo::printerInfo(p.printerName());
     // Qt reports a paused queue as one in error.
-    const bool working = (info.state() != QPrinter::Error && info.state() != QPrinter::Aborted) ||
-                         qvplatform::PrintQueuePaused(p.printerName());
-    return !info.isNull() && working && qvplatform::PrintQueueRefusal(p.printerName()).isEmpty();
+    const qvplatform::TPrintQueueState queue = qvplatform::PrintQueueState(p.printerName());
+    const bool working = (info.state() != QPrinter::Error && info.state() != QPrinter::Aborted) || queue.paused;
+    return !info.isNull() && working && queue.refusal.isEmpty();
 }
 
 bool PrinterPaused()
 {
     QPrinter &p = CurrentPrinter();
-    return p.outputFormat() == QPrinter::NativeFormat && qvplatform::PrintQueuePaused(p.printerName());
+    return p.outputFormat() == QPrinter::NativeFormat && qvplatform::PrintQueueState(p.printerName()).paused;
 }
 
 bool HandPdfToPrinter(const QString &pdf)

@@ -44,9 +44,6 @@ constexpr int ScreenPixelsPerInch = 96;
 
 // The printer every tool prints on.
 QPrinter &CurrentPrinter();
-// Replaces a printer whose last job failed or was stopped by a fresh one
-// with the same choices; called where a print starts.
-void RenewPrinterAfterFailedJob();
 // Whether the system lists any printer; without one CurrentPrinter writes PDF.
 bool PrinterInstalled();
 // Puts the page setup (orientation and margins) onto the current printer
@@ -67,10 +64,6 @@ QString PrinterToUse(bool pdf, bool pdfWasFallBack, const QString &current,
 // error (a paused queue is no error: it holds the job) and its queue takes
 // jobs, or it is a PDF file with a name.
 bool PrinterCanPrint();
-// After a job on printer has ended: whether it was taken (the print
-// system did not turn it down; a PDF file holds the pages).
-// PrinterStateText then says what the print system answered.
-bool JobWasTaken(const QPrinter &printer);
 // Hands a finished PDF of the pages to the current printer's queue as one
 // job, with the printer's copies, collation, two-sided printing, paper and
 // its dialog's further options. False when the print system turned it down;

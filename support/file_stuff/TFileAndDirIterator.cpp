@@ -98,24 +98,18 @@ void TFileAndDirIterator::IterateFindingFiles()
     reader.OnZipReading = OnZipReading;
     reader.OnZipProblem = OnZipProblem;
     reader.OnFolderUnreadable = OnFolderUnreadable;
-    reader.OnNamesSkipped = [this](const QString &folder, const QStringList &names) {
-        for (const QString &name : names)
-            SkippedNames << folder + name;
-        if (OnNamesSkipped)
-            OnNamesSkipped(folder, names);
+    // Names left out are kept with their folder and handed on.
+    auto keep = [](QStringList &list, const Perusedir::TNamesSkippedEvent &handler) {
+        return [&list, &handler](const QString &folder, const QStringList &names) {
+            for (const QString &name : names)
+                list << folder + name;
+            if (handler)
+                handler(folder, names);
+        };
     };
-    reader.OnFilesLeftOut = [this](const QString &folder, const QStringList &names) {
-        for (const QString &name : names)
-            LeftOutFiles << folder + name;
-        if (OnFilesLeftOut)
-            OnFilesLeftOut(folder, names);
-    };
-    reader.OnLinksLeftOut = [this](const QString &folder, const QStringList &names) {
-        for (const QString &name : names)
-            LeftOutLinks << folder + name;
-        if (OnLinksLeftOut)
-            OnLinksLeftOut(folder, names);
-    };
+    reader.OnNamesSkipped = keep(SkippedNames, OnNamesSkipped);
+    reader.OnFilesLeftOut = keep(LeftOutFiles, OnFilesLeftOut);
+    reader.OnLinksLeftOut = keep(LeftOutLinks, OnLinksLeftOut);
     reader_ = &reader;
     auto finish = [&] {
         if (OnDoneFileIterating)

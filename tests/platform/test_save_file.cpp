@@ -93,3 +93,24 @@ TEST(SaveFile, AReplacedFileKeepsItsPermissionsAndAStoppedSaveLeavesItWhole)
     EXPECT_FALSE(nowhere.open(QIODevice::WriteOnly));
     EXPECT_TRUE(nowhere.errorString().contains(QStringLiteral("no such folder"))) << qPrintable(nowhere.errorString());
 }
+
+// A name that holds neither a file nor a link is refused, not renamed over.
+TEST(SaveFile, APipeOrAFolderAtTheNameIsRefusedAndLeftAsItWas)
+{
+    const QString dir = qvtest::scratchDir() + QStringLiteral("/save-not-plain");
+    QDir(dir).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("/folder")));
+    const QString pipe = dir + QStringLiteral("/pipe"), folder = dir + QStringLiteral("/folder");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString &name : {pipe, folder}) {
+        SCOPED_TRACE(name.toStdString());
+        TSaveFile f(name);
+        EXPECT_FALSE(f.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(f.errorString().contains(name)) << qPrintable(f.errorString());
+    }
+    struct stat st{};
+    ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 1) << "no temporary left";
+}
