@@ -145,7 +145,7 @@ void takeTurns(benchmark::State &state, Ours ours, Peer peer, const char *peerFa
                TMeasure measure = TMeasure::Wall)
 {
     const bool cpu = measure == TMeasure::Cpu;
-    std::vector<double> a, b, peakA, peakB, cpuA, cpuB;
+    std::vector<TRun> ourRuns, peerRuns;
     bool peerFirst = false;
     for (auto _ : state) {
         TRun x, y;
@@ -162,27 +162,31 @@ void takeTurns(benchmark::State &state, Ours ours, Peer peer, const char *peerFa
             return;
         }
         state.SetIterationTime(cpu ? x.cpuSeconds : x.seconds);
-        a.push_back(x.seconds);
-        b.push_back(y.seconds);
-        peakA.push_back(x.peakMB);
-        peakB.push_back(y.peakMB);
-        cpuA.push_back(x.cpuSeconds);
-        cpuB.push_back(y.cpuSeconds);
+        ourRuns.push_back(x);
+        peerRuns.push_back(y);
     }
+    // The median of one figure of every run of a side.
+    auto med = [](const std::vector<TRun> &runs, double TRun::*figure) {
+        std::vector<double> v;
+        v.reserve(runs.size());
+        for (const TRun &r : runs)
+            v.push_back(r.*figure);
+        return median(std::move(v));
+    };
     if (cpu) {
-        report(state, median(cpuA), median(cpuB));
-        state.counters["ours_wall_s"] = median(a);
-        state.counters["reference_wall_s"] = median(b);
+        report(state, med(ourRuns, &TRun::cpuSeconds), med(peerRuns, &TRun::cpuSeconds));
+        state.counters["ours_wall_s"] = med(ourRuns, &TRun::seconds);
+        state.counters["reference_wall_s"] = med(peerRuns, &TRun::seconds);
     } else {
-        report(state, median(a), median(b));
+        report(state, med(ourRuns, &TRun::seconds), med(peerRuns, &TRun::seconds));
     }
-    if (median(peakA) > 0 && median(peakB) > 0) {
-        state.counters["peak_MB"] = median(peakA);
-        state.counters["reference_peak_MB"] = median(peakB);
+    if (med(ourRuns, &TRun::peakMB) > 0 && med(peerRuns, &TRun::peakMB) > 0) {
+        state.counters["peak_MB"] = med(ourRuns, &TRun::peakMB);
+        state.counters["reference_peak_MB"] = med(peerRuns, &TRun::peakMB);
     }
-    if (!cpu && median(cpuA) > 0 && median(cpuB) > 0) {
-        state.counters["ours_cpu_s"] = median(cpuA);
-        state.counters["reference_cpu_s"] = median(cpuB);
+    if (!cpu && med(ourRuns, &TRun::cpuSeconds) > 0 && med(peerRuns, &TRun::cpuSeconds) > 0) {
+        state.counters["ours_cpu_s"] = med(ourRuns, &TRun::cpuSeconds);
+        state.counters["reference_cpu_s"] = med(peerRuns, &TRun::cpuSeconds);
     }
 }
 
