@@ -220,7 +220,7 @@ void TMultiOutputGrid::OutputAPage(int p, bool selection_only)
     const int from = page_starts_at_line.Items(p), to = page_starts_at_line.Items(p + 1);
     int last = droite;
     for (int r = from; r < to; ++r) {
-        if (selection_only && r > 0 && (r < select_top || r > select_bottom))
+        if (selection_only && (r < select_top || r > select_bottom))
             continue;
         PrintOneRow(foutputting, true, y, last, std::max(gauche, 1), r, nullptr);
     }

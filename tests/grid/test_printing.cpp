@@ -220,6 +220,7 @@ TEST(Print, SelectionPrintsOnlyItsRows)
     ShowGrid(grid);
     PageSetup(QString(), QString());
     const QString pdf = ToPdf(QStringLiteral("selection.pdf"));
+    // Rows on the first page, which holds the heading row too.
     grid.SetSelection(TGridRect{1, 10, 2, 20});
     grid.ComputePageSizes();
     ASSERT_TRUE(grid.PrintPages(TMultiOutputGrid::PageSpan(grid.select_top_page, grid.select_bottom_page), true));
@@ -230,6 +231,8 @@ TEST(Print, SelectionPrintsOnlyItsRows)
         EXPECT_EQ(all.count(QRegularExpression(QStringLiteral("word%1(?!\\d)").arg(r))),
                   r >= 10 && r <= 20 ? 1 : 0)
             << r;
+    // The heading row is no row of the selection.
+    EXPECT_FALSE(all.contains(QStringLiteral("Freq."))) << qPrintable(all);
 }
 
 TEST(Preview, PagesAndZoom)
