@@ -57,26 +57,6 @@ std::uint32_t crcUpdate(std::uint32_t crc, const char *data, qint64 length)
     return std::uint32_t(crc32_z(crc, reinterpret_cast<const Bytef *>(data), size_t(length)));
 }
 
-// Writes all of length bytes, going on after a partial write, so that a
-// write that fails is the system's refusal itself, its reason in
-// target.errorString() (a file opened unbuffered says it at once).
-bool writeAll(QIODevice &target, const char *data, qint64 length)
-{
-    while (length > 0) {
-        const qint64 written = target.write(data, length);
-        if (written <= 0)
-            return false;
-        data += written;
-        length -= written;
-    }
-    return true;
-}
-
-bool writeAll(QIODevice &target, const QByteArray &bytes)
-{
-    return writeAll(target, bytes.constData(), bytes.size());
-}
-
 // "<name> cannot be written (<the system's reason>)".
 QString cannotWrite(const QString &name, const QIODevice &file)
 {
@@ -97,7 +77,7 @@ qint64 copyWithCrc(QIODevice &source, QIODevice &target, qint64 count, std::uint
         const qint64 got = source.read(block.data(), want);
         if (got <= 0)
             break;
-        if (!writeAll(target, block.data(), got)) {
+        if (!LeBytes::WriteAll(target, QByteArrayView(block.data(), got))) {
             refused = true;
             break;
         }
@@ -439,7 +419,7 @@ int TFileChunker::MakeChunkFiles()
         w.U32(setId);
         w.U32(std::uint32_t(i));
         out.fChecksum = 0;
-        bool writeFailed = !writeAll(out, head);
+        bool writeFailed = !LeBytes::WriteAll(out, head);
         if (writeFailed || out.MyCopyFrom(*source, length, &writeFailed) != length) {
             failure = writeFailed ? cannotWrite(name, out)
                                   : QStringLiteral("%1 cannot be read (%2)").arg(Sourcename, source->errorString());
@@ -452,7 +432,7 @@ int TFileChunker::MakeChunkFiles()
         t.U32(runningCrc);
         // Closed only after a whole write: closing clears the error a
         // failed write left, and with it the reason.
-        if (writeAll(out, tail))
+        if (LeBytes::WriteAll(out, tail))
             out.close();
         if (out.isOpen() || out.error() != QFileDevice::NoError) {
             failure = cannotWrite(name, out);
@@ -634,7 +614,7 @@ void TFileChunker::unzipInto(const QString &archive, QIODevice &out)
         total += got;
         if (total > size)
             break;
-        if (!writeAll(out, block.data(), got))
+        if (!LeBytes::WriteAll(out, QByteArrayView(block.data(), got)))
             throw EFileStuffError(cannotWrite(RestoredName, out));
         Mykpsmall::MyYieldProcess();
     }
