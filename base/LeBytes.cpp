@@ -1,5 +1,7 @@
 #include "LeBytes.h"
 
+#include <QIODevice>
+
 #include <cstring>
 
 namespace LeBytes {
@@ -114,6 +116,22 @@ QString Utf16Text(QByteArrayView bytes)
     for (qsizetype i = 0; i < n; ++i)
         out[i] = QChar(char16_t(p[2 * i] | (p[2 * i + 1] << 8)));
     return out;
+}
+
+// ------------------------------------------------------------------ device
+
+bool WriteAll(QIODevice &device, QByteArrayView bytes)
+{
+    const char *data = bytes.data();
+    qint64 size = bytes.size();
+    while (size > 0) {
+        const qint64 written = device.write(data, size);
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
 }
 
 }  // namespace LeBytes

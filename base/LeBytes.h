@@ -19,6 +19,8 @@
 #include <bit>
 #include <cstring>
 
+class QIODevice;
+
 namespace LeBytes {
 
 class TLeReader {
@@ -167,5 +169,11 @@ private:
 // Whole values to and from bytes, for a field that is the entire buffer.
 QByteArray Utf16Bytes(QStringView text);
 QString Utf16Text(QByteArrayView bytes);
+
+// Writes all of bytes to device; false when it takes fewer. A file takes
+// what fits on a full disk (or below a size limit) without an error; the
+// rest is written again, so that the write that fails is the system's
+// refusal, and device's errorString() gives its reason.
+bool WriteAll(QIODevice &device, QByteArrayView bytes);
 
 }  // namespace LeBytes

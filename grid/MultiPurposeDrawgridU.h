@@ -386,25 +386,35 @@ public:
     void PrintFooter(const QString &text, int page, int pages);
     void PrintHeaderOrFooter(const QString &text, int &y, int page, int pages, bool header);
     static QString FormattedHeaderOrFooter(const QString &text, int page, int pages);
-    void OfferToPrint();
+    // Print (command 5004, and the preview's print): the print dialog, or
+    // without a printer the choice of a PDF file, then the pages chosen.
+    // Its windows open over from (the preview when it asks), else over the
+    // grid's window.
+    void OfferToPrint(QWidget *from = nullptr);
     // The step after the print dialog's OK: the printer's information is
     // read again and the pages computed anew; when the user chose another
     // printer in the dialog, a visible preview shows its pages and nothing
     // is printed (false: the user looks and prints again).
     bool KeepPrintingAfterDialog(const QString &printerBefore);
-    // Prints pages first .. last (0-based) on the current printer (a PDF
-    // file when the printer's output is one), titled with the list's name,
+    // Pages first .. last, for PrintPages.
+    static QList<int> PageSpan(int first, int last);
+    // Prints pages (0-based, in order) on the current printer (a PDF file
+    // when the printer's output is one), titled with the list's name,
     // showing progress page by page (OnProgress, and a window of its own
-    // with a Stop that Esc presses, wherever the print was started); a stop
-    // (Esc, panic mode) ends it after the page being drawn. Nothing reaches
-    // the printer or the file before the last page is drawn, so a stopped or
-    // failed print leaves no job and no file. False when the job failed or
-    // was stopped. While it runs the preview's requests are refused.
-    bool PrintPages(int first, int last, bool selection_only);
+    // over from, else over the grid's window, with a Stop that Esc
+    // presses); a stop (Esc, panic mode) ends it after the page being
+    // drawn. Nothing reaches the printer or the file before the last page
+    // is drawn, so a stopped or failed print leaves no job and no file.
+    // False when the job failed (PrintFailure says why) or was stopped.
+    // While it runs the preview's requests are refused.
+    bool PrintPages(const QList<int> &pages, bool selection_only, QWidget *from = nullptr);
     // PrintPages with the outcome told to the user when it did not print:
-    // "Printing failed" with the printer's state, or that it was stopped;
-    // and when the printer is paused, that the job waits for it.
-    bool PrintPagesReporting(int first, int last, bool selection_only);
+    // "Printing failed." with its cause and the printer's state, or that it
+    // was stopped; and when the printer is paused, that the job waits for it.
+    bool PrintPagesReporting(const QList<int> &pages, bool selection_only, QWidget *from = nullptr);
+    // Why the last print failed: the file's or the print system's own words
+    // (empty when it printed, was stopped, or the printer could not print).
+    const QString &PrintFailure() const { return fPrintFailure; }
     // The title of a print job: the list's file name, else its window's title.
     QString PrintJobTitle();
     void PrintPreview();
@@ -482,6 +492,7 @@ private:
     Mykpsmall::TReentryFlag fOfferingToPrint;  // the print dialog and its job
     Mykpsmall::TReentryFlag fSaving;           // a save or export being written
     bool fPrintStopped = false;
+    QString fPrintFailure;
     void HandleMessage(qvplatform::TMessage &msg);
     // A visible preview shows the page again after widths or heights change.
     void RefreshVisiblePreview();

@@ -220,7 +220,7 @@ void TMultiOutputGrid::OutputAPage(int p, bool selection_only)
     const int from = page_starts_at_line.Items(p), to = page_starts_at_line.Items(p + 1);
     int last = droite;
     for (int r = from; r < to; ++r) {
-        if (selection_only && r > 0 && (r < select_top || r > select_bottom))
+        if (selection_only && (r < select_top || r > select_bottom))
             continue;
         PrintOneRow(foutputting, true, y, last, std::max(gauche, 1), r, nullptr);
     }
@@ -246,16 +246,31 @@ QString TMultiOutputGrid::PrintJobTitle()
     return title.isEmpty() ? QStringLiteral("Quorvane Tools") : title;
 }
 
-bool TMultiOutputGrid::PrintPages(int first, int last, bool selection_only)
+QList<int> TMultiOutputGrid::PageSpan(int first, int last)
+{
+    QList<int> pages;
+    for (int p = first; p <= last; ++p)
+        pages.append(p);
+    return pages;
+}
+
+bool TMultiOutputGrid::PrintPages(const QList<int> &pages, bool selection_only, QWidget *from)
 {
     fPrintStopped = false;
     Mykpsmall::TReentryGuard guard(fPageOutput);
     if (!guard.entered())
         return false;
+    fPrintFailure.clear();
+    auto fail = [this](const QString &why) {
+        fPrintFailure = why;
+        return false;
+    };
     QPrinter &printer = CurrentPrinter();
     ApplyPageSetup();
     if (!PrinterCanPrint())
         return false;
+    if (pages.isEmpty())
+        return fail(QStringLiteral("None of the pages chosen is in the list (%1 pages).").arg(total_pages));
     // A print is new work: an old stop does not end it, a new one does.
     Mykpsmall::panic_mode = Mykpsmall::pmRun;
     // The preview waits until the pages are out; its requests meanwhile are refused.
@@ -284,30 +299,37 @@ bool TMultiOutputGrid::PrintPages(int first, int last, bool selection_only)
     qvplatform::TSaveFile file(printer.outputFileName());
     QTemporaryFile spool(QDir::tempPath() + QStringLiteral("/print-XXXXXX.pdf"));
     QFile &out = toFile ? static_cast<QFile &>(file) : spool;
+    // What the file the pages go to says of a failure, with its name.
+    auto fileFailure = [&] {
+        return toFile ? file.errorString()
+                      : QStringLiteral("The print file in %1 cannot be written (%2)")
+                            .arg(QDir::tempPath(), spool.errorString());
+    };
     if (!out.open(QIODevice::WriteOnly))
-        return false;
+        return fail(fileFailure());
     QPdfWriter pdf(&out);
     pdf.setResolution(printer.resolution());
     pdf.setPageLayout(printer.pageLayout());
     pdf.setTitle(printer.docName());
     pdf.setCreator(printer.creator());
-    TPrintProgress progress(window(), last - first + 1);
+    const int count = int(pages.size());
+    TPrintProgress progress(from ? from : window(), count);
     QPainter painter;
     if (!painter.begin(&pdf))
-        return false;
+        return fail(fileFailure());
     const QRect area = PrintableArea();
-    for (int p = first; p <= last; ++p) {
+    for (int i = 0; i < count; ++i) {
         painter.save();
         // The printer's origin is the corner of its printable area; fonts
         // sized in page pixels scale with the page.
         painter.scale(PrintToScreenRatioX, PrintToScreenRatioY);
         painter.translate(-area.topLeft());
-        RecordPage(p, &painter, selection_only);
+        RecordPage(pages[i], &painter, selection_only);
         painter.restore();
-        progress.Done(p - first + 1);
+        progress.Done(i + 1);
         if (OnProgress)
-            OnProgress(this, int(qint64(p - first + 1) * 100 / (last - first + 1)));
-        if (p == last)
+            OnProgress(this, int(qint64(i + 1) * 100 / count));
+        if (i == count - 1)
             break;
         if (Mykpsmall::panic_mode != Mykpsmall::pmRun) {
             fPrintStopped = true;
@@ -315,18 +337,21 @@ bool TMultiOutputGrid::PrintPages(int first, int last, bool selection_only)
             return false;  // the unfinished file goes with file and spool
         }
         if (!pdf.newPage())
-            return false;
+            return fail(fileFailure());
     }
     if (!painter.end())
-        return false;
+        return fail(fileFailure());
     if (toFile)
-        return file.commit();
-    return spool.flush() && HandPdfToPrinter(spool.fileName());
+        return file.commit() || fail(file.errorString());
+    if (!spool.flush() || spool.error() != QFileDevice::NoError)
+        return fail(fileFailure());
+    const QString refusal = HandPdfToPrinter(spool.fileName());
+    return refusal.isEmpty() || fail(QStringLiteral("The print system turned the job down: ") + refusal);
 }
 
-bool TMultiOutputGrid::PrintPagesReporting(int first, int last, bool selection_only)
+bool TMultiOutputGrid::PrintPagesReporting(const QList<int> &pages, bool selection_only, QWidget *from)
 {
-    if (PrintPages(first, last, selection_only)) {
+    if (PrintPages(pages, selection_only, from)) {
         // The print system holds a paused printer's job until it is resumed.
         if (PrinterPaused())
             Mykpsmall::MyPMsgDlg(QStringLiteral("The printer %1 is paused: the job waits in its "
@@ -337,18 +362,24 @@ bool TMultiOutputGrid::PrintPagesReporting(int first, int last, bool selection_o
     }
     if (fPageOutput.busy())
         return false;  // another output is running; it reports for itself
-    const QString text = fPrintStopped ? QStringLiteral("Printing stopped.")
-                                       : QStringLiteral("Printing failed.\n") + PrinterStateText();
+    QString text = QStringLiteral("Printing stopped.");
+    if (!fPrintStopped) {
+        text = QStringLiteral("Printing failed.\n");
+        if (!fPrintFailure.isEmpty())
+            text += fPrintFailure + u'\n';
+        text += PrinterStateText();
+    }
     Mykpsmall::MyPMsgDlg(text, QStringLiteral("Quorvane Tools"),
                          fPrintStopped ? Mykpsmall::MB_ICONEXCLAMATION : Mykpsmall::MB_ICONHAND);
     return false;
 }
 
-void TMultiOutputGrid::OfferToPrint()
+void TMultiOutputGrid::OfferToPrint(QWidget *from)
 {
     Mykpsmall::TReentryGuard guard(fOfferingToPrint);
     if (!guard.entered() || fPageOutput.busy())
         return;
+    QWidget *over = from ? from : window();
     // A printer gone from the system (or printers back after a fall-back
     // to a PDF file) is replaced before the dialog, so that the dialog's
     // own choice is not taken for the user's.
@@ -356,10 +387,10 @@ void TMultiOutputGrid::OfferToPrint()
     QPrinter &printer = CurrentPrinter();
     ComputePageSizes();
     bool selection = false;
-    int first = 0, last = std::max(0, total_pages - 1);
+    QList<int> pages = PageSpan(0, total_pages - 1);
     if (PrinterInstalled()) {
         const QString printerBefore = printer.printerName();
-        QPrintDialog dialog(&printer, window());
+        QPrintDialog dialog(&printer, over);
         dialog.setOption(QAbstractPrintDialog::PrintPageRange);
         dialog.setOption(QAbstractPrintDialog::PrintSelection);
         dialog.setMinMax(1, std::max(1, total_pages));
@@ -370,30 +401,32 @@ void TMultiOutputGrid::OfferToPrint()
         switch (dialog.printRange()) {
         case QAbstractPrintDialog::Selection: {
             selection = true;
-            first = select_top_page;
-            last = select_bottom_page;
+            pages = PageSpan(select_top_page, select_bottom_page);
             const TGridRect sel = Selection();
             gauche = sel.Left;
             droite = sel.Right;
             break;
         }
         case QAbstractPrintDialog::PageRange:
-            first = std::clamp(dialog.fromPage() - 1, 0, last);
-            last = std::clamp(dialog.toPage() - 1, first, last);
+            // From and to, or the pages typed ("2-3", "1,4-6"): these are
+            // drawn, and no range goes to the print system.
+            pages = ChosenPages(printer.pageRanges(), total_pages);
             break;
         default: break;
         }
     } else {
-        const QString name = QFileDialog::getSaveFileName(window(), QStringLiteral("Print to PDF"),
+        const QString name = QFileDialog::getSaveFileName(over, QStringLiteral("Print to PDF"),
                                                           printer.outputFileName(),
                                                           QStringLiteral("PDF files (*.pdf)"));
         if (name.isEmpty())
             return;
         printer.setOutputFileName(name);
     }
-    print_start_page = first;
-    print_finish_page = last;
-    PrintPagesReporting(first, last, selection);
+    if (!pages.isEmpty()) {
+        print_start_page = pages.first();
+        print_finish_page = pages.last();
+    }
+    PrintPagesReporting(pages, selection, over);
     RefreshVisiblePreview();  // the printer chosen may have another page
 }
 
@@ -466,7 +499,7 @@ void TMultiOutputGrid::WMUserPrintPreview(qvplatform::TMessage &msg)
     case VK_NEXT_PAGE: GoToPage(1); PrintPreview(); break;
     case VK_PREVIOUS_PAGE: GoToPage(-1); PrintPreview(); break;
     case 258: PrintPreview(); break;
-    case 259: OfferToPrint(); break;
+    case 259: OfferToPrint(fPreview.get()); break;
     default: break;
     }
 }

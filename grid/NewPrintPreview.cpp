@@ -3,6 +3,7 @@
 #include "MultiPurposeDrawgridU.h"
 #include "Mykpsmall.h"
 #include "Printutilities.h"
+#include "minimal_form_stuff.h"
 #include "qvane_messages.h"
 
 #include <QCheckBox>
@@ -308,6 +309,9 @@ void TFormPrintPreview::showEvent(QShowEvent *event)
     } else if (printpreview_rect.isValid()) {
         setGeometry(printpreview_rect);
     }
+    // Made no larger than the work area and moved inside it: a page-sized
+    // window, or one placed on a larger screen, would open partly off it.
+    minimal_form_stuff::KeepOnScreen(this);
 }
 
 void TFormPrintPreview::moveEvent(QMoveEvent *event)

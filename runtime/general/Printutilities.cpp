@@ -4,9 +4,9 @@
 #include "qvprintsystem.h"
 
 #include <QDate>
-#include <QFileInfo>
 #include <QLocale>
 #include <QPageLayout>
+#include <QPageRanges>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
@@ -39,9 +39,6 @@ struct TApplied {
     QPrinter::OutputFormat format = QPrinter::NativeFormat;
 };
 TApplied applied;
-
-// What the print system said of the last job when it turned it down.
-QString job_refusal;
 
 // Whether the system's printers looked absent when the printer was made
 // (the PDF file is then a fall-back, not the user's choice).
@@ -153,11 +150,8 @@ QString PrinterStateText()
 {
     QPrinter &p = CurrentPrinter();
     if (p.outputFormat() == QPrinter::PdfFormat) {
-        const QFileInfo file(p.outputFileName());
         if (p.outputFileName().isEmpty())
             return QStringLiteral("PDF file: no file name");
-        if (!file.isFile() || file.size() == 0)
-            return QStringLiteral("PDF file %1: could not be written").arg(p.outputFileName());
         return QStringLiteral("PDF file %1").arg(p.outputFileName());
     }
     const QPrinterInfo info = QPrinterInfo::printerInfo(p.printerName());
@@ -175,8 +169,6 @@ QString PrinterStateText()
         state = QStringLiteral("paused");
     if (!queue.refusal.isEmpty())
         state = queue.refusal;
-    if (!job_refusal.isEmpty())
-        state += QStringLiteral(", the job was turned down: ") + job_refusal;
     return QStringLiteral("printer %1: %2").arg(p.printerName(), state);
 }
 
@@ -185,7 +177,6 @@ bool PrinterCanPrint()
     QPrinter &p = CurrentPrinter();
     if (p.outputFormat() == QPrinter::PdfFormat)
         return !p.outputFileName().isEmpty();
-    job_refusal.clear();
     const QPrinterInfo info = QPrinterInfo::printerInfo(p.printerName());
     // Qt reports a paused queue as one in error.
     const qvplatform::TPrintQueueState queue = qvplatform::PrintQueueState(p.printerName());
@@ -199,9 +190,8 @@ bool PrinterPaused()
     return p.outputFormat() == QPrinter::NativeFormat && qvplatform::PrintQueueState(p.printerName()).paused;
 }
 
-bool HandPdfToPrinter(const QString &pdf)
+qvplatform::TPrintOptions PrintJobOptions(const QPrinter &p, const QStringList &dialogOptions)
 {
-    QPrinter &p = CurrentPrinter();
     qvplatform::TPrintOptions options;
     auto add = [&options](const QByteArray &name, const QByteArray &value) {
         options.append(qMakePair(name, value));
@@ -222,15 +212,37 @@ bool HandPdfToPrinter(const QString &pdf)
                                                                            : "two-sided-short-edge");
         break;
     }
-    // The print dialog's own options (name, value, name, value ...) are kept
-    // by Qt's print-system engine under this private key.
+    // The pages of the job are the ones the dialog chose: a page range of
+    // the dialog's would choose again among them.
+    for (int i = 0; i + 1 < dialogOptions.size(); i += 2)
+        if (dialogOptions[i] != QLatin1String("page-ranges"))
+            add(dialogOptions[i].toUtf8(), dialogOptions[i + 1].toUtf8());
+    return options;
+}
+
+QList<int> ChosenPages(const QPageRanges &ranges, int pageCount)
+{
+    QList<int> pages;
+    if (ranges.isEmpty()) {
+        for (int p = 0; p < pageCount; ++p)
+            pages.append(p);
+        return pages;
+    }
+    for (const QPageRanges::Range &r : ranges.toRangeList())
+        for (int p = std::max(1, r.from); p <= std::min(pageCount, r.to); ++p)
+            pages.append(p - 1);
+    return pages;
+}
+
+QString HandPdfToPrinter(const QString &pdf)
+{
+    QPrinter &p = CurrentPrinter();
+    // The print dialog's own options are kept by Qt's print-system engine
+    // under this private key.
     constexpr auto DialogOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
-    const QStringList more = p.printEngine() ? p.printEngine()->property(DialogOptions).toStringList()
-                                             : QStringList();
-    for (int i = 0; i + 1 < more.size(); i += 2)
-        add(more[i].toUtf8(), more[i + 1].toUtf8());
-    job_refusal = qvplatform::PrintFileToQueue(p.printerName(), pdf, p.docName(), options);
-    return job_refusal.isEmpty();
+    const QStringList dialog = p.printEngine() ? p.printEngine()->property(DialogOptions).toStringList()
+                                               : QStringList();
+    return qvplatform::PrintFileToQueue(p.printerName(), pdf, p.docName(), PrintJobOptions(p, dialog));
 }
 
 QString FormattedWithDateStr(const QString &text)

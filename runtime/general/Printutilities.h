@@ -8,12 +8,14 @@
 // names, on the default page size of the user's locale.
 
 #include "Printer_units.h"
+#include "qvprintsystem.h"
 
 #include <QRect>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
 
+class QPageRanges;
 class QPageSize;
 class QPainter;
 class QPrinter;
@@ -65,15 +67,26 @@ QString PrinterToUse(bool pdf, bool pdfWasFallBack, const QString &current,
 // jobs, or it is a PDF file with a name.
 bool PrinterCanPrint();
 // Hands a finished PDF of the pages to the current printer's queue as one
-// job, with the printer's copies, collation, two-sided printing, paper and
-// its dialog's further options. False when the print system turned it down;
-// PrinterStateText then says what it answered.
-bool HandPdfToPrinter(const QString &pdf);
+// job with PrintJobOptions. Empty when the print system took it, else what
+// it answered.
+QString HandPdfToPrinter(const QString &pdf);
+// The print system's options for a job of printer p: its paper, copies,
+// collation and two-sided printing, and the further options its print
+// dialog left (name, value, name, value ...) but a page range. The pages a
+// job holds are the ones the program drew, those the dialog named
+// (ChosenPages): a range handed on as well would be taken from the pages of
+// the job, not of the list ("2-3" of a job of pages 2 and 3 is its page 2,
+// the list's page 3).
+qvplatform::TPrintOptions PrintJobOptions(const QPrinter &p, const QStringList &dialogOptions);
+// The pages to draw (0-based, in order, each once) of pageCount for the
+// page ranges a print dialog named (1-based: "2-3", "1,4-6"); all pages
+// when it named none. Pages past the list are left out.
+QList<int> ChosenPages(const QPageRanges &ranges, int pageCount);
 // Whether the current printer's queue is paused: it takes a job and holds
 // it until the printer is resumed.
 bool PrinterPaused();
 // The current printer and its state in words, for a report that printing
-// failed ("printer X: stopped", "PDF file F: could not be written").
+// failed ("printer X: stopped", "PDF file F").
 QString PrinterStateText();
 // The page size of the user's locale (Letter or A4), for when no printer
 // says what its paper is.

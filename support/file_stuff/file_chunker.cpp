@@ -5,6 +5,7 @@
 #include "Wingenok.h"
 #include "Mykpsmall.h"
 #include "file_stuff_errors.h"
+#include "LeBytes.h"
 #include "Myfilestreamu.h"
 #include "qvcodepages.h"
 
@@ -18,6 +19,8 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -30,7 +33,6 @@ namespace file_chunker {
 
 using namespace MyFileStuffConst;
 using Myfilestreamu::LeReader;
-using Myfilestreamu::LeWriter;
 
 namespace {
 
@@ -49,24 +51,41 @@ constexpr std::uint8_t kFlagUtf8Name = 0x02;
 
 QString msg(const char *text, const QString &name) { return QString::fromLatin1(text) + name; }
 
+
 std::uint32_t crcUpdate(std::uint32_t crc, const char *data, qint64 length)
 {
     return std::uint32_t(crc32_z(crc, reinterpret_cast<const Bytef *>(data), size_t(length)));
 }
 
-// Copies count bytes in blocks, adding them to the running CRC-32.
-qint64 copyWithCrc(QIODevice &source, QIODevice &target, qint64 count, std::uint32_t &crc)
+// "<name> cannot be written (<the system's reason>)".
+QString cannotWrite(const QString &name, const QIODevice &file)
+{
+    return QStringLiteral("%1 cannot be written (%2)").arg(name, file.errorString());
+}
+
+// Copies count bytes in blocks, adding them to the running CRC-32. Returns
+// the bytes copied; when that is short, *writeFailed tells whether target
+// refused them (else the source ran short).
+qint64 copyWithCrc(QIODevice &source, QIODevice &target, qint64 count, std::uint32_t &crc,
+                   bool *writeFailed = nullptr)
 {
     std::vector<char> block(size_t(std::min(count, kCopyBlock)));
     qint64 done = 0;
+    bool refused = false;
     while (done < count) {
         const qint64 want = std::min(kCopyBlock, count - done);
         const qint64 got = source.read(block.data(), want);
-        if (got <= 0 || target.write(block.data(), got) != got)
+        if (got <= 0)
             break;
+        if (!LeBytes::WriteAll(target, QByteArrayView(block.data(), got))) {
+            refused = true;
+            break;
+        }
         crc = crcUpdate(crc, block.data(), got);
         done += got;
     }
+    if (writeFailed)
+        *writeFailed = refused;
     return done;
 }
 
@@ -191,20 +210,32 @@ mode_t currentUmask()
     return mask;
 }
 
+QString systemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
 // Puts the finished temporary file in the target's place, keeping an old
 // file as "<name>.bak". With durable, the data reaches the disk first (the
-// chunks are about to be deleted).
-bool commitReplacing(QTemporaryFile &file, const QString &target, bool durable)
+// chunks are about to be deleted). Empty when done, else why not.
+QString commitReplacing(QTemporaryFile &file, const QString &target, bool durable)
 {
-    if (!file.flush() || (durable && ::fdatasync(file.handle()) != 0))
-        return false;
+    if (!file.flush())
+        return cannotWrite(target, file);
+    if (durable && ::fdatasync(file.handle()) != 0)
+        return QStringLiteral("%1 cannot be written (%2)").arg(target, systemReason());
     if (!File_utils::KeepBackup(target, target + QStringLiteral(".bak")))
-        return false;
+        return QStringLiteral("%1 cannot be kept as %1.bak").arg(target);
     if (::rename(QFile::encodeName(file.fileName()).constData(),
                  QFile::encodeName(target).constData()) != 0)
-        return false;
+        return QStringLiteral("%1 cannot be replaced (%2)").arg(target, systemReason());
     file.setAutoRemove(false);
-    return true;
+    return QString();
+}
+
+// Opens a temporary file for writing without Qt's buffer, so that a write
+// that fails says why at once (QTemporaryFile's open with a mode is
+// reached through QFile's).
+bool openUnbuffered(QTemporaryFile &file)
+{
+    return static_cast<QFile &>(file).open(QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
 }  // namespace
@@ -230,9 +261,9 @@ struct TFileChunker::Header {
     }
 };
 
-qint64 TMyFileStream::MyCopyFrom(QIODevice &source, qint64 count)
+qint64 TMyFileStream::MyCopyFrom(QIODevice &source, qint64 count, bool *writeFailed)
 {
-    return copyWithCrc(source, *this, count, fChecksum);
+    return copyWithCrc(source, *this, count, fChecksum, writeFailed);
 }
 
 TFileChunker::TFileChunker(QObject *owner)
@@ -351,6 +382,7 @@ int TFileChunker::MakeChunkFiles()
     const qint64 cap1 = ChunkSize - kFirstFixedOverhead - storedName.size();
     const qint64 capN = ChunkSize - kOtherOverhead;
     int written = 0;
+    QString failure;  // why a chunk could not be written
     std::uint32_t runningCrc = 0;
     fChunkerFilenames.clear();
     for (int i = 0; i < count; ++i) {
@@ -365,32 +397,47 @@ int TFileChunker::MakeChunkFiles()
         if (!running_)
             break;
 
+        // Written unbuffered, so that a write that fails names its reason.
         TMyFileStream out(name);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+            failure = cannotWrite(name, out);
             break;
-        LeWriter w(out);
-        if (i == 0) {
-            w.u8(std::uint8_t(storedName.size()));
-            w.raw(storedName.constData(), storedName.size());
-            w.u8(kFlagUtf8Name | (ZipToo ? kFlagZipped : 0));
-            w.u16(fPackLevel);
-            w.i32(ChunkSize);
-            w.u32(attributes);
-            w.u32(date);
-            w.i32(std::int32_t(count));
         }
-        w.i64(setSize);
-        w.u32(setId);
-        w.u32(std::uint32_t(i));
+        QByteArray head;
+        LeBytes::TLeWriter w(head);
+        if (i == 0) {
+            w.U8(quint8(storedName.size()));
+            w.Bytes(storedName);
+            w.U8(kFlagUtf8Name | (ZipToo ? kFlagZipped : 0));
+            w.U16(fPackLevel);
+            w.I32(ChunkSize);
+            w.U32(attributes);
+            w.U32(date);
+            w.I32(std::int32_t(count));
+        }
+        w.I64(setSize);
+        w.U32(setId);
+        w.U32(std::uint32_t(i));
         out.fChecksum = 0;
-        if (!w.ok() || out.MyCopyFrom(*source, length) != length)
+        bool writeFailed = !LeBytes::WriteAll(out, head);
+        if (writeFailed || out.MyCopyFrom(*source, length, &writeFailed) != length) {
+            failure = writeFailed ? cannotWrite(name, out)
+                                  : QStringLiteral("%1 cannot be read (%2)").arg(Sourcename, source->errorString());
             break;
+        }
         runningCrc = std::uint32_t(crc32_combine(runningCrc, out.fChecksum, z_off_t(length)));
-        w.u32(out.fChecksum);
-        w.u32(runningCrc);
-        out.close();
-        if (!w.ok() || out.error() != QFileDevice::NoError)
+        QByteArray tail;
+        LeBytes::TLeWriter t(tail);
+        t.U32(out.fChecksum);
+        t.U32(runningCrc);
+        // Closed only after a whole write: closing clears the error a
+        // failed write left, and with it the reason.
+        if (LeBytes::WriteAll(out, tail))
+            out.close();
+        if (out.isOpen() || out.error() != QFileDevice::NoError) {
+            failure = cannotWrite(name, out);
             break;
+        }
         ++written;
         if (OnChunkMade)
             OnChunkMade(name, i + 1, int(count));
@@ -398,6 +445,8 @@ int TFileChunker::MakeChunkFiles()
     }
     source.reset();
     fChunkerFilenames.clear();
+    if (!failure.isEmpty())
+        throw EFileStuffError(QString::fromLatin1(sCopyFailure) + QStringLiteral(": ") + failure);
     if (written != count)
         throw EFileStuffError(QString::fromLatin1(sCopyFailure));
     return written;
@@ -510,8 +559,9 @@ bool TFileChunker::restoreData(const Header &h, const QString &chunkFolder, QIOD
                 throw EFileStuffError(msg(sDamagedChunk, name));
         }
         std::uint32_t crc = 0;
-        if (copyWithCrc(chunk, out, length, crc) != length)
-            throw EFileStuffError(msg(sDamagedChunk, name));
+        bool writeFailed = false;
+        if (copyWithCrc(chunk, out, length, crc, &writeFailed) != length)
+            throw EFileStuffError(writeFailed ? cannotWrite(RestoredName, out) : msg(sDamagedChunk, name));
         if (h.plain) {
             LeReader r(chunk);
             r.u32();  // the block checksum
@@ -562,8 +612,10 @@ void TFileChunker::unzipInto(const QString &archive, QIODevice &out)
     zip_int64_t got;
     while ((got = zip_fread(member, block.data(), block.size())) > 0) {
         total += got;
-        if (total > size || out.write(block.data(), got) != got)
+        if (total > size)
             break;
+        if (!LeBytes::WriteAll(out, QByteArrayView(block.data(), got)))
+            throw EFileStuffError(cannotWrite(RestoredName, out));
         Mykpsmall::MyYieldProcess();
     }
     zip_fclose(member);
@@ -611,13 +663,15 @@ bool TFileChunker::RestoreAllChunks()
             Mykpsmall::MB_YESNO | Mykpsmall::MB_ICONQUESTION, Mykpsmall::mrNo) != Mykpsmall::mrYes)
         return false;
 
+    // Both written unbuffered, so that a write that fails (a full disk)
+    // names its reason, not a good chunk.
     QTemporaryFile target(DirRestoring + QStringLiteral("/.restoring-XXXXXX"));
-    if (!target.open())
-        throw EFileStuffError(msg(sCannotOpen, RestoredName));
+    if (!openUnbuffered(target))
+        throw EFileStuffError(cannotWrite(RestoredName, target));
     if (ZipToo) {
         QTemporaryFile archive(DirRestoring + QStringLiteral("/.unzipping-XXXXXX"));
-        if (!archive.open())
-            throw EFileStuffError(msg(sCannotOpen, archive.fileTemplate()));
+        if (!openUnbuffered(archive))
+            throw EFileStuffError(cannotWrite(RestoredName, archive));
         if (!restoreData(h, chunkFolder, archive))
             return false;
         archive.close();
@@ -629,8 +683,8 @@ bool TFileChunker::RestoreAllChunks()
     } else if (!restoreData(h, chunkFolder, target)) {
         return false;
     }
-    if (!commitReplacing(target, RestoredName, DeleteAfterRestore))
-        throw EFileStuffError(msg(sCannotOpen, RestoredName));
+    if (const QString failed = commitReplacing(target, RestoredName, DeleteAfterRestore); !failed.isEmpty())
+        throw EFileStuffError(failed);
 
     if (DeleteAfterRestore)
         for (const QString &name : std::as_const(fChunkerFilenames))

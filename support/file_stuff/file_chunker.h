@@ -42,8 +42,9 @@ public:
     using QFile::QFile;
     // Copies count bytes from source block by block, adding them to the
     // CRC-32 in fChecksum. Returns the bytes copied (less than count when a
-    // read or write failed).
-    qint64 MyCopyFrom(QIODevice &source, qint64 count);
+    // read or write failed; *writeFailed then tells whether this file
+    // refused them, its reason in errorString()).
+    qint64 MyCopyFrom(QIODevice &source, qint64 count, bool *writeFailed = nullptr);
     std::uint32_t fChecksum = 0;
 };
 
@@ -80,12 +81,15 @@ public:
     // written (0 when the source does not exist). Raises EFileStuffError
     // when zipping fails, the chunk size leaves no room for data, a chunk
     // file would be the source itself (checked before anything is written),
-    // or not every chunk could be written.
+    // or not every chunk could be written ("Copy failure", with the chunk
+    // file and the system's reason when one could not be written).
     int MakeChunkFiles();
     // Restores the file from the set whose first chunk is Sourcename into
     // DirRestoring. False when a chunk is missing, the user declines, or the
     // operation was stopped; a damaged chunk or one of another set raises
-    // EFileStuffError naming it. Nothing is overwritten and no chunk is
+    // EFileStuffError naming it, and a restored file that cannot be written
+    // (a full disk, a folder that cannot be written) raises it naming that
+    // file and the system's reason. Nothing is overwritten and no chunk is
     // deleted unless the whole file was restored and checked. The restored
     // file gets the stored permission bits less the user's umask.
     bool RestoreAllChunks();

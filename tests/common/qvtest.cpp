@@ -16,7 +16,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <csignal>
+
 #include <pwd.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace qvtest {
@@ -208,6 +211,29 @@ NobodysRights::~NobodysRights()
 {
     if (dropped_ && ::seteuid(0) != 0)
         std::abort();  // every later test would run without root
+}
+
+FileSizeLimit::FileSizeLimit(qint64 bytes)
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return;
+    savedLimit_ = quint64(limit.rlim_cur);
+    savedSignal_ = ::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = rlim_t(bytes);
+    set_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    EXPECT_TRUE(set_) << "no file size limit could be set";
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    struct rlimit limit {};
+    if (set_ && ::getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+        limit.rlim_cur = rlim_t(savedLimit_);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (savedSignal_ != SIG_ERR)
+        ::signal(SIGXFSZ, savedSignal_);
 }
 
 namespace {

@@ -71,6 +71,24 @@ private:
     bool dropped_ = false;
 };
 
+// While one of these lives, no file this process writes grows past bytes:
+// a write beyond fails with "File too large" (EFBIG), as a write to a full
+// disk fails, for root too (the signal such a write raises is ignored
+// meanwhile). Keep it to the calls under test.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    bool set_ = false;
+    quint64 savedLimit_ = 0;
+    void (*savedSignal_)(int) = nullptr;
+};
+
 // /usr/bin/python3 (Debian's, which sees python3-xlrd and friends).
 QString systemPython();
 

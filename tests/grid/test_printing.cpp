@@ -5,6 +5,7 @@
 #include "helper_pdf.h"
 
 #include "NewPrintPreview.h"
+#include "minimal_form_stuff.h"
 #include "Printutilities.h"
 #include "qvane_messages.h"
 #include "qvtest.h"
@@ -12,6 +13,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QMap>
+#include <QPageRanges>
+#include <QTimer>
 #include <QProgressDialog>
 #include <QToolButton>
 #include <QDate>
@@ -24,7 +29,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
+#include <optional>
 
 using namespace MultiPurposeDrawgridU;
 using namespace Wdef;
@@ -63,15 +71,26 @@ QString ToPdf(const QString &name)
 }
 
 // Runs action at the n-th pass of the program's yield (every pass runs, the
-// throttle reset), as a user's click would arrive while work yields.
+// throttle reset), as a user's click would arrive while work yields; or,
+// given a test, at every pass until it returns true.
 struct TAtYield {
     Mykpsmall::TYieldProc saved = Mykpsmall::AYieldProcessProc;
     int passes = 0;
     TAtYield(int n, std::function<void()> action)
+        : TAtYield([this, n, action] {
+              if (passes != n)
+                  return false;
+              action();
+              return true;
+          })
     {
-        Mykpsmall::AYieldProcessProc = [this, n, action] {
-            if (++passes == n)
-                action();
+    }
+    explicit TAtYield(std::function<bool()> untilDone)
+    {
+        Mykpsmall::AYieldProcessProc = [this, untilDone, done = false]() mutable {
+            ++passes;
+            if (!done)
+                done = untilDone();
             QApplication::processEvents();
             Mykpsmall::ResetYieldThrottle();
         };
@@ -83,6 +102,31 @@ struct TAtYield {
         Mykpsmall::panic_mode = Mykpsmall::pmRun;
     }
 };
+
+// The print's progress window while one is shown.
+QProgressDialog *ProgressWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<QProgressDialog *>(w); p && p->isVisible())
+            return p;
+    return nullptr;
+}
+
+// Answers the next file dialog with name, as a user who types it and
+// presses Save.
+void AnswerFileDialogWith(const QString &name)
+{
+    auto *poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, name] {
+        if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            d->selectFile(name);
+            static_cast<QDialog *>(d)->accept();  // Save, through the dialog's own check
+        }
+    });
+    poll->start(0);
+}
 
 NewPrintPreview::TFormPrintPreview *OpenPreview()
 {
@@ -152,7 +196,7 @@ TEST(Print, PdfHoldsEveryRowOnceWithHeadersAndFooters)
     grid.ComputePageSizes();
     const int pages = grid.total_pages;
     ASSERT_GT(pages, 2);
-    ASSERT_TRUE(grid.PrintPages(0, pages - 1, false));
+    ASSERT_TRUE(grid.PrintPages(TMultiOutputGrid::PageSpan(0, pages - 1), false));
     ASSERT_EQ(PdfPages(pdf), pages);
     QString all;
     for (int p = 1; p <= pages; ++p) {
@@ -176,9 +220,10 @@ TEST(Print, SelectionPrintsOnlyItsRows)
     ShowGrid(grid);
     PageSetup(QString(), QString());
     const QString pdf = ToPdf(QStringLiteral("selection.pdf"));
+    // Rows on the first page, which holds the heading row too.
     grid.SetSelection(TGridRect{1, 10, 2, 20});
     grid.ComputePageSizes();
-    ASSERT_TRUE(grid.PrintPages(grid.select_top_page, grid.select_bottom_page, true));
+    ASSERT_TRUE(grid.PrintPages(TMultiOutputGrid::PageSpan(grid.select_top_page, grid.select_bottom_page), true));
     QString all;
     for (int p = 1; p <= PdfPages(pdf); ++p)
         all += PdfText(pdf, p);
@@ -186,6 +231,8 @@ TEST(Print, SelectionPrintsOnlyItsRows)
         EXPECT_EQ(all.count(QRegularExpression(QStringLiteral("word%1(?!\\d)").arg(r))),
                   r >= 10 && r <= 20 ? 1 : 0)
             << r;
+    // The heading row is no row of the selection.
+    EXPECT_FALSE(all.contains(QStringLiteral("Freq."))) << qPrintable(all);
 }
 
 TEST(Preview, PagesAndZoom)
@@ -246,6 +293,7 @@ TEST(Preview, PagesAndZoom)
     EXPECT_EQ(NewPrintPreview::print_preview_zoom_percent, 999);
     EXPECT_EQ(preview->ComboBoxZoom->findText(QStringLiteral("999%")), -1)
         << "a number above every entry is not added";
+    type(QStringLiteral("50%"));  // a page ten times its size slows every later preview
 }
 
 // Another printer chosen in the print dialog: its pages are shown in the
@@ -297,7 +345,7 @@ TEST_F(PrintFromPreview, PreviewUsedDuringAPrintLeavesThePrintAlone)
             qvplatform::TMessage next{qvane_messages::WM_GRID_PRINT_PREVIEW, 256, 0, 0};
             grid.WMUserPrintPreview(next);  // one already on its way
         });
-        ASSERT_TRUE(grid.PrintPages(0, pages - 1, false));
+        ASSERT_TRUE(grid.PrintPages(TMultiOutputGrid::PageSpan(0, pages - 1), false));
         EXPECT_GE(click.passes, 40);
     }
     const std::map<int, double> left = LineColumnLeft(PdfWords(pdf));
@@ -331,7 +379,7 @@ TEST(Print, EscStopsALongPrint)
     };
     {
         TAtYield esc(30, [&] { QTest::keyClick(&grid, Qt::Key_Escape); });
-        EXPECT_FALSE(grid.PrintPagesReporting(0, pages - 1, false));
+        EXPECT_FALSE(grid.PrintPagesReporting(TMultiOutputGrid::PageSpan(0, pages - 1), false));
     }
     Mykpsmall::MsgDlgHook = nullptr;
     EXPECT_EQ(told, QStringList{QStringLiteral("Printing stopped.")});
@@ -361,7 +409,7 @@ TEST(Print, StoppedPrintLeavesNoFile)
         grid.ComputePageSizes();
         {
             TAtYield esc(30, [&] { QTest::keyClick(&grid, Qt::Key_Escape); });
-            EXPECT_FALSE(grid.PrintPages(0, grid.total_pages - 1, false));
+            EXPECT_FALSE(grid.PrintPages(TMultiOutputGrid::PageSpan(0, grid.total_pages - 1), false));
         }
         if (oldFile) {
             QFile f(pdf);
@@ -375,43 +423,80 @@ TEST(Print, StoppedPrintLeavesNoFile)
     }
 }
 
-// A print started from the preview (which waits meanwhile) shows its
-// progress in a window of its own whose Stop Esc presses.
+// A print started from the preview's print button (the preview waits
+// meanwhile) shows its progress in a window of its own over the preview,
+// whose Stop Esc presses.
 TEST_F(PrintFromPreview, StopsOnEsc)
 {
+    if (Printutilities::PrinterInstalled())
+        GTEST_SKIP() << "a printer is installed: Print shows the print dialog, not the choice of a PDF file";
     const QString pdf = ToPdf(QStringLiteral("from_preview.pdf"));
     QFile::remove(pdf);
-    grid.ComputePageSizes();
     QStringList told;
     Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &, unsigned) {
         told.append(text);
         return 1;
     };
     QString progressText;
+    QWidget *progressOwner = nullptr;
     {
-        TAtYield esc(30, [&] {
-            EXPECT_FALSE(preview->isEnabled());
-            QProgressDialog *progress = nullptr;
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *p = qobject_cast<QProgressDialog *>(w); p && p->isVisible())
-                    progress = p;
+        TAtYield esc([&] {
+            QProgressDialog *progress = ProgressWindow();
             if (!progress)
-                return;
+                return false;  // the pages are still being computed
+            EXPECT_FALSE(preview->isEnabled());
             EXPECT_TRUE(progress->isEnabled());
             progressText = progress->labelText();
+            progressOwner = progress->parentWidget();
             QTest::keyClick(progress, Qt::Key_Escape);
+            return true;
         });
-        EXPECT_FALSE(grid.PrintPagesReporting(0, grid.total_pages - 1, false));
+        AnswerFileDialogWith(pdf);
+        preview->ToolButtonPrint->click();
+        ASSERT_TRUE(qvtest::waitFor([&] { return !told.isEmpty(); }));
     }
     Mykpsmall::MsgDlgHook = nullptr;
+    EXPECT_EQ(progressOwner, preview) << "the progress window stays over the preview";
     EXPECT_TRUE(progressText.startsWith(QStringLiteral("Printing page "))) << qPrintable(progressText);
     EXPECT_EQ(told, QStringList{QStringLiteral("Printing stopped.")});
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_TRUE(preview->isEnabled());
 }
 
-// A print whose job cannot be made says so, with the printer's state.
-TEST(Print, FailureIsReportedWithThePrintersState)
+// The preview opens inside the work area of its screen, the first time
+// (beside the grid's window) and at the place it was left on a larger
+// screen, though its page-sized window is taller than the screen.
+TEST(Preview, OpensInsideTheWorkArea)
+{
+    TMultiOutputGrid grid;
+    TSyntheticOwner owner(grid, 20);
+    ShowGrid(grid);
+    const QRect area = minimal_form_stuff::WorkAreaFor(&grid);
+    const struct {
+        bool shownBefore;
+        QRect left;
+    } cases[] = {
+        {false, QRect()},
+        {true, QRect(area.right() - 100, area.top() + 60, area.width(), area.height() + 300)},
+    };
+    for (const auto &c : cases) {
+        NewPrintPreview::has_shown_print_preview = c.shownBefore;
+        NewPrintPreview::printpreview_rect = c.left;
+        grid.PrintPreview();
+        NewPrintPreview::TFormPrintPreview *preview = OpenPreview();
+        ASSERT_NE(preview, nullptr);
+        const QRect f = preview->frameGeometry();
+        EXPECT_TRUE(area.contains(f)) << c.shownBefore << ": " << f.x() << "," << f.y() << " " << f.width()
+                                      << "x" << f.height() << " in " << area.width() << "x" << area.height();
+        preview->close();
+    }
+}
+
+// A print whose job cannot be made says so, with its cause in the system's
+// words and the printer's state; the target's old file stays. Every cause
+// holds for root too: a device, a folder that is a file or is missing, a
+// file that cannot grow (as on a full disk).
+TEST(Print, FailureIsReportedWithItsCause)
 {
     TMultiOutputGrid grid;
     TSyntheticOwner owner(grid, 150);
@@ -421,24 +506,44 @@ TEST(Print, FailureIsReportedWithThePrintersState)
         told.append(text);
         return 1;
     };
-    const QStringList files{QStringLiteral("/dev/full"),  // takes the bytes, keeps none
-                            qvtest::scratchDir() + QStringLiteral("/no such folder/x.pdf")};
-    for (const QString &file : files) {
+    const QString scratch = qvtest::scratchDir();
+    QFile plain(scratch + QStringLiteral("/a plain file"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    auto reason = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
+    const struct {
+        QString file;
+        qint64 sizeLimit;  // 0: none
+        QString cause;
+    } cases[] = {
+        {QStringLiteral("/dev/full"), 0, QStringLiteral("not an ordinary file")},
+        {scratch + QStringLiteral("/no such folder/x.pdf"), 0, reason(ENOENT)},
+        {plain.fileName() + QStringLiteral("/x.pdf"), 0, reason(ENOTDIR)},
+        {scratch + QStringLiteral("/too large.pdf"), 2048, reason(EFBIG)},
+    };
+    for (const auto &c : cases) {
         told.clear();
         QPrinter &printer = Printutilities::CurrentPrinter();
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file);
+        printer.setOutputFileName(c.file);
         grid.ComputePageSizes();
-        EXPECT_FALSE(grid.PrintPages(0, 0, false)) << qPrintable(file);
-        grid.PrintPagesReporting(0, 0, false);
-        ASSERT_EQ(told.size(), 1) << qPrintable(file);
+        {
+            std::optional<qvtest::FileSizeLimit> limit;
+            if (c.sizeLimit > 0)
+                limit.emplace(c.sizeLimit);
+            grid.PrintPagesReporting(TMultiOutputGrid::PageSpan(0, 0), false);
+        }
+        ASSERT_EQ(told.size(), 1) << qPrintable(c.file);
         EXPECT_TRUE(told[0].startsWith(QStringLiteral("Printing failed"))) << qPrintable(told[0]);
-        EXPECT_TRUE(told[0].contains(file)) << qPrintable(told[0]);
+        EXPECT_TRUE(told[0].contains(c.file)) << qPrintable(told[0]);
+        EXPECT_TRUE(told[0].contains(c.cause)) << qPrintable(told[0]) << " lacks " << qPrintable(c.cause);
     }
+    EXPECT_FALSE(QFile::exists(scratch + QStringLiteral("/too large.pdf")));
     Mykpsmall::MsgDlgHook = nullptr;
     // The next print, to a file that can be written, prints.
     const QString pdf = ToPdf(QStringLiteral("after_failure.pdf"));
-    EXPECT_TRUE(grid.PrintPages(0, 0, false));
+    EXPECT_TRUE(grid.PrintPages(TMultiOutputGrid::PageSpan(0, 0), false));
+    EXPECT_TRUE(grid.PrintFailure().isEmpty());
     EXPECT_EQ(PdfPageCount(pdf), 1);
 }
 
@@ -466,6 +571,42 @@ TEST(Print, PrinterFollowsTheSystemsPrinters)
             << c.current << " " << qPrintable(c.available.join(u','));
 }
 
+// The pages the print dialog names ("Pages: 2-3", or from 2 to 3) are the
+// ones drawn, so the job handed to the print system carries no page range
+// of its own: "2-3" of a job of pages 2 and 3 keeps its page 2 alone, the
+// list's page 3. Its other options go on.
+TEST(Print, ThePagesChosenAreDrawnAndNoRangeGoesToThePrintSystem)
+{
+    QPrinter printer;
+    printer.setCopyCount(2);
+    printer.setCollateCopies(true);
+    // As the print dialog leaves them for "Pages: 2-3" and two pages a sheet.
+    const QStringList dialog{QStringLiteral("page-ranges"), QStringLiteral("2-3"), QStringLiteral("number-up"),
+                             QStringLiteral("2")};
+    QMap<QByteArray, QByteArray> options;
+    for (const auto &[name, value] : Printutilities::PrintJobOptions(printer, dialog))
+        options.insert(name, value);
+    EXPECT_FALSE(options.contains("page-ranges")) << options.value("page-ranges").constData();
+    EXPECT_EQ(options.value("number-up"), QByteArray("2"));
+    EXPECT_EQ(options.value("copies"), QByteArray("2"));
+    EXPECT_EQ(options.value("Collate"), QByteArray("True"));
+
+    const struct {
+        const char *ranges;
+        int pages;
+        QList<int> drawn;
+    } cases[] = {
+        {"2-3", 5, {1, 2}},
+        {"1,4-6", 5, {0, 3, 4}},  // past the last page: left out
+        {"", 3, {0, 1, 2}},       // none named: all
+        {"7-9", 5, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Printutilities::ChosenPages(QPageRanges::fromString(QString::fromLatin1(c.ranges)), c.pages),
+                  c.drawn)
+            << c.ranges;
+}
+
 // Neighbouring printed cells keep the screen's padding between them: a row
 // number and the word after it, a number and the line after it, stay apart.
 TEST(Print, ColumnsDoNotRunIntoEachOther)
@@ -476,7 +617,7 @@ TEST(Print, ColumnsDoNotRunIntoEachOther)
     PageSetup(QString(), QString());
     const QString pdf = ToPdf(QStringLiteral("columns.pdf"));
     grid.ComputePageSizes();
-    ASSERT_TRUE(grid.PrintPages(0, 0, false));
+    ASSERT_TRUE(grid.PrintPages(TMultiOutputGrid::PageSpan(0, 0), false));
     const QList<TPdfWord> words = PdfWords(pdf);
     const double least = 2 * TMultiOutputGrid::CellTextPadding * 72.0 / 96 - 0.3;
     int pairs = 0;
@@ -500,6 +641,6 @@ TEST(Print, JobIsTitledWithTheList)
     grid.OnGetFilename = [](TMultiOutputGrid *) { return QStringLiteral("/lists/forest words.lst"); };
     const QString pdf = ToPdf(QStringLiteral("titled.pdf"));
     grid.ComputePageSizes();
-    ASSERT_TRUE(grid.PrintPages(0, 0, false));
+    ASSERT_TRUE(grid.PrintPages(TMultiOutputGrid::PageSpan(0, 0), false));
     EXPECT_EQ(PdfTitle(pdf), QStringLiteral("forest words.lst"));
 }

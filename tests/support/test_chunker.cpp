@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <optional>
 #include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -228,6 +232,77 @@ TEST_F(Chunking, DamagedOrForeignChunksAreRefusedAndNothingIsLost)
         EXPECT_EQ(filetest::readWholeFile(chunk(4, k)), fourth);
         EXPECT_EQ(QDir(root + QStringLiteral("/out")).entryList(QDir::Files | QDir::Hidden),
                   QStringList{QStringLiteral("data.bin")});
+    }
+}
+
+// A chunk or a restored file that cannot be written is named with the
+// system's reason, never taken for a damaged chunk: a folder that is
+// missing or is a file, and a file that cannot grow (as on a full disk;
+// root is held to it too). The chunks stay, and no part of the file is left.
+TEST_F(Chunking, AWriteThatFailsNamesTheFileAndTheReason)
+{
+    const QString plainFile = root + QStringLiteral("/a plain file");
+    filetest::writeWholeFile(plainFile, "x");
+    auto reason = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
+    auto failureOf = [](qint64 sizeLimit, const std::function<void()> &work) {
+        std::optional<qvtest::FileSizeLimit> limit;
+        if (sizeLimit > 0)
+            limit.emplace(sizeLimit);
+        try {
+            work();
+        } catch (const EFileStuffError &e) {
+            return e.message();
+        }
+        return QStringLiteral("no error");
+    };
+
+    const struct {
+        const char *what;
+        QString folder;
+        qint64 sizeLimit;
+        int error;
+    } splits[] = {
+        {"a missing folder", root + QStringLiteral("/none"), 0, ENOENT},
+        {"a folder that is a file", plainFile, 0, ENOTDIR},
+        {"a chunk that cannot grow", root + QStringLiteral("/chunks"), 3'000, EFBIG},
+    };
+    for (const auto &c : splits) {
+        SCOPED_TRACE(c.what);
+        auto chunker = split(randomBytes(10'000, 5), 5'000);
+        chunker->DirCreating = c.folder;
+        const QString message = failureOf(c.sizeLimit, [&] { chunker->MakeChunkFiles(); });
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Copy failure: ") + c.folder + QStringLiteral("/chunk 1 of ")))
+            << qPrintable(message);
+        EXPECT_TRUE(message.endsWith(QStringLiteral(" cannot be written (") + reason(c.error) + u')'))
+            << qPrintable(message);
+    }
+
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        bool zip;
+        QString folder;
+        qint64 sizeLimit;
+        int error;
+    } restores[] = {
+        {"a file that cannot grow", randomBytes(10'000, 6), false, root + QStringLiteral("/out"), 5'000, EFBIG},
+        {"an unzipped file that cannot grow", QByteArray(50'000, 'x'), true, root + QStringLiteral("/out"), 5'000,
+         EFBIG},
+        {"a folder that is a file", randomBytes(10'000, 6), false, plainFile, 0, ENOTDIR},
+    };
+    for (const auto &c : restores) {
+        SCOPED_TRACE(c.what);
+        QDir(root + QStringLiteral("/chunks")).removeRecursively();
+        QDir().mkpath(root + QStringLiteral("/chunks"));
+        const int k = split(c.bytes, 2'000, c.zip)->MakeChunkFiles();
+        auto back = restorer(chunk(1, k));
+        back->DirRestoring = c.folder;
+        back->DeleteAfterRestore = true;
+        const QString message = failureOf(c.sizeLimit, [&] { back->RestoreAllChunks(); });
+        EXPECT_EQ(message, c.folder + QStringLiteral("/data.bin cannot be written (") + reason(c.error) + u')');
+        for (int i = 1; i <= k; ++i)
+            EXPECT_TRUE(QFile::exists(chunk(i, k))) << i;
+        EXPECT_TRUE(QDir(root + QStringLiteral("/out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 }
 
