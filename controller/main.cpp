@@ -66,7 +66,9 @@ int main(int argc, char **argv)
     qv_application::TQvApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorvane"));
     QApplication::setApplicationDisplayName(kTitle);
-    const QStringList args = app.arguments().mid(1);
+    // Qt has taken its own options out of argv: what is left is ours.
+    QString unusable;
+    const QStringList args = controller_startup::CommandLineArguments(argc, argv, &unusable);
 
     exception_handling_unit::InstallCrashReportHooks();
     My_types::SetCurrentTool(My_types_mini::tt_controller);
@@ -76,6 +78,12 @@ int main(int argc, char **argv)
     Wdef_mini::colours_and_typefaces = VEDRIX5::GetDefaultColoursAndTypefaces();
     qvane_minimal::own_main_window = 0;
     qvane_minimal::active_tool = My_types_mini::tt_controller;
+    if (!unusable.isEmpty())
+        controller_startup::ReportStartupProblem(
+            QStringLiteral("%1\rcannot be used: its name is not valid UTF-8 (shown here with \uFFFD), so "
+                           "no name the suite could hand on opens it.")
+                .arg(unusable),
+            Mykpsmall::MB_ICONEXCLAMATION);
     // Another controller runs exactly when it holds the suite's lock; a lock
     // file that cannot be used is a problem of its own.
     qvplatform::NamedMutex suiteMutex(qvplatform::SuiteMutexName);
