@@ -26,6 +26,7 @@
 #include "qvnamedmutex.h"
 #include "quorvane_settings_form_displayU.h"
 #include "qvruntimedir.h"
+#include "qvsavefile.h"
 #include "second_instance.h"
 #include "tool_data_module.h"
 #include "user_folder_utils.h"
@@ -137,6 +138,12 @@ int main(int argc, char **argv)
 
     qvane_Splash::SplashForm = nullptr;
     delete splash;
+
+    // The saves of the user folder and the downloads folder (at close, say)
+    // go into the folders checked at start, whatever their names lead to
+    // by then.
+    qvplatform::HoldSaveFolder(VEDRIX5::GetUserReadWriteDir());
+    qvplatform::HoldSaveFolder(media_downloads::DownLoadsList().SaveFolder);
 
     form->show();
     controller_close::EndWithTheSession();

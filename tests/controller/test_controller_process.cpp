@@ -276,6 +276,45 @@ TEST_F(ControllerProcess, SessionEndSavesTheHistoryAndTheDownloads)
     }
 }
 
+// The user folder's name is swapped mid-session for a link to another
+// folder (another user's, in a parent that became open to them): the saves
+// at close go into the folder checked at start, wherever it now is, and
+// nothing of the user's into the other one.
+TEST_F(ControllerProcess, SavesAtCloseGoIntoTheFolderCheckedAtStart)
+{
+    TestHttpServer server;
+    QProcess *controller = start({});
+    ASSERT_TRUE(waitReady(controller));
+    const QString results = qvtest::scratchDir() + QStringLiteral("/before the swap.lst");
+    QFile(results).open(QIODevice::WriteOnly);
+    VEDRIX5::SetTempFilename(results);
+    tell(cmdAddToHistory);
+    const QString url = server.Url(QStringLiteral("/swap.wav"));
+    server.Route(QUrl(url).path(), 200, QByteArray(3000, 'w'));
+    VEDRIX5::SetTempURL(url);
+    VEDRIX5::SetTempDoubleInt64({});
+    tell(cmdPlayMedia);
+    const QString downloaded = userFolder() + u'/' + media_downloads::LocalFileNameForURL(url);
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(downloaded); }, 15000)) << qPrintable(downloaded);
+
+    const QString moved = userFolder() + QStringLiteral(".moved");
+    const QString theirs = qvtest::scratchDir() + QStringLiteral("/someone else's");
+    ASSERT_TRUE(QDir().mkpath(theirs));
+    ASSERT_TRUE(QDir().rename(userFolder(), moved));
+    ASSERT_TRUE(QFile::link(theirs, userFolder()));
+    tell(cmdClose);
+    ASSERT_TRUE(controller->waitForFinished(10000));
+    EXPECT_TRUE(QDir(theirs).isEmpty()) << QDir(theirs).entryList().join(u'|').toStdString();
+    const auto text = [&](const char *name) {
+        QFile f(moved + u'/' + QLatin1String(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(text("history_list.txt").contains(results.toUtf8()));
+    EXPECT_TRUE(text("downloaded_media_files.txt").contains(url.toUtf8()));
+    ASSERT_TRUE(QFile::remove(userFolder()));
+    ASSERT_TRUE(QDir().rename(moved, userFolder()));
+}
+
 // An instructions program in the program folder, with its instructions in
 // place, is started with the controller; one that runs already is not
 // started again.
