@@ -764,6 +764,46 @@ TEST_F(ControllerProcess, StartFileThatCannotBeUsedIsNamedAndNothingOfItIsLost)
     QFile::remove(interfaces + QStringLiteral("/quorvane.ntv.lng"));
 }
 
+// A start-up file that holds no file (a link to nothing, a link to a
+// device) is named and left as it is: the start replaces none of them with
+// the installed version and asks nothing about them, whatever the messages
+// are answered.
+TEST_F(ControllerProcess, StartUpFilesThatAreNoFilesAreNamedAndLeftUnasked)
+{
+    QProcess *first = start({});
+    ASSERT_TRUE(waitReady(first));
+    endController(first);
+    const QString log = QString(qgetenv("XDG_RUNTIME_DIR")) + QStringLiteral("/quorvane/swap/QVlog.txt");
+    const QString languages = userFolder() + QStringLiteral("/language_choices.ini");
+    const QString settings = userFolder() + QStringLiteral("/quorvane.ini");
+    const struct {
+        QString file, to;
+    } cases[] = {
+        {languages, languages + QStringLiteral(".gone")},
+        {settings, QStringLiteral("/dev/zero")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        KeptFile keep(c.file);
+        ASSERT_TRUE(QFile::remove(c.file) && QFile::link(c.to, c.file));
+        QFile::remove(log);
+        extraEnvironment = {{QStringLiteral("QT_PLUGIN_PATH"), qvtest::testBinDir() + QStringLiteral("/plugins")},
+                            {QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("quorvanedriver")},
+                            {QStringLiteral("QUORVANE_DRIVE_ANSWER_BOXES"), QStringLiteral("1")}};
+        QProcess *p = start({QStringLiteral("/log")});
+        extraEnvironment.clear();
+        ASSERT_TRUE(waitReady(p));
+        tell(cmdClose);
+        ASSERT_TRUE(p->waitForFinished(5000));
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString said = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(said.contains(QStringLiteral("Message box (Quorvane Tools): ") + c.file)) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("OK to replace"))) << said.toStdString();
+        EXPECT_EQ(QFileInfo(c.file).symLinkTarget(), c.to);
+    }
+}
+
 // The interface language chosen last time translates the controller's own
 // windows at start, a switch from the Interface menu translates them again,
 // the menu names the languages, and a window made later comes up in the
