@@ -12,7 +12,7 @@ namespace controller_startup {
 
 void ReportStartupProblem(const QString &text, unsigned flags)
 {
-    std::fprintf(stderr, "quorvane: %s\n", qPrintable(text));
+    std::fprintf(stderr, "quorvane: %s\n", qPrintable(QString(text).replace(u'\r', u'\n')));
     Mykpsmall::MyPMsgDlg(text, QStringLiteral("Quorvane Tools"), flags);
 }
 

@@ -99,18 +99,22 @@ QString pointerFault(const QString &pointerFile, const QByteArray &bytes)
 // when missing (one too long to hold is not made), and its own permissions
 // closed to others when an older version or an open umask left them open;
 // what lies above it is the user's to mend. False with the reason when it
-// cannot serve.
+// cannot serve; a folder made for the check is then taken away again.
 bool readyDefaultFolder(const QString &defaultFolder, QString *why)
 {
-    if (defaultFolder.size() <= VEDRIX5::UserReadWriteDirCapacity)
-        File_utils::ForcePrivateDirectories(defaultFolder);
+    const QByteArray name = QFile::encodeName(defaultFolder);
+    const bool made = defaultFolder.size() <= VEDRIX5::UserReadWriteDirCapacity &&
+                      !QFileInfo::exists(defaultFolder) && File_utils::ForcePrivateDirectories(defaultFolder);
     if (IsUsableUserFolder(defaultFolder, why))
         return true;
-    const QByteArray name = QFile::encodeName(defaultFolder);
     struct stat st{};
-    return ::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-           (st.st_mode & 0022) && ::chmod(name.constData(), st.st_mode & 07755) == 0 &&
-           IsUsableUserFolder(defaultFolder, why);
+    if (::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+        (st.st_mode & 0022) && ::chmod(name.constData(), st.st_mode & 07755) == 0 &&
+        IsUsableUserFolder(defaultFolder, why))
+        return true;
+    if (made)
+        ::rmdir(name.constData());
+    return false;
 }
 
 // The default folder ready to serve, or the start ends with a message that

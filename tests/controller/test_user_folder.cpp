@@ -324,6 +324,7 @@ TEST(UserFolder, TheDefaultFolderIsJudgedLikeAnyOtherAndOneRefusedIsNeverUsed)
             }
             EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
             EXPECT_TRUE(VEDRIX5::GetUserReadWriteDir().isEmpty());
+            EXPECT_EQ(QFileInfo::exists(DefaultUserFolder()), start == 2) << "nothing is made";
             EXPECT_FALSE(QFileInfo::exists(ini)) << "nothing is copied into it";
             EXPECT_EQ(QFileInfo::exists(SettingsFolderFileName()), start == 2) << "nothing is recorded in it";
         }
