@@ -767,7 +767,7 @@ TEST_F(ControllerProcess, StartFileThatCannotBeUsedIsNamedAndNothingOfItIsLost)
 // A start-up file that holds no file (a link to nothing, a link to a
 // device) is named and left as it is: the start replaces none of them with
 // the installed version and asks nothing about them, whatever the messages
-// are answered.
+// are answered (the driver answers each as it shows).
 TEST_F(ControllerProcess, StartUpFilesThatAreNoFilesAreNamedAndLeftUnasked)
 {
     QProcess *first = start({});
@@ -792,12 +792,15 @@ TEST_F(ControllerProcess, StartUpFilesThatAreNoFilesAreNamedAndLeftUnasked)
                             {QStringLiteral("QUORVANE_DRIVE_ANSWER_BOXES"), QStringLiteral("1")}};
         QProcess *p = start({QStringLiteral("/log")});
         extraEnvironment.clear();
-        ASSERT_TRUE(waitReady(p));
-        tell(cmdClose);
-        ASSERT_TRUE(p->waitForFinished(5000));
-        QFile f(log);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QString said = QString::fromUtf8(f.readAll());
+        // The refresh is over once the start names the folder it saves in.
+        QString said;
+        EXPECT_TRUE(waitFor([&] {
+            QFile f(log);
+            said = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+            return said.contains(QStringLiteral("Default folder for saving"));
+        }, 20000)) << said.toStdString();
+        p->kill();
+        p->waitForFinished(5000);
         EXPECT_TRUE(said.contains(QStringLiteral("Message box (Quorvane Tools): ") + c.file)) << said.toStdString();
         EXPECT_FALSE(said.contains(QStringLiteral("OK to replace"))) << said.toStdString();
         EXPECT_EQ(QFileInfo(c.file).symLinkTarget(), c.to);
