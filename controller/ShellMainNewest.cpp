@@ -533,10 +533,8 @@ void TFormMain::FormCreate()
     // through it or asked about.
     const user_folder_utils::TSettingsFileState settingsState =
         user_folder_utils::CheckSettingsFile(Shellvar::settings_ini_name);
-    if (settingsState == user_folder_utils::TSettingsFileState::Missing) {
-        CopySettingsFiles(ProgramSettingsFolder(), user_folder_utils::DefaultUserFolder());
-        VEDRIX5::SetUserReadWriteDir(user_folder_utils::DefaultUserFolder());
-    }
+    if (settingsState == user_folder_utils::TSettingsFileState::Missing)
+        VEDRIX5::SetUserReadWriteDir(user_folder_utils::FillForMissingSettings(VEDRIX5::GetUserReadWriteDir()));
     // What saves stopped by a kill left beside the files of the user folder,
     // and copies to view that an earlier run left in the swap folder.
     File_utils::RemoveSaveTemporaries(VEDRIX5::GetUserReadWriteDir());

@@ -184,7 +184,7 @@ QString SettingsIniFileName()
     // is not used this session.
     QString folder = user_folder_utils::ReadChosenUserFolder();
     if (folder.isEmpty() || !File_utils::DriveAndFolderExist(folder) ||
-        !qvplatform::IsPrivateUserFolder(folder, nullptr))
+        !user_folder_utils::IsUsableUserFolder(folder, nullptr))
         folder = user_folder_utils::DefaultUserFolder();
     return user_folder_utils::SettingsIniFileIn(folder);
 }

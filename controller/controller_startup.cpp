@@ -2,7 +2,9 @@
 
 #include "My_types_mini.h"
 #include "Mykpsmall.h"
+#include "ShellMainNewest.h"
 #include "VEDRIX5.h"
+#include "qvpaths.h"
 
 #include <cstdio>
 
@@ -10,8 +12,26 @@ namespace controller_startup {
 
 void ReportStartupProblem(const QString &text, unsigned flags)
 {
-    std::fprintf(stderr, "quorvane: %s\n", qPrintable(text));
+    std::fprintf(stderr, "quorvane: %s\n", qPrintable(QString(text).replace(u'\r', u'\n')));
     Mykpsmall::MyPMsgDlg(text, QStringLiteral("Quorvane Tools"), flags);
+}
+
+QStringList CommandLineArguments(int argc, char **argv, QString *unusable)
+{
+    QStringList args;
+    bool whole = true;
+    for (int i = 1; i < argc; ++i) {
+        QString arg;
+        whole &= qvplatform::DecodeName(argv[i], arg);
+        args << arg;
+    }
+    if (whole)
+        return args;
+    // The file name joins the arguments: one that cannot be named spoils it.
+    const bool log = args.value(0) == u"/log";
+    if (unusable)
+        *unusable = ShellMainNewest::CommandLineFileName(args.mid(log ? 1 : 0));
+    return log ? QStringList{args[0]} : QStringList();
 }
 
 bool AttachSharedState()

@@ -26,6 +26,7 @@
 #include "qvnamedmutex.h"
 #include "quorvane_settings_form_displayU.h"
 #include "qvruntimedir.h"
+#include "qvsavefile.h"
 #include "second_instance.h"
 #include "tool_data_module.h"
 #include "user_folder_utils.h"
@@ -66,7 +67,9 @@ int main(int argc, char **argv)
     qv_application::TQvApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorvane"));
     QApplication::setApplicationDisplayName(kTitle);
-    const QStringList args = app.arguments().mid(1);
+    // Qt has taken its own options out of argv: what is left is ours.
+    QString unusable;
+    const QStringList args = controller_startup::CommandLineArguments(argc, argv, &unusable);
 
     exception_handling_unit::InstallCrashReportHooks();
     My_types::SetCurrentTool(My_types_mini::tt_controller);
@@ -76,6 +79,12 @@ int main(int argc, char **argv)
     Wdef_mini::colours_and_typefaces = VEDRIX5::GetDefaultColoursAndTypefaces();
     qvane_minimal::own_main_window = 0;
     qvane_minimal::active_tool = My_types_mini::tt_controller;
+    if (!unusable.isEmpty())
+        controller_startup::ReportStartupProblem(
+            QStringLiteral("%1\rcannot be used: its name is not valid UTF-8 (shown here with \uFFFD), so "
+                           "no name the suite could hand on opens it.")
+                .arg(unusable),
+            Mykpsmall::MB_ICONEXCLAMATION);
     // Another controller runs exactly when it holds the suite's lock; a lock
     // file that cannot be used is a problem of its own.
     qvplatform::NamedMutex suiteMutex(qvplatform::SuiteMutexName);
@@ -129,6 +138,12 @@ int main(int argc, char **argv)
 
     qvane_Splash::SplashForm = nullptr;
     delete splash;
+
+    // The saves of the user folder and the downloads folder (at close, say)
+    // go into the folders checked at start, whatever their names lead to
+    // by then.
+    qvplatform::HoldSaveFolder(VEDRIX5::GetUserReadWriteDir());
+    qvplatform::HoldSaveFolder(media_downloads::DownLoadsList().SaveFolder);
 
     form->show();
     controller_close::EndWithTheSession();

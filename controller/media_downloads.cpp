@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QStorageInfo>
 
 namespace media_downloads {
@@ -99,6 +100,23 @@ void TDownLoadsList::LoadFromFile(const QString &fileName)
             (*this)[i] = kArrow + url;
             ++i;
         }
+    }
+    // Downloads are added at the end: the last line naming a file is the
+    // download that wrote it. Names are told apart as FileTakenByAnotherURL
+    // tells them.
+    QHash<QString, QString> urlOfFile;
+    for (qsizetype i = size() - 1; i >= 0; --i) {
+        const QString file = FileFromURL(at(i)).toCaseFolded();
+        if (file.isEmpty())
+            continue;
+        const QString url = URLFromFile(at(i));
+        const auto claim = urlOfFile.constFind(file);
+        if (claim == urlOfFile.cend())
+            urlOfFile.insert(file, url);
+        else if (*claim == url || url.isEmpty())
+            removeAt(i);  // the same download written twice, or no address to fetch again
+        else
+            (*this)[i] = kArrow + url;
     }
 }
 

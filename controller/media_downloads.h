@@ -30,7 +30,11 @@ public:
     bool FileTakenByAnotherURL(const QString &file, const QString &url) const;
     // Deletes the first line for this URL when it has no file part.
     void RemoveFilelessURL(const QString &url);
-    // Loads the list; lines whose file is gone keep only their URL.
+    // Loads the list; lines whose file is gone keep only their URL. A file
+    // that earlier lines name for other URLs too (a list written by an older
+    // version, which gave "c.d" and "c-d" one name) holds what was fetched
+    // last: the last line keeps it, the others keep only their URL, to be
+    // fetched again.
     void LoadFromFile(const QString &fileName) override;
     // Writes the list into SaveFolder when it was modified.
     bool SaveIfModified();

@@ -10,6 +10,7 @@
 #include "qvane_minimal.h"
 #include "qvpaths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -26,6 +27,15 @@ QString DefaultUserFolder()
     const QString folder = qvplatform::DefaultUserFolder();
     if (folder.isEmpty())
         throw std::runtime_error("Couldn't find My Documents folder location.");
+    // The home folder is named by $HOME as the system gives it: bytes that
+    // are not valid UTF-8 would name another folder, beside the real one.
+    QString home;
+    if (!qvplatform::DecodeName(qgetenv("HOME"), home) && folder.startsWith(QDir::cleanPath(home)))
+        throw std::runtime_error(
+            QStringLiteral("The default user folder %1 cannot be used: the name of the home folder "
+                           "%2 is not valid UTF-8 (shown here with \uFFFD), so no name leads to it.")
+                .arg(folder, home)
+                .toStdString());
     return folder;
 }
 
@@ -51,6 +61,19 @@ QString SettingsIniFileIn(const QString &folder)
            My_types::GetShortToolFilename(My_types_mini::tt_controller) + QStringLiteral(".ini");
 }
 
+bool IsUsableUserFolder(const QString &folder, QString *why)
+{
+    if (folder.size() > VEDRIX5::UserReadWriteDirCapacity) {
+        if (why)
+            *why = QStringLiteral("its name is %1 characters long, and the suite holds at most %2 "
+                                  "for the user folder")
+                       .arg(folder.size())
+                       .arg(VEDRIX5::UserReadWriteDirCapacity);
+        return false;
+    }
+    return qvplatform::IsPrivateUserFolder(folder, why);
+}
+
 namespace {
 
 QString forThisSession(const QString &defaultFolder, const QString &what)
@@ -72,32 +95,59 @@ QString pointerFault(const QString &pointerFile, const QByteArray &bytes)
                           "[Settings])");
 }
 
-// The default folder must serve when the chosen one cannot: one of the
-// user's own that others can write to is closed to them; one of another
-// user's stops the start.
-void makeDefaultPrivate(const QString &defaultFolder)
+// The default folder made ready to serve and judged like any other: made
+// when missing (one too long to hold is not made), and its own permissions
+// closed to others when an older version or an open umask left them open;
+// what lies above it is the user's to mend. False with the reason when it
+// cannot serve; a folder made for the check is then taken away again.
+bool readyDefaultFolder(const QString &defaultFolder, QString *why)
 {
-    QString why;
-    if (!File_utils::ForcePrivateDirectories(defaultFolder) ||
-        qvplatform::IsPrivateUserFolder(defaultFolder, &why))
-        return;
     const QByteArray name = QFile::encodeName(defaultFolder);
+    const bool made = defaultFolder.size() <= VEDRIX5::UserReadWriteDirCapacity &&
+                      !QFileInfo::exists(defaultFolder) && File_utils::ForcePrivateDirectories(defaultFolder);
+    if (IsUsableUserFolder(defaultFolder, why))
+        return true;
     struct stat st{};
-    if (::stat(name.constData(), &st) == 0 && st.st_uid == ::getuid() &&
-        ::chmod(name.constData(), st.st_mode & 07755) == 0)
-        return;
-    throw std::runtime_error(
-        QStringLiteral("The default user folder %1 cannot be used: %2.").arg(defaultFolder, why).toStdString());
+    if (::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+        (st.st_mode & 0022) && ::chmod(name.constData(), st.st_mode & 07755) == 0 &&
+        IsUsableUserFolder(defaultFolder, why))
+        return true;
+    if (made)
+        ::rmdir(name.constData());
+    return false;
 }
 
-// The default folder stands in for the chosen one: made private, and filled
-// from the data folder only when it holds no settings, so nothing of the
-// user's in it is replaced or asked about.
-void fillStandIn(const QString &defaultFolder)
+// The default folder ready to serve, or the start ends with a message that
+// names it and why (after what made it needed, when there was something).
+void readyDefaultOrStop(const QString &defaultFolder, const QString &before = {})
 {
-    makeDefaultPrivate(defaultFolder);
-    if (!File_utils::DriveAndFileExist(SettingsIniFileIn(defaultFolder)))
-        qvane_minimal::CopySettingsFiles(qvane_minimal::ProgramSettingsFolder(), defaultFolder);
+    QString why;
+    if (readyDefaultFolder(defaultFolder, &why))
+        return;
+    throw std::runtime_error(
+        QString(before + QStringLiteral("The default user folder %1 cannot be used: %2.\rQuorvane Tools "
+                                 "starts once it can be used, or once %3 names a folder of your own "
+                                 "(key \"folder\" of section [Settings]).")
+                      .arg(defaultFolder, why, SettingsFolderFileName()))
+            .toStdString());
+}
+
+// Filled from the data folder only when it holds no settings, so nothing of
+// the user's in it is replaced or asked about.
+void fillIfWithoutSettings(const QString &folder)
+{
+    if (!File_utils::DriveAndFileExist(SettingsIniFileIn(folder)))
+        qvane_minimal::CopySettingsFiles(qvane_minimal::ProgramSettingsFolder(), folder);
+}
+
+// The default folder stands in for a folder or pointer file that cannot be
+// used: it is made ready first, so that the message names it as used only
+// when it is; when it cannot be used either, the start ends naming both.
+void standIn(const QString &defaultFolder, const QString &name, const QString &why, const QString &what)
+{
+    readyDefaultOrStop(defaultFolder, QStringLiteral("%1\rcannot be used: %2.\r").arg(name, why));
+    Qvane_error_dlgs::CannotUseFile(name, why, forThisSession(defaultFolder, what));
+    fillIfWithoutSettings(defaultFolder);
 }
 
 }  // namespace
@@ -116,6 +166,14 @@ TSettingsFileState CheckSettingsFile(const QString &fileName)
     return TSettingsFileState::Broken;
 }
 
+QString FillForMissingSettings(const QString &userFolder)
+{
+    const QString defaultFolder = DefaultUserFolder();
+    const QString folder = readyDefaultFolder(defaultFolder, nullptr) ? defaultFolder : userFolder;
+    qvane_minimal::CopySettingsFiles(qvane_minimal::ProgramSettingsFolder(), folder);
+    return folder;
+}
+
 QString EstablishUserFolder()
 {
     const QString defaultFolder = DefaultUserFolder();
@@ -126,44 +184,41 @@ QString EstablishUserFolder()
         File_utils::ReadFileBytes(pointerFile, File_utils::SettingsFileMaxBytes, bytes, &why);
     const QString folder = outcome == File_utils::TReadOutcome::Read ? ReadChosenUserFolder() : QString();
     if (!folder.isEmpty() && File_utils::DriveAndFolderExist(folder)) {
-        // The default folder recorded as the chosen one is made private as
-        // it always is. Another folder another user owns or can write to
+        // The default folder recorded as the chosen one is judged as the
+        // default. Another folder that another user owns or can write to
         // would let them plant links among the user's files: refused, the
         // default serves.
-        if (qvane_minimal::SameFolder(folder, defaultFolder))
-            makeDefaultPrivate(defaultFolder);
-        if (qvplatform::IsPrivateUserFolder(folder, &why)) {
+        if (qvane_minimal::SameFolder(folder, defaultFolder)) {
+            readyDefaultOrStop(defaultFolder);
+        } else if (IsUsableUserFolder(folder, &why)) {
             VEDRIX5::SetUserReadWriteDir(folder);
             return folder;
+        } else {
+            standIn(defaultFolder, folder, why, QStringLiteral("folder"));
         }
-        Qvane_error_dlgs::CannotUseFile(folder, why,
-                                        forThisSession(defaultFolder, QStringLiteral("folder")));
-        fillStandIn(defaultFolder);
     } else if (outcome == File_utils::TReadOutcome::Refused) {
         // A pointer file that cannot be read (a link to nothing included:
         // no first start) is the user's to mend.
-        Qvane_error_dlgs::CannotUseFile(pointerFile, why, forThisSession(defaultFolder, QStringLiteral("file")));
-        fillStandIn(defaultFolder);
+        standIn(defaultFolder, pointerFile, why, QStringLiteral("file"));
     } else if (outcome == File_utils::TReadOutcome::Read && folder.isEmpty()) {
         // Empty, random bytes, another encoding: not a first start, and
         // nothing of the user's is asked about.
-        Qvane_error_dlgs::CannotUseFile(pointerFile, pointerFault(pointerFile, bytes),
-                                        forThisSession(defaultFolder, QStringLiteral("file")));
-        fillStandIn(defaultFolder);
+        standIn(defaultFolder, pointerFile, pointerFault(pointerFile, bytes), QStringLiteral("file"));
     } else if (folder.isEmpty()) {
         // The first run: the default folder is recorded and filled.
+        readyDefaultOrStop(defaultFolder);
         Shellvar::WriteSettingsFolderFile(defaultFolder);
-        makeDefaultPrivate(defaultFolder);
         qvane_minimal::CopySettingsFiles(qvane_minimal::ProgramSettingsFolder(), defaultFolder);
     } else {
         // The chosen folder is gone (an unplugged disk, say): the pointer
         // file stays as it is unless the user moves to the default for good.
+        readyDefaultOrStop(defaultFolder, QStringLiteral("%1\rcannot be found.\r").arg(folder));
         switch (qvane_error_dlgs_2::ChosenUserFolderMissing(folder, pointerFile, defaultFolder)) {
         case Mykpsmall::mrYes: break;
         case Mykpsmall::mrNo: Shellvar::WriteSettingsFolderFile(defaultFolder); break;
         default: return {};
         }
-        fillStandIn(defaultFolder);
+        fillIfWithoutSettings(defaultFolder);
     }
     VEDRIX5::SetUserReadWriteDir(defaultFolder);
     return defaultFolder;

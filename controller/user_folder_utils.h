@@ -10,7 +10,9 @@ namespace user_folder_utils {
 
 // The documents folder + "/qvane5" (no trailing delimiter). Throws
 // std::runtime_error("Couldn't find My Documents folder location.") when the
-// documents folder is unknown.
+// documents folder is unknown, and one naming the home folder when its name
+// ($HOME as the system gives it) is not valid UTF-8, so that the folder Qt
+// names would be another one beside it.
 QString DefaultUserFolder();
 // DefaultUserFolder() + "/settings_folder.txt".
 QString SettingsFolderFileName();
@@ -18,6 +20,13 @@ QString SettingsFolderFileName();
 // is missing or the file cannot be read (File_utils::ReadFileBytes with
 // SettingsFileMaxBytes).
 QString ReadChosenUserFolder();
+
+// Whether a folder may be the user folder: its name fits in the shared
+// state (VEDRIX5::UserReadWriteDirCapacity; a longer one would be cut and
+// every program would use another folder), and no other user can reach
+// into it (qvplatform::IsPrivateUserFolder). Otherwise false, with the
+// reason in *why.
+bool IsUsableUserFolder(const QString &folder, QString *why);
 
 // The start-up choice of the user folder: the pointer file's folder when it
 // names an existing folder. Without a pointer file (or folder in it), the
@@ -33,11 +42,19 @@ QString ReadChosenUserFolder();
 // serves this session. So does a pointer file that names no folder (empty,
 // random bytes, another encoding), named with its fault and left as it is,
 // a pointer file that is a link to nothing, named as such and left as it is,
-// and a chosen folder that another user owns or can write to
-// (qvplatform::IsPrivateUserFolder), named with the reason; the default
-// folder is then made private (a default folder of another user's throws
-// std::runtime_error). The result is also published with SetUserReadWriteDir.
+// and a chosen folder that cannot be used (IsUsableUserFolder), named with
+// the reason. The default folder is judged like any other whenever it
+// serves (its own permissions are closed to others first, when they are
+// open); when it cannot be used, nothing is made or recorded in it and
+// std::runtime_error names it, the reason and what made it needed: the
+// controller stops. The result is also published with SetUserReadWriteDir.
 QString EstablishUserFolder();
+
+// The settings file missing from the user folder at start: the installable
+// settings are copied into the default folder, which then serves, when it
+// can be used; otherwise into userFolder, which passed the start's check.
+// Returns the folder filled.
+QString FillForMissingSettings(const QString &userFolder);
 
 // The settings file at start: there, missing (the installable settings are
 // copied in), or a link to nothing, which is named in a warning and left

@@ -352,13 +352,22 @@ void RefreshSettingsFiles(const QString &userFolder, const QString &program)
     const QStringList names = myVersionInfo::ListSettingsFiles(userFolder);
     bool ask = true;
     int position = 0;
+    QStringList linksToNothing;
     for (const QString &name : names) {
         ++position;
         const QFileInfo source(program + u'/' + name);
         if (!source.isFile())
             continue;
         const QFileInfo target(userFolder + u'/' + name);
-        if (target.exists() && target.lastModified() >= source.lastModified())
+        // Only a file that is not there, or an ordinary file older than the
+        // program folder's, is replaced. A link to nothing is named and left
+        // as it is, like the settings file; a link to a device, a folder or
+        // a pipe is its reader's to name, and nothing is asked about it.
+        if (target.isSymLink() && !target.exists()) {
+            linksToNothing << target.filePath();
+            continue;
+        }
+        if (target.exists() && (!target.isFile() || target.lastModified() >= source.lastModified()))
             continue;
         const quint16 answer =
             CopyOneSettingsFile(source.filePath(), target.filePath(), false, position, ask);
@@ -367,6 +376,14 @@ void RefreshSettingsFiles(const QString &userFolder, const QString &program)
         if (answer == Mykpsmall::mrNoToAll)
             break;
     }
+    if (linksToNothing.size() == 1)
+        Qvane_error_dlgs::CannotUseFile(linksToNothing[0], File_utils::MissingFileReason(linksToNothing[0]),
+                                        QStringLiteral("It is left as it is; the installed version is not "
+                                                       "copied over it."));
+    else if (!linksToNothing.isEmpty())
+        Qvane_error_dlgs::CannotUseFile(linksToNothing.join(u'\r'), QStringLiteral("each is a link to nothing"),
+                                        QStringLiteral("They are left as they are; the installed versions are "
+                                                       "not copied over them."));
 }
 
 }  // namespace qvane_minimal

@@ -116,7 +116,10 @@ bool CopySettingsFiles(const QString &from, const QString &to);
 QString ProgramSettingsFolder();
 // Replaces the user folder's settings files that are missing or older than
 // the program folder's copies, without backups. Nothing happens when the
-// user folder does not exist or is the program folder itself.
+// user folder does not exist or is the program folder itself. A name that
+// holds no ordinary file (a link to a device, a folder) is left as it is and
+// nothing is asked about it; links to nothing are left too, and named in
+// one message.
 void RefreshSettingsFiles(const QString &userFolder,
                           const QString &programFolder = ProgramSettingsFolder());
 

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -87,6 +88,30 @@ QString ownerName(uid_t uid)
 
 bool trustedOwner(uid_t uid) { return uid == ::getuid() || uid == 0; }
 
+// Whether the group of an entry holds nobody but the entry's owner: the
+// owner's private group, named as the owner and listing no other member.
+// Its write permission then opens the entry to nobody else.
+bool ownersPrivateGroup(gid_t gid, uid_t owner)
+{
+    const group *g = ::getgrgid(gid);
+    const passwd *o = ::getpwuid(owner);
+    if (!g || !o || !g->gr_name || !o->pw_name)
+        return false;
+    const QByteArray ownerName(o->pw_name);
+    if (ownerName != g->gr_name)
+        return false;
+    for (char **member = g->gr_mem; member && *member; ++member)
+        if (ownerName != *member)
+            return false;
+    return true;
+}
+
+// Whether users other than the owner can write to an entry of mode st.
+bool openToOthers(const struct stat &st)
+{
+    return (st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && !ownersPrivateGroup(st.st_gid, st.st_uid));
+}
+
 // Why another user could change where path leads, or empty when nobody
 // but this user and root can: every folder on the way (the folders links
 // lead to included) must be theirs and closed to others, except a folder
@@ -108,8 +133,7 @@ QString pathOpenToOthers(const QString &path, int links = 0)
         struct stat st{};
         if (::lstat(name.constData(), &st) != 0)
             return {};
-        const bool openDir = dir.st_mode & (S_IWGRP | S_IWOTH);
-        if (openDir && !((dir.st_mode & S_ISVTX) && trustedOwner(st.st_uid)))
+        if (openToOthers(dir) && !((dir.st_mode & S_ISVTX) && trustedOwner(st.st_uid)))
             return QStringLiteral("it lies in %1, which other users can write to (permissions %2)")
                 .arg(at)
                 .arg(dir.st_mode & 07777, 4, 8, QChar(u'0'));
@@ -185,10 +209,17 @@ bool IsPrivateUserFolder(const QString &folder, QString *why)
         return refuse(QStringLiteral("it is not a folder"));
     if (st.st_uid != ::getuid())
         return refuse(QStringLiteral("it belongs to another user (%1)").arg(ownerName(st.st_uid)));
-    if (st.st_mode & (S_IWGRP | S_IWOTH))
+    if (openToOthers(st))
         return refuse(QStringLiteral("other users can write to it (permissions %1)")
                           .arg(st.st_mode & 07777, 4, 8, QChar(u'0')));
     return true;
+}
+
+bool DecodeName(QByteArrayView raw, QString &name)
+{
+    // What QFile::decodeName and encodeName do on Linux.
+    name = QString::fromLocal8Bit(raw);
+    return QFile::encodeName(name) == raw;
 }
 
 QString ExpandUserInFolderName(const QString &name)

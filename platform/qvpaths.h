@@ -28,15 +28,24 @@ QString DefaultUserFolder();
 
 // Whether a folder may serve as a user folder, which holds the user's
 // settings: a folder (a link to one is followed) that this user owns and
-// that neither the group nor others can write to, on a path that nobody
-// else can point elsewhere: every folder on the way (those links lead to
-// included) is this user's or root's and closed to others (a folder with
-// the sticky bit, as /tmp, only for an entry of this user's or root's), and
-// every link on the way is this user's or root's. Otherwise false, with the
+// that no other user can write to, on a path that nobody else can point
+// elsewhere: every folder on the way (those links lead to included) is this
+// user's or root's and closed to others (a folder with the sticky bit, as
+// /tmp, only for an entry of this user's or root's), and every link on the
+// way is this user's or root's. A folder its group may write to is closed
+// to others when that group is its owner's private one: named as the owner
+// and listing no other member (what umask 002 gives on many desktops). Otherwise false, with the
 // reason in *why in words that follow the folder's name ("it belongs to
 // another user (nobody)"); a folder that is not there because it could not
 // be made is named with the folder above that this user may not write to.
 bool IsPrivateUserFolder(const QString &folder, QString *why);
+
+// A name as the system gives it in bytes (a command-line argument, an
+// environment value, an entry of a folder), decoded as Qt decodes file
+// names. False when the decoded name does not lead back to those bytes:
+// they are not valid UTF-8, the bytes that are not come back as U+FFFD, and
+// no name the suite could hand on reaches that file or folder.
+bool DecodeName(QByteArrayView raw, QString &name);
 
 // A folder name of a settings file shared by several users, made the
 // user's own: a leading "~" (alone or before '/') becomes the home folder,

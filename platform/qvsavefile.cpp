@@ -1,9 +1,12 @@
 #include "qvsavefile.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,21 +18,62 @@ namespace {
 
 QString systemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-// "<name>." and six letters, the first upper and the second lower case.
-QString temporaryNameFor(const QString &name)
+// "." and six letters, the first upper and the second lower case: what
+// follows the name in its temporary's.
+QByteArray temporarySuffix()
 {
     QRandomGenerator *random = QRandomGenerator::global();
-    QString result = name + u'.';
+    QByteArray result(1, '.');
     for (int i = 0; i < 6; ++i) {
         const bool upper = i == 0 || (i > 1 && random->bounded(2) == 0);
-        result += QChar((upper ? u'A' : u'a') + char16_t(random->bounded(26)));
+        result += char((upper ? 'A' : 'a') + random->bounded(26));
     }
     return result;
 }
 
+struct HeldFolder {
+    QString path;  // cleaned, absolute
+    int fd;
+};
+
+std::vector<HeldFolder> &heldFolders()
+{
+    static std::vector<HeldFolder> folders;
+    return folders;
+}
+
 }  // namespace
 
-TSaveFile::TSaveFile(const QString &name) : target_(name) {}
+bool HoldSaveFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    for (const HeldFolder &held : heldFolders())
+        if (held.path == path)
+            return true;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    heldFolders().push_back({path, fd});
+    return true;
+}
+
+TSaveFile::TSaveFile(const QString &name) : target_(name), targetAt_(QFile::encodeName(name))
+{
+    // A name in a held folder is reached from the folder held, not through
+    // the folder's name.
+    if (heldFolders().empty())
+        return;
+    const QString path = QDir::cleanPath(QFileInfo(name).absoluteFilePath());
+    for (const HeldFolder &held : heldFolders()) {
+        if (path.startsWith(held.path + u'/')) {
+            base_ = held.fd;
+            targetAt_ = QFile::encodeName(path.mid(held.path.size() + 1));
+            break;
+        }
+    }
+}
 
 TSaveFile::~TSaveFile()
 {
@@ -48,8 +92,7 @@ bool TSaveFile::open(OpenMode mode)
     // link is never looked at.
     mode_t permissions = 0666;
     struct stat st{};
-    const QByteArray target = QFile::encodeName(target_);
-    if (::lstat(target.constData(), &st) == 0) {
+    if (::fstatat(base_, targetAt_.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         // Only a file or a link is replaced: the rename would put the file
         // in the place of a device, a pipe or a folder.
         if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
@@ -61,9 +104,9 @@ bool TSaveFile::open(OpenMode mode)
     }
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary_ = temporaryNameFor(target_);
-        fd = ::open(QFile::encodeName(temporary_).constData(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions);
+        temporary_ = targetAt_ + temporarySuffix();
+        fd = ::openat(base_, temporary_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      permissions);
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -104,7 +147,7 @@ bool TSaveFile::commit()
         removeTemporary();
         return false;
     }
-    if (::rename(QFile::encodeName(temporary_).constData(), QFile::encodeName(target_).constData()) != 0) {
+    if (::renameat(base_, temporary_.constData(), base_, targetAt_.constData()) != 0) {
         fail(QStringLiteral("%1 cannot be replaced (%2)").arg(target_, systemReason()));
         removeTemporary();
         return false;
@@ -123,7 +166,7 @@ void TSaveFile::cancelWriting()
 void TSaveFile::removeTemporary()
 {
     if (!temporary_.isEmpty())
-        ::unlink(QFile::encodeName(temporary_).constData());
+        ::unlinkat(base_, temporary_.constData(), 0);
     temporary_.clear();
 }
 

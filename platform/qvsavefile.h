@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QString>
 
+#include <fcntl.h>
+
 namespace qvplatform {
 
 class TSaveFile : public QFile
@@ -44,8 +46,20 @@ private:
     void removeTemporary();
 
     QString target_;
-    QString temporary_;
+    // Where the target and its temporary are reached from: the working
+    // folder, or a held folder (then the names are relative to it).
+    int base_ = AT_FDCWD;
+    QByteArray targetAt_;
+    QByteArray temporary_;
     bool failed_ = false;
 };
+
+// From now on the saves into folder, and the folders below it, go into the
+// folder found at this call, whatever its name leads to later: another user
+// who could replace it by a link to a folder of theirs (in a parent that
+// became open to them) gets nothing of the user's. A folder that moves
+// takes the saves with it. False when the folder cannot be opened; a folder
+// held already stays as it was held.
+bool HoldSaveFolder(const QString &folder);
 
 }  // namespace qvplatform

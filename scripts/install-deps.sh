@@ -56,14 +56,15 @@ esac
 # A package counts as installed whatever its trigger state: right after
 # another install, dpkg reports "install ok triggers-pending" (or
 # "triggers-awaited") for packages such as libc-bin until its triggers run,
-# and asking apt for them again would only wait on the other install.
+# and asking apt for them again would only wait on the other install. A
+# Multi-Arch package installed for several architectures has a status line
+# for each: installed when one of them says so.
 missing=()
 for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
-  case "$status" in
-    installed|triggers-pending|triggers-awaited) ;;
-    *) missing+=("$p") ;;
-  esac
+  if ! dpkg-query -W -f='${db:Status-Status}\n' "$p" 2>/dev/null |
+      grep -xE 'installed|triggers-pending|triggers-awaited' >/dev/null; then
+    missing+=("$p")
+  fi
 done
 
 [ ${#missing[@]} -eq 0 ] && exit 0

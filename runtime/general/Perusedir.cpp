@@ -3,6 +3,7 @@
 #include "File_utils.h"
 #include "Myfilestreamu.h"
 #include "Mykpsmall.h"
+#include "qvpaths.h"
 
 #include <QFile>
 
@@ -63,13 +64,6 @@ bool matchesOneMask(const QString &foldedName, QStringView mask)
 
 bool isHidden(const QString &name) { return name.startsWith(u'.'); }
 
-// The name as Qt gives it; false when that name would not open the entry
-// again (bytes that are not valid UTF-8 come back as U+FFFD).
-bool decodeName(const char *raw, QString &name)
-{
-    name = QFile::decodeName(raw);
-    return QFile::encodeName(name) == QByteArrayView(raw);
-}
 
 QString extensionOf(const QString &name)
 {
@@ -196,7 +190,7 @@ void TPeruseDir::walk(const QString &folder,
         if (::fstatat(fd, raw, &st, 0) != 0 || !S_ISDIR(st.st_mode))
             continue;  // a file, or a link to nothing or to a file
         QString name;
-        const bool whole = decodeName(raw, name);
+        const bool whole = qvplatform::DecodeName(raw, name);
         if (!entersFolder(name))
             continue;
         if (!whole) {
@@ -254,7 +248,7 @@ QList<TMySearchRec> TPeruseDir::ReadFolder(const QString &folderName)
         if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
             continue;
         QString name;
-        const bool whole = decodeName(raw, name);
+        const bool whole = qvplatform::DecodeName(raw, name);
         const bool zip = IsZipName(name);
         const bool takeAsFile = zip ? zipsAsFiles_ && takesFile(name) : takesFile(name);
         const bool readAsZip = zip && readZips_ && (acceptHidden_ || !isHidden(name));

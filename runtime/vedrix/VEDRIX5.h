@@ -41,6 +41,10 @@ constexpr quint32 WindowClosedMessage = qvplatform::WM_USER + 612;
 
 using My_types_mini::ToolCount;       // tool indices
 constexpr int MaxWindows = 512;       // windows open at once in the suite
+// UTF-16 units the user folder's name may have: a longer one would be cut,
+// and every program would read and write in another folder. The controller
+// refuses such a folder at start.
+constexpr int UserReadWriteDirCapacity = 1024;
 
 // ---- start-up ---------------------------------------------------------------
 
@@ -142,7 +146,7 @@ QString StateFilePath();
 // Defaults are empty except where SetAllDefaults says otherwise (log file,
 // temporary zip folder: in the swap folder).
 #define VEDRIX5_STRINGS(X)                                   \
-    X(GetUserReadWriteDir, SetUserReadWriteDir, 1024)        \
+    X(GetUserReadWriteDir, SetUserReadWriteDir, UserReadWriteDirCapacity) \
     X(GetHelpfilename, SetHelpfilename, 1024)                \
     X(GetLogFilename, SetLogFileName, 1024)                  \
     X(GetInstructionsDir, SetInstructionsDir, 1024)          \

@@ -276,6 +276,45 @@ TEST_F(ControllerProcess, SessionEndSavesTheHistoryAndTheDownloads)
     }
 }
 
+// The user folder's name is swapped mid-session for a link to another
+// folder (another user's, in a parent that became open to them): the saves
+// at close go into the folder checked at start, wherever it now is, and
+// nothing of the user's into the other one.
+TEST_F(ControllerProcess, SavesAtCloseGoIntoTheFolderCheckedAtStart)
+{
+    TestHttpServer server;
+    QProcess *controller = start({});
+    ASSERT_TRUE(waitReady(controller));
+    const QString results = qvtest::scratchDir() + QStringLiteral("/before the swap.lst");
+    QFile(results).open(QIODevice::WriteOnly);
+    VEDRIX5::SetTempFilename(results);
+    tell(cmdAddToHistory);
+    const QString url = server.Url(QStringLiteral("/swap.wav"));
+    server.Route(QUrl(url).path(), 200, QByteArray(3000, 'w'));
+    VEDRIX5::SetTempURL(url);
+    VEDRIX5::SetTempDoubleInt64({});
+    tell(cmdPlayMedia);
+    const QString downloaded = userFolder() + u'/' + media_downloads::LocalFileNameForURL(url);
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(downloaded); }, 15000)) << qPrintable(downloaded);
+
+    const QString moved = userFolder() + QStringLiteral(".moved");
+    const QString theirs = qvtest::scratchDir() + QStringLiteral("/someone else's");
+    ASSERT_TRUE(QDir().mkpath(theirs));
+    ASSERT_TRUE(QDir().rename(userFolder(), moved));
+    ASSERT_TRUE(QFile::link(theirs, userFolder()));
+    tell(cmdClose);
+    ASSERT_TRUE(controller->waitForFinished(10000));
+    EXPECT_TRUE(QDir(theirs).isEmpty()) << QDir(theirs).entryList().join(u'|').toStdString();
+    const auto text = [&](const char *name) {
+        QFile f(moved + u'/' + QLatin1String(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(text("history_list.txt").contains(results.toUtf8()));
+    EXPECT_TRUE(text("downloaded_media_files.txt").contains(url.toUtf8()));
+    ASSERT_TRUE(QFile::remove(userFolder()));
+    ASSERT_TRUE(QDir().rename(moved, userFolder()));
+}
+
 // An instructions program in the program folder, with its instructions in
 // place, is started with the controller; one that runs already is not
 // started again.
@@ -723,6 +762,49 @@ TEST_F(ControllerProcess, StartFileThatCannotBeUsedIsNamedAndNothingOfItIsLost)
         }
     }
     QFile::remove(interfaces + QStringLiteral("/quorvane.ntv.lng"));
+}
+
+// A start-up file that holds no file (a link to nothing, a link to a
+// device) is named and left as it is: the start replaces none of them with
+// the installed version and asks nothing about them, whatever the messages
+// are answered (the driver answers each as it shows).
+TEST_F(ControllerProcess, StartUpFilesThatAreNoFilesAreNamedAndLeftUnasked)
+{
+    QProcess *first = start({});
+    ASSERT_TRUE(waitReady(first));
+    endController(first);
+    const QString log = QString(qgetenv("XDG_RUNTIME_DIR")) + QStringLiteral("/quorvane/swap/QVlog.txt");
+    const QString languages = userFolder() + QStringLiteral("/language_choices.ini");
+    const QString settings = userFolder() + QStringLiteral("/quorvane.ini");
+    const struct {
+        QString file, to;
+    } cases[] = {
+        {languages, languages + QStringLiteral(".gone")},
+        {settings, QStringLiteral("/dev/zero")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        KeptFile keep(c.file);
+        ASSERT_TRUE(QFile::remove(c.file) && QFile::link(c.to, c.file));
+        QFile::remove(log);
+        extraEnvironment = {{QStringLiteral("QT_PLUGIN_PATH"), qvtest::testBinDir() + QStringLiteral("/plugins")},
+                            {QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("quorvanedriver")},
+                            {QStringLiteral("QUORVANE_DRIVE_ANSWER_BOXES"), QStringLiteral("1")}};
+        QProcess *p = start({QStringLiteral("/log")});
+        extraEnvironment.clear();
+        // The refresh is over once the start names the folder it saves in.
+        QString said;
+        EXPECT_TRUE(waitFor([&] {
+            QFile f(log);
+            said = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+            return said.contains(QStringLiteral("Default folder for saving"));
+        }, 20000)) << said.toStdString();
+        p->kill();
+        p->waitForFinished(5000);
+        EXPECT_TRUE(said.contains(QStringLiteral("Message box (Quorvane Tools): ") + c.file)) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("OK to replace"))) << said.toStdString();
+        EXPECT_EQ(QFileInfo(c.file).symLinkTarget(), c.to);
+    }
 }
 
 // The interface language chosen last time translates the controller's own

@@ -318,3 +318,29 @@ TEST(DownloadList, EveryAddressSurvivesTheFile)
     older.LoadFromFile(old);
     EXPECT_EQ(older.AlreadyDownloaded(QStringLiteral("http://host/caf\u00E9.wav")), file);
 }
+
+// A list written by an older version can name one file for two addresses
+// that read alike once made safe: the file holds the later download, so
+// that address keeps it and the other is fetched again, into a file of its
+// own.
+TEST(DownloadList, AFileAnOlderListNamesForTwoAddressesStaysWithTheLastOne)
+{
+    const QString folder = qvtest::scratchDir() + QStringLiteral("/shared-name-list");
+    QDir().mkpath(folder);
+    const QString cMinusD = QStringLiteral("http://x.org/c-d.wav"), cd = QStringLiteral("http://x.org/c.d.wav");
+    const QString file = folder + u'/' + LocalFileNameForURL(cd);
+    QFile(file).open(QIODevice::WriteOnly);
+    const QString list = folder + QStringLiteral("/downloaded_media_files.txt");
+    {
+        QFile f(list);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("; QUORVANE TOOLS\r\n" + file + " -> " + cMinusD + "\r\n" + file + " -> " + cd + "\r\n" +
+                 file + " -> " + cd + "\r\n").toUtf8());
+    }
+    TDownLoadsList loaded;
+    loaded.LoadFromFile(list);
+    EXPECT_EQ(loaded, QStringList({QStringLiteral(" -> ") + cMinusD, file + QStringLiteral(" -> ") + cd}));
+    EXPECT_EQ(loaded.AlreadyDownloaded(cd), file);
+    EXPECT_TRUE(loaded.AlreadyDownloaded(cMinusD).isEmpty());
+    EXPECT_TRUE(loaded.FileTakenByAnotherURL(folder + u'/' + LocalFileNameForURL(cMinusD), cMinusD));
+}

@@ -1,12 +1,15 @@
 // An install to a prefix gives the desktop a launcher entry for the
 // controller that names the installed program and icon, judged by the
 // desktop's own validator; the programs tie their windows to that entry
-// and carry the suite's icon.
+// and carry the suite's icon. The README's uninstall takes away what the
+// install made and nothing else, and the dependency script asks apt for
+// nothing when everything is there.
 
 #include "qv_application.h"
 #include "qvtest.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
@@ -53,4 +56,87 @@ TEST(InstalledEntry, WindowsCarryTheIconAndTheEntry)
     EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("quorvane"));
     const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
     EXPECT_TRUE(sizes.contains(QSize(48, 48)) && sizes.contains(QSize(256, 256)));
+}
+
+namespace {
+
+QString sourceDir() { return QDir::cleanPath(qEnvironmentVariable("QV_TEST_DATA") + QStringLiteral("/../..")); }
+
+void writeScript(const QString &name, const QByteArray &text)
+{
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+}
+
+}  // namespace
+
+// Folders of the prefix that were there before the install (empty ones
+// too, as a fresh ~/.local has) stay; those the install made go.
+TEST(InstalledEntry, UninstallRemovesOnlyTheFoldersTheInstallMade)
+{
+    const QString build = QDir::cleanPath(qEnvironmentVariable("QV_BIN_DIR") + QStringLiteral("/.."));
+    const QString prefix = qvtest::scratchDir() + QStringLiteral("/prefix with folders");
+    QDir(prefix).removeRecursively();
+    const QStringList before = {QStringLiteral("bin"), QStringLiteral("lib"), QStringLiteral("share/applications")};
+    for (const QString &folder : before)
+        ASSERT_TRUE(QDir().mkpath(prefix + u'/' + folder));
+    QString out;
+    ASSERT_EQ(qvtest::runProgram(QStringLiteral("cmake"),
+                                 {QStringLiteral("--install"), build, QStringLiteral("--prefix"), prefix}, &out),
+              0)
+        << out.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/share/quorvane")));
+
+    // The commands as the README gives them, for this build's manifest.
+    QFile readme(sourceDir() + QStringLiteral("/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    QStringList commands;
+    for (const QString &line : text.mid(text.indexOf(QStringLiteral("To uninstall"))).split(u'\n').mid(1)) {
+        if (line.startsWith(QStringLiteral("    ")))
+            commands << line;
+        else if (!commands.isEmpty())
+            break;
+    }
+    ASSERT_FALSE(commands.isEmpty());
+    const QString script = commands.join(u'\n').replace(QStringLiteral("build/install_manifest.txt"),
+                                                         u'"' + build + QStringLiteral("/install_manifest.txt\""));
+    ASSERT_EQ(qvtest::runProgram(QStringLiteral("bash"), {QStringLiteral("-euo"), QStringLiteral("pipefail"),
+                                                          QStringLiteral("-c"), script},
+                                 &out),
+              0)
+        << script.toStdString() << "\n" << out.toStdString();
+    for (const QString &folder : before)
+        EXPECT_TRUE(QFileInfo(prefix + u'/' + folder).isDir()) << folder.toStdString();
+    for (const char *made : {"share/quorvane", "share/icons"})
+        EXPECT_FALSE(QFileInfo::exists(prefix + u'/' + QLatin1String(made))) << made;
+    EXPECT_TRUE(QDir(prefix + QStringLiteral("/share/applications")).isEmpty());
+    QDir(prefix).removeRecursively();
+}
+
+// A package installed for two architectures (Multi-Arch) has two status
+// lines; it is there, and apt is not asked for it.
+TEST(InstallScripts, DependencyScriptIsQuietWhenPackagesOfTwoArchitecturesAreThere)
+{
+    const QString fake = qvtest::scratchDir() + QStringLiteral("/fake package tools");
+    QDir().mkpath(fake);
+    const QString asked = fake + QStringLiteral("/apt was asked");
+    // dpkg-query answers the status format once for each of two architectures.
+    writeScript(fake + QStringLiteral("/dpkg-query"),
+                "#!/bin/bash\nfor a; do case $a in -f=*) f=${a#-f=} ;; esac; done\n"
+                "line=${f//'${db:Status-Status}'/installed}\nprintf \"$line$line\"\n");
+    for (const char *tool : {"apt-get", "sudo"})
+        writeScript(fake + u'/' + QLatin1String(tool), "#!/bin/sh\necho \"$0 $*\" >> '" + asked.toUtf8() + "'\n");
+    QString out;
+    EXPECT_EQ(qvtest::runProgram(QStringLiteral("env"),
+                                 {QStringLiteral("PATH=") + fake + u':' + qEnvironmentVariable("PATH"),
+                                  QStringLiteral("bash"), sourceDir() + QStringLiteral("/scripts/install-deps.sh"),
+                                  QStringLiteral("test")},
+                                 &out),
+              0);
+    EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(asked));
 }

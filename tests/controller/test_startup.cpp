@@ -1,6 +1,6 @@
 // Start-up checks of the controller that need no second process: how a
-// state that cannot be used is reported, and the hand-over exchange files
-// as the controller finds them.
+// state that cannot be used is reported, the hand-over exchange files as
+// the controller finds them, and the names it is given that it cannot use.
 
 #include "Mykpsmall.h"
 #include "VEDRIX5.h"
@@ -8,6 +8,8 @@
 #include "qvruntimedir.h"
 #include "qvtest.h"
 #include "second_instance.h"
+#include "Shellvar.h"
+#include "user_folder_utils.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +17,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
 
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -102,6 +107,110 @@ TEST_F(Startup, HandOverIsWithdrawnWhenNobodyTakesItAndTakenOnlyOnceWhenFresh)
     EXPECT_TRUE(QDir(swap).entryList(QDir::Files | QDir::System).isEmpty()) << "each one taken away";
     second_instance::AcceptHandOvers();
     EXPECT_TRUE(second_instance::TakeAcceptedFiles().isEmpty());
+}
+
+// The user folder's name must fit in the shared state whole: a chosen folder
+// too long is named with the limit and the default serves; a default folder
+// too long (a long home folder) stops the start, naming it and the limit.
+TEST_F(Startup, AUserFolderLongerThanTheSharedStateHoldsIsRefused)
+{
+    const QByteArray home = qgetenv("HOME");
+    // A folder name of exactly length characters below the scratch folder.
+    const auto nameOfLength = [](qsizetype length) {
+        QString name = qvtest::scratchDir() + QStringLiteral("/long");
+        while (name.size() < length)
+            name += u'/' + QString(std::min<qsizetype>(200, length - name.size() - 1), u'd');
+        return name;
+    };
+    const struct {
+        bool home;  // the home folder (else a chosen folder) has the length
+        qsizetype length;
+        bool used;
+    } cases[] = {{false, 1024, true}, {false, 1025, false}, {true, 1024, false}, {true, 4048, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.home ? "home folder of " : "chosen folder of ") + std::to_string(c.length));
+        said.clear();
+        VEDRIX5::SetUserReadWriteDir(QString());
+        const QString name = nameOfLength(c.length);
+        ASSERT_EQ(name.size(), c.length);
+        if (c.home) {
+            qputenv("HOME", QFile::encodeName(name));
+            const QString folder = name + QStringLiteral("/Documents/qvane5");
+            try {
+                user_folder_utils::EstablishUserFolder();
+                ADD_FAILURE() << "the folder was used";
+            } catch (const std::runtime_error &e) {
+                const QString text = QString::fromUtf8(e.what());
+                EXPECT_TRUE(text.contains(folder) && text.contains(QStringLiteral("1024"))) << e.what();
+            }
+            qputenv("HOME", home);
+            EXPECT_TRUE(VEDRIX5::GetUserReadWriteDir().isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(Shellvar::WriteSettingsFolderFile(name));
+        const QString used = c.used ? name : user_folder_utils::DefaultUserFolder();
+        EXPECT_EQ(user_folder_utils::EstablishUserFolder(), used);
+        EXPECT_EQ(VEDRIX5::GetUserReadWriteDir(), used);
+        EXPECT_EQ(Shellvar::SettingsIniFileName(), user_folder_utils::SettingsIniFileIn(used));
+        EXPECT_EQ(said.size(), c.used ? 0 : 1) << said.join(u'|').toStdString();
+        if (!c.used)
+            EXPECT_TRUE(said.value(0).contains(name) && said.value(0).contains(QStringLiteral("1024")))
+                << said.value(0).toStdString();
+    }
+    QFile::remove(user_folder_utils::SettingsFolderFileName());
+}
+
+// A name whose bytes are not valid UTF-8 has no name that leads back to
+// it: a file on the command line is named and not handed on (a file name
+// of several arguments as a whole), and a home folder so named stops the
+// start instead of making the user folder beside it.
+TEST_F(Startup, NamesThatAreNotUtf8AreNamedNotChanged)
+{
+    const struct {
+        std::vector<QByteArray> args;
+        bool whole;
+    } cases[] = {
+        {{"caf\xC3\xA9.cnc"}, true},
+        {{"caf\xE9.cnc"}, false},
+        {{"/data/my", "caf\xE9.cnc"}, false},
+        {{"/log", "h\xE9me"}, false},
+        {{"/log", "\xE2\x82"}, false},  // a sequence cut short
+    };
+    const QByteArray home = qgetenv("HOME");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.back().toStdString());
+        std::vector<QByteArray> argv = {"quorvane"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::vector<char *> raw;
+        for (QByteArray &a : argv)
+            raw.push_back(a.data());
+        QStringList decoded;
+        for (const QByteArray &a : c.args)
+            decoded << QString::fromUtf8(a);
+        const bool log = decoded[0] == u"/log";
+        QString unusable;
+        const QStringList args = controller_startup::CommandLineArguments(int(raw.size()), raw.data(), &unusable);
+        if (c.whole) {
+            EXPECT_EQ(args, decoded);
+            EXPECT_TRUE(unusable.isEmpty());
+        } else {
+            EXPECT_EQ(args, log ? QStringList{decoded[0]} : QStringList());
+            EXPECT_EQ(unusable, decoded.mid(log ? 1 : 0).join(u' '));
+        }
+
+        // The same bytes as the home folder's name.
+        const QByteArray name = QFile::encodeName(qvtest::scratchDir()) + '/' + c.args.back();
+        qputenv("HOME", name);
+        const QString folder = QString::fromUtf8(name) + QStringLiteral("/Documents/qvane5");
+        try {
+            EXPECT_EQ(user_folder_utils::DefaultUserFolder(), folder);
+            EXPECT_TRUE(c.whole);
+        } catch (const std::runtime_error &e) {
+            EXPECT_FALSE(c.whole) << e.what();
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("not valid UTF-8"))) << e.what();
+        }
+        qputenv("HOME", home);
+    }
 }
 
 }  // namespace

@@ -11,13 +11,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -187,12 +193,16 @@ TEST(UserFolder, AChosenFolderOthersCanWriteToOrOwnIsRefusedAndItsLinksLeftAlone
     };
     std::vector<Case> cases = {
         {"writable by others", [&] { ::chmod(QFile::encodeName(shared).constData(), 0777); }, "can write"},
-        {"writable by the group", [&] { ::chmod(QFile::encodeName(shared).constData(), 0770); }, "can write"},
     };
     // The folder is the user's own, but the name reaches it through a link
     // another user may point elsewhere after the check.
     const QString real = shared + QStringLiteral(".real");
     if (::geteuid() == 0) {
+        // A group that is not the owner's alone ("nogroup", not named as root).
+        cases.push_back({"writable by a group of other users", [&] {
+                             ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), 0, 65534), 0);
+                             ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0770), 0);
+                         }, "can write"});
         cases.push_back({"another user's",
                          [&] { ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), 65534, 65534), 0); },
                          "belongs to another user"});
@@ -244,6 +254,83 @@ TEST(UserFolder, AChosenFolderOthersCanWriteToOrOwnIsRefusedAndItsLinksLeftAlone
     struct stat st{};
     ASSERT_EQ(::stat(QFile::encodeName(DefaultUserFolder()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0022, 0u);
+    removePointerFile();
+}
+
+// Whether the user's primary group holds nobody else: named as the user,
+// listing no other member (what most desktops make for each user).
+static bool primaryGroupIsPrivate()
+{
+    const group *g = ::getgrgid(::getgid());
+    const passwd *me = ::getpwuid(::getuid());
+    if (!g || !me || std::strcmp(g->gr_name, me->pw_name) != 0)
+        return false;
+    for (char **member = g->gr_mem; *member; ++member)
+        if (std::strcmp(*member, me->pw_name) != 0)
+            return false;
+    return true;
+}
+
+TEST(UserFolder, TheDefaultFolderIsJudgedLikeAnyOtherAndOneRefusedIsNeverUsed)
+{
+    // The documents folder as umask 002 leaves it (writable by the user's
+    // own group) serves; one others can write to is named and never used,
+    // on the first start and once a pointer file names it.
+    const QByteArray parent = QFile::encodeName(documents());
+    struct Case {
+        const char *what;
+        mode_t mode;
+        gid_t group;
+        const char *why;  // empty: the default folder serves
+    };
+    std::vector<Case> cases = {{"every user may write", 0777, ::getgid(), "other users can write to"}};
+    if (primaryGroupIsPrivate())
+        cases.push_back({"the user's own group may write", 0775, ::getgid(), ""});
+    else
+        std::printf("The user's primary group is not private: its case is not tried.\n");
+    if (::geteuid() == 0)
+        cases.push_back({"a group of other users may write", 0775, 65534, "other users can write to"});
+    const QString ini = DefaultUserFolder() + QStringLiteral("/quorvane.ini");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(DefaultUserFolder()).removeRecursively();
+        ASSERT_EQ(::chown(parent.constData(), uid_t(-1), c.group), 0);
+        ASSERT_EQ(::chmod(parent.constData(), c.mode), 0);
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            VEDRIX5::SetUserReadWriteDir(QString());
+            TBoxes boxes(Mykpsmall::mrOK);
+            if (!*c.why) {
+                EXPECT_EQ(EstablishUserFolder(), DefaultUserFolder());
+                EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+                EXPECT_EQ(ReadChosenUserFolder(), DefaultUserFolder());
+                EXPECT_TRUE(QFileInfo::exists(ini));
+                continue;
+            }
+            // The second start finds the folder recorded, as a start made
+            // before the documents folder was opened would have left it.
+            if (start == 2) {
+                ASSERT_TRUE(QDir().mkpath(DefaultUserFolder()));
+                QSettings(SettingsFolderFileName(), QSettings::IniFormat)
+                    .setValue(QStringLiteral("Settings/folder"), DefaultUserFolder());
+            }
+            try {
+                EstablishUserFolder();
+                ADD_FAILURE() << "the refused default folder was used";
+            } catch (const std::runtime_error &e) {
+                const QString said = QString::fromUtf8(e.what());
+                EXPECT_TRUE(said.contains(DefaultUserFolder() + QStringLiteral(" cannot be used"))) << e.what();
+                EXPECT_TRUE(said.contains(QLatin1String(c.why))) << e.what();
+            }
+            EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+            EXPECT_TRUE(VEDRIX5::GetUserReadWriteDir().isEmpty());
+            EXPECT_EQ(QFileInfo::exists(DefaultUserFolder()), start == 2) << "nothing is made";
+            EXPECT_FALSE(QFileInfo::exists(ini)) << "nothing is copied into it";
+            EXPECT_EQ(QFileInfo::exists(SettingsFolderFileName()), start == 2) << "nothing is recorded in it";
+        }
+    }
+    ASSERT_EQ(::chown(parent.constData(), uid_t(-1), ::getgid()), 0);
+    ASSERT_EQ(::chmod(parent.constData(), 0755), 0);
     removePointerFile();
 }
 

@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 #include <cerrno>
@@ -291,6 +292,18 @@ TEST(UserFolderCheck, APathAnotherUserCanRedirectIsRefused)
          }, "other users can write to"},
     };
     if (::geteuid() == 0) {
+        // Group write: harmless in the owner's private group (root's has no
+        // other member), not in a group of other users ("nogroup").
+        for (const auto &[what, group, why] : {std::tuple{"in a folder root's own group can write to", 0, ""},
+                                               std::tuple{"in a folder a group of others can write to", 65534,
+                                                          "other users can write to"}})
+            cases.push_back({what, [&, group = group](const QString &at) -> QString {
+                                 privateFolder(at + QStringLiteral("/group/qv"));
+                                 const QByteArray folder = QFile::encodeName(at + QStringLiteral("/group"));
+                                 EXPECT_EQ(::chown(folder.constData(), 0, gid_t(group)), 0);
+                                 chmodTo(at + QStringLiteral("/group"), 0775);
+                                 return at + QStringLiteral("/group/qv");
+                             }, why});
         cases.push_back({"through another user's link", [&](const QString &at) -> QString {
                              privateFolder(at + QStringLiteral("/real"));
                              const QString link = at + QStringLiteral("/link");

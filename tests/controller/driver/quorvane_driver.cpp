@@ -10,7 +10,10 @@
 // "chooser|<Choose Texts window title>". The whole file is written
 // at the end (beside it first, then renamed).
 //
-// Environment: QUORVANE_DRIVE_OUT (where the report goes).
+// Environment: QUORVANE_DRIVE_OUT (where the report goes; without it none
+// of the above is done). With QUORVANE_DRIVE_ANSWER_BOXES set, every
+// message box is answered as it shows: No where it offers No, else its
+// first button.
 
 #include <QAbstractButton>
 #include <QAction>
@@ -20,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
@@ -83,8 +87,23 @@ private:
                       .join(u'|');
     }
 
+    static void answerBoxes()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box || !box->isVisible() || box->buttons().isEmpty())
+                continue;
+            QAbstractButton *no = box->button(QMessageBox::No);
+            (no ? no : box->buttons().first())->click();
+        }
+    }
+
     void step()
     {
+        if (answer_)
+            answerBoxes();
+        if (!script_)
+            return;
         if (!form_) {
             form_ = visibleWindow(QStringLiteral("FormMain"));
             if (!form_ || languages().size() < 2) {
@@ -121,6 +140,8 @@ private:
         }
     }
 
+    const bool answer_ = qEnvironmentVariableIsSet("QUORVANE_DRIVE_ANSWER_BOXES");
+    const bool script_ = qEnvironmentVariableIsSet("QUORVANE_DRIVE_OUT");
     QTimer tick_;
     QPointer<QWidget> form_;
     QStringList lines_;
