@@ -277,6 +277,42 @@ TEST(FormulaWorkbook, ReferencesToADeletedSheetStayReferences)
     }
 }
 
+// Whole rows of a deleted sheet are references too: our own delete makes
+// them of "Gone!1:1", and LibreOffice writes a whole row of a live sheet,
+// which it cannot fit the format's 256 columns, as a reference error that
+// reads as "#REF!1:1". Either saves, and reads back as it was.
+TEST(FormulaWorkbook, WholeRowsOfADeletedSheetSave)
+{
+    const struct {
+        const char *formula, *deleted;
+    } own[] = {
+        {"SUM(Gone!1:1)", "SUM(#REF!1:1)"},
+        {"SUM(Gone!2:3)*2", "SUM(#REF!2:3)*2"},
+        {"SUM(Gone!$4:$4)", "SUM(#REF!$4:$4)"},
+        {"SUM(Gone!A:A)", "SUM(#REF!A:A)"},
+    };
+    XLSFile::TXLSFile f;
+    TSheets *sheets = f.Workbook()->Sheets();
+    sheets->Add(QStringLiteral("Gone"));
+    TCells *c = sheets->GetSheet(0)->Cells();
+    for (size_t i = 0; i < std::size(own); ++i)
+        c->GetCell(int(i), 0)->SetFormula(QString::fromUtf8(own[i].formula));
+    sheets->Delete(1);
+    XLSFile::TXLSFile back;
+    openBytes(back, save(f));
+    for (size_t i = 0; i < std::size(own); ++i) {
+        EXPECT_EQ(formulaAt(f, 0, int(i), 0), QString::fromUtf8(own[i].deleted));
+        EXPECT_EQ(formulaAt(back, 0, int(i), 0), QString::fromUtf8(own[i].deleted));
+    }
+
+    XLSFile::TXLSFile lo;
+    open(lo, fixture(QStringLiteral("libreoffice-whole-row.xls")));
+    EXPECT_EQ(formulaAt(lo, 0, 0, 0), QStringLiteral("SUM(#REF!1:1)"));
+    openBytes(back, save(lo));
+    EXPECT_EQ(formulaAt(back, 0, 0, 0), QStringLiteral("SUM(#REF!1:1)"));
+    EXPECT_EQ(formulaAt(back, 0, 0, 1), QStringLiteral("SUM('Data'!$2:$3)"));
+}
+
 // A name stands for one thing: a second range of that name, the names TRUE
 // and FALSE, and texts that read as cells or cannot be names, are refused
 // where they are set, naming them.
