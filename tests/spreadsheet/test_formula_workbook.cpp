@@ -380,7 +380,8 @@ TEST(FormulaWorkbook, DefinedNamesAreHeldOnce)
 }
 
 // LibreOffice computes what the workbooks above saved: the foreign
-// formulas saved again, and a formula of a renamed sheet.
+// formulas saved again, a formula of a renamed sheet, and a sum over a
+// name that spans three sheets (100 + 200 + 300), which keeps its span.
 TEST(FormulaWorkbook, LibreOfficeComputesTheSavedFormulas)
 {
     ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::LibreOffice));
@@ -388,6 +389,10 @@ TEST(FormulaWorkbook, LibreOfficeComputesTheSavedFormulas)
     open(f, fixture(QStringLiteral("libreoffice-formulas.xls")));
     const QString foreign = scratch(QStringLiteral("foreign.xls"));
     f.SaveAs(foreign);
+    XLSFile::TXLSFile span;
+    open(span, fixture(QStringLiteral("libreoffice-3d-name.xls")));
+    const QString spanSaved = scratch(QStringLiteral("three-sheets.xls"));
+    span.SaveAs(spanSaved);
 
     XLSFile::TXLSFile r;
     r.Workbook()->Sheets()->Add(QStringLiteral("Sheet2"));
@@ -406,7 +411,7 @@ TEST(FormulaWorkbook, LibreOfficeComputesTheSavedFormulas)
     const QString dir = QFileInfo(foreign).absolutePath() + QStringLiteral("/lo");
     QDir().mkpath(dir);
     QString out;
-    ASSERT_TRUE(qvtest::LibreOfficeConvert({foreign, renamed}, dir, QStringLiteral("xlsx"), &out))
+    ASSERT_TRUE(qvtest::LibreOfficeConvert({foreign, renamed, spanSaved}, dir, QStringLiteral("xlsx"), &out))
         << out.toStdString();
     const QJsonObject cells = libreOfficeCells(QDir(dir).filePath(QStringLiteral("foreign.xlsx")), &out);
     ASSERT_FALSE(cells.isEmpty()) << out.toStdString();
@@ -423,6 +428,10 @@ TEST(FormulaWorkbook, LibreOfficeComputesTheSavedFormulas)
     // A name shaped like a cell past the sheet is a name to LibreOffice too.
     EXPECT_EQ(renamedCells[QStringLiteral("A2")].toArray()[0].toString(), QStringLiteral("IW1*2"));
     EXPECT_EQ(renamedCells[QStringLiteral("A2")].toArray()[1].toString(), QStringLiteral("9"));
+    const QJsonObject spanCells = libreOfficeCells(QDir(dir).filePath(QStringLiteral("three-sheets.xlsx")), &out);
+    ASSERT_FALSE(spanCells.isEmpty()) << out.toStdString();
+    EXPECT_EQ(spanCells[QStringLiteral("B1")].toArray()[0].toString(), QStringLiteral("SUM(ThreeD)"));
+    EXPECT_EQ(spanCells[QStringLiteral("B1")].toArray()[1].toString(), QStringLiteral("600"));
 }
 
 // A call of a name that is no function is refused like other text the
