@@ -1381,28 +1381,38 @@ void TXLSReader::BuildDrawings()
         // A note's box drawn from the row or column before its cell starts
         // at row or column -1 (0xFFFF) for a note in the first row or
         // column: the box then starts at the sheet's edge.
+        // A note's box beside a cell of the last rows or columns runs past
+        // the sheet (from or to column 256, or from row 65534 to a row
+        // 65536 on, which the anchor's 16 bits wrap to row 2): the note
+        // belongs to the cell its NOTE record names, and an end before its
+        // start lies past the sheet, where rows and columns count at the
+        // default size for the box's size. A picture that does not fit the
+        // sheet is left out, as is any drawing that does not parse.
         if (isNote) {
             if (a.RowFrom == 0xFFFF && a.RowTo < a.RowFrom)
                 a.RowFrom = a.RowFromAddition = 0;
             if (a.ColumnFrom == 0xFFFF && a.ColumnTo < a.ColumnFrom)
                 a.ColumnFrom = a.ColumnFromAddition = 0;
+            if (a.RowTo < a.RowFrom)
+                a.RowTo += 0x10000;
+            if (a.ColumnTo < a.ColumnFrom)
+                a.ColumnTo += 0x10000;
         }
-        // A note's box beside a cell of the last column runs past the sheet
-        // (from or to column 256): the note belongs to the cell its NOTE
-        // record names, and columns past the sheet count at the default
-        // width for the box's size. A picture that does not fit the sheet
-        // is left out, as is any drawing that does not parse.
-        const int lastColumn = isNote ? 0xFFFF : XLSBase::MaxColumn;
+        const int lastColumn = isNote ? 0x1FFFF : XLSBase::MaxColumn;
+        const int lastRow = isNote ? 0x1FFFF : XLSBase::MaxRow;
         if (shape->SheetIndex < 0 || shape->SheetIndex >= sheets->Count() || a.ColumnFrom < 0 ||
             a.ColumnFrom > a.ColumnTo || a.ColumnTo > lastColumn || a.RowFrom < 0 ||
-            a.RowFrom > a.RowTo || a.RowTo > XLSBase::MaxRow)
+            a.RowFrom > a.RowTo || a.RowTo > lastRow)
             continue;
         TSheet *sheet = sheets->GetSheet(shape->SheetIndex);
         auto colWidth = [sheet](int c) {
             return c > XLSBase::MaxColumn ? XLSFormat::DefaultColumnWidthPx
                                           : sheet->Columns()->GetColumn(quint16(c))->VisibleWidthPx();
         };
-        auto rowHeight = [sheet](int r) { return sheet->Rows()->GetRow(quint16(r))->VisibleHeightPx(); };
+        auto rowHeight = [sheet](int r) {
+            return r > XLSBase::MaxRow ? XLSFormat::DefaultRowHeightPx
+                                       : sheet->Rows()->GetRow(quint16(r))->VisibleHeightPx();
+        };
         const int left = XLSMsoDraw::ColumnOffsetToPixels(a.ColumnFromAddition, colWidth(a.ColumnFrom));
         const int top = XLSMsoDraw::RowOffsetToPixels(a.RowFromAddition, rowHeight(a.RowFrom));
         int width = XLSMsoDraw::ColumnOffsetToPixels(a.ColumnToAddition, colWidth(a.ColumnTo)) - left;

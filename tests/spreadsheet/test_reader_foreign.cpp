@@ -4,7 +4,8 @@
 // day under time formats, data validations with empty texts, comments
 // longer than one record, 8-bit texts, rich text, notes in the first row,
 // the 1904 date system, links with text marks or descriptions and notes in
-// the last column and row, whose boxes run past the sheet. Every sheet name, cell
+// the last columns and rows, whose boxes run past the sheet (past its last
+// row, where their rows wrap to the first). Every sheet name, cell
 // (type and value), comment and link must come back as xlrd gives it,
 // whatever the workbook's code page, and again from the workbook saved.
 
@@ -200,7 +201,7 @@ TEST(ReaderForeignTest, EveryFixtureReadsAsXlrdReadsIt)
     ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
     const char *files[] = {"writeexcel.xls", "writeexcel-1904.xls", "xlwt.xls", "gnumeric.xls",
                            "gnumeric-rich.xls", "libreoffice.xls", "libreoffice-notes.xls",
-                           "libreoffice-link.xls"};
+                           "libreoffice-link.xls", "gnumeric-last-rows.xls"};
     for (const char *name : files) {
         SCOPED_TRACE(name);
         const QString path = fixture(QLatin1String(name));
