@@ -39,9 +39,11 @@ namespace {
 
 constexpr int BIFF8Version = 0x0600;
 
-// Cells a read may mark merged in all, and cells a hyperlink over an area
+// Cells a read may mark merged in all, cells it may make for hyperlinks
+// over areas (a whole column), and cells a hyperlink over a larger area
 // may visit in all: a hostile file cannot make the model huge this way.
 constexpr qint64 MergedCellsBudget = qint64(1) << 20;
+constexpr qint64 HyperlinkCellsBudget = qint64(1) << 16;
 constexpr qint64 HyperlinkVisitBudget = qint64(1) << 22;
 
 // The stream of the workbook in the compound file, or none.
@@ -120,6 +122,7 @@ struct TXLSReader::TState {
     // The records left out, each as "record at offset n: why".
     QStringList Skipped;
     qint64 MergedCellsLeft = MergedCellsBudget;
+    qint64 HyperlinkCellsLeft = HyperlinkCellsBudget;
     qint64 HyperlinkVisitsLeft = HyperlinkVisitBudget;
 };
 
@@ -1101,15 +1104,28 @@ void TXLSReader::ReadHyperlink()
     // out (the cell's text stays).
     const bool fits = link.Description.size() <= XLSHyperlink::MaxDescriptionBeside(link.Text.size());
     const QString description = fits ? XLSBase::WithoutLoneSurrogates(link.Description) : QString();
-    auto set = [&](TCell &cell) {
-        cell.SetHyperlink(link.Text);
-        cell.SetHyperlinkType(link.LinkType);
-        if (!description.isEmpty())
-            cell.SetHyperlinkDescription(description);
-    };
-    set(*cells->GetCell(link.FirstRow, link.FirstColumn));
-    // The rest of the area: only the cells that exist.
+    // The link is all a cell takes from the record: its format and value
+    // (none for a cell made for the link) stay as the file gives them.
+    auto set = [&](TCell &cell) { cell.SetReadHyperlink(link.Text, link.LinkType, description); };
+    // Every cell of the area has the link.
     const int lastColumn = std::min<int>(link.LastColumn, XLSBase::MaxColumn);
+    const qint64 area = qint64(link.LastRow - link.FirstRow + 1) * (lastColumn - link.FirstColumn + 1);
+    if (area <= S->HyperlinkCellsLeft) {
+        S->HyperlinkCellsLeft -= area;
+        for (int r = link.FirstRow; r <= link.LastRow; ++r)
+            for (int c = link.FirstColumn; c <= lastColumn; ++c)
+                set(*cells->GetCell(r, c));
+        return;
+    }
+    // Past what a read makes for links: the first cell and the cells that
+    // exist.
+    S->Skipped << QStringLiteral("%1 at offset %2: the link over %3 cells was given only to the cells "
+                                 "that hold something (a read makes at most %4 cells for links)")
+                      .arg(RecordName(S->Record->RecNum))
+                      .arg(S->StreamOffset - 4 - S->Record->Size)
+                      .arg(area)
+                      .arg(HyperlinkCellsBudget);
+    set(*cells->GetCell(link.FirstRow, link.FirstColumn));
     for (int r = link.FirstRow; r <= link.LastRow && S->HyperlinkVisitsLeft > 0; ++r) {
         --S->HyperlinkVisitsLeft;
         cells->ForEachInRow(quint16(r), [&](TCell *cell) {

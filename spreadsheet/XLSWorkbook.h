@@ -398,6 +398,10 @@ public:
     // otherwise.
     QString HyperlinkDescription() const;
     void SetHyperlinkDescription(const QString &value);
+    // A link as a file's record gives it: the link, its type and its
+    // description (empty for none) alone, the cell's value and format
+    // staying as they are (a cell made for the link stays empty).
+    void SetReadHyperlink(const QString &text, TCellHyperlinkType type, const QString &description);
     QByteArray RichFormat() const;
     void SetRichFormat(const QByteArray &value);
     const QByteArray &StringData() const { return FData.StringData; }

@@ -8,6 +8,8 @@
 // row, where their rows wrap to the first). Every sheet name, cell
 // (type and value), comment and link must come back as xlrd gives it,
 // whatever the workbook's code page, and again from the workbook saved.
+// A link over an area and a file link into parent folders, which xlrd
+// reads otherwise, are judged on their own.
 
 #include "XLSCellComment.h"
 #include "XLSFile.h"
@@ -20,9 +22,11 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -282,4 +286,77 @@ print(json.dumps([[at, b.font_list[font].weight, b.colour_map.get(b.font_list[fo
         EXPECT_EQ(redAt9[1].toInt(), 400);
         EXPECT_EQ(redAt9[2].toArray(), (QJsonArray{255, 0, 0}));
     }
+}
+
+// A link over an area (WriteExcel's link over A18:B19, whose other cells
+// hold nothing) reaches every cell of it, and is saved as one link over
+// that area again: xlrd finds the one link with its four cells.
+TEST(ReaderForeignTest, LinkOverAnAreaReachesEveryCell)
+{
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
+    XLSFile::TXLSFile f;
+    f.OpenFile(fixture(QStringLiteral("writeexcel-links.xls")));
+    const QString url = QStringLiteral("http://example.com/area");
+    const TCells *cells = f.Workbook()->Sheets()->GetSheet(0)->Cells();
+    for (int r = 17; r <= 18; ++r)
+        for (int c = 0; c <= 1; ++c) {
+            const TCell *cell = cells->FindCell(r, c);
+            ASSERT_NE(cell, nullptr) << r << "," << c;
+            EXPECT_EQ(cell->Hyperlink(), url) << r << "," << c;
+            // A cell made for the link holds nothing else.
+            EXPECT_EQ(cell->Value().isValid(), r == 17 && c == 0) << r << "," << c;
+        }
+
+    const QString saved = QDir(qvtest::scratchDir()).filePath(QStringLiteral("link-area.xls"));
+    f.SaveAs(saved);
+    QString out;
+    const QJsonDocument links = qvtest::PythonJson(QStringLiteral(R"(
+import sys, json, os, xlrd
+s = xlrd.open_workbook(sys.argv[1], logfile=open(os.devnull, 'w')).sheet_by_index(0)
+print(json.dumps([[h.frowx, h.lrowx, h.fcolx, h.lcolx, h.url_or_path] for h in s.hyperlink_list
+                  if h.type == 'url']))
+)"),
+                                                   {saved}, &out);
+    EXPECT_EQ(links.array(), (QJsonArray{QJsonArray{17, 18, 0, 1, url}})) << out.toStdString();
+}
+
+// A file link into a parent folder keeps its count of parent folders: read
+// as "..\..\up\book.xls", and saved so that LibreOffice finds the same file
+// through it as through WriteExcel's own.
+TEST(ReaderForeignTest, FileLinkIntoParentFoldersKeepsThem)
+{
+    const QString source = fixture(QStringLiteral("writeexcel-links.xls"));
+    XLSFile::TXLSFile f;
+    f.OpenFile(source);
+    const QString up = QStringLiteral("..\\..\\up\\book.xls");
+    EXPECT_EQ(f.Workbook()->Sheets()->GetSheet(0)->Cells()->FindCell(0, 0)->Hyperlink(), up);
+    const QString dir = QDir(qvtest::scratchDir()).filePath(QStringLiteral("parent-folders"));
+    QDir().mkpath(dir);
+    const QString saved = QDir(dir).filePath(QStringLiteral("saved.xls"));
+    const QString original = QDir(dir).filePath(QStringLiteral("original.xls"));
+    f.SaveAs(saved);
+    QFile::remove(original);
+    ASSERT_TRUE(QFile::copy(source, original));
+    XLSFile::TXLSFile back;
+    back.OpenFile(saved);
+    EXPECT_EQ(back.Workbook()->Sheets()->GetSheet(0)->Cells()->FindCell(0, 0)->Hyperlink(), up);
+
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::LibreOffice));
+    QString out;
+    ASSERT_TRUE(qvtest::LibreOfficeConvert({original, saved}, dir, QStringLiteral("fods"), &out))
+        << out.toStdString();
+    // The link targets LibreOffice reads from a file, in order.
+    auto targets = [&](const QString &fods) {
+        QFile in(QDir(dir).filePath(fods));
+        if (!in.open(QIODevice::ReadOnly))
+            return QStringList{QStringLiteral("no ") + fods};
+        static const QRegularExpression href(QStringLiteral("xlink:href=\"([^\"]*)\""));
+        QStringList found;
+        for (const QRegularExpressionMatch &m : href.globalMatch(QString::fromUtf8(in.readAll())))
+            found << m.captured(1);
+        return found;
+    };
+    const QStringList want = targets(QStringLiteral("original.fods"));
+    EXPECT_TRUE(want.join(u' ').contains(QStringLiteral("../up"))) << want.join(u' ').toStdString();
+    EXPECT_EQ(targets(QStringLiteral("saved.fods")), want);
 }
