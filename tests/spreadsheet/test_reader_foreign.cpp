@@ -60,6 +60,30 @@ print(json.dumps({
         .object();
 }
 
+// Per rich text cell of a file's first sheet ("row,column"), the font of
+// each character as xlrd reads it: [colour index, struck out, weight].
+QJsonObject xlrdCharacterFonts(const QString &path, QString *out)
+{
+    return qvtest::PythonJson(QStringLiteral(R"(
+import sys, json, os, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True, logfile=open(os.devnull, 'w'))
+s = b.sheet_by_index(0)
+cells = {}
+for (r, c), runs in s.rich_text_runlist_map.items():
+    font = b.xf_list[s.cell_xf_index(r, c)].font_index
+    starts = dict(runs)
+    chars = []
+    for i in range(len(s.cell_value(r, c))):
+        font = starts.get(i, font)
+        f = b.font_list[font]
+        chars.append([f.colour_index, f.struck_out, f.weight])
+    cells['%d,%d' % (r, c)] = chars
+print(json.dumps(cells))
+)"),
+                              {path}, out)
+        .object();
+}
+
 // A value of ours as a serial number of the workbook's date system.
 double serialOf(const QVariant &v, bool date1904)
 {
@@ -285,6 +309,11 @@ print(json.dumps([[at, b.font_list[font].weight, b.colour_map.get(b.font_list[fo
         EXPECT_EQ(boldAt0[1].toInt(), 700) << doc.toJson().toStdString();
         EXPECT_EQ(redAt9[1].toInt(), 400);
         EXPECT_EQ(redAt9[2].toArray(), (QJsonArray{255, 0, 0}));
+        // Every character of every rich text keeps the colour (the
+        // automatic one too), strike-out and weight it had.
+        const QJsonObject original = xlrdCharacterFonts(fixture(QLatin1String(name)), &out);
+        ASSERT_FALSE(original.isEmpty()) << out.toStdString();
+        EXPECT_EQ(xlrdCharacterFonts(saved, &out), original);
     }
 }
 
