@@ -384,6 +384,11 @@ void TXLSReader::Handle(int num)
     case rnXF: ReadXF(); break;
     case rnPALETTE: ReadPalette(); break;
     case rnDATEMODE: FWorkbook->Settings().Date1904 = data().Word() == 1; break;
+    case rnPROTECT:
+        // A sheet's protection, which may come without a password.
+        if (S->GlobalSubstreamRead)
+            Sheet().SetProtected(data().Word() != 0);
+        break;
     case rnPASSWORD:
         if (S->GlobalSubstreamRead)
             Sheet().SetProtectPasswordHash(data().Word());

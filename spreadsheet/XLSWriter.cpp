@@ -1348,7 +1348,7 @@ void TXLSWriter::WritePageSetup(TRecordBuffer &out, const TSheet &sheet)
 
 void TXLSWriter::WriteSheetProtection(TRecordBuffer &out, const TSheet &sheet)
 {
-    if (sheet.ProtectPasswordHash() != 0) {
+    if (sheet.IsProtected()) {
         out.Record(rnPROTECT, wordBody(1));
         out.Record(rnSCENPROTECT, wordBody(1));
         out.Record(rnOBJPROTECT, wordBody(1));

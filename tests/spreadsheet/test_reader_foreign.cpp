@@ -389,3 +389,24 @@ TEST(ReaderForeignTest, FileLinkIntoParentFoldersKeepsThem)
     EXPECT_TRUE(want.join(u' ').contains(QStringLiteral("../up"))) << want.join(u' ').toStdString();
     EXPECT_EQ(targets(QStringLiteral("saved.fods")), want);
 }
+
+// A sheet gnumeric protects without a password stays protected through a
+// save, and opens with no password; the sheet beside it stays open.
+TEST(ReaderForeignTest, SheetProtectedWithoutPasswordStaysProtected)
+{
+    XLSFile::TXLSFile f;
+    f.OpenFile(fixture(QStringLiteral("gnumeric-protected.xls")));
+    const QString saved = QDir(qvtest::scratchDir()).filePath(QStringLiteral("protected.xls"));
+    f.SaveAs(saved);
+    XLSFile::TXLSFile back;
+    back.OpenFile(saved);
+    for (XLSFile::TXLSFile *book : {&f, &back}) {
+        TSheets *sheets = book->Workbook()->Sheets();
+        ASSERT_EQ(sheets->Count(), 2);
+        EXPECT_TRUE(sheets->GetSheet(0)->IsProtected());
+        EXPECT_EQ(sheets->GetSheet(0)->ProtectPasswordHash(), 0);
+        EXPECT_FALSE(sheets->GetSheet(1)->IsProtected());
+    }
+    EXPECT_TRUE(back.Workbook()->Sheets()->GetSheet(0)->UnProtect(QByteArray()));
+    EXPECT_FALSE(back.Workbook()->Sheets()->GetSheet(0)->IsProtected());
+}
