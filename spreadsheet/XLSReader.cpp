@@ -119,6 +119,8 @@ struct TXLSReader::TState {
     // of each row that has one, so that a sheet with few merged cells
     // costs little.
     std::vector<QHash<quint16, std::array<quint64, (XLSBase::MaxColumn + 1) / 64>>> MergedCells;
+    // The stream offset of each sheet's substream, as BOUNDSHEET gives it.
+    std::vector<qint64> SheetOffsets;
     // The records left out, each as "record at offset n: why".
     QStringList Skipped;
     qint64 MergedCellsLeft = MergedCellsBudget;
@@ -262,9 +264,18 @@ void TXLSReader::Read(CFile::TCFile &file)
 
 void TXLSReader::ReadStream()
 {
-    // Every record takes at least its 4 header bytes, so the loop ends.
-    while (FetchRecord())
-        DispatchRecord();
+    // Every record takes at least its 4 header bytes, and the reading only
+    // moves forward, so the loop ends.
+    for (;;) {
+        try {
+            while (FetchRecord())
+                DispatchRecord();
+            break;
+        } catch (const EXLSError &e) {
+            if (!ResumeAtNextSheet(e))
+                throw;
+        }
+    }
     if (!S->SeenBOF)
         Fail(QStringLiteral("the stream holds no workbook"));
     if (S->BOFEOFCounter != 0)
@@ -279,6 +290,48 @@ void TXLSReader::ReadStream()
                 .arg(sheets->GetSheet(S->CurrentSheetIndex)->Name())
                 .arg(S->CurrentSheetIndex)
                 .arg(sheets->Count()));
+}
+
+bool TXLSReader::ResumeAtNextSheet(const EXLSError &failure)
+{
+    // A wrong password, or a failure in the globals, which every sheet
+    // needs, ends the read.
+    if (failure.ErrorCode() == XLSBase::EXLS_ENCRYPTED || !S->GlobalSubstreamRead)
+        return false;
+    const int sheet = S->CurrentSheetIndex;
+    const qint64 at = S->StreamOffset - 4 - S->Record->Size;
+    // Between two substreams the next one is the current sheet's.
+    const int next = S->BOFEOFCounter > 0 ? sheet + 1 : sheet;
+    if (!GoToSheet(next, at))
+        return false;
+    const XLSWorkbook::TSheets *sheets = FWorkbook->Sheets();
+    S->Skipped << QStringLiteral("%1 from offset %2 on: %3")
+                      .arg(sheet < sheets->Count() && S->BOFEOFCounter > 0
+                               ? QStringLiteral("the records of sheet \"%1\"").arg(sheets->GetSheet(sheet)->Name())
+                               : QStringLiteral("the records before sheet \"%1\"").arg(sheets->GetSheet(next)->Name()))
+                      .arg(at)
+                      .arg(failure.Message());
+    S->BOFEOFCounter = 0;
+    S->CurrentSheetIndex = next;
+    S->RecordProcessed = true;
+    S->FetchCount = 0;
+    S->EndOfStream = false;
+    S->Row = S->Column = S->XFIndex = -1;
+    return true;
+}
+
+bool TXLSReader::GoToSheet(int index, qint64 after)
+{
+    if (index < 0 || size_t(index) >= S->SheetOffsets.size())
+        return false;
+    const qint64 offset = S->SheetOffsets[size_t(index)];
+    if (offset <= after || !S->Stream->RecordAt(offset, rnBOF))
+        return false;
+    if (offset != S->StreamOffset) {
+        S->Stream->SeekRecord(offset);
+        S->StreamOffset = offset;
+    }
+    return true;
 }
 
 bool TXLSReader::FetchRecord()
@@ -527,6 +580,10 @@ void TXLSReader::ReadEOF()
         }
         else
             ++S->CurrentSheetIndex;
+        // The next substream is where BOUNDSHEET says, whatever an EOF
+        // whose length lies or bytes between the substreams would make of
+        // the stream; without a BOF there, the reading goes on in order.
+        GoToSheet(S->CurrentSheetIndex, S->StreamOffset - 4 - S->Record->Size);
     }
 }
 
@@ -535,7 +592,7 @@ void TXLSReader::ReadEOF()
 void TXLSReader::ReadBoundSheet()
 {
     TRecordData d(rnBOUNDSHEET, S->Record->Data().Data());
-    d.DWord();
+    S->SheetOffsets.push_back(d.DWord());
     const quint16 options = d.Word();
     const QString name = d.String8();
     TSheet *sheet = FWorkbook->Sheets()->Add(name);
@@ -979,6 +1036,15 @@ void TXLSReader::ReadFormula()
         const quint16 options = d.Word();
         d.Skip(4);
         const quint16 size = d.Word();
+        if (size > d.Left()) {
+            // A token count that runs past the record: the cell keeps its
+            // value, without the formula.
+            SkipRecord(QStringLiteral("its %1 bytes of formula tokens run past the record (%2 left); "
+                                      "the cell keeps its value")
+                           .arg(size)
+                           .arg(d.Left()));
+            return;
+        }
         QByteArray entry;
         LeBytes::TLeWriter w(entry);
         w.U16(options);
