@@ -135,12 +135,14 @@ TXLSReader::TXLSReader(XLSFile::TXLSFile *AXLSFile)
 
 TXLSReader::~TXLSReader() = default;
 
+qint64 TXLSReader::RecordOffset() const
+{
+    return S->StreamOffset - 4 - S->Record->Size;
+}
+
 void TXLSReader::SkipRecord(const QString &why)
 {
-    S->Skipped << QStringLiteral("%1 at offset %2: %3")
-                      .arg(RecordName(S->Record->RecNum))
-                      .arg(S->StreamOffset - 4 - S->Record->Size)
-                      .arg(why);
+    S->Skipped << QStringLiteral("%1 at offset %2: %3").arg(RecordName(S->Record->RecNum)).arg(RecordOffset()).arg(why);
 }
 
 void TXLSReader::WarnSkipped()
@@ -299,7 +301,7 @@ bool TXLSReader::ResumeAtNextSheet(const EXLSError &failure)
     if (failure.ErrorCode() == XLSBase::EXLS_ENCRYPTED || !S->GlobalSubstreamRead)
         return false;
     const int sheet = S->CurrentSheetIndex;
-    const qint64 at = S->StreamOffset - 4 - S->Record->Size;
+    const qint64 at = RecordOffset();
     // Between two substreams the next one is the current sheet's.
     const int next = S->BOFEOFCounter > 0 ? sheet + 1 : sheet;
     if (!GoToSheet(next, at))
@@ -416,7 +418,7 @@ void TXLSReader::DispatchRecord()
             throw;
         throw EXLSError(e.ErrorCode(), e.Message() + QStringLiteral(" Record %1 at offset %2.")
                                                          .arg(RecordName(num))
-                                                         .arg(S->StreamOffset - 4 - r.Size));
+                                                         .arg(RecordOffset()));
     }
 }
 
@@ -583,7 +585,7 @@ void TXLSReader::ReadEOF()
         // The next substream is where BOUNDSHEET says, whatever an EOF
         // whose length lies or bytes between the substreams would make of
         // the stream; without a BOF there, the reading goes on in order.
-        GoToSheet(S->CurrentSheetIndex, S->StreamOffset - 4 - S->Record->Size);
+        GoToSheet(S->CurrentSheetIndex, RecordOffset());
     }
 }
 
@@ -1190,12 +1192,10 @@ void TXLSReader::ReadHyperlink()
     }
     // Past what a read makes for links: the first cell and the cells that
     // exist.
-    S->Skipped << QStringLiteral("%1 at offset %2: the link over %3 cells was given only to the cells "
-                                 "that hold something (a read makes at most %4 cells for links)")
-                      .arg(RecordName(S->Record->RecNum))
-                      .arg(S->StreamOffset - 4 - S->Record->Size)
-                      .arg(area)
-                      .arg(HyperlinkCellsBudget);
+    SkipRecord(QStringLiteral("the link over %1 cells was given only to the cells that hold something "
+                              "(a read makes at most %2 cells for links)")
+                   .arg(area)
+                   .arg(HyperlinkCellsBudget));
     set(*cells->GetCell(link.FirstRow, link.FirstColumn));
     for (int r = link.FirstRow; r <= link.LastRow && S->HyperlinkVisitsLeft > 0; ++r) {
         --S->HyperlinkVisitsLeft;
@@ -1467,14 +1467,14 @@ void TXLSReader::BuildDrawings()
         const bool isNote = dynamic_cast<const XLSMsoDraw::TMSOShapeComment *>(shape) != nullptr;
         // A note's box drawn from the row or column before its cell starts
         // at row or column -1 (0xFFFF) for a note in the first row or
-        // column: the box then starts at the sheet's edge.
-        // A note's box beside a cell of the last rows or columns runs past
-        // the sheet (from or to column 256, or from row 65534 to a row
-        // 65536 on, which the anchor's 16 bits wrap to row 2): the note
-        // belongs to the cell its NOTE record names, and an end before its
-        // start lies past the sheet, where rows and columns count at the
-        // default size for the box's size. A picture that does not fit the
-        // sheet is left out, as is any drawing that does not parse.
+        // column: the box then starts at the sheet's edge. Beside a cell
+        // of the last rows or columns it runs past the sheet (from or to
+        // column 256, or from row 65534 to a row 65536 on, which the
+        // anchor's 16 bits wrap to row 2): an end before its start lies
+        // past the sheet, where rows and columns count at the default size
+        // for the box's size. The note belongs to the cell its NOTE record
+        // names either way. A picture that does not fit the sheet is left
+        // out, as is any drawing that does not parse.
         if (isNote) {
             if (a.RowFrom == 0xFFFF && a.RowTo < a.RowFrom)
                 a.RowFrom = a.RowFromAddition = 0;

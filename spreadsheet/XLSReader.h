@@ -169,6 +169,8 @@ private:
     XLSFormulaDecoder::TPtgParser &PtgParser();
     // An error about the current record.
     [[noreturn]] void Fail(const QString &what) const;
+    // The stream offset of the current record's header.
+    qint64 RecordOffset() const;
     // Leaves the current record out, noting why for the warning.
     void SkipRecord(const QString &why);
     void WarnSkipped();
