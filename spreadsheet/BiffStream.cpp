@@ -61,6 +61,36 @@ void TBIFFStream::Reset()
     FOffsetInBlock = 0;
 }
 
+bool TBIFFStream::RecordAt(qint64 offset, int recNum) const
+{
+    if (offset < 0 || offset + HeaderSize > Size())
+        return false;
+    const qint64 resume = FCFileStream->Position();
+    quint8 number[2] = {};
+    FCFileStream->SetPosition(offset);
+    const bool read = FCFileStream->Read(number, 2) == 2;
+    FCFileStream->SetPosition(resume);
+    return read && (number[0] | (number[1] << 8)) == recNum;
+}
+
+void TBIFFStream::SeekRecord(qint64 offset)
+{
+    if (FBIFF8Encryption) {
+        ContinueAt(offset);
+    } else {
+        FCFileStream->SetPosition(offset);
+        FBlockInProcess = false;
+    }
+}
+
+void TBIFFStream::ContinueAt(qint64 position)
+{
+    FCFileStream->SetPosition(position - position % FBlockSize);
+    FBlockNum = position / FBlockSize - 1;
+    if (ReadBlock())
+        FOffsetInBlock = int(position % FBlockSize);
+}
+
 // ---------------------------------------------------------------- reading
 
 bool TBIFFStream::ReadBlock()
@@ -137,11 +167,7 @@ void TBIFFStream::SetBIFF8Encryption(const XLSProtect::TMD5Digest &digest)
     FBIFF8Digest = digest;
     FBIFF8Encryption = true;
     // The rest of the block the plain reads stopped in is read deciphered.
-    const qint64 position = FCFileStream->Position();
-    FCFileStream->SetPosition(position - position % FBlockSize);
-    FBlockNum = position / FBlockSize - 1;
-    if (ReadBlock())
-        FOffsetInBlock = int(position % FBlockSize);
+    ContinueAt(FCFileStream->Position());
 }
 
 // ---------------------------------------------------------------- writing

@@ -56,6 +56,10 @@ public:
 
     // Back to the start of the stream, with no block in hand.
     void Reset();
+    // Whether a record of number recNum begins at offset (its header is
+    // plain also in an encrypted stream), and the next read from there.
+    bool RecordAt(qint64 offset, int recNum) const;
+    void SeekRecord(qint64 offset);
     // The next record into BIFFRecord; false at the end of the data (no more
     // bytes, a record number of 0, or a body cut short).
     bool ReadBIFFRecord();
@@ -77,6 +81,8 @@ public:
 
 private:
     bool ReadBlock();
+    // Reads on from position, through its block when decrypting.
+    void ContinueAt(qint64 position);
     void CryptBlock();
     bool ReadFromBlocks(quint8 *target, int count, int plainCount);
     void PutIntoBlocks(const quint8 *source, int count, int plainCount);

@@ -336,14 +336,15 @@ const TErrorConstant *ErrorConstantAt(const QString &text, qsizetype from)
 }
 
 // Whether text holds at from a reference to a deleted sheet ("#REF!A1",
-// "#REF!$A$1:B2"): the sheet part "#REF" and a reference after it, one
-// operand rather than the error constant #REF! and a cell.
+// "#REF!$A$1:B2", whole rows "#REF!1:1"): the sheet part "#REF" and a
+// reference after it, one operand rather than the error constant #REF! and
+// a cell.
 bool DeletedSheetReferenceAt(const QString &text, qsizetype from)
 {
     const QStringView prefix = u"#REF!";
     const qsizetype next = from + prefix.size();
     return QStringView(text).mid(from, prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0 &&
-           next < text.size() && (text[next].isLetter() || text[next] == u'$');
+           next < text.size() && (text[next].isLetterOrNumber() || text[next] == u'$');
 }
 
 // The error constant that is the whole text, or nullptr.

@@ -67,6 +67,18 @@ QString ReadLinkString(XLSStream::TEasyStream &s)
     return cutAtZero(XLSBase::BytesToWide(readCounted(s, count, 2)));
 }
 
+// A file moniker keeps the parent folders a relative path climbs ("..\")
+// as a count in front of the path, which holds the rest.
+const QString ParentFolder = QStringLiteral("..\\");
+
+quint16 parentFolders(const QString &path)
+{
+    quint16 n = 0;
+    while (n < 0xFFFF && QStringView(path).mid(qsizetype(n) * ParentFolder.size()).startsWith(ParentFolder))
+        ++n;
+    return n;
+}
+
 }  // namespace
 
 TCellHyperlinkType GuessHyperlinkType(const QString &text)
@@ -149,17 +161,20 @@ QByteArray BuildHyperlinkData(const QString &link, TCellHyperlinkType type, cons
         s.WriteWord(0);
     }
     switch (type) {
-    case hltFile:
+    case hltFile: {
+        const quint16 up = parentFolders(text);
+        const QByteArray path = XLSBase::WideToBytes(text.mid(qsizetype(up) * ParentFolder.size()));
         s.WriteBytes(FileMonikerClsid);
-        s.WriteWord(0);   // no parent-folder steps
+        s.WriteWord(up);
         s.WriteDWord(1);  // an empty 8-bit path: its terminator only
         s.WriteByte(0);
         s.WriteBytes(QByteArray::fromHex("ffffadde") + QByteArray(20, '\0'));
-        s.WriteDWord(quint32(wide.size() + 6));
-        s.WriteDWord(quint32(wide.size()));
+        s.WriteDWord(quint32(path.size() + 6));
+        s.WriteDWord(quint32(path.size()));
         s.WriteWord(3);
-        s.WriteBytes(wide);
+        s.WriteBytes(path);
         break;
+    }
     case hltUNC:
     case hltCurrentWorkbook:
         s.WriteDWord(quint32(text.size() + 1));
@@ -216,7 +231,9 @@ THyperlinkRecord ParseHyperlinkData(const QByteArray &body, int codePage)
             invalid();
         if (clsid == FileMonikerClsid) {
             r.LinkType = hltFile;
-            skip(s, 2);
+            quint16 up = 0;
+            if (!s.ReadWord(up))
+                invalid();
             const quint32 ansiLength = readCount(s);
             QByteArray ansi = readCounted(s, ansiLength, 1);
             const qsizetype z = ansi.indexOf('\0');
@@ -233,6 +250,7 @@ THyperlinkRecord ParseHyperlinkData(const QByteArray &body, int codePage)
                 if (widePath.size() >= ansiPath.size())
                     r.Text = widePath;
             }
+            r.Text.prepend(ParentFolder.repeated(up));
         } else if (clsid == URLMonikerClsid) {
             const quint32 bytes = readCount(s);
             r.Text = cutAtZero(XLSBase::BytesToWide(readCounted(s, bytes, 1)));

@@ -23,6 +23,9 @@ quint32 HyperlinkFlags(const QString &text, TCellHyperlinkType type);
 // link's description (the text shown for it) when there is one. The text
 // mark of a link to another document (after its first "#") is written as
 // the link's location, apart from the path; reading joins the two again.
+// The parent folders a relative file path begins with ("..\..\") are
+// written as the file moniker's count of them, apart from the path, and
+// read back in front of it.
 QByteArray BuildHyperlinkData(const QString &text, TCellHyperlinkType type,
                               const QString &description = QString());
 // The longest link text whose HLINK record (cell range and data, of any

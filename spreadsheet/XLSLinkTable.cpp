@@ -556,6 +556,10 @@ bool TXLSLinkTable::ParseNameData(TXLSLinkName &name)
     if (formula.startsWith(char(ptgMemFunc)))
         f.SkipBytes(3);
     int refs = 0;
+    // Whether every reference lies on the one sheet of the first: a name
+    // over several sheets (S1:S3!A1) or over cells of different sheets is
+    // no area of one sheet.
+    bool oneSheet = true;
     while (f.ReadByte(token)) {
         const quint8 base = token & 0x1F;  // the token without its class bits
         const bool cell = base == 0x1A && token >= 0x3A;
@@ -576,15 +580,18 @@ bool TXLSLinkTable::ParseNameData(TXLSLinkName &name)
         }
         if (item >= ItemsCount())
             InvalidLinkTable();
+        const TXLSLinkTableItem target = GetItem(item);
         if (refs == 0)
-            name.SetSheetIndex(GetItem(item).FirstSheet);
+            name.SetSheetIndex(target.FirstSheet);
+        oneSheet = oneSheet && target.DocumentIndex == LocalDocumentIndex() &&
+                   target.FirstSheet == target.LastSheet && target.FirstSheet == name.SheetIndex();
         name.Area().AddRect(rowFrom, rowTo, quint8(colFrom), quint8(colTo));
         if (++refs >= 2)
             f.SkipBytes(1);
     }
     // The values of array constants follow the tokens.
     name.SetFormula(formula, name.RawData().mid(s.Position()));
-    name.SetAreaOnly(refs > 0 && f.Position() >= formula.size());
+    name.SetAreaOnly(refs > 0 && oneSheet && f.Position() >= formula.size());
     return refs > 0;
 }
 

@@ -124,7 +124,8 @@ public:
         FFormula = tokens;
         FFormulaExtra = extra;
     }
-    // Whether the formula read is nothing but references to areas.
+    // Whether the formula read is nothing but references to areas of one
+    // sheet.
     bool AreaOnly() const { return FAreaOnly; }
     void SetAreaOnly(bool value) { FAreaOnly = value; }
 private:

@@ -39,9 +39,11 @@ namespace {
 
 constexpr int BIFF8Version = 0x0600;
 
-// Cells a read may mark merged in all, and cells a hyperlink over an area
+// Cells a read may mark merged in all, cells it may make for hyperlinks
+// over areas (a whole column), and cells a hyperlink over a larger area
 // may visit in all: a hostile file cannot make the model huge this way.
 constexpr qint64 MergedCellsBudget = qint64(1) << 20;
+constexpr qint64 HyperlinkCellsBudget = qint64(1) << 16;
 constexpr qint64 HyperlinkVisitBudget = qint64(1) << 22;
 
 // The stream of the workbook in the compound file, or none.
@@ -117,9 +119,12 @@ struct TXLSReader::TState {
     // of each row that has one, so that a sheet with few merged cells
     // costs little.
     std::vector<QHash<quint16, std::array<quint64, (XLSBase::MaxColumn + 1) / 64>>> MergedCells;
+    // The stream offset of each sheet's substream, as BOUNDSHEET gives it.
+    std::vector<qint64> SheetOffsets;
     // The records left out, each as "record at offset n: why".
     QStringList Skipped;
     qint64 MergedCellsLeft = MergedCellsBudget;
+    qint64 HyperlinkCellsLeft = HyperlinkCellsBudget;
     qint64 HyperlinkVisitsLeft = HyperlinkVisitBudget;
 };
 
@@ -130,12 +135,14 @@ TXLSReader::TXLSReader(XLSFile::TXLSFile *AXLSFile)
 
 TXLSReader::~TXLSReader() = default;
 
+qint64 TXLSReader::RecordOffset() const
+{
+    return S->StreamOffset - 4 - S->Record->Size;
+}
+
 void TXLSReader::SkipRecord(const QString &why)
 {
-    S->Skipped << QStringLiteral("%1 at offset %2: %3")
-                      .arg(RecordName(S->Record->RecNum))
-                      .arg(S->StreamOffset - 4 - S->Record->Size)
-                      .arg(why);
+    S->Skipped << QStringLiteral("%1 at offset %2: %3").arg(RecordName(S->Record->RecNum)).arg(RecordOffset()).arg(why);
 }
 
 void TXLSReader::WarnSkipped()
@@ -259,9 +266,18 @@ void TXLSReader::Read(CFile::TCFile &file)
 
 void TXLSReader::ReadStream()
 {
-    // Every record takes at least its 4 header bytes, so the loop ends.
-    while (FetchRecord())
-        DispatchRecord();
+    // Every record takes at least its 4 header bytes, and the reading only
+    // moves forward, so the loop ends.
+    for (;;) {
+        try {
+            while (FetchRecord())
+                DispatchRecord();
+            break;
+        } catch (const EXLSError &e) {
+            if (!ResumeAtNextSheet(e))
+                throw;
+        }
+    }
     if (!S->SeenBOF)
         Fail(QStringLiteral("the stream holds no workbook"));
     if (S->BOFEOFCounter != 0)
@@ -276,6 +292,48 @@ void TXLSReader::ReadStream()
                 .arg(sheets->GetSheet(S->CurrentSheetIndex)->Name())
                 .arg(S->CurrentSheetIndex)
                 .arg(sheets->Count()));
+}
+
+bool TXLSReader::ResumeAtNextSheet(const EXLSError &failure)
+{
+    // A wrong password, or a failure in the globals, which every sheet
+    // needs, ends the read.
+    if (failure.ErrorCode() == XLSBase::EXLS_ENCRYPTED || !S->GlobalSubstreamRead)
+        return false;
+    const int sheet = S->CurrentSheetIndex;
+    const qint64 at = RecordOffset();
+    // Between two substreams the next one is the current sheet's.
+    const int next = S->BOFEOFCounter > 0 ? sheet + 1 : sheet;
+    if (!GoToSheet(next, at))
+        return false;
+    const XLSWorkbook::TSheets *sheets = FWorkbook->Sheets();
+    S->Skipped << QStringLiteral("%1 from offset %2 on: %3")
+                      .arg(sheet < sheets->Count() && S->BOFEOFCounter > 0
+                               ? QStringLiteral("the records of sheet \"%1\"").arg(sheets->GetSheet(sheet)->Name())
+                               : QStringLiteral("the records before sheet \"%1\"").arg(sheets->GetSheet(next)->Name()))
+                      .arg(at)
+                      .arg(failure.Message());
+    S->BOFEOFCounter = 0;
+    S->CurrentSheetIndex = next;
+    S->RecordProcessed = true;
+    S->FetchCount = 0;
+    S->EndOfStream = false;
+    S->Row = S->Column = S->XFIndex = -1;
+    return true;
+}
+
+bool TXLSReader::GoToSheet(int index, qint64 after)
+{
+    if (index < 0 || size_t(index) >= S->SheetOffsets.size())
+        return false;
+    const qint64 offset = S->SheetOffsets[size_t(index)];
+    if (offset <= after || !S->Stream->RecordAt(offset, rnBOF))
+        return false;
+    if (offset != S->StreamOffset) {
+        S->Stream->SeekRecord(offset);
+        S->StreamOffset = offset;
+    }
+    return true;
 }
 
 bool TXLSReader::FetchRecord()
@@ -360,7 +418,7 @@ void TXLSReader::DispatchRecord()
             throw;
         throw EXLSError(e.ErrorCode(), e.Message() + QStringLiteral(" Record %1 at offset %2.")
                                                          .arg(RecordName(num))
-                                                         .arg(S->StreamOffset - 4 - r.Size));
+                                                         .arg(RecordOffset()));
     }
 }
 
@@ -381,6 +439,11 @@ void TXLSReader::Handle(int num)
     case rnXF: ReadXF(); break;
     case rnPALETTE: ReadPalette(); break;
     case rnDATEMODE: FWorkbook->Settings().Date1904 = data().Word() == 1; break;
+    case rnPROTECT:
+        // A sheet's protection, which may come without a password.
+        if (S->GlobalSubstreamRead)
+            Sheet().SetProtected(data().Word() != 0);
+        break;
     case rnPASSWORD:
         if (S->GlobalSubstreamRead)
             Sheet().SetProtectPasswordHash(data().Word());
@@ -519,6 +582,10 @@ void TXLSReader::ReadEOF()
         }
         else
             ++S->CurrentSheetIndex;
+        // The next substream is where BOUNDSHEET says, whatever an EOF
+        // whose length lies or bytes between the substreams would make of
+        // the stream; without a BOF there, the reading goes on in order.
+        GoToSheet(S->CurrentSheetIndex, RecordOffset());
     }
 }
 
@@ -527,7 +594,7 @@ void TXLSReader::ReadEOF()
 void TXLSReader::ReadBoundSheet()
 {
     TRecordData d(rnBOUNDSHEET, S->Record->Data().Data());
-    d.DWord();
+    S->SheetOffsets.push_back(d.DWord());
     const quint16 options = d.Word();
     const QString name = d.String8();
     TSheet *sheet = FWorkbook->Sheets()->Add(name);
@@ -971,6 +1038,15 @@ void TXLSReader::ReadFormula()
         const quint16 options = d.Word();
         d.Skip(4);
         const quint16 size = d.Word();
+        if (size > d.Left()) {
+            // A token count that runs past the record: the cell keeps its
+            // value, without the formula.
+            SkipRecord(QStringLiteral("its %1 bytes of formula tokens run past the record (%2 left); "
+                                      "the cell keeps its value")
+                           .arg(size)
+                           .arg(d.Left()));
+            return;
+        }
         QByteArray entry;
         LeBytes::TLeWriter w(entry);
         w.U16(options);
@@ -1101,15 +1177,26 @@ void TXLSReader::ReadHyperlink()
     // out (the cell's text stays).
     const bool fits = link.Description.size() <= XLSHyperlink::MaxDescriptionBeside(link.Text.size());
     const QString description = fits ? XLSBase::WithoutLoneSurrogates(link.Description) : QString();
-    auto set = [&](TCell &cell) {
-        cell.SetHyperlink(link.Text);
-        cell.SetHyperlinkType(link.LinkType);
-        if (!description.isEmpty())
-            cell.SetHyperlinkDescription(description);
-    };
-    set(*cells->GetCell(link.FirstRow, link.FirstColumn));
-    // The rest of the area: only the cells that exist.
+    // The link is all a cell takes from the record: its format and value
+    // (none for a cell made for the link) stay as the file gives them.
+    auto set = [&](TCell &cell) { cell.SetReadHyperlink(link.Text, link.LinkType, description); };
+    // Every cell of the area has the link.
     const int lastColumn = std::min<int>(link.LastColumn, XLSBase::MaxColumn);
+    const qint64 area = qint64(link.LastRow - link.FirstRow + 1) * (lastColumn - link.FirstColumn + 1);
+    if (area <= S->HyperlinkCellsLeft) {
+        S->HyperlinkCellsLeft -= area;
+        for (int r = link.FirstRow; r <= link.LastRow; ++r)
+            for (int c = link.FirstColumn; c <= lastColumn; ++c)
+                set(*cells->GetCell(r, c));
+        return;
+    }
+    // Past what a read makes for links: the first cell and the cells that
+    // exist.
+    SkipRecord(QStringLiteral("the link over %1 cells was given only to the cells that hold something "
+                              "(a read makes at most %2 cells for links)")
+                   .arg(area)
+                   .arg(HyperlinkCellsBudget));
+    set(*cells->GetCell(link.FirstRow, link.FirstColumn));
     for (int r = link.FirstRow; r <= link.LastRow && S->HyperlinkVisitsLeft > 0; ++r) {
         --S->HyperlinkVisitsLeft;
         cells->ForEachInRow(quint16(r), [&](TCell *cell) {
@@ -1380,29 +1467,39 @@ void TXLSReader::BuildDrawings()
         const bool isNote = dynamic_cast<const XLSMsoDraw::TMSOShapeComment *>(shape) != nullptr;
         // A note's box drawn from the row or column before its cell starts
         // at row or column -1 (0xFFFF) for a note in the first row or
-        // column: the box then starts at the sheet's edge.
+        // column: the box then starts at the sheet's edge. Beside a cell
+        // of the last rows or columns it runs past the sheet (from or to
+        // column 256, or from row 65534 to a row 65536 on, which the
+        // anchor's 16 bits wrap to row 2): an end before its start lies
+        // past the sheet, where rows and columns count at the default size
+        // for the box's size. The note belongs to the cell its NOTE record
+        // names either way. A picture that does not fit the sheet is left
+        // out, as is any drawing that does not parse.
         if (isNote) {
             if (a.RowFrom == 0xFFFF && a.RowTo < a.RowFrom)
                 a.RowFrom = a.RowFromAddition = 0;
             if (a.ColumnFrom == 0xFFFF && a.ColumnTo < a.ColumnFrom)
                 a.ColumnFrom = a.ColumnFromAddition = 0;
+            if (a.RowTo < a.RowFrom)
+                a.RowTo += 0x10000;
+            if (a.ColumnTo < a.ColumnFrom)
+                a.ColumnTo += 0x10000;
         }
-        // A note's box beside a cell of the last column runs past the sheet
-        // (from or to column 256): the note belongs to the cell its NOTE
-        // record names, and columns past the sheet count at the default
-        // width for the box's size. A picture that does not fit the sheet
-        // is left out, as is any drawing that does not parse.
-        const int lastColumn = isNote ? 0xFFFF : XLSBase::MaxColumn;
+        const int lastColumn = isNote ? 0x1FFFF : XLSBase::MaxColumn;
+        const int lastRow = isNote ? 0x1FFFF : XLSBase::MaxRow;
         if (shape->SheetIndex < 0 || shape->SheetIndex >= sheets->Count() || a.ColumnFrom < 0 ||
             a.ColumnFrom > a.ColumnTo || a.ColumnTo > lastColumn || a.RowFrom < 0 ||
-            a.RowFrom > a.RowTo || a.RowTo > XLSBase::MaxRow)
+            a.RowFrom > a.RowTo || a.RowTo > lastRow)
             continue;
         TSheet *sheet = sheets->GetSheet(shape->SheetIndex);
         auto colWidth = [sheet](int c) {
             return c > XLSBase::MaxColumn ? XLSFormat::DefaultColumnWidthPx
                                           : sheet->Columns()->GetColumn(quint16(c))->VisibleWidthPx();
         };
-        auto rowHeight = [sheet](int r) { return sheet->Rows()->GetRow(quint16(r))->VisibleHeightPx(); };
+        auto rowHeight = [sheet](int r) {
+            return r > XLSBase::MaxRow ? XLSFormat::DefaultRowHeightPx
+                                       : sheet->Rows()->GetRow(quint16(r))->VisibleHeightPx();
+        };
         const int left = XLSMsoDraw::ColumnOffsetToPixels(a.ColumnFromAddition, colWidth(a.ColumnFrom));
         const int top = XLSMsoDraw::RowOffsetToPixels(a.RowFromAddition, rowHeight(a.RowFrom));
         int width = XLSMsoDraw::ColumnOffsetToPixels(a.ColumnToAddition, colWidth(a.ColumnTo)) - left;

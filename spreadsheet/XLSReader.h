@@ -96,6 +96,14 @@ private:
     void ReadGuarded(const QString &APassword, const XLSBase::TReaderOptions &AOptions,
                      const std::function<CFile::TCFile()> &openContainer);
     void ReadStream();
+    // After a failure inside the sheets: the rest of the sheet the reading
+    // was in is left out (and said so) and the reading goes on at the next
+    // sheet's substream; false when there is none to go on at.
+    bool ResumeAtNextSheet(const XLSBase::EXLSError &failure);
+    // Moves the reading to the substream of sheet index where its
+    // BOUNDSHEET offset names a BOF past offset after (the record the
+    // reading is at: it only moves forward); false otherwise.
+    bool GoToSheet(int index, qint64 after);
     bool FetchRecord();
     bool PeekContinue();
     void DispatchRecord();
@@ -161,6 +169,8 @@ private:
     XLSFormulaDecoder::TPtgParser &PtgParser();
     // An error about the current record.
     [[noreturn]] void Fail(const QString &what) const;
+    // The stream offset of the current record's header.
+    qint64 RecordOffset() const;
     // Leaves the current record out, noting why for the warning.
     void SkipRecord(const QString &why);
     void WarnSkipped();

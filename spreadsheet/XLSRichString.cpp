@@ -93,13 +93,17 @@ qint64 ApplyRichAttributes(const QByteArray &attributes, qint64 baseFontIndex, T
             fd.Italic = true;
         if (style.contains('u'))
             fd.Underline = true;
+        if (style.contains('s'))
+            fd.StrikeOut = true;
     }
     if (hasColor) {
         if (color.startsWith('$'))
             color.remove(0, 1);
         bool ok = false;
         const uint v = color.toUInt(&ok, 16);
-        if (ok)
+        if (color.compare("auto", Qt::CaseInsensitive) == 0)
+            fd.ColorIndex = XLSFormat::xlColorAutomatic;
+        else if (ok)
             fd.ColorIndex = XLSFormat::RGBToXLColorIndex(v & 0xFFFFFF, settings.Palette);
     }
     if (hasSize) {
@@ -134,9 +138,17 @@ QByteArray FontRunToText(qint64 first, qint64 last, qint64 fontIndex, const TVir
         style += 'i';
     if (fd.Underline || fd.UnderlineStyle != XLSFormat::xlFontUnderlineNone)
         style += 'u';
+    if (fd.StrikeOut)
+        style += 's';
     if (!style.isEmpty())
         s += "style:" + style + ';';
-    s += "color:" + QByteArray::number(XLSFormat::XLColorToRGB(fd.ColorIndex, settings.Palette), 16).toUpper().rightJustified(6, '0') + ';';
+    // The automatic colour is no palette colour: black on a light fill,
+    // white on a dark one where programs show it so.
+    s += "color:" +
+         (fd.ColorIndex == XLSFormat::xlColorAutomatic
+              ? QByteArray("auto")
+              : QByteArray::number(XLSFormat::XLColorToRGB(fd.ColorIndex, settings.Palette), 16).toUpper().rightJustified(6, '0')) +
+         ';';
     s += "size:" + QByteArray::number(fd.Height) + ';';
     s += "font:" + fd.Name.toUtf8() + ';';
     if (fd.SSStyle == XLSFormat::xlFontSSSuper)

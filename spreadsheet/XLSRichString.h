@@ -4,7 +4,9 @@
 // with 1-based inclusive positions, for example
 //   1-5(style:b;color:0000FF;size:10;font:Arial;);
 // and its conversion into the formatting runs of shared strings and text
-// objects. Font names inside it are UTF-8.
+// objects. Font names inside it are UTF-8. "style:" takes "b", "i", "u"
+// and "s" (strike-out); "color:" a hexadecimal colour or "auto", the
+// automatic font colour.
 
 #include "XLSSettings.h"
 #include "XLSFont.h"

@@ -132,11 +132,13 @@ void TSheet::ProtectWithMode(const QByteArray &APassword, quint16 AProtectMode)
 {
     FProtectPasswordHash = XLSProtect::LegacyPasswordVerifier(APassword);
     FProtectMode = AProtectMode;
+    FProtected = true;
 }
 
 bool TSheet::UnProtect(const QByteArray &APassword)
 {
-    if (XLSProtect::LegacyPasswordVerifier(APassword) != FProtectPasswordHash)
+    const bool withoutPassword = FProtected && FProtectPasswordHash == 0;
+    if (!withoutPassword && XLSProtect::LegacyPasswordVerifier(APassword) != FProtectPasswordHash)
         return false;
     UnProtectWithoutPassword();
     return true;
@@ -144,6 +146,7 @@ bool TSheet::UnProtect(const QByteArray &APassword)
 
 void TSheet::UnProtectWithoutPassword()
 {
+    FProtected = false;
     FProtectPasswordHash = 0;
     FProtectMode = 0x4400;
 }

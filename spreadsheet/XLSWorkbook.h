@@ -398,6 +398,10 @@ public:
     // otherwise.
     QString HyperlinkDescription() const;
     void SetHyperlinkDescription(const QString &value);
+    // A link as a file's record gives it: the link, its type and its
+    // description (empty for none) alone, the cell's value and format
+    // staying as they are (a cell made for the link stays empty).
+    void SetReadHyperlink(const QString &text, TCellHyperlinkType type, const QString &description);
     QByteArray RichFormat() const;
     void SetRichFormat(const QByteArray &value);
     const QByteArray &StringData() const { return FData.StringData; }
@@ -1269,7 +1273,10 @@ public:
     void Freeze(int ARow, int AColumn);
     void UnFreeze() { Freeze(0, 0); }
 
-    bool IsProtected() const { return FProtectPasswordHash != 0; }
+    // Protected with a password (its verifier is not 0) or without one,
+    // as other programs protect a sheet (PROTECT 1 beside PASSWORD 0).
+    bool IsProtected() const { return FProtected || FProtectPasswordHash != 0; }
+    void SetProtected(bool value) { FProtected = value; }
     quint16 ProtectPasswordHash() const { return FProtectPasswordHash; }
     void SetProtectPasswordHash(quint16 value) { FProtectPasswordHash = value; }
     quint16 ProtectMode() const { return FProtectMode; }
@@ -1277,6 +1284,7 @@ public:
     // Passwords of more than 15 characters raise EXLSError EXLS_BADPASSWORD.
     void Protect(const QByteArray &APassword) { ProtectWithMode(APassword, 0x4400); }
     void ProtectWithMode(const QByteArray &APassword, quint16 AProtectMode);
+    // A sheet protected without a password opens with any.
     bool UnProtect(const QByteArray &APassword);
     void UnProtectWithoutPassword();
 
@@ -1311,6 +1319,7 @@ private:
     std::unique_ptr<TPageSetup> FPageSetup;
     XLSRects::TCellCoords FPageBreaks;
     std::unique_ptr<TXLSImages> FImages;
+    bool FProtected = false;
     quint16 FProtectPasswordHash = 0;
     quint16 FProtectMode = 0x4400;
     std::unique_ptr<XLSCellValidation::TCellValidations> FCellValidations;

@@ -370,6 +370,15 @@ void TCell::SetHyperlinkDescription(const QString &value)
     Notify();
 }
 
+void TCell::SetReadHyperlink(const QString &text, TCellHyperlinkType type, const QString &description)
+{
+    XLSBase::RequireLength(text, XLSHyperlink::MaxLinkBeside(description.size()), "hyperlink");
+    SetPart(PartHyperlink, XLSBase::WideToBytes(text));
+    SetPart(PartHyperlinkType, QByteArray(1, char(type)));
+    SetPart(PartHyperlinkDescription, XLSBase::WideToBytes(description));
+    Notify();
+}
+
 TCellHyperlinkType TCell::HyperlinkType() const
 {
     const QByteArray part = XLSBase::GetCellDataPart(FData.StringData, PartHyperlinkType);

@@ -1173,25 +1173,7 @@ void TXLSWriter::WriteSheet(TRecordBuffer &out, int index)
         out.Record(rnMERGEDCELLS, b.Data());
     }
 
-    cells->ForEachStoredValue([&](const TCells::TStoredValue &v) {
-        const TCell *cell = v.Cell;  // a hyperlink is extra data
-        if (!cell)
-            return;
-        const QString link = cell->Hyperlink();
-        if (link.isEmpty())
-            return;
-        const QByteArray body =
-            XLSHyperlink::BuildHyperlinkData(link, cell->HyperlinkType(), cell->HyperlinkDescription());
-        if (body.isEmpty())
-            return;
-        TRecordBuffer b;
-        b.Word(cell->Row());
-        b.Word(cell->Row());
-        b.Word(cell->Col());
-        b.Word(cell->Col());
-        b.Bytes(body);
-        out.Record(rnHLINK, b.Data());
-    });
+    WriteHyperlinks(out, sheet);
 
     const auto *validations = sheet.CellValidations();
     if (validations->Count() > 0) {
@@ -1207,6 +1189,71 @@ void TXLSWriter::WriteSheet(TRecordBuffer &out, int index)
                                                                      *FFormulaParser));
     }
     out.Record(rnEOF, QByteArray());
+}
+
+void TXLSWriter::WriteHyperlinks(TRecordBuffer &out, const TSheet &sheet)
+{
+    // The cells with a link, in order of rows and columns, each with its
+    // link as the record holds it.
+    struct TLinkCell {
+        quint32 Place;  // row << 8 | column
+        QString Text, Description;
+        XLSHyperlink::TCellHyperlinkType Type;
+        bool Written = false;
+        bool operator==(const TLinkCell &o) const
+        {
+            return Text == o.Text && Type == o.Type && Description == o.Description;
+        }
+    };
+    std::vector<TLinkCell> links;
+    sheet.Cells()->ForEachStoredValue([&](const TCells::TStoredValue &v) {
+        const TCell *cell = v.Cell;  // a hyperlink is extra data
+        if (cell && !cell->Hyperlink().isEmpty())
+            links.push_back({quint32(cell->Row()) << 8 | cell->Col(), cell->Hyperlink(),
+                             cell->HyperlinkDescription(), cell->HyperlinkType()});
+    });
+    std::sort(links.begin(), links.end(), [](const TLinkCell &a, const TLinkCell &b) { return a.Place < b.Place; });
+    QHash<quint32, size_t> at;
+    for (size_t i = 0; i < links.size(); ++i)
+        at.insert(links[i].Place, i);
+    // Whether the cell at row and column holds the link of first, unwritten.
+    const auto same = [&](const TLinkCell &first, int row, int col) {
+        const auto it = at.constFind(quint32(row) << 8 | quint32(col));
+        return it != at.cend() && !links[*it].Written && links[*it] == first;
+    };
+    // Cells of one link that fill a rectangle are written as one record
+    // over it, as a file gives a link to every cell of its area: the run
+    // of the first row, then every row below that repeats it.
+    for (TLinkCell &first : links) {
+        if (first.Written)
+            continue;
+        const int row = int(first.Place >> 8), col = int(first.Place & 0xFF);
+        int lastCol = col;
+        while (lastCol < XLSBase::MaxColumn && same(first, row, lastCol + 1))
+            ++lastCol;
+        int lastRow = row;
+        const auto rowRepeats = [&](int r) {
+            for (int c = col; c <= lastCol; ++c)
+                if (!same(first, r, c))
+                    return false;
+            return true;
+        };
+        while (lastRow < XLSBase::MaxRow && rowRepeats(lastRow + 1))
+            ++lastRow;
+        for (int r = row; r <= lastRow; ++r)
+            for (int c = col; c <= lastCol; ++c)
+                links[at.value(quint32(r) << 8 | quint32(c))].Written = true;
+        const QByteArray body = XLSHyperlink::BuildHyperlinkData(first.Text, first.Type, first.Description);
+        if (body.isEmpty())
+            continue;
+        TRecordBuffer b;
+        b.Word(quint16(row));
+        b.Word(quint16(lastRow));
+        b.Word(quint16(col));
+        b.Word(quint16(lastCol));
+        b.Bytes(body);
+        out.Record(rnHLINK, b.Data());
+    }
 }
 
 void TXLSWriter::WritePageSetup(TRecordBuffer &out, const TSheet &sheet)
@@ -1301,7 +1348,7 @@ void TXLSWriter::WritePageSetup(TRecordBuffer &out, const TSheet &sheet)
 
 void TXLSWriter::WriteSheetProtection(TRecordBuffer &out, const TSheet &sheet)
 {
-    if (sheet.ProtectPasswordHash() != 0) {
+    if (sheet.IsProtected()) {
         out.Record(rnPROTECT, wordBody(1));
         out.Record(rnSCENPROTECT, wordBody(1));
         out.Record(rnOBJPROTECT, wordBody(1));

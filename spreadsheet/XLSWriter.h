@@ -145,6 +145,9 @@ private:
     void WriteSheetProtection(TRecordBuffer &out, const XLSWorkbook::TSheet &sheet);
     void WriteColumnsAndRows(TRecordBuffer &out, const XLSWorkbook::TSheet &sheet);
     void WriteWindow(TRecordBuffer &out, const XLSWorkbook::TSheet &sheet, int index);
+    // The HLINK records of a sheet: one per rectangle of cells holding the
+    // same link.
+    void WriteHyperlinks(TRecordBuffer &out, const XLSWorkbook::TSheet &sheet);
     void WriteCell(TRecordBuffer &out, const XLSWorkbook::TCell &cell, quint32 sstIndex);
     void WriteStoredValue(TRecordBuffer &out, const XLSWorkbook::TCells::TStoredValue &value);
     // The SST entry of a text cell the slot does not describe alone.

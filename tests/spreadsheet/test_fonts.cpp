@@ -196,7 +196,12 @@ TEST(XLSRichText, AttributesMakeFonts)
     t.LoadFontToBuffer(0).SSStyle = XLSFormat::xlFontSSSuper;
     const qint64 super = t.SaveChangedBuffer();
     const QByteArray superRun = FontRunToText(2, 3, super, t);
-    EXPECT_EQ(superRun, "2-3(color:000000;size:10;font:Arial;script:super;);");
+    EXPECT_EQ(superRun, "2-3(color:auto;size:10;font:Arial;script:super;);");
+    // Strike-out and the automatic colour (here over a red base) as well.
+    const qint64 struck = ApplyRichAttributes("style:s;color:AUTO;", red, t);
+    EXPECT_TRUE(t.GetItem(struck).StrikeOut);
+    EXPECT_EQ(t.GetItem(struck).ColorIndex, XLSFormat::xlColorAutomatic);
+    EXPECT_EQ(FontRunToText(1, 1, struck, t), "1-1(style:bs;color:auto;size:10;font:Arial;);");
     EXPECT_EQ(FontRunToText(1, 1, 99, t), QByteArray());
 }
 

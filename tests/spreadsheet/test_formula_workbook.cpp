@@ -277,6 +277,42 @@ TEST(FormulaWorkbook, ReferencesToADeletedSheetStayReferences)
     }
 }
 
+// Whole rows of a deleted sheet are references too: our own delete makes
+// them of "Gone!1:1", and LibreOffice writes a whole row of a live sheet,
+// which it cannot fit the format's 256 columns, as a reference error that
+// reads as "#REF!1:1". Either saves, and reads back as it was.
+TEST(FormulaWorkbook, WholeRowsOfADeletedSheetSave)
+{
+    const struct {
+        const char *formula, *deleted;
+    } own[] = {
+        {"SUM(Gone!1:1)", "SUM(#REF!1:1)"},
+        {"SUM(Gone!2:3)*2", "SUM(#REF!2:3)*2"},
+        {"SUM(Gone!$4:$4)", "SUM(#REF!$4:$4)"},
+        {"SUM(Gone!A:A)", "SUM(#REF!A:A)"},
+    };
+    XLSFile::TXLSFile f;
+    TSheets *sheets = f.Workbook()->Sheets();
+    sheets->Add(QStringLiteral("Gone"));
+    TCells *c = sheets->GetSheet(0)->Cells();
+    for (size_t i = 0; i < std::size(own); ++i)
+        c->GetCell(int(i), 0)->SetFormula(QString::fromUtf8(own[i].formula));
+    sheets->Delete(1);
+    XLSFile::TXLSFile back;
+    openBytes(back, save(f));
+    for (size_t i = 0; i < std::size(own); ++i) {
+        EXPECT_EQ(formulaAt(f, 0, int(i), 0), QString::fromUtf8(own[i].deleted));
+        EXPECT_EQ(formulaAt(back, 0, int(i), 0), QString::fromUtf8(own[i].deleted));
+    }
+
+    XLSFile::TXLSFile lo;
+    open(lo, fixture(QStringLiteral("libreoffice-whole-row.xls")));
+    EXPECT_EQ(formulaAt(lo, 0, 0, 0), QStringLiteral("SUM(#REF!1:1)"));
+    openBytes(back, save(lo));
+    EXPECT_EQ(formulaAt(back, 0, 0, 0), QStringLiteral("SUM(#REF!1:1)"));
+    EXPECT_EQ(formulaAt(back, 0, 0, 1), QStringLiteral("SUM('Data'!$2:$3)"));
+}
+
 // A name stands for one thing: a second range of that name, the names TRUE
 // and FALSE, and texts that read as cells or cannot be names, are refused
 // where they are set, naming them.
@@ -344,7 +380,8 @@ TEST(FormulaWorkbook, DefinedNamesAreHeldOnce)
 }
 
 // LibreOffice computes what the workbooks above saved: the foreign
-// formulas saved again, and a formula of a renamed sheet.
+// formulas saved again, a formula of a renamed sheet, and a sum over a
+// name that spans three sheets (100 + 200 + 300), which keeps its span.
 TEST(FormulaWorkbook, LibreOfficeComputesTheSavedFormulas)
 {
     ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::LibreOffice));
@@ -352,6 +389,10 @@ TEST(FormulaWorkbook, LibreOfficeComputesTheSavedFormulas)
     open(f, fixture(QStringLiteral("libreoffice-formulas.xls")));
     const QString foreign = scratch(QStringLiteral("foreign.xls"));
     f.SaveAs(foreign);
+    XLSFile::TXLSFile span;
+    open(span, fixture(QStringLiteral("libreoffice-3d-name.xls")));
+    const QString spanSaved = scratch(QStringLiteral("three-sheets.xls"));
+    span.SaveAs(spanSaved);
 
     XLSFile::TXLSFile r;
     r.Workbook()->Sheets()->Add(QStringLiteral("Sheet2"));
@@ -370,7 +411,7 @@ TEST(FormulaWorkbook, LibreOfficeComputesTheSavedFormulas)
     const QString dir = QFileInfo(foreign).absolutePath() + QStringLiteral("/lo");
     QDir().mkpath(dir);
     QString out;
-    ASSERT_TRUE(qvtest::LibreOfficeConvert({foreign, renamed}, dir, QStringLiteral("xlsx"), &out))
+    ASSERT_TRUE(qvtest::LibreOfficeConvert({foreign, renamed, spanSaved}, dir, QStringLiteral("xlsx"), &out))
         << out.toStdString();
     const QJsonObject cells = libreOfficeCells(QDir(dir).filePath(QStringLiteral("foreign.xlsx")), &out);
     ASSERT_FALSE(cells.isEmpty()) << out.toStdString();
@@ -387,6 +428,10 @@ TEST(FormulaWorkbook, LibreOfficeComputesTheSavedFormulas)
     // A name shaped like a cell past the sheet is a name to LibreOffice too.
     EXPECT_EQ(renamedCells[QStringLiteral("A2")].toArray()[0].toString(), QStringLiteral("IW1*2"));
     EXPECT_EQ(renamedCells[QStringLiteral("A2")].toArray()[1].toString(), QStringLiteral("9"));
+    const QJsonObject spanCells = libreOfficeCells(QDir(dir).filePath(QStringLiteral("three-sheets.xlsx")), &out);
+    ASSERT_FALSE(spanCells.isEmpty()) << out.toStdString();
+    EXPECT_EQ(spanCells[QStringLiteral("B1")].toArray()[0].toString(), QStringLiteral("SUM(ThreeD)"));
+    EXPECT_EQ(spanCells[QStringLiteral("B1")].toArray()[1].toString(), QStringLiteral("600"));
 }
 
 // A call of a name that is no function is refused like other text the

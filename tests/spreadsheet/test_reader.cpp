@@ -709,8 +709,6 @@ TEST(ReaderTest, DamagedStreamsEndInAnError)
          sheetOf(record(0x00BD, TBody().w(0).w(250).s(QByteArray(6 * 10, '\2')).w(259).b))},
         {"a NUMBER cut short", sheetOf(record(0x0203, TBody().w(0).w(0).w(0).d(0).b))},
         {"a column past 255", sheetOf(number(0, 256, 0, 1))},
-        {"a formula longer than its record",
-         sheetOf(record(0x0006, TBody().w(0).w(0).w(0).f(1).w(0).d(0).w(500).y(0x1E).w(1).b))},
         {"a LABEL longer than its record", sheetOf(record(0x0204, TBody().w(0).w(0).w(0).w(9).y(0).s("ab").b))},
         {"overlapping merged areas",
          sheetOf(record(0x00E5, TBody().w(2).w(0).w(3).w(0).w(3).w(2).w(5).w(2).w(5).b))},
@@ -775,6 +773,64 @@ TEST(ReaderTest, DamagedStreamsEndInAnError)
     TCells *lc = links.Workbook()->Sheets()->GetSheet(0)->Cells();
     EXPECT_EQ(lc->Count(), 2);
     EXPECT_EQ(lc->GetCell(100, 7)->Hyperlink(), QStringLiteral("https://example.org/"));
+}
+
+// One record whose length or count lies costs only what it hides, as
+// other readers take such files: a FORMULA whose tokens run past it keeps
+// its cell's value; an EOF one byte long, or a DBCELL whose length is 0
+// while its body follows, leaves the reading at the next sheet's BOF,
+// where BOUNDSHEET says it is. What is left out is told.
+TEST(ReaderTest, ALyingRecordCostsOnlyWhatItHides)
+{
+    const struct {
+        const char *fixture;
+        quint16 record;
+        int field;  // the offset of the 16-bit field in the record
+        quint16 value;
+        const char *told;  // in the message, or nullptr for none
+    } cases[] = {
+        {"libreoffice-whole-row.xls", 0x0006, 4 + 20, 200, "FORMULA"},
+        {"libreoffice-whole-row.xls", 0x000A, 2, 1, nullptr},
+        {"gnumeric-protected.xls", 0x00D7, 2, 0, "the records of sheet \"Locked\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + " record " + std::to_string(c.record));
+        QFile in(QDir(qvtest::dataDir()).filePath(QStringLiteral("spreadsheet/") + QLatin1String(c.fixture)));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray file = in.readAll();
+        XLSFile::TXLSFile whole;
+        openBytes(whole, file);
+        // The first such record of the first sheet lies.
+        QByteArray stream = xlstest::WorkbookStream(file);
+        int bofs = 0;
+        for (const xlstest::TRecord &r : xlstest::Records(stream)) {
+            bofs += r.Num == 0x0809;
+            if (r.Num == c.record && bofs == 2) {
+                LeBytes::TLeWriter(stream).U16At(r.Offset + c.field, c.value);
+                break;
+            }
+        }
+        ASSERT_NE(stream, xlstest::WorkbookStream(file));
+        XLSFile::TXLSFile f;
+        QString told;
+        f.OnMessage = [&](const QString &text, const QString &, unsigned) {
+            told += text;
+            return 0;
+        };
+        ASSERT_NO_THROW(openBytes(f, compoundFile(stream)));
+        EXPECT_EQ(told.contains(QLatin1String(c.told ? c.told : "\x01")), c.told != nullptr) << told.toStdString();
+        // The last sheet is read whole, and every cell read is as it was.
+        TSheets *sheets = f.Workbook()->Sheets();
+        ASSERT_EQ(sheets->Count(), whole.Workbook()->Sheets()->Count());
+        const int last = sheets->Count() - 1;
+        EXPECT_EQ(sheets->GetSheet(last)->Cells()->Count(), whole.Workbook()->Sheets()->GetSheet(last)->Cells()->Count());
+        for (int s = 0; s <= last; ++s)
+            sheets->GetSheet(s)->Cells()->ForEachStoredCell([&](const TCell &cell) {
+                const TCell *was = whole.Workbook()->Sheets()->GetSheet(s)->Cells()->FindCell(cell.Row(), cell.Col());
+                ASSERT_NE(was, nullptr);
+                EXPECT_EQ(cell.Value(), was->Value()) << s << ":" << cell.Row() << "," << cell.Col();
+            });
+    }
 }
 
 TEST(ReaderTest, AWorkbookCutBeforeASheetIsRefused)

@@ -4,9 +4,12 @@
 // day under time formats, data validations with empty texts, comments
 // longer than one record, 8-bit texts, rich text, notes in the first row,
 // the 1904 date system, links with text marks or descriptions and notes in
-// the last column and row, whose boxes run past the sheet. Every sheet name, cell
+// the last columns and rows, whose boxes run past the sheet (past its last
+// row, where their rows wrap to the first). Every sheet name, cell
 // (type and value), comment and link must come back as xlrd gives it,
 // whatever the workbook's code page, and again from the workbook saved.
+// A link over an area and a file link into parent folders, which xlrd
+// reads otherwise, are judged on their own.
 
 #include "XLSCellComment.h"
 #include "XLSFile.h"
@@ -19,9 +22,11 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -52,6 +57,30 @@ print(json.dumps({
               for s in b.sheets()]}))
 )"),
                                {path}, out)
+        .object();
+}
+
+// Per rich text cell of a file's first sheet ("row,column"), the font of
+// each character as xlrd reads it: [colour index, struck out, weight].
+QJsonObject xlrdCharacterFonts(const QString &path, QString *out)
+{
+    return qvtest::PythonJson(QStringLiteral(R"(
+import sys, json, os, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True, logfile=open(os.devnull, 'w'))
+s = b.sheet_by_index(0)
+cells = {}
+for (r, c), runs in s.rich_text_runlist_map.items():
+    font = b.xf_list[s.cell_xf_index(r, c)].font_index
+    starts = dict(runs)
+    chars = []
+    for i in range(len(s.cell_value(r, c))):
+        font = starts.get(i, font)
+        f = b.font_list[font]
+        chars.append([f.colour_index, f.struck_out, f.weight])
+    cells['%d,%d' % (r, c)] = chars
+print(json.dumps(cells))
+)"),
+                              {path}, out)
         .object();
 }
 
@@ -200,7 +229,7 @@ TEST(ReaderForeignTest, EveryFixtureReadsAsXlrdReadsIt)
     ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
     const char *files[] = {"writeexcel.xls", "writeexcel-1904.xls", "xlwt.xls", "gnumeric.xls",
                            "gnumeric-rich.xls", "libreoffice.xls", "libreoffice-notes.xls",
-                           "libreoffice-link.xls"};
+                           "libreoffice-link.xls", "gnumeric-last-rows.xls"};
     for (const char *name : files) {
         SCOPED_TRACE(name);
         const QString path = fixture(QLatin1String(name));
@@ -280,5 +309,104 @@ print(json.dumps([[at, b.font_list[font].weight, b.colour_map.get(b.font_list[fo
         EXPECT_EQ(boldAt0[1].toInt(), 700) << doc.toJson().toStdString();
         EXPECT_EQ(redAt9[1].toInt(), 400);
         EXPECT_EQ(redAt9[2].toArray(), (QJsonArray{255, 0, 0}));
+        // Every character of every rich text keeps the colour (the
+        // automatic one too), strike-out and weight it had.
+        const QJsonObject original = xlrdCharacterFonts(fixture(QLatin1String(name)), &out);
+        ASSERT_FALSE(original.isEmpty()) << out.toStdString();
+        EXPECT_EQ(xlrdCharacterFonts(saved, &out), original);
     }
+}
+
+// A link over an area (WriteExcel's link over A18:B19, whose other cells
+// hold nothing) reaches every cell of it, and is saved as one link over
+// that area again: xlrd finds the one link with its four cells.
+TEST(ReaderForeignTest, LinkOverAnAreaReachesEveryCell)
+{
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
+    XLSFile::TXLSFile f;
+    f.OpenFile(fixture(QStringLiteral("writeexcel-links.xls")));
+    const QString url = QStringLiteral("http://example.com/area");
+    const TCells *cells = f.Workbook()->Sheets()->GetSheet(0)->Cells();
+    for (int r = 17; r <= 18; ++r)
+        for (int c = 0; c <= 1; ++c) {
+            const TCell *cell = cells->FindCell(r, c);
+            ASSERT_NE(cell, nullptr) << r << "," << c;
+            EXPECT_EQ(cell->Hyperlink(), url) << r << "," << c;
+            // A cell made for the link holds nothing else.
+            EXPECT_EQ(cell->Value().isValid(), r == 17 && c == 0) << r << "," << c;
+        }
+
+    const QString saved = QDir(qvtest::scratchDir()).filePath(QStringLiteral("link-area.xls"));
+    f.SaveAs(saved);
+    QString out;
+    const QJsonDocument links = qvtest::PythonJson(QStringLiteral(R"(
+import sys, json, os, xlrd
+s = xlrd.open_workbook(sys.argv[1], logfile=open(os.devnull, 'w')).sheet_by_index(0)
+print(json.dumps([[h.frowx, h.lrowx, h.fcolx, h.lcolx, h.url_or_path] for h in s.hyperlink_list
+                  if h.type == 'url']))
+)"),
+                                                   {saved}, &out);
+    EXPECT_EQ(links.array(), (QJsonArray{QJsonArray{17, 18, 0, 1, url}})) << out.toStdString();
+}
+
+// A file link into a parent folder keeps its count of parent folders: read
+// as "..\..\up\book.xls", and saved so that LibreOffice finds the same file
+// through it as through WriteExcel's own.
+TEST(ReaderForeignTest, FileLinkIntoParentFoldersKeepsThem)
+{
+    const QString source = fixture(QStringLiteral("writeexcel-links.xls"));
+    XLSFile::TXLSFile f;
+    f.OpenFile(source);
+    const QString up = QStringLiteral("..\\..\\up\\book.xls");
+    EXPECT_EQ(f.Workbook()->Sheets()->GetSheet(0)->Cells()->FindCell(0, 0)->Hyperlink(), up);
+    const QString dir = QDir(qvtest::scratchDir()).filePath(QStringLiteral("parent-folders"));
+    QDir().mkpath(dir);
+    const QString saved = QDir(dir).filePath(QStringLiteral("saved.xls"));
+    const QString original = QDir(dir).filePath(QStringLiteral("original.xls"));
+    f.SaveAs(saved);
+    QFile::remove(original);
+    ASSERT_TRUE(QFile::copy(source, original));
+    XLSFile::TXLSFile back;
+    back.OpenFile(saved);
+    EXPECT_EQ(back.Workbook()->Sheets()->GetSheet(0)->Cells()->FindCell(0, 0)->Hyperlink(), up);
+
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::LibreOffice));
+    QString out;
+    ASSERT_TRUE(qvtest::LibreOfficeConvert({original, saved}, dir, QStringLiteral("fods"), &out))
+        << out.toStdString();
+    // The link targets LibreOffice reads from a file, in order.
+    auto targets = [&](const QString &fods) {
+        QFile in(QDir(dir).filePath(fods));
+        if (!in.open(QIODevice::ReadOnly))
+            return QStringList{QStringLiteral("no ") + fods};
+        static const QRegularExpression href(QStringLiteral("xlink:href=\"([^\"]*)\""));
+        QStringList found;
+        for (const QRegularExpressionMatch &m : href.globalMatch(QString::fromUtf8(in.readAll())))
+            found << m.captured(1);
+        return found;
+    };
+    const QStringList want = targets(QStringLiteral("original.fods"));
+    EXPECT_TRUE(want.join(u' ').contains(QStringLiteral("../up"))) << want.join(u' ').toStdString();
+    EXPECT_EQ(targets(QStringLiteral("saved.fods")), want);
+}
+
+// A sheet gnumeric protects without a password stays protected through a
+// save, and opens with no password; the sheet beside it stays open.
+TEST(ReaderForeignTest, SheetProtectedWithoutPasswordStaysProtected)
+{
+    XLSFile::TXLSFile f;
+    f.OpenFile(fixture(QStringLiteral("gnumeric-protected.xls")));
+    const QString saved = QDir(qvtest::scratchDir()).filePath(QStringLiteral("protected.xls"));
+    f.SaveAs(saved);
+    XLSFile::TXLSFile back;
+    back.OpenFile(saved);
+    for (XLSFile::TXLSFile *book : {&f, &back}) {
+        TSheets *sheets = book->Workbook()->Sheets();
+        ASSERT_EQ(sheets->Count(), 2);
+        EXPECT_TRUE(sheets->GetSheet(0)->IsProtected());
+        EXPECT_EQ(sheets->GetSheet(0)->ProtectPasswordHash(), 0);
+        EXPECT_FALSE(sheets->GetSheet(1)->IsProtected());
+    }
+    EXPECT_TRUE(back.Workbook()->Sheets()->GetSheet(0)->UnProtect(QByteArray()));
+    EXPECT_FALSE(back.Workbook()->Sheets()->GetSheet(0)->IsProtected());
 }
