@@ -402,7 +402,7 @@ void TCFile::CommitRoot()
         FLockBytes = bytes;
     } else {
         QSaveFile file(FName);
-        if (!file.open(QIODevice::WriteOnly) || !CFileFormat::WriteAll(file, bytes) || !file.flush() ||
+        if (!file.open(QIODevice::WriteOnly) || !LeBytes::WriteAll(file, bytes) || !file.flush() ||
             !file.commit())
             throw ECFileError(ECFILE_COMMIT_STORAGE, FName, file.errorString());
     }

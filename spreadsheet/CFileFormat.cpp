@@ -617,7 +617,7 @@ qint64 TBuilder::Size() const
 bool TBuilder::Write(QIODevice &device, bool streamWritten) const
 {
     static const char zeros[WriteSectorSize] = {};
-    if (!streamWritten && !WriteAll(device, FHeader))
+    if (!streamWritten && !LeBytes::WriteAll(device, FHeader))
         return false;
     for (const TPiece &p : FPieces) {
         if (p.Written > 0) {
@@ -626,27 +626,16 @@ bool TBuilder::Write(QIODevice &device, bool streamWritten) const
             continue;
         }
         const QByteArrayView bytes = p.Bytes();
-        if (!WriteAll(device, bytes) || !WriteAll(device, zeros, p.Padding))
+        if (!LeBytes::WriteAll(device, bytes) ||
+            !LeBytes::WriteAll(device, QByteArrayView(zeros, p.Padding)))
             return false;
     }
     if (streamWritten)
-        return device.seek(0) && WriteAll(device, FHeader);
+        return device.seek(0) && LeBytes::WriteAll(device, FHeader);
     return true;
 }
 
 } // namespace
-
-bool WriteAll(QIODevice &device, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const qint64 written = device.write(data, size);
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= written;
-    }
-    return true;
-}
 
 TCFBEntry ParseCompoundFile(const QByteArray &file, bool shareFileBytes)
 {

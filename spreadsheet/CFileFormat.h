@@ -71,16 +71,6 @@ bool WriteCompoundFile(const TCFBEntry &root, QIODevice &device);
 // header before it. False when the device refused a write or a seek.
 bool FinishCompoundFile(const TCFBEntry &root, QIODevice &device);
 
-// Writes all size bytes of data to device; false when it takes fewer. A
-// file takes what fits on a full disk without an error; the rest is
-// written again, so that the device's errorString then gives the system's
-// reason.
-bool WriteAll(QIODevice &device, const char *data, qint64 size);
-inline bool WriteAll(QIODevice &device, QByteArrayView bytes)
-{
-    return WriteAll(device, bytes.data(), bytes.size());
-}
-
 // The format's order of sibling names: shorter names first, then unit by
 // unit after upper-casing. Two names are the same element when this gives 0.
 int CompareNames(const QString &a, const QString &b);

@@ -217,7 +217,7 @@ void SaveBLIPDataToFile(const QByteArray &data, const QString &fileName, quint8 
     }
     CFile::RequireSaveTarget(fileName, CFile::ECFILE_CREATE_DOCFILE);
     QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || !CFileFormat::WriteAll(f, out) || !f.flush() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || !LeBytes::WriteAll(f, out) || !f.flush() || !f.commit())
         throw XLSBase::EXLSError::CreateFmt(
             XLSBase::EXLS_FILEIO,
             QStringLiteral("Can not write the picture file %1: %2").arg(fileName, f.errorString()));

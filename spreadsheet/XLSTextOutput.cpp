@@ -1,7 +1,7 @@
 #include "XLSTextOutput.h"
 
 #include "CFile.h"
-#include "CFileFormat.h"
+#include "LeBytes.h"
 #include "XLSBase.h"
 
 #include <QFileDevice>
@@ -13,7 +13,7 @@ void WriteBytes(QIODevice *stream, const QByteArray &bytes)
 {
     if (!stream)
         throw XLSBase::EXLSError::CreateFmt(XLSBase::EXLS_FILEIO, QStringLiteral("Can not write: no stream"));
-    if (CFileFormat::WriteAll(*stream, bytes))
+    if (LeBytes::WriteAll(*stream, bytes))
         return;
     // A file names itself; a buffered one tells the system's reason only
     // when its buffer is written out again.

@@ -337,7 +337,7 @@ bool TRecordBuffer::Send()
     if (!FSink || FSinkFailed)
         return false;
     if ((FSent == 0 && !FSink->seek(FSinkAt)) ||
-        !CFileFormat::WriteAll(*FSink, FData.constData(), FSize)) {
+        !LeBytes::WriteAll(*FSink, QByteArrayView(FData.constData(), FSize))) {
         FSinkFailed = true;
         return false;
     }
@@ -359,7 +359,7 @@ bool TRecordBuffer::FinishSink()
     for (const auto &[at, v] : FPatches) {
         QByteArray bytes;
         LeBytes::TLeWriter(bytes).U32(v);
-        if (!FSink->seek(FSinkAt + at) || !CFileFormat::WriteAll(*FSink, bytes))
+        if (!FSink->seek(FSinkAt + at) || !LeBytes::WriteAll(*FSink, bytes))
             return false;
     }
     FPatches.clear();
