@@ -551,7 +551,9 @@ void TFormMain::FormCreate()
 
     const QString userFolder = VEDRIX5::GetUserReadWriteDir();
     if (settingsState != user_folder_utils::TSettingsFileState::Broken)
-        RefreshSettingsFiles(userFolder);
+        // The language choices are read next, and that names a link to nothing.
+        RefreshSettingsFiles(userFolder, qvane_minimal::ProgramSettingsFolder(),
+                             {QStringLiteral("language_choices.ini")});
     LogIfKeeping(QStringLiteral("Default folder for saving = ") + userFolder);
     if (!inifileU::favourites_read_ok)
         inifileU::LoadLanguageChoices();

@@ -345,7 +345,8 @@ bool CopySettingsFiles(const QString &from, const QString &to)
     return failed.isEmpty();
 }
 
-void RefreshSettingsFiles(const QString &userFolder, const QString &program)
+void RefreshSettingsFiles(const QString &userFolder, const QString &program,
+                          const QStringList &namedByTheirReaders)
 {
     if (!File_utils::DriveAndFolderExist(userFolder) || SameFolder(userFolder, program))
         return;
@@ -364,7 +365,8 @@ void RefreshSettingsFiles(const QString &userFolder, const QString &program)
         // as it is, like the settings file; a link to a device, a folder or
         // a pipe is its reader's to name, and nothing is asked about it.
         if (target.isSymLink() && !target.exists()) {
-            linksToNothing << target.filePath();
+            if (!namedByTheirReaders.contains(name))
+                linksToNothing << target.filePath();
             continue;
         }
         if (target.exists() && (!target.isFile() || target.lastModified() >= source.lastModified()))

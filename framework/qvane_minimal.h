@@ -119,8 +119,10 @@ QString ProgramSettingsFolder();
 // user folder does not exist or is the program folder itself. A name that
 // holds no ordinary file (a link to a device, a folder) is left as it is and
 // nothing is asked about it; links to nothing are left too, and named in
-// one message.
+// one message, but for the names in namedByTheirReaders: their readers run
+// at start and name what they cannot read themselves, so one box says it.
 void RefreshSettingsFiles(const QString &userFolder,
-                          const QString &programFolder = ProgramSettingsFolder());
+                          const QString &programFolder = ProgramSettingsFolder(),
+                          const QStringList &namedByTheirReaders = {});
 
 }  // namespace qvane_minimal

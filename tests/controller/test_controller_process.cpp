@@ -792,16 +792,15 @@ TEST_F(ControllerProcess, StartUpFilesThatAreNoFilesAreNamedAndLeftUnasked)
                             {QStringLiteral("QUORVANE_DRIVE_ANSWER_BOXES"), QStringLiteral("1")}};
         QProcess *p = start({QStringLiteral("/log")});
         extraEnvironment.clear();
-        // The refresh is over once the start names the folder it saves in.
-        QString said;
-        EXPECT_TRUE(waitFor([&] {
-            QFile f(log);
-            said = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-            return said.contains(QStringLiteral("Default folder for saving"));
-        }, 20000)) << said.toStdString();
+        // The start is over, every box on the way answered: the refresh and
+        // the readers that follow it have said what they say.
+        EXPECT_TRUE(waitReady(p));
+        QFile f(log);
+        const QString said = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
         p->kill();
         p->waitForFinished(5000);
-        EXPECT_TRUE(said.contains(QStringLiteral("Message box (Quorvane Tools): ") + c.file)) << said.toStdString();
+        EXPECT_EQ(said.count(QStringLiteral("Message box (Quorvane Tools): ") + c.file), 1)
+            << "named once: " << said.toStdString();
         EXPECT_FALSE(said.contains(QStringLiteral("OK to replace"))) << said.toStdString();
         EXPECT_EQ(QFileInfo(c.file).symLinkTarget(), c.to);
     }
