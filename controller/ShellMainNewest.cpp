@@ -746,10 +746,12 @@ void TFormMain::PlaceAtWorkArea()
         frame = QMargins(border, border + captionHeight(), border, border);
     }
     // Without remembered positions the window starts at the top left of the
-    // work area; a remembered place is only kept inside it. The inside is
-    // placed: a window the desktop has not framed yet is placed by it.
-    setGeometry(window_arrangement::PlaceInWorkArea(geometry(), frame, work,
-                                                    !VEDRIX5::GetRememberQVPosition()));
+    // work area; a remembered place is only kept inside it. A place is the
+    // frame's top left, as pos() gives it and the history file keeps it:
+    // placing the inside there would move the window by its frame margins
+    // at every session.
+    move(window_arrangement::PlaceInWorkArea(QRect(pos(), size().grownBy(frame)), work,
+                                             !VEDRIX5::GetRememberQVPosition()));
 }
 
 void TFormMain::RefreshToolButtonCaptions()
