@@ -734,6 +734,9 @@ void TFormMain::PlaceAtWorkArea()
     if (!screen)
         return;
     const QRect work = screen->availableGeometry();
+    // The size the layout gives the window when it is shown: made larger
+    // only then, the window would be placed by its inside, not its frame.
+    resize(size().expandedTo(minimumSizeHint()));
     // The frame as the desktop drew it; before it has drawn one, a title bar
     // and a border are expected, so that the title bar never lands above
     // the work area once the frame comes.
