@@ -45,7 +45,7 @@ bool isAdvanced(const QWidget *w)
     return !name.isEmpty() && name != BasicStyle;
 }
 
-QColor GreyedTextColour(const QPalette &palette)
+QColor greyedTextColour(const QPalette &palette)
 {
     // The text of a disabled control, as the desktop greys it; where that
     // hardly stands apart from the window colour (palettes made from one
@@ -88,7 +88,7 @@ QString LevelStyle()
 
 QString SettingStyleSheet(const QPalette &palette)
 {
-    const QColor greyed = GreyedTextColour(palette);
+    const QColor greyed = greyedTextColour(palette);
     return QStringLiteral("*[qvStyleName=\".advanced_not_in_use\"] { color: rgba(%1, %2, %3, %4); }\n"
                           "*[qvStyleName=\".advanced_in_use\"] { color: palette(text); }\n")
         .arg(greyed.red())
