@@ -20,6 +20,10 @@ CHECK_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DQV_SANITIZE=ON -DQV_BUILD_FUZZERS=ON
 ASAN_LABELS = support runtime spreadsheet
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS    ?= 2
+# The longest one input may take: the slowest input of any harness runs in
+# about half a second alone, and a shared machine under load (CI's) runs it
+# several times slower.
+FUZZ_TIMEOUT ?= 10
 
 .PHONY: all deps test-deps configure build programs run test sanitize bench fuzz clean
 
@@ -72,8 +76,9 @@ bench: configure
 # Every libFuzzer harness (build-check/tests/fuzz_<name>) for FUZZ_SECONDS,
 # FUZZ_JOBS at a time, each on a corpus of the seeds it writes itself (the
 # workbook reader's also gets Spreadsheet::WriteExcel's file). Any crash,
-# leak or unit slower than 2 s fails; its log is shown. Otherwise each
-# harness ends with one line: the inputs it ran and how many a second.
+# leak or unit slower than FUZZ_TIMEOUT seconds fails; its log is shown.
+# Otherwise each harness ends with one line: the inputs it ran and how many
+# a second.
 FUZZ_CORPUS = $(CHECK_BUILD)/fuzz-corpus
 
 fuzz: test-deps $(CHECK_BUILD)/build.ninja
@@ -87,7 +92,7 @@ fuzz: test-deps $(CHECK_BUILD)/build.ninja
 	perl tests/spreadsheet/fuzz_seed_writeexcel.pl $(FUZZ_CORPUS)/fuzz_xls_open/writeexcel.xls
 	@ls -d $(FUZZ_CORPUS)/fuzz_* | xargs -P $(FUZZ_JOBS) -I{} sh -c '\
 	  n=$$(basename {}); echo "== $$n for $(FUZZ_SECONDS) s"; \
-	  if $(CHECK_BUILD)/tests/$$n -max_total_time=$(FUZZ_SECONDS) -timeout=2 \
+	  if $(CHECK_BUILD)/tests/$$n -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) \
 	       -rss_limit_mb=512 -malloc_limit_mb=512 -artifact_prefix={}- {} >{}.log 2>&1; \
 	  then line=$$(grep "^Done [0-9]* runs in" {}.log | tail -n 1); \
 	    if [ -n "$$line" ]; then set -- $$line; \

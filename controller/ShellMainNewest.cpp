@@ -734,6 +734,9 @@ void TFormMain::PlaceAtWorkArea()
     if (!screen)
         return;
     const QRect work = screen->availableGeometry();
+    // The size the layout gives the window when it is shown: made larger
+    // only then, the window would be placed by its inside, not its frame.
+    resize(size().expandedTo(minimumSizeHint()));
     // The frame as the desktop drew it; before it has drawn one, a title bar
     // and a border are expected, so that the title bar never lands above
     // the work area once the frame comes.
@@ -746,10 +749,12 @@ void TFormMain::PlaceAtWorkArea()
         frame = QMargins(border, border + captionHeight(), border, border);
     }
     // Without remembered positions the window starts at the top left of the
-    // work area; a remembered place is only kept inside it. The inside is
-    // placed: a window the desktop has not framed yet is placed by it.
-    setGeometry(window_arrangement::PlaceInWorkArea(geometry(), frame, work,
-                                                    !VEDRIX5::GetRememberQVPosition()));
+    // work area; a remembered place is only kept inside it. A place is the
+    // frame's top left, as pos() gives it and the history file keeps it:
+    // placing the inside there would move the window by its frame margins
+    // at every session.
+    move(window_arrangement::PlaceInWorkArea(QRect(pos(), size().grownBy(frame)), work,
+                                             !VEDRIX5::GetRememberQVPosition()));
 }
 
 void TFormMain::RefreshToolButtonCaptions()

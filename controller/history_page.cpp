@@ -9,7 +9,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QTimer>
 #include <QWhatsThis>
 
 namespace history_page {
@@ -33,14 +32,10 @@ THistoryListBox::THistoryListBox(QWidget *parent) : QTreeWidget(parent)
     showMarks();
 }
 
-void THistoryListBox::showEvent(QShowEvent *event)
+void THistoryListBox::resizeEvent(QResizeEvent *event)
 {
-    QTreeWidget::showEvent(event);
-    if (!sectionsSized) {
-        sectionsSized = true;
-        // Once laid out at the size it shows with.
-        QTimer::singleShot(0, this, [this] { setColumnWidth(0, viewport()->width() * 3 / 4); });
-    }
+    QTreeWidget::resizeEvent(event);
+    setColumnWidth(0, viewport()->width() * 3 / 4);
 }
 
 QStringList THistoryListBox::Files() const

@@ -41,14 +41,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    // At the first show the file section takes three quarters of the width.
-    void showEvent(QShowEvent *event) override;
+    // At every size the file section takes three quarters of the width.
+    void resizeEvent(QResizeEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void showMarks();
     bool ascending[2] = {true, false};
-    bool sectionsSized = false;
 };
 
 }  // namespace history_page

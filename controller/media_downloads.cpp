@@ -246,6 +246,7 @@ bool DownloadURL(QString &local, const QString &url, const TDownloadProgress &ba
     else
         options.maxBytes = std::numeric_limits<qint64>::max();
     options.stopRequested = bar.stopped;
+    options.clock = bar.clock;
     if (bar.show) {
         bar.show(0, 0);
         options.onProgress = [&](qint64 received, qint64 total) {

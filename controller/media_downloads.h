@@ -56,11 +56,13 @@ QString LocalFileNameForURL(const QString &url);
 QString HashedFileNameForURL(const QString &url);
 
 // The bar that shows a download: reset, range, position, hide; stopped
-// answers whether the user asked the download to stop.
+// answers whether the user asked the download to stop; clock, when set,
+// gives the milliseconds the idle time-out is measured in.
 struct TDownloadProgress {
     std::function<void(qint64 position, qint64 maximum)> show;
     std::function<void()> hide;
     std::function<bool()> stopped;
+    std::function<qint64()> clock;
 };
 
 // Whether a media request names a web address (http or https, or an

@@ -29,7 +29,7 @@ QVideoWidget *videoWidgetIn(QWidget *panel)
 }  // namespace
 
 bool PlayMediaFile(const QString &file, TMediaPlayerIntf &player, QWidget *panel, bool show,
-                   qint64 start, qint64 length)
+                   qint64 start, qint64 length, const std::function<void()> &closed)
 {
     // Opening waits for the file to load while the event loop runs; a second
     // play command meanwhile is turned away rather than closing the player
@@ -44,6 +44,8 @@ bool PlayMediaFile(const QString &file, TMediaPlayerIntf &player, QWidget *panel
     }
     try {
         player.Close();
+        if (closed)
+            closed();
         player.SetVisible(show);
         if (!player.Open(file) || player.HasError()) {
             Qvane_error_dlgs::CantPlayMedia(file, player.ErrorText());

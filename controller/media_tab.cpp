@@ -104,7 +104,10 @@ bool TMediaTab::Play(const QString &file, qint64 start, qint64 length, bool show
 {
     if (!player)
         player = qvmediaplayer::MakeQtMediaPlayer();
-    const bool playing = media_player::PlayMediaFile(file, *player, PanelMedia, show, start, length);
+    // Once the player has let go of the file it had, nothing is named or
+    // controlled, also while a box says why the new file cannot play.
+    const bool playing = media_player::PlayMediaFile(file, *player, PanelMedia, show, start, length,
+                                                     [this] { ShowNothingPlaying(); });
     if (playing) {
         LabelMediaNote->hide();
         LabelMediaFile->setText(QFileInfo(file).fileName());
@@ -113,17 +116,19 @@ bool TMediaTab::Play(const QString &file, qint64 start, qint64 length, bool show
         PanelMediaControls->setVisible(show);
         PanelMedia->setVisible(show && player->HasVideo());
         refresh.start();
-    } else if (player->HasError()) {
-        // The player let go of the file it had: nothing is named or controlled.
-        LabelMediaFile->clear();
-        LabelMediaFile->setToolTip(QString());
-        LabelMediaFile->hide();
-        PanelMediaControls->hide();
-        PanelMedia->hide();
-        LabelMediaNote->show();
     }
     Refresh();
     return playing;
+}
+
+void TMediaTab::ShowNothingPlaying()
+{
+    LabelMediaFile->clear();
+    LabelMediaFile->setToolTip(QString());
+    LabelMediaFile->hide();
+    PanelMediaControls->hide();
+    PanelMedia->hide();
+    LabelMediaNote->show();
 }
 
 void TMediaTab::Refresh()

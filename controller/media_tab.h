@@ -39,6 +39,7 @@ public:
     QLabel *LabelMediaTime = nullptr;
 
 private:
+    void ShowNothingPlaying();
     void PauseClick();
     void StopClick();
 

@@ -32,18 +32,16 @@ QList<TPlacedWindow> CascadePlaces(const QList<QList<HWND>> &toolWindows, QSize 
     return places;
 }
 
-QRect PlaceInWorkArea(const QRect &inside, const QMargins &frame, const QRect &work, bool atTopLeft)
+QPoint PlaceInWorkArea(const QRect &framed, const QRect &work, bool atTopLeft)
 {
-    QRect r = inside.marginsAdded(frame);
-    if (atTopLeft) {
-        r.moveTopLeft(work.topLeft());
-    } else {
-        r.moveRight(std::min(r.right(), work.right()));
-        r.moveBottom(std::min(r.bottom(), work.bottom()));
-        r.moveLeft(std::max(r.left(), work.left()));
-        r.moveTop(std::max(r.top(), work.top()));
-    }
-    return r.marginsRemoved(frame);
+    if (atTopLeft)
+        return work.topLeft();
+    QRect r = framed;
+    r.moveRight(std::min(r.right(), work.right()));
+    r.moveBottom(std::min(r.bottom(), work.bottom()));
+    r.moveLeft(std::max(r.left(), work.left()));
+    r.moveTop(std::max(r.top(), work.top()));
+    return r.topLeft();
 }
 
 void MoveWindows(const QList<TPlacedWindow> &places)

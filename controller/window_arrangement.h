@@ -6,7 +6,7 @@
 #include "qvmessages.h"
 
 #include <QList>
-#include <QMargins>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -30,12 +30,11 @@ QList<TPlacedWindow> TilePlaces(const QList<HWND> &windows, QSize maximised, boo
 // window, each three quarters of the maximised size.
 QList<TPlacedWindow> CascadePlaces(const QList<QList<HWND>> &toolWindows, QSize maximised, int caption);
 
-// Where a window's inside goes so that its whole frame (inside plus frame
-// margins) lies in the work area: the frame at the work area's top left
-// when atTopLeft, else moved no further than needed. Before the desktop
-// has framed a window, frame holds the margins expected of it.
-QRect PlaceInWorkArea(const QRect &inside, const QMargins &frame, const QRect &work,
-                      bool atTopLeft);
+// Where a window's frame (its inside and the frame margins around it) goes
+// so that the whole frame lies in the work area: at the work area's top
+// left when atTopLeft, else moved no further than needed. Before the
+// desktop has framed a window, framed holds the margins expected of it.
+QPoint PlaceInWorkArea(const QRect &framed, const QRect &work, bool atTopLeft);
 
 // Asks each window's owner to take its place.
 void MoveWindows(const QList<TPlacedWindow> &places);

@@ -1,5 +1,7 @@
 #include "html_utils.h"
 
+#include "My_string_functions.h"
+
 namespace html_utils {
 
 bool TEntityRecList::LoadedFromFile(const QString &fileName)
@@ -18,7 +20,7 @@ void TEntityRecList::AddIfFormatOK(const QString &entry)
         return;
     TEntity_rec rec;
     rec.p = entry.left(k);
-    const QString rest = entry.mid(k + 1).trimmed();
+    const QString rest = My_string_functions::TrimBlanks(QStringView(entry).sliced(k + 1)).toString();
     bool isNumber = false;
     const int value = rest.startsWith(u'$') ? rest.mid(1).toInt(&isNumber, 16) : rest.toInt(&isNumber);
     rec.n = isNumber ? value : (rest.isEmpty() ? 0 : rest[0].unicode());

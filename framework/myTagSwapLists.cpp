@@ -1,6 +1,7 @@
 #include "myTagSwapLists.h"
 
 #include "File_utils.h"
+#include "My_string_functions.h"
 
 #include "Myfilestreamu.h"
 #include "Mykpsmall.h"
@@ -188,14 +189,15 @@ void TBaseSwapList::parseText(const QString &text)
             break;
         // A comment runs to the end of its line, commas included.
         qsizetype first = start;
-        while (first < n && text[first].isSpace() && !isSeparator(text[first].unicode()))
+        while (first < n && text[first].unicode() <= 0x20 && !isSeparator(text[first].unicode()))
             ++first;
         const bool comment = first < n && text[first] == u';';
         qsizetype end = start;
         while (end < n && !(comment ? isLineEnd(text[end].unicode()) : isSeparator(text[end].unicode())))
             ++end;
         if (!comment) {
-            const QString entry = text.mid(start, end - start).trimmed();
+            const QString entry =
+                My_string_functions::TrimBlanks(QStringView(text).sliced(start, end - start)).toString();
             if (!entry.isEmpty())
                 AddEntryFromText(entry);
         }
@@ -453,7 +455,7 @@ void TTagsToTranslateList::AddEntryFromText(const QString &entry)
     fbasedata.long_form = entry.left(std::max<qsizetype>(blank, 0));
     fbasedata.short_form = entry.at(after).unicode();
     if (myUnicodeNew::IsHashOrBrace(entry.at(after)) && entry.size() - after >= 2) {
-        QString rest = entry.mid(after).trimmed();
+        QString rest = My_string_functions::TrimBlanks(QStringView(entry).sliced(after)).toString();
         const int code = myUnicodeNew::MyFormatValidNumberStr(rest);
         if (code < 0) {
             TryToFuss(entry);

@@ -1,6 +1,7 @@
 #include "simple_user_entry_fileU.h"
 
 #include "File_utils.h"
+#include "My_string_functions.h"
 #include "qvcodepages.h"
 
 #include <QBuffer>
@@ -81,7 +82,8 @@ void TSimpleUserTextFileReader::split(const QString &text, bool wide)
         const qsizetype start = i;
         while (i < n && !endsLine(text[i].unicode(), wide) && text[i] != u',')
             ++i;
-        const QString entry = text.mid(start, i - start).trimmed();
+        const QString entry =
+            My_string_functions::TrimBlanks(QStringView(text).sliced(start, i - start)).toString();
         if (entry.startsWith(u';')) {
             // A comment runs to the end of its line, commas included.
             while (i < n && !endsLine(text[i].unicode(), wide))

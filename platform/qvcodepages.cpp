@@ -2,6 +2,7 @@
 #include "qvutf8blocks.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/uloc.h>
 
 #include <iconv.h>
 
@@ -638,7 +639,12 @@ QByteArray FromUnicode(const QString &text, int codePage)
     return out;
 }
 
-int AnsiCodePageOfLocale(std::uint32_t lcid)
+namespace {
+
+// The one table of the pages of languages: the ANSI code page Windows gives
+// a locale id; 0 for the neutral and default ids and for languages whose
+// scripts have no ANSI code page.
+int pageOfLanguage(std::uint32_t lcid)
 {
     const std::uint32_t langId = lcid & 0xFFFF;
     const std::uint32_t primary = langId & 0x3FF;
@@ -649,12 +655,13 @@ int AnsiCodePageOfLocale(std::uint32_t lcid)
                       // Kyrgyz, Tatar, Mongolian, Tajik, Bashkir, Sakha
     case 0x1A:        // Croatian, Bosnian and Serbian share a primary id
         return (langId == 0x0C1A || langId == 0x1C1A || langId == 0x201A || langId == 0x281A ||
-                langId == 0x301A)
+                langId == 0x301A || langId == 0x641A || langId == 0x6C1A)
                    ? 1251
                    : 1250;
     case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1B: case 0x24: case 0x1C:
-    case 0x2E:
-        return 1250;  // Czech, Hungarian, Polish, Romanian, Slovak, Slovenian, Albanian, Sorbian
+    case 0x2E: case 0x42:
+        return 1250;  // Czech, Hungarian, Polish, Romanian, Slovak, Slovenian, Albanian,
+                      // Sorbian, Turkmen
     case 0x08: return 1253;                      // Greek
     case 0x1F: case 0x2C: case 0x43: return (langId == 0x082C || langId == 0x0843) ? 1251 : 1254;
     case 0x0D: return 1255;                      // Hebrew
@@ -667,63 +674,70 @@ int AnsiCodePageOfLocale(std::uint32_t lcid)
     case 0x12: return 949;                       // Korean
     case 0x04:                                   // Chinese
         return (langId == 0x0804 || langId == 0x1004) ? 936 : 950;
-    case 0x00: return AnsiCodePage();            // neutral, user and system default
+    case 0x00: return 0;                         // neutral, user and system default
     // Languages whose scripts have no ANSI code page.
     case 0x2B: case 0x37: case 0x39: case 0x45: case 0x46: case 0x47: case 0x48:
     case 0x49: case 0x4A: case 0x4B: case 0x4C: case 0x4D: case 0x4E: case 0x4F:
     case 0x57: case 0x5A: case 0x5B: case 0x61: case 0x65:
-        return AnsiCodePage();
+        return 0;
     default: return 1252;
     }
 }
 
+// The parts of a POSIX locale name: language_territory.encoding@modifier.
+struct LocaleName {
+    std::string_view language, territory, modifier;
+};
+
+LocaleName parseLocaleName(std::string_view name)
+{
+    LocaleName n;
+    n.language = name.substr(0, name.find_first_of("_.@"));
+    if (name.size() > n.language.size() && name[n.language.size()] == '_') {
+        n.territory = name.substr(n.language.size() + 1);
+        n.territory = n.territory.substr(0, n.territory.find_first_of(".@"));
+    }
+    if (const size_t at = name.find('@'); at != std::string_view::npos)
+        n.modifier = name.substr(at + 1);
+    return n;
+}
+
+// The locale id of a locale name, by ICU's map of locale names to ids; 0
+// when it names none.
+std::uint32_t lcidOf(const LocaleName &n)
+{
+    // The script: as a modifier names it; else, for the languages written in
+    // two, the one the system's locale of that language uses (Serbian in
+    // Cyrillic, Uzbek in Latin), where ICU's map takes the other.
+    const std::string_view script = n.modifier == "latin"      ? "Latn"
+                                    : n.modifier == "cyrillic" ? "Cyrl"
+                                    : n.language == "sr"       ? "Cyrl"
+                                    : n.language == "uz"       ? "Latn"
+                                                               : "";
+    // ICU names Dari by the Persian it is.
+    std::string id(n.language == "prs" ? std::string_view("fa") : n.language);
+    for (const std::string_view part : {script, n.territory})
+        if (!part.empty())
+            id.append("_").append(part);
+    return uloc_getLCID(id.c_str());
+}
+
+}  // namespace
+
+int AnsiCodePageOfLocale(std::uint32_t lcid)
+{
+    const int page = pageOfLanguage(lcid);
+    return page ? page : AnsiCodePage();
+}
+
 int AnsiCodePageOfLocaleName(std::string_view name)
 {
-    const std::string_view language = name.substr(0, name.find_first_of("_.@"));
-    std::string_view territory;
-    if (const size_t underscore = name.find('_'); underscore != std::string_view::npos &&
-                                                  underscore == language.size()) {
-        territory = name.substr(underscore + 1);
-        territory = territory.substr(0, territory.find_first_of(".@"));
-    }
-    std::string_view modifier;
-    if (const size_t at = name.find('@'); at != std::string_view::npos)
-        modifier = name.substr(at + 1);
-    // The script a modifier names decides where a language is written in both.
-    if (language == "sr" && modifier == "latin")
-        return 1250;
-    if (language == "uz" && modifier == "cyrillic")
-        return 1251;
-    struct Page {
-        std::string_view language;
-        int codePage;
-    };
-    static constexpr Page pages[] = {
-        {"ru", 1251}, {"uk", 1251}, {"be", 1251}, {"bg", 1251}, {"sr", 1251}, {"mk", 1251},
-        {"kk", 1251}, {"ky", 1251}, {"tt", 1251}, {"mn", 1251}, {"tg", 1251},
-        {"el", 1253},
-        {"tr", 1254}, {"az", 1254}, {"uz", 1254},
-        {"he", 1255},
-        {"ar", 1256}, {"fa", 1256}, {"ur", 1256},
-        {"et", 1257}, {"lv", 1257}, {"lt", 1257},
-        {"vi", 1258},
-        {"th", 874},
-        {"cs", 1250}, {"pl", 1250}, {"hu", 1250}, {"sk", 1250}, {"sl", 1250}, {"hr", 1250},
-        {"ro", 1250}, {"sq", 1250}, {"bs", 1250},
-        {"ja", 932},
-        {"ko", 949},
-    };
-    if (language == "zh") {
-        if (territory == "CN" || territory == "SG")
-            return 936;
-        if (territory == "TW" || territory == "HK" || territory == "MO")
-            return 950;
+    const LocaleName n = parseLocaleName(name);
+    // Chinese is written in two pages: only the territory decides.
+    if (n.language == "zh" && n.territory.empty())
         return 1252;
-    }
-    for (const Page &page : pages)
-        if (page.language == language)
-            return page.codePage;
-    return 1252;
+    const int page = pageOfLanguage(lcidOf(n));
+    return page ? page : 1252;
 }
 
 bool IsTextUnicode(const char *bytes, qint64 length)

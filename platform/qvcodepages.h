@@ -108,16 +108,16 @@ private:
 };
 
 // The ANSI code page Windows assigns to a locale id (by its primary
-// language, and for Chinese and Serbian its sub-language). Locales whose
-// script has no ANSI code page, and the neutral and default ids, give the
-// ANSI code page setting.
+// language, and for Chinese, Serbian, Bosnian, Azeri and Uzbek its
+// sub-language). Locales whose script has no ANSI code page, and the
+// neutral and default ids, give the ANSI code page setting.
 int AnsiCodePageOfLocale(std::uint32_t lcid);
 
 // The ANSI code page of a POSIX locale name ("ru_RU.UTF-8", "zh_TW.Big5",
-// "sr_RS@latin", "C"), as the system derives it from the locale: by the
-// language (and the script its modifier names), and for Chinese by the
-// territory; 1252 for every language with
-// no page of its own, and for "C", "POSIX" and an empty name.
+// "sr_RS@latin", "C"): that of its locale id (ICU's for the language, the
+// script its modifier names and the territory) by the same table as
+// AnsiCodePageOfLocale; Chinese without a territory, languages with no
+// page of their own or no id, "C", "POSIX" and an empty name give 1252.
 int AnsiCodePageOfLocaleName(std::string_view name);
 
 // Whether a run of bytes looks like UTF-16 little-endian text without a

@@ -61,13 +61,15 @@ THttpResult Get(const QUrl &url, QIODevice &sink, const THttpOptions &options)
     QNetworkReply *reply = manager.get(request);
 
     // Anything from the server (an answer's head, a redirect, body bytes)
-    // restarts the idle clock.
-    QElapsedTimer idle;
-    idle.start();
+    // restarts the idle time.
+    QElapsedTimer steady;
+    steady.start();
+    const auto now = [&] { return options.clock ? options.clock() : steady.elapsed(); };
+    qint64 lastArrival = now();
     bool answered = false;
     auto arrived = [&] {
         answered = true;
-        idle.restart();
+        lastArrival = now();
     };
     bool refused = false;
     auto refuseRedirect = [&](const QUrl &to) {
@@ -125,7 +127,7 @@ THttpResult Get(const QUrl &url, QIODevice &sink, const THttpOptions &options)
         qvhooks::WaitStep();
         if (reply->isFinished())
             break;
-        if (idle.elapsed() > options.timeoutMs) {
+        if (now() - lastArrival > options.timeoutMs) {
             timedOut = true;
             reply->abort();
             break;

@@ -27,6 +27,9 @@ struct THttpOptions {
     // Asked at every wait step besides the suite's stop question: true ends
     // the transfer as stopped.
     std::function<bool()> stopRequested;
+    // The clock the idle time is measured with, in ms (by default a steady
+    // clock of the transfer's own).
+    std::function<qint64()> clock;
 };
 
 struct THttpResult {

@@ -6,12 +6,16 @@
 #include "settings_dialog_parts.h"
 #include "unicode_displayU.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace Wmessage {
 
@@ -28,6 +32,14 @@ public:
         owner->colourstrings->DrawItem(0, p, index.row(), 68, owner->ListBox1->viewport()->width() / 2,
                                        option.rect, option.state & QStyle::State_Selected,
                                        owner->layoutDirection() == Qt::RightToLeft);
+    }
+    // The coloured list draws a line 2 pixels below the row's top and keeps
+    // 1 pixel free at its foot: a row holds that much more than the font's
+    // height, descenders included.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QSize hint = QStyledItemDelegate::sizeHint(option, index);
+        return {hint.width(), std::max(hint.height(), qCeil(QFontMetricsF(option.font).height()) + 3)};
     }
 
 private:

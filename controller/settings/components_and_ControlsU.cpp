@@ -5,9 +5,14 @@
 #include "qvdeadkeys.h"
 #include "settings_name_edits.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QEvent>
+#include <QPalette>
 #include <QStyle>
 #include <QWidget>
+
+#include <cstdlib>
 
 namespace components_and_ControlsU {
 
@@ -40,6 +45,40 @@ bool isAdvanced(const QWidget *w)
     return !name.isEmpty() && name != BasicStyle;
 }
 
+QColor greyedTextColour(const QPalette &palette)
+{
+    // The text of a disabled control, as the desktop greys it; where that
+    // hardly stands apart from the window colour (palettes made from one
+    // colour darken it below a dark window), halfway between the text and
+    // the window colour. (The "mid" shade is a frame shade: in a dark palette
+    // it is the window's colour, nearly.)
+    const QColor window = palette.color(QPalette::Window);
+    const QColor text = palette.color(QPalette::WindowText);
+    const QColor disabled = palette.color(QPalette::Disabled, QPalette::WindowText);
+    const auto gap = [&](const QColor &c) { return std::abs(c.lightness() - window.lightness()); };
+    if (3 * gap(disabled) >= gap(text))
+        return disabled;
+    return QColor((text.red() + window.red()) / 2, (text.green() + window.green()) / 2,
+                  (text.blue() + window.blue()) / 2);
+}
+
+// Gives the watched window the style sheet of the palette in use whenever
+// the palette changes.
+class TStylesFollowPalette : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange) {
+            auto *window = static_cast<QWidget *>(watched);
+            const QString sheet = SettingStyleSheet(QApplication::palette(window));
+            if (window->styleSheet() != sheet)
+                window->setStyleSheet(sheet);
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 QString LevelStyle()
@@ -47,11 +86,15 @@ QString LevelStyle()
     return VEDRIX5::GetSettingsSimple() ? AdvancedNotInUseStyle : AdvancedInUseStyle;
 }
 
-QString SettingStyleSheet()
+QString SettingStyleSheet(const QPalette &palette)
 {
-    return QStringLiteral(
-        "*[qvStyleName=\".advanced_not_in_use\"] { color: palette(mid); }\n"
-        "*[qvStyleName=\".advanced_in_use\"] { color: palette(text); }\n");
+    const QColor greyed = greyedTextColour(palette);
+    return QStringLiteral("*[qvStyleName=\".advanced_not_in_use\"] { color: rgba(%1, %2, %3, %4); }\n"
+                          "*[qvStyleName=\".advanced_in_use\"] { color: palette(text); }\n")
+        .arg(greyed.red())
+        .arg(greyed.green())
+        .arg(greyed.blue())
+        .arg(greyed.alpha());
 }
 
 void MarkAdvanced(QWidget *control)
@@ -67,7 +110,10 @@ QString StyleNameOf(const QWidget *control)
 
 void LoadSettingStyles(QWidget *window)
 {
-    window->setStyleSheet(SettingStyleSheet());
+    window->setStyleSheet(SettingStyleSheet(QApplication::palette(window)));
+    // A palette the desktop changes while the window lives (a switch to a
+    // dark one) greys the advanced controls anew.
+    window->installEventFilter(new TStylesFollowPalette(window));
 }
 
 void ApplyFormStyles(QWidget *form)

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+class QPalette;
 class QWidget;
 
 namespace components_and_ControlsU {
@@ -22,14 +23,18 @@ inline const QString AdvancedNotInUseStyle = QStringLiteral(".advanced_not_in_us
 // ".advanced_not_in_use" at the basic level (GetSettingsSimple), else
 // ".advanced_in_use".
 QString LevelStyle();
-// The built-in style sheet of the three style names.
-QString SettingStyleSheet();
+// The built-in style sheet of the three style names: the texts of advanced
+// controls at the basic level in the palette's text colour of disabled
+// controls where it reads on the window colour, else halfway between the
+// text and the window colour.
+QString SettingStyleSheet(const QPalette &palette);
 
 // Marks a control (and so its children) as belonging to the advanced level.
 void MarkAdvanced(QWidget *control);
 QString StyleNameOf(const QWidget *control);
 
-// Gives the window the built-in style sheet.
+// Gives the window the built-in style sheet of the palette in use, and again
+// whenever the palette changes.
 void LoadSettingStyles(QWidget *window);
 // Gives every control of the form its style name: a control marked advanced
 // (a short name) and every child of it take the level style, long names

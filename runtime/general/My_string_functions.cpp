@@ -88,6 +88,16 @@ QString PValueStr(float p)
     return QLocale().toString(v, 'f', decimals);
 }
 
+QStringView TrimBlanks(QStringView text)
+{
+    qsizetype from = 0, to = text.size();
+    while (from < to && text[from].unicode() <= 0x20)
+        ++from;
+    while (to > from && text[to - 1].unicode() <= 0x20)
+        --to;
+    return text.sliced(from, to - from);
+}
+
 QList<QStringView> SplitLines(QStringView text)
 {
     QList<QStringView> lines;

@@ -28,6 +28,12 @@ QString QVFormattedReadableStringToWorkString(const QString &readable);
 // break is the last line (empty when the text ends in a break).
 QList<QStringView> SplitLines(QStringView text);
 
+// The text without the blanks and control characters (U+0000 to U+0020) at
+// either end, as the platform's Trim of user lists; other space-like
+// characters (U+00A0, U+2007, U+3000...) stay: in a list they may be what
+// an entry stands for.
+QStringView TrimBlanks(QStringView text);
+
 // A p value as a plain decimal in the user's locale, with no more decimals
 // (at most 15) than the single-precision value needs: 0.05, 0.0000001.
 QString PValueStr(float p);

@@ -383,29 +383,52 @@ TEST_F(ControllerProcess, HistoryKeepsTheChoosersViewStyle)
 }
 
 // Start and close the controller a few times: the window comes back where
-// it was left, frame and title bar on the screen, and never creeps.
+// it was left, frame and title bar on the screen, and never creeps: from a
+// first start at the top left, and from a place in the middle of the screen,
+// where no edge holds it. The offscreen screen frames each window with a
+// border, as a desktop does with its title bar and border.
 TEST_F(ControllerProcess, WindowComesBackWhereItWasLeft)
 {
-    QFile::remove(userFolder() + QStringLiteral("/history_list.txt"));
-    const auto startAndClose = [this] {
+    const QString screen = qvtest::scratchDir() + QStringLiteral("/framed-screen.json");
+    QFile config(screen);
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(R"({"windowFrameMargins": true, "screens": [{"name": "framed", "x": 0, "y": 0,
+                   "width": 1366, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    config.close();
+    extraEnvironment = {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screen}};
+    QFile history(userFolder() + QStringLiteral("/history_list.txt"));
+    const auto startAndClose = [&] {
         QProcess *p = start({});
         EXPECT_TRUE(waitReady(p));
         tell(cmdClose);
         EXPECT_TRUE(p->waitForFinished(5000));
-        QFile history(userFolder() + QStringLiteral("/history_list.txt"));
         EXPECT_TRUE(history.open(QIODevice::ReadOnly));
-        for (const QString &line : QString::fromUtf8(history.readAll()).remove(QChar(0xFEFF)).split(u'\n'))
+        const QStringList lines = QString::fromUtf8(history.readAll()).remove(QChar(0xFEFF)).split(u'\n');
+        history.close();
+        for (const QString &line : lines)
             if (line.trimmed().startsWith(QStringLiteral("POSITION=")))
                 return line.trimmed().mid(9);
         return QString();
     };
-    const QString first = startAndClose();
-    const QStringList parts = first.split(u',');
-    ASSERT_EQ(parts.size(), 4) << first.toStdString();
-    EXPECT_GE(parts[0].toInt(), 0);
-    EXPECT_GE(parts[1].toInt(), 0) << "the title bar is above the screen";
-    for (int restart = 0; restart < 3; ++restart)
-        EXPECT_EQ(startAndClose().toStdString(), first.toStdString()) << "restart " << restart;
+    for (const QString &left : {QString(), QStringLiteral("400,300,500,384")}) {
+        history.remove();
+        if (!left.isEmpty()) {
+            ASSERT_TRUE(history.open(QIODevice::WriteOnly));
+            history.write(("POSITION=" + left + "\r\n").toUtf8());
+            history.close();
+        }
+        const QString first = startAndClose();
+        const QStringList parts = first.split(u',');
+        ASSERT_EQ(parts.size(), 4) << first.toStdString();
+        EXPECT_GE(parts[0].toInt(), 0);
+        EXPECT_GE(parts[1].toInt(), 0) << "the title bar is above the screen";
+        if (!left.isEmpty())
+            EXPECT_EQ(first.toStdString(), left.toStdString());
+        for (int restart = 0; restart < 3; ++restart)
+            EXPECT_EQ(startAndClose().toStdString(), first.toStdString())
+                << "left at " << left.toStdString() << ", restart " << restart;
+    }
+    extraEnvironment.clear();
 }
 
 TEST_F(ControllerProcess, KilledControllerIsReplacedCleanly)

@@ -203,16 +203,28 @@ TEST_F(DownloadFromServer, AddressesThatReadAlikeKeepFilesOfTheirOwn)
 
 // The time-out counts from the last bytes that arrived: a slow download
 // that keeps arriving completes; one that stops arriving is ended and says
-// it stalled, not that no answer came.
+// it stalled, not that no answer came. The idle time is the test's clock:
+// each piece arrives 250 ms after the one before (against a limit of
+// 0.3 s), and a second passes once the stalling one has sent what it sends.
 TEST_F(DownloadFromServer, SlowDownloadGoesOnAndAStalledOneSaysSo)
 {
     const QByteArray body(2000, 's');
-    server.Trickle(QStringLiteral("/trickle.wav"), body, 200, 60);  // 600 ms in all
-    server.Trickle(QStringLiteral("/stalls.wav"), body, 200, 60, 800);
+    server.Trickle(QStringLiteral("/trickle.wav"), body, 200, 20);
+    server.Trickle(QStringLiteral("/stalls.wav"), body, 200, 20, 800);
+    qint64 now = 0;
+    qint64 lastSent = -1;  // of the download that stalls
+    TDownloadProgress bar;
+    bar.clock = [&] { return now; };
+    bar.show = [&](qint64 position, qint64) {
+        if (position > 0)
+            now += position == lastSent ? 1000 : 250;
+    };
     QString local, why;
-    ASSERT_TRUE(DownloadURL(local, server.Url(QStringLiteral("/trickle.wav")), {}, 300, &why)) << qPrintable(why);
+    ASSERT_TRUE(DownloadURL(local, server.Url(QStringLiteral("/trickle.wav")), bar, 300, &why))
+        << qPrintable(why);
     EXPECT_EQ(QFileInfo(local).size(), body.size());
-    EXPECT_FALSE(DownloadURL(local, server.Url(QStringLiteral("/stalls.wav")), {}, 300, &why));
+    lastSent = 800;
+    EXPECT_FALSE(DownloadURL(local, server.Url(QStringLiteral("/stalls.wav")), bar, 300, &why));
     EXPECT_EQ(why, QStringLiteral("The download stalled: nothing arrived for 0.3 seconds after 800 of 2000 bytes"));
 }
 

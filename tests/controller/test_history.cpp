@@ -267,7 +267,8 @@ TEST(HistoryFile, SortingByNameAndDate)
 }
 
 // Shown in a tab of its own, the file section takes three quarters of the
-// list's width, the date the rest.
+// list's width, the date the rest; and again whenever the window is
+// resized, wider or narrower.
 TEST(HistoryFile, FileSectionTakesThreeQuartersOfTheList)
 {
     QTabWidget tabs;
@@ -279,4 +280,10 @@ TEST(HistoryFile, FileSectionTakesThreeQuartersOfTheList)
     tabs.setCurrentWidget(box);
     EXPECT_TRUE(qvtest::waitFor([&] { return box->columnWidth(0) > 100; }));
     EXPECT_NEAR(box->columnWidth(0), box->viewport()->width() * 3 / 4, 1);
+    for (const int width : {1000, 400}) {
+        const int before = box->viewport()->width();
+        tabs.resize(width, 300);
+        ASSERT_TRUE(qvtest::waitFor([&] { return box->viewport()->width() != before; })) << width;
+        EXPECT_NEAR(box->columnWidth(0), box->viewport()->width() * 3 / 4, 1) << width;
+    }
 }

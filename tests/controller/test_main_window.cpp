@@ -36,7 +36,6 @@
 #include <QScreen>
 #include <QUrl>
 
-#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -254,15 +253,12 @@ TEST(MainWindow, PlaceAtWorkAreaAndTheChoosersViewInTheHistory)
     {
         ShellMainNewest::TFormMain form;
         const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
-        // Not framed yet: the frame expected is a border and a title bar.
-        const int border = form.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &form);
-        const QPoint frame(border, border + form.style()->pixelMetric(QStyle::PM_TitleBarHeight));
+        // A place is the frame's top left.
         for (const bool remembered : {false, true}) {
             VEDRIX5::SetRememberQVPosition(remembered);
-            form.setGeometry(QRect(work.topLeft() + QPoint(30, 40), form.size()));
+            form.move(work.topLeft() + QPoint(30, 40));
             form.PlaceAtWorkArea();
-            EXPECT_EQ(form.geometry().topLeft(),
-                      remembered ? work.topLeft() + QPoint(30, 40) : work.topLeft() + frame)
+            EXPECT_EQ(form.pos(), remembered ? work.topLeft() + QPoint(30, 40) : work.topLeft())
                 << remembered;
         }
         // Without sayings the sayings label names the language in use, as

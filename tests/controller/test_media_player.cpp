@@ -178,7 +178,8 @@ TEST(MediaTab, ShowsTheFileAndControlsThatStopIt)
 }
 
 // The pictures' area is there for a video only; a file that cannot be
-// played leaves no other file named; the slider moves in seconds.
+// played leaves no other file named, already while the box says so; the
+// slider moves in seconds.
 TEST(MediaTab, VideoAreaLabelAndSliderSteps)
 {
     const QString talk = makeFile(QStringLiteral("tab/talk.wav")), clip = makeFile(QStringLiteral("tab/clip.y4m"));
@@ -208,8 +209,14 @@ TEST(MediaTab, VideoAreaLabelAndSliderSteps)
     }
 
     SaidRecorder rec;
+    QString namedMeanwhile = QStringLiteral("(no box)");
+    Mykpsmall::MsgDlgHook = [&](const QString &, const QString &, unsigned) {
+        namedMeanwhile = tab.LabelMediaFile->isVisible() ? tab.LabelMediaFile->text() : QString();
+        return int(Mykpsmall::mrOK);
+    };
     player.failOpen = true;
     EXPECT_FALSE(tab.Play(talk, 0, 0));
+    EXPECT_EQ(namedMeanwhile.toStdString(), "");
     EXPECT_FALSE(tab.LabelMediaFile->isVisible());
     EXPECT_FALSE(tab.LabelMediaFile->text().contains(QStringLiteral("clip"))) << tab.LabelMediaFile->text().toStdString();
     EXPECT_FALSE(tab.PanelMediaControls->isVisible());

@@ -72,6 +72,26 @@ namespace {
 
 using settings_ini_judge::iniValue;
 
+// The lightness gap between a spot's commonest colour (its background) and
+// the ink that stands furthest from it.
+int inkGap(const QImage &image, const QRect &spot)
+{
+    QHash<QRgb, int> counts;
+    const QRect r = spot.intersected(image.rect());
+    for (int x = r.left(); x <= r.right(); ++x)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most)
+            most = it.value(), background = it.key();
+    int gap = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        gap = std::max(gap, std::abs(QColor(it.key()).lightness() - QColor(background).lightness()));
+    return gap;
+}
+
 // Picks a colour in a colour list as a click would.
 void pickColour(ColourListbox::TColourListBox *list, quint32 colour)
 {
@@ -326,25 +346,6 @@ TEST_F(SettingsPages, DarkPaletteTextsStandOnTheirOwnBackgrounds)
 {
     const qvtest::TDarkDesktop dark;
 
-    // The lightness gap between a spot's commonest colour and its ink.
-    const auto inkGap = [](const QImage &image, const QRect &spot) {
-        QHash<QRgb, int> counts;
-        const QRect r = spot.intersected(image.rect());
-        for (int x = r.left(); x <= r.right(); ++x)
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                ++counts[image.pixel(x, y)];
-        QRgb background = 0;
-        int most = -1;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-            if (it.value() > most)
-                most = it.value(), background = it.key();
-        int gap = 0;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-            gap = std::max(gap,
-                           std::abs(QColor(it.key()).lightness() - QColor(background).lightness()));
-        return gap;
-    };
-
     // The colours the program starts with.
     Wdef_mini::colours_and_typefaces = VEDRIX5::GetDefaultColoursAndTypefaces();
     allsets::TAllSettingsDlg summary;
@@ -395,6 +396,67 @@ TEST_F(SettingsPages, DarkPaletteTextsStandOnTheirOwnBackgrounds)
     // The page is paper.
     const QImage page = print.ElPanelPageOutline->grab().toImage();
     EXPECT_GT(page.pixelColor(page.width() / 2, page.height() - 3).lightness(), 240);
+}
+
+// At the basic level the advanced controls' texts are greyed, and still
+// read on the window colour of a dark desktop (one whose "mid" shade lies
+// next to its window colour), whether its palette greys disabled texts
+// readably or, as a palette made from one colour does, darker than the
+// window. The palette changes after the Settings window was made.
+TEST_F(SettingsPages, GreyedAdvancedTextsReadInADarkPalette)
+{
+    VEDRIX5::SetSettingsSimple(true);
+    const struct {
+        const char *what;
+        QColor disabled;
+    } palettes[] = {
+        {"disabled texts grey", QColor(0x80, 0x80, 0x80)},
+        {"disabled texts darker than the window", QColor(22, 22, 24)},
+    };
+    for (const auto &p : palettes) {
+        const qvtest::TDarkDesktop dark(QColor(45, 45, 48));
+        QPalette palette = QApplication::palette();
+        palette.setColor(QPalette::Mid, QColor(40, 40, 42));
+        for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(QPalette::Disabled, role, p.disabled);
+        QApplication::setPalette(palette);
+        auto *tags = open<Tag_settingsU::TFormTagSettings>(reg::PageTags);
+        ASSERT_TRUE(tags);
+        QCoreApplication::processEvents();
+        for (const char *title : {"mark-up to INclude", "Custom settings"}) {
+            QGroupBox *box = nullptr;
+            for (QGroupBox *b : tags->findChildren<QGroupBox *>())
+                if (b->title() == QLatin1String(title))
+                    box = b;
+            ASSERT_TRUE(box) << title;
+            // The title's line.
+            const QFontMetrics metrics(box->font());
+            const QRect spot(0, 0, metrics.horizontalAdvance(box->title()) + 16, metrics.height());
+            const QImage image = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_GE(inkGap(image, spot), 60) << p.what << ": " << title;
+        }
+    }
+}
+
+// The rows of the tag and entity list dialogue hold a whole line of its
+// font: the descender of "p" is drawn below the baseline.
+TEST_F(SettingsPages, ListDialogueRowsHoldALineOfTheirFont)
+{
+    Wmessage::TWMessageDialogue entities;
+    entities.SetParams(0, true, QStringLiteral("entities"), true);
+    entities.AddToListbox(QStringLiteral("ppp"), -1, -1);
+    entities.show();
+    QCoreApplication::processEvents();
+    QListWidget *list = entities.ListBox1;
+    const QRect row = list->visualItemRect(list->item(0));
+    const QFontMetrics metrics(list->font());
+    ASSERT_GT(metrics.descent(), 1);
+    const QImage image = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The line is drawn 2 pixels below the row's top; below its baseline
+    // only the descenders are ink.
+    const int baseline = row.top() + 2 + metrics.ascent();
+    EXPECT_GE(inkGap(image, QRect(row.left(), baseline + 1, row.width(), metrics.descent() - 1)), 100)
+        << "rows of " << row.height() << " px for a font " << metrics.height() << " px high";
 }
 
 TEST_F(SettingsPages, ColoursPageWritesEachElementInTheNamedColourTextAndReadsItBack)

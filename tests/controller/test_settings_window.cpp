@@ -63,6 +63,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 using namespace quorvane_settings_form_displayU;
 using namespace settings_page_registry;
@@ -549,7 +550,9 @@ TEST_F(SettingsWindow, OpensWithEveryTabInViewAndKeepsTheUsersSize)
 
 // In a fresh user folder (no size kept) the window opens big enough to
 // show the page it opens on whole, where the screen has room: no scroll
-// bar on its first page, nor on a page shown next.
+// bar on its first page, nor on a page shown next. In each direction one
+// of the two holds: the page shows whole, or the window fills the screen
+// (and no more) and the page scrolls.
 TEST_F(SettingsWindow, OpensBigEnoughForItsFirstPage)
 {
     VEDRIX5::SetSettingsSimple(false);
@@ -569,14 +572,15 @@ TEST_F(SettingsWindow, OpensBigEnoughForItsFirstPage)
             ASSERT_TRUE(shown) << when;
             auto *area = qobject_cast<QScrollArea *>(shown->parentWidget()->parentWidget());
             ASSERT_TRUE(area) << when;
-            const QRect screen = w.screen()->availableGeometry();
-            if (w.frameGeometry().height() < screen.height() - 2)
-                EXPECT_FALSE(area->verticalScrollBar()->isVisible())
-                    << when << ": " << w.width() << "x" << w.height() << ", page "
-                    << shown->minimumSizeHint().height() << " high in "
-                    << area->viewport()->height();
-            if (w.frameGeometry().width() < screen.width() - 2)
-                EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << when;
+            const QSize screen = w.screen()->availableGeometry().size();
+            const QSize frame = w.frameGeometry().size();
+            const auto fills = [](int length, int room) { return std::abs(length - room) <= 2; };
+            EXPECT_TRUE(!area->verticalScrollBar()->isVisible() || fills(frame.height(), screen.height()))
+                << when << ": " << frame.height() << " high on a screen of " << screen.height() << ", page "
+                << shown->minimumSizeHint().height() << " high in " << area->viewport()->height();
+            EXPECT_TRUE(!area->horizontalScrollBar()->isVisible() || fills(frame.width(), screen.width()))
+                << when << ": " << frame.width() << " wide on a screen of " << screen.width() << ", page "
+                << shown->minimumSizeHint().width() << " wide in " << area->viewport()->width();
         };
         w.ShowOnPage(c.first, My_types_mini::tt_controller, true);
         wholeOrFillsTheScreen(c.first, c.what);

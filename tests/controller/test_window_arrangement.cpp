@@ -44,24 +44,22 @@ TEST(WindowArrangement, TilesAndCascade)
 // work area's top.
 TEST(WindowArrangement, PlaceInWorkAreaKeepsTheWholeFrameInside)
 {
-    const QRect work(0, 30, 1366, 700);   // a panel along the top
-    const QMargins expected(4, 28, 4, 4); // a title bar and a border
+    const QRect work(0, 30, 1366, 700); // a panel along the top
+    const QSize framed(408, 332);       // an inside of 400 x 300 with a title bar and a border
     const struct {
         const char *what;
-        QRect inside;
+        QPoint at;  // the frame's top left asked for
         bool atTopLeft;
-        QPoint placed; // the inside's top left
+        QPoint placed;
     } cases[] = {
-        {"first start: at the top left", QRect(300, 300, 400, 300), true, QPoint(4, 58)},
-        {"remembered inside the area", QRect(300, 300, 400, 300), false, QPoint(300, 300)},
-        {"remembered under the panel", QRect(300, 30, 400, 300), false, QPoint(300, 58)},
-        {"remembered past the right and bottom", QRect(1200, 600, 400, 300), false,
-         QPoint(962, 426)},
+        {"first start: at the top left", QPoint(300, 300), true, QPoint(0, 30)},
+        {"remembered inside the area", QPoint(300, 300), false, QPoint(300, 300)},
+        {"remembered under the panel", QPoint(300, 10), false, QPoint(300, 30)},
+        {"remembered past the right and bottom", QPoint(1200, 600), false, QPoint(958, 398)},
     };
     for (const auto &c : cases) {
-        const QRect r = PlaceInWorkArea(c.inside, expected, work, c.atTopLeft);
-        EXPECT_EQ(r.topLeft(), c.placed) << c.what;
-        EXPECT_EQ(r.size(), c.inside.size()) << c.what;
-        EXPECT_TRUE(work.contains(r.marginsAdded(expected))) << c.what;
+        const QPoint placed = PlaceInWorkArea(QRect(c.at, framed), work, c.atTopLeft);
+        EXPECT_EQ(placed, c.placed) << c.what;
+        EXPECT_TRUE(work.contains(QRect(placed, framed))) << c.what;
     }
 }

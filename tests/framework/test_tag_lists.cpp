@@ -148,6 +148,20 @@ TEST(TagLists, ExcludeKeepsOnlyTagsWithASlashAndEntitiesCheckTheirForm)
         << messages.shown[0].toStdString();
 }
 
+// An entity file's entries lose only the blanks and control characters at
+// their ends: a space-like character is what its entity stands for.
+TEST(TagLists, SpaceLikeCharactersStayInEntityEntries)
+{
+    Messages messages;
+    TTagsToTranslateList entities(0, 0x0409, 1252);
+    ASSERT_TRUE(entities.ReadFromUserSpecifiedFile(
+        writeFile("space-like.txt", QStringLiteral("&nbsp; \u00A0\r\n&ideo; \u3000\t\r\n").toUtf8())));
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(u'|').toStdString();
+    ASSERT_EQ(entities.Count(), 2);
+    EXPECT_EQ(entities.GetTagRec(0).short_form, u'\u00A0');
+    EXPECT_EQ(entities.GetTagRec(1).short_form, u'\u3000');
+}
+
 TEST(TagLists, ExchangeFilesMatchTheLayoutAndReadBack)
 {
     TTagsToKeepList keep(0, 0x0409, 1252);

@@ -64,6 +64,17 @@ TEST(UserEntryFiles, EntitiesFromEveryEncoding)
     EXPECT_EQ(load(QByteArray("&a 1\v&b 2")).entries, QStringList{QStringLiteral("&a=49")});
 }
 
+// Entries lose only the blanks and control characters at their ends: a
+// space-like character is what its entity stands for.
+TEST(UserEntryFiles, SpaceLikeCharactersStayInTheirEntries)
+{
+    const QString text = QStringLiteral("&nbsp;\t\u00A0\r\n&ensp; \u2002 \r\n&ideo;\t\u3000\t\r\n");
+    const QStringList expected = {QStringLiteral("&nbsp;=160"), QStringLiteral("&ensp;=8194"),
+                                  QStringLiteral("&ideo;=12288")};
+    EXPECT_EQ(load(qvtest::Utf16Bytes(text, false)).entries, expected);
+    EXPECT_EQ(load(text.toUtf8()).entries, expected);
+}
+
 TEST(UserEntryFiles, ShortStreamsAndMissingFiles)
 {
     const struct { QByteArray bytes; bool ok; int entries; } cases[] = {

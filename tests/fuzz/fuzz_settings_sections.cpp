@@ -7,6 +7,13 @@
 //
 // Seeds: the settings file our writer saves, from the defaults and from a
 // state with folders inside and outside the user folder.
+//
+// Each input ends with the controller's own save, which syncs the file to
+// the disk; the harness does not test the sync, which on a loaded machine
+// took seconds an input. Its fsync below takes the place of the C
+// library's in this process alone (the libraries' calls bind to the
+// program's definition first): nothing is synced, the rest of the save is
+// the product's.
 
 #include "fuzz_common.h"
 
@@ -45,6 +52,8 @@ void writeSeeds(const QString &seeds)
 }
 
 }  // namespace
+
+extern "C" int fsync(int) { return 0; }
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {

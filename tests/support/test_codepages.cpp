@@ -163,7 +163,7 @@ TEST(CodePages, AnsiCodePageOfLocale)
         {0x041A, 1250}, {0x0C1A, 1251}, {0x0408, 1253}, {0x041F, 1254}, {0x040D, 1255},
         {0x0401, 1256}, {0x0425, 1257}, {0x042A, 1258}, {0x041E, 874},  {0x0411, 932},
         {0x0412, 949},  {0x0804, 936},  {0x0404, 950},  {0x0C04, 950},  {0x0439, 1252},
-        {0x0000, 1252}, {0x0400, 1252},
+        {0x0000, 1252}, {0x0400, 1252}, {0x0442, 1250}, {0x6C1A, 1251},
     };
     for (const auto &c : cases)
         EXPECT_EQ(AnsiCodePageOfLocale(c.lcid), c.codePage) << std::hex << c.lcid;
@@ -186,7 +186,10 @@ TEST(CodePages, AnsiCodePageOfLocaleName)
         {"ja_JP.eucJP", 932},  {"ko_KR.UTF-8", 949}, {"zh_CN.GB18030", 936}, {"zh_SG", 936},
         {"zh_TW.Big5", 950},   {"zh_HK.UTF-8", 950}, {"zh", 1252},          {"de_DE.UTF-8", 1252},
         {"en_US", 1252},       {"C", 1252},          {"C.UTF-8", 1252},     {"POSIX", 1252},
-        {"", 1252},            {"russian", 1252},
+        {"", 1252},            {"russian", 1252},    {"hi_IN", 1252},
+        // The same pages as their locale ids.
+        {"ba_RU", 1251},       {"sah_RU", 1251},     {"ug_CN", 1256},       {"ckb_IQ", 1256},
+        {"prs_AF", 1256},      {"hsb_DE.UTF-8", 1250}, {"dsb_DE", 1250},    {"tk_TM", 1250},
     };
     for (const Case &c : cases)
         EXPECT_EQ(AnsiCodePageOfLocaleName(c.name), c.codePage) << c.name;
