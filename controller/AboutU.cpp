@@ -6,6 +6,7 @@
 #include "Wdef.h"
 #include "myVersionInfo.h"
 #include "qvane_minimal.h"
+#include "qvresourcestrings.h"
 
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -15,6 +16,9 @@
 #include <QVBoxLayout>
 
 namespace AboutU {
+
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
 
 TAboutBox *AboutBox = nullptr;
 
@@ -63,7 +67,6 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     // FormCreate
     ElLabel1->setText(QStringLiteral("Quorvane Tools ") + FileVersion());
     compile_date = QLocale::c().toString(CompilationDate(), QStringLiteral("d MMMM yyyy"));
-    LabelUserValue->setText(QStringLiteral("PC User: ") + PcUserName());
 }
 
 void TAboutBox::FormShow()
@@ -75,13 +78,16 @@ void TAboutBox::FormShow()
 
 void TAboutBox::FormActivate()
 {
-    Version->setText(QStringLiteral("Version %1, compiled %2").arg(RunningVersion(), compile_date));
-    LabelOS->setText(QStringLiteral("for Linux"));
+    // Set at every activation, so the texts follow the interface language.
+    Version->setText(Text(RS::_QVVersionAndCompileDate).arg(RunningVersion(), compile_date));
+    LabelOS->setText(Text(RS::_QVForLinux));
+    LabelUserValue->setText(Text(RS::_QVPCUser).arg(PcUserName()));
     Int64Memory::TMemoryStatusEx status;
     if (Int64Memory::GetMemoryStatus64(status)) {
-        LabelRamValue->setText(QStringLiteral("RAM: ") + My_string_functions::ValueToByteStr(status.ullTotalPhys));
-        LabelFreeValue->setText(QStringLiteral("Free: ") + My_string_functions::ValueToByteStr(status.ullAvailPhys));
-        LabelUsedValue->setText(QStringLiteral("Used: ") + QString::number(status.dwMemoryLoad) + u'%');
+        using My_string_functions::ValueToByteStr;
+        LabelRamValue->setText(Text(RS::_QVRAM).arg(ValueToByteStr(status.ullTotalPhys)));
+        LabelFreeValue->setText(Text(RS::_QVFree).arg(ValueToByteStr(status.ullAvailPhys)));
+        LabelUsedValue->setText(Text(RS::_QVUsed).arg(status.dwMemoryLoad));
     }
     ElPopupButtonOK->setFocus();
 }

@@ -2,6 +2,7 @@
 
 #include "My_types_mini.h"
 #include "Mykpsmall.h"
+#include "Qvane_error_dlgs.h"
 #include "VEDRIX5.h"
 
 #include <cstdio>
@@ -11,7 +12,7 @@ namespace controller_startup {
 void ReportStartupProblem(const QString &text, unsigned flags)
 {
     std::fprintf(stderr, "quorvane: %s\n", qPrintable(text));
-    Mykpsmall::MyPMsgDlg(text, QStringLiteral("Quorvane Tools"), flags);
+    Mykpsmall::MyPMsgDlg(text, Qvane_error_dlgs::Caption(), flags);
 }
 
 bool AttachSharedState()

@@ -11,8 +11,8 @@
 #include "customise_menuU.h"
 #include "fixed_text.h"
 #include "qvane_minimal.h"
-#include "qvlocalizer.h"
 #include "qvnamedmutex.h"
+#include "qvresourcestrings.h"
 #include "tool_data_module.h"
 
 #include <QAbstractButton>
@@ -30,6 +30,9 @@
 #include <functional>
 
 namespace application_utilities {
+
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
 
 QString user_read_write_folder;
 
@@ -243,7 +246,7 @@ int SwitchToLocale(int locale)
             if (!problem.fileName.isEmpty())
                 Qvane_error_dlgs::CannotUseFile(
                     problem.fileName, problem.why,
-                    QStringLiteral("The interface stays in %1.")
+                    Text(RS::_QVInterfaceStaysIn)
                         .arg(localizer.LanguageName(localizer.IndexOfLocale(localizer.CurrentLocale()))));
             return -2;
         }
@@ -267,9 +270,7 @@ void SetHelpFileForLanguage(int locale)
                              programName() + QStringLiteral(".chm");
     VEDRIX5::SetHelpfilename(help);
     qApp->setProperty("HelpFile", VEDRIX5::GetHelpfilename());
-    LogIfKeeping(qvlocalizer::Localizer()
-                     .ResourceString(QStringLiteral("_QVHelpFileIs"), QStringLiteral("help file is %1"))
-                     .arg(help));
+    LogIfKeeping(Text(RS::_QVHelpFileIs).arg(help));
 }
 
 void ApplyInterfaceTypefaceForLanguage()
@@ -302,9 +303,7 @@ void SetPrintHeader()
 void LogToolClosing()
 {
     LogIfKeeping(QStringLiteral("********** ") +
-                 qvlocalizer::Localizer()
-                     .ResourceString(QStringLiteral("_QVClosingATool"), QStringLiteral("closing %1"))
-                     .arg(My_types::Tool_Name(tool())));
+                 Text(RS::_QVClosingATool).arg(My_types::Tool_Name(tool())));
 }
 
 void ApplyMenuTags(QAction *item, const TMenuClickHandler &handler)

@@ -2,6 +2,7 @@
 
 #include "qvlocales.h"
 #include "qvreadfile.h"
+#include "qvresourcestrings.h"
 
 #include <QDir>
 #include <QLocale>
@@ -86,7 +87,7 @@ bool TKLocalizerOnFly::SwitchToLocale(int locale)
         switch (qvplatform::ReadFileBytes(fileName, qvplatform::SettingsFileMaxBytes, bytes, &why)) {
         case qvplatform::TReadOutcome::Read: break;
         case qvplatform::TReadOutcome::Missing:
-            FReadProblem = {fileName, QStringLiteral("it is not there")};
+            FReadProblem = {fileName, Text(qvresourcestrings::_QVNotThere)};
             return false;
         case qvplatform::TReadOutcome::Refused:
             FReadProblem = {fileName, why};
@@ -121,19 +122,18 @@ QString TKLocalizerOnFly::FormCaption(const QString &form, const QString &contro
     return FTexts.value(form.toLower()).value(control);
 }
 
-QString TKLocalizerOnFly::ResourceString(const QString &name, const QString &builtIn) const
-{
-    const QString text = FTexts.value(QStringLiteral("resourcestrings")).value(name);
-    return text.isEmpty() ? builtIn : text;
-}
-
-QString TKLocalizerOnFly::ResourceString(const char *name, const QString &builtIn) const
+QString TKLocalizerOnFly::ResourceString(const TResourceString &text) const
 {
     // Asked at every paint of some texts: while the language has no
-    // resource strings (the native one never has), no name is made.
-    if (!FTexts.contains(QStringLiteral("resourcestrings")))
-        return builtIn;
-    return ResourceString(QString::fromLatin1(name), builtIn);
+    // resource strings (the native one never has), no string is made; the
+    // built-in text is used where it lies.
+    const auto strings = FTexts.constFind(QStringLiteral("resourcestrings"));
+    if (strings != FTexts.constEnd()) {
+        const QString translated = strings->value(QString::fromLatin1(text.name));
+        if (!translated.isEmpty())
+            return translated;
+    }
+    return QString::fromRawData(text.builtIn.data(), text.builtIn.size());
 }
 
 TKLocalizerOnFly &Localizer()
@@ -142,9 +142,9 @@ TKLocalizerOnFly &Localizer()
     return localizer;
 }
 
-QString Text(const char *name, const QString &builtIn)
+QString Text(const TResourceString &text)
 {
-    return Localizer().ResourceString(name, builtIn);
+    return Localizer().ResourceString(text);
 }
 
 }  // namespace qvlocalizer
