@@ -568,7 +568,7 @@ void TFormMain::FormCreate()
     // The interface language the user chose last time (0: none chosen,
     // English is built in).
     if (const int chosen = VEDRIX5::GetChosenLanguageInterface();
-        tool_data_module::localizer_present && chosen != 0 && chosen != kEnglishLanguage)
+        chosen != 0 && chosen != kEnglishLanguage)
         application_utilities::SwitchToChosenLanguage();
     // One item per language on offer, captioned with its name. A switch
     // translates every form of the program again.

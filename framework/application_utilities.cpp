@@ -12,6 +12,7 @@
 #include "fixed_text.h"
 #include "qvane_minimal.h"
 #include "qvnamedmutex.h"
+#include "qvreadfile.h"
 #include "qvresourcestrings.h"
 #include "tool_data_module.h"
 
@@ -128,6 +129,17 @@ QObject *owningForm(QObject *o)
     return nullptr;
 }
 
+// A language file that cannot be used is named; the interface stays in
+// the language it is in.
+void tellLanguageFileUnusable(const QString &file, const QString &why)
+{
+    const qvlocalizer::TKLocalizerOnFly &localizer = qvlocalizer::Localizer();
+    Qvane_error_dlgs::CannotUseFile(
+        file, why,
+        Text(RS::_QVInterfaceStaysIn)
+            .arg(localizer.LanguageName(localizer.IndexOfLocale(localizer.CurrentLocale()))));
+}
+
 void translate(QWidget *form)
 {
     // A page's caption stands in its tab (the tab belongs to the form that
@@ -213,18 +225,26 @@ void CheckToolLocalisation(TLanguageSwitched callback, QWidget *form)
         TranslateForm(form);
     const qvlocalizer::TKLocalizerOnFly &localizer = qvlocalizer::Localizer();
     const int chosen = VEDRIX5::GetChosenLanguageInterface();
-    if (localizer.LanguageCount() > 1 && chosen != 0 &&
-        qvlocalizer::PrimaryLanguage(localizer.CurrentLocale()) != qvlocalizer::PrimaryLanguage(chosen))
+    if (chosen != 0 && qvlocalizer::PrimaryLanguage(localizer.CurrentLocale()) !=
+                           qvlocalizer::PrimaryLanguage(chosen))
         SwitchToChosenLanguage();
 }
 
 void SwitchToChosenLanguage()
 {
     const int chosen = VEDRIX5::GetChosenLanguageInterface();
+    // Without the native language file the program stays untranslated, and
+    // says nothing.
+    if (chosen == 0 || qvlocalizer::Localizer().LanguageCount() == 0)
+        return;
     // A language whose file could not be read was named: it is not tried
-    // again under its primary language.
-    if (SwitchToLocale(chosen) == -1)
-        SwitchToLocale(qvlocalizer::PrimaryLanguage(chosen));
+    // again under its primary language. One with no file at all, not even
+    // for its primary language, is named once too.
+    if (SwitchToLocale(chosen) == -1 &&
+        SwitchToLocale(qvlocalizer::PrimaryLanguage(chosen)) == -1) {
+        const QString file = qvlocalizer::Localizer().LanguageFileNameFor(chosen);
+        tellLanguageFileUnusable(file, qvplatform::MissingFileReason(file));
+    }
 }
 
 int SwitchToLocale(int locale)
@@ -244,10 +264,7 @@ int SwitchToLocale(int locale)
             // named; the interface stays in the language it is in.
             const qvlocalizer::TKLocalizerOnFly::TReadProblem problem = localizer.ReadProblem();
             if (!problem.fileName.isEmpty())
-                Qvane_error_dlgs::CannotUseFile(
-                    problem.fileName, problem.why,
-                    Text(RS::_QVInterfaceStaysIn)
-                        .arg(localizer.LanguageName(localizer.IndexOfLocale(localizer.CurrentLocale()))));
+                tellLanguageFileUnusable(problem.fileName, problem.why);
             return -2;
         }
         for (const QPointer<QWidget> &form : std::as_const(translated_forms))

@@ -45,8 +45,8 @@ void TKLocalizerOnFly::Init(const QString &folder, const QString &program)
     FTexts.clear();
     FCurrentLocale = NativeLocale;
     const QString prefix = program + u'.';
-    const QStringList files =
-        QDir(folder).entryList({prefix + QStringLiteral("*.lng")}, QDir::Files, QDir::Name);
+    const QStringList files = QDir(folder).entryList({prefix + QStringLiteral("*.lng")},
+                                                     QDir::Files | QDir::System, QDir::Name);
     for (const QString &file : files) {
         // "<program>.<language>.lng": the language is what lies between.
         const QString language = file.mid(prefix.size()).chopped(4);
@@ -115,6 +115,19 @@ bool TKLocalizerOnFly::SwitchToLocale(int locale)
 QString TKLocalizerOnFly::LanguageFileName(int index) const
 {
     return FFolder + u'/' + FProgram + u'.' + FLanguages.value(index) + QStringLiteral(".lng");
+}
+
+QString TKLocalizerOnFly::LanguageFileNameFor(int locale) const
+{
+    if (const int index = IndexOfLocale(locale); index >= 0)
+        return LanguageFileName(index);
+    QString code = QString::number(locale);
+    for (const LanguageCode &c : kCodes)
+        if (c.locale == locale && QLatin1String(c.code) != QLatin1String("ntv")) {
+            code = QLatin1String(c.code);
+            break;
+        }
+    return FFolder + u'/' + FProgram + u'.' + code + QStringLiteral(".lng");
 }
 
 QString TKLocalizerOnFly::FormCaption(const QString &form, const QString &control) const

@@ -41,8 +41,9 @@ struct TResourceString {
 class TKLocalizerOnFly {
 public:
     // Reads the languages on offer to the program: its language files in
-    // folder. A missing folder offers none. The current language becomes
-    // the native one.
+    // folder, whatever they are (a pipe or a link to nothing too, so that
+    // choosing it says why it cannot be used). A missing folder offers
+    // none. The current language becomes the native one.
     void Init(const QString &folder, const QString &program);
 
     // The language codes on offer ("ntv", "fra", ...), in file-name order,
@@ -67,6 +68,10 @@ public:
     bool SwitchToLocale(int locale);
     // The file a language on offer is read from.
     QString LanguageFileName(int index) const;
+    // The file a locale's language is read from, or would be when it is not
+    // on offer: "<program>.<abbreviation>.lng" (the locale in decimal when
+    // it has no abbreviation) in the folder.
+    QString LanguageFileNameFor(int locale) const;
     // Why the last SwitchToLocale could not read its file: the file and the
     // reason in words that follow its name; empty when it could.
     struct TReadProblem {
