@@ -2,6 +2,7 @@
 
 #include "Int64Memory.h"
 #include "My_string_functions.h"
+#include "Mykpsmall.h"
 #include "Qvane_error_dlgs.h"
 #include "Wdef.h"
 #include "myVersionInfo.h"
@@ -103,6 +104,9 @@ bool TAboutBox::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate)
         FormActivate();
+    // The title bar shows the whole title, also once it is translated.
+    if (e->type() == QEvent::WindowTitleChange)
+        setMinimumWidth(Mykpsmall::TitleBarWidth(font(), windowTitle()));
     return QDialog::event(e);
 }
 

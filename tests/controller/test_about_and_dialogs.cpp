@@ -34,6 +34,28 @@ TEST(AboutBox, UpdateSuggestedAfterSixtyDays)
     Mykpsmall::MsgDlgHook = nullptr;
 }
 
+// The title bar shows the box's title and then the program's name: the box
+// is wide enough for both, also once the title is translated.
+TEST(AboutBox, WideEnoughForItsWholeTitle)
+{
+    const QString program = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvane Tools"));
+    AboutU::TAboutBox box;
+    box.today = AboutU::CompilationDate();
+    box.show();
+    const QString translated = QStringLiteral("Version und Arbeitsspeicher");
+    for (const QString &title : {box.windowTitle(), translated}) {
+        box.setWindowTitle(title);
+        box.adjustSize();
+        QFont bold = box.font();
+        bold.setBold(true);
+        const QString shown = title + QStringLiteral(" \u2014 Quorvane Tools");
+        EXPECT_GT(box.width(), QFontMetrics(bold).horizontalAdvance(shown) + 100)
+            << title.toStdString();
+    }
+    QGuiApplication::setApplicationDisplayName(program);
+}
+
 TEST(ControllerDialogs, SlowStopListWarningOnceAtATimeUntilToldToStop)
 {
     // The warning is a dialog of its own: answered from the event loop.
