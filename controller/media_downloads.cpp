@@ -1,5 +1,6 @@
 #include "media_downloads.h"
 
+#include "My_string_functions.h"
 #include "Mykpsmall.h"
 #include "qvhttp.h"
 #include "qvproxy.h"
@@ -242,9 +243,10 @@ bool DownloadURL(QString &local, const QString &url, const TDownloadProgress &ba
         bar.hide();
     if (!r.ok) {
         file.cancelWriting();
+        // The room is said as people read it ("69.4 GB"), not in bytes.
         reason = r.tooBig ? Text(RS::_QVDoesNotFitInFolder)
-                                .arg(options.maxBytes)
-                                .arg(QDir::toNativeSeparators(list.SaveFolder))
+                                .arg(My_string_functions::ValueToByteStr(quint64(options.maxBytes)),
+                                     QDir::toNativeSeparators(list.SaveFolder))
                           : r.error;
         if (!options.proxyServer.isEmpty() && !r.status)
             reason += Text(RS::_QVThroughTheProxy).arg(options.proxyServer, options.proxyPort);
