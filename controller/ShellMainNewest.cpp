@@ -405,7 +405,8 @@ void TFormMain::BuildMenu()
     QAction *contents = item(help, "MIContents", QStringLiteral("&Contents"));
     contents->setShortcut(QKeySequence(Qt::Key_F1));
     connect(contents, &QAction::triggered, this, [] { showHelp(0); });
-    connect(item(help, "Index1", QStringLiteral("&Index")), &QAction::triggered, this, [] { showHelp(0); });
+    connect(item(help, "Index1", QStringLiteral("&Index")), &QAction::triggered, this,
+            [] { help_pages::ShowHelpIndex(); });
     for (const HelpItem &h : kHelpItems) {
         const int context = h.context;
         connect(item(help, h.name, QString::fromLatin1(h.caption)), &QAction::triggered, this,

@@ -1,16 +1,25 @@
 #include "AboutU.h"
+#include "My_types.h"
 #include "Mykpsmall.h"
+#include "ShellMainNewest.h"
+#include "Shellvar.h"
+#include "VEDRIX5.h"
 #include "help_pages.h"
 #include "qvdocuments.h"
 #include "qvane_Splash.h"
 #include "qvane_error_dlgs_2.h"
+#include "qvtest.h"
+#include "user_folder_utils.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +134,34 @@ TEST(ControllerDialogs, HelpThatCannotBeShownSaysSo)
     Mykpsmall::MsgDlgHook = nullptr;
     ASSERT_EQ(said.size(), 1);
     EXPECT_TRUE(said[0].contains(QStringLiteral("help"))) << said[0].toStdString();
+}
+
+// Help > Index opens the index of subjects, Help > Contents the contents.
+TEST(ControllerDialogs, HelpIndexIsNotTheContents)
+{
+    const QString programs = qvtest::scratchDir() + QStringLiteral("/no-programs");
+    QDir().mkpath(programs);
+    qputenv("QUORVANE_PROGRAM_DIR", programs.toLocal8Bit());
+    My_types::SetCurrentTool(My_types_mini::tt_controller);
+    ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(My_types_mini::tt_controller))
+        << VEDRIX5::LastError().toStdString();
+    user_folder_utils::EstablishUserFolder();
+    Shellvar::CreateToolWindowLists();
+    QStringList opened;
+    const auto opener = qvplatform::OpenUrlProc;
+    qvplatform::OpenUrlProc = [&](const QUrl &url) {
+        opened << url.fileName();
+        return true;
+    };
+    {
+        ShellMainNewest::TFormMain form;
+        for (const char *item : {"MIContents", "Index1"})
+            form.MenuItem(QLatin1String(item))->trigger();
+    }
+    qvplatform::OpenUrlProc = opener;
+    Shellvar::FreeToolWindowLists();
+    qunsetenv("QUORVANE_PROGRAM_DIR");
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("index.html"), QStringLiteral("keywords.html")}));
 }
 
 // A short message under a long caption: the box is wide enough for the
