@@ -10,7 +10,7 @@
 #include "application_utilities.h"
 #include "minimal_form_stuff.h"
 #include "qvane_minimal.h"
-#include "qvlocalizer.h"
+#include "qvresourcestrings.h"
 #include "tool_command_dispatcher.h"
 #include "tool_data_module.h"
 
@@ -45,18 +45,14 @@ namespace GlyphTally {
 
 using glyph_counter::TOutcome;
 using glyph_counter::TTextKind;
+using qvlocalizer::Text;
+namespace RS = qvresourcestrings;
 
 namespace {
 
 constexpr int kCountRole = Qt::UserRole;
 constexpr int kMinFontSize = 8;
 const QColor kRed(255, 0, 0), kBlue(0, 0, 255);
-
-// A text of the interface language.
-QString rs(const char *name, const char *builtIn)
-{
-    return qvlocalizer::Text(name, QString::fromUtf8(builtIn));
-}
 
 quint64 countOf(const QListWidgetItem *item) { return item->data(kCountRole).toULongLong(); }
 
@@ -120,10 +116,10 @@ QString rowText(int code)
 {
     QString text = QString(QString::number(code) + u' ').rightJustified(4, u' ');
     switch (code) {
-    case 9: return text + rs("_QVTab", "tab");
-    case 10: return text + rs("_QVLineFeed", "line feed");
-    case 13: return text + rs("_QVCarriageReturn", "carriage return");
-    case 32: return text + rs("_QVSpace", "space");
+    case 9: return text + Text(RS::_QVTab);
+    case 10: return text + Text(RS::_QVLineFeed);
+    case 13: return text + Text(RS::_QVCarriageReturn);
+    case 32: return text + Text(RS::_QVSpace);
     default:
         if (QChar::isSurrogate(char32_t(code)))
             return text;
@@ -445,8 +441,8 @@ bool TForm1::checkInput(QString &name, bool &isFolder)
     if (!info.exists()) {
         // The old results do not stay under a name they do not belong to.
         clearResults();
-        Mykpsmall::MyPMsgDlg(rs("_QVFileOrFolderMissing", "There is no file or folder %1").arg(name),
-                             windowTitle(), Mykpsmall::MB_ICONEXCLAMATION);
+        Mykpsmall::MyPMsgDlg(Text(RS::_QVFileOrFolderMissing).arg(name), windowTitle(),
+                             Mykpsmall::MB_ICONEXCLAMATION);
         return false;
     }
     isFolder = info.isDir();
@@ -633,19 +629,18 @@ void TForm1::reportProblems() const
             part += QStringLiteral("\r...");
         parts << part;
     };
-    add(empty_files, rs("_QVEmptyFiles", "%1 empty file(s), not counted:"));
-    add(unreadable_files, rs("_QVUnreadableFiles", "%1 file(s) could not be read:"));
-    add(skipped_files, rs("_QVSkippedFiles", "%1 file(s) skipped, not plain text:"));
-    add(invalid_names, rs("_QVInvalidNames", "%1 name(s) left out, not valid UTF-8:"));
-    add(encrypted_members, rs("_QVEncryptedMembers", "%1 zip member(s) skipped, encrypted:"));
-    add(large_members, rs("_QVLargeMembers", "%1 zip member(s) skipped, larger than %2 GB:")
-                           .arg(QStringLiteral("%1"), QString::number(text_sources::MaxZipMemberBytes >> 30)));
-    add(damaged_zips, rs("_QVDamagedZips", "%1 .zip file(s) not read, damaged or no zip archive:"));
-    add(not_plain_files,
-        rs("_QVNotPlainFiles", "%1 name(s) not read, neither a plain file nor a folder:"));
-    add(unreadable_folders, rs("_QVUnreadableFolders", "%1 folder(s) could not be read:"));
-    add(links_left_out,
-        rs("_QVLinksLeftOut", "%1 folder link(s) not followed, leading out of the chosen folder:"));
+    add(empty_files, Text(RS::_QVEmptyFiles));
+    add(unreadable_files, Text(RS::_QVUnreadableFiles));
+    add(skipped_files, Text(RS::_QVSkippedFiles));
+    add(invalid_names, Text(RS::_QVInvalidNames));
+    add(encrypted_members, Text(RS::_QVEncryptedMembers));
+    add(large_members,
+        Text(RS::_QVLargeMembers)
+            .arg(QStringLiteral("%1"), QString::number(text_sources::MaxZipMemberBytes >> 30)));
+    add(damaged_zips, Text(RS::_QVDamagedZips));
+    add(not_plain_files, Text(RS::_QVNotPlainFiles));
+    add(unreadable_folders, Text(RS::_QVUnreadableFolders));
+    add(links_left_out, Text(RS::_QVLinksLeftOut));
     if (!parts.isEmpty())
         Mykpsmall::MyPMsgDlg(parts.join(QStringLiteral("\r\r")), windowTitle(),
                              Mykpsmall::MB_ICONINFORMATION);
@@ -660,9 +655,8 @@ void TForm1::showResults()
     Memo->setPlainText(shownInLines(last_text));
     total_characters = counts_->Total();
 
-    const QString ansi = rs("_QVAnsi", "Ansi"), unicode = rs("_QVUnicode", "Unicode"),
-                  bigEndian = rs("_QVUnicodeBigEndian", "Unicode big-endian"),
-                  utf8 = rs("_QVUTF8", "UTF-8");
+    const QString ansi = Text(RS::_QVAnsi), unicode = Text(RS::_QVUnicode),
+                  bigEndian = Text(RS::_QVUnicodeBigEndian), utf8 = Text(RS::_QVUTF8);
     if (files_processed == 1) {
         QString info = ansi;
         if (unicode_texts)
@@ -687,7 +681,7 @@ void TForm1::showResults()
         if (UTF8_Texts > 0)
             parts << utf8 + QStringLiteral(": ") + QLocale().toString(UTF8_Texts);
         LabelFileInfo->setText(parts.join(QStringLiteral("; ")));
-        LabelResults->setText(rs("_QVBasedOnNmanyFiles", "based on %1 files")
+        LabelResults->setText(Text(RS::_QVBasedOnNmanyFiles)
                                   .arg(QLocale().toString(double(files_processed), 'f', 0)));
     }
 
@@ -703,9 +697,9 @@ void TForm1::showResults()
         if (n > 0 || always)
             addRow(rowText(code), n);
         if (code == 13)
-            addRow(rs("_QVEnter", "Enter"), counts_->enters);
+            addRow(Text(RS::_QVEnter), counts_->enters);
     }
-    addRow(rs("_QVTotal", "Total"), total_characters);
+    addRow(Text(RS::_QVTotal), total_characters);
     fitColumns();
     LMDListBox1->setUpdatesEnabled(true);
 }
@@ -767,11 +761,11 @@ TForm1::TRowFields TForm1::fieldsOf(const QListWidgetItem *item) const
     if (f.isCode && f.character.size() == 1) {
         const QChar c = f.character[0];
         if (c.isLetter())
-            f.type = rs("_QVLetter", "letter");
+            f.type = Text(RS::_QVLetter);
         else if (c.isDigit())
-            f.type = rs("_QVDigit", "digit");
+            f.type = Text(RS::_QVDigit);
         else if (c.isPunct())
-            f.type = rs("_QVPunctuation", "punctuation");
+            f.type = Text(RS::_QVPunctuation);
     }
     if (f.isCode && f.code >= 32 && total_characters > 0) {
         const double share = double(count) * 100.0 / double(total_characters);
@@ -877,7 +871,7 @@ void TForm1::ElPopupButtonCopyClick()
     if (LMDListBox1->count() == 0)
         return;
     MyClipboardU::CopyTextToClipboard(CopyText());
-    Mykpsmall::MyPMsgDlg(rs("_QVClipboardHasText", "The list is on the clipboard."), windowTitle(),
+    Mykpsmall::MyPMsgDlg(Text(RS::_QVClipboardHasText), windowTitle(),
                          Mykpsmall::MB_ICONINFORMATION);
 }
 

@@ -2,10 +2,12 @@
 
 #include "Int64Memory.h"
 #include "My_string_functions.h"
+#include "Mykpsmall.h"
 #include "Qvane_error_dlgs.h"
 #include "Wdef.h"
 #include "myVersionInfo.h"
 #include "qvane_minimal.h"
+#include "qvresourcestrings.h"
 
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -15,6 +17,9 @@
 #include <QVBoxLayout>
 
 namespace AboutU {
+
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
 
 TAboutBox *AboutBox = nullptr;
 
@@ -63,7 +68,6 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     // FormCreate
     ElLabel1->setText(QStringLiteral("Quorvane Tools ") + FileVersion());
     compile_date = QLocale::c().toString(CompilationDate(), QStringLiteral("d MMMM yyyy"));
-    LabelUserValue->setText(QStringLiteral("PC User: ") + PcUserName());
 }
 
 void TAboutBox::FormShow()
@@ -75,13 +79,16 @@ void TAboutBox::FormShow()
 
 void TAboutBox::FormActivate()
 {
-    Version->setText(QStringLiteral("Version %1, compiled %2").arg(RunningVersion(), compile_date));
-    LabelOS->setText(QStringLiteral("for Linux"));
+    // Set at every activation, so the texts follow the interface language.
+    Version->setText(Text(RS::_QVVersionAndCompileDate).arg(RunningVersion(), compile_date));
+    LabelOS->setText(Text(RS::_QVForLinux));
+    LabelUserValue->setText(Text(RS::_QVPCUser).arg(PcUserName()));
     Int64Memory::TMemoryStatusEx status;
     if (Int64Memory::GetMemoryStatus64(status)) {
-        LabelRamValue->setText(QStringLiteral("RAM: ") + My_string_functions::ValueToByteStr(status.ullTotalPhys));
-        LabelFreeValue->setText(QStringLiteral("Free: ") + My_string_functions::ValueToByteStr(status.ullAvailPhys));
-        LabelUsedValue->setText(QStringLiteral("Used: ") + QString::number(status.dwMemoryLoad) + u'%');
+        using My_string_functions::ValueToByteStr;
+        LabelRamValue->setText(Text(RS::_QVRAM).arg(ValueToByteStr(status.ullTotalPhys)));
+        LabelFreeValue->setText(Text(RS::_QVFree).arg(ValueToByteStr(status.ullAvailPhys)));
+        LabelUsedValue->setText(Text(RS::_QVUsed).arg(status.dwMemoryLoad));
     }
     ElPopupButtonOK->setFocus();
 }
@@ -97,6 +104,9 @@ bool TAboutBox::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate)
         FormActivate();
+    // The title bar shows the whole title, also once it is translated.
+    if (e->type() == QEvent::WindowTitleChange)
+        setMinimumWidth(Mykpsmall::TitleBarWidth(font(), windowTitle()));
     return QDialog::event(e);
 }
 

@@ -2,7 +2,6 @@
 
 #include "Day_count.h"
 #include "File_utils.h"
-#include "Generalruntime2const.h"
 #include "Logging_utilities.h"
 #include "My_types.h"
 #include "Myfilestreamu.h"
@@ -12,7 +11,7 @@
 #include "Wingenok.h"
 #include "file_editing.h"
 #include "qvane_minimal.h"
-#include "qvlocalizer.h"
+#include "qvresourcestrings.h"
 #include "window_sizes.h"
 
 #include <QApplication>
@@ -48,7 +47,8 @@
 
 namespace Quorvane_file_chooseU {
 
-namespace GR = Generalruntime2const;
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
 using namespace allfiles_in_folderU;
 using qvane_minimal::TToolCommand;
 
@@ -74,14 +74,11 @@ const quint8 kChooserTools[] = {0, 1, 2, 11, 13, 14, 15};
 // "1 file", "2 files", "1 folder", "3 folders".
 QString countFiles(qint64 n)
 {
-    return n == 1 ? qvlocalizer::Text("_QV1Text", GR::_QV1Text)
-                  : Wingenok::IntToDecStr(n) + QStringLiteral(" files");
+    return n == 1 ? Text(RS::_QV1Text) : Text(RS::_QVNmanyFiles).arg(Wingenok::IntToDecStr(n));
 }
 QString countFolders(qint64 n)
 {
-    return n == 1 ? qvlocalizer::Text("_QV1Folder", GR::_QV1Folder)
-                  : Wingenok::IntToDecStr(n) +
-                        qvlocalizer::Text("_QVSpaceFolders", GR::_QVSpaceFolders);
+    return n == 1 ? Text(RS::_QV1Folder) : Wingenok::IntToDecStr(n) + Text(RS::_QVSpaceFolders);
 }
 
 QString sizeText(const TFileItem &item)
@@ -228,14 +225,11 @@ QVariant TStoredListModel::headerData(int section, Qt::Orientation orientation, 
 {
     // Asked at every paint of the header: only the section's own text is
     // looked up.
-    const struct {
-        const char *name;
-        const QString &builtIn;
-    } names[] = {{"_QVFolder", GR::_QVFolder},   {"_QVFilename", GR::_QVFilename},
-                 {"_QVSize", GR::_QVSize},       {"_QVWords", GR::_QVWords},
-                 {"_QVUnicode", GR::_QVUnicode}, {"_QVWanted", GR::_QVWanted}};
+    static const qvlocalizer::TResourceString *const names[] = {&RS::_QVFolder,  &RS::_QVFilename,
+                                                                &RS::_QVSize,    &RS::_QVWords,
+                                                                &RS::_QVUnicode, &RS::_QVWanted};
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 6)
-        return qvlocalizer::Text(names[section].name, names[section].builtIn);
+        return Text(*names[section]);
     return {};
 }
 
@@ -699,11 +693,9 @@ void TFormChooseTexts::OfferSample()
     d.size = File_utils::FileSize(file);
     d.short_name = name;
     m->AddIfNotInAlready(d, QFileInfo(file).absolutePath());
-    QStringList lines{
-        qvlocalizer::Text("_QVAutomaticallyLoaded", GR::_QVAutomaticallyLoaded).arg(name)};
+    QStringList lines{Text(RS::_QVAutomaticallyLoaded).arg(name)};
     if (german)
-        lines << qvlocalizer::Text("_QVToChooseTheRightLanguage", GR::_QVToChooseTheRightLanguage)
-              << qvlocalizer::Text("_QVSettingsTextAndLanguages", GR::_QVSettingsTextAndLanguages);
+        lines << Text(RS::_QVToChooseTheRightLanguage) << Text(RS::_QVSettingsTextAndLanguages);
     MemoNotes->setPlainText(lines.join(u'\n'));
     RefreshStoredList();
     ShowStatus();
@@ -744,9 +736,7 @@ void TFormChooseTexts::ShowFolder(const QString &f)
     ListView_Shell->resizeColumnToContents(0);
     ListView_Shell->clearSelection();
     const qsizetype files = FListOfAFolder.Count() - FListOfAFolder.folders;
-    StatusPanels[0]->setText(files == 1 ? qvlocalizer::Text("_QV1Text", GR::_QV1Text)
-                                        : qvlocalizer::Text("_QVNmanyFiles", GR::_QVNmanyFiles)
-                                              .arg(Wingenok::IntToDecStr(files)));
+    StatusPanels[0]->setText(countFiles(files));
     StatusPanels[1]->setText(countFolders(FListOfAFolder.folders));
 }
 
@@ -816,8 +806,8 @@ void TFormChooseTexts::BackClick()
 
 void TFormChooseTexts::BrowseClick()
 {
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, qvlocalizer::Text("_QVSelectFolder", GR::_QVSelectFolder), fShellFolder);
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, Text(RS::_QVSelectFolder), fShellFolder);
     if (!folder.isEmpty())
         SetShellFolder(folder);
 }
@@ -969,14 +959,12 @@ void TFormChooseTexts::StoreHighlighted()
             folders << FListOfAFolder.Item(row).Shortname;
     }
     if (!folders.isEmpty() && CheckBoxZipToo->isChecked()) {
-        QString question =
-            MaskText() == u"*.*"
-                ? qvlocalizer::Text("_QVStoreAllDir", GR::_QVStoreAllDir).arg(folders.join(u','))
-                : qvlocalizer::Text("_QVStoreDir", GR::_QVStoreDir)
-                      .arg(MaskText(), folders.join(u','));
+        QString question = MaskText() == u"*.*"
+                               ? Text(RS::_QVStoreAllDir).arg(folders.join(u','))
+                               : Text(RS::_QVStoreDir).arg(MaskText(), folders.join(u','));
         if (ElCheckBoxSubFolders->isChecked())
-            question += u'\r' + qvlocalizer::Text("_QVAndSubFolders", GR::_QVAndSubFolders);
-        question += u'\r' + qvlocalizer::Text("_QVAndZipFiles", GR::_QVAndZipFiles);
+            question += u'\r' + Text(RS::_QVAndSubFolders);
+        question += u'\r' + Text(RS::_QVAndZipFiles);
         if (Mykpsmall::MyPMsgDlg(question + u'?', windowTitle(), Mykpsmall::MB_OKCANCEL | Mykpsmall::MB_ICONQUESTION) !=
             Mykpsmall::mrOK)
             return;
@@ -1002,7 +990,8 @@ void TFormChooseTexts::StoreHighlighted()
             } else if (item.ItemType == tf_folder_in_zip) {
                 StoreZipFolder(item);
             } else {
-                if ((item.WordDoc || item.PDFDoc) && !Qvane_error_dlgs::AreYouSureYouWantTo(GR::_QVIncludeDocs))
+                if ((item.WordDoc || item.PDFDoc) &&
+                    !Qvane_error_dlgs::AreYouSureYouWantTo(Text(RS::_QVIncludeDocs)))
                     continue;
                 Wdef::TChosenFile_BaseRec d;
                 d.date = item.ModDate ? Day_count::FileTimeToDayCount(item.ModDate) : 0;
@@ -1032,10 +1021,8 @@ void TFormChooseTexts::StoreHighlighted()
     ShowStatusNow();  // the new count, with every row still highlighted
     ToolButtonClearAll->setEnabled(m->FileCount() > 0);
     if (clock.elapsed() > 5000)
-        StatusPanels[3]->setText(
-            StatusPanels[3]->text() + QStringLiteral(" (") +
-            qvlocalizer::Text("_QVTookNSeconds", GR::_QVTookNSeconds).arg(clock.elapsed() / 1000) +
-            u')');
+        StatusPanels[3]->setText(StatusPanels[3]->text() + QStringLiteral(" (") +
+                                 Text(RS::_QVTookNSeconds).arg(clock.elapsed() / 1000) + u')');
     if (!fRefusedFolders.isEmpty())
         Qvane_error_dlgs::FoldersNotStored(fRefusedFolders);
 }
@@ -1072,8 +1059,7 @@ void TFormChooseTexts::ShowStatusNow()
         if (!isFolderRow(FListOfAFolder.Item(row)))
             ++highlighted;
     }
-    StatusPanels[2]->setText(QString::number(highlighted) + u' ' +
-                             qvlocalizer::Text("_QVHighLighted", GR::_QVHighLighted));
+    StatusPanels[2]->setText(QString::number(highlighted) + u' ' + Text(RS::_QVHighLighted));
     const TQVFileDetails *m = CurrentModel();
     if (!m) {
         StatusPanels[3]->clear();
@@ -1081,21 +1067,19 @@ void TFormChooseTexts::ShowStatusNow()
         return;
     }
     const qint64 total = m->TotalBytes();
-    const QString size =
-        total <= 1048576
-            ? qvlocalizer::Text("_QVBytes", GR::_QVBytes).arg(Wingenok::IntToDecStr(total))
-            : qvlocalizer::Text("_QVKBytes", GR::_QVKBytes)
-                  .arg(Wingenok::IntToDecStr(total / 1024));
-    StatusPanels[3]->setText(countFiles(m->FileCount()) + QStringLiteral(" stored in ") + countFolders(m->FolderCount()) +
-                             QStringLiteral(" (") + size + u')');
+    const QString size = total <= 1048576
+                             ? Text(RS::_QVBytes).arg(Wingenok::IntToDecStr(total))
+                             : Text(RS::_QVKBytes).arg(Wingenok::IntToDecStr(total / 1024));
+    StatusPanels[3]->setText(
+        Text(RS::_QVXStoredInY).arg(countFiles(m->FileCount()), countFolders(m->FolderCount())) +
+        QStringLiteral(" (") + size + u')');
     QString summary = My_types::Tool_Name(texts_chosen_for) + QStringLiteral(": ");
     if (m->FileCount() == 0)
-        summary += qvlocalizer::Text("_QVNoTextsChosen", GR::_QVNoTextsChosen);
+        summary += Text(RS::_QVNoTextsChosen);
     else if (m->FileCount() == 1)
         summary += m->Files()[0]->data.short_name;
     else if (m->FolderCount() == 1)
-        summary += QString::number(m->FileCount()) +
-                   qvlocalizer::Text("_QVSpaceFilesIn", GR::_QVSpaceFilesIn) + m->FolderName(0);
+        summary += QString::number(m->FileCount()) + Text(RS::_QVSpaceFilesIn) + m->FolderName(0);
     else
         summary += countFolders(m->FolderCount());
     Shellvar::chosen_texts_summary = summary;
@@ -1195,10 +1179,8 @@ void TFormChooseTexts::RandomSelectionClick()
     if (!m || m->FileCount() == 0)
         return;
     bool ok = false;
-    const int n =
-        QInputDialog::getInt(this, qvlocalizer::Text("_QVRandomSelection", GR::_QVRandomSelection),
-                             qvlocalizer::Text("_QVHowMany", GR::_QVHowMany), int(m->FileCount()),
-                             0, int(m->FileCount()), 1, &ok);
+    const int n = QInputDialog::getInt(this, Text(RS::_QVRandomSelection), Text(RS::_QVHowMany),
+                                       int(m->FileCount()), 0, int(m->FileCount()), 1, &ok);
     if (!ok || n <= 0 || n >= m->FileCount())
         return;
     fStoredModel->beginResetModel();
@@ -1209,7 +1191,7 @@ void TFormChooseTexts::RandomSelectionClick()
     while (m->FileCount() > n)
         m->Delete(m->FileCount() - 1);
     fStoredModel->endResetModel();
-    StatusPanels[3]->setText(GR::_QVNRandomlySortedFiles.arg(n));
+    StatusPanels[3]->setText(Text(RS::_QVNRandomlySortedFiles).arg(n));
 }
 
 void TFormChooseTexts::RandomClick()
@@ -1509,8 +1491,9 @@ void TFormChooseTexts::ListBoxOstrelClick()
     fStoredModel->beginResetModel();
     CurrentModel()->AddedFolderContents(head, QStringLiteral("*.*"), true, false);
     fStoredModel->endResetModel();
-    LabelOstrel->setText(countFiles(CurrentModel()->FileCount()) + QStringLiteral(" in ") +
-                         countFolders(CurrentModel()->FolderCount()));
+    LabelOstrel->setText(Text(RS::_QVXInY)
+                             .arg(countFiles(CurrentModel()->FileCount()),
+                                  countFolders(CurrentModel()->FolderCount())));
     RefreshStoredList();
     ShowStatus();
 }

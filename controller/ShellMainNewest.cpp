@@ -28,8 +28,8 @@
 #include "qvane_error_dlgs_2.h"
 #include "qvane_error_dlgs_3.h"
 #include "qvane_minimal.h"
-#include "qvlocalizer.h"
 #include "qvprocess.h"
+#include "qvresourcestrings.h"
 #include "qvviewcopies.h"
 #include "second_instance.h"
 #include "tool_data_module.h"
@@ -64,6 +64,9 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
 
 namespace ShellMainNewest {
 
@@ -402,7 +405,8 @@ void TFormMain::BuildMenu()
     QAction *contents = item(help, "MIContents", QStringLiteral("&Contents"));
     contents->setShortcut(QKeySequence(Qt::Key_F1));
     connect(contents, &QAction::triggered, this, [] { showHelp(0); });
-    connect(item(help, "Index1", QStringLiteral("&Index")), &QAction::triggered, this, [] { showHelp(0); });
+    connect(item(help, "Index1", QStringLiteral("&Index")), &QAction::triggered, this,
+            [] { help_pages::ShowHelpIndex(); });
     for (const HelpItem &h : kHelpItems) {
         const int context = h.context;
         connect(item(help, h.name, QString::fromLatin1(h.caption)), &QAction::triggered, this,
@@ -565,7 +569,7 @@ void TFormMain::FormCreate()
     // The interface language the user chose last time (0: none chosen,
     // English is built in).
     if (const int chosen = VEDRIX5::GetChosenLanguageInterface();
-        tool_data_module::localizer_present && chosen != 0 && chosen != kEnglishLanguage)
+        chosen != 0 && chosen != kEnglishLanguage)
         application_utilities::SwitchToChosenLanguage();
     // One item per language on offer, captioned with its name. A switch
     // translates every form of the program again.
@@ -617,10 +621,9 @@ void TFormMain::ProgressShowRam()
     ProgressBarRam->setMaximum(std::max<int>(int(mem_status.ullTotalPhys >> 20), 1));
     // The bar shows the memory still available.
     ProgressBarRam->setValue(std::max<int>(int(mem_status.ullAvailPhys >> 20), 1));
-    LabelRam->setText(qvlocalizer::Text("_QVRAM", QStringLiteral("RAM: %1"))
-                          .arg(My_string_functions::ValueToByteStr(mem_status.ullTotalPhys)));
-    ProgressBarRam->setFormat(
-        qvlocalizer::Text("_QVPercentOfRAMAvailable", QStringLiteral("%p% of RAM available")));
+    LabelRam->setText(
+        Text(RS::_QVRAM).arg(My_string_functions::ValueToByteStr(mem_status.ullTotalPhys)));
+    ProgressBarRam->setFormat(Text(RS::_QVPercentOfRAMAvailable));
 }
 
 void TFormMain::changeEvent(QEvent *event)
@@ -668,11 +671,6 @@ void TFormMain::DisableMissingTools()
         if (tool <= tt_prominor) {
             buttons[tool]->setProperty("Tag", -1);
             buttons[tool]->setEnabled(false);
-            // A greyed button says why, and where the program was looked for.
-            buttons[tool]->setToolTip(QStringLiteral("%1 is not installed: there is no program %2 in %3")
-                                          .arg(My_types::Tool_Name(quint8(tool)),
-                                               My_types::GetShortToolFilename(quint8(tool)),
-                                               QDir::toNativeSeparators(My_types::ProgramFolder())));
         }
         for (const MissingToolItems &m : kMissingToolItems)
             if (m.tool == tool)
@@ -686,6 +684,7 @@ void TFormMain::DisableMissingTools()
                 if (QAction *a = MenuItem(QString::fromLatin1(item.name)))
                     a->setEnabled(false);
     }
+    RefreshToolButtonCaptions();
 }
 
 void TFormMain::ApplyCustomShortcuts()
@@ -766,6 +765,12 @@ void TFormMain::RefreshToolButtonCaptions()
         if (list && list->Count() > 0)
             caption += QStringLiteral(" (%1)").arg(list->Count());
         buttons[tool]->setText(caption);
+        // A greyed button says why, and where the program was looked for.
+        if (buttons[tool]->property("Tag").toInt() == -1)
+            buttons[tool]->setToolTip(
+                Text(RS::_QVToolNotInstalled)
+                    .arg(My_types::Tool_Name(tool), My_types::GetShortToolFilename(tool),
+                         QDir::toNativeSeparators(My_types::ProgramFolder())));
     }
 }
 
@@ -782,11 +787,9 @@ void TFormMain::FirstIdleStep()
     // would have every user write into the shared installation.
     if (Wdef::Network_Copy &&
         sameFolder(QCoreApplication::applicationDirPath(), VEDRIX5::GetUserReadWriteDir()) &&
-        Mykpsmall::MyPMsgDlg(
-            qvlocalizer::Text("_QVAdjustSettingsForNetwork",
-                              QStringLiteral("Adjust Settings for network. CLICK HELP HERE!")),
-            qvane_error_dlgs_2::Caption(), Mykpsmall::MB_OKCANCEL | Mykpsmall::MB_ICONHAND | Mykpsmall::MB_HELP,
-            kHelpNetworkSettings) == Mykpsmall::mrCancel) {
+        Mykpsmall::MyPMsgDlg(Text(RS::_QVAdjustSettingsForNetwork), Qvane_error_dlgs::Caption(),
+                             Mykpsmall::MB_OKCANCEL | Mykpsmall::MB_ICONHAND | Mykpsmall::MB_HELP,
+                             kHelpNetworkSettings) == Mykpsmall::mrCancel) {
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
     VEDRIX5::SetQShellInitialised(true);
@@ -936,16 +939,12 @@ void TFormMain::OpenFileByExtension(const QString &file)
         // Handed over from the desktop or a second start: the user waits for
         // something to open, so say that nothing will.
         tool_parameter.clear();
-        Mykpsmall::MyPMsgDlg(
-            opener.action == TFileOpener::None
-                ? qvlocalizer::Text("_QVNoToolOpens",
-                                    QStringLiteral("None of the suite's tools opens %1."))
-                      .arg(QDir::toNativeSeparators(file))
-                : qvlocalizer::Text("_QVOpenedByMissingTool",
-                                    QStringLiteral("%1 is opened by %2, which is not installed."))
-                      .arg(QDir::toNativeSeparators(file),
-                           My_types::GetShortToolFilename(quint8(opener.tool))),
-            qvane_error_dlgs_2::Caption(), Mykpsmall::MB_ICONINFORMATION);
+        Mykpsmall::MyPMsgDlg(opener.action == TFileOpener::None
+                                 ? Text(RS::_QVNoToolOpens).arg(QDir::toNativeSeparators(file))
+                                 : Text(RS::_QVOpenedByMissingTool)
+                                       .arg(QDir::toNativeSeparators(file),
+                                            My_types::GetShortToolFilename(quint8(opener.tool))),
+                             Qvane_error_dlgs::Caption(), Mykpsmall::MB_ICONINFORMATION);
         return;
     }
     if (opener.action == TFileOpener::PressButton)
@@ -959,8 +958,7 @@ void TFormMain::RefreshStatusTexts()
 {
     QString user = UnicodeLabelUserName->text().section(QStringLiteral("\r\n"), 0, 0);
     if (VEDRIX5::GetSettingsSimple())
-        user += QStringLiteral("\r\n") +
-                qvlocalizer::Text("_QVBasicMode", QStringLiteral("basic settings"));
+        user += QStringLiteral("\r\n") + Text(RS::_QVBasicMode);
     UnicodeLabelUserName->setText(user);
     const Wdef::fixed_lang_details_rec32 lang = VEDRIX5::GetLangDetails();
     const QString summary = PanelTabSheetMain->fontMetrics().elidedText(
@@ -1060,7 +1058,7 @@ void TFormMain::SaveHistoryOnce()
 bool TFormMain::FormCloseQuery()
 {
     const bool canClose = controller_close::CloseToolsBeforeExit([this](int seconds) {
-        UnicodeLabelUserName->setText(qvlocalizer::Text("_QVClosing", QStringLiteral("Closing")));
+        UnicodeLabelUserName->setText(Text(RS::_QVClosing));
         PanelTabSheetMain->setText(QStringLiteral("%1/2").arg(seconds));
     });
     if (canClose)

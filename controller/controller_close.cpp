@@ -3,14 +3,19 @@
 #include "Logging_utilities.h"
 #include "My_types.h"
 #include "Mykpsmall.h"
+#include "Qvane_error_dlgs.h"
 #include "Shellvar.h"
 #include "qvane_minimal.h"
+#include "qvresourcestrings.h"
 #include "qvsessionend.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 namespace controller_close {
+
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
 
 namespace {
 // Help page on closing the controller while tools are open.
@@ -20,8 +25,8 @@ constexpr int kHelpClosing = 1350;
 QString ToolsOpenText(int count, int firstOpenTool)
 {
     if (count == 1)
-        return QStringLiteral("%1 is still open.").arg(My_types::Tool_Name(quint8(firstOpenTool)));
-    return QStringLiteral("%1 Tools are still open.").arg(count);
+        return Text(RS::_QVToolStillOpen).arg(My_types::Tool_Name(quint8(firstOpenTool)));
+    return Text(RS::_QVNToolsStillOpen).arg(count);
 }
 
 int FirstOpenToolIndex()
@@ -47,9 +52,8 @@ bool CloseToolsBeforeExit(const std::function<void(int)> &showWait)
     const QString text = ToolsOpenText(n, FirstOpenToolIndex());
     Logging_utilities::LogIfKeeping(text);
     const int answer = Mykpsmall::MyPMsgDlg(
-        text + u'\r' + QStringLiteral("Close Quorvane Tools and all its Tools?"),
-        QStringLiteral("Quorvane Tools"), Mykpsmall::MB_YESNO | Mykpsmall::MB_ICONQUESTION | Mykpsmall::MB_HELP,
-        kHelpClosing);
+        text + u'\r' + Text(RS::_QVCloseAllTools), Qvane_error_dlgs::Caption(),
+        Mykpsmall::MB_YESNO | Mykpsmall::MB_ICONQUESTION | Mykpsmall::MB_HELP, kHelpClosing);
     if (answer != Mykpsmall::mrYes)
         return false;
     QElapsedTimer clock;

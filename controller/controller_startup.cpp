@@ -2,6 +2,7 @@
 
 #include "My_types_mini.h"
 #include "Mykpsmall.h"
+#include "Qvane_error_dlgs.h"
 #include "ShellMainNewest.h"
 #include "VEDRIX5.h"
 #include "qvpaths.h"
@@ -13,7 +14,7 @@ namespace controller_startup {
 void ReportStartupProblem(const QString &text, unsigned flags)
 {
     std::fprintf(stderr, "quorvane: %s\n", qPrintable(QString(text).replace(u'\r', u'\n')));
-    Mykpsmall::MyPMsgDlg(text, QStringLiteral("Quorvane Tools"), flags);
+    Mykpsmall::MyPMsgDlg(text, Qvane_error_dlgs::Caption(), flags);
 }
 
 QStringList CommandLineArguments(int argc, char **argv, QString *unusable)

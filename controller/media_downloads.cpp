@@ -1,8 +1,10 @@
 #include "media_downloads.h"
 
+#include "My_string_functions.h"
 #include "Mykpsmall.h"
 #include "qvhttp.h"
 #include "qvproxy.h"
+#include "qvresourcestrings.h"
 #include "qvsavefile.h"
 
 #include <algorithm>
@@ -15,6 +17,9 @@
 #include <QStorageInfo>
 
 namespace media_downloads {
+
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
 
 namespace {
 const QString kArrow = QStringLiteral(" -> ");
@@ -209,7 +214,7 @@ bool DownloadURL(QString &local, const QString &url, const TDownloadProgress &ba
     static Mykpsmall::TReentryFlag downloading;
     Mykpsmall::TReentryGuard guard(downloading);
     if (!guard.entered()) {
-        reason = QStringLiteral("Another download is still running.");
+        reason = Text(RS::_QVAnotherDownloadRunning);
         return false;
     }
     TDownLoadsList &list = DownLoadsList();
@@ -218,7 +223,7 @@ bool DownloadURL(QString &local, const QString &url, const TDownloadProgress &ba
         return true;
     QUrl address = QUrl::fromUserInput(url);
     if (!qvhttp::IsWebUrl(address)) {
-        reason = QStringLiteral("Only http and https addresses can be downloaded.");
+        reason = Text(RS::_QVOnlyWebAddressesDownloaded);
         return false;
     }
     // Addresses that read alike once made safe ("c.d" and "c-d") get files
@@ -229,8 +234,7 @@ bool DownloadURL(QString &local, const QString &url, const TDownloadProgress &ba
     qvhttp::THttpOptions options;
     qvproxy::BrowserProxy(options.proxyServer, options.proxyPort);
     if (!options.proxyServer.isEmpty() && options.proxyPort.isEmpty()) {
-        reason = QStringLiteral("Both proxy server and port are needed (the proxy %1 names no port).")
-                     .arg(options.proxyServer);
+        reason = Text(RS::_QVProxyNamesNoPort).arg(options.proxyServer);
         return false;
     }
     qvplatform::TSaveFile file(target);
@@ -258,12 +262,13 @@ bool DownloadURL(QString &local, const QString &url, const TDownloadProgress &ba
         bar.hide();
     if (!r.ok) {
         file.cancelWriting();
-        reason = r.tooBig ? QStringLiteral("It does not fit in the %1 bytes free in %2")
-                                .arg(options.maxBytes)
-                                .arg(QDir::toNativeSeparators(list.SaveFolder))
+        // The room is said as people read it ("69.4 GB"), not in bytes.
+        reason = r.tooBig ? Text(RS::_QVDoesNotFitInFolder)
+                                .arg(My_string_functions::ValueToByteStr(quint64(options.maxBytes)),
+                                     QDir::toNativeSeparators(list.SaveFolder))
                           : r.error;
         if (!options.proxyServer.isEmpty() && !r.status)
-            reason += QStringLiteral(" (through the proxy %1:%2)").arg(options.proxyServer, options.proxyPort);
+            reason += Text(RS::_QVThroughTheProxy).arg(options.proxyServer, options.proxyPort);
         return false;
     }
     if (!file.commit()) {

@@ -1,6 +1,6 @@
 #include "media_tab.h"
 
-#include "qvlocalizer.h"
+#include "qvresourcestrings.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <climits>
+
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
 
 namespace media_tab {
 
@@ -144,7 +147,7 @@ void TMediaTab::Refresh()
                                                                    ButtonMediaPause->objectName());
         ButtonMediaPause->setText(pause.isEmpty() ? QStringLiteral("Pause") : pause);
     } else {
-        ButtonMediaPause->setText(qvlocalizer::Text("_QVPlay", QStringLiteral("Play")));
+        ButtonMediaPause->setText(Text(RS::_QVPlay));
     }
     ButtonMediaPause->setEnabled(player && length > 0);
     ButtonMediaStop->setEnabled(state != TPlayState::Stopped);

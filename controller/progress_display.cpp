@@ -6,7 +6,7 @@
 #include "VEDRIX5.h"
 #include "Wingenok.h"
 #include "qvane_minimal.h"
-#include "qvlocalizer.h"
+#include "qvresourcestrings.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -18,6 +18,9 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
 
 namespace progress_display {
 
@@ -194,14 +197,12 @@ void TProgressDisplay::ShowProgressKind(quint8 kind, const Wdef_mini::tProgressP
             LabelSpeed->clear();
             break;
         }
-        LabelSpeed->setText(qvlocalizer::Text("_QVNWordsPerMinute", _QVNWordsPerMinute)
-                                .arg(Wingenok::IntToDecStr(perMinute)));
+        LabelSpeed->setText(Text(RS::_QVNWordsPerMinute).arg(Wingenok::IntToDecStr(perMinute)));
         const int position = PCProgressBarOverall->value();
         if (position != last_overall_progress_pos) {
             const qint64 toGo = SecondsToGo(seconds, position, PCProgressBarOverall->maximum());
             if (toGo >= 0)
-                StatusBar1->showMessage(qvlocalizer::Text("_QVApproxXTimeToGo", _QVApproxXTimeToGo)
-                                            .arg(TimeToStr(toGo)));
+                StatusBar1->showMessage(Text(RS::_QVApproxXTimeToGo).arg(TimeToStr(toGo)));
         }
         break;
     }
@@ -213,14 +214,10 @@ void TProgressDisplay::ShowProgressKind(quint8 kind, const Wdef_mini::tProgressP
     case 6: ProgressClearBars(); break;
     case 7: LabelMensagem->setText(Wingenok::IntToDecStr(record.number)); break;
     case 8:
-        Mykpsmall::MyPMsgDlg(record.Message(),
-                             qvlocalizer::Text("_QVError", QStringLiteral("Error")),
-                             Mykpsmall::MB_ICONEXCLAMATION);
+        Mykpsmall::MyPMsgDlg(record.Message(), Text(RS::_QVError), Mykpsmall::MB_ICONEXCLAMATION);
         break;
     case 9:
-        Mykpsmall::MyPMsgDlg(record.Message(),
-                             qvlocalizer::Text("_QVHalting", QStringLiteral("HALTING")),
-                             Mykpsmall::MB_ICONEXCLAMATION);
+        Mykpsmall::MyPMsgDlg(record.Message(), Text(RS::_QVHalting), Mykpsmall::MB_ICONEXCLAMATION);
         if (OnHalt)
             OnHalt();
         break;
@@ -261,8 +258,7 @@ void TProgressDisplay::ButtonSuspendClick()
         Mykpsmall::panic_mode = quint8(choice);
         if (const auto &list = Shellvar::program_tool_windows[active_tool])
             PostToolCommand(list->ActiveWindow(), quint32(cmdStopAtEndOfFile + choice - 1));
-        LabelMensagem->setText(qvlocalizer::Text("_QVStoppingATool", QStringLiteral("stopping %1"))
-                                   .arg(My_types::Tool_Name(active_tool)));
+        LabelMensagem->setText(Text(RS::_QVStoppingATool).arg(My_types::Tool_Name(active_tool)));
     }
     RadioGroupSuspend->hide();
 }

@@ -28,9 +28,6 @@ class QStatusBar;
 
 namespace progress_display {
 
-inline const QString _QVNWordsPerMinute = QStringLiteral("%1 words per minute");
-inline const QString _QVApproxXTimeToGo = QStringLiteral("approx. %1 to go");
-
 // The display is refreshed at most this often.
 constexpr int RefreshIntervalMs = 50;
 

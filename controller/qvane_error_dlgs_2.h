@@ -7,9 +7,6 @@
 
 namespace qvane_error_dlgs_2 {
 
-// The caption of the controller's message boxes, in the interface language.
-QString Caption();
-
 // True when the user wants the newer version.
 bool AskAboutNewerVersion(const QString &newVersion, const QString &runningVersion);
 // Warns that a continuous stop list is slow; true when the user goes on.

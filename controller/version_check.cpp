@@ -1,7 +1,6 @@
 #include "version_check.h"
 
 #include "AboutU.h"
-#include "Generalruntime2const.h"
 #include "Logging_utilities.h"
 #include "Mykpsmall.h"
 #include "Qvane_error_dlgs.h"
@@ -10,6 +9,7 @@
 #include "qvlocalizer.h"
 #include "qvprocess.h"
 #include "qvproxy.h"
+#include "qvresourcestrings.h"
 #include "qvsavefile.h"
 #include "qvane_error_dlgs_2.h"
 
@@ -21,6 +21,9 @@
 
 #include <unistd.h>
 
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
+
 namespace version_check {
 
 namespace {
@@ -30,10 +33,7 @@ QString lastProblem;
 bool checkDone = false;
 
 // Said in the box CanConnect shows, and kept as the last check's problem.
-QString couldntConnect()
-{
-    return qvlocalizer::Text("_QVCouldntConnect", QStringLiteral("Couldn't connect to internet"));
-}
+QString couldntConnect() { return Text(RS::_QVCouldntConnect); }
 }  // namespace
 
 void ParseProxyEntry(const QString &entry, QString &server, QString &port)
@@ -87,7 +87,7 @@ bool CanConnect()
 {
     if (InternetConnectionKind() != 0 || CanAttemptConnect())
         return true;
-    Mykpsmall::MyPMsgDlg(couldntConnect(), qvane_error_dlgs_2::Caption(), Mykpsmall::MB_ICONHAND);
+    Mykpsmall::MyPMsgDlg(couldntConnect(), Qvane_error_dlgs::Caption(), Mykpsmall::MB_ICONHAND);
     return false;
 }
 
@@ -115,16 +115,13 @@ bool GetVersionPage(const QString &proxy, const QString &port, int timeoutMs)
         return false;
     lastPage.clear();
     if (!proxy.isEmpty() && port.isEmpty()) {
-        lastProblem = qvlocalizer::Text("_QVProxyNeedsServerAndPort",
-                                        QStringLiteral("Both proxy server and port are needed"));
-        Mykpsmall::MyPMsgDlg(lastProblem, qvane_error_dlgs_2::Caption(), Mykpsmall::MB_OK);
+        lastProblem = Text(RS::_QVProxyNeedsServerAndPort);
+        Mykpsmall::MyPMsgDlg(lastProblem, Qvane_error_dlgs::Caption(), Mykpsmall::MB_OK);
         return false;
     }
     const QUrl url(versionsPage);
     if (!qvhttp::IsWebUrl(url)) {
-        lastProblem = qvlocalizer::Text(
-            "_QVVersionsPageNotWeb",
-            QStringLiteral("the versions page address is not an http or https address"));
+        lastProblem = Text(RS::_QVVersionsPageNotWeb);
         return false;
     }
     qvhttp::THttpOptions options;
@@ -135,15 +132,12 @@ bool GetVersionPage(const QString &proxy, const QString &port, int timeoutMs)
     QByteArray body;
     const qvhttp::THttpResult r = qvhttp::GetText(url, body, options);
     if (!r.ok) {
-        lastProblem = qvlocalizer::Text("_QVVersionsPageDidNotArrive",
-                                        QStringLiteral("the versions page did not arrive (%1)"))
-                          .arg(r.error);
+        lastProblem = Text(RS::_QVVersionsPageDidNotArrive).arg(r.error);
         return false;
     }
     lastPage = QString::fromUtf8(body);
     if (lastPage.isEmpty())
-        lastProblem = qvlocalizer::Text("_QVVersionsPageEmpty",
-                                        QStringLiteral("the versions page arrived empty"));
+        lastProblem = Text(RS::_QVVersionsPageEmpty);
     return !lastPage.isEmpty();
 }
 
@@ -155,8 +149,7 @@ void FetchVersionFromWeb(const QString &proxy, const QString &port, QString &ver
     version.clear();
     lastProblem.clear();
     if (versionsPage.isEmpty()) {
-        lastProblem = qvlocalizer::Text("_QVNoVersionsPage",
-                                        QStringLiteral("no address is set for the versions page"));
+        lastProblem = Text(RS::_QVNoVersionsPage);
         return;
     }
     if (!CanConnect()) {
@@ -166,8 +159,7 @@ void FetchVersionFromWeb(const QString &proxy, const QString &port, QString &ver
     if (GetVersionPage(proxy, port, timeoutMs)) {
         version = VersionFromPage(lastPage);
         if (version.isEmpty())
-            lastProblem = qvlocalizer::Text("_QVVersionsPageNamesNoVersion",
-                                            QStringLiteral("the versions page names no version"));
+            lastProblem = Text(RS::_QVVersionsPageNamesNoVersion);
     }
 }
 
@@ -175,20 +167,13 @@ QString LastCheckProblem() { return lastProblem; }
 
 QString LatestVersionText(const QString &version)
 {
-    return qvlocalizer::Text("_QVLatestVersion", Generalruntime2const::_QVLatestVersion)
-        .arg(
-            version.isEmpty()
-                ? qvlocalizer::Text("_QVNotKnown", QStringLiteral("not known, %1")).arg(lastProblem)
-                : version);
+    return Text(RS::_QVLatestVersion)
+        .arg(version.isEmpty() ? Text(RS::_QVNotKnown).arg(lastProblem) : version);
 }
 
 QString NoVersionsPageMessage(const QString &settingsFile)
 {
-    return qvlocalizer::Text("_QVNoVersionsPageMessage",
-                             QStringLiteral("No address is set for the versions page, so there is "
-                                            "nothing to compare this version with.\n\nSet \"%1\" "
-                                            "in the [%2] section of %3 to the address of the "
-                                            "versions page."))
+    return Text(RS::_QVNoVersionsPageMessage)
         .arg(VersionsPageKey, VersionsPageSection, settingsFile);
 }
 

@@ -11,8 +11,9 @@
 #include "customise_menuU.h"
 #include "fixed_text.h"
 #include "qvane_minimal.h"
-#include "qvlocalizer.h"
 #include "qvnamedmutex.h"
+#include "qvreadfile.h"
+#include "qvresourcestrings.h"
 #include "tool_data_module.h"
 
 #include <QAbstractButton>
@@ -30,6 +31,9 @@
 #include <functional>
 
 namespace application_utilities {
+
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
 
 QString user_read_write_folder;
 
@@ -125,6 +129,17 @@ QObject *owningForm(QObject *o)
     return nullptr;
 }
 
+// A language file that cannot be used is named; the interface stays in
+// the language it is in.
+void tellLanguageFileUnusable(const QString &file, const QString &why)
+{
+    const qvlocalizer::TKLocalizerOnFly &localizer = qvlocalizer::Localizer();
+    Qvane_error_dlgs::CannotUseFile(
+        file, why,
+        Text(RS::_QVInterfaceStaysIn)
+            .arg(localizer.LanguageName(localizer.IndexOfLocale(localizer.CurrentLocale()))));
+}
+
 void translate(QWidget *form)
 {
     // A page's caption stands in its tab (the tab belongs to the form that
@@ -210,18 +225,26 @@ void CheckToolLocalisation(TLanguageSwitched callback, QWidget *form)
         TranslateForm(form);
     const qvlocalizer::TKLocalizerOnFly &localizer = qvlocalizer::Localizer();
     const int chosen = VEDRIX5::GetChosenLanguageInterface();
-    if (localizer.LanguageCount() > 1 && chosen != 0 &&
-        qvlocalizer::PrimaryLanguage(localizer.CurrentLocale()) != qvlocalizer::PrimaryLanguage(chosen))
+    if (chosen != 0 && qvlocalizer::PrimaryLanguage(localizer.CurrentLocale()) !=
+                           qvlocalizer::PrimaryLanguage(chosen))
         SwitchToChosenLanguage();
 }
 
 void SwitchToChosenLanguage()
 {
     const int chosen = VEDRIX5::GetChosenLanguageInterface();
+    // Without the native language file the program stays untranslated, and
+    // says nothing.
+    if (chosen == 0 || qvlocalizer::Localizer().LanguageCount() == 0)
+        return;
     // A language whose file could not be read was named: it is not tried
-    // again under its primary language.
-    if (SwitchToLocale(chosen) == -1)
-        SwitchToLocale(qvlocalizer::PrimaryLanguage(chosen));
+    // again under its primary language. One with no file at all, not even
+    // for its primary language, is named once too.
+    if (SwitchToLocale(chosen) == -1 &&
+        SwitchToLocale(qvlocalizer::PrimaryLanguage(chosen)) == -1) {
+        const QString file = qvlocalizer::Localizer().LanguageFileNameFor(chosen);
+        tellLanguageFileUnusable(file, qvplatform::MissingFileReason(file));
+    }
 }
 
 int SwitchToLocale(int locale)
@@ -241,10 +264,7 @@ int SwitchToLocale(int locale)
             // named; the interface stays in the language it is in.
             const qvlocalizer::TKLocalizerOnFly::TReadProblem problem = localizer.ReadProblem();
             if (!problem.fileName.isEmpty())
-                Qvane_error_dlgs::CannotUseFile(
-                    problem.fileName, problem.why,
-                    QStringLiteral("The interface stays in %1.")
-                        .arg(localizer.LanguageName(localizer.IndexOfLocale(localizer.CurrentLocale()))));
+                tellLanguageFileUnusable(problem.fileName, problem.why);
             return -2;
         }
         for (const QPointer<QWidget> &form : std::as_const(translated_forms))
@@ -267,9 +287,7 @@ void SetHelpFileForLanguage(int locale)
                              programName() + QStringLiteral(".chm");
     VEDRIX5::SetHelpfilename(help);
     qApp->setProperty("HelpFile", VEDRIX5::GetHelpfilename());
-    LogIfKeeping(qvlocalizer::Localizer()
-                     .ResourceString(QStringLiteral("_QVHelpFileIs"), QStringLiteral("help file is %1"))
-                     .arg(help));
+    LogIfKeeping(Text(RS::_QVHelpFileIs).arg(help));
 }
 
 void ApplyInterfaceTypefaceForLanguage()
@@ -302,9 +320,7 @@ void SetPrintHeader()
 void LogToolClosing()
 {
     LogIfKeeping(QStringLiteral("********** ") +
-                 qvlocalizer::Localizer()
-                     .ResourceString(QStringLiteral("_QVClosingATool"), QStringLiteral("closing %1"))
-                     .arg(My_types::Tool_Name(tool())));
+                 Text(RS::_QVClosingATool).arg(My_types::Tool_Name(tool())));
 }
 
 void ApplyMenuTags(QAction *item, const TMenuClickHandler &handler)

@@ -42,7 +42,9 @@ void ToolStartupHookup(QMenuBar *menu, TLanguageSwitched callback, QWidget *form
 // its primary language differs from the current one.
 void CheckToolLocalisation(TLanguageSwitched callback, QWidget *form);
 // SwitchToLocale with the chosen interface language, else (when it is not
-// on offer) with its primary language.
+// on offer) with its primary language; when neither is on offer, the file
+// the language would be read from is named as one that is not there.
+// Nothing without a chosen language or a native language file.
 void SwitchToChosenLanguage();
 // The position of locale among the languages on offer (-1 when not
 // offered); when offered, the localizer switches to it, the interface

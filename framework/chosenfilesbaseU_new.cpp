@@ -2,12 +2,12 @@
 
 #include "Day_count.h"
 #include "File_utils.h"
-#include "Generalruntime2const.h"
 #include "My_types.h"
 #include "Myfilestreamu.h"
 #include "Mykpsmall.h"
 #include "Wingenok.h"
 #include "qvcodepages.h"
+#include "qvresourcestrings.h"
 #include "qvruntimedir.h"
 
 #include <QBuffer>
@@ -19,7 +19,8 @@
 
 namespace chosenfilesbaseU_new {
 
-namespace GR = Generalruntime2const;
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
 
 namespace {
 constexpr qint64 kLargestFile = qint64(1) << 30;
@@ -74,7 +75,7 @@ TVLFileReadMode TQVFileDetails::ReadFromPlainTextFile(const QString &fileName)
         Mykpsmall::MyYieldProcess();
         AddIfNotInAlready(D, info.absolutePath());
     }
-    fNotes.append(GR::_QVNManyTextFilesLoadedFrom.arg(double(FileCount())).arg(fileName));
+    fNotes.append(Text(RS::_QVNManyTextFilesLoadedFrom).arg(double(FileCount())).arg(fileName));
     if (FileCount() == 0)
         fLastReadError = QStringLiteral("it names no existing file");
     return FileCount() > 0 ? tvl_txt : tvl_failed;
@@ -193,10 +194,11 @@ void TQVFileDetails::Print(const QFont &AFont, quint8 ATool, QPagedPaintDevice &
                                 right - left + (align & Qt::AlignRight ? width : 0), lineHeight),
                          align | Qt::AlignVCenter | Qt::TextSingleLine, s);
     };
-    text(x0, x1, GR::_QVToolTextFiles.arg(My_types::Tool_Name(ATool)), Qt::AlignLeft);
+    text(x0, x1, Text(RS::_QVToolTextFiles).arg(My_types::Tool_Name(ATool)), Qt::AlignLeft);
     y += 2 * lineHeight;
-    text(x0, x1, GR::_QVFilename, Qt::AlignLeft);
-    const QString headings[] = {GR::_QVSize, GR::_QVWords, GR::_QVUnicode, GR::_QVWanted};
+    text(x0, x1, Text(RS::_QVFilename), Qt::AlignLeft);
+    const QString headings[] = {Text(RS::_QVSize), Text(RS::_QVWords), Text(RS::_QVUnicode),
+                                Text(RS::_QVWanted)};
     for (int c = 0; c < 4; ++c)
         text(c == 0 ? x1 : edges[c - 1], edges[c], headings[c], Qt::AlignRight);
     y += lineHeight;

@@ -1,14 +1,37 @@
 #include "help_pages.h"
 
 #include "Mykpsmall.h"
+#include "Qvane_error_dlgs.h"
 #include "qvdocuments.h"
 #include "qvpaths.h"
+#include "qvresourcestrings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace help_pages {
+
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
+
+namespace {
+
+// Opens a page of the help folder (empty: none); when it is not there or
+// nothing could show it, says so.
+bool showPage(const QString &page, const QString &folder)
+{
+    if (!page.isEmpty() && qvplatform::OpenDocument(page))
+        return true;
+    // Asked for help, the user gets an answer either way.
+    Mykpsmall::MyPMsgDlg(page.isEmpty()
+                             ? Text(RS::_QVHelpNotInstalled).arg(QDir::toNativeSeparators(folder))
+                             : Text(RS::_QVHelpPageNotShown).arg(QDir::toNativeSeparators(page)),
+                         Qvane_error_dlgs::Caption(), Mykpsmall::MB_ICONEXCLAMATION);
+    return false;
+}
+
+}  // namespace
 
 QString HelpPageFor(int context, const QString &helpFolder)
 {
@@ -32,6 +55,12 @@ QString HelpPageFor(int context, const QString &helpFolder)
     return QFileInfo(file).isFile() ? file : QString();
 }
 
+QString HelpIndexPage(const QString &helpFolder)
+{
+    const QString file = QDir(helpFolder).filePath(QStringLiteral("keywords.html"));
+    return QFileInfo(file).isFile() ? file : QString();
+}
+
 QString HelpFolder(const QString &language)
 {
     const QDir help(qvplatform::DataFolder() + QStringLiteral("/help"));
@@ -41,18 +70,13 @@ QString HelpFolder(const QString &language)
 bool ShowHelpContext(int context)
 {
     const QString folder = HelpFolder();
-    const QString page = HelpPageFor(context, folder);
-    if (!page.isEmpty() && qvplatform::OpenDocument(page))
-        return true;
-    // Asked for help, the user gets an answer either way.
-    Mykpsmall::MyPMsgDlg(
-        page.isEmpty()
-            ? QStringLiteral("The help pages are not installed (looked in %1).").arg(QDir::toNativeSeparators(folder))
-            : QStringLiteral("The help page %1 could not be shown: no web browser could be started. "
-                             "Choose a default web browser in your desktop's settings.")
-                  .arg(QDir::toNativeSeparators(page)),
-        QString(), Mykpsmall::MB_ICONEXCLAMATION);
-    return false;
+    return showPage(HelpPageFor(context, folder), folder);
+}
+
+bool ShowHelpIndex()
+{
+    const QString folder = HelpFolder();
+    return showPage(HelpIndexPage(folder), folder);
 }
 
 void InstallHelp()

@@ -1,6 +1,5 @@
 #include "Columns.h"
 
-#include "Generalruntime2const.h"
 #include "Mykpsmall.h"
 #include "Printer_units.h"
 #include "Printutilities.h"
@@ -12,6 +11,7 @@
 #include "grid_colours.h"
 #include "minimal_form_stuff.h"
 #include "qvmessages.h"
+#include "qvresourcestrings.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -45,8 +45,9 @@
 namespace Columns {
 
 using namespace Wdef;
-using namespace Generalruntime2const;
+using namespace qvresourcestrings;
 using grid_colours::QColourOf;
+using qvlocalizer::Text;
 
 TFormColumns *FormLayout = nullptr;
 
@@ -807,7 +808,8 @@ void TFormColumns::ButtonSaveClick()
 {
     if (!OnSaveCustomisedHeadings)
         return;
-    if (!Qvane_error_dlgs::AreYouSureYouWantTo(_QVSaveTheseSettings.arg(Base_headingsu::list_type_as_string(fList_type))))
+    if (!Qvane_error_dlgs::AreYouSureYouWantTo(
+            Text(_QVSaveTheseSettings).arg(Base_headingsu::list_type_as_string(fList_type))))
         return;
     const QString f = headingsU::CustomisedFileName(fList_type);
     if (OnSaveCustomisedHeadings(this))
@@ -845,7 +847,7 @@ void TFormColumns::SpeedButtonDeleteComputedClick()
     if (i < 0 || !Headings[i].computed)
         return;
     const QString text = ListBoxHeadings->item(i)->text();
-    if (Mykpsmall::MyPMsgDlg(_QVDeleteS.arg(text), windowTitle(),
+    if (Mykpsmall::MyPMsgDlg(Text(_QVDeleteS).arg(text), windowTitle(),
                              Mykpsmall::MB_YESNO | Mykpsmall::MB_ICONQUESTION | Mykpsmall::MB_HELP,
                              LayoutHelp) != Mykpsmall::mrYes)
         return;
@@ -930,13 +932,13 @@ void TFormColumns::ButtonComputeOKClick()
 {
     const QString formula = Formula();
     if (BracketBalance(formula) != 0) {
-        Mykpsmall::MyPMsgDlg(_QVunmatched_bracket.arg(formula), windowTitle(),
+        Mykpsmall::MyPMsgDlg(Text(_QVunmatched_bracket).arg(formula), windowTitle(),
                              Mykpsmall::MB_ICONHAND | Mykpsmall::MB_HELP, ComputeHelp);
         return;
     }
     const QString bracketed = InsertPrecedenceBrackets(formula);
     if (bracketed != formula &&
-        Mykpsmall::MyPMsgDlg(_QVInsertBracket.arg(bracketed), windowTitle(),
+        Mykpsmall::MyPMsgDlg(Text(_QVInsertBracket).arg(bracketed), windowTitle(),
                              Mykpsmall::MB_YESNO | Mykpsmall::MB_ICONQUESTION | Mykpsmall::MB_HELP,
                              ComputeHelp) == Mykpsmall::mrYes)
         SetFormula(bracketed);

@@ -1,12 +1,15 @@
 #include "DontTellMeAgainDlg.h"
 
-#include "Generalruntime2const.h"
 #include "Mykpsmall.h"
+#include "qvresourcestrings.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QVBoxLayout>
+
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
 
 namespace qvane_error_dlgs_3 {
 
@@ -21,7 +24,7 @@ TDontTellMeAgainDlg::TDontTellMeAgainDlg(const QString &title, const QString &te
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     layout->addWidget(label);
-    dontTell = new QCheckBox(Generalruntime2const::_QVDontTellMeAgain, this);
+    dontTell = new QCheckBox(Text(RS::_QVDontTellMeAgain), this);
     dontTell->setObjectName(QStringLiteral("DontTellCheckBox"));
     layout->addWidget(dontTell);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Help, this);

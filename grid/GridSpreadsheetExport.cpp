@@ -1,6 +1,5 @@
 #include "GridSpreadsheetExport.h"
 
-#include "Generalruntime2const.h"
 #include "Mykpsmall.h"
 #include "Printutilities.h"
 #include "Base_headingsu.h"
@@ -8,6 +7,7 @@
 #include "XLSFile.h"
 #include "XLSFormatStr.h"
 #include "XLSWorkbook.h"
+#include "qvresourcestrings.h"
 
 #include <QLabel>
 
@@ -16,9 +16,10 @@
 namespace GridSpreadsheetExport {
 
 using namespace Wdef;
-using namespace Generalruntime2const;
+using namespace qvresourcestrings;
 using MultiPurposeDrawgridU::TMultiOutputGrid;
 using MultiPurposeDrawgridU::TSaveAsChoice;
+using qvlocalizer::Text;
 using XLSWorkbook::TSheet;
 
 namespace {
@@ -235,8 +236,9 @@ int TExcelExport::ExtraSlot(int gridCol)
                     s = sheets[size_t(rb) * size_t(oldColumnBands) + size_t(cb)];
                 else
                     s = all->Add(UniqueSheetName(
-                        *all, _QVXcontinued.arg(Base_headingsu::list_type_as_string(grid._ListType()) + u' ' +
-                                                QString::number(all->GetSheetsCount()))));
+                        *all, Text(_QVXcontinued)
+                                  .arg(Base_headingsu::list_type_as_string(grid._ListType()) +
+                                       u' ' + QString::number(all->GetSheetsCount()))));
             }
         sheets = std::move(grown);
     }
@@ -288,18 +290,20 @@ void TExcelExport::ConstructExcelFile(const QString &header, int firstRow, int l
     for (size_t i = 0; i < sheets.size(); ++i) {
         if (i == 0) {
             sheets[0] = all->GetSheet(0);
-            sheets[0]->SetName(UniqueSheetName(*all, _QVQuorvaneList.arg(listName)));
+            sheets[0]->SetName(UniqueSheetName(*all, Text(_QVQuorvaneList).arg(listName)));
         } else {
             sheets[i] = all->Add(UniqueSheetName(
-                *all, _QVXcontinued.arg(listName + u' ' + QString::number(i))));
+                *all, Text(_QVXcontinued).arg(listName + u' ' + QString::number(i))));
         }
     }
     // Plots go by rows; an inverted list writes them as text.
     if (grid.DisplayHasAPlot() && !fInvertExcel)
         for (int rb = 0; rb < fRowBands; ++rb)
             plotSheets.push_back(all->Add(UniqueSheetName(
-                *all, rb == 0 ? _QVPlotDivisions
-                              : _QVXcontinued.arg(_QVPlotDivisions + u' ' + QString::number(rb + 1)))));
+                *all, rb == 0
+                          ? Text(_QVPlotDivisions)
+                          : Text(_QVXcontinued)
+                                .arg(Text(_QVPlotDivisions) + u' ' + QString::number(rb + 1)))));
 
     title = header.isEmpty() ? QString() : TMultiOutputGrid::FormattedHeaderOrFooter(header, 0, 0);
     const TStyle headingStyle{true};
@@ -349,7 +353,7 @@ void TExcelExport::WriteStatistics()
     const TStyle headingStyle{true};
     for (int rb = 0; rb < fRowBands; ++rb) {
         if (TSheet *first = Sheet(rb, fFirstColumnBand))
-            Put(first, 1, 0, _QVBasicStatistics, headingStyle);
+            Put(first, 1, 0, Text(_QVBasicStatistics), headingStyle);
         for (int i = std::max(0, firstOutCol - 1); i <= lastOutCol; ++i) {
             const grid_head_type32 *h = HeadingOf(i);
             if (h && !h->visible)
@@ -402,11 +406,11 @@ void TExcelExport::WriteHeadingCell(int col)
             for (int i = 0; i <= divisions + 2; ++i) {
                 QVariant text;
                 if (i == 0)
-                    text = _QVDivisions;
+                    text = Text(_QVDivisions);
                 else if (i <= divisions)
                     text = QStringLiteral("%1/%2").arg(i).arg(divisions);
                 else if (i == divisions + 2)
-                    text = _QVFirstPlotPosition;
+                    text = Text(_QVFirstPlotPosition);
                 Put(plot, fBottomOfDescriptives, i, text, TStyle{true});
             }
     }
@@ -416,7 +420,8 @@ void TExcelExport::WritePlot(int gridRow, int line, const drawgrid_data_rec &d)
 {
     TSheet *plot = plotSheets[size_t(line / BIFF8_SheetAltura)];
     const int row = fBottomOfDescriptives + 1 + line % BIFF8_SheetAltura;
-    Put(plot, row, 0, _QVRowNumber.arg(gridRow - fBottomOfDescriptives + rowOffset), TStyle());
+    Put(plot, row, 0, Text(_QVRowNumber).arg(gridRow - fBottomOfDescriptives + rowOffset),
+        TStyle());
     const QList<qint32> counts = ComputedPlotDivisions(d.plot, divisions, fPlotTotals);
     if (counts.isEmpty())
         return;
@@ -436,7 +441,7 @@ void TExcelExport::WritePlot(int gridRow, int line, const drawgrid_data_rec &d)
     for (int j = 0; j < shown; ++j)
         Put(plot, row, divisions + 2 + j, d.plot.positions[j], TStyle());
     if (d.plot.positions.size() > shown)
-        Put(plot, row, divisions + 2 + shown, _QVEtc, TStyle());
+        Put(plot, row, divisions + 2 + shown, Text(_QVEtc), TStyle());
 }
 
 void TExcelExport::WriteDataCell(int gridRow, int gridCol, drawgrid_data_rec &d)
@@ -578,7 +583,7 @@ bool TExcelExport::Run()
     }
     Progress(100);
     if (QLabel *panel = grid.StatusPanel(1))
-        panel->setText(_QVDone);
+        panel->setText(Text(_QVDone));
     fExcelFile->SaveAs(choice.filename);
     // The workbook goes now, not when the caller's dialog about the saved
     // file has closed.

@@ -1,11 +1,11 @@
 #include "MultiPurposeDrawgridU.h"
 
-#include "Generalruntime2const.h"
 #include "Logging_utilities.h"
 #include "NewPrintPreview.h"
 #include "Wdef_mini.h"
 #include "fixed_text.h"
 #include "qvane_messages.h"
+#include "qvresourcestrings.h"
 
 #include <QHelpEvent>
 #include <QImage>
@@ -18,7 +18,8 @@
 namespace MultiPurposeDrawgridU {
 
 using namespace TCustomGridU;
-using namespace Generalruntime2const;
+using namespace qvresourcestrings;
+using qvlocalizer::Text;
 
 HWND ApplicationMainWindow = 0;
 
@@ -187,9 +188,10 @@ bool TMultiOutputGrid::SelectCell(int ACol, int ARow)
         if (fData.head.alignment == al_plot) {
             const int length = Uniform_plot ? fData.plot.uniform_length : fData.plot.length;
             if ((Options() & goVertLine) && RulerAndPlotFeatures.divisions > 0)
-                text = _QVEachRulerDivisionIsNmanyWords.arg(double(length) / RulerAndPlotFeatures.divisions);
+                text = Text(_QVEachRulerDivisionIsNmanyWords)
+                           .arg(double(length) / RulerAndPlotFeatures.divisions);
             else
-                text = _QVWholePlotHighlightedIsNmanyWords.arg(length);
+                text = Text(_QVWholePlotHighlightedIsNmanyWords).arg(length);
         } else {
             fData.text = DecimalFormatIt(fData, fData.head, ARow, ACol);
             text = fData.prefix_text + fData.text + fData.suffix_text;
@@ -226,7 +228,7 @@ QString TMultiOutputGrid::HintString(const QPoint &p, int *helpContext)
     if (col == 0 && row >= FixedRows() && (Options() & goRowSizing)) {
         if (helpContext)
             *helpContext = ExpandThisLineHelp;
-        return _QVExpandThisLine;
+        return Text(_QVExpandThisLine);
     }
     if (row < FixedRows()) {
         const TGrid_header_array h = Headers();

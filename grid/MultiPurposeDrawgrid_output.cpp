@@ -350,7 +350,7 @@ void TMultiOutputGrid::SaveAsChosenReporting(const TSaveAsChoice &choice)
         SaveAsChosen(choice);
     } catch (const std::exception &e) {
         // The grid's and the workbook library's errors say why in UTF-8.
-        qvane_error_dlgs_3::FailedToSaveBecause(choice.filename, QString::fromUtf8(e.what()));
+        Qvane_error_dlgs::FailedToSave(choice.filename, QString::fromUtf8(e.what()));
     }
 }
 
@@ -508,7 +508,7 @@ void TMultiOutputGrid::CopyToClipboardReporting()
     try {
         SaveToClipboard(this);
     } catch (const std::exception &e) {
-        Mykpsmall::MyPMsgDlg(QString::fromStdString(e.what()), QStringLiteral("Quorvane Tools"),
+        Mykpsmall::MyPMsgDlg(QString::fromStdString(e.what()), Qvane_error_dlgs::Caption(),
                              Mykpsmall::MB_ICONHAND);
     }
 }

@@ -3,10 +3,10 @@
 
 #include "MultiPurposeDrawgridU.h"
 
-#include "Generalruntime2const.h"
 #include "Mykpsmall.h"
 #include "Qvane_error_dlgs.h"
 #include "grid_hourglass.h"
+#include "qvresourcestrings.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,6 +20,9 @@
 #include <QValidator>
 
 #include <cmath>
+
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
 
 namespace MultiPurposeDrawgridU {
 
@@ -311,7 +314,7 @@ QString TMultiOutputGrid::DecimalFormatIt(const drawgrid_data_rec &aData,
     }
     case ck_plot:
         return OnGetPlotDataAsString ? OnGetPlotDataAsString(aData.plot)
-                                     : u'(' + Generalruntime2const::_QVPLotData + u')';
+                                     : u'(' + Text(RS::_QVPLotData) + u')';
     default: return QString();
     }
 }

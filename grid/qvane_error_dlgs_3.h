@@ -32,8 +32,6 @@ bool ReferenceTextTooShort(const QString &fileName);
 bool SavedOKOpenIndexNow(const QString &fileName, const QString &extra);
 // Question after saving a file; true on Yes.
 bool SavedOKViewNow(const QString &fileName, const QString &extra);
-// Error: the file could not be saved, and why.
-void FailedToSaveBecause(const QString &fileName, const QString &reason);
 // Information: the user stopped the save, so the file was not written
 // (an older file of that name is left as it was).
 void SaveStopped(const QString &fileName);

@@ -1,6 +1,7 @@
 #include "qvhttp.h"
 
 #include "qvhooks.h"
+#include "qvresourcestrings.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -11,6 +12,9 @@
 #include <QNetworkRequest>
 
 namespace qvhttp {
+
+using qvlocalizer::Text;
+namespace RS = qvresourcestrings;
 
 bool IsWebUrl(const QUrl &url)
 {
@@ -33,8 +37,8 @@ bool isLoopback(const QUrl &url)
 QString secondsText(int ms)
 {
     if (ms >= 10000 || ms % 1000 == 0)
-        return QStringLiteral("%1 seconds").arg(ms / 1000);
-    return QStringLiteral("%1 seconds").arg(ms / 1000.0, 0, 'f', 1);
+        return Text(RS::_QVNSeconds).arg(ms / 1000);
+    return Text(RS::_QVNSeconds).arg(ms / 1000.0, 0, 'f', 1);
 }
 
 }  // namespace
@@ -43,8 +47,7 @@ THttpResult Get(const QUrl &url, QIODevice &sink, const THttpOptions &options)
 {
     THttpResult result;
     if (!IsWebUrl(url)) {
-        result.error = QStringLiteral("Only http and https addresses can be fetched: ") +
-                       url.toDisplayString();
+        result.error = Text(RS::_QVOnlyWebAddressesFetched).arg(url.toDisplayString());
         return result;
     }
     QNetworkAccessManager manager;
@@ -74,8 +77,7 @@ THttpResult Get(const QUrl &url, QIODevice &sink, const THttpOptions &options)
     bool refused = false;
     auto refuseRedirect = [&](const QUrl &to) {
         refused = true;
-        result.error = QStringLiteral("Redirected to an address that is not http or https: ") +
-                       to.toDisplayString();
+        result.error = Text(RS::_QVRedirectedNotWeb).arg(to.toDisplayString());
     };
     QObject::connect(reply, &QNetworkReply::redirected, reply, [&](const QUrl &to) {
         arrived();
@@ -149,32 +151,33 @@ THttpResult Get(const QUrl &url, QIODevice &sink, const THttpOptions &options)
         result.status <= 399)
         refuseRedirect(url.resolved(QUrl(QString::fromUtf8(reply->rawHeader("Location")))));
     if (timedOut && !answered)
-        result.error = QStringLiteral("No answer within %1").arg(secondsText(options.timeoutMs));
+        result.error = Text(RS::_QVNoAnswerWithin).arg(secondsText(options.timeoutMs));
     else if (timedOut)
-        result.error = QStringLiteral("The download stalled: nothing arrived for %1 after %2 of %3 bytes")
+        result.error = Text(RS::_QVDownloadStalled)
                            .arg(secondsText(options.timeoutMs))
                            .arg(result.bytes)
                            .arg(announced > 0 ? QString::number(announced) : QStringLiteral("?"));
     else if (stopped)
-        result.error = QStringLiteral("Stopped");
+        result.error = Text(RS::_QVStopped);
     else if (result.tooBig)
-        result.error = QStringLiteral("The answer is larger than %1 bytes").arg(options.maxBytes);
+        result.error = Text(RS::_QVAnswerLargerThan).arg(options.maxBytes);
     else if (failedWrite)
-        result.error = QStringLiteral("The answer could not be written: ") + sink.errorString();
+        result.error = Text(RS::_QVAnswerNotWritten).arg(sink.errorString());
     else if (refused)
         ;  // already said
     else if (result.status >= 400)
         // An answer came: its status says more than the transfer error.
-        result.error = QStringLiteral("The server answered %1 %2")
-                           .arg(result.status)
-                           .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
+        result.error = Text(RS::_QVServerAnswered)
+                           .arg(QString::number(result.status) + u' ' +
+                                reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute)
+                                    .toString())
                            .trimmed();
     else if (reply->error() != QNetworkReply::NoError)
         result.error = reply->errorString();
     else if (result.status < 200 || result.status > 299)
-        result.error = QStringLiteral("The server answered %1").arg(result.status);
+        result.error = Text(RS::_QVServerAnswered).arg(result.status);
     else if (announced > 0 && announced != result.bytes)
-        result.error = QStringLiteral("The answer was cut short");
+        result.error = Text(RS::_QVAnswerCutShort);
     else
         result.ok = true;
     delete reply;

@@ -2,6 +2,7 @@
 
 #include "qvlocales.h"
 #include "qvreadfile.h"
+#include "qvresourcestrings.h"
 
 #include <QDir>
 #include <QLocale>
@@ -44,8 +45,8 @@ void TKLocalizerOnFly::Init(const QString &folder, const QString &program)
     FTexts.clear();
     FCurrentLocale = NativeLocale;
     const QString prefix = program + u'.';
-    const QStringList files =
-        QDir(folder).entryList({prefix + QStringLiteral("*.lng")}, QDir::Files, QDir::Name);
+    const QStringList files = QDir(folder).entryList({prefix + QStringLiteral("*.lng")},
+                                                     QDir::Files | QDir::System, QDir::Name);
     for (const QString &file : files) {
         // "<program>.<language>.lng": the language is what lies between.
         const QString language = file.mid(prefix.size()).chopped(4);
@@ -86,7 +87,7 @@ bool TKLocalizerOnFly::SwitchToLocale(int locale)
         switch (qvplatform::ReadFileBytes(fileName, qvplatform::SettingsFileMaxBytes, bytes, &why)) {
         case qvplatform::TReadOutcome::Read: break;
         case qvplatform::TReadOutcome::Missing:
-            FReadProblem = {fileName, QStringLiteral("it is not there")};
+            FReadProblem = {fileName, Text(qvresourcestrings::_QVNotThere)};
             return false;
         case qvplatform::TReadOutcome::Refused:
             FReadProblem = {fileName, why};
@@ -116,24 +117,36 @@ QString TKLocalizerOnFly::LanguageFileName(int index) const
     return FFolder + u'/' + FProgram + u'.' + FLanguages.value(index) + QStringLiteral(".lng");
 }
 
+QString TKLocalizerOnFly::LanguageFileNameFor(int locale) const
+{
+    if (const int index = IndexOfLocale(locale); index >= 0)
+        return LanguageFileName(index);
+    QString code = QString::number(locale);
+    for (const LanguageCode &c : kCodes)
+        if (c.locale == locale && QLatin1String(c.code) != QLatin1String("ntv")) {
+            code = QLatin1String(c.code);
+            break;
+        }
+    return FFolder + u'/' + FProgram + u'.' + code + QStringLiteral(".lng");
+}
+
 QString TKLocalizerOnFly::FormCaption(const QString &form, const QString &control) const
 {
     return FTexts.value(form.toLower()).value(control);
 }
 
-QString TKLocalizerOnFly::ResourceString(const QString &name, const QString &builtIn) const
-{
-    const QString text = FTexts.value(QStringLiteral("resourcestrings")).value(name);
-    return text.isEmpty() ? builtIn : text;
-}
-
-QString TKLocalizerOnFly::ResourceString(const char *name, const QString &builtIn) const
+QString TKLocalizerOnFly::ResourceString(const TResourceString &text) const
 {
     // Asked at every paint of some texts: while the language has no
-    // resource strings (the native one never has), no name is made.
-    if (!FTexts.contains(QStringLiteral("resourcestrings")))
-        return builtIn;
-    return ResourceString(QString::fromLatin1(name), builtIn);
+    // resource strings (the native one never has), no string is made; the
+    // built-in text is used where it lies.
+    const auto strings = FTexts.constFind(QStringLiteral("resourcestrings"));
+    if (strings != FTexts.constEnd()) {
+        const QString translated = strings->value(QString::fromLatin1(text.name));
+        if (!translated.isEmpty())
+            return translated;
+    }
+    return QString::fromRawData(text.builtIn.data(), text.builtIn.size());
 }
 
 TKLocalizerOnFly &Localizer()
@@ -142,9 +155,9 @@ TKLocalizerOnFly &Localizer()
     return localizer;
 }
 
-QString Text(const char *name, const QString &builtIn)
+QString Text(const TResourceString &text)
 {
-    return Localizer().ResourceString(name, builtIn);
+    return Localizer().ResourceString(text);
 }
 
 }  // namespace qvlocalizer

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <functional>
 
@@ -28,11 +29,21 @@ int LocaleOfLanguageCode(const QString &code);
 // The primary language of a locale (its low ten bits).
 constexpr int PrimaryLanguage(int locale) { return locale & 0x3FF; }
 
+// A text a program sets from code: its name in a language file's
+// [ResourceStrings] section and its built-in English. Each is an entry of
+// the suite's one table (qvresourcestrings.h), never written at the place
+// that shows it.
+struct TResourceString {
+    const char *name;
+    QStringView builtIn;
+};
+
 class TKLocalizerOnFly {
 public:
     // Reads the languages on offer to the program: its language files in
-    // folder. A missing folder offers none. The current language becomes
-    // the native one.
+    // folder, whatever they are (a pipe or a link to nothing too, so that
+    // choosing it says why it cannot be used). A missing folder offers
+    // none. The current language becomes the native one.
     void Init(const QString &folder, const QString &program);
 
     // The language codes on offer ("ntv", "fra", ...), in file-name order,
@@ -57,6 +68,10 @@ public:
     bool SwitchToLocale(int locale);
     // The file a language on offer is read from.
     QString LanguageFileName(int index) const;
+    // The file a locale's language is read from, or would be when it is not
+    // on offer: "<program>.<abbreviation>.lng" (the locale in decimal when
+    // it has no abbreviation) in the folder.
+    QString LanguageFileNameFor(int locale) const;
     // Why the last SwitchToLocale could not read its file: the file and the
     // reason in words that follow its name; empty when it could.
     struct TReadProblem {
@@ -67,11 +82,8 @@ public:
     // A caption of the current language: the control's text in the form's
     // section; empty when the language has none.
     QString FormCaption(const QString &form, const QString &control) const;
-    // A resource string of the current language, or the built-in text.
-    QString ResourceString(const QString &name, const QString &builtIn) const;
-    // The same for a name in Latin-1, made into a string only when the
-    // language has resource strings (the native language has none).
-    QString ResourceString(const char *name, const QString &builtIn) const;
+    // A resource string of the current language, or its built-in text.
+    QString ResourceString(const TResourceString &text) const;
 
     // Whether forms of loaded packages are translated too.
     bool TranslatePackages = false;
@@ -93,7 +105,7 @@ private:
 TKLocalizerOnFly &Localizer();
 
 // A text a program sets from code, in the current interface language: the
-// resource string name of the language file, else builtIn (English).
-QString Text(const char *name, const QString &builtIn);
+// language file's resource string of that name, else the built-in English.
+QString Text(const TResourceString &text);
 
 }  // namespace qvlocalizer

@@ -1,5 +1,7 @@
 #include "qvreadfile.h"
 
+#include "qvresourcestrings.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,12 +12,15 @@
 
 namespace qvplatform {
 
+using qvlocalizer::Text;
+namespace RS = qvresourcestrings;
+
 QString MissingFileReason(const QString &fileName)
 {
     const QFileInfo info(fileName);
     if (info.isSymLink())
-        return QStringLiteral("it is a link to nothing (%1)").arg(info.symLinkTarget());
-    return QStringLiteral("it is not there");
+        return Text(RS::_QVLinkToNothing).arg(info.symLinkTarget());
+    return Text(RS::_QVNotThere);
 }
 
 TReadOutcome ReadFileBytes(const QString &fileName, qint64 maxBytes, QByteArray &bytes,
@@ -39,21 +44,19 @@ TReadOutcome ReadFileBytes(const QString &fileName, qint64 maxBytes, QByteArray 
             return refuse(MissingFileReason(fileName));
         return error == ENOENT || error == ENOTDIR || fileName.isEmpty()
                    ? TReadOutcome::Missing
-                   : refuse(QStringLiteral("it cannot be read (%1)")
+                   : refuse(Text(RS::_QVCannotBeReadBecause)
                                 .arg(QString::fromLocal8Bit(std::strerror(error))));
     }
     if (S_ISDIR(st.st_mode))
-        return refuse(QStringLiteral("it is a folder, not a file"));
+        return refuse(Text(RS::_QVIsAFolder));
     // A pipe or a device could block or never end.
     if (!S_ISREG(st.st_mode))
-        return refuse(QStringLiteral("it is not an ordinary file"));
+        return refuse(Text(RS::_QVNotAnOrdinaryFile));
     if (st.st_size > maxBytes)
-        return refuse(QStringLiteral("it is larger than %1 bytes (%2 bytes)")
-                          .arg(maxBytes)
-                          .arg(qint64(st.st_size)));
+        return refuse(Text(RS::_QVLargerThanNBytesIsM).arg(maxBytes).arg(qint64(st.st_size)));
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
-        return refuse(QStringLiteral("it cannot be read (%1)").arg(f.errorString()));
+        return refuse(Text(RS::_QVCannotBeReadBecause).arg(f.errorString()));
     // Room for the length the file had and one byte more, not for the
     // limit: a read reserves all it may take. A file that has grown since
     // is read on, never past the limit and one byte.
@@ -62,10 +65,10 @@ TReadOutcome ReadFileBytes(const QString &fileName, qint64 maxBytes, QByteArray 
     if (bytes.size() > expected && f.error() == QFileDevice::NoError)
         bytes += f.read(maxBytes + 1 - bytes.size());
     if (f.error() != QFileDevice::NoError)
-        return refuse(QStringLiteral("it cannot be read (%1)").arg(f.errorString()));
+        return refuse(Text(RS::_QVCannotBeReadBecause).arg(f.errorString()));
     if (bytes.size() > maxBytes) {
         bytes.clear();
-        return refuse(QStringLiteral("it is larger than %1 bytes").arg(maxBytes));
+        return refuse(Text(RS::_QVLargerThanNBytes).arg(maxBytes));
     }
     return TReadOutcome::Read;
 }

@@ -1,7 +1,6 @@
 #include "Advanced_settingsU.h"
 
 #include "File_utils.h"
-#include "Generalruntime2const.h"
 #include "Logging_utilities.h"
 #include "Mykpsmall.h"
 #include "Qvane_error_dlgs.h"
@@ -15,6 +14,7 @@
 #include "qvdeadkeys.h"
 #include "qvdocuments.h"
 #include "qvlocalizer.h"
+#include "qvresourcestrings.h"
 #include "settings_bindings.h"
 #include "settings_dialog_parts.h"
 #include "settings_name_edits.h"
@@ -49,6 +49,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
 
 namespace Advanced_settingsU {
 
@@ -377,7 +380,8 @@ QWidget *TFormAdvancedSettings::makeLocalizationTab()
     grid->addWidget(ElListBox1, 1, 0, 1, 2);
     grid->addWidget(ElListBox2, 1, 2, 1, 2);
     grid->addWidget(ElLabel1, 2, 0, 1, 4);
-    ElPopupButton1 = Named(new QPushButton(Generalruntime2const::_QVInstallAnyPrinter, sheet), "ElPopupButton1");
+    ElPopupButton1 =
+        Named(new QPushButton(Text(RS::_QVInstallAnyPrinter), sheet), "ElPopupButton1");
     grid->addWidget(ElPopupButton1, 3, 0, 1, 2);
     connect(ElPopupButton1, &QPushButton::clicked, this, &TFormAdvancedSettings::ElPopupButton1Click);
     connect(ElPopupButtonViewResStr, &QPushButton::clicked, this,
@@ -987,15 +991,8 @@ void TFormAdvancedSettings::ElPopupButton1Click()
     const QUrl page(QStringLiteral("http://localhost:631/admin"));
     if (qvplatform::OpenUrlProc && qvplatform::OpenUrlProc(page))
         return;
-    Mykpsmall::MyPMsgDlg(
-        qvlocalizer::Text("_QVPrintersInstalledWhere",
-                          QStringLiteral("Printers are installed in the printer settings of "
-                                         "the desktop, or in the print system's page %1 in a "
-                                         "web browser. No web browser could be started to "
-                                         "open it."))
-            .arg(page.toString()),
-        qvlocalizer::Text("_QVInstallAnyPrinter", Generalruntime2const::_QVInstallAnyPrinter),
-        Mykpsmall::MB_ICONINFORMATION);
+    Mykpsmall::MyPMsgDlg(Text(RS::_QVPrintersInstalledWhere).arg(page.toString()),
+                         Text(RS::_QVInstallAnyPrinter), Mykpsmall::MB_ICONINFORMATION);
 }
 
 void TFormAdvancedSettings::ElPopupButtonCompareClick()

@@ -1,7 +1,6 @@
 #include "General_settingsU.h"
 
 #include "AboutU.h"
-#include "Generalruntime2const.h"
 #include "My_types.h"
 #include "Mykpsmall.h"
 #include "PrintSettingsU.h"
@@ -15,6 +14,7 @@
 #include "quorvane_settings_form_displayU.h"
 #include "qvane_error_dlgs_2.h"
 #include "qvlocalizer.h"
+#include "qvresourcestrings.h"
 #include "settings_controls.h"
 #include "settings_dialog_parts.h"
 #include "version_check.h"
@@ -31,7 +31,8 @@
 
 namespace General_settingsU {
 
-namespace GR = Generalruntime2const;
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
 using settings_controls::NewButton;
 using settings_controls::NewCheck;
 
@@ -104,13 +105,9 @@ TFormGeneralSettings::TFormGeneralSettings(QWidget *parent) : SettingsPage(paren
     outer->addStretch(1);
 
     components_and_ControlsU::ApplyInputSettings(this);
-    ElComboBoxFolderViews->addItems({qvlocalizer::Text("_QVWindowsDefault", GR::_QVWindowsDefault),
-                                     qvlocalizer::Text("_QVLargeIcons", GR::_QVLargeIcons),
-                                     qvlocalizer::Text("_QVSmallIcons", GR::_QVSmallIcons),
-                                     qvlocalizer::Text("_QVList", GR::_QVList),
-                                     qvlocalizer::Text("_QVDetails", GR::_QVDetails),
-                                     qvlocalizer::Text("_QVThumbnails", GR::_QVThumbnails),
-                                     qvlocalizer::Text("_QVTiles", GR::_QVTiles)});
+    ElComboBoxFolderViews->addItems(
+        {Text(RS::_QVWindowsDefault), Text(RS::_QVLargeIcons), Text(RS::_QVSmallIcons),
+         Text(RS::_QVList), Text(RS::_QVDetails), Text(RS::_QVThumbnails), Text(RS::_QVTiles)});
 
     auto &b = Bindings();
     b.BindCheck(ElCheckBoxRememberScreenPos, QStringLiteral("Remember screen position"),
@@ -168,7 +165,7 @@ void TFormGeneralSettings::showEvent(QShowEvent *event)
 
 void TFormGeneralSettings::FormShow()
 {
-    ElLabelYourVersion->setText(GR::_QVThisVersion.arg(AboutU::RunningVersion()));
+    ElLabelYourVersion->setText(Text(RS::_QVThisVersion).arg(AboutU::RunningVersion()));
     if (Host().checkAdvancedFunctions)
         Host().checkAdvancedFunctions();
 }
@@ -187,7 +184,7 @@ void TFormGeneralSettings::ElPopupButtonCheckVersionClick()
 {
     if (version_check::VersionsPageAddress().isEmpty()) {
         Mykpsmall::MyPMsgDlg(version_check::NoVersionsPageMessage(Shellvar::settings_ini_name),
-                             QStringLiteral("Quorvane Tools"), Mykpsmall::MB_ICONINFORMATION);
+                             Qvane_error_dlgs::Caption(), Mykpsmall::MB_ICONINFORMATION);
         return;
     }
     QString latest;
@@ -206,7 +203,7 @@ void TFormGeneralSettings::ElPopupButtonPrintSettingsClick()
 
 void TFormGeneralSettings::ElPopupButtonResetAllDefaultsClick()
 {
-    if (!Qvane_error_dlgs::AreYouSureYouWantTo(GR::_QVRestoreFactoryDefaults))
+    if (!Qvane_error_dlgs::AreYouSureYouWantTo(Text(RS::_QVRestoreFactoryDefaults)))
         return;
     VEDRIX5::SetAllDefaults();
     if (Host().resetToDefaults)

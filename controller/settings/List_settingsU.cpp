@@ -1,7 +1,6 @@
 #include "List_settingsU.h"
 
 #include "File_utils.h"
-#include "Generalruntime2const.h"
 #include "Logging_utilities.h"
 #include "Mykpsmall.h"
 #include "QV5QuorvaneLemmatiser.h"
@@ -12,6 +11,7 @@
 #include "list_loading.h"
 #include "qvane_error_dlgs_2.h"
 #include "quorvane_settings_form_displayU.h"
+#include "qvresourcestrings.h"
 #include "settings_name_edits.h"
 
 #include <QButtonGroup>
@@ -28,7 +28,8 @@
 
 namespace List_settingsU {
 
-using namespace Generalruntime2const;
+using namespace qvresourcestrings;
+using qvlocalizer::Text;
 namespace L = QV5QuorvaneLemmatiser;
 using settings_name_edits::TElFileNameEdit;
 
@@ -149,7 +150,7 @@ QWidget *TFormListSettings::buildTab(int tool, int firstTag)
         grid->addWidget(new QLabel(label, tab), row, 0);
         auto *edit = new TElFileNameEdit(tab);
         edit->setObjectName(QStringLiteral("ElFileNameEdit%1").arg(tag));
-        auto *load = new QPushButton(_QVLoadCaption, tab);
+        auto *load = new QPushButton(Text(_QVLoadCaption), tab);
         load->setObjectName(QStringLiteral("ButtonLoad%1").arg(tag));
         load->setToolTip(QStringLiteral("press to Load or Clear"));
         auto *editButton = new QPushButton(QStringLiteral("Edit"), tab);
@@ -242,7 +243,8 @@ void TFormListSettings::LoadSpecial()
                               L::MatchListWordsCount(t.tool)};
         for (int offset = 0; offset < 3; ++offset) {
             LoadButton(t.firstTag + offset)
-                ->setText(counts[offset] > 0 ? list_loading::CountClearCaption(counts[offset]) : _QVLoadCaption);
+                ->setText(counts[offset] > 0 ? list_loading::CountClearCaption(counts[offset])
+                                             : Text(_QVLoadCaption));
             if (counts[offset] > 0)
                 ElPageControlLists->setCurrentWidget(TabOf(t.tool));
         }

@@ -1,11 +1,11 @@
 #include "PrintSettingsU.h"
 
-#include "Generalruntime2const.h"
 #include "Mykpsmall.h"
 #include "Printutilities.h"
 #include "VEDRIX5.h"
 #include "fixed_text.h"
 #include "qvlocalizer.h"
+#include "qvresourcestrings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -22,6 +22,9 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
 
 namespace PrintSettingsU {
 
@@ -141,8 +144,7 @@ TFormPrintSettings::TFormPrintSettings(QWidget *parent) : QDialog(parent)
     PanelPageOrientationInner->setFont(small);
     QString sample;
     for (int i = 0; i < 61; ++i)
-        sample +=
-            qvlocalizer::Text("_QVForegroundText", Generalruntime2const::_QVForegroundText) + u' ';
+        sample += Text(RS::_QVForegroundText) + u' ';
     PanelPageOrientationInner->setText(sample);
     ELFloatSpinEditMarginTop = marginSpin(PanelPageOrientation, "ELFloatSpinEditMarginTop");
     ElFloatSpinEditMarginBottom = marginSpin(PanelPageOrientation, "ElFloatSpinEditMarginBottom");

@@ -1,10 +1,10 @@
 #include "SelectMediaTagsU.h"
 
-#include "Generalruntime2const.h"
 #include "Mykpsmall.h"
 #include "VEDRIX5.h"
 #include "fixed_text.h"
 #include "qvane_minimal.h"
+#include "qvresourcestrings.h"
 #include "settings_bindings.h"
 #include "settings_dialog_parts.h"
 #include "settings_name_edits.h"

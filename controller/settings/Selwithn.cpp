@@ -1,11 +1,11 @@
 #include "Selwithn.h"
 
-#include "Generalruntime2const.h"
 #include "Mykpsmall.h"
 #include "Qvane_error_dlgs.h"
 #include "VEDRIX5.h"
 #include "Wdef_select.h"
 #include "Wingenok.h"
+#include "qvresourcestrings.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -17,7 +17,8 @@
 
 namespace Selwithn {
 
-using namespace Generalruntime2const;
+using namespace qvresourcestrings;
+using qvlocalizer::Text;
 
 TSelectWithinDlg *SelectWithinDlg = nullptr;
 
@@ -84,8 +85,9 @@ void TSelectWithinDlg::ButtonOKClick()
         const bool from = !Box(tag)->currentText().isEmpty();
         const bool to = !Box(tag + 1)->currentText().isEmpty();
         if (from != to) {
-            Mykpsmall::MyPMsgDlg(_QVSwitchOnNeedsSwitchOff, windowTitle(),
-                                 Mykpsmall::MB_OK | Mykpsmall::MB_ICONEXCLAMATION | Mykpsmall::MB_HELP,
+            Mykpsmall::MyPMsgDlg(Text(_QVSwitchOnNeedsSwitchOff), windowTitle(),
+                                 Mykpsmall::MB_OK | Mykpsmall::MB_ICONEXCLAMATION |
+                                     Mykpsmall::MB_HELP,
                                  HelpContextSelectWithin);
             Box(from ? tag + 1 : tag)->setFocus();
             return;
@@ -97,7 +99,7 @@ void TSelectWithinDlg::ButtonOKClick()
     const int cut = ElSpinEditCutStartOfLine->value();
     if (cut != 0 &&
         Qvane_error_dlgs::AreYouSureYouWantTo(
-            _QVCutXCharacters.arg(Wingenok::IntToDecStr(cut, Wingenok::Myformatsettings())),
+            Text(_QVCutXCharacters).arg(Wingenok::IntToDecStr(cut, Wingenok::Myformatsettings())),
             HelpContextSelectWithin))
         VEDRIX5::SetCutStartOfTextLine(cut);
 

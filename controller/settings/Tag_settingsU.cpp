@@ -1,7 +1,6 @@
 #include "Tag_settingsU.h"
 
 #include "File_utils.h"
-#include "Generalruntime2const.h"
 #include "Logging_utilities.h"
 #include "My_types_mini.h"
 #include "Mykpsmall.h"
@@ -21,6 +20,7 @@
 #include "myTagSwapLists.h"
 #include "qvane_minimal.h"
 #include "qvcodepages.h"
+#include "qvresourcestrings.h"
 #include "settings_controls.h"
 #include "settings_dialog_parts.h"
 #include "settings_name_edits.h"
@@ -42,7 +42,8 @@
 
 namespace Tag_settingsU {
 
-using namespace Generalruntime2const;
+using namespace qvresourcestrings;
+using qvlocalizer::Text;
 using namespace myTagSwapLists;
 using settings_controls::NewButton;
 using settings_name_edits::TElFileNameEdit;
@@ -187,8 +188,8 @@ TFormTagSettings::TFormTagSettings(QWidget *parent) : SettingsPage(parent)
         auto *row = new QHBoxLayout(group);
         edits[size_t(kind)] = new TElFileNameEdit(group);
         edits[size_t(kind)]->setObjectName(QLatin1String(files[kind].edit));
-        loads[size_t(kind)] =
-            NewButton(this, files[kind].load, _QVLoadCaption, QStringLiteral("press to Load or Clear"));
+        loads[size_t(kind)] = NewButton(this, files[kind].load, Text(_QVLoadCaption),
+                                        QStringLiteral("press to Load or Clear"));
         editButtons[size_t(kind)] =
             NewButton(this, files[kind].editButton, QStringLiteral("Edit"), QStringLiteral("press to Edit"));
         row->addWidget(edits[size_t(kind)]);
@@ -339,7 +340,7 @@ void TFormTagSettings::LoadClick(int kind)
     QPushButton *button = loadButton(kind);
     if (list_loading::OffersClear(button->text())) {
         setModified();
-        button->setText(_QVLoadCaption);
+        button->setText(Text(_QVLoadCaption));
         fLists[size_t(kind)].reset();
         setWanted(false);
         return;
@@ -385,10 +386,11 @@ void TFormTagSettings::showList(int kind)
     Wmessage::EnsureMessageDialogue();
     Wmessage::TWMessageDialogue *dialogue = Wmessage::WMessageDialogue;
     const int count = list->Count();
-    dialogue->SetParams(HelpContextTagList, true,
-                        Wingenok::IntToDecStr(count) + u' ' +
-                            (kind == tlTranslate ? _QVTagsToTranslateFound : _QVTagFileEntriesFound),
-                        kind == tlTranslate);
+    dialogue->SetParams(
+        HelpContextTagList, true,
+        Wingenok::IntToDecStr(count) + u' ' +
+            (kind == tlTranslate ? Text(_QVTagsToTranslateFound) : Text(_QVTagFileEntriesFound)),
+        kind == tlTranslate);
     const int shown = kind == tlInclude ? 1001 : 201;
     for (int i = 0; i < std::min(count, shown); ++i) {
         if (kind == tlTranslate) {

@@ -1,9 +1,9 @@
 #include "dialog_stuff.h"
 
 #include "Base_headingsu.h"
-#include "Generalruntime2const.h"
 #include "SafeItemIndex.h"
 #include "VEDRIX5.h"
+#include "qvresourcestrings.h"
 #include "settings_name_edits.h"
 
 #include <QComboBox>
@@ -56,10 +56,12 @@ void StoreColumnCheckList(const QListWidget *list, quint8 defaultColumnsTool)
 
 void FillStopAtCombo(QComboBox *combo)
 {
-    using namespace Generalruntime2const;
+    using namespace qvresourcestrings;
+    using qvlocalizer::Text;
     combo->clear();
-    combo->addItems({_QVNoLimits, _QVStopAtPunctuation, _QVStopAtSentenceBre, _QVStopAtParagraphBr,
-                     _QVStopAtHeadingBrea, _QVStopAtSectionBrea, _QVStopAtEndOfText});
+    combo->addItems({Text(_QVNoLimits), Text(_QVStopAtPunctuation), Text(_QVStopAtSentenceBre),
+                     Text(_QVStopAtParagraphBr), Text(_QVStopAtHeadingBrea),
+                     Text(_QVStopAtSectionBrea), Text(_QVStopAtEndOfText)});
 }
 
 }  // namespace dialog_stuff

@@ -3,11 +3,14 @@
 #include "Mykpsmall.h"
 #include "Qvane_error_dlgs.h"
 #include "qvdocuments.h"
-#include "qvlocalizer.h"
+#include "qvresourcestrings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
 
 namespace file_editing {
 
@@ -53,15 +56,8 @@ bool EditInNotepad(QWidget *owner, const QString &fileName, const QString &folde
     // left behind.
     if (made)
         QFile::remove(file);
-    Mykpsmall::MyPMsgDlg(
-        qvlocalizer::Text(
-            "_QVNoTextEditor",
-            QStringLiteral("No text editor could be started for %1.\n\nInstall a text "
-                           "editor and choose it for plain text files in your "
-                           "desktop's settings, or set VISUAL or EDITOR to your editor "
-                           "and TERMINAL to the terminal emulator to run it in."))
-            .arg(QDir::toNativeSeparators(file)),
-        QString(), Mykpsmall::MB_ICONEXCLAMATION);
+    Mykpsmall::MyPMsgDlg(Text(RS::_QVNoTextEditor).arg(QDir::toNativeSeparators(file)), QString(),
+                         Mykpsmall::MB_ICONEXCLAMATION);
     return false;
 }
 

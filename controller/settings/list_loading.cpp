@@ -1,7 +1,6 @@
 #include "list_loading.h"
 
 #include "File_utils.h"
-#include "Generalruntime2const.h"
 #include "Lemmastopmatchtypes.h"
 #include "Mykpsmall.h"
 #include "QV5QuorvaneLemmatiser.h"
@@ -9,20 +8,22 @@
 #include "Wingenok.h"
 #include "Wmessage.h"
 #include "grid_hourglass.h"
+#include "qvresourcestrings.h"
 #include "tool_command_dispatcher.h"
 
 #include <QPushButton>
 
-namespace list_loading {
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
 
-using Generalruntime2const::_QVClearCaption;
+namespace list_loading {
 
 QString CountClearCaption(qint64 count)
 {
-    return u'(' + Wingenok::IntToDecStr(count) + QStringLiteral(") ") + _QVClearCaption;
+    return u'(' + Wingenok::IntToDecStr(count) + QStringLiteral(") ") + Text(RS::_QVClearCaption);
 }
 
-bool OffersClear(const QString &caption) { return caption.contains(_QVClearCaption); }
+bool OffersClear(const QString &caption) { return caption.contains(Text(RS::_QVClearCaption)); }
 
 bool LoadListWithProgress(int tool, const QString &file, int kind, const std::function<void(int)> &started,
                           const std::function<void(int)> &shown)
@@ -52,7 +53,7 @@ TPress PressLoadButton(QPushButton *button, int tool, int kind, const QString &f
     if (!guard.entered())
         return TPress::Busy;
     if (OffersClear(button->text())) {
-        button->setText(Generalruntime2const::_QVLoadCaption);
+        button->setText(Text(RS::_QVLoadCaption));
         Lemmastopmatchtypes::file_reload[size_t(kind)] = Lemmastopmatchtypes::ReloadCleared;
         QV5QuorvaneLemmatiser::ClearOne(tool, kind);
         return TPress::Cleared;
@@ -60,7 +61,7 @@ TPress PressLoadButton(QPushButton *button, int tool, int kind, const QString &f
     if (!File_utils::DriveAndFileExist(file))
         return TPress::NoFile;
     if (!LoadListWithProgress(tool, file, kind, started, progress)) {
-        button->setText(_QVClearCaption);
+        button->setText(Text(RS::_QVClearCaption));
         return TPress::Failed;
     }
     Lemmastopmatchtypes::file_reload[size_t(kind)] = Lemmastopmatchtypes::ReloadLoaded;

@@ -1,7 +1,6 @@
 #include "mutual_info_choicesF.h"
 
 #include "File_utils.h"
-#include "Generalruntime2const.h"
 #include "My_types_mini.h"
 #include "QV5QuorvaneLemmatiser.h"
 #include "Qvane_error_dlgs.h"
@@ -12,6 +11,7 @@
 #include "index_settings.h"
 #include "list_loading.h"
 #include "quorvane_settings_form_displayU.h"
+#include "qvresourcestrings.h"
 #include "settings_dialog_parts.h"
 #include "settings_name_edits.h"
 #include "tool_command_dispatcher.h"
@@ -37,7 +37,8 @@
 
 namespace mutual_info_choicesF {
 
-using namespace Generalruntime2const;
+using namespace qvresourcestrings;
+using qvlocalizer::Text;
 namespace L = QV5QuorvaneLemmatiser;
 
 TFormMIChoices *FormMIChoices = nullptr;
@@ -95,7 +96,8 @@ TFormMIChoices::TFormMIChoices(QWidget *parent, settings_page::TPageHost routine
     ElFileNameEditPlainTextFile =
         named(new settings_name_edits::TElFileNameEdit(textFile), "ElFileNameEditPlainTextFile");
     ElFileNameEditPlainTextFile->InitialDir = VEDRIX5::GetUserReadWriteDir();
-    ElPopupButtonTextFileLoad = named(new QPushButton(_QVLoadCaption, textFile), "ElPopupButtonTextFileLoad");
+    ElPopupButtonTextFileLoad =
+        named(new QPushButton(Text(_QVLoadCaption), textFile), "ElPopupButtonTextFileLoad");
     ElPopupButtonTextFileLoad->setToolTip(QStringLiteral("press to Load or Clear"));
     ElPopupButtonEdit = named(new QPushButton(QStringLiteral("Edit"), textFile), "ElPopupButtonEdit");
     ElLabel1 = named(new QLabel(textFile), "ElLabel1");

@@ -1,6 +1,6 @@
 #include "settings_bindings.h"
 
-#include "qvlocalizer.h"
+#include "qvresourcestrings.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -14,31 +14,26 @@
 #include <cmath>
 #include <limits>
 
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
+
 namespace settings_bindings {
 
 QString TooLongError(const QString &field, qint64 maxUnits)
 {
-    return qvlocalizer::Text("_QVMustBeAtMostNCharacters",
-                             QStringLiteral("%1: must be at most %2 characters long"))
-        .arg(field)
-        .arg(maxUnits);
+    return Text(RS::_QVMustBeAtMostNCharacters).arg(field).arg(maxUnits);
 }
 
 namespace {
 
 QString wholeNumberError(const QString &field, qint64 min, qint64 max)
 {
-    return qvlocalizer::Text("_QVMustBeWholeNumberFromTo",
-                             QStringLiteral("%1: must be a whole number from %2 to %3"))
-        .arg(field)
-        .arg(min)
-        .arg(max);
+    return Text(RS::_QVMustBeWholeNumberFromTo).arg(field).arg(min).arg(max);
 }
 
 QString numberError(const QString &field, double min, double max)
 {
-    return qvlocalizer::Text("_QVMustBeNumberFromTo",
-                             QStringLiteral("%1: must be a number from %2 to %3"))
+    return Text(RS::_QVMustBeNumberFromTo)
         .arg(field, QLocale().toString(min, 'g', 15), QLocale().toString(max, 'g', 15));
 }
 

@@ -70,9 +70,15 @@ THelpContextProc ShowHelpContextProc;
 
 int TitleBarWidth(const QFont &font, const QString &caption)
 {
+    // The title bar shows the program's name after a caption that does not
+    // end with it ("Version & Memory — Quorvane Tools").
+    QString shown = caption;
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && !caption.endsWith(program))
+        shown += (caption.isEmpty() ? QString() : QStringLiteral(" \u2014 ")) + program;
     QFont titleFont = font;
     titleFont.setBold(true);
-    return QFontMetrics(titleFont).horizontalAdvance(caption) * 5 / 4 + 160;
+    return QFontMetrics(titleFont).horizontalAdvance(shown) * 5 / 4 + 160;
 }
 
 int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int helpContext)

@@ -51,8 +51,9 @@ void ResetYieldThrottle();
 int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int helpContext = 0);
 
 // The width a window needs so that its title bar shows caption whole: the
-// caption in a bold title font (font's family and size) with room for the
-// title bar's icon and buttons.
+// caption, followed by the program's name as the title bar shows it, in a
+// bold title font (font's family and size) with room for the title bar's
+// icon and buttons.
 int TitleBarWidth(const QFont &font, const QString &caption);
 
 // Shows one help context; assigned by a program that has a help system.

@@ -1,12 +1,15 @@
 #pragma once
 // The suite's standard message dialogs, by name. Each shows a modal box
 // (Mykpsmall::MyPMsgDlg, plain text) and returns the button pressed where
-// there is a choice.
+// there is a choice. Captions and texts come in the interface language.
 
 #include <QString>
 #include <QStringList>
 
 namespace Qvane_error_dlgs {
+
+// The caption of the suite's message boxes, in the interface language.
+QString Caption();
 
 void FailedToCreateFileOrFolder(const QString &name);
 void FailedToSave(const QString &fileName);

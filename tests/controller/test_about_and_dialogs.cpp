@@ -1,16 +1,25 @@
 #include "AboutU.h"
+#include "My_types.h"
 #include "Mykpsmall.h"
+#include "ShellMainNewest.h"
+#include "Shellvar.h"
+#include "VEDRIX5.h"
 #include "help_pages.h"
 #include "qvdocuments.h"
 #include "qvane_Splash.h"
 #include "qvane_error_dlgs_2.h"
+#include "qvtest.h"
+#include "user_folder_utils.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +41,28 @@ TEST(AboutBox, UpdateSuggestedAfterSixtyDays)
         EXPECT_TRUE(box.Version->text().contains(AboutU::RunningVersion()));
     }
     Mykpsmall::MsgDlgHook = nullptr;
+}
+
+// The title bar shows the box's title and then the program's name: the box
+// is wide enough for both, also once the title is translated.
+TEST(AboutBox, WideEnoughForItsWholeTitle)
+{
+    const QString program = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvane Tools"));
+    AboutU::TAboutBox box;
+    box.today = AboutU::CompilationDate();
+    box.show();
+    const QString translated = QStringLiteral("Version und Arbeitsspeicher");
+    for (const QString &title : {box.windowTitle(), translated}) {
+        box.setWindowTitle(title);
+        box.adjustSize();
+        QFont bold = box.font();
+        bold.setBold(true);
+        const QString shown = title + QStringLiteral(" \u2014 Quorvane Tools");
+        EXPECT_GT(box.width(), QFontMetrics(bold).horizontalAdvance(shown) + 100)
+            << title.toStdString();
+    }
+    QGuiApplication::setApplicationDisplayName(program);
 }
 
 TEST(ControllerDialogs, SlowStopListWarningOnceAtATimeUntilToldToStop)
@@ -103,6 +134,34 @@ TEST(ControllerDialogs, HelpThatCannotBeShownSaysSo)
     Mykpsmall::MsgDlgHook = nullptr;
     ASSERT_EQ(said.size(), 1);
     EXPECT_TRUE(said[0].contains(QStringLiteral("help"))) << said[0].toStdString();
+}
+
+// Help > Index opens the index of subjects, Help > Contents the contents.
+TEST(ControllerDialogs, HelpIndexIsNotTheContents)
+{
+    const QString programs = qvtest::scratchDir() + QStringLiteral("/no-programs");
+    QDir().mkpath(programs);
+    qputenv("QUORVANE_PROGRAM_DIR", programs.toLocal8Bit());
+    My_types::SetCurrentTool(My_types_mini::tt_controller);
+    ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(My_types_mini::tt_controller))
+        << VEDRIX5::LastError().toStdString();
+    user_folder_utils::EstablishUserFolder();
+    Shellvar::CreateToolWindowLists();
+    QStringList opened;
+    const auto opener = qvplatform::OpenUrlProc;
+    qvplatform::OpenUrlProc = [&](const QUrl &url) {
+        opened << url.fileName();
+        return true;
+    };
+    {
+        ShellMainNewest::TFormMain form;
+        for (const char *item : {"MIContents", "Index1"})
+            form.MenuItem(QLatin1String(item))->trigger();
+    }
+    qvplatform::OpenUrlProc = opener;
+    Shellvar::FreeToolWindowLists();
+    qunsetenv("QUORVANE_PROGRAM_DIR");
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("index.html"), QStringLiteral("keywords.html")}));
 }
 
 // A short message under a long caption: the box is wide enough for the

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTimer>
 #include <QUrl>
@@ -159,13 +160,15 @@ TEST_F(DownloadFromServer, FailuresSayWhyLeaveNoFileAndRecordNothing)
         {"/gone.wav", "The server answered 404"},
         {"/slow.wav", "No answer within 1.5 seconds"},
         {"/tofile.wav", "Redirected to an address that is not http or https: file:///etc/passwd"},
-        {"/huge.wav", "It does not fit in the "},  // announced beyond the free space
+        // Announced beyond the free space, which is said as people read it.
+        {"/huge.wav", "It does not fit in the \\d+\\.\\d [KMGT]B free in "},
     };
     for (const auto &c : cases) {
         QString local, why;
         EXPECT_FALSE(DownloadURL(local, server.Url(QString::fromLatin1(c.path)), {}, 1500, &why)) << c.path;
         EXPECT_TRUE(local.isEmpty()) << c.path;
-        EXPECT_TRUE(why.contains(QLatin1String(c.why))) << c.path << ": " << why.toStdString();
+        EXPECT_TRUE(why.contains(QRegularExpression(QLatin1String(c.why))))
+            << c.path << ": " << why.toStdString();
     }
     EXPECT_TRUE(filesInFolder().isEmpty()) << filesInFolder().join(u',').toStdString();
     EXPECT_TRUE(DownLoadsList().isEmpty());

@@ -1,20 +1,36 @@
-// The texts the controller sets from code (message boxes, status lines, the
-// media button's label) come in the interface language of a real language
-// file, and in English without one.
+// The texts the controller sets from code (message boxes and their caption,
+// status lines, reasons, tooltips, the media button's label) come in the
+// interface language of a real language file, and in English without one.
 
+#include "File_utils.h"
+#include "My_types.h"
 #include "Mykpsmall.h"
+#include "Qvane_error_dlgs.h"
+#include "ShellMainNewest.h"
+#include "Shellvar.h"
+#include "VEDRIX5.h"
+#include "application_utilities.h"
+#include "controller_close.h"
 #include "helper_fake_media_player.h"
+#include "media_downloads.h"
 #include "media_player.h"
 #include "media_tab.h"
 #include "qvane_error_dlgs_2.h"
+#include "qvane_minimal.h"
 #include "qvlocalizer.h"
+#include "qvresourcestrings.h"
 #include "qvtest.h"
 #include "settings_bindings.h"
+#include "tool_data_module.h"
+#include "user_folder_utils.h"
 #include "version_check.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QObject>
 #include <QPushButton>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -25,26 +41,38 @@ namespace {
 
 using qvmediaplayer::TPlayState;
 
+// A German language file as a translator writes it.
+const QString kGerman = QStringLiteral(
+    "[FormMain]\nButtonMediaPause=Anhalten\n"
+    "[ResourceStrings]\n_QVPlay=Abspielen\n_QVQuorvaneTools=Quorvane-Werkzeuge\n"
+    "_QVCantChooseZScoreForKWDBase=Kein z-Wert f\u00fcr eine Schl\u00fcsselwortdatenbank.\n"
+    "_QVRegistryFileTypes=Diese Dateitypen \u00f6ffnet die Suite:\n"
+    "_QVLatestVersion=Neueste Version: %1\n"
+    "_QVMustBeAtMostNCharacters=%1: h\u00f6chstens %2 Zeichen\n"
+    "_QVNFilesLoaded=%1 Dateien geladen.\n"
+    "_QVNoToolWindowOpen=Kein Fenster von %1 ist offen. Trotzdem Texte w\u00e4hlen?\n"
+    "_QVOnlyWebAddressesDownloaded=Nur http- und https-Adressen werden geladen.\n"
+    "_QVNToolsStillOpen=%1 Werkzeuge sind noch offen.\n"
+    "_QVCloseAllTools=Alle schlie\u00dfen?\n"
+    "_QVIsAFolder=es ist ein Ordner\n"
+    "_QVToolNotInstalled=%1 fehlt: kein Programm %2 in %3\n");
+
+void writeLanguageFiles(const QString &folder)
+{
+    QDir().mkpath(folder);
+    QFile(folder + QStringLiteral("/quorvane.ntv.lng")).open(QIODevice::WriteOnly);
+    QFile f(folder + QStringLiteral("/quorvane.deu.lng"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kGerman.toUtf8());
+}
+
 // German from a language file in a folder of its own; English again at the end.
 class InterfaceTexts : public ::testing::Test {
 protected:
     void SetUp() override
     {
         folder = qvtest::scratchDir() + QStringLiteral("/interface-texts");
-        QDir().mkpath(folder);
-        QFile(folder + QStringLiteral("/quorvane.ntv.lng")).open(QIODevice::WriteOnly);
-        QFile f(folder + QStringLiteral("/quorvane.deu.lng"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral(
-                    "[FormMain]\nButtonMediaPause=Anhalten\n"
-                    "[ResourceStrings]\n_QVPlay=Abspielen\n_QVQuorvaneTools=Quorvane-Werkzeuge\n"
-                    "_QVCantChooseZScoreForKWDBase=Kein z-Wert f\u00fcr eine "
-                    "Schl\u00fcsselwortdatenbank.\n"
-                    "_QVRegistryFileTypes=Diese Dateitypen \u00f6ffnet die Suite:\n"
-                    "_QVLatestVersion=Neueste Version: %1\n"
-                    "_QVMustBeAtMostNCharacters=%1: h\u00f6chstens %2 Zeichen\n")
-                    .toUtf8());
-        f.close();
+        ASSERT_NO_FATAL_FAILURE(writeLanguageFiles(folder));
         qvlocalizer::Localizer().Init(folder, QStringLiteral("quorvane"));
         ASSERT_TRUE(qvlocalizer::Localizer().SwitchToLocale(1031));
         Mykpsmall::MsgDlgHook = [this](const QString &text, const QString &caption, unsigned) {
@@ -89,6 +117,49 @@ TEST_F(InterfaceTexts, MessageBoxesAndStatusTextsComeInTheLanguage)
         {"a settings value refused",
          [] { return settings_bindings::TooLongError(QStringLiteral("Marker"), 5); },
          QStringLiteral("Marker: h\u00f6chstens 5 Zeichen")},
+        // The runtime units' shared boxes, Choose Texts' among them.
+        {"a shared box of the runtime units",
+         [&] {
+             Qvane_error_dlgs::NFilesLoaded(3);
+             return shown.value(0);
+         },
+         QStringLiteral("Quorvane-Werkzeuge|3 Dateien geladen.")},
+        {"a question of Choose Texts",
+         [&] {
+             Qvane_error_dlgs::ChoosingTextFilesForOK(QStringLiteral("Siftline"));
+             return shown.value(0);
+         },
+         QStringLiteral("Quorvane-Werkzeuge|Kein Fenster von Siftline ist offen. Trotzdem Texte "
+                        "w\u00e4hlen?")},
+        {"why a download failed",
+         [] {
+             QString local, why;
+             media_downloads::DownloadURL(local, QStringLiteral("ftp://example.org/talk.wav"), {},
+                                          1000, &why);
+             return why;
+         },
+         QStringLiteral("Nur http- und https-Adressen werden geladen.")},
+        {"why a file could not be read",
+         [] {
+             QByteArray bytes;
+             QString why;
+             File_utils::ReadFileBytes(qvtest::scratchDir(), 100, bytes, &why);
+             return why;
+         },
+         QStringLiteral("es ist ein Ordner")},
+        {"the close question",
+         [&] {
+             Shellvar::CreateToolWindowLists();
+             QObject window;
+             const qvplatform::HWND tool =
+                 qvplatform::RegisterWindow(&window, [](qvplatform::TMessage &) {});
+             for (const quint8 t : {My_types_mini::tt_tallyset, My_types_mini::tt_siftline})
+                 Shellvar::program_tool_windows[t]->AddAWindow(tool);
+             controller_close::CloseToolsBeforeExit();  // answered with OK: not closed
+             Shellvar::FreeToolWindowLists();
+             return shown.value(0);
+         },
+         QStringLiteral("Quorvane-Werkzeuge|2 Werkzeuge sind noch offen.\rAlle schlie\u00dfen?")},
         // Not in the language file: the built-in English.
         {"a text the file leaves out",
          [&] {
@@ -96,6 +167,12 @@ TEST_F(InterfaceTexts, MessageBoxesAndStatusTextsComeInTheLanguage)
              return shown.value(0);
          },
          QStringLiteral("Quorvane-Werkzeuge|Failed to change the file associations.")},
+        {"one file loaded",
+         [&] {
+             Qvane_error_dlgs::NFilesLoaded(1);
+             return shown.value(0);
+         },
+         QStringLiteral("Quorvane-Werkzeuge|1 file loaded.")},
     };
     for (const auto &c : cases) {
         shown.clear();
@@ -122,4 +199,50 @@ TEST_F(InterfaceTexts, MediaButtonKeepsItsTranslationWhilePlaying)
     })) << tab.ButtonMediaPause->text().toStdString();
     tab.ButtonMediaPause->click();
     EXPECT_EQ(tab.ButtonMediaPause->text(), QStringLiteral("Abspielen"));
+}
+
+// A greyed tool button's tooltip says in the interface language why the
+// tool is missing, and follows a switch of the language.
+TEST_F(InterfaceTexts, MissingToolTooltipComesInTheLanguage)
+{
+    const QString programs = qvtest::scratchDir() + QStringLiteral("/no-programs");
+    QDir().mkpath(programs);
+    qputenv("QUORVANE_PROGRAM_DIR", programs.toLocal8Bit());
+    My_types::SetCurrentTool(My_types_mini::tt_controller);
+    ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(My_types_mini::tt_controller))
+        << VEDRIX5::LastError().toStdString();
+    user_folder_utils::EstablishUserFolder();
+    Shellvar::CreateToolWindowLists();
+    ASSERT_NO_FATAL_FAILURE(writeLanguageFiles(qvane_minimal::InterfacesFolder()));
+    auto *module = new tool_data_module::TDataModule2(qApp);  // as the program makes it
+    {
+        ShellMainNewest::TFormMain form;
+        ASSERT_GE(application_utilities::SwitchToLocale(1031), 0);
+        EXPECT_EQ(form.ElGraphicButtonSiftline->toolTip(),
+                  QStringLiteral("Siftline fehlt: kein Programm siftline in ") + programs);
+        ASSERT_GE(application_utilities::SwitchToLocale(qvlocalizer::NativeLocale), 0);
+        EXPECT_TRUE(form.ElGraphicButtonSiftline->toolTip().startsWith(
+            QStringLiteral("Siftline is not installed")))
+            << form.ElGraphicButtonSiftline->toolTip().toStdString();
+        // The window goes: so does its part in a later switch.
+        qvlocalizer::Localizer().OnLangSwitch = nullptr;
+    }
+    delete module;
+    VEDRIX5::SetChosenLanguageInterface(0);
+    Shellvar::FreeToolWindowLists();
+    qunsetenv("QUORVANE_PROGRAM_DIR");
+}
+
+// Every name of the suite's one table of texts is its own, also without
+// regard to case (translators and the language files' tools do not tell
+// "_QVBytes" from "_QVbytes"), and has a built-in text to fall back on.
+TEST(ResourceStrings, EveryNameIsUniqueAndHasItsEnglish)
+{
+    QSet<QString> seen;
+    for (const qvlocalizer::TResourceString *text : qvresourcestrings::All()) {
+        const QString name = QString::fromLatin1(text->name);
+        EXPECT_FALSE(seen.contains(name.toLower())) << text->name << " twice";
+        seen.insert(name.toLower());
+        EXPECT_FALSE(text->builtIn.isEmpty()) << text->name;
+    }
 }

@@ -204,7 +204,7 @@ TEST_F(VersionFromServer, TheAddressComesFromTheSettingsFile)
 }
 
 // Without a version the label says why: the page did not arrive, or it names
-// none; a proxy named without a port is the Part's own message.
+// none; a proxy named without a port asks for both server and port.
 TEST_F(VersionFromServer, SaysWhyNoVersionIsKnown)
 {
     server.Route(QStringLiteral("/plain.htm"), 200, "a page without a version");

@@ -1,6 +1,7 @@
 #include "application_utilities.h"
 
 #include "Logging_utilities.h"
+#include "Mykpsmall.h"
 #include "My_types.h"
 #include "Printutilities.h"
 #include "VEDRIX5.h"
@@ -23,6 +24,10 @@
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 using namespace application_utilities;
 
@@ -109,6 +114,48 @@ TEST_F(ToolStartup, SwitchesToTheChosenLanguageOrItsPrimaryLanguage)
     EXPECT_GE(SwitchToLocale(1033), 0);
     EXPECT_EQ(button->text(), QStringLiteral("Analyse"));
     EXPECT_TRUE(VEDRIX5::GetHelpfilename().endsWith(QStringLiteral("/user/glyphtally.chm")));
+}
+
+// The chosen language's file is missing, a pipe, a link to nothing or a
+// link to a device: the start says so once, naming the file and why, and
+// the interface stays as it is.
+TEST_F(ToolStartup, LanguageFileThatCannotBeUsedIsNamedOnce)
+{
+    const QString german =
+        qvane_minimal::InterfacesFolder() + QStringLiteral("/glyphtally.deu.lng");
+    const QByteArray name = QFile::encodeName(german);
+    const struct {
+        const char *what;
+        std::function<bool()> plant;
+        const char *why;
+    } cases[] = {
+        {"missing", [] { return true; }, "it is not there"},
+        {"a pipe", [&] { return ::mkfifo(name.constData(), 0600) == 0; },
+         "it is not an ordinary file"},
+        {"a link to nothing", [&] { return QFile::link(german + QStringLiteral(".gone"), german); },
+         "it is a link to nothing"},
+        {"a link to a device", [&] { return QFile::link(QStringLiteral("/dev/zero"), german); },
+         "it is not an ordinary file"},
+    };
+    QStringList said;
+    Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &, unsigned) {
+        said << text;
+        return int(Mykpsmall::mrOK);
+    };
+    for (const auto &c : cases) {
+        said.clear();
+        ASSERT_TRUE(c.plant()) << c.what;
+        VEDRIX5::SetChosenLanguageInterface(1031);
+        CheckToolLocalisation(nullptr, nullptr);
+        EXPECT_EQ(qvlocalizer::Localizer().CurrentLocale(), qvlocalizer::NativeLocale) << c.what;
+        ASSERT_EQ(said.size(), 1) << c.what << ": " << said.join(u'|').toStdString();
+        EXPECT_TRUE(said[0].startsWith(german + QStringLiteral("\rcannot be used: ") +
+                                       QLatin1String(c.why)))
+            << c.what << ": " << said[0].toStdString();
+        QFile::remove(german);
+    }
+    Mykpsmall::MsgDlgHook = nullptr;
+    VEDRIX5::SetChosenLanguageInterface(0);
 }
 
 // Menu items are translated with their form; a form inside another (a

@@ -7,7 +7,7 @@
 
 #include "fuzz_common.h"
 
-#include "qvlocalizer.h"
+#include "qvresourcestrings.h"
 
 #include <QDir>
 
@@ -22,7 +22,7 @@ QString fileName() { return folder() + u'/' + kProgram + QStringLiteral(".fra.ln
 
 const QString kFrench = QStringLiteral(
     "; interface in French\r\n[TFormShellMain]\r\nButtonClose=&Fermer\r\nLabelTexts = Textes choisis \r\n"
-    "[ResourceStrings]\r\nSFailedToSave=Échec de l'enregistrement de %s\r\nSEmpty=\r\n"
+    "[ResourceStrings]\r\n_QVFailedToSave=Échec de l'enregistrement de %1\r\n_QVNotThere=\r\n"
     "[TFormSettings]\r\nTabGeneral=Général=oui\r\n[Odd=]\r\n=no name\r\n");
 
 void writeSeeds(const QString &seeds)
@@ -58,6 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();  // the file is there and readable
     (void)localizer().FormCaption(QStringLiteral("TFormShellMain"), QStringLiteral("ButtonClose"));
     (void)localizer().FormCaption(QStringLiteral("tformsettings"), QStringLiteral("TabGeneral"));
-    (void)localizer().ResourceString(QStringLiteral("SFailedToSave"), QStringLiteral("Failed to save %s"));
+    (void)localizer().ResourceString(qvresourcestrings::_QVFailedToSave);
     return 0;
 }
