@@ -412,7 +412,8 @@ void TForm1::resizeEvent(QResizeEvent *event)
 void TForm1::closeEvent(QCloseEvent *event)
 {
     // The window goes, and so does the count under way: it stops after the
-    // block it is reading, as Stop does, and the program can end.
+    // block it is reading, not at the end of the text, and the program can
+    // end.
     closing_ = true;
     ButtonStopClick();
     QWidget::closeEvent(event);
@@ -537,6 +538,8 @@ void TForm1::analyseArchive(const QString &name)
     }
 }
 
+// The text under way is counted to its end and no other is begun, so the
+// counts shown are those of the texts they are said to be based on.
 void TForm1::ButtonStopClick()
 {
     stopRequested_ = true;
@@ -559,7 +562,7 @@ bool TForm1::analyseText(const glyph_counter::TReadProc &read, QStringList *empt
 {
     const TOutcome outcome = analyser_.Analyse(read, ElEditHeaderToCut->text(), *counts_, [this] {
         Mykpsmall::MyYieldProcess();
-        return stopRequested_;
+        return closing_;
     });
     switch (outcome) {
     case TOutcome::Empty:
@@ -574,7 +577,7 @@ bool TForm1::analyseText(const glyph_counter::TReadProc &read, QStringList *empt
         skipped_files << name;
         return false;
     case TOutcome::Counted:
-    case TOutcome::Stopped:
+    case TOutcome::Stopped:  // only as the window closes
         break;
     }
     switch (analyser_.Kind()) {

@@ -278,27 +278,40 @@ TEST_F(Form, ChosenFileIsAnalysedAloneAndSkippedTextsAreReported)
     EXPECT_FALSE(form.ElPopupButtonCopy->isEnabled());
 }
 
-TEST_F(Form, StopEndsTheCountInsideALargeFile)
+// Stop pressed inside the first of two large texts: that text is counted to
+// its end, the second is not begun, and the counts are those of the one text
+// the result is said to be based on. The press comes at a known yield of the
+// count (the yield's clock moves on 20 ms at every look, so every yield runs
+// a pass), however fast the machine counts.
+TEST_F(Form, StopFinishesTheTextUnderWayAndTheCountsAgreeWithTheFiles)
 {
-    const QString file = qvtest::scratchDir() + QStringLiteral("/large.txt");
-    write(file, QByteArray(64 << 20, 'y'));
+    const QString dir = qvtest::scratchDir() + QStringLiteral("/large");
+    constexpr qint64 size = 16 * glyph_counter::TTextAnalyser::BlockSize;
+    for (const char *name : {"/a.txt", "/b.txt"})
+        write(dir + QLatin1String(name), QByteArray(size, 'y'));
     TForm1 form;
-    // The user presses Stop while the count runs.
+    form.ElComboBoxFileSpecs->setCurrentText(QStringLiteral("*.txt"));
     int passes = 0;
+    quint64 textsWhenPressed = 0;
     const Mykpsmall::TYieldProc normal = Mykpsmall::AYieldProcessProc;
     Mykpsmall::AYieldProcessProc = [&] {
-        if (++passes == 3)
+        if (++passes == 12) {
+            textsWhenPressed = form.files_processed;
             form.ButtonStop->click();
+        }
         QCoreApplication::processEvents();
     };
-    analyse(form, file);
-    Mykpsmall::ResetYieldThrottle();
+    qint64 ms = 0;
+    Mykpsmall::SetYieldClock([&ms] { return ms += 20; });
+    analyse(form, dir);
+    Mykpsmall::SetYieldClock({});
     Mykpsmall::AYieldProcessProc = normal;
-    const quint64 ys = form.Counts().counts['y'];
-    EXPECT_GT(ys, 0u);
-    EXPECT_LT(ys, quint64(64) << 20);
+    ASSERT_GE(passes, 12);
+    EXPECT_EQ(textsWhenPressed, 0u);
     EXPECT_EQ(form.files_processed, 1u);
-    EXPECT_EQ(form.total_characters, ys);
+    EXPECT_EQ(form.Counts().counts['y'], form.files_processed * quint64(size));
+    EXPECT_EQ(form.total_characters, quint64(size));
+    EXPECT_EQ(form.PCProgressBar1->value(), 1);
     EXPECT_EQ(rows(form).last(), QStringLiteral("Total"));
 }
 
