@@ -91,6 +91,15 @@ void addUnihistTally(Tally &t, const QString &input, const char *from)
     }
 }
 
+// Every yield runs a pass while it lives (the yield's clock moves on 20 ms at
+// every look), so that what a test does at the n-th pass happens at a known
+// point of the count, however fast the machine counts.
+struct TEveryYieldAPass {
+    qint64 ms = 0;
+    TEveryYieldAPass() { Mykpsmall::SetYieldClock([this] { return ms += 20; }); }
+    ~TEveryYieldAPass() { Mykpsmall::SetYieldClock({}); }
+};
+
 class Form : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -281,8 +290,7 @@ TEST_F(Form, ChosenFileIsAnalysedAloneAndSkippedTextsAreReported)
 // Stop pressed inside the first of two large texts: that text is counted to
 // its end, the second is not begun, and the counts are those of the one text
 // the result is said to be based on. The press comes at a known yield of the
-// count (the yield's clock moves on 20 ms at every look, so every yield runs
-// a pass), however fast the machine counts.
+// count, however fast the machine counts.
 TEST_F(Form, StopFinishesTheTextUnderWayAndTheCountsAgreeWithTheFiles)
 {
     const QString dir = qvtest::scratchDir() + QStringLiteral("/large");
@@ -301,10 +309,10 @@ TEST_F(Form, StopFinishesTheTextUnderWayAndTheCountsAgreeWithTheFiles)
         }
         QCoreApplication::processEvents();
     };
-    qint64 ms = 0;
-    Mykpsmall::SetYieldClock([&ms] { return ms += 20; });
-    analyse(form, dir);
-    Mykpsmall::SetYieldClock({});
+    {
+        const TEveryYieldAPass everyYield;
+        analyse(form, dir);
+    }
     Mykpsmall::AYieldProcessProc = normal;
     ASSERT_GE(passes, 12);
     EXPECT_EQ(textsWhenPressed, 0u);
@@ -418,9 +426,11 @@ TEST_F(Form, ButtonsEnterKeyBarAndStatusFollowTheCount)
     Mykpsmall::AYieldProcessProc = [&] { stopEnabledWhileCounting |= form.ButtonStop->isEnabled(); };
     form.ElFolderNameEdit1->setText(dir);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(form.ElFolderNameEdit1, &enter);
+    {
+        const TEveryYieldAPass everyYield;
+        QCoreApplication::sendEvent(form.ElFolderNameEdit1, &enter);
+    }
     Mykpsmall::AYieldProcessProc = normal;
-    Mykpsmall::ResetYieldThrottle();
     EXPECT_EQ(form.files_processed, 2u);
     EXPECT_TRUE(stopEnabledWhileCounting);
     EXPECT_FALSE(form.ButtonStop->isEnabled());
