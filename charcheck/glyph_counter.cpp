@@ -365,6 +365,7 @@ bool TTextAnalyser::take(const char16_t *u, qint64 n, Cut *cut)
             cut->tail = window.substr(window.size() - keep);
             // Counted for now: kept when the header never turns up.
             tally_.Add(u, n, prev_);
+            textUnits_ += n;
             prev_ = n ? u[n - 1] : prev_;
             if (shown_.size() < MaxShownUnits)
                 shown_.append(QStringView(u, std::min<qint64>(n, MaxShownUnits - shown_.size())));
@@ -373,6 +374,7 @@ bool TTextAnalyser::take(const char16_t *u, qint64 n, Cut *cut)
         // Found: nothing before it and only its first character are counted.
         cut->found = true;
         tally_.Discard();
+        textUnits_ = 0;
         shown_.resize(0);
         const std::u16string rest = window.substr(at + 1);
         prev_ = 0;
@@ -381,6 +383,7 @@ bool TTextAnalyser::take(const char16_t *u, qint64 n, Cut *cut)
     const qint64 taken = tally_.Add(u, n, prev_);
     const bool goOn = taken == n;
     n = taken;
+    textUnits_ += n;
     if (n)
         prev_ = u[n - 1];
     if (shown_.size() < MaxShownUnits)
@@ -395,6 +398,7 @@ TOutcome TTextAnalyser::Analyse(const TReadProc &read, const QString &header, TC
     // cleared per text (a resize keeps a string's room).
     shown_.resize(0);
     prev_ = 0;
+    textUnits_ = 0;
     tally_.Discard();
     kind_ = TTextKind::Ansi;
 
@@ -468,6 +472,7 @@ TOutcome TTextAnalyser::Analyse(const TReadProc &read, const QString &header, TC
                 ++ascii;
             if (bytesWillDo()) {
                 const qint64 taken = byteTally_.Add(b + begin, ascii - begin, prev_);
+                textUnits_ += taken;
                 goOn = taken == ascii - begin;
             } else {
                 for (; begin + n < ascii; ++n)
@@ -493,6 +498,7 @@ TOutcome TTextAnalyser::Analyse(const TReadProc &read, const QString &header, TC
         if (decoder && goOn) {
             if (byteUnits && bytesWillDo()) {
                 const qint64 taken = byteTally_.Add(b + begin, end - begin, prev_);
+                textUnits_ += taken;
                 goOn = taken == end - begin;
                 begin = end;
             } else {

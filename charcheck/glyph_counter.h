@@ -102,11 +102,13 @@ using TBlockProc = std::function<bool()>;
 // Decoding ends at the first zero unit or at the end. With a header text,
 // everything before its first occurrence and that occurrence's first
 // character are left uncounted; a text without it is counted whole.
-// shown gets the first maxShownUnits units of what is counted.
+// The shown text is the first MaxShownUnits units of what is counted.
 class TTextAnalyser {
 public:
     static constexpr qint64 BlockSize = 256 * 1024;
-    static constexpr qint64 MaxShownUnits = 512 * 1024;  // one megabyte
+    // The most of a text kept to be shown (8 MB), which the Source Text page
+    // lays out in less than a second.
+    static constexpr qint64 MaxShownUnits = 4 * 1024 * 1024;
 
     TTextAnalyser();
     ~TTextAnalyser();
@@ -115,6 +117,8 @@ public:
                      const TBlockProc &afterBlock = {});
 
     TTextKind Kind() const { return kind_; }
+    // The units counted of the last text, of which Shown holds the first.
+    qint64 Units() const { return textUnits_; }
     QString Shown() const { return shown_; }
     // Hands the shown text over to into and takes into's string as the
     // buffer of the next text, so that a count of many texts reuses two
@@ -134,6 +138,7 @@ private:
     TTextKind kind_ = TTextKind::Ansi;
     QString shown_;
     char16_t prev_ = 0;
+    qint64 textUnits_ = 0;
 };
 
 }  // namespace glyph_counter

@@ -188,7 +188,8 @@ TEST(Counting, StopsBetweenBlocksKeepingWhatWasCounted)
     auto counts = std::make_unique<TCodeCounts>();
     EXPECT_EQ(analyser.Analyse(read, {}, *counts, [&] { return ++blocks == 2; }), TOutcome::Stopped);
     EXPECT_EQ(counts->counts['x'], quint64(2 * TTextAnalyser::BlockSize));
-    EXPECT_EQ(analyser.Shown().size(), TTextAnalyser::MaxShownUnits);
+    EXPECT_EQ(analyser.Units(), 2 * TTextAnalyser::BlockSize);
+    EXPECT_EQ(analyser.Shown().size(), 2 * TTextAnalyser::BlockSize);
 }
 
 // One analyser serves a whole count: its buffers and tables carry nothing

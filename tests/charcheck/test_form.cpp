@@ -457,6 +457,49 @@ TEST_F(Form, ButtonsEnterKeyBarAndStatusFollowTheCount)
     EXPECT_GE(left, form.LMDListBox1Header->sectionPosition(GlyphTally::colCharacter));
 }
 
+// Source Text shows the whole of a text the page can hold, its last line
+// included; of a longer one, or one of more lines, it shows the first part
+// and says how much of how much.
+TEST_F(Form, SourceTextShowsTheWholeTextOrSaysHowMuchOfIt)
+{
+    const qint64 page = glyph_counter::TTextAnalyser::MaxShownUnits;
+    const QString words = QStringLiteral("word ").repeated(39) + u'\n', ab = QStringLiteral("ab\n");
+    const struct {
+        const char *what;
+        QByteArray signature;
+        QString line;
+        qint64 units;  // of the text, the signature's U+FEFF included
+        qint64 shown;  // of them on the page
+    } cases[] = {
+        {"UTF-8 past 524,288 characters", "\xEF\xBB\xBF", words, 600000, 600000},
+        {"8-bit text as long as the page holds", "", words, page, page},
+        {"8-bit text longer than the page holds", "", words, page + 1000, page},
+        {"more lines than the page holds", "", ab, 150000 * 3, 100000 * 3},
+    };
+    for (const auto &c : cases) {
+        const qint64 lead = c.signature.isEmpty() ? 0 : 1;
+        QString text = c.line.repeated((c.units - lead) / c.line.size() + 1);
+        text.truncate(c.units - lead);
+        const QString file = qvtest::scratchDir() + QStringLiteral("/source.txt");
+        write(file, c.signature + text.toUtf8());
+        if (lead)
+            text.prepend(QChar(0xFEFF));
+        TForm1 form;
+        analyse(form, file);
+        EXPECT_EQ(form.last_text_units, c.units) << c.what;
+        const QString shown = form.Memo->toPlainText();
+        EXPECT_TRUE(shown == text.left(c.shown)) << c.what << ": " << shown.size() << " shown";
+        const bool whole = c.shown == c.units;
+        EXPECT_EQ(form.LabelSourceText->isHidden(), whole) << c.what;
+        if (!whole) {
+            EXPECT_EQ(form.LabelSourceText->text(),
+                      QStringLiteral("Only the first %1 of the text's %2 characters are shown.")
+                          .arg(QLocale().toString(c.shown), QLocale().toString(c.units)))
+                << c.what;
+        }
+    }
+}
+
 // Source Text shows a text of very long lines cut into lines the window can
 // lay out at once: an event posted as the user turns to that page is
 // handled while the text comes on screen, and the page holds the text, cut
