@@ -250,6 +250,37 @@ TEST(Counting, LongTextsAgreeWithAPlainTally)
                                   units);
     const QByteArray cp1251 = qvcodepages::FromUnicode(russian, 1251);
     ASSERT_EQ(qvcodepages::ToUnicode(cp1251, 1251), russian);
+    // Scripts mixed within every line, Latin words among them, as
+    // multilingual text has them; noncharacters are characters too.
+    const QString withinLines =
+        lines({QStringLiteral("the Жизнь and 中文 with 😀😁 "
+                              "or אב end"),
+               QStringLiteral("word กิ 𠀀𠀁 is कि აሀ ￾ here"),
+               QStringLiteral("of ԱԲ あア 가각 𝐀𐌰 بس "
+                              "αβ café ￿")},
+              units);
+    // The same with ill-formed bytes after every seventh line, read as
+    // U+FFFD one or more times: a byte that begins nothing, a lone
+    // continuation byte, characters cut short before an ASCII byte, an
+    // overlong form, a surrogate and a code past U+10FFFF.
+    QByteArray faulty;
+    QString faultyRead;
+    const struct {
+        const char *bytes;
+        int read;  // as so many U+FFFD
+    } faults[] = {{"\xFF", 1},     {"\x80", 1},         {"\xE4\xB8", 1},         {"\xF0\x9F\x98", 1},
+                  {"\xC0\xAF", 2}, {"\xED\xA0\x80", 3}, {"\xF4\x90\x80\x80", 4}};
+    const QStringList withinParts = withinLines.split(u'\n');
+    for (qsizetype k = 0; k < withinParts.size(); ++k) {
+        const QString part = withinParts[k] + (k + 1 < withinParts.size() ? QStringLiteral("\n") : QString());
+        faulty += part.toUtf8();
+        faultyRead += part;
+        if (k % 7 == 3) {
+            const auto &fault = faults[(k / 7) % std::size(faults)];
+            faulty += QByteArray(fault.bytes) + ' ';
+            faultyRead += QString(fault.read, QChar(0xFFFD)) + u' ';
+        }
+    }
     const struct {
         const char *name;
         QByteArray bytes;
@@ -262,6 +293,12 @@ TEST(Counting, LongTextsAgreeWithAPlainTally)
         {"mixed scripts with a signature", "\xEF\xBB\xBF" + mixed.toUtf8(), TTextKind::Utf8, u'\uFEFF' + mixed},
         {"mixed scripts without one", mixed.toUtf8(), TTextKind::Utf8, mixed},
         {"mixed scripts in UTF-16", qvtest::Utf16Bytes(mixed, false), TTextKind::Utf16LE, mixed},
+        {"scripts mixed within lines", withinLines.toUtf8(), TTextKind::Utf8, withinLines},
+        {"ill-formed bytes here and there", "\xEF\xBB\xBF" + faulty, TTextKind::Utf8, u'\uFEFF' + faultyRead},
+        {"a zero byte late in UTF-8", withinLines.toUtf8() + QByteArray(1, '\0') + withinLines.toUtf8(),
+         TTextKind::Utf8, withinLines},
+        {"UTF-8 after a header", "skipped <h>" + withinLines.toUtf8(), TTextKind::Utf8, "h>" + withinLines,
+         QStringLiteral("<h>")},
         {"windows-1251", cp1251, TTextKind::Ansi, russian},
         {"UTF-8 beyond ASCII late in an unsigned text", (ascii + u'\u00E9' + ascii).toUtf8(), TTextKind::Utf8,
          ascii + u'\u00E9' + ascii},
