@@ -212,12 +212,11 @@ qint64 TUnitTally::Add(const char16_t *u, qint64 n, char16_t prev)
 }
 
 // Counting bytes 32 at a time, where the processor has AVX2. UTF-8 is
-// counted straight from its bytes: every byte gets the unit it stands for,
-// the same in any script, so that text mixing scripts costs what plain text
-// costs. A byte that begins a character gets its unit (a character beyond
+// counted straight from its bytes, each worked out the same way in any
+// script, so that text mixing scripts costs about what plain text costs: a
+// byte that begins a character stands for its unit (a character beyond
 // U+FFFF: its high surrogate), the first continuation byte of a four-byte
-// character the low surrogate, every other continuation byte a slot of its
-// own past the codes, which nothing reads.
+// character for the low surrogate, the other continuation bytes for none.
 #ifdef QV_COUNT_UTF8_AVX2
 namespace {
 
@@ -235,7 +234,7 @@ QV_AVX2 inline __m256i opaque(__m256i v)
 
 struct TUtf8Constants {
     __m256i cr, lf, c0, e0, f0, f5, a0, n90, fe, ed, f4;
-    __m256i m3f, m7ff, m3ff, dc00, d7c0, bf, df, ef, x7f, one, bits, lanesLow, lanesHigh;
+    __m256i m3f, m7ff, m3ff, dc00, d7c0, bf, df, ef, bits;
 };
 
 QV_AVX2 inline TUtf8Constants utf8Constants()
@@ -248,12 +247,9 @@ QV_AVX2 inline TUtf8Constants utf8Constants()
     k.a0 = B8(0xA0), k.n90 = B8(0x90), k.fe = B8(0xFE), k.ed = B8(0xED), k.f4 = B8(0xF4);
     k.m3f = W16(0x3F), k.m7ff = W16(0x7FF), k.m3ff = W16(0x3FF), k.dc00 = W16(0xDC00),
     k.d7c0 = W16(0xD7C0);
-    k.bf = W16(0xBF), k.df = W16(0xDF), k.ef = W16(0xEF), k.x7f = W16(0x7F), k.one = W16(1);
+    k.bf = W16(0xBF), k.df = W16(0xDF), k.ef = W16(0xEF);
     k.bits = opaque(_mm256_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192,
                                       0x4000, short(0x8000)));
-    k.lanesLow = opaque(_mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
-    k.lanesHigh =
-        opaque(_mm256_setr_epi16(16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31));
 #undef B8
 #undef W16
     return k;
@@ -265,12 +261,11 @@ QV_AVX2 inline __m256i atLeast(__m256i v, __m256i t)
     return _mm256_cmpeq_epi8(_mm256_max_epu8(v, t), v);
 }
 
-// The units of the sixteen bytes at b in 16-bit lanes, and their indices:
-// the unit, or for a continuation byte that stands for none, 65536 plus its
-// position (lane gives the positions). lows has bit k set where byte k is
-// the first continuation byte of a four-byte character.
-QV_AVX2 inline void unitsOf(const TUtf8Constants &k, const unsigned char *b, std::uint32_t lows,
-                            __m256i lane, std::uint32_t *index)
+// The units the sixteen bytes at b stand for, in 16-bit lanes: a byte that
+// begins a character its unit (a four-byte character's high surrogate),
+// a continuation byte the low surrogate where lows has its bit (the first
+// after a four-byte lead), else anything (it is dropped).
+QV_AVX2 inline __m256i unitsOf(const TUtf8Constants &k, const unsigned char *b, std::uint32_t lows)
 {
     const auto bytes = [](const unsigned char *at) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
@@ -286,20 +281,41 @@ QV_AVX2 inline void unitsOf(const TUtf8Constants &k, const unsigned char *b, std
     const __m256i two = _mm256_and_si256(_mm256_or_si256(_mm256_slli_epi16(a, 6), t1), k.m7ff);
     const __m256i high = _mm256_add_epi16(_mm256_srli_epi16(three, 4), k.d7c0);
     const __m256i low = _mm256_or_si256(_mm256_and_si256(y, k.m3ff), k.dc00);
-    const __m256i lead = _mm256_cmpgt_epi16(a, k.bf);
-    const __m256i cont = _mm256_andnot_si256(lead, _mm256_cmpgt_epi16(a, k.x7f));
     const __m256i isLow =
         _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_set1_epi16(short(lows)), k.bits), k.bits);
-    const __m256i none = _mm256_andnot_si256(isLow, cont);
-    __m256i unit = _mm256_blendv_epi8(a, two, lead);
+    __m256i unit = _mm256_blendv_epi8(a, two, _mm256_cmpgt_epi16(a, k.bf));
     unit = _mm256_blendv_epi8(unit, three, _mm256_cmpgt_epi16(a, k.df));
     unit = _mm256_blendv_epi8(unit, high, _mm256_cmpgt_epi16(a, k.ef));
-    unit = _mm256_blendv_epi8(unit, low, isLow);
-    unit = _mm256_blendv_epi8(unit, lane, none);
-    const __m256i slot = _mm256_and_si256(none, k.one);  // the index's high half: past the codes
-    // Interleaved per 128-bit half: the order of the indices does not matter.
-    _mm256_store_si256(reinterpret_cast<__m256i *>(index), _mm256_unpacklo_epi16(unit, slot));
-    _mm256_store_si256(reinterpret_cast<__m256i *>(index + 8), _mm256_unpackhi_epi16(unit, slot));
+    return _mm256_blendv_epi8(unit, low, isLow);
+}
+
+// Shuffles that pack the 16-bit lanes of eight whose bits are set in their
+// index to the front, in order.
+struct TPackShuffles {
+    alignas(16) std::uint8_t lanes[256][16];
+};
+constexpr TPackShuffles packShuffles = [] {
+    TPackShuffles t{};
+    for (int kept = 0; kept < 256; ++kept) {
+        int at = 0;
+        for (int lane = 0; lane < 8; ++lane)
+            if (kept & (1 << lane)) {
+                t.lanes[kept][at++] = std::uint8_t(2 * lane);
+                t.lanes[kept][at++] = std::uint8_t(2 * lane + 1);
+            }
+        while (at < 16)
+            t.lanes[kept][at++] = 0x80;
+    }
+    return t;
+}();
+
+// Appends the lanes of eight units whose bits are set in kept to out at n.
+QV_AVX2 inline void pack(__m128i units, std::uint32_t kept, char16_t *out, int &n)
+{
+    const __m128i shuffle =
+        _mm_load_si128(reinterpret_cast<const __m128i *>(packShuffles.lanes[kept]));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + n), _mm_shuffle_epi8(units, shuffle));
+    n += std::popcount(kept);
 }
 
 // What a step takes: UTF-8, ASCII alone (stopping before the first step
@@ -315,21 +331,22 @@ QV_AVX2 qint64 countBytesAvx2(std::uint32_t *const *w, const unsigned char *b, q
     const TUtf8Constants k = utf8Constants();
     const __m256i zero = _mm256_setzero_si256();
     std::uint32_t *const w0 = w[0], *const w1 = w[1], *const w2 = w[2], *const w3 = w[3];
-    // A step's indices are counted after the next step's are worked out,
-    // so that the processor has the one to do while it waits on the other.
-    alignas(32) std::uint32_t index[2][Step];
-    int pending = -1;  // the buffer whose indices are not counted yet
-    const auto countPending = [&] {
-        if (pending < 0)
-            return;
-        const std::uint32_t *const x = index[pending];
-        for (int j = 0; j < Step; j += 4) {
-            ++w0[x[j]];
-            ++w1[x[j + 1]];
-            ++w2[x[j + 2]];
-            ++w3[x[j + 3]];
+    // The units of the steps beyond ASCII gather here and are counted a
+    // batch at a time.
+    constexpr int Batch = 512;
+    alignas(32) char16_t out[Batch + Step];
+    int gathered = 0;
+    const auto countGathered = [&] {
+        int j = 0;
+        for (; j + 4 <= gathered; j += 4) {
+            ++w0[out[j]];
+            ++w1[out[j + 1]];
+            ++w2[out[j + 2]];
+            ++w3[out[j + 3]];
         }
-        pending = -1;
+        for (; j < gathered; ++j)
+            ++w0[out[j]];
+        gathered = 0;
     };
     std::uint64_t carry = 0;  // positions of this step that continue the last one's character
     std::uint32_t crBefore = prev == u'\r', fourByteLeadBefore = 0;
@@ -387,19 +404,24 @@ QV_AVX2 qint64 countBytesAvx2(std::uint32_t *const *w, const unsigned char *b, q
                 break;
             // A four-byte lead makes the next byte the low surrogate's.
             const std::uint32_t lows = contMask & ((fourMask << 1) | fourByteLeadBefore);
-            const int next = pending == 0 ? 1 : 0;
-            unitsOf(k, b + i, lows & 0xFFFF, k.lanesLow, index[next]);
-            unitsOf(k, b + i + 16, lows >> 16, k.lanesHigh, index[next] + 16);
-            countPending();
-            pending = next;
-            counted += Step - std::popcount(contMask) + std::popcount(lows);
+            // Every byte but the continuation bytes that stand for no unit.
+            const std::uint32_t kept = ~(contMask & ~lows);
+            const __m256i first = unitsOf(k, b + i, lows & 0xFFFF);
+            const __m256i second = unitsOf(k, b + i + 16, lows >> 16);
+            pack(_mm256_castsi256_si128(first), kept & 0xFF, out, gathered);
+            pack(_mm256_extracti128_si256(first, 1), (kept >> 8) & 0xFF, out, gathered);
+            pack(_mm256_castsi256_si128(second), (kept >> 16) & 0xFF, out, gathered);
+            pack(_mm256_extracti128_si256(second, 1), kept >> 24, out, gathered);
+            if (gathered >= Batch)
+                countGathered();
+            counted += std::popcount(kept);
             carry = wanted >> 32;
             fourByteLeadBefore = fourMask >> 31;
         }
         pairs += std::uint64_t(std::popcount(lfs & ((crs << 1) | crBefore)));
         crBefore = crs >> 31;
     }
-    countPending();
+    countGathered();
     // The bytes that end the last step's character belong to it; a
     // four-byte character begun by its last byte still wants its low
     // surrogate.

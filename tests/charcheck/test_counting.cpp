@@ -23,6 +23,7 @@ struct Result {
     std::map<int, quint64> counts;  // the codes with a count
     quint64 enters;
     QString shown;
+    qint64 units;  // counted
 };
 
 // Analyses bytes handed out piece bytes at a time, with the analyser given
@@ -48,13 +49,14 @@ Result analyse(const QByteArray &bytes, const QString &header = {}, qint64 piece
             r.counts[c] = counts->counts[size_t(c)];
     r.enters = counts->enters;
     r.shown = analyser.Shown();
+    r.units = analyser.Units();
     return r;
 }
 
 bool operator==(const Result &a, const Result &b)
 {
     return a.outcome == b.outcome && a.kind == b.kind && a.counts == b.counts &&
-           a.enters == b.enters && a.shown == b.shown;
+           a.enters == b.enters && a.shown == b.shown && a.units == b.units;
 }
 
 std::map<int, quint64> tally(const QString &text)
@@ -322,6 +324,7 @@ TEST(Counting, LongTextsAgreeWithAPlainTally)
             EXPECT_EQ(r.kind, c.kind) << c.name;
             EXPECT_TRUE(r.counts == expected) << c.name << " piece " << piece;
             EXPECT_EQ(r.enters, enters) << c.name << " piece " << piece;
+            EXPECT_EQ(r.units, c.counted.size()) << c.name << " piece " << piece;
             EXPECT_EQ(r.shown, c.counted.left(TTextAnalyser::MaxShownUnits)) << c.name;
         }
     }
