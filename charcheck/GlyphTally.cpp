@@ -63,28 +63,39 @@ constexpr qsizetype kShownLineLength = 1000;
 
 bool endsLine(QChar c) { return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator; }
 
+// The most lines the Source Text page is given: their layout costs some
+// microseconds a line, whatever its length (100,000 short lines about half
+// a second), besides the cost of the characters.
+constexpr qsizetype kShownLines = 100000;
+
 // How far a cut backs up to keep a character and its combining marks
 // together; a longer run of marks is cut at the line's length, so that no
 // text makes the cutting slow (a letter with a million marks).
 constexpr qsizetype kMarkRunBackUp = 32;
 
-// The text as the Source Text page shows it: a line longer than
-// kShownLineLength is cut after its last blank in the second half of that
-// length, else at the length itself, never inside a surrogate pair and not
-// before a combining mark unless the marks run on for more than
-// kMarkRunBackUp units. Shorter lines stay as they are.
-QString shownInLines(const QString &text)
+// What the Source Text page shows of a text: its first kShownLines lines,
+// where a line longer than kShownLineLength is cut after its last blank in
+// the second half of that length, else at the length itself, never inside a
+// surrogate pair and not before a combining mark unless the marks run on for
+// more than kMarkRunBackUp units. Shorter lines stay as they are.
+struct TShownText {
+    QString lines;
+    qsizetype units = 0;  // of the text that they hold
+};
+
+TShownText shownInLines(const QString &text)
 {
     const qsizetype n = text.size();
     QString out;
     out.reserve(n + n / kShownLineLength + 1);
     qsizetype start = 0;
-    while (start < n) {
+    for (qsizetype lines = 0; start < n && lines < kShownLines; ++lines) {
         qsizetype end = start;
         while (end < n && end - start < kShownLineLength && !endsLine(text[end]))
             ++end;
         if (end == n || endsLine(text[end])) {
-            const qsizetype next = std::min(n, end + 1);
+            const bool crLf = end + 1 < n && text[end] == u'\r' && text[end + 1] == u'\n';
+            const qsizetype next = std::min(n, end + (crLf ? 2 : 1));
             out += QStringView(text).mid(start, next - start);
             start = next;
             continue;
@@ -107,7 +118,7 @@ QString shownInLines(const QString &text)
         out += u'\n';
         start = cut;
     }
-    return out;
+    return {out, start};
 }
 
 // A code row's text: the code and a blank padded to 4 characters, then
@@ -298,8 +309,11 @@ void TForm1::buildForm()
     settings->addStretch(1);
 
     auto *source = new QVBoxLayout(TabSheetSource);
+    LabelSourceText = named(new QLabel, "LabelSourceText");
+    LabelSourceText->hide();
     Memo = named(new QPlainTextEdit, "Memo");
     Memo->setReadOnly(true);
+    source->addWidget(LabelSourceText);
     source->addWidget(Memo);
 
     ElStatusBar1 = named(new QStatusBar, "ElStatusBar1");
@@ -408,7 +422,8 @@ void TForm1::resizeEvent(QResizeEvent *event)
 void TForm1::closeEvent(QCloseEvent *event)
 {
     // The window goes, and so does the count under way: it stops after the
-    // block it is reading, as Stop does, and the program can end.
+    // block it is reading, not at the end of the text, and the program can
+    // end.
     closing_ = true;
     ButtonStopClick();
     QWidget::closeEvent(event);
@@ -465,6 +480,7 @@ void TForm1::ButtonAnalyseClick()
         return;
     counts_->Clear();
     last_text.clear();
+    last_text_units = 0;
     files_processed = UTF8_Texts = unicode_texts = unicode_reversed_texts = 0;
     total_characters = 0;
     for (QStringList *list : {&empty_files, &unreadable_files, &skipped_files, &invalid_names,
@@ -533,6 +549,8 @@ void TForm1::analyseArchive(const QString &name)
     }
 }
 
+// The text under way is counted to its end and no other is begun, so the
+// counts shown are those of the texts they are said to be based on.
 void TForm1::ButtonStopClick()
 {
     stopRequested_ = true;
@@ -555,7 +573,7 @@ bool TForm1::analyseText(const glyph_counter::TReadProc &read, QStringList *empt
 {
     const TOutcome outcome = analyser_.Analyse(read, ElEditHeaderToCut->text(), *counts_, [this] {
         Mykpsmall::MyYieldProcess();
-        return stopRequested_;
+        return closing_;
     });
     switch (outcome) {
     case TOutcome::Empty:
@@ -570,7 +588,7 @@ bool TForm1::analyseText(const glyph_counter::TReadProc &read, QStringList *empt
         skipped_files << name;
         return false;
     case TOutcome::Counted:
-    case TOutcome::Stopped:
+    case TOutcome::Stopped:  // only as the window closes
         break;
     }
     switch (analyser_.Kind()) {
@@ -580,6 +598,7 @@ bool TForm1::analyseText(const glyph_counter::TReadProc &read, QStringList *empt
     case TTextKind::Ansi: break;
     }
     analyser_.TakeShown(last_text);
+    last_text_units = analyser_.Units();
     ++files_processed;
     return true;
 }
@@ -652,7 +671,15 @@ void TForm1::showResults()
 {
     analysed_ = true;
     LMDListBox1->clear();
-    Memo->setPlainText(shownInLines(last_text));
+    // A text longer than the page holds is said to be so.
+    const TShownText shown = shownInLines(last_text);
+    Memo->setPlainText(shown.lines);
+    const bool cut = last_text_units > shown.units;
+    LabelSourceText->setText(
+        cut ? rs("_QVSourceTextCut", "Only the first %1 of the text's %2 characters are shown.")
+                  .arg(QLocale().toString(qint64(shown.units)), QLocale().toString(last_text_units))
+            : QString());
+    LabelSourceText->setVisible(cut);
     total_characters = counts_->Total();
 
     const QString ansi = Text(RS::_QVAnsi), unicode = Text(RS::_QVUnicode),
@@ -709,6 +736,7 @@ void TForm1::clearResults()
     analysed_ = false;
     LMDListBox1->clear();
     Memo->clear();
+    LabelSourceText->hide();
     LabelResults->clear();
     LabelFileInfo->clear();
     PCProgressBar1->setValue(0);

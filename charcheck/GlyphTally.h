@@ -65,6 +65,7 @@ public:
     QCheckBox *ElCheckBoxCopyCharactersOnly = nullptr;
     QPushButton *ButtonHelp = nullptr;
     QPlainTextEdit *Memo = nullptr;
+    QLabel *LabelSourceText = nullptr;  // how much of the text Memo shows, when not all
     QStatusBar *ElStatusBar1 = nullptr;
     MyFileHandling::TFileAndDirIterator *FileAndDirIterator1 = nullptr;
 
@@ -88,7 +89,10 @@ public:
     const glyph_counter::TCodeCounts &Counts() const { return *counts_; }
     quint64 files_processed = 0, UTF8_Texts = 0, unicode_texts = 0, unicode_reversed_texts = 0;
     quint64 total_characters = 0;
+    // The last text's first TTextAnalyser::MaxShownUnits units, and how
+    // many it has.
     QString last_text;
+    qint64 last_text_units = 0;
     // Texts not counted, by reason (empty, unreadable, not text).
     QStringList empty_files, unreadable_files, skipped_files;
     // Left out, by reason: names that are not valid UTF-8, encrypted or

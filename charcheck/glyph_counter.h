@@ -11,6 +11,10 @@
 #include <functional>
 #include <memory>
 
+namespace qvcodepages {
+class StreamDecoder;
+}
+
 namespace glyph_counter {
 
 // The 64-bit counts of every code unit, and of CR directly followed by LF.
@@ -37,6 +41,19 @@ public:
     // (n when there is no zero unit). prev is the unit before u[0] (0 at the
     // start of a text), so a CR LF split between two calls counts once.
     qint64 Add(const char16_t *u, qint64 n, char16_t prev);
+    // Counts well-formed UTF-8 straight from its bytes, as the units it
+    // decodes to (a character beyond U+FFFF as its two surrogates), and adds
+    // the units counted to units. It stops at the start of a character:
+    // before a zero byte or an ill-formed sequence, or a few bytes before
+    // the end (it reads ahead); b[0] must begin a character. prev is the
+    // unit before b[0] and becomes the last byte taken (U+FFFF when that is
+    // not ASCII). Returns the bytes taken; 0 where CountsUtf8 is false.
+    qint64 AddUtf8(const unsigned char *b, qint64 n, char16_t &prev, qint64 &units);
+    // The same for ASCII alone: it stops a little before the first byte
+    // beyond ASCII.
+    qint64 AddAscii(const unsigned char *b, qint64 n, char16_t &prev, qint64 &units);
+    // Whether the processor can (AVX2).
+    static bool CountsUtf8();
     // Adds the tables into counts and empties them.
     void FlushInto(TCodeCounts &counts);
     // Forgets what was added since the last flush.
@@ -44,6 +61,10 @@ public:
 
 private:
     void flush(TCodeCounts *into);
+    qint64 addBytes(const unsigned char *b, qint64 n, char16_t &prev, qint64 &units,
+                    bool asciiOnly);
+    // Spills the tables before n more units could overflow them.
+    void makeRoomFor(quint64 n);
     struct Tables;
     std::unique_ptr<Tables> t;
 };
@@ -102,11 +123,13 @@ using TBlockProc = std::function<bool()>;
 // Decoding ends at the first zero unit or at the end. With a header text,
 // everything before its first occurrence and that occurrence's first
 // character are left uncounted; a text without it is counted whole.
-// shown gets the first maxShownUnits units of what is counted.
+// The shown text is the first MaxShownUnits units of what is counted.
 class TTextAnalyser {
 public:
     static constexpr qint64 BlockSize = 256 * 1024;
-    static constexpr qint64 MaxShownUnits = 512 * 1024;  // one megabyte
+    // The most of a text kept to be shown (8 MB), which the Source Text page
+    // lays out in less than a second.
+    static constexpr qint64 MaxShownUnits = 4 * 1024 * 1024;
 
     TTextAnalyser();
     ~TTextAnalyser();
@@ -115,6 +138,8 @@ public:
                      const TBlockProc &afterBlock = {});
 
     TTextKind Kind() const { return kind_; }
+    // The units counted of the last text, of which Shown holds the first.
+    qint64 Units() const { return textUnits_; }
     QString Shown() const { return shown_; }
     // Hands the shown text over to into and takes into's string as the
     // buffer of the next text, so that a count of many texts reuses two
@@ -125,6 +150,13 @@ private:
     struct Cut;
     // Counts decoded units; false once a zero unit ends the text.
     bool take(const char16_t *u, qint64 n, Cut *cut);
+    // Adds units to the shown text, up to MaxShownUnits.
+    void show(const char16_t *u, qint64 n);
+    // Counts the UTF-8 bytes from begin to end, past the shown text and the
+    // header: well-formed runs straight from the bytes, what they stop at
+    // through the decoder. False once a zero unit ends the text.
+    bool countUtf8(const char *bytes, qint64 begin, qint64 end, bool last,
+                   qvcodepages::StreamDecoder &decoder);
 
     // One set of buffers for every text the analyser reads.
     std::unique_ptr<char[]> bytes_;
@@ -134,6 +166,8 @@ private:
     TTextKind kind_ = TTextKind::Ansi;
     QString shown_;
     char16_t prev_ = 0;
+    qint64 textUnits_ = 0;
+    bool decoderHolds_ = false;  // the decoder may hold the start of a character
 };
 
 }  // namespace glyph_counter

@@ -3,7 +3,10 @@
 //   - plain ASCII prose (English-like words, CR LF lines) as UTF-8 with a
 //     signature, and the same bytes without one;
 //   - prose in sixteen scripts, supplementary-plane characters among them,
-//     CR LF lines, as UTF-8 with a signature;
+//     CR LF lines, as UTF-8 with a signature: one script a line;
+//   - the same scripts mixed within every line, as multilingual text mixes
+//     them (a word of each line in three English, the others of any of the
+//     sixteen scripts), CR LF lines, as UTF-8 without a signature;
 //   - Russian prose in windows-1251 without a signature (the ANSI code page
 //     set to 1251 for it);
 //   - the ASCII prose as UTF-16LE with a byte-order mark.
@@ -37,7 +40,7 @@ namespace {
 
 qint64 corpusBytes() { return BenchQuick() ? qint64(64) << 20 : qint64(1) << 30; }
 
-enum Kind { AsciiSigned, AsciiUnsigned, MixedScripts, Cyrillic1251, AsciiUtf16, KindCount };
+enum Kind { AsciiSigned, AsciiUnsigned, MixedScripts, MixedWithinLines, Cyrillic1251, AsciiUtf16, KindCount };
 
 // Letters of a script with rough weights (the first letters the most
 // frequent), and how words of it are separated.
@@ -46,31 +49,34 @@ struct Script {
     bool spaced = true;  // Chinese and Japanese write words without blanks
 };
 
-// Pseudo-random prose of the scripts given, one script a line, lines ended
-// by CR LF; about bytes long in UTF-8.
-QString prose(const std::vector<Script> &scripts, qint64 bytes)
+// Pseudo-random prose of the scripts given, lines ended by CR LF; about
+// bytes long in UTF-8. Each line is of one script, or with mixed set, every
+// third word of a line is of the first script and the others of any.
+QString prose(const std::vector<Script> &scripts, qint64 bytes, bool mixed = false)
 {
     std::mt19937 random(20240613);
     QString text;
     qint64 size = 0;
     auto below = [&random](size_t n) { return size_t(random() % n); };
     while (size < bytes) {
-        const Script &s = scripts[below(scripts.size())];
+        const Script *s = &scripts[below(scripts.size())];
         QString line;
         const int words = 6 + int(below(10));
         for (int w = 0; w < words; ++w) {
+            if (mixed)
+                s = &scripts[w % 3 == 0 ? 0 : below(scripts.size())];
             const int length = 1 + int(below(9));
             for (int k = 0; k < length; ++k) {
                 // The square of a uniform draw favours the first letters.
                 const double x = double(random()) / double(random.max());
-                const char32_t c = s.letters[size_t(x * x * double(s.letters.size())) % s.letters.size()];
+                const char32_t c = s->letters[size_t(x * x * double(s->letters.size())) % s->letters.size()];
                 line += QString::fromUcs4(&c, 1);
             }
             if (below(12) == 0)
                 line += below(2) ? u',' : u'.';
             if (below(30) == 0)
                 line += QStringLiteral(" (%1)").arg(below(2000));
-            if (s.spaced || below(4) == 0)
+            if (mixed || s->spaced || below(4) == 0)
                 line += u' ';
         }
         line += QStringLiteral("\r\n");
@@ -131,6 +137,7 @@ struct Corpus {
         write(files[AsciiSigned], "\xEF\xBB\xBF", ascii8);
         write(files[AsciiUnsigned], QByteArray(), ascii8);
         write(files[MixedScripts], "\xEF\xBB\xBF", prose(scripts, 1 << 20).toUtf8());
+        write(files[MixedWithinLines], QByteArray(), prose(scripts, 1 << 20, true).toUtf8());
         write(files[Cyrillic1251], QByteArray(),
               qvcodepages::FromUnicode(prose({russian}, 1 << 20), 1251));
         write(files[AsciiUtf16], "\xFF\xFE",
@@ -197,6 +204,7 @@ void count(benchmark::State &state, Kind kind)
 void BM_CountAsciiUtf8(benchmark::State &state) { count(state, AsciiSigned); }
 void BM_CountAsciiUnsigned(benchmark::State &state) { count(state, AsciiUnsigned); }
 void BM_CountMixedScriptUtf8(benchmark::State &state) { count(state, MixedScripts); }
+void BM_CountScriptsMixedWithinLines(benchmark::State &state) { count(state, MixedWithinLines); }
 void BM_CountWindows1251(benchmark::State &state) { count(state, Cyrillic1251); }
 void BM_CountUtf16LE(benchmark::State &state) { count(state, AsciiUtf16); }
 
@@ -206,6 +214,7 @@ void BM_CountUtf16LE(benchmark::State &state) { count(state, AsciiUtf16); }
 BENCHMARK(BM_CountAsciiUtf8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(BM_CountAsciiUnsigned)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(BM_CountMixedScriptUtf8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_CountScriptsMixedWithinLines)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(BM_CountWindows1251)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(BM_CountUtf16LE)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 

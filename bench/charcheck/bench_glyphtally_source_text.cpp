@@ -1,10 +1,12 @@
 // How long the character checker's window stops answering when the user
 // turns to the Source Text page of a text of 1,000,000 characters: one line
 // of "a" without a blank or a line break, the same size in words, and one
-// "a" followed by 999,999 combining marks. The time measured runs from the
-// page switch until an event posted behind the page's repaint is handled
-// (the page holds up to 512 K characters); for the combining marks, from
-// the Analyse click on, as the analysis cuts the text into the page's lines.
+// "a" followed by 999,999 combining marks; and of a text as long as the page
+// holds (TTextAnalyser::MaxShownUnits) in lines of 40 characters, about as
+// many lines as it is given (100,000). The time measured runs from the page
+// switch until an event posted behind the page's repaint is handled; for the
+// combining marks and the short lines, from the Analyse click on, as the
+// analysis cuts the text into the page's lines and fills the page.
 
 #include "GlyphTally.h"
 #include "My_types.h"
@@ -87,6 +89,13 @@ void BM_LetterWithCombiningMarks(benchmark::State &state)
                         true);
 }
 BENCHMARK(BM_LetterWithCombiningMarks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ShortLinesAsLongAsThePageHolds(benchmark::State &state)
+{
+    const QByteArray line = QByteArray(40, 'a') + "\r\n";
+    BlockedWhileShowing(state, line.repeated(glyph_counter::TTextAnalyser::MaxShownUnits / line.size()), true);
+}
+BENCHMARK(BM_ShortLinesAsLongAsThePageHolds)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

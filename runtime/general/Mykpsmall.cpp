@@ -25,12 +25,27 @@ TYieldProc AYieldProcessProc = [] {
 };
 
 namespace {
-using Clock = std::chrono::steady_clock;
-constexpr auto kYieldInterval = std::chrono::milliseconds(20);
-Clock::time_point lastYield;
+constexpr qint64 kYieldIntervalMs = 20;
+TYieldClock yieldClock;
+bool yieldedSinceReset = false;
+qint64 lastYieldMs = 0;
+
+qint64 nowMs()
+{
+    if (yieldClock)
+        return yieldClock();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 }  // namespace
 
-void ResetYieldThrottle() { lastYield = {}; }
+void ResetYieldThrottle() { yieldedSinceReset = false; }
+
+void SetYieldClock(TYieldClock msNow)
+{
+    yieldClock = std::move(msNow);
+    ResetYieldThrottle();  // times of two clocks do not compare
+}
 
 namespace {
 // The stand-ins of the platform library wait and stop the way the suite does.
@@ -43,10 +58,11 @@ const bool platformHooksInstalled = [] {
 
 void MyYieldProcess()
 {
-    const auto now = Clock::now();
-    if (now - lastYield < kYieldInterval)
+    const qint64 now = nowMs();
+    if (yieldedSinceReset && now - lastYieldMs < kYieldIntervalMs)
         return;
-    lastYield = now;
+    yieldedSinceReset = true;
+    lastYieldMs = now;
     if (AYieldProcessProc)
         AYieldProcessProc();
 }

@@ -43,6 +43,13 @@ void MyWaitProcess(int maxMs = 20);
 // Forces the next MyYieldProcess to run a pass even within 20 ms.
 void ResetYieldThrottle();
 
+// The clock the 20 ms are measured with, in ms (by default a steady clock).
+// A test gives one that moves on as it says, so that a pass runs at a known
+// call of MyYieldProcess whatever the speed of the machine; an empty one
+// brings the steady clock back. Either way the next call runs a pass.
+using TYieldClock = std::function<qint64()>;
+void SetYieldClock(TYieldClock msNow);
+
 // Shows a modal message box and returns the button pressed (MsgResult).
 // Lines of the text are broken by CR, LF or CR LF. With MB_HELP the box has
 // a Help button, which shows helpContext through ShowHelpContextProc and

@@ -23,6 +23,7 @@ struct Result {
     std::map<int, quint64> counts;  // the codes with a count
     quint64 enters;
     QString shown;
+    qint64 units;  // counted
 };
 
 // Analyses bytes handed out piece bytes at a time, with the analyser given
@@ -48,13 +49,14 @@ Result analyse(const QByteArray &bytes, const QString &header = {}, qint64 piece
             r.counts[c] = counts->counts[size_t(c)];
     r.enters = counts->enters;
     r.shown = analyser.Shown();
+    r.units = analyser.Units();
     return r;
 }
 
 bool operator==(const Result &a, const Result &b)
 {
     return a.outcome == b.outcome && a.kind == b.kind && a.counts == b.counts &&
-           a.enters == b.enters && a.shown == b.shown;
+           a.enters == b.enters && a.shown == b.shown && a.units == b.units;
 }
 
 std::map<int, quint64> tally(const QString &text)
@@ -188,7 +190,8 @@ TEST(Counting, StopsBetweenBlocksKeepingWhatWasCounted)
     auto counts = std::make_unique<TCodeCounts>();
     EXPECT_EQ(analyser.Analyse(read, {}, *counts, [&] { return ++blocks == 2; }), TOutcome::Stopped);
     EXPECT_EQ(counts->counts['x'], quint64(2 * TTextAnalyser::BlockSize));
-    EXPECT_EQ(analyser.Shown().size(), TTextAnalyser::MaxShownUnits);
+    EXPECT_EQ(analyser.Units(), 2 * TTextAnalyser::BlockSize);
+    EXPECT_EQ(analyser.Shown().size(), 2 * TTextAnalyser::BlockSize);
 }
 
 // One analyser serves a whole count: its buffers and tables carry nothing
@@ -249,6 +252,37 @@ TEST(Counting, LongTextsAgreeWithAPlainTally)
                                   units);
     const QByteArray cp1251 = qvcodepages::FromUnicode(russian, 1251);
     ASSERT_EQ(qvcodepages::ToUnicode(cp1251, 1251), russian);
+    // Scripts mixed within every line, Latin words among them, as
+    // multilingual text has them; noncharacters are characters too.
+    const QString withinLines =
+        lines({QStringLiteral("the Жизнь and 中文 with 😀😁 "
+                              "or אב end"),
+               QStringLiteral("word กิ 𠀀𠀁 is कि აሀ ￾ here"),
+               QStringLiteral("of ԱԲ あア 가각 𝐀𐌰 بس "
+                              "αβ café ￿")},
+              units);
+    // The same with ill-formed bytes after every seventh line, read as
+    // U+FFFD one or more times: a byte that begins nothing, a lone
+    // continuation byte, characters cut short before an ASCII byte, an
+    // overlong form, a surrogate and a code past U+10FFFF.
+    QByteArray faulty;
+    QString faultyRead;
+    const struct {
+        const char *bytes;
+        int read;  // as so many U+FFFD
+    } faults[] = {{"\xFF", 1},     {"\x80", 1},         {"\xE4\xB8", 1},         {"\xF0\x9F\x98", 1},
+                  {"\xC0\xAF", 2}, {"\xED\xA0\x80", 3}, {"\xF4\x90\x80\x80", 4}};
+    const QStringList withinParts = withinLines.split(u'\n');
+    for (qsizetype k = 0; k < withinParts.size(); ++k) {
+        const QString part = withinParts[k] + (k + 1 < withinParts.size() ? QStringLiteral("\n") : QString());
+        faulty += part.toUtf8();
+        faultyRead += part;
+        if (k % 7 == 3) {
+            const auto &fault = faults[(k / 7) % std::size(faults)];
+            faulty += QByteArray(fault.bytes) + ' ';
+            faultyRead += QString(fault.read, QChar(0xFFFD)) + u' ';
+        }
+    }
     const struct {
         const char *name;
         QByteArray bytes;
@@ -261,6 +295,12 @@ TEST(Counting, LongTextsAgreeWithAPlainTally)
         {"mixed scripts with a signature", "\xEF\xBB\xBF" + mixed.toUtf8(), TTextKind::Utf8, u'\uFEFF' + mixed},
         {"mixed scripts without one", mixed.toUtf8(), TTextKind::Utf8, mixed},
         {"mixed scripts in UTF-16", qvtest::Utf16Bytes(mixed, false), TTextKind::Utf16LE, mixed},
+        {"scripts mixed within lines", withinLines.toUtf8(), TTextKind::Utf8, withinLines},
+        {"ill-formed bytes here and there", "\xEF\xBB\xBF" + faulty, TTextKind::Utf8, u'\uFEFF' + faultyRead},
+        {"a zero byte late in UTF-8", withinLines.toUtf8() + QByteArray(1, '\0') + withinLines.toUtf8(),
+         TTextKind::Utf8, withinLines},
+        {"UTF-8 after a header", "skipped <h>" + withinLines.toUtf8(), TTextKind::Utf8, "h>" + withinLines,
+         QStringLiteral("<h>")},
         {"windows-1251", cp1251, TTextKind::Ansi, russian},
         {"UTF-8 beyond ASCII late in an unsigned text", (ascii + u'\u00E9' + ascii).toUtf8(), TTextKind::Utf8,
          ascii + u'\u00E9' + ascii},
@@ -284,6 +324,7 @@ TEST(Counting, LongTextsAgreeWithAPlainTally)
             EXPECT_EQ(r.kind, c.kind) << c.name;
             EXPECT_TRUE(r.counts == expected) << c.name << " piece " << piece;
             EXPECT_EQ(r.enters, enters) << c.name << " piece " << piece;
+            EXPECT_EQ(r.units, c.counted.size()) << c.name << " piece " << piece;
             EXPECT_EQ(r.shown, c.counted.left(TTextAnalyser::MaxShownUnits)) << c.name;
         }
     }

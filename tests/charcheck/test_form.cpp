@@ -91,6 +91,15 @@ void addUnihistTally(Tally &t, const QString &input, const char *from)
     }
 }
 
+// Every yield runs a pass while it lives (the yield's clock moves on 20 ms at
+// every look), so that what a test does at the n-th pass happens at a known
+// point of the count, however fast the machine counts.
+struct TEveryYieldAPass {
+    qint64 ms = 0;
+    TEveryYieldAPass() { Mykpsmall::SetYieldClock([this] { return ms += 20; }); }
+    ~TEveryYieldAPass() { Mykpsmall::SetYieldClock({}); }
+};
+
 class Form : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -278,27 +287,39 @@ TEST_F(Form, ChosenFileIsAnalysedAloneAndSkippedTextsAreReported)
     EXPECT_FALSE(form.ElPopupButtonCopy->isEnabled());
 }
 
-TEST_F(Form, StopEndsTheCountInsideALargeFile)
+// Stop pressed inside the first of two large texts: that text is counted to
+// its end, the second is not begun, and the counts are those of the one text
+// the result is said to be based on. The press comes at a known yield of the
+// count, however fast the machine counts.
+TEST_F(Form, StopFinishesTheTextUnderWayAndTheCountsAgreeWithTheFiles)
 {
-    const QString file = qvtest::scratchDir() + QStringLiteral("/large.txt");
-    write(file, QByteArray(64 << 20, 'y'));
+    const QString dir = qvtest::scratchDir() + QStringLiteral("/large");
+    constexpr qint64 size = 16 * glyph_counter::TTextAnalyser::BlockSize;
+    for (const char *name : {"/a.txt", "/b.txt"})
+        write(dir + QLatin1String(name), QByteArray(size, 'y'));
     TForm1 form;
-    // The user presses Stop while the count runs.
+    form.ElComboBoxFileSpecs->setCurrentText(QStringLiteral("*.txt"));
     int passes = 0;
+    quint64 textsWhenPressed = 0;
     const Mykpsmall::TYieldProc normal = Mykpsmall::AYieldProcessProc;
     Mykpsmall::AYieldProcessProc = [&] {
-        if (++passes == 3)
+        if (++passes == 12) {
+            textsWhenPressed = form.files_processed;
             form.ButtonStop->click();
+        }
         QCoreApplication::processEvents();
     };
-    analyse(form, file);
-    Mykpsmall::ResetYieldThrottle();
+    {
+        const TEveryYieldAPass everyYield;
+        analyse(form, dir);
+    }
     Mykpsmall::AYieldProcessProc = normal;
-    const quint64 ys = form.Counts().counts['y'];
-    EXPECT_GT(ys, 0u);
-    EXPECT_LT(ys, quint64(64) << 20);
+    ASSERT_GE(passes, 12);
+    EXPECT_EQ(textsWhenPressed, 0u);
     EXPECT_EQ(form.files_processed, 1u);
-    EXPECT_EQ(form.total_characters, ys);
+    EXPECT_EQ(form.Counts().counts['y'], form.files_processed * quint64(size));
+    EXPECT_EQ(form.total_characters, quint64(size));
+    EXPECT_EQ(form.PCProgressBar1->value(), 1);
     EXPECT_EQ(rows(form).last(), QStringLiteral("Total"));
 }
 
@@ -405,9 +426,11 @@ TEST_F(Form, ButtonsEnterKeyBarAndStatusFollowTheCount)
     Mykpsmall::AYieldProcessProc = [&] { stopEnabledWhileCounting |= form.ButtonStop->isEnabled(); };
     form.ElFolderNameEdit1->setText(dir);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(form.ElFolderNameEdit1, &enter);
+    {
+        const TEveryYieldAPass everyYield;
+        QCoreApplication::sendEvent(form.ElFolderNameEdit1, &enter);
+    }
     Mykpsmall::AYieldProcessProc = normal;
-    Mykpsmall::ResetYieldThrottle();
     EXPECT_EQ(form.files_processed, 2u);
     EXPECT_TRUE(stopEnabledWhileCounting);
     EXPECT_FALSE(form.ButtonStop->isEnabled());
@@ -432,6 +455,49 @@ TEST_F(Form, ButtonsEnterKeyBarAndStatusFollowTheCount)
             if (image.pixel(x, y) != base)
                 left = std::min(left, x);
     EXPECT_GE(left, form.LMDListBox1Header->sectionPosition(GlyphTally::colCharacter));
+}
+
+// Source Text shows the whole of a text the page can hold, its last line
+// included; of a longer one, or one of more lines, it shows the first part
+// and says how much of how much.
+TEST_F(Form, SourceTextShowsTheWholeTextOrSaysHowMuchOfIt)
+{
+    const qint64 page = glyph_counter::TTextAnalyser::MaxShownUnits;
+    const QString words = QStringLiteral("word ").repeated(39) + u'\n', ab = QStringLiteral("ab\n");
+    const struct {
+        const char *what;
+        QByteArray signature;
+        QString line;
+        qint64 units;  // of the text, the signature's U+FEFF included
+        qint64 shown;  // of them on the page
+    } cases[] = {
+        {"UTF-8 past 524,288 characters", "\xEF\xBB\xBF", words, 600000, 600000},
+        {"8-bit text as long as the page holds", "", words, page, page},
+        {"8-bit text longer than the page holds", "", words, page + 1000, page},
+        {"more lines than the page holds", "", ab, 150000 * 3, 100000 * 3},
+    };
+    for (const auto &c : cases) {
+        const qint64 lead = c.signature.isEmpty() ? 0 : 1;
+        QString text = c.line.repeated((c.units - lead) / c.line.size() + 1);
+        text.truncate(c.units - lead);
+        const QString file = qvtest::scratchDir() + QStringLiteral("/source.txt");
+        write(file, c.signature + text.toUtf8());
+        if (lead)
+            text.prepend(QChar(0xFEFF));
+        TForm1 form;
+        analyse(form, file);
+        EXPECT_EQ(form.last_text_units, c.units) << c.what;
+        const QString shown = form.Memo->toPlainText();
+        EXPECT_TRUE(shown == text.left(c.shown)) << c.what << ": " << shown.size() << " shown";
+        const bool whole = c.shown == c.units;
+        EXPECT_EQ(form.LabelSourceText->isHidden(), whole) << c.what;
+        if (!whole) {
+            EXPECT_EQ(form.LabelSourceText->text(),
+                      QStringLiteral("Only the first %1 of the text's %2 characters are shown.")
+                          .arg(QLocale().toString(c.shown), QLocale().toString(c.units)))
+                << c.what;
+        }
+    }
 }
 
 // Source Text shows a text of very long lines cut into lines the window can

@@ -333,10 +333,14 @@ TEST_F(ToolPages, PressThroughALoadsYieldsIsTurnedAway)
             lists.ButtonLoadClick(7);
             inside = false;
         }
-        Mykpsmall::ResetYieldThrottle();  // every later yield runs a pass, and so a press
     };
+    // A clock 20 ms on at every look: every yield of the load runs a pass,
+    // and so a press, however fast the load.
+    qint64 ms = 0;
+    Mykpsmall::SetYieldClock([&ms] { return ms += 20; });
     closeNextModal();
     lists.ButtonLoadClick(7);
+    Mykpsmall::SetYieldClock({});
     Mykpsmall::AYieldProcessProc = normal;
     EXPECT_GT(presses, 0);
     EXPECT_EQ(lists.LoadButton(7)->text(), QStringLiteral("(2) Clear"));
