@@ -676,7 +676,7 @@ void TForm1::showResults()
     Memo->setPlainText(shown.lines);
     const bool cut = last_text_units > shown.units;
     LabelSourceText->setText(
-        cut ? rs("_QVSourceTextCut", "Only the first %1 of the text's %2 characters are shown.")
+        cut ? Text(RS::_QVSourceTextCut)
                   .arg(QLocale().toString(qint64(shown.units)), QLocale().toString(last_text_units))
             : QString());
     LabelSourceText->setVisible(cut);
