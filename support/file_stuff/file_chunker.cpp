@@ -604,13 +604,14 @@ void TFileChunker::unzipInto(const QString &archive, QIODevice &out)
     const qint64 room = Wingenok::FreeDiskSpace(DirRestoring);
     if (size < 0 || (room >= 0 && size > room))
         throw EFileStuffError(failed);
-    zip_file_t *member = zip_fopen_index(za, 0, 0);
+    // Closed on every way out, a failed write's too.
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> member(zip_fopen_index(za, 0, 0), zip_fclose);
     if (!member)
         throw EFileStuffError(failed);
     std::vector<char> block(size_t(1) << 20);
     qint64 total = 0;
     zip_int64_t got;
-    while ((got = zip_fread(member, block.data(), block.size())) > 0) {
+    while ((got = zip_fread(member.get(), block.data(), block.size())) > 0) {
         total += got;
         if (total > size)
             break;
@@ -618,7 +619,7 @@ void TFileChunker::unzipInto(const QString &archive, QIODevice &out)
             throw EFileStuffError(cannotWrite(RestoredName, out));
         Mykpsmall::MyYieldProcess();
     }
-    zip_fclose(member);
+    member.reset();
     if (got < 0 || total != size)
         throw EFileStuffError(failed);
 }

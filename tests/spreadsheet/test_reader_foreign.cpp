@@ -346,7 +346,9 @@ print(json.dumps([[h.frowx, h.lrowx, h.fcolx, h.lcolx, h.url_or_path] for h in s
                   if h.type == 'url']))
 )"),
                                                    {saved}, &out);
-    EXPECT_EQ(links.array(), (QJsonArray{QJsonArray{17, 18, 0, 1, url}})) << out.toStdString();
+    // One link over the rectangle (rows 17-18, columns 0-1).
+    ASSERT_EQ(links.array().size(), 1) << out.toStdString();
+    EXPECT_EQ(links.array()[0].toArray(), (QJsonArray{17, 18, 0, 1, url})) << out.toStdString();
 }
 
 // A file link into a parent folder keeps its count of parent folders: read
