@@ -3,8 +3,10 @@
 // interface language of a real language file, and in English without one.
 
 #include "File_utils.h"
+#include "MultiPurposeDrawgridU.h"
 #include "My_types.h"
 #include "Mykpsmall.h"
+#include "Printutilities.h"
 #include "Qvane_error_dlgs.h"
 #include "ShellMainNewest.h"
 #include "Shellvar.h"
@@ -29,6 +31,7 @@
 #include <QDir>
 #include <QFile>
 #include <QObject>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSet>
 
@@ -55,7 +58,10 @@ const QString kGerman = QStringLiteral(
     "_QVNToolsStillOpen=%1 Werkzeuge sind noch offen.\n"
     "_QVCloseAllTools=Alle schlie\u00dfen?\n"
     "_QVIsAFolder=es ist ein Ordner\n"
-    "_QVToolNotInstalled=%1 fehlt: kein Programm %2 in %3\n");
+    "_QVToolNotInstalled=%1 fehlt: kein Programm %2 in %3\n"
+    "_QVPrintingFailed=Drucken misslungen.\n"
+    "_QVNoChosenPageInList=Keine gew\u00e4hlte Seite ist in der Liste (%1 Seiten).\n"
+    "_QVPdfFile=PDF-Datei %1\n");
 
 void writeLanguageFiles(const QString &folder)
 {
@@ -160,6 +166,18 @@ TEST_F(InterfaceTexts, MessageBoxesAndStatusTextsComeInTheLanguage)
              return shown.value(0);
          },
          QStringLiteral("Quorvane-Werkzeuge|2 Werkzeuge sind noch offen.\rAlle schlie\u00dfen?")},
+        {"why printing failed",
+         [&] {
+             QPrinter &printer = Printutilities::CurrentPrinter();
+             printer.setOutputFormat(QPrinter::PdfFormat);
+             printer.setOutputFileName(folder + QStringLiteral("/list.pdf"));
+             MultiPurposeDrawgridU::TMultiOutputGrid grid;
+             grid.PrintPagesReporting({}, false);
+             return shown.value(0);
+         },
+         QStringLiteral("Quorvane-Werkzeuge|Drucken misslungen.\nKeine gew\u00e4hlte Seite ist in der "
+                        "Liste (0 Seiten).\nPDF-Datei ") +
+             folder + QStringLiteral("/list.pdf")},
         // Not in the language file: the built-in English.
         {"a text the file leaves out",
          [&] {
