@@ -61,7 +61,8 @@ const QString kGerman = QStringLiteral(
     "_QVToolNotInstalled=%1 fehlt: kein Programm %2 in %3\n"
     "_QVPrintingFailed=Drucken misslungen.\n"
     "_QVNoChosenPageInList=Keine gew\u00e4hlte Seite ist in der Liste (%1 Seiten).\n"
-    "_QVPdfFile=PDF-Datei %1\n");
+    "_QVPdfFile=PDF-Datei %1\n"
+    "_QVStandardSettingsForSession=F\u00fcr diese Sitzung gelten die Standardeinstellungen.\n");
 
 void writeLanguageFiles(const QString &folder)
 {
@@ -178,6 +179,14 @@ TEST_F(InterfaceTexts, MessageBoxesAndStatusTextsComeInTheLanguage)
          QStringLiteral("Quorvane-Werkzeuge|Drucken misslungen.\nKeine gew\u00e4hlte Seite ist in der "
                         "Liste (0 Seiten).\nPDF-Datei ") +
              folder + QStringLiteral("/list.pdf")},
+        {"what a start does without its settings file",
+         [&] {
+             const QString link = folder + QStringLiteral("/quorvane.ini");
+             QFile::link(folder + QStringLiteral("/gone"), link);
+             user_folder_utils::CheckSettingsFile(link);
+             return shown.value(0).section(u'\r', -1);
+         },
+         QStringLiteral("F\u00fcr diese Sitzung gelten die Standardeinstellungen.")},
         // Not in the language file: the built-in English.
         {"a text the file leaves out",
          [&] {
