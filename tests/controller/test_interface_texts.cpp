@@ -17,6 +17,7 @@
 #include "media_downloads.h"
 #include "media_player.h"
 #include "media_tab.h"
+#include "myTagSwapLists.h"
 #include "qvane_error_dlgs_2.h"
 #include "qvane_minimal.h"
 #include "qvlocalizer.h"
@@ -62,7 +63,10 @@ const QString kGerman = QStringLiteral(
     "_QVPrintingFailed=Drucken misslungen.\n"
     "_QVNoChosenPageInList=Keine gew\u00e4hlte Seite ist in der Liste (%1 Seiten).\n"
     "_QVPdfFile=PDF-Datei %1\n"
-    "_QVStandardSettingsForSession=F\u00fcr diese Sitzung gelten die Standardeinstellungen.\n");
+    "_QVStandardSettingsForSession=F\u00fcr diese Sitzung gelten die Standardeinstellungen.\n"
+    "_QVWarning=Warnung\n"
+    "_QVHasaHoleAtBytes= hat ein Loch nach %1 Bytes\n"
+    "_QVContinue=Weiter?\n");
 
 void writeLanguageFiles(const QString &folder)
 {
@@ -187,6 +191,18 @@ TEST_F(InterfaceTexts, MessageBoxesAndStatusTextsComeInTheLanguage)
              return shown.value(0).section(u'\r', -1);
          },
          QStringLiteral("F\u00fcr diese Sitzung gelten die Standardeinstellungen.")},
+        {"a question of a tag list",
+         [&] {
+             const QString file = folder + QStringLiteral("/tags.txt");
+             QFile f(file);
+             f.open(QIODevice::WriteOnly);
+             f.write(QByteArray("<p>\0</p>", 8));
+             f.close();
+             myTagSwapLists::TTagsToKeepList(0, 1033, 1252).ReadFromUserSpecifiedFile(file);
+             return shown.value(0);
+         },
+         QStringLiteral("Warnung|") + folder +
+             QStringLiteral("/tags.txt hat ein Loch nach 3 Bytes: Weiter?")},
         // Not in the language file: the built-in English.
         {"a text the file leaves out",
          [&] {
