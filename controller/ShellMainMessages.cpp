@@ -10,6 +10,7 @@
 #include "Shellvar.h"
 #include "VEDRIX5.h"
 #include "qvane_minimal.h"
+#include "qvresourcestrings.h"
 #include "quorvane_settings_form_displayU.h"
 #include "settings_page_registry.h"
 
@@ -53,9 +54,6 @@ int ToolSettingsPage(quint8 tool)
     }
 }
 
-const QString _QVStartingATool = QStringLiteral("Starting %1");
-const QString _QVClosedATool = QStringLiteral("Closed %1");
-
 }  // namespace
 
 void TFormMain::OnMessage(TMessage &m)
@@ -86,7 +84,7 @@ void TFormMain::WMToolWindowOpened(TMessage &m)
     const quint8 tool = quint8(m.WParam & 0xFF);
     if (tool >= ToolCount || !Shellvar::program_tool_windows[tool])
         return;
-    LogIfKeeping(_QVStartingATool.arg(My_types::Tool_Name(tool)));
+    LogIfKeeping(qvlocalizer::Text(qvresourcestrings::_QVStartingATool).arg(My_types::Tool_Name(tool)));
     Shellvar::program_tool_windows[tool]->AddAWindow(HWND(m.LParam));
     ToolWindowOpened(tool);
     RefreshToolButtonCaptions();
@@ -97,7 +95,7 @@ void TFormMain::WMToolWindowClosed(TMessage &m)
     const quint8 tool = quint8(m.WParam & 0xFF);
     if (tool >= ToolCount || !Shellvar::program_tool_windows[tool])
         return;
-    LogIfKeeping(_QVClosedATool.arg(My_types::Tool_Name(tool)));
+    LogIfKeeping(qvlocalizer::Text(qvresourcestrings::_QVClosedATool).arg(My_types::Tool_Name(tool)));
     auto &list = *Shellvar::program_tool_windows[tool];
     const int at = m.LParam ? list.IndexOf(HWND(m.LParam)) : -1;
     if (at >= 0)

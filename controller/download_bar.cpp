@@ -1,5 +1,7 @@
 #include "download_bar.h"
 
+#include "qvresourcestrings.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -36,7 +38,7 @@ media_downloads::TDownloadProgress TDownloadBar::Progress(const QString &url)
     QString name = QUrl::fromUserInput(url).fileName();
     if (name.isEmpty())
         name = url;
-    LabelDownloadFile->setText(QStringLiteral("Downloading %1").arg(name));
+    LabelDownloadFile->setText(qvlocalizer::Text(qvresourcestrings::_QVDownloading).arg(name));
     LabelDownloadFile->setToolTip(url);
     return {
         [this](qint64 pos, qint64 max) {

@@ -3,6 +3,7 @@
 #include "Qvane_error_dlgs.h"
 #include "VEDRIX5.h"
 #include "Wdef.h"
+#include "qvresourcestrings.h"
 #include "standard_stringlists.h"
 
 #include <QDateTime>
@@ -12,6 +13,9 @@
 #include <algorithm>
 
 namespace history_list {
+
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
 
 namespace {
 const QString kPosition = QStringLiteral("POSITION=");
@@ -71,12 +75,12 @@ THistoryData ReadHistoryFile(const QString &fileName, bool rememberPosition,
     if (!standard_stringlists::LoadTextLines(fileName, lines, &data.readProblem,
                                              File_utils::SettingsFileMaxBytes)) {
         if (data.readProblem.isEmpty())
-            data.readProblem = QStringLiteral("it cannot be read");
+            data.readProblem = Text(RS::_QVCannotBeRead);
         return data;
     }
     // The suite never writes an empty history.
     if (lines.isEmpty()) {
-        data.readProblem = QStringLiteral("it is empty");
+        data.readProblem = Text(RS::_QVIsEmpty);
         return data;
     }
     data.fileFound = true;
@@ -123,8 +127,7 @@ THistoryData LoadHistoryList(const QString &userFolder, const QSize &workArea, i
     if (!data.readProblem.isEmpty()) {
         unreadFile = fileName;
         Qvane_error_dlgs::CannotUseFile(fileName, data.readProblem,
-                                        QStringLiteral("The lists of previous results start empty, "
-                                                       "and the file is not written over."));
+                                        Text(RS::_QVHistoryStartsEmpty));
     }
     if (!data.fileFound) {
         VEDRIX5::SetUserHasUsedQvane(false);

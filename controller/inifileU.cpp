@@ -17,6 +17,7 @@
 #include "myUnicodeNew.h"
 #include "myVersionInfo.h"
 #include "qvane_minimal.h"
+#include "qvresourcestrings.h"
 #include "tool_command_dispatcher.h"
 #include "tool_data_module.h"
 #include "user_folder_utils.h"
@@ -50,6 +51,8 @@ bool autoload_list_files[3][4] = {};
 std::array<headingsU::TGridHeaderList *, 35> grid_header_lists = {};
 
 using Inifileu2::TMyMemIniFile;
+using qvlocalizer::Text;
+namespace RS = qvresourcestrings;
 
 namespace {
 
@@ -447,8 +450,7 @@ void foldersSection(TMyMemIniFile &ini, quint8 mode)
             }
             Qvane_error_dlgs::CannotUseFile(
                 f, why,
-                QStringLiteral("It is named as the folder \"%1\" in\r%2\rand is not used.")
-                    .arg(QString::fromUtf16(key), ini.FileName()));
+                Text(RS::_QVNamedAsFolderNotUsed).arg(QString::fromUtf16(key), ini.FileName()));
         };
     };
     folderKey(u"Texts", VEDRIX5::GetDefaultTextDir(), privateFolder(u"Texts", [](const QString &f) {
@@ -1032,7 +1034,7 @@ void readIndexFilename(QString name)
         const bool removed =
             empty &&
             Qvane_error_dlgs::OKtoDelete(
-                QStringLiteral("the empty folder %1 wrongly created by an earlier version of Quorvane").arg(name)) &&
+                Text(RS::_QVEmptyFolderWronglyCreated).arg(name)) &&
             QDir().rmdir(name);
         if (empty)
             Logging_utilities::LogIfKeeping(removed ? QStringLiteral("REMOVED") : QStringLiteral("FAILED TO REMOVE"));
@@ -1197,9 +1199,7 @@ void networkSection(std::unique_ptr<TMyMemIniFile> &ini, QString &settingsFileNa
     if (!qvplatform::IsPrivateUserFolder(folder, &why)) {
         Qvane_error_dlgs::CannotUseFile(
             folder, why,
-            QStringLiteral("It is named as the network-read/write folder in\r%1\rThe settings of\r%2\r"
-                           "are used instead.")
-                .arg(settingsFileName, current));
+            Text(RS::_QVNamedAsNetworkFolder).arg(settingsFileName, current));
         return;
     }
     ChangeSettingsFile(ini, settingsFileName, folder);
@@ -1352,7 +1352,7 @@ bool LoadLanguageChoices()
         languages.ReadAllFavouritesFromFile(file, language_detailsU::QVLanguages().ListOfAllNames);
     if (!languages.ReadProblem().isEmpty())
         Qvane_error_dlgs::CannotUseFile(file, languages.ReadProblem(),
-                                        QStringLiteral("The standard languages are used."));
+                                        Text(RS::_QVStandardLanguagesUsed));
     for (int i = 0; i < languages.Count(); ++i)
         if (languages.GetPreference(i) == favourite_lang_unit::lp_main) {
             qvane_minimal::SetSharedLangDetails(languages.GetLangDetails(i));
@@ -1407,7 +1407,7 @@ bool LoadAutoloadTagLists(QStringList *failures)
         if (!l.list.ReadFromUserSpecifiedFile(l.file))
             failed << failureLine(l.file, l.list.ReadProblem());
         else if (!l.list.SavedToTempfile())
-            failed << failureLine(l.list.TempFilename(), QStringLiteral("it could not be saved"));
+            failed << failureLine(l.list.TempFilename(), Text(RS::_QVCouldNotBeSaved));
         else
             l.setWanted(l.list.Count() > 0);
     }
@@ -1435,7 +1435,7 @@ bool ReadWriteAllSettings(QString &settingsFileName, quint8 mode)
         if (mode == ModeRead) {
             Qvane_error_dlgs::CannotUseFile(
                 settingsFileName, ini->ReadProblem(),
-                QStringLiteral("The standard settings are used; the file is left as it is."));
+                Text(RS::_QVStandardSettingsFileKept));
             return false;
         }
         if (!Qvane_error_dlgs::OKtoReplaceUnreadFile(settingsFileName, ini->ReadProblem()))

@@ -25,6 +25,7 @@
 #include "qvane_minimal.h"
 #include "qvnamedmutex.h"
 #include "quorvane_settings_form_displayU.h"
+#include "qvresourcestrings.h"
 #include "qvruntimedir.h"
 #include "qvsavefile.h"
 #include "second_instance.h"
@@ -81,9 +82,8 @@ int main(int argc, char **argv)
     qvane_minimal::active_tool = My_types_mini::tt_controller;
     if (!unusable.isEmpty())
         controller_startup::ReportStartupProblem(
-            QStringLiteral("%1\rcannot be used: its name is not valid UTF-8 (shown here with \uFFFD), so "
-                           "no name the suite could hand on opens it.")
-                .arg(unusable),
+            qvlocalizer::Text(qvresourcestrings::_QVCannotBeUsed)
+                .arg(unusable, qvlocalizer::Text(qvresourcestrings::_QVNameNotUTF8)),
             Mykpsmall::MB_ICONEXCLAMATION);
     // Another controller runs exactly when it holds the suite's lock; a lock
     // file that cannot be used is a problem of its own.

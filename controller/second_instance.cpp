@@ -2,6 +2,7 @@
 
 #include "VEDRIX5.h"
 #include "qvane_minimal.h"
+#include "qvresourcestrings.h"
 #include "qvruntimedir.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,9 @@
 #include <unistd.h>
 
 namespace second_instance {
+
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
 
 namespace {
 
@@ -77,7 +81,7 @@ bool HandOverFile(const QString &file, int waitMs, QString *error)
     // half of it.
     QSaveFile out(exchange);
     if (!out.open(QIODevice::WriteOnly) || out.write(file.toUtf8()) < 0 || !out.commit()) {
-        *error = QStringLiteral("Cannot write %1: %2").arg(exchange, out.errorString());
+        *error = Text(RS::_QVCannotWrite).arg(exchange, out.errorString());
         return false;
     }
     QElapsedTimer clock;
@@ -90,11 +94,8 @@ bool HandOverFile(const QString &file, int waitMs, QString *error)
             if (!removeFile(exchange) && errno == ENOENT)
                 return true;
             *error = file.isEmpty()
-                         ? QStringLiteral("Quorvane Tools is running but did not answer within "
-                                          "%1 seconds.")
-                               .arg(waitMs / 1000)
-                         : QStringLiteral("Quorvane Tools is running but did not answer within "
-                                          "%1 seconds, so %2 was not opened.")
+                         ? Text(RS::_QVRunningButNoAnswer).arg(waitMs / 1000)
+                         : Text(RS::_QVRunningButNoAnswerNotOpened)
                                .arg(waitMs / 1000)
                                .arg(file);
             return false;

@@ -9,6 +9,7 @@
 #include "qvane_error_dlgs_2.h"
 #include "qvane_minimal.h"
 #include "qvpaths.h"
+#include "qvresourcestrings.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,20 +23,19 @@
 
 namespace user_folder_utils {
 
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
+
 QString DefaultUserFolder()
 {
     const QString folder = qvplatform::DefaultUserFolder();
     if (folder.isEmpty())
-        throw std::runtime_error("Couldn't find My Documents folder location.");
+        throw std::runtime_error(Text(RS::_QVNoDocumentsFolder).toStdString());
     // The home folder is named by $HOME as the system gives it: bytes that
     // are not valid UTF-8 would name another folder, beside the real one.
     QString home;
     if (!qvplatform::DecodeName(qgetenv("HOME"), home) && folder.startsWith(QDir::cleanPath(home)))
-        throw std::runtime_error(
-            QStringLiteral("The default user folder %1 cannot be used: the name of the home folder "
-                           "%2 is not valid UTF-8 (shown here with \uFFFD), so no name leads to it.")
-                .arg(folder, home)
-                .toStdString());
+        throw std::runtime_error(Text(RS::_QVHomeNameNotUTF8).arg(folder, home).toStdString());
     return folder;
 }
 
@@ -65,8 +65,7 @@ bool IsUsableUserFolder(const QString &folder, QString *why)
 {
     if (folder.size() > VEDRIX5::UserReadWriteDirCapacity) {
         if (why)
-            *why = QStringLiteral("its name is %1 characters long, and the suite holds at most %2 "
-                                  "for the user folder")
+            *why = Text(RS::_QVUserFolderNameTooLong)
                        .arg(folder.size())
                        .arg(VEDRIX5::UserReadWriteDirCapacity);
         return false;
@@ -76,23 +75,16 @@ bool IsUsableUserFolder(const QString &folder, QString *why)
 
 namespace {
 
-QString forThisSession(const QString &defaultFolder, const QString &what)
-{
-    return QStringLiteral("The default folder\r%1\ris used for this session; the %2 is left as it is.")
-        .arg(defaultFolder, what);
-}
-
 // What is wrong with a pointer file that was read but names no folder.
 QString pointerFault(const QString &pointerFile, const QByteArray &bytes)
 {
     if (bytes.isEmpty())
-        return QStringLiteral("it is empty");
+        return Text(RS::_QVIsEmpty);
     QString text, why;
     if (File_utils::ReadTextFile(pointerFile, File_utils::SettingsFileMaxBytes, text, &why) ==
         File_utils::TReadOutcome::Refused)
         return why;
-    return QStringLiteral("it names no folder (no key \"folder\" that can be read in its section "
-                          "[Settings])");
+    return Text(RS::_QVNamesNoFolder);
 }
 
 // The default folder made ready to serve and judged like any other: made
@@ -125,10 +117,8 @@ void readyDefaultOrStop(const QString &defaultFolder, const QString &before = {}
     if (readyDefaultFolder(defaultFolder, &why))
         return;
     throw std::runtime_error(
-        QString(before + QStringLiteral("The default user folder %1 cannot be used: %2.\rQuorvane Tools "
-                                 "starts once it can be used, or once %3 names a folder of your own "
-                                 "(key \"folder\" of section [Settings]).")
-                      .arg(defaultFolder, why, SettingsFolderFileName()))
+        QString(before + Text(RS::_QVDefaultUserFolderUnusable)
+                                  .arg(defaultFolder, why, SettingsFolderFileName()))
             .toStdString());
 }
 
@@ -143,10 +133,12 @@ void fillIfWithoutSettings(const QString &folder)
 // The default folder stands in for a folder or pointer file that cannot be
 // used: it is made ready first, so that the message names it as used only
 // when it is; when it cannot be used either, the start ends naming both.
-void standIn(const QString &defaultFolder, const QString &name, const QString &why, const QString &what)
+// kept says what is left as it was (the folder or the file).
+void standIn(const QString &defaultFolder, const QString &name, const QString &why,
+             const qvlocalizer::TResourceString &kept)
 {
-    readyDefaultOrStop(defaultFolder, QStringLiteral("%1\rcannot be used: %2.\r").arg(name, why));
-    Qvane_error_dlgs::CannotUseFile(name, why, forThisSession(defaultFolder, what));
+    readyDefaultOrStop(defaultFolder, Text(RS::_QVCannotBeUsed).arg(name, why) + u'\r');
+    Qvane_error_dlgs::CannotUseFile(name, why, Text(kept).arg(defaultFolder));
     fillIfWithoutSettings(defaultFolder);
 }
 
@@ -161,8 +153,7 @@ TSettingsFileState CheckSettingsFile(const QString &fileName)
         return TSettingsFileState::Missing;
     Qvane_error_dlgs::CannotUseFile(
         fileName, File_utils::MissingFileReason(fileName),
-        QStringLiteral("The standard settings are used for this session; no file of the folder is "
-                       "copied or replaced."));
+        Text(RS::_QVStandardSettingsForSession));
     return TSettingsFileState::Broken;
 }
 
@@ -194,16 +185,17 @@ QString EstablishUserFolder()
             VEDRIX5::SetUserReadWriteDir(folder);
             return folder;
         } else {
-            standIn(defaultFolder, folder, why, QStringLiteral("folder"));
+            standIn(defaultFolder, folder, why, RS::_QVDefaultFolderForSessionFolderKept);
         }
     } else if (outcome == File_utils::TReadOutcome::Refused) {
         // A pointer file that cannot be read (a link to nothing included:
         // no first start) is the user's to mend.
-        standIn(defaultFolder, pointerFile, why, QStringLiteral("file"));
+        standIn(defaultFolder, pointerFile, why, RS::_QVDefaultFolderForSessionFileKept);
     } else if (outcome == File_utils::TReadOutcome::Read && folder.isEmpty()) {
         // Empty, random bytes, another encoding: not a first start, and
         // nothing of the user's is asked about.
-        standIn(defaultFolder, pointerFile, pointerFault(pointerFile, bytes), QStringLiteral("file"));
+        standIn(defaultFolder, pointerFile, pointerFault(pointerFile, bytes),
+                RS::_QVDefaultFolderForSessionFileKept);
     } else if (folder.isEmpty()) {
         // The first run: the default folder is recorded and filled.
         readyDefaultOrStop(defaultFolder);
@@ -212,7 +204,7 @@ QString EstablishUserFolder()
     } else {
         // The chosen folder is gone (an unplugged disk, say): the pointer
         // file stays as it is unless the user moves to the default for good.
-        readyDefaultOrStop(defaultFolder, QStringLiteral("%1\rcannot be found.\r").arg(folder));
+        readyDefaultOrStop(defaultFolder, Text(RS::_QVCannotBeFound).arg(folder) + u'\r');
         switch (qvane_error_dlgs_2::ChosenUserFolderMissing(folder, pointerFile, defaultFolder)) {
         case Mykpsmall::mrYes: break;
         case Mykpsmall::mrNo: Shellvar::WriteSettingsFolderFile(defaultFolder); break;

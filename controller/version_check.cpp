@@ -240,7 +240,7 @@ bool RunVersionChecker(const QString &programFolder)
     if (!Qvane_error_dlgs::OKToCloseNowForDownloadCheck())
         return false;
     if (Wdef::Network_Copy &&
-        !Qvane_error_dlgs::ConfirmDoThisOnNetworkVersion(QStringLiteral("check for updates")))
+        !Qvane_error_dlgs::ConfirmDoThisOnNetworkVersion(Text(RS::_QVCheckForUpdatesAction)))
         return false;
     Logging_utilities::LogIfKeeping(QStringLiteral("starting version checker"));
     InstallNewerChecker(programFolder);

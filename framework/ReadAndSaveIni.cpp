@@ -1,6 +1,7 @@
 #include "ReadAndSaveIni.h"
 
 #include "File_utils.h"
+#include "qvresourcestrings.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -281,18 +282,18 @@ TFormStateFault CheckFormStateFile(const QString &fileName)
 
 QString FormStateFaultText(TFormStateFault fault)
 {
+    namespace RS = qvresourcestrings;
+    using qvlocalizer::Text;
     switch (fault) {
     case TFormStateFault::None: break;
-    case TFormStateFault::NoFile: return QStringLiteral("no user folder is known");
-    case TFormStateFault::NotAFile: return QStringLiteral("it is not a file");
-    case TFormStateFault::TooLarge:
-        return QStringLiteral("it is larger than %1 MB, too large to be read")
-            .arg(MaxFormStateBytes >> 20);
-    case TFormStateFault::Unreadable: return QStringLiteral("it cannot be read");
-    case TFormStateFault::ReadOnly: return QStringLiteral("it is read-only");
-    case TFormStateFault::NotText: return QStringLiteral("it is not text");
-    case TFormStateFault::Dangling: return QStringLiteral("it is a link to nothing");
-    case TFormStateFault::Empty: return QStringLiteral("it is empty");
+    case TFormStateFault::NoFile: return Text(RS::_QVNoUserFolderKnown);
+    case TFormStateFault::NotAFile: return Text(RS::_QVNotAFile);
+    case TFormStateFault::TooLarge: return Text(RS::_QVLargerThanNMB).arg(MaxFormStateBytes >> 20);
+    case TFormStateFault::Unreadable: return Text(RS::_QVCannotBeRead);
+    case TFormStateFault::ReadOnly: return Text(RS::_QVIsReadOnly);
+    case TFormStateFault::NotText: return Text(RS::_QVNotText);
+    case TFormStateFault::Dangling: return Text(RS::_QVIsALinkToNothing);
+    case TFormStateFault::Empty: return Text(RS::_QVIsEmpty);
     }
     return {};
 }

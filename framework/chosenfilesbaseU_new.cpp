@@ -41,13 +41,13 @@ TVLFileReadMode TQVFileDetails::ReadFromFile(const QString &fileName)
         return ReadFromPlainTextFile(fileName);
     QFile file(fileName);
     if (!File_utils::DriveAndFileExist(fileName) || !file.open(QIODevice::ReadOnly)) {
-        fLastReadError = QStringLiteral("it cannot be opened");
+        fLastReadError = Text(RS::_QVCannotBeOpened);
         return tvl_failed;
     }
     // Read whole and parsed in memory: a file's reads of a few bytes each
     // would ask the system for its size every time.
     if (file.size() > kLargestFile) {
-        fLastReadError = QStringLiteral("it is too large for a list of chosen texts");
+        fLastReadError = Text(RS::_QVTooLargeForChosenTexts);
         return tvl_failed;
     }
     QByteArray bytes = file.readAll();
@@ -60,7 +60,7 @@ TVLFileReadMode TQVFileDetails::ReadFromPlainTextFile(const QString &fileName)
 {
     QStringList lines;
     if (!File_utils::DriveAndFileExist(fileName) || !File_utils::LoadTextLines(fileName, lines)) {
-        fLastReadError = QStringLiteral("it cannot be opened");
+        fLastReadError = Text(RS::_QVCannotBeOpened);
         return tvl_failed;
     }
     for (const QString &line : lines) {
@@ -77,7 +77,7 @@ TVLFileReadMode TQVFileDetails::ReadFromPlainTextFile(const QString &fileName)
     }
     fNotes.append(Text(RS::_QVNManyTextFilesLoadedFrom).arg(double(FileCount())).arg(fileName));
     if (FileCount() == 0)
-        fLastReadError = QStringLiteral("it names no existing file");
+        fLastReadError = Text(RS::_QVNamesNoExistingFile);
     return FileCount() > 0 ? tvl_txt : tvl_failed;
 }
 

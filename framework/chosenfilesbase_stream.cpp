@@ -5,6 +5,7 @@
 #include "My_types.h"
 #include "Myfilestreamu.h"
 #include "qvcodepages.h"
+#include "qvresourcestrings.h"
 
 #include <QtEndian>
 
@@ -41,7 +42,7 @@ bool bytesLeft(QIODevice &stream, qint64 needed)
     return stream.isSequential() || stream.bytesAvailable() >= needed;
 }
 
-const QString kDamaged = QStringLiteral("it is cut short or damaged");
+QString damaged() { return qvlocalizer::Text(qvresourcestrings::_QVCutShortOrDamaged); }
 
 }  // namespace
 
@@ -67,7 +68,7 @@ bool TChosenFileHolder::ReadFromStream(QIODevice &stream, QString *error)
 {
     const QByteArray block = stream.read(kBlockSize);
     if (block.size() != kBlockSize) {
-        *error = kDamaged;
+        *error = damaged();
         return false;
     }
     // Blocks of this layout store the folder as minus itself minus one;
@@ -85,7 +86,7 @@ bool TChosenFileHolder::ReadFromStream(QIODevice &stream, QString *error)
     data.kinds = quint8(block[33]);
     data.jumps = std::make_shared<Useful_classes::TQVLongintList>();
     if (!Myfilestreamu::ReadWideString(stream, data.short_name) || !data.jumps->ReadFromStream(stream)) {
-        *error = kDamaged;
+        *error = damaged();
         return false;
     }
     return true;
@@ -102,7 +103,7 @@ bool TChosenFilesList::LoadFromStream(QIODevice &stream, QString *error)
 {
     qint32 count = 0;
     if (!Myfilestreamu::ReadInt32(stream, count) || count < 0) {
-        *error = kDamaged;
+        *error = damaged();
         return false;
     }
     // A count the bytes left cannot hold is damage, found when the entries
@@ -136,12 +137,12 @@ bool TChosenLinesList::ReadFromStream(QIODevice &stream, QString *error, bool si
     qint32 length = 0;
     const int unit = singleByte ? 1 : 2;
     if (!Myfilestreamu::ReadInt32(stream, length) || length < 0 || !bytesLeft(stream, qint64(length) * unit)) {
-        *error = kDamaged;
+        *error = damaged();
         return false;
     }
     const QByteArray units = stream.read(qint64(length) * unit);
     if (units.size() != qint64(length) * unit) {
-        *error = kDamaged;
+        *error = damaged();
         return false;
     }
     QString text;
@@ -175,7 +176,7 @@ bool TExtraStats::LoadFromStream(QIODevice &stream, QString *error)
 {
     const QByteArray bytes = stream.read(kExtraStatsSize);
     if (bytes.size() != kExtraStatsSize) {
-        *error = kDamaged;
+        *error = damaged();
         return false;
     }
     // Older files have lower format versions in the same layout; they are
@@ -226,7 +227,7 @@ bool TSharedChosenFilesClass::ReadFromStream(QIODevice &stream)
                       get<quint32>(header, 0) == My_types::CurrentSignature(My_types_mini::tt_controller) &&
                       header.mid(kTagAt, kTagLength + 1) == char(kTagLength) + QByteArray(kHeaderTag);
     if (!ours) {
-        fLastReadError = QStringLiteral("it is not a chosen-texts file");
+        fLastReadError = qvlocalizer::Text(qvresourcestrings::_QVNotAChosenTextsFileReason);
         return true;
     }
     fCheck.bytes = header;
@@ -240,7 +241,7 @@ bool TSharedChosenFilesClass::ReadFromStream(QIODevice &stream)
                 fFolders.ReadFromStream(stream, &error, fExtraStats.data.format_version == 0) &&
                 fNotes.ReadFromStream(stream, &error);
     } catch (const std::bad_alloc &) {
-        error = kDamaged;
+        error = damaged();
     }
     for (qsizetype i = 0; i < fFolders.size(); ++i)
         fFolderIndex.insert(fFolders.at(i), int(i));
@@ -251,7 +252,7 @@ bool TSharedChosenFilesClass::ReadFromStream(QIODevice &stream)
         return holder->data.folder_index < fFolders.size();
     });
     if (!indicesFit || fFolderIndex.size() != fFolders.size())
-        return fail(kDamaged);
+        return fail(damaged());
     return true;
 }
 

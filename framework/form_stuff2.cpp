@@ -6,6 +6,7 @@
 #include "Mykpsmall.h"
 #include "QV5QuorvaneLemmatiser.h"
 #include "qvane_minimal_progress.h"
+#include "qvresourcestrings.h"
 
 #include <algorithm>
 
@@ -90,7 +91,8 @@ void TToolWindowList::ListLoadStarted(int lines, const QString &name)
     DLLN_Lines = std::max(lines, 1);
     qvane_minimal_progress::Progress().ClearBarsOnly();
     qvane_minimal_progress::Progress().ProgressMessage(
-        QStringLiteral("loading ") + name.left(QV5QuorvaneLemmatiser::ListNameLength + 1));
+        qvlocalizer::Text(qvresourcestrings::_QVLoadingX)
+            .arg(name.left(QV5QuorvaneLemmatiser::ListNameLength + 1)));
     Mykpsmall::MyYieldProcess();
 }
 

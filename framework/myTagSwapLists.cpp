@@ -19,9 +19,11 @@
 
 namespace myTagSwapLists {
 
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
+
 namespace {
 
-const QString kWarning = QStringLiteral("Warning");
 constexpr int kShownWarnings = 5;
 // The fixed part of a tag item and of an entity item in the exchange file.
 constexpr qint64 kTagBlock = 12;
@@ -141,7 +143,7 @@ bool TBaseSwapList::ReadFromUserSpecifiedFile(const QString &fileName)
     case File_utils::TReadOutcome::Refused: return false;
     }
     if (bytes.isEmpty()) {
-        fReadProblem = QStringLiteral("it is empty");
+        fReadProblem = Text(RS::_QVIsEmpty);
         return false;
     }
     if (bytes.size() < 2)
@@ -155,10 +157,9 @@ bool TBaseSwapList::ReadFromUserSpecifiedFile(const QString &fileName)
     }
     QByteArray single = bytes;
     if (const qsizetype hole = bytes.indexOf('\0'); hole >= 0) {
-        const QString question = fileName +
-                                 QStringLiteral(" has a hole (a zero byte) after %1 bytes").arg(hole) +
-                                 QStringLiteral(": ") + QStringLiteral("Continue?");
-        if (Mykpsmall::MyPMsgDlg(question, kWarning, Mykpsmall::MB_YESNO) != Mykpsmall::mrYes)
+        const QString question = fileName + Text(RS::_QVHasaHoleAtBytes).arg(hole) +
+                                 QStringLiteral(": ") + Text(RS::_QVContinue);
+        if (Mykpsmall::MyPMsgDlg(question, Text(RS::_QVWarning), Mykpsmall::MB_YESNO) != Mykpsmall::mrYes)
             return true;
         single.truncate(hole);
     }
@@ -209,10 +210,8 @@ void TBaseSwapList::TryToFuss(const QString &entry)
 {
     if (++fWrong_Format_strs > kShownWarnings)
         return;
-    Mykpsmall::MyPMsgDlg(QStringLiteral("Line %1: \"%2\" is not in the right format for %3")
-                             .arg(fCurrentLine)
-                             .arg(entry, CurrentTagType),
-                         kWarning, Mykpsmall::MB_OK);
+    Mykpsmall::MyPMsgDlg(Text(RS::_QVTagFormatWrong).arg(fCurrentLine).arg(entry, Text(*CurrentTagType)),
+                         Text(RS::_QVWarning), Mykpsmall::MB_OK);
 }
 
 bool TBaseSwapList::SavedToTempfile() const
@@ -257,7 +256,6 @@ bool TBaseSwapList::LoadFromTempFile()
 TTagsToKeepList::TTagsToKeepList(quint8, quint32 anLCID, quint16 aCodepage)
     : TBaseSwapList(anLCID, aCodepage)
 {
-    CurrentTagType = QStringLiteral("tags");
 }
 
 std::unique_ptr<TTagListObj> TTagsToKeepList::CreateBlank() const
@@ -427,7 +425,7 @@ void TTagsToDeleteList::AddEntryFromText(const QString &entry)
 TTagsToTranslateList::TTagsToTranslateList(quint8, quint32 anLCID, quint16 aCodepage)
     : TBaseSwapList(anLCID, aCodepage)
 {
-    CurrentTagType = QStringLiteral("character entities");
+    CurrentTagType = &RS::_QVCharacterEntities;
 }
 
 std::unique_ptr<TTagListObj> TTagsToTranslateList::CreateBlank() const

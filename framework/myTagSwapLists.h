@@ -11,6 +11,8 @@
 //   entity: UInt16 short_form, UInt16 short_C1, wide string long_form.
 // Wide strings are those of Myfilestreamu (Int32 count of UTF-16 units).
 
+#include "qvresourcestrings.h"
+
 #include <QIODevice>
 #include <QString>
 
@@ -110,7 +112,8 @@ protected:
     quint32 fLCID;
     quint16 fCodepage;
     int fWrong_Format_strs = 0;
-    QString CurrentTagType;
+    // What the list's entries are, as its messages name them.
+    const qvlocalizer::TResourceString *CurrentTagType = &qvresourcestrings::_QVTags;
     std::vector<std::unique_ptr<TTagListObj>> fItems;
 
 private:

@@ -3,6 +3,7 @@
 #include "Logging_utilities.h"
 #include "Mykpsmall.h"
 #include "hint_text.h"
+#include "qvresourcestrings.h"
 
 #include <QIcon>
 
@@ -26,12 +27,12 @@ bool DeliverReportingErrors(const std::function<bool()> &deliver)
     try {
         return deliver();
     } catch (const std::bad_alloc &) {
-        report(QStringLiteral("Out of memory."));
+        report(qvlocalizer::Text(qvresourcestrings::_QVOutOfMemory));
     } catch (const std::exception &e) {
         // Every error type of the suite keeps its message in UTF-8.
         report(QString::fromUtf8(e.what()));
     } catch (...) {
-        report(QStringLiteral("An unknown error occurred."));
+        report(qvlocalizer::Text(qvresourcestrings::_QVUnknownError));
     }
     return false;
 }

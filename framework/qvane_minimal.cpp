@@ -11,6 +11,7 @@
 #include "myVersionInfo.h"
 #include "qvpaths.h"
 #include "qvprocess.h"
+#include "qvresourcestrings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -35,6 +36,8 @@ quint8 active_tool = My_types_mini::tt_controller;
 bool tool_started_flag = false;
 
 using Logging_utilities::LogIfKeeping;
+using qvlocalizer::Text;
+namespace RS = qvresourcestrings;
 
 namespace {
 
@@ -92,7 +95,7 @@ bool LaunchTool(quint8 tool, const QString &params, bool flag)
     tool_started_flag = false;
     if (!qvplatform::StartProgram(file, qvplatform::SplitParameters(parameters))) {
         awaited_tool = -1;
-        Mykpsmall::MyPMsgDlg(QStringLiteral("Can't start \r") + file, QStringLiteral("Fatal Error"),
+        Mykpsmall::MyPMsgDlg(Text(RS::_QVCantStart).arg(file), Text(RS::_QVFatalError),
                              Mykpsmall::MB_ICONEXCLAMATION);
         return false;
     }
@@ -380,12 +383,10 @@ void RefreshSettingsFiles(const QString &userFolder, const QString &program,
     }
     if (linksToNothing.size() == 1)
         Qvane_error_dlgs::CannotUseFile(linksToNothing[0], File_utils::MissingFileReason(linksToNothing[0]),
-                                        QStringLiteral("It is left as it is; the installed version is not "
-                                                       "copied over it."));
+                                        Text(RS::_QVLinkLeftAsItIs));
     else if (!linksToNothing.isEmpty())
-        Qvane_error_dlgs::CannotUseFile(linksToNothing.join(u'\r'), QStringLiteral("each is a link to nothing"),
-                                        QStringLiteral("They are left as they are; the installed versions are "
-                                                       "not copied over them."));
+        Qvane_error_dlgs::CannotUseFile(linksToNothing.join(u'\r'), Text(RS::_QVEachIsALinkToNothing),
+                                        Text(RS::_QVLinksLeftAsTheyAre));
 }
 
 }  // namespace qvane_minimal

@@ -4,6 +4,7 @@
 #include "Mykpsmall.h"
 #include "VEDRIX5.h"
 #include "qvane_minimal.h"
+#include "qvresourcestrings.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -203,9 +204,11 @@ void TProgressClass::SendProgress(quint8 kind)
     if (const quint16 command = CommandForKind(kind)) {
         RequestMainController(command);
     } else if (kind == pkError) {
-        Mykpsmall::MyPMsgDlg(fparams.Message(), QStringLiteral("Error"), Mykpsmall::MB_ICONEXCLAMATION);
+        Mykpsmall::MyPMsgDlg(fparams.Message(), qvlocalizer::Text(qvresourcestrings::_QVError),
+                             Mykpsmall::MB_ICONEXCLAMATION);
     } else if (kind == pkFatal) {
-        Mykpsmall::MyPMsgDlg(fparams.Message(), QStringLiteral("HALTING"), Mykpsmall::MB_ICONEXCLAMATION);
+        Mykpsmall::MyPMsgDlg(fparams.Message(), qvlocalizer::Text(qvresourcestrings::_QVHalting),
+                             Mykpsmall::MB_ICONEXCLAMATION);
         // Each log line is written through at once: the log is complete here.
         Logging_utilities::LogIfKeeping(QStringLiteral("halting: ") + fparams.Message());
         std::_Exit(1);

@@ -8,6 +8,7 @@
 #include "form_stuff2.h"
 #include "qvane_minimal_progress.h"
 #include "qvcodepages.h"
+#include "qvresourcestrings.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -19,6 +20,8 @@ namespace tool_command_dispatcher {
 
 using namespace qvane_minimal;
 using Logging_utilities::LogIfKeeping;
+using qvlocalizer::Text;
+namespace RS = qvresourcestrings;
 
 std::array<bool, 4> StopLemmaMatchLoaded{};
 TListFilenameProc GetLemmaMatchStopFilename = VEDRIX5::GetLemmaMatchStopFilename;
@@ -101,7 +104,7 @@ bool loadOne(int kind)
                         QV5QuorvaneLemmatiser::LoadedOne(tool, file, kind, started, step, listTextOptions());
     StopLemmaMatchLoaded[size_t(kind)] = loaded;
     windows.ListLoadProgress(0);
-    const QString message = loaded ? _QVListIsLoaded : _QVListIsntLoaded;
+    const QString message = Text(loaded ? RS::_QVListIsLoaded : RS::_QVListIsntLoaded);
     qvane_minimal_progress::Progress().ProgressMessage(message);
     LogIfKeeping(message);
     return loaded;
@@ -160,10 +163,10 @@ void ObeyToolCommand(const TToolCommand &command)
         break;
     }
     case cmdClose: TerminateApplication(); break;
-    case cmdStopAtEndOfFile: stopRequested(1, _QVStoppingAtEOF); break;
-    case cmdStopAsSoonAsPossible: stopRequested(2, _QVStoppingASAP); break;
+    case cmdStopAtEndOfFile: stopRequested(1, Text(RS::_QVStoppingAtEOF)); break;
+    case cmdStopAsSoonAsPossible: stopRequested(2, Text(RS::_QVStoppingASAP)); break;
     case cmdPanicStop:
-        stopRequested(3, _QVPanicStopAt);
+        stopRequested(3, Text(RS::_QVPanicStopAt));
         TerminateApplication();
         break;
     default: break;

@@ -18,12 +18,6 @@ namespace tool_command_dispatcher {
 using qvane_minimal::TMessage;
 using qvane_minimal::TToolCommand;
 
-inline const QString _QVListIsLoaded = QStringLiteral("list loaded");
-inline const QString _QVListIsntLoaded = QStringLiteral("list not loaded");
-inline const QString _QVStoppingAtEOF = QStringLiteral("stopping at end of file ");
-inline const QString _QVStoppingASAP = QStringLiteral("stopping as soon as possible ");
-inline const QString _QVPanicStopAt = QStringLiteral("panic stop at ");
-
 // Whether the list of each kind (lemma, match, stop, relation) is loaded.
 extern std::array<bool, 4> StopLemmaMatchLoaded;
 

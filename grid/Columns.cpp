@@ -709,9 +709,8 @@ void TFormColumns::ElComboBoxOnlyIfChange()
         v = text.toDouble(&ok);
     if (!ok) {
         // The value is refused and the headings keep their threshold.
-        Mykpsmall::MyPMsgDlg(QStringLiteral("\"%1\" is not a valid number for the threshold for visibility.")
-                                 .arg(text),
-                             windowTitle(), Mykpsmall::MB_ICONEXCLAMATION);
+        Mykpsmall::MyPMsgDlg(Text(_QVNotAValidThreshold).arg(text), windowTitle(),
+                             Mykpsmall::MB_ICONEXCLAMATION);
         return;
     }
     ForSelected([v](grid_head_type32 &h) { h.threshold = v; });

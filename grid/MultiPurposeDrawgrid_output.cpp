@@ -16,6 +16,7 @@
 #include "grid_hourglass.h"
 #include "qvane_error_dlgs_3.h"
 #include "qvcodepages.h"
+#include "qvresourcestrings.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -38,6 +39,8 @@
 namespace MultiPurposeDrawgridU {
 
 using grid_hourglass::THourglass;
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
 
 namespace {
 
@@ -97,7 +100,7 @@ public:
 private:
     [[noreturn]] void fail() const
     {
-        throw EGridError(QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));
+        throw EGridError(Text(RS::_QVCannotWrite).arg(file.fileName(), file.errorString()));
     }
 
     void Write(const char *bytes, qint64 size)
@@ -270,7 +273,7 @@ void TMultiOutputGrid::SetOutPutting(output_type t)
         fCurrentCanvas = nullptr;
         auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
         if (!app)
-            throw EGridError(QStringLiteral("Failed to access Clipboard"));
+            throw EGridError(Text(RS::_QVFailedToAccessClipboard));
         auto *mime = new QMimeData;
         if (ClipboardFormat & 1)
             mime->setText(buffer);
@@ -488,7 +491,7 @@ TMultiOutputGrid::TSaveOutcome TMultiOutputGrid::WriteChosen(const TSaveAsChoice
     if (fHTML)
         out.Line(choice.bottom_xml);
     out.Commit();
-    QString extra = unicode ? QStringLiteral(" (in Unicode)") : QString();
+    QString extra = unicode ? Text(RS::_QVInUnicode) : QString();
     QString shown = choice.filename;
     if (fHTML) {
         page->Line(QStringLiteral("</tbody>\r\n</table>"));
@@ -496,7 +499,7 @@ TMultiOutputGrid::TSaveOutcome TMultiOutputGrid::WriteChosen(const TSaveAsChoice
         page->Line(QStringLiteral("</body>\r\n</html>"));
         page->Commit();
         shown = pageName;
-        extra += QStringLiteral("\rwith an HTML page to view it in a browser");
+        extra += u'\r' + Text(RS::_QVWithHTMSteeringFile);
     }
     return {TSaveOutcome::saved, shown, extra};
 }
@@ -517,7 +520,7 @@ void TMultiOutputGrid::SaveToClipboard(QObject *Sender)
 {
     Q_UNUSED(Sender);
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        throw EGridError(QStringLiteral("Failed to access Clipboard"));
+        throw EGridError(Text(RS::_QVFailedToAccessClipboard));
     if (OnSaveToClipboard)
         OnSaveToClipboard(this, ClipboardFormat);
     THourglass hourglass;

@@ -11,7 +11,9 @@
 #include "PrintProgress.h"
 #include "Printutilities.h"
 #include "Mykpsmall.h"
+#include "Qvane_error_dlgs.h"
 #include "qvane_messages.h"
+#include "qvresourcestrings.h"
 #include "qvsavefile.h"
 
 #include <QDir>
@@ -27,6 +29,8 @@
 namespace MultiPurposeDrawgridU {
 
 using namespace Printutilities;
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
 
 namespace {
 
@@ -270,7 +274,7 @@ bool TMultiOutputGrid::PrintPages(const QList<int> &pages, bool selection_only, 
     if (!PrinterCanPrint())
         return false;
     if (pages.isEmpty())
-        return fail(QStringLiteral("None of the pages chosen is in the list (%1 pages).").arg(total_pages));
+        return fail(Text(RS::_QVNoChosenPageInList).arg(total_pages));
     // A print is new work: an old stop does not end it, a new one does.
     Mykpsmall::panic_mode = Mykpsmall::pmRun;
     // The preview waits until the pages are out; its requests meanwhile are refused.
@@ -302,8 +306,7 @@ bool TMultiOutputGrid::PrintPages(const QList<int> &pages, bool selection_only, 
     // What the file the pages go to says of a failure, with its name.
     auto fileFailure = [&] {
         return toFile ? file.errorString()
-                      : QStringLiteral("The print file in %1 cannot be written (%2)")
-                            .arg(QDir::tempPath(), spool.errorString());
+                      : Text(RS::_QVPrintFileNotWritten).arg(QDir::tempPath(), spool.errorString());
     };
     if (!out.open(QIODevice::WriteOnly))
         return fail(fileFailure());
@@ -346,7 +349,7 @@ bool TMultiOutputGrid::PrintPages(const QList<int> &pages, bool selection_only, 
     if (!spool.flush() || spool.error() != QFileDevice::NoError)
         return fail(fileFailure());
     const QString refusal = HandPdfToPrinter(spool.fileName());
-    return refusal.isEmpty() || fail(QStringLiteral("The print system turned the job down: ") + refusal);
+    return refusal.isEmpty() || fail(Text(RS::_QVPrintJobTurnedDown).arg(refusal));
 }
 
 bool TMultiOutputGrid::PrintPagesReporting(const QList<int> &pages, bool selection_only, QWidget *from)
@@ -354,22 +357,20 @@ bool TMultiOutputGrid::PrintPagesReporting(const QList<int> &pages, bool selecti
     if (PrintPages(pages, selection_only, from)) {
         // The print system holds a paused printer's job until it is resumed.
         if (PrinterPaused())
-            Mykpsmall::MyPMsgDlg(QStringLiteral("The printer %1 is paused: the job waits in its "
-                                                "queue until the printer is resumed.")
-                                     .arg(CurrentPrinter().printerName()),
-                                 QStringLiteral("Quorvane Tools"), Mykpsmall::MB_ICONINFORMATION);
+            Mykpsmall::MyPMsgDlg(Text(RS::_QVPrinterIsPaused).arg(CurrentPrinter().printerName()),
+                                 Qvane_error_dlgs::Caption(), Mykpsmall::MB_ICONINFORMATION);
         return true;
     }
     if (fPageOutput.busy())
         return false;  // another output is running; it reports for itself
-    QString text = QStringLiteral("Printing stopped.");
+    QString text = Text(RS::_QVPrintingStopped);
     if (!fPrintStopped) {
-        text = QStringLiteral("Printing failed.\n");
+        text = Text(RS::_QVPrintingFailed) + u'\n';
         if (!fPrintFailure.isEmpty())
             text += fPrintFailure + u'\n';
         text += PrinterStateText();
     }
-    Mykpsmall::MyPMsgDlg(text, QStringLiteral("Quorvane Tools"),
+    Mykpsmall::MyPMsgDlg(text, Qvane_error_dlgs::Caption(),
                          fPrintStopped ? Mykpsmall::MB_ICONEXCLAMATION : Mykpsmall::MB_ICONHAND);
     return false;
 }

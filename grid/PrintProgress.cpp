@@ -1,6 +1,7 @@
 #include "PrintProgress.h"
 
 #include "Mykpsmall.h"
+#include "qvresourcestrings.h"
 
 #include <algorithm>
 
@@ -21,7 +22,7 @@ TPrintProgress::TPrintProgress(QWidget *owner, int pages)
 
 void TPrintProgress::Done(int pages)
 {
-    setLabelText(QStringLiteral("Printing page %1 of %2").arg(std::min(pages + 1, maximum())).arg(maximum()));
+    setLabelText(qvlocalizer::Text(qvresourcestrings::_QVPrintingPageNOfM).arg(std::min(pages + 1, maximum())).arg(maximum()));
     setValue(pages);
 }
 

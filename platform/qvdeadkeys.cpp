@@ -1,6 +1,7 @@
 #include "qvdeadkeys.h"
 
 #include "qvreadfile.h"
+#include "qvresourcestrings.h"
 #include "qvsavefile.h"
 
 #include <QFile>
@@ -8,6 +9,9 @@
 #include <QStringList>
 
 namespace qvplatform {
+
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
 
 namespace {
 
@@ -61,7 +65,7 @@ bool TElDeadCharList::ReadFromFile(const QString &fileName, QString *why)
     // Only a plain file, and only up to the limit: a pipe or a device would
     // never end, a huge file would be read for nothing.
     QByteArray bytes;
-    QString reason = QStringLiteral("it is not there");
+    QString reason = Text(RS::_QVNotThere);
     const auto fail = [&](const QString &r) {
         if (why)
             *why = r;
@@ -71,7 +75,7 @@ bool TElDeadCharList::ReadFromFile(const QString &fileName, QString *why)
         return fail(reason);
     const QStringList lines = QString::fromUtf8(bytes).split(u'\n');
     if (lines.isEmpty() || lines[0].trimmed().toUtf8() != Heading)
-        return fail(QStringLiteral("it does not begin with the line \"%1\"").arg(QString::fromUtf8(Heading)));
+        return fail(Text(RS::_QVDoesNotBeginWithLine).arg(QString::fromUtf8(Heading)));
     QList<TElDeadChar> read;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QStringList tokens = lines[i].split(u' ', Qt::SkipEmptyParts);
@@ -80,7 +84,7 @@ bool TElDeadCharList::ReadFromFile(const QString &fileName, QString *why)
         char32_t c[3];
         if (tokens.size() != 3 || !readCode(tokens[0], c[0]) || !readCode(tokens[1], c[1]) ||
             !readCode(tokens[2].trimmed(), c[2]))
-            return fail(QStringLiteral("line %1 is not an entry").arg(i + 1));
+            return fail(Text(RS::_QVLineIsNotAnEntry).arg(i + 1));
         read.append(TElDeadChar(c[0], c[1], c[2]));
     }
     items = read;

@@ -1,5 +1,7 @@
 #include "qvpaths.h"
 
+#include "qvresourcestrings.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -19,6 +21,9 @@
 #include <unistd.h>
 
 namespace qvplatform {
+
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
 
 QString DataFolder()
 {
@@ -127,22 +132,22 @@ QString pathOpenToOthers(const QString &path, int links = 0)
         return {};
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (!trustedOwner(dir.st_uid))
-            return QStringLiteral("it lies in %1, which belongs to another user (%2)").arg(at, ownerName(dir.st_uid));
+            return Text(RS::_QVLiesInOthersFolder).arg(at, ownerName(dir.st_uid));
         const QString next = (at == u"/" ? at : QString(at + u'/')) + parts[i];
         const QByteArray name = QFile::encodeName(next);
         struct stat st{};
         if (::lstat(name.constData(), &st) != 0)
             return {};
         if (openToOthers(dir) && !((dir.st_mode & S_ISVTX) && trustedOwner(st.st_uid)))
-            return QStringLiteral("it lies in %1, which other users can write to (permissions %2)")
+            return Text(RS::_QVLiesInFolderOthersWrite)
                 .arg(at)
                 .arg(dir.st_mode & 07777, 4, 8, QChar(u'0'));
         if (S_ISLNK(st.st_mode)) {
             if (!trustedOwner(st.st_uid))
-                return QStringLiteral("it is reached through the link %1, which belongs to another user (%2)")
+                return Text(RS::_QVReachedThroughOthersLink)
                     .arg(next, ownerName(st.st_uid));
             if (++links > 40)
-                return QStringLiteral("it is reached through too many links");
+                return Text(RS::_QVTooManyLinks);
             const QByteArray raw = [&] {
                 QByteArray buffer(4096, '\0');
                 const ssize_t n = ::readlink(name.constData(), buffer.data(), size_t(buffer.size()));
@@ -174,8 +179,7 @@ QString whyNotMade(const QString &folder)
             continue;
         if (S_ISDIR(st.st_mode) && ::access(QFile::encodeName(at).constData(), W_OK | X_OK) != 0) {
             const QString error = QString::fromLocal8Bit(std::strerror(errno));
-            return QStringLiteral("it cannot be made: this user may not make folders in %1 (%2; it "
-                                  "belongs to %3, permissions %4)")
+            return Text(RS::_QVFolderCannotBeMade)
                 .arg(at, error, ownerName(st.st_uid))
                 .arg(st.st_mode & 07777, 4, 8, QChar(u'0'));
         }
@@ -199,18 +203,18 @@ bool IsPrivateUserFolder(const QString &folder, QString *why)
         // A folder that could not be made is named with the real cause.
         if (const QString notMade = error == ENOENT ? whyNotMade(folder) : QString(); !notMade.isEmpty())
             return refuse(notMade);
-        return refuse(QStringLiteral("it cannot be found (%1)").arg(QString::fromLocal8Bit(std::strerror(error))));
+        return refuse(Text(RS::_QVCannotBeFoundBecause).arg(QString::fromLocal8Bit(std::strerror(error))));
     }
     // Another user who can change a link or a folder on the way could point
     // the path elsewhere once it has been checked.
     if (const QString open = pathOpenToOthers(folder); !open.isEmpty())
         return refuse(open);
     if (!S_ISDIR(st.st_mode))
-        return refuse(QStringLiteral("it is not a folder"));
+        return refuse(Text(RS::_QVNotAFolder));
     if (st.st_uid != ::getuid())
-        return refuse(QStringLiteral("it belongs to another user (%1)").arg(ownerName(st.st_uid)));
+        return refuse(Text(RS::_QVBelongsToAnotherUser).arg(ownerName(st.st_uid)));
     if (openToOthers(st))
-        return refuse(QStringLiteral("other users can write to it (permissions %1)")
+        return refuse(Text(RS::_QVOthersCanWriteToIt)
                           .arg(st.st_mode & 07777, 4, 8, QChar(u'0')));
     return true;
 }

@@ -1,5 +1,7 @@
 #include "qvprintsystem.h"
 
+#include "qvresourcestrings.h"
+
 #include <QFile>
 
 #include <vector>
@@ -7,6 +9,9 @@
 #include <dlfcn.h>
 
 namespace qvplatform {
+
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
 
 namespace {
 
@@ -71,7 +76,7 @@ QString LastJobRefusal(const TCups &cups)
     if (status < FirstErrorStatus)
         return QString();
     const QString text = QString::fromLocal8Bit(cups.lastErrorString());
-    return text.isEmpty() ? QStringLiteral("refused (status 0x%1)").arg(status, 4, 16, QLatin1Char('0')) : text;
+    return text.isEmpty() ? Text(RS::_QVPrintJobRefused).arg(status, 4, 16, QLatin1Char('0')) : text;
 }
 
 // The queue's attributes accepting, state and state message, or false when
@@ -104,7 +109,7 @@ QString PrintQueueRefusalFrom(const QString &accepting, const QString &state, co
     // A stopped queue that takes jobs is paused: it holds them, no refusal.
     if (accepting.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0)
         return QString();
-    QString why = QStringLiteral("not accepting jobs");
+    QString why = Text(RS::_QVNotAcceptingJobs);
     if (!message.trimmed().isEmpty())
         why += QStringLiteral(" (") + message.trimmed() + u')';
     return why;
@@ -129,7 +134,7 @@ QString PrintFileToQueue(const QString &queue, const QString &file, const QStrin
 {
     const TCups &cups = Cups();
     if (!cups.loaded)
-        return QStringLiteral("the print system's library is not loaded");
+        return Text(RS::_QVPrintSystemNotLoaded);
     const QByteArray name = queue.section(u'/', 0, 0).toLocal8Bit();
     const QByteArray path = QFile::encodeName(file);
     const QByteArray jobTitle = title.toUtf8();

@@ -599,7 +599,7 @@ bool TFormAdvancedSettings::ValidateSpecial(QString &error)
     const QString dll = ElFilenameEditUserDLL->text().trimmed();
     if (!dll.isEmpty() && !QDir::isAbsolutePath(dll))
         return refuse(ElFilenameEditUserDLL,
-                      QStringLiteral("User .dll filename: must be a full path (starting with /)"));
+                      Text(RS::_QVMustBeFullPath).arg(QStringLiteral("User .dll filename")));
     if (dll.size() > 1024)
         return refuse(ElFilenameEditUserDLL,
                       settings_bindings::TooLongError(QStringLiteral("User .dll filename"), 1024));
@@ -619,9 +619,9 @@ bool TFormAdvancedSettings::ValidateSpecial(QString &error)
     for (int i = 0; i < custom_menu_list.Count(); ++i)
         if (custom_menu_list.GetEntryText(i).size() >= Wdef::CustomMenuActionLength)
             return refuse(DrawGridPopups,
-                          QStringLiteral("popup menus and toolbars: \"%1\" with its shortcut must be "
-                                         "at most %2 characters long")
-                              .arg(custom_menu_list.GetEntryCaption(i))
+                          Text(RS::_QVWithShortcutAtMostNCharacters)
+                              .arg(QStringLiteral("popup menus and toolbars"),
+                                   custom_menu_list.GetEntryCaption(i))
                               .arg(Wdef::CustomMenuActionLength - 1));
     return true;
 }
@@ -1016,7 +1016,7 @@ void TFormAdvancedSettings::ElPopupButtonCompareClick()
 void TFormAdvancedSettings::ElPopupButtonRestoreAllDefaultsClick()
 {
     if (!Qvane_error_dlgs::AreYouSureYouWantTo(
-            QStringLiteral("restore every setting to its factory default")))
+            Text(RS::_QVRestoreEverySetting)))
         return;
     // Where the user's files are and whether the controller is up are not
     // settings: they survive.

@@ -9,6 +9,7 @@
 #include "media_downloads.h"
 #include "qvane_minimal.h"
 #include "qvpaths.h"
+#include "qvresourcestrings.h"
 #include "settings_name_edits.h"
 
 #include <QComboBox>
@@ -168,7 +169,7 @@ void TFormFolderSettings::StoreSpecial()
             MoveUserFolder(chosen, saving);
         else
             Qvane_error_dlgs::CannotUseFile(chosen, why,
-                                            QStringLiteral("The settings stay in\r%1.")
+                                            qvlocalizer::Text(qvresourcestrings::_QVSettingsStayIn)
                                                 .arg(VEDRIX5::GetUserReadWriteDir()));
     }
 }

@@ -14,6 +14,7 @@
 #include "quorvane_settings_form_displayU.h"
 #include "qvane_minimal.h"
 #include "qvlocales.h"
+#include "qvresourcestrings.h"
 #include "settings_bindings.h"
 #include "settings_controls.h"
 
@@ -432,7 +433,8 @@ bool TFormLanguageAndTextSettings::ValidateSpecial(QString &error)
     const QString chars =
         My_string_functions::QVFormattedReadableStringToWorkString(EditCharsWithinWord->text());
     if (chars.size() > Wdef::WordCharsCapacity) {
-        error = QStringLiteral("characters within word: at most %1 characters")
+        error = qvlocalizer::Text(qvresourcestrings::_QVAtMostNCharacters)
+                    .arg(QStringLiteral("characters within word"))
                     .arg(Wdef::WordCharsCapacity);
         EditCharsWithinWord->setFocus();
         return false;

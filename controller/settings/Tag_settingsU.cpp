@@ -446,7 +446,7 @@ void TFormTagSettings::fillCustomSettings()
         static QString named;
         if (named != file + why) {
             named = file + why;
-            Qvane_error_dlgs::CannotUseFile(file, why, QStringLiteral("The built-in tag sets are offered."));
+            Qvane_error_dlgs::CannotUseFile(file, why, Text(_QVBuiltInTagSetsOffered));
         }
         break;
     }

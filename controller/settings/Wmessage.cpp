@@ -2,7 +2,9 @@
 
 #include "Mykpsmall.h"
 #include "QV5QuorvaneLemmatiser.h"
+#include "Qvane_error_dlgs.h"
 #include "Wingenok.h"
+#include "qvresourcestrings.h"
 #include "settings_dialog_parts.h"
 #include "unicode_displayU.h"
 
@@ -47,13 +49,13 @@ private:
 };
 
 struct TListKind {
-    const char *label;
+    const qvlocalizer::TResourceString &label;
     int help;
 };
-constexpr TListKind kinds[] = {{"lemmas found", 2780},
-                               {"match-list entries found", 1330},
-                               {"stop-list entries found", 1460},
-                               {"relation-list entries found", 1330}};
+constexpr TListKind kinds[] = {{qvresourcestrings::_QVLemmasFound, 2780},
+                               {qvresourcestrings::_QVMatchListEntriesFound, 1330},
+                               {qvresourcestrings::_QVStopListEntriesFound, 1460},
+                               {qvresourcestrings::_QVRelationListEntriesFound, 1330}};
 
 }  // namespace
 
@@ -61,7 +63,7 @@ TWMessageDialogue::TWMessageDialogue(QWidget *parent)
     : QDialog(parent), colourstrings(std::make_unique<unicode_displayU::TColourWideStringList>())
 {
     setObjectName(QStringLiteral("WMessageDialogue"));
-    setWindowTitle(QStringLiteral("Quorvane Tools"));
+    setWindowTitle(Qvane_error_dlgs::Caption());
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setSizeGripEnabled(true);
     auto *outer = new QVBoxLayout(this);
@@ -130,7 +132,7 @@ int ShowListInMessageDialogue(int tool, int kind)
     if (count <= 0)
         return count;
     WMessageDialogue->SetParams(kinds[kind].help, true,
-                                Wingenok::IntToDecStr(count) + u' ' + QString::fromLatin1(kinds[kind].label),
+                                Wingenok::IntToDecStr(count) + u' ' + qvlocalizer::Text(kinds[kind].label),
                                 false);
     for (int i = 0; i < std::min(count, 50); ++i) {
         const QString line = kind == 0 ? list->Head(i) + QStringLiteral(" (") + list->Forms(i).join(u',') + u')'
@@ -138,7 +140,7 @@ int ShowListInMessageDialogue(int tool, int kind)
         WMessageDialogue->AddToListbox(line, -1, -1);
     }
     if (count > 50)
-        WMessageDialogue->AddToListbox(QStringLiteral("etc."), -1, -1);
+        WMessageDialogue->AddToListbox(qvlocalizer::Text(qvresourcestrings::_QVEtc), -1, -1);
     static Mykpsmall::TReentryFlag busy;
     settings_dialog_parts::ExecGuarded(WMessageDialogue, busy);
     return count;

@@ -3,6 +3,7 @@
 #include "Qvane_error_dlgs.h"
 #include "VEDRIX5.h"
 #include "qvdeadkeys.h"
+#include "qvresourcestrings.h"
 #include "settings_name_edits.h"
 
 #include <QApplication>
@@ -157,7 +158,8 @@ void ApplyInputSettings(QWidget *form)
         deadKeysLoaded = qvplatform::GlobalDeadCharList().ReadFromFile(file, &why);
         if (!deadKeysLoaded && namedFault != file + why) {
             namedFault = file + why;
-            Qvane_error_dlgs::CannotUseFile(file, why, QStringLiteral("The built-in dead keys are used."));
+            Qvane_error_dlgs::CannotUseFile(file, why,
+                                            qvlocalizer::Text(qvresourcestrings::_QVBuiltInDeadKeysUsed));
         }
     }
     const int view = VEDRIX5::GetOpenAndSaveDialogOption();

@@ -262,7 +262,7 @@ void TFormMIChoices::ButtonOKClick()
         if (file.isEmpty() || !File_utils::DriveAndFileExist(file)) {
             // With no name given, the message says where one is missing.
             Qvane_error_dlgs::FailedToFind(
-                file.isEmpty() ? QStringLiteral("the file of \"%1\" (no file named)")
+                file.isEmpty() ? Text(_QVTheFileOfNoFileNamed)
                                      .arg(ElRadioButtonPLainTextFile->text().remove(u'&').chopped(1))
                                : QDir::toNativeSeparators(file));
             return;

@@ -18,6 +18,7 @@
 #include "minimal_form_stuff.h"
 #include "qvane_messages.h"
 #include "qvane_minimal.h"
+#include "qvresourcestrings.h"
 #include "settings_page.h"
 #include "settings_page_registry.h"
 #include "user_folder_utils.h"
@@ -484,7 +485,8 @@ bool TFormSettings::ApplySettings()
                 else
                     Qvane_error_dlgs::FailedToSave(file);
             }
-            Qvane_error_dlgs::SavedOK(Shellvar::settings_ini_name + QStringLiteral(" defaults"));
+            Qvane_error_dlgs::SavedOK(
+                qvlocalizer::Text(qvresourcestrings::_QVXDefaults).arg(Shellvar::settings_ini_name));
         } else {
             Qvane_error_dlgs::FailedToSave(Shellvar::settings_ini_name);
         }

@@ -2,6 +2,7 @@
 
 #include "My_string_functions.h"
 #include "qvcodepages.h"
+#include "qvresourcestrings.h"
 
 #include <QDir>
 #include <QFile>
@@ -182,7 +183,7 @@ TReadOutcome ReadTextFile(const QString &fileName, qint64 maxBytes, QString &tex
         if (c == u'\n' || c == u'\r') {
             if (i - lineStart > TextLineMaxChars) {
                 if (why)
-                    *why = QStringLiteral("line %1 is longer than %2 characters")
+                    *why = qvlocalizer::Text(qvresourcestrings::_QVLineLongerThan)
                                .arg(line)
                                .arg(TextLineMaxChars);
                 return TReadOutcome::Refused;
@@ -192,7 +193,7 @@ TReadOutcome ReadTextFile(const QString &fileName, qint64 maxBytes, QString &tex
             lineStart = i + 1;
         } else if (c < 0x20 && c != u'\t' && c != u'\f') {
             if (why)
-                *why = QStringLiteral("it is not text (a control character in line %1)").arg(line);
+                *why = qvlocalizer::Text(qvresourcestrings::_QVNotTextControlCharacter).arg(line);
             return TReadOutcome::Refused;
         }
     }

@@ -3,6 +3,7 @@
 #include "File_utils.h"
 #include "LeBytes.h"
 #include "My_string_functions.h"
+#include "qvresourcestrings.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -90,7 +91,7 @@ TMyMemIniFile::TMyMemIniFile(const QString &fileName) : fFileName(fileName)
     // The suite never writes an empty ini file: whatever emptied it, the
     // user is to hear of it before a save fills it again.
     if (outcome == File_utils::TReadOutcome::Read && text.isEmpty() && QFileInfo(fileName).size() == 0)
-        fReadProblem = QStringLiteral("it is empty");
+        fReadProblem = qvlocalizer::Text(qvresourcestrings::_QVIsEmpty);
     size_t current = NoSection;
     for (const QStringView line : My_string_functions::SplitLines(text))
         addLine(line, current);

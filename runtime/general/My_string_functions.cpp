@@ -1,5 +1,7 @@
 #include "My_string_functions.h"
 
+#include "qvresourcestrings.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <QLocale>
@@ -13,7 +15,7 @@ QString ValueToByteStr(quint64 bytes)
 {
     static const char *const units[] = {"KB", "MB", "GB", "TB"};
     if (bytes < 1024)
-        return QString::number(bytes) + QStringLiteral(" bytes");
+        return qvlocalizer::Text(qvresourcestrings::_QVBytes).arg(bytes);
     double v = double(bytes) / 1024;
     int u = 0;
     while (v >= 1024 && u < 3)

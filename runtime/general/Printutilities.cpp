@@ -2,6 +2,7 @@
 
 #include "fixed_text.h"
 #include "qvprintsystem.h"
+#include "qvresourcestrings.h"
 
 #include <QDate>
 #include <QLocale>
@@ -18,6 +19,9 @@
 #include <memory>
 
 namespace Printutilities {
+
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
 
 namespace {
 
@@ -151,25 +155,25 @@ QString PrinterStateText()
     QPrinter &p = CurrentPrinter();
     if (p.outputFormat() == QPrinter::PdfFormat) {
         if (p.outputFileName().isEmpty())
-            return QStringLiteral("PDF file: no file name");
-        return QStringLiteral("PDF file %1").arg(p.outputFileName());
+            return Text(RS::_QVPdfFileNoName);
+        return Text(RS::_QVPdfFile).arg(p.outputFileName());
     }
     const QPrinterInfo info = QPrinterInfo::printerInfo(p.printerName());
     if (info.isNull())
-        return QStringLiteral("printer %1: not available").arg(p.printerName());
+        return Text(RS::_QVPrinterNotAvailable).arg(p.printerName());
     QString state;
     switch (info.state()) {
-    case QPrinter::Idle: state = QStringLiteral("idle"); break;
-    case QPrinter::Active: state = QStringLiteral("printing"); break;
-    case QPrinter::Aborted: state = QStringLiteral("stopped"); break;
-    case QPrinter::Error: state = QStringLiteral("in error"); break;
+    case QPrinter::Idle: state = Text(RS::_QVPrinterIdle); break;
+    case QPrinter::Active: state = Text(RS::_QVPrinterPrinting); break;
+    case QPrinter::Aborted: state = Text(RS::_QVPrinterStopped); break;
+    case QPrinter::Error: state = Text(RS::_QVPrinterInError); break;
     }
     const qvplatform::TPrintQueueState queue = qvplatform::PrintQueueState(p.printerName());
     if (queue.paused)
-        state = QStringLiteral("paused");
+        state = Text(RS::_QVPrinterPaused);
     if (!queue.refusal.isEmpty())
         state = queue.refusal;
-    return QStringLiteral("printer %1: %2").arg(p.printerName(), state);
+    return Text(RS::_QVPrinterState).arg(p.printerName(), state);
 }
 
 bool PrinterCanPrint()

@@ -2,6 +2,7 @@
 
 #include "Mykpsmall.h"
 #include "Wdef_mini.h"
+#include "qvresourcestrings.h"
 
 namespace Wdef {
 
@@ -55,9 +56,9 @@ void Yikes() { Mykpsmall::MyYieldProcess(); }
 QString Type_Mode_Str(type_mode_type mode)
 {
     switch (mode) {
-    case tm_type_in: return QStringLiteral("type-in");
-    case tm_set_categories: return QStringLiteral("set categories");
-    case tm_editing_data: return QStringLiteral("editing");
+    case tm_type_in: return qvlocalizer::Text(qvresourcestrings::_QVTypeIn);
+    case tm_set_categories: return qvlocalizer::Text(qvresourcestrings::_QVSetCategories);
+    case tm_editing_data: return qvlocalizer::Text(qvresourcestrings::_QVEditing);
     default: return QString();
     }
 }

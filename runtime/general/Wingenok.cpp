@@ -1,7 +1,10 @@
 #include "Wingenok.h"
 
+#include "My_string_functions.h"
 #include "Mykpsmall.h"
+#include "Qvane_error_dlgs.h"
 #include "qvlocales.h"
+#include "qvresourcestrings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,13 +34,11 @@ bool ProceedIfLittleDiskSpace(const QString &path, qint64 needed,
     const qint64 free = FreeDiskSpace(path);
     if (free < 0 || free >= needed)
         return true;
-    return askGoOn && askGoOn(
-               QStringLiteral("There is little space left on the disk holding\r%1\r(%2 bytes "
-                              "free).\rGo on anyway?")
-                   .arg(path)
-                   .arg(free),
-               QStringLiteral("Quorvane Tools"),
-               Mykpsmall::MB_YESNO | Mykpsmall::MB_ICONEXCLAMATION) == Mykpsmall::mrYes;
+    // The room is said as people read it ("69.4 GB"), not in bytes.
+    return askGoOn && askGoOn(qvlocalizer::Text(qvresourcestrings::_QVLittleDiskSpace)
+                                  .arg(path, My_string_functions::ValueToByteStr(quint64(free))),
+                              Qvane_error_dlgs::Caption(),
+                              Mykpsmall::MB_YESNO | Mykpsmall::MB_ICONEXCLAMATION) == Mykpsmall::mrYes;
 }
 
 }  // namespace Wingenok

@@ -6,6 +6,7 @@
 #include "Myfilestreamu.h"
 #include "Printutilities.h"
 #include "Wdef_mini.h"
+#include "qvresourcestrings.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -18,6 +19,9 @@
 #include <vector>
 
 namespace headingsU {
+
+namespace RS = qvresourcestrings;
+using qvlocalizer::Text;
 
 bool customised_loaded = false;
 quint8 collocate_left = 0;
@@ -164,8 +168,8 @@ bool TGridHeaderList::LoadStandardSet(Wdef::list_type listType)
         } catch (const EHeadingsError &e) {
             FLastError = e.Text();
             if (OnMessage)
-                OnMessage(e.Text() + QStringLiteral(".\rThe standard headings are used."),
-                          _QVWarning, Mykpsmall::MB_ICONEXCLAMATION);
+                OnMessage(e.Text() + QStringLiteral(".\r") + Text(RS::_QVStandardHeadingsUsed),
+                          Text(RS::_QVWarning), Mykpsmall::MB_ICONEXCLAMATION);
         }
         if (customised_loaded)
             return true;
@@ -176,20 +180,20 @@ bool TGridHeaderList::LoadStandardSet(Wdef::list_type listType)
 
 void TGridHeaderList::report(const QString &fileName, const QString &reason)
 {
-    FLastError = fileName + _QVIsFaulty + QStringLiteral(": ") + reason;
+    FLastError = fileName + Text(RS::_QVIsFaulty) + QStringLiteral(": ") + reason;
     if (OnMessage)
-        OnMessage(FLastError, _QVWarning, Mykpsmall::MB_ICONEXCLAMATION);
+        OnMessage(FLastError, Text(RS::_QVWarning), Mykpsmall::MB_ICONEXCLAMATION);
 }
 
 bool TGridHeaderList::ReadCustomised(Wdef::list_type listType)
 {
     const QString name = CustomisedFileName(listType);
     QByteArray bytes;
-    QString why = QStringLiteral("it is not there");
+    QString why = Text(RS::_QVNotThere);
     if (File_utils::ReadFileBytes(name, File_utils::SettingsFileMaxBytes, bytes, &why) !=
         File_utils::TReadOutcome::Read)
         throw EHeadingsError(
-            QStringLiteral("The headings file %1 cannot be opened: %2").arg(name, why));
+            Text(RS::_QVHeadingsFileNotOpened).arg(name, why));
     QBuffer file(&bytes);
     file.open(QIODevice::ReadOnly);
     TGridHeaderList read(listType);
@@ -198,7 +202,7 @@ bool TGridHeaderList::ReadCustomised(Wdef::list_type listType)
         return false;
     }
     if (read.ListType() != listType) {
-        report(name, QStringLiteral("it holds the headings of list type %1, not %2")
+        report(name, Text(RS::_QVHeadingsOfAnotherListType)
                          .arg(read.ListType())
                          .arg(listType));
         return false;
@@ -213,15 +217,14 @@ bool TGridHeaderList::SaveAsCustomised(Wdef::list_type listType)
     const QString name = CustomisedFileName(listType);
     qvplatform::TSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly))
-        throw EHeadingsError(QStringLiteral("The headings file %1 cannot be created: %2")
-                                 .arg(name, file.errorString()));
+        throw EHeadingsError(Text(RS::_QVHeadingsFileNotCreated).arg(name, file.errorString()));
     const Wdef::list_type keep = flist_type;
     flist_type = listType;
     const bool written = SaveToStream(file);
     flist_type = keep;
     if (!written || !file.commit()) {
         file.cancelWriting();
-        report(name, QStringLiteral("it could not be written: %1").arg(file.errorString()));
+        report(name, Text(RS::_QVCouldNotBeWrittenBecause).arg(file.errorString()));
         return false;
     }
     return true;
@@ -242,28 +245,24 @@ bool TGridHeaderList::ReadFromStream(QIODevice &stream)
         count = r.i32();
     }
     if (!r.ok()) {
-        FLastError = QStringLiteral("it is too short for a headings file");
+        FLastError = Text(RS::_QVTooShortForHeadings);
         return false;
     }
     if (version > HeadingFileVersion) {
-        FLastError = QStringLiteral("version %1 is not a headings file version this program "
-                                    "knows")
-                         .arg(version);
+        FLastError = Text(RS::_QVUnknownHeadingsVersion).arg(version);
         return false;
     }
     // Versions 3 and below kept each heading in an older block layout,
     // whose fields this program does not know: read as today's blocks they
     // would give wrong columns.
     if (version < HeadingFileVersion) {
-        FLastError = QStringLiteral("it was written by an older version (headings file version %1), "
-                                    "whose layout this program does not read")
-                         .arg(version);
+        FLastError = Text(RS::_QVOlderHeadingsVersion).arg(version);
         return false;
     }
     // A heading takes its block and the two string lengths at least.
     const qint64 smallest = HeadingBlockSize + 8;
     if (count < 0 || count > r.remaining() / smallest) {
-        FLastError = QStringLiteral("it names %1 headings, more than its %2 bytes left can hold")
+        FLastError = Text(RS::_QVTooManyHeadings)
                          .arg(count)
                          .arg(r.remaining());
         return false;
@@ -285,7 +284,7 @@ bool TGridHeaderList::ReadFromStream(QIODevice &stream)
         read.push_back(std::move(h));
     }
     if (!r.ok() || qint32(read.size()) != count) {
-        FLastError = QStringLiteral("heading %1 of %2 is cut short").arg(read.size() + 1).arg(count);
+        FLastError = Text(RS::_QVHeadingCutShort).arg(read.size() + 1).arg(count);
         return false;
     }
 

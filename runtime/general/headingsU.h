@@ -147,7 +147,5 @@ inline const QString _QVCentre = QStringLiteral("Centre");
 inline const QString _QVL = QStringLiteral("L");
 inline const QString _QVR = QStringLiteral("R");
 inline const QString _QVNonNumerical = QStringLiteral("not numerical");
-inline const QString _QVWarning = QStringLiteral("Warning");
-inline const QString _QVIsFaulty = QStringLiteral(" is faulty");
 
 }  // namespace headingsU

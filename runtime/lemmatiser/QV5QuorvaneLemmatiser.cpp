@@ -10,6 +10,7 @@
 #include "File_utils.h"
 #include "My_string_functions.h"
 #include "Mykpsmall.h"
+#include "qvresourcestrings.h"
 
 #include <array>
 #include <optional>
@@ -152,7 +153,7 @@ bool LoadedOne(int tool, const QString &file, int kind, const TListLoadStarted &
                                  options.codePage > 0 ? options.codePage : qvcodepages::CP_ACP) !=
         File_utils::TReadOutcome::Read)
         return false;
-    loadProblem = QStringLiteral("the loading was stopped");
+    loadProblem = qvlocalizer::Text(qvresourcestrings::_QVLoadingStopped);
     auto list = std::make_unique<TLoadedList>();
     list->filename = file;
     std::optional<TLemmaListBuilder> lemmas;
@@ -191,7 +192,7 @@ bool LoadedOne(int tool, const QString &file, int kind, const TListLoadStarted &
             return false;
     }
     if (list->entries.isEmpty() && list->LemmaCount() == 0) {
-        loadProblem = QStringLiteral("it holds no entry");
+        loadProblem = qvlocalizer::Text(qvresourcestrings::_QVHoldsNoEntry);
         return false;
     }
     loadProblem.clear();

@@ -3,8 +3,10 @@
 // interface language of a real language file, and in English without one.
 
 #include "File_utils.h"
+#include "MultiPurposeDrawgridU.h"
 #include "My_types.h"
 #include "Mykpsmall.h"
+#include "Printutilities.h"
 #include "Qvane_error_dlgs.h"
 #include "ShellMainNewest.h"
 #include "Shellvar.h"
@@ -15,6 +17,7 @@
 #include "media_downloads.h"
 #include "media_player.h"
 #include "media_tab.h"
+#include "myTagSwapLists.h"
 #include "qvane_error_dlgs_2.h"
 #include "qvane_minimal.h"
 #include "qvlocalizer.h"
@@ -29,6 +32,7 @@
 #include <QDir>
 #include <QFile>
 #include <QObject>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSet>
 
@@ -55,7 +59,14 @@ const QString kGerman = QStringLiteral(
     "_QVNToolsStillOpen=%1 Werkzeuge sind noch offen.\n"
     "_QVCloseAllTools=Alle schlie\u00dfen?\n"
     "_QVIsAFolder=es ist ein Ordner\n"
-    "_QVToolNotInstalled=%1 fehlt: kein Programm %2 in %3\n");
+    "_QVToolNotInstalled=%1 fehlt: kein Programm %2 in %3\n"
+    "_QVPrintingFailed=Drucken misslungen.\n"
+    "_QVNoChosenPageInList=Keine gew\u00e4hlte Seite ist in der Liste (%1 Seiten).\n"
+    "_QVPdfFile=PDF-Datei %1\n"
+    "_QVStandardSettingsForSession=F\u00fcr diese Sitzung gelten die Standardeinstellungen.\n"
+    "_QVWarning=Warnung\n"
+    "_QVHasaHoleAtBytes= hat ein Loch nach %1 Bytes\n"
+    "_QVContinue=Weiter?\n");
 
 void writeLanguageFiles(const QString &folder)
 {
@@ -160,6 +171,38 @@ TEST_F(InterfaceTexts, MessageBoxesAndStatusTextsComeInTheLanguage)
              return shown.value(0);
          },
          QStringLiteral("Quorvane-Werkzeuge|2 Werkzeuge sind noch offen.\rAlle schlie\u00dfen?")},
+        {"why printing failed",
+         [&] {
+             QPrinter &printer = Printutilities::CurrentPrinter();
+             printer.setOutputFormat(QPrinter::PdfFormat);
+             printer.setOutputFileName(folder + QStringLiteral("/list.pdf"));
+             MultiPurposeDrawgridU::TMultiOutputGrid grid;
+             grid.PrintPagesReporting({}, false);
+             return shown.value(0);
+         },
+         QStringLiteral("Quorvane-Werkzeuge|Drucken misslungen.\nKeine gew\u00e4hlte Seite ist in der "
+                        "Liste (0 Seiten).\nPDF-Datei ") +
+             folder + QStringLiteral("/list.pdf")},
+        {"what a start does without its settings file",
+         [&] {
+             const QString link = folder + QStringLiteral("/quorvane.ini");
+             QFile::link(folder + QStringLiteral("/gone"), link);
+             user_folder_utils::CheckSettingsFile(link);
+             return shown.value(0).section(u'\r', -1);
+         },
+         QStringLiteral("F\u00fcr diese Sitzung gelten die Standardeinstellungen.")},
+        {"a question of a tag list",
+         [&] {
+             const QString file = folder + QStringLiteral("/tags.txt");
+             QFile f(file);
+             f.open(QIODevice::WriteOnly);
+             f.write(QByteArray("<p>\0</p>", 8));
+             f.close();
+             myTagSwapLists::TTagsToKeepList(0, 1033, 1252).ReadFromUserSpecifiedFile(file);
+             return shown.value(0);
+         },
+         QStringLiteral("Warnung|") + folder +
+             QStringLiteral("/tags.txt hat ein Loch nach 3 Bytes: Weiter?")},
         // Not in the language file: the built-in English.
         {"a text the file leaves out",
          [&] {

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -101,7 +103,7 @@ TEST(DiskSpace, LittleRoomIsAskedOfTheOwner)
     int answer = Mykpsmall::mrNo;
     const Mykpsmall::TMessageEvent owner = [&](const QString &text, const QString &caption,
                                                unsigned flags) {
-        asked << caption + u'|' + QString::number(flags, 16) + u'|' + text.section(u'\r', 0, 1);
+        asked << caption + u'|' + QString::number(flags, 16) + u'|' + text.section(u'\r', 0, 2);
         return answer;
     };
     EXPECT_TRUE(Wingenok::ProceedIfLittleDiskSpace(folder, 1, owner));
@@ -110,8 +112,11 @@ TEST(DiskSpace, LittleRoomIsAskedOfTheOwner)
     answer = Mykpsmall::mrYes;
     EXPECT_TRUE(Wingenok::ProceedIfLittleDiskSpace(folder, tooMuch, owner));
     EXPECT_EQ(asked.size(), 2);
-    EXPECT_EQ(asked.value(0), QStringLiteral("Quorvane Tools|34|There is little space left on the "
-                                             "disk holding\r") + folder);
+    // The room left is said as people read it ("69.4 GB"), not in bytes.
+    EXPECT_TRUE(asked.value(0).contains(QRegularExpression(
+        QStringLiteral("^Quorvane Tools\\|34\\|There is little space left on the disk holding\r") +
+        QRegularExpression::escape(folder) + QStringLiteral("\r\\(\\d+\\.\\d [KMGT]B free\\)\\.$"))))
+        << asked.value(0).toStdString();
     EXPECT_FALSE(Wingenok::ProceedIfLittleDiskSpace(folder, tooMuch, nullptr));
     EXPECT_EQ(boxes, 0);
     Mykpsmall::MsgDlgHook = nullptr;
