@@ -8,6 +8,7 @@
 #include "qvdocuments.h"
 #include "qvane_Splash.h"
 #include "qvane_error_dlgs_2.h"
+#include "helper_controller_alone.h"
 #include "qvtest.h"
 #include "user_folder_utils.h"
 
@@ -139,14 +140,7 @@ TEST(ControllerDialogs, HelpThatCannotBeShownSaysSo)
 // Help > Index opens the index of subjects, Help > Contents the contents.
 TEST(ControllerDialogs, HelpIndexIsNotTheContents)
 {
-    const QString programs = qvtest::scratchDir() + QStringLiteral("/no-programs");
-    QDir().mkpath(programs);
-    qputenv("QUORVANE_PROGRAM_DIR", programs.toLocal8Bit());
-    My_types::SetCurrentTool(My_types_mini::tt_controller);
-    ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(My_types_mini::tt_controller))
-        << VEDRIX5::LastError().toStdString();
-    user_folder_utils::EstablishUserFolder();
-    Shellvar::CreateToolWindowLists();
+    ASSERT_NO_FATAL_FAILURE(controller_alone::StartWithoutPrograms());
     QStringList opened;
     const auto opener = qvplatform::OpenUrlProc;
     qvplatform::OpenUrlProc = [&](const QUrl &url) {

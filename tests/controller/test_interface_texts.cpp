@@ -22,6 +22,7 @@
 #include "qvane_minimal.h"
 #include "qvlocalizer.h"
 #include "qvresourcestrings.h"
+#include "helper_controller_alone.h"
 #include "qvtest.h"
 #include "settings_bindings.h"
 #include "tool_data_module.h"
@@ -248,21 +249,14 @@ TEST_F(InterfaceTexts, MediaButtonKeepsItsTranslationWhilePlaying)
 // tool is missing, and follows a switch of the language.
 TEST_F(InterfaceTexts, MissingToolTooltipComesInTheLanguage)
 {
-    const QString programs = qvtest::scratchDir() + QStringLiteral("/no-programs");
-    QDir().mkpath(programs);
-    qputenv("QUORVANE_PROGRAM_DIR", programs.toLocal8Bit());
-    My_types::SetCurrentTool(My_types_mini::tt_controller);
-    ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(My_types_mini::tt_controller))
-        << VEDRIX5::LastError().toStdString();
-    user_folder_utils::EstablishUserFolder();
-    Shellvar::CreateToolWindowLists();
+    ASSERT_NO_FATAL_FAILURE(controller_alone::StartWithoutPrograms());
     ASSERT_NO_FATAL_FAILURE(writeLanguageFiles(qvane_minimal::InterfacesFolder()));
     auto *module = new tool_data_module::TDataModule2(qApp);  // as the program makes it
     {
         ShellMainNewest::TFormMain form;
         ASSERT_GE(application_utilities::SwitchToLocale(1031), 0);
         EXPECT_EQ(form.ElGraphicButtonSiftline->toolTip(),
-                  QStringLiteral("Siftline fehlt: kein Programm siftline in ") + programs);
+                  QStringLiteral("Siftline fehlt: kein Programm siftline in ") + controller_alone::NoProgramsFolder());
         ASSERT_GE(application_utilities::SwitchToLocale(qvlocalizer::NativeLocale), 0);
         EXPECT_TRUE(form.ElGraphicButtonSiftline->toolTip().startsWith(
             QStringLiteral("Siftline is not installed")))

@@ -17,6 +17,7 @@
 #include "minimal_form_stuff.h"
 #include "qvane_minimal.h"
 #include "qvprocess.h"
+#include "helper_controller_alone.h"
 #include "qvtest.h"
 #include "user_folder_utils.h"
 #include "qvtest_palette.h"
@@ -54,18 +55,6 @@ QString readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-// The controller alone: no program of the suite is installed.
-void startWithoutPrograms()
-{
-    const QString programs = qvtest::scratchDir() + QStringLiteral("/no-programs");
-    QDir().mkpath(programs);
-    qputenv("QUORVANE_PROGRAM_DIR", programs.toLocal8Bit());
-    My_types::SetCurrentTool(My_types_mini::tt_controller);
-    ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(My_types_mini::tt_controller)) << VEDRIX5::LastError().toStdString();
-    user_folder_utils::EstablishUserFolder();
-    Shellvar::CreateToolWindowLists();
 }
 
 }  // namespace
@@ -161,7 +150,7 @@ TEST(MainWindow, ButtonsAndDroppedFile)
 // says so instead of doing nothing.
 TEST(MainWindow, CommandsOfMissingProgramsAreGreyedOutAndSaySo)
 {
-    ASSERT_NO_FATAL_FAILURE(startWithoutPrograms());
+    ASSERT_NO_FATAL_FAILURE(controller_alone::StartWithoutPrograms());
     QStringList said;
     Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &, unsigned) {
         said << text;
@@ -170,7 +159,7 @@ TEST(MainWindow, CommandsOfMissingProgramsAreGreyedOutAndSaySo)
     {
         ShellMainNewest::TFormMain form;
         // A greyed tool button's tooltip says why and names the folder looked in.
-        const QString programs = qvtest::scratchDir() + QStringLiteral("/no-programs");
+        const QString programs = controller_alone::NoProgramsFolder();
         const struct { QPushButton *button; const char *program; } buttons[] = {
             {form.ElGraphicButtonTallyset, "tallyset"},
             {form.ElGraphicButtonSiftline, "siftline"},
@@ -218,7 +207,7 @@ TEST(MainWindow, CommandsOfMissingProgramsAreGreyedOutAndSaySo)
 // its background, not a bare block.
 TEST(MainWindow, SayingsPanelReadsInADarkPaletteAfterTheTypefaceIsApplied)
 {
-    ASSERT_NO_FATAL_FAILURE(startWithoutPrograms());
+    ASSERT_NO_FATAL_FAILURE(controller_alone::StartWithoutPrograms());
     std::optional<qvtest::TDarkDesktop> dark(std::in_place);
     VEDRIX5::ResetToDefaultColours();
     Wdef_mini::colours_and_typefaces = VEDRIX5::GetDefaultColoursAndTypefaces();
@@ -246,7 +235,7 @@ TEST(MainWindow, SayingsPanelReadsInADarkPaletteAfterTheTypefaceIsApplied)
 // remembered; the chooser's view is kept in the history file at the end.
 TEST(MainWindow, PlaceAtWorkAreaAndTheChoosersViewInTheHistory)
 {
-    ASSERT_NO_FATAL_FAILURE(startWithoutPrograms());
+    ASSERT_NO_FATAL_FAILURE(controller_alone::StartWithoutPrograms());
     Mykpsmall::MsgDlgHook = [](const QString &, const QString &, unsigned) { return int(Mykpsmall::mrOK); };
     const QString history = history_list::HistoryFileName(VEDRIX5::GetUserReadWriteDir());
     QFile::remove(history);

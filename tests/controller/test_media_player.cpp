@@ -8,6 +8,7 @@
 #include "media_downloads.h"
 #include "media_player.h"
 #include "media_tab.h"
+#include "helper_controller_alone.h"
 #include "qvtest.h"
 #include "qvtest_http_server.h"
 #include "qvtest_media.h"
@@ -294,13 +295,7 @@ class PlayRequests : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString programs = qvtest::scratchDir() + QStringLiteral("/no-programs");
-        QDir().mkpath(programs);
-        qputenv("QUORVANE_PROGRAM_DIR", programs.toLocal8Bit());
-        My_types::SetCurrentTool(My_types_mini::tt_controller);
-        ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(My_types_mini::tt_controller)) << VEDRIX5::LastError().toStdString();
-        user_folder_utils::EstablishUserFolder();
-        Shellvar::CreateToolWindowLists();
+        ASSERT_NO_FATAL_FAILURE(controller_alone::StartWithoutPrograms());
         media_downloads::DownLoadsList().clear();
         media_downloads::DownLoadsList().SaveFolder = qvtest::scratchDir();
         server.Route(QStringLiteral("/gone.wav"), 404, "not here");
