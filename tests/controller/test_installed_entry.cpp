@@ -84,10 +84,13 @@ TEST(InstalledEntry, UninstallRemovesOnlyTheFoldersTheInstallMade)
     for (const QString &folder : before)
         ASSERT_TRUE(QDir().mkpath(prefix + u'/' + folder));
     QString out;
-    ASSERT_EQ(qvtest::runProgram(QStringLiteral("cmake"),
-                                 {QStringLiteral("--install"), build, QStringLiteral("--prefix"), prefix}, &out),
-              0)
-        << out.toStdString();
+    // Installed twice, as an update installs over the last install: the
+    // second finds the folders there and must still list them as made.
+    for (int install = 0; install < 2; ++install)
+        ASSERT_EQ(qvtest::runProgram(QStringLiteral("cmake"),
+                                     {QStringLiteral("--install"), build, QStringLiteral("--prefix"), prefix}, &out),
+                  0)
+            << out.toStdString();
     ASSERT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/share/quorvane")));
 
     // The commands as the README gives them, for this build's manifest.
@@ -115,6 +118,27 @@ TEST(InstalledEntry, UninstallRemovesOnlyTheFoldersTheInstallMade)
         EXPECT_FALSE(QFileInfo::exists(prefix + u'/' + QLatin1String(made))) << made;
     EXPECT_TRUE(QDir(prefix + QStringLiteral("/share/applications")).isEmpty());
     QDir(prefix).removeRecursively();
+
+    // Staged under DESTDIR, the folders are named as the installed system
+    // sees them, as the files are, and the staging folder is none of them.
+    const QString stage = qvtest::scratchDir() + QStringLiteral("/stage");
+    QDir(stage).removeRecursively();
+    ASSERT_EQ(qvtest::runProgram(QStringLiteral("env"),
+                                 {QStringLiteral("DESTDIR=") + stage, QStringLiteral("cmake"), QStringLiteral("--install"),
+                                  build, QStringLiteral("--prefix"), QStringLiteral("/opt/quorvane-staged")},
+                                 &out),
+              0)
+        << out.toStdString();
+    QFile manifest(build + QStringLiteral("/install_manifest.txt"));
+    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
+    QStringList folders;
+    for (const QByteArray &line : manifest.readAll().split('\n'))
+        if (line.endsWith('/'))
+            folders << QString::fromUtf8(line);
+    EXPECT_TRUE(folders.contains(QStringLiteral("/opt/quorvane-staged/share/quorvane/"))) << folders.join(u' ').toStdString();
+    for (const QString &folder : folders)
+        EXPECT_TRUE(folder.startsWith(QStringLiteral("/opt/"))) << folder.toStdString();
+    QDir(stage).removeRecursively();
 }
 
 // A package installed for two architectures (Multi-Arch) has two status
