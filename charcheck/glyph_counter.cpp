@@ -475,7 +475,8 @@ qint64 TUnitTally::addBytes(const unsigned char *b, qint64 n, char16_t &prev, qi
     const qint64 taken = asciiOnly ? countBytesAvx2<TBytes::Ascii>(w, b, n, prev, units, t->enters)
                                    : countBytesAvx2<TBytes::Utf8>(w, b, n, prev, units, t->enters);
     if (taken > 0) {
-        t->touched = ~std::uint64_t(0);  // any code may have been met
+        // ASCII stays in the first page; UTF-8 may have met any code.
+        t->touched |= asciiOnly ? std::uint64_t(1) : ~std::uint64_t(0);
         t->sinceFlush += quint64(taken);
     }
     return taken;
