@@ -94,8 +94,9 @@ QString ownerName(uid_t uid)
 bool trustedOwner(uid_t uid) { return uid == ::getuid() || uid == 0; }
 
 // Whether the group of an entry holds nobody but the entry's owner: the
-// owner's private group, named as the owner and listing no other member.
-// Its write permission then opens the entry to nobody else.
+// owner's private group, named as the owner, listing no other member and
+// the primary group of no other user (who belongs to it without being
+// listed). Its write permission then opens the entry to nobody else.
 bool ownersPrivateGroup(gid_t gid, uid_t owner)
 {
     const group *g = ::getgrgid(gid);
@@ -108,7 +109,17 @@ bool ownersPrivateGroup(gid_t gid, uid_t owner)
     for (char **member = g->gr_mem; member && *member; ++member)
         if (ownerName != *member)
             return false;
-    return true;
+    // Every user is read: this runs only for a folder its group can write to.
+    bool othersPrimary = false;
+    ::setpwent();
+    while (const passwd *user = ::getpwent()) {
+        if (user->pw_gid == gid && user->pw_uid != owner) {
+            othersPrimary = true;
+            break;
+        }
+    }
+    ::endpwent();
+    return !othersPrimary;
 }
 
 // Whether users other than the owner can write to an entry of mode st.

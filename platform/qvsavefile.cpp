@@ -1,5 +1,7 @@
 #include "qvsavefile.h"
 
+#include "qvresourcestrings.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -14,9 +16,18 @@
 
 namespace qvplatform {
 
+// qvlocalizer::Text is named in full: inside TSaveFile, Text is QIODevice's open mode.
+namespace RS = qvresourcestrings;
+
 namespace {
 
-QString systemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
+// text filled with the file's name and the system's reason, errno read
+// before the text is looked up.
+QString withSystemReason(const qvlocalizer::TResourceString &text, const QString &name)
+{
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    return qvlocalizer::Text(text).arg(name, reason);
+}
 
 // "." and six letters, the first upper and the second lower case: what
 // follows the name in its temporary's.
@@ -85,7 +96,7 @@ TSaveFile::~TSaveFile()
 bool TSaveFile::open(OpenMode mode)
 {
     if (isOpen() || !(mode & WriteOnly) || (mode & (Append | ReadOnly))) {
-        setErrorString(QStringLiteral("A save is opened once, for writing only."));
+        setErrorString(qvlocalizer::Text(RS::_QVSaveOpenedOnceForWriting));
         return false;
     }
     // A plain file being replaced keeps its permissions; the target of a
@@ -96,7 +107,7 @@ bool TSaveFile::open(OpenMode mode)
         // Only a file or a link is replaced: the rename would put the file
         // in the place of a device, a pipe or a folder.
         if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-            setErrorString(QStringLiteral("%1 cannot be written (it is not an ordinary file)").arg(target_));
+            setErrorString(qvlocalizer::Text(RS::_QVCannotBeWrittenNotOrdinary).arg(target_));
             return false;
         }
         if (S_ISREG(st.st_mode))
@@ -112,7 +123,7 @@ bool TSaveFile::open(OpenMode mode)
     }
     if (fd < 0) {
         temporary_.clear();
-        setErrorString(QStringLiteral("%1 cannot be written (%2)").arg(target_, systemReason()));
+        setErrorString(withSystemReason(RS::_QVCannotBeWrittenBecause, target_));
         return false;
     }
     if (permissions != 0666)
@@ -135,20 +146,20 @@ void TSaveFile::fail(const QString &why)
 bool TSaveFile::commit()
 {
     if (!isOpen() || temporary_.isEmpty()) {
-        setErrorString(QStringLiteral("%1 was not opened for saving").arg(target_));
+        setErrorString(qvlocalizer::Text(RS::_QVNotOpenedForSaving).arg(target_));
         return false;
     }
     if (!flush() || error() != NoError)
-        fail(QStringLiteral("%1 cannot be written (%2)").arg(target_, errorString()));
+        fail(qvlocalizer::Text(RS::_QVCannotBeWrittenBecause).arg(target_, errorString()));
     else if (::fsync(handle()) != 0)
-        fail(QStringLiteral("%1 cannot be written (%2)").arg(target_, systemReason()));
+        fail(withSystemReason(RS::_QVCannotBeWrittenBecause, target_));
     close();
     if (failed_) {
         removeTemporary();
         return false;
     }
     if (::renameat(base_, temporary_.constData(), base_, targetAt_.constData()) != 0) {
-        fail(QStringLiteral("%1 cannot be replaced (%2)").arg(target_, systemReason()));
+        fail(withSystemReason(RS::_QVCannotBeReplacedBecause, target_));
         removeTemporary();
         return false;
     }

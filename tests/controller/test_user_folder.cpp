@@ -14,16 +14,12 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include <cstdio>
-#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -257,20 +253,6 @@ TEST(UserFolder, AChosenFolderOthersCanWriteToOrOwnIsRefusedAndItsLinksLeftAlone
     removePointerFile();
 }
 
-// Whether the user's primary group holds nobody else: named as the user,
-// listing no other member (what most desktops make for each user).
-static bool primaryGroupIsPrivate()
-{
-    const group *g = ::getgrgid(::getgid());
-    const passwd *me = ::getpwuid(::getuid());
-    if (!g || !me || std::strcmp(g->gr_name, me->pw_name) != 0)
-        return false;
-    for (char **member = g->gr_mem; *member; ++member)
-        if (std::strcmp(*member, me->pw_name) != 0)
-            return false;
-    return true;
-}
-
 TEST(UserFolder, TheDefaultFolderIsJudgedLikeAnyOtherAndOneRefusedIsNeverUsed)
 {
     // The documents folder as umask 002 leaves it (writable by the user's
@@ -284,12 +266,14 @@ TEST(UserFolder, TheDefaultFolderIsJudgedLikeAnyOtherAndOneRefusedIsNeverUsed)
         const char *why;  // empty: the default folder serves
     };
     std::vector<Case> cases = {{"every user may write", 0777, ::getgid(), "other users can write to"}};
-    if (primaryGroupIsPrivate())
-        cases.push_back({"the user's own group may write", 0775, ::getgid(), ""});
-    else
-        std::printf("The user's primary group is not private: its case is not tried.\n");
-    if (::geteuid() == 0)
+    // The group cases give the folder a known group, which needs root:
+    // root's own group (named root, no other member, nobody else's primary
+    // group) and "nogroup".
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        cases.push_back({"root's own group may write", 0775, 0, ""});
         cases.push_back({"a group of other users may write", 0775, 65534, "other users can write to"});
+    }
     const QString ini = DefaultUserFolder() + QStringLiteral("/quorvane.ini");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -332,6 +316,8 @@ TEST(UserFolder, TheDefaultFolderIsJudgedLikeAnyOtherAndOneRefusedIsNeverUsed)
     ASSERT_EQ(::chown(parent.constData(), uid_t(-1), ::getgid()), 0);
     ASSERT_EQ(::chmod(parent.constData(), 0755), 0);
     removePointerFile();
+    if (!root)
+        GTEST_SKIP() << "the cases of a folder its group may write to need root (to give it a known group)";
 }
 
 TEST(UserFolder, ADanglingLinkForTheSettingsFileIsNamedAndNothingIsCopiedThroughIt)

@@ -17,13 +17,16 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <tuple>
 #include <vector>
 
 #include <cerrno>
 #include <cstring>
 
+#include <sched.h>
 #include <unistd.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -46,6 +49,61 @@ bool waitUntil(const std::function<bool()> &done)
     while (!done() && clock.elapsed() < 10000)
         QThread::msleep(10);
     return done();
+}
+
+// IsPrivateUserFolder(folder) as a child sees it in whose user list one
+// more user stands (entry, a line of /etc/passwd): the list is bound over
+// /etc/passwd in a mount namespace of the child's own, so the machine's
+// users stay as they are. Whether it accepted the folder and why not, or
+// nothing when no such namespace can be made here (it needs root and a
+// system that lets root make one); any other failure fails the test.
+std::optional<std::pair<bool, QString>> checkWithUser(const QString &folder, const char *entry)
+{
+    const auto failed = [](const QString &what) {
+        ADD_FAILURE() << what.toStdString();
+        return std::pair{false, what};
+    };
+    const QString users = qvtest::scratchDir() + QStringLiteral("/passwd with one more user");
+    {
+        QFile system(QStringLiteral("/etc/passwd"));
+        QFile list(users);
+        if (!system.open(QIODevice::ReadOnly) || !list.open(QIODevice::WriteOnly))
+            return failed(QStringLiteral("the user list cannot be copied to ") + users);
+        QByteArray text = system.readAll();
+        if (!text.isEmpty() && !text.endsWith('\n'))
+            text += '\n';
+        list.write(text + entry + '\n');
+    }
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return failed(QStringLiteral("no pipe to the child"));
+    const QByteArray usersName = QFile::encodeName(users);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(usersName.constData(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(3);
+        QString why;
+        const bool accepted = IsPrivateUserFolder(folder, &why);
+        const QByteArray answer = (accepted ? "1" : "0") + why.toUtf8();
+        const bool told = ::write(channel[1], answer.constData(), size_t(answer.size())) == answer.size();
+        ::_exit(told ? 0 : 1);
+    }
+    ::close(channel[1]);
+    QByteArray answer;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof(buffer))) > 0;)
+        answer.append(buffer, n);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    QFile::remove(users);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+        return std::nullopt;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || answer.isEmpty())
+        return failed(QStringLiteral("the child checking the folder ended with status %1").arg(status));
+    return std::pair{answer.startsWith('1'), QString::fromUtf8(answer.mid(1))};
 }
 
 }  // namespace
@@ -268,6 +326,7 @@ TEST(UserFolderCheck, APathAnotherUserCanRedirectIsRefused)
         const char *what;
         std::function<QString(const QString &)> make;  // the folder to check, made in a case folder
         const char *why;                                // empty: accepted
+        const char *user = nullptr;  // a user added to the user list while it is checked
     };
     std::vector<Case> cases = {
         {"the user's own folder", [&](const QString &at) -> QString {
@@ -293,17 +352,25 @@ TEST(UserFolderCheck, APathAnotherUserCanRedirectIsRefused)
     };
     if (::geteuid() == 0) {
         // Group write: harmless in the owner's private group (root's has no
-        // other member), not in a group of other users ("nogroup").
-        for (const auto &[what, group, why] : {std::tuple{"in a folder root's own group can write to", 0, ""},
-                                               std::tuple{"in a folder a group of others can write to", 65534,
-                                                          "other users can write to"}})
+        // other member), not in a group of other users ("nogroup"), nor in
+        // the owner's group once it is another user's primary group (that
+        // user belongs to it without being listed as a member). Root under
+        // another name is no other user.
+        for (const auto &[what, group, why, user] :
+             {std::tuple{"in a folder root's own group can write to", 0, "", (const char *)nullptr},
+              std::tuple{"in a folder a group of others can write to", 65534, "other users can write to",
+                         (const char *)nullptr},
+              std::tuple{"in a folder root's group can write to, another user's primary group", 0,
+                         "other users can write to", "qvother:x:4242:0::/nonexistent:/usr/sbin/nologin"},
+              std::tuple{"in a folder root's group can write to, root's primary group under a second name", 0,
+                         "", "qvalias:x:0:0::/root:/usr/sbin/nologin"}})
             cases.push_back({what, [&, group = group](const QString &at) -> QString {
                                  privateFolder(at + QStringLiteral("/group/qv"));
                                  const QByteArray folder = QFile::encodeName(at + QStringLiteral("/group"));
                                  EXPECT_EQ(::chown(folder.constData(), 0, gid_t(group)), 0);
                                  chmodTo(at + QStringLiteral("/group"), 0775);
                                  return at + QStringLiteral("/group/qv");
-                             }, why});
+                             }, why, user});
         cases.push_back({"through another user's link", [&](const QString &at) -> QString {
                              privateFolder(at + QStringLiteral("/real"));
                              const QString link = at + QStringLiteral("/link");
@@ -319,6 +386,7 @@ TEST(UserFolderCheck, APathAnotherUserCanRedirectIsRefused)
                              return at + QStringLiteral("/theirs/qv");
                          }, "belongs to another user"});
     }
+    QStringList noNamespace;  // the cases with a user added that could not be checked here
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -326,10 +394,23 @@ TEST(UserFolderCheck, APathAnotherUserCanRedirectIsRefused)
         ASSERT_TRUE(QDir().mkpath(at));
         const QString folder = c.make(at);
         QString why;
-        EXPECT_EQ(IsPrivateUserFolder(folder, &why), !*c.why) << why.toStdString();
+        if (c.user) {
+            const auto seen = checkWithUser(folder, c.user);
+            if (!seen) {
+                noNamespace << QString::fromLatin1(c.what);
+                continue;
+            }
+            EXPECT_EQ(seen->first, !*c.why) << seen->second.toStdString();
+            why = seen->second;
+        } else {
+            EXPECT_EQ(IsPrivateUserFolder(folder, &why), !*c.why) << why.toStdString();
+        }
         EXPECT_TRUE(why.contains(QLatin1String(c.why))) << why.toStdString();
     }
     QDir(root).removeRecursively();
+    if (!noNamespace.isEmpty())
+        GTEST_SKIP() << "no mount namespace could be made here to add a user for: "
+                     << noNamespace.join(QStringLiteral("; ")).toStdString();
 }
 
 // A folder that cannot be made because the folder above it is another
