@@ -818,7 +818,10 @@ TEST(ReaderTest, ALyingRecordCostsOnlyWhatItHides)
             return 0;
         };
         ASSERT_NO_THROW(openBytes(f, compoundFile(stream)));
-        EXPECT_EQ(told.contains(QLatin1String(c.told ? c.told : "\x01")), c.told != nullptr) << told.toStdString();
+        if (c.told)
+            EXPECT_TRUE(told.contains(QLatin1String(c.told))) << told.toStdString();
+        else
+            EXPECT_TRUE(told.isEmpty()) << told.toStdString();
         // The last sheet is read whole, and every cell read is as it was.
         TSheets *sheets = f.Workbook()->Sheets();
         ASSERT_EQ(sheets->Count(), whole.Workbook()->Sheets()->Count());
