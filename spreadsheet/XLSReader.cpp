@@ -296,9 +296,13 @@ void TXLSReader::ReadStream()
 
 bool TXLSReader::ResumeAtNextSheet(const EXLSError &failure)
 {
-    // A wrong password, or a failure in the globals, which every sheet
-    // needs, ends the read.
-    if (failure.ErrorCode() == XLSBase::EXLS_ENCRYPTED || !S->GlobalSubstreamRead)
+    // Only damage is read past. A wrong password, an error the caller's
+    // options ask for (an unknown formula), or a failure in the globals,
+    // which every sheet needs, ends the read.
+    const int code = failure.ErrorCode();
+    if (code == XLSBase::EXLS_ENCRYPTED ||
+        (code == XLSBase::EXLS_UNKNOWNFORMULA && FOptions.RaiseErrorOnReadUnknownFormula) ||
+        !S->GlobalSubstreamRead)
         return false;
     const int sheet = S->CurrentSheetIndex;
     const qint64 at = RecordOffset();

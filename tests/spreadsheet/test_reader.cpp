@@ -748,6 +748,38 @@ TEST(ReaderTest, DamagedStreamsEndInAnError)
     // A formula whose operators find no operands (stack underflow).
     EXPECT_THROW(openBytes(f, sheetOf(record(0x0006, TBody().w(0).w(0).w(0).f(1).w(0).d(0).w(1).y(0x03).b))),
                  EXLSError);
+    // An unknown token in a validation of a sheet that has another after
+    // it stops the read as well when asked to: an error the options ask
+    // for is no damage to read past.
+    XLSFile::TXLSFile two;
+    two.Workbook()->Sheets()->GetSheet(0)->CellValidations()->AddValidation(
+        XLSCellValidation::cvtIsInteger, XLSCellValidation::cvoBetween, QStringLiteral("12345"),
+        QStringLiteral("12346"), true, true, true, XLSCellValidation::cveStop, QString(), QString(),
+        QString(), QString(), 0, 0, 0, 0);
+    two.Workbook()->Sheets()->Add(QStringLiteral("Next"))->Cells()->GetCell(0, 0)->SetValue(1);
+    QByteArray stream = xlstest::WorkbookStream(saveBytes(two));
+    for (const xlstest::TRecord &r : xlstest::Records(stream))
+        if (r.Num == 0x01BE) {
+            // The number token of 12345 becomes one nothing knows.
+            const qsizetype token = r.Body.indexOf(QByteArray::fromHex("1f00000000801cc840"));
+            ASSERT_GE(token, 0) << r.Body.toHex().toStdString();
+            stream[r.Offset + 4 + token] = char(0xFF);
+        }
+    const QByteArray unknownRule = compoundFile(stream);
+    XLSFile::TXLSFile g;
+    openBytes(g, unknownRule);
+    ASSERT_EQ(g.Workbook()->Sheets()->GetSheet(0)->CellValidations()->Count(), 1);
+    EXPECT_EQ(g.Workbook()->Sheets()->GetSheet(0)->CellValidations()->Item(0)->Expression1(), QString());
+    EXPECT_EQ(g.Workbook()->Sheets()->GetSheet(0)->CellValidations()->Item(0)->Expression2(), QStringLiteral("12346"));
+    EXPECT_EQ(g.Workbook()->Sheets()->GetSheet(1)->Cells()->GetCell(0, 0)->Value().toDouble(), 1);
+    g.SetRaiseErrorOnReadUnknownFormula(true);
+    try {
+        openBytes(g, unknownRule);
+        ADD_FAILURE() << "opened";
+    } catch (const EXLSError &e) {
+        EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_UNKNOWNFORMULA);
+    }
+    EXPECT_EQ(g.Workbook()->Sheets()->Count(), 0);
 
     // A hyperlink over the whole sheet sets its first cell and the cells
     // that exist, and an unparsable one is left out.
