@@ -1176,6 +1176,14 @@ void TXLSReader::ReadHyperlink()
     if (link.Text.isEmpty() || link.FirstRow > link.LastRow || link.FirstColumn > link.LastColumn ||
         link.FirstColumn > XLSBase::MaxColumn)
         return;
+    // A link longer than one record holds (a damaged count of parent
+    // folders puts up to 65,535 "..\" in front of its path) is left out.
+    if (link.Text.size() > XLSHyperlink::MaxHyperlinkLength()) {
+        SkipRecord(QStringLiteral("its link of %1 characters is longer than a link can be (%2)")
+                       .arg(link.Text.size())
+                       .arg(XLSHyperlink::MaxHyperlinkLength()));
+        return;
+    }
     XLSWorkbook::TCells *cells = Sheet().Cells();
     // A description that does not fit one record beside its link is left
     // out (the cell's text stays).

@@ -10,6 +10,7 @@
 #include "XLSCellValidation.h"
 #include "XLSFile.h"
 #include "XLSFormat.h"
+#include "XLSHyperlink.h"
 #include "XLSReader.h"
 #include "XLSWorkbook.h"
 
@@ -498,8 +499,9 @@ TEST(ReaderTest, LoneSurrogatesReadAsReplacementCharacters)
 TEST(ReaderTest, RecordsNotUnderstoodAreLeftOutWithAWarning)
 {
     // A DV record with empty texts (a count of 0 and its flags byte) reads;
-    // one cut short and an HLINK that does not parse are left out, the
-    // cells around them stay, and the owner is told once.
+    // one cut short, an HLINK that does not parse and one whose link is
+    // longer than a link can be are left out, the cells around them stay,
+    // and the owner is told once.
     auto dv = [](bool whole) {
         TBody b;
         b.d(0x00000001 | 0x100);                          // whole numbers, blanks allowed
@@ -510,16 +512,24 @@ TEST(ReaderTest, RecordsNotUnderstoodAreLeftOutWithAWarning)
     };
     const QByteArray dval = record(0x01B2, TBody().w(0).d(0).d(0).d(0xFFFFFFFF).d(2).b);
     const QByteArray badLink = record(0x01B8, TBody().w(0).w(0).w(0).w(0).s(QByteArray(40, '\xFF')).b);
+    // A file link on A1 whose count of parent folders (the word after the
+    // moniker's id) says 65,535.
+    QByteArray climbing = XLSHyperlink::BuildHyperlinkData(QStringLiteral("..\\book.xls"), XLSHyperlink::hltFile);
+    ASSERT_EQ(xlstest::Word(climbing, 40), 1);
+    LeBytes::TLeWriter(climbing).U16At(40, 0xFFFF);
+    const QByteArray longLink = record(0x01B8, TBody().w(0).w(0).w(0).w(0).s(climbing).b);
     XLSFile::TXLSFile f;
     QStringList told;
     f.OnMessage = [&](const QString &text, const QString &, unsigned) {
         told << text;
         return int(Mykpsmall::mrOK);
     };
-    const QByteArray sheet = number(0, 0, 0, 1) + dval + dv(true) + dv(false) + badLink + number(1, 0, 0, 2);
+    const QByteArray sheet =
+        number(0, 0, 0, 1) + dval + dv(true) + dv(false) + badLink + longLink + number(1, 0, 0, 2);
     openBytes(f, compoundFile(workbookStream(standardXFs(), {sheet})));
     TSheet *s = f.Workbook()->Sheets()->GetSheet(0);
     EXPECT_EQ(s->Cells()->Count(), 2);
+    EXPECT_EQ(s->Cells()->FindCell(0, 0)->Hyperlink(), QString());
     ASSERT_EQ(s->CellValidations()->Count(), 1);
     const XLSCellValidation::TCellValidation *v = s->CellValidations()->Item(0);
     EXPECT_EQ(v->ValidationType(), XLSCellValidation::cvtIsInteger);
@@ -527,9 +537,11 @@ TEST(ReaderTest, RecordsNotUnderstoodAreLeftOutWithAWarning)
     EXPECT_EQ(v->Expression2(), QStringLiteral("10"));
     EXPECT_TRUE(v->InputTitle().isEmpty());
     ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told[0].startsWith(QStringLiteral("2 record(s)"))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("3 record(s)"))) << told[0].toStdString();
     EXPECT_TRUE(told[0].contains(QStringLiteral("DV (0x01BE)"))) << told[0].toStdString();
     EXPECT_TRUE(told[0].contains(QStringLiteral("HLINK (0x01B8)"))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("link of 196613 characters is longer than a link can be")))
+        << told[0].toStdString();
 }
 
 TEST(ReaderTest, TextsLongerThanTheSettersTakeAreKept)
