@@ -910,6 +910,9 @@ public:
 
     TColumnRef GetColumn(int Index);
     TColumn *FindColumn(int Index) const;
+    // The pixel width of a column as shown, without making it: a column not
+    // stored, or past the sheet, at the default width.
+    int VisibleWidthPx(int Index) const;
 
     // A column outside 0..255 raises EXLSError EXLS_BADROWCOL naming it,
     // before anything changes (as do the rows of AutoFit).
@@ -934,6 +937,9 @@ public:
 
     TRowRef GetRow(int Index);
     TRow *FindRow(int Index) const;
+    // The pixel height of a row as shown, without making it: a row not
+    // stored, or past the sheet, at the default height.
+    int VisibleHeightPx(int Index) const;
 
     // A row outside 0..65535 raises EXLSError EXLS_BADROWCOL naming it,
     // before anything changes.

@@ -880,6 +880,55 @@ TEST(ReaderTest, ALyingRecordCostsOnlyWhatItHides)
     }
 }
 
+// A note's box whose end row lies before its start runs past the last row
+// only when it starts in the last rows, within a note box's reach (the
+// anchor's 16-bit end row wrapped); any other such box is damage, and its
+// note is left out. Measuring a box makes no rows or columns either way.
+TEST(ReaderTest, ANoteBoxEndingBeforeItStartsWrapsOnlyPastTheLastRow)
+{
+    XLSFile::TXLSFile src;
+    src.Workbook()->Sheets()->GetSheet(0)->CellComments()->GetComment(1, 1)->Assign(
+        QStringLiteral("a note"), QStringLiteral("Ann"), QByteArray(), false);
+    const QByteArray stream = xlstest::WorkbookStream(saveBytes(src));
+    const struct {
+        quint16 rowFrom, rowTo;
+        bool kept;
+    } cases[] = {
+        {65533, 1, true},  // as gnumeric anchors a note beside the last rows
+        {65535 - 255, 0, true},
+        {1, 0, false},
+        {65535 - 256, 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.rowFrom) + ".." + std::to_string(c.rowTo));
+        QByteArray patched = stream;
+        // The note's client anchor: flags, then column, offset and row of
+        // each corner, after its 8-byte header.
+        const QByteArray anchorHeader = QByteArray::fromHex("000010f012000000");
+        int anchors = 0;
+        for (const xlstest::TRecord &r : xlstest::Records(stream)) {
+            const qsizetype at = r.Num == 0x00EC ? r.Body.indexOf(anchorHeader) : -1;
+            if (at < 0)
+                continue;
+            ++anchors;
+            LeBytes::TLeWriter w(patched);
+            w.U16At(r.Offset + 4 + at + 8 + 6, c.rowFrom);
+            w.U16At(r.Offset + 4 + at + 8 + 14, c.rowTo);
+        }
+        ASSERT_EQ(anchors, 1);
+        XLSFile::TXLSFile f;
+        ASSERT_NO_THROW(openBytes(f, compoundFile(patched)));
+        TSheet *s = f.Workbook()->Sheets()->GetSheet(0);
+        EXPECT_EQ(s->CellComments()->Count(), c.kept ? 1 : 0);
+        EXPECT_EQ(s->Rows()->Count(), 0);
+        EXPECT_EQ(s->Columns()->Count(), 0);
+        int rowRecords = 0;
+        for (const xlstest::TRecord &r : xlstest::Records(xlstest::WorkbookStream(saveBytes(f))))
+            rowRecords += r.Num == 0x0208;
+        EXPECT_EQ(rowRecords, 0);
+    }
+}
+
 TEST(ReaderTest, AWorkbookCutBeforeASheetIsRefused)
 {
     // xlwt's six sheets, the stream cut where the sixth sheet's BOF would
