@@ -444,9 +444,12 @@ void TXLSReader::Handle(int num)
     case rnPALETTE: ReadPalette(); break;
     case rnDATEMODE: FWorkbook->Settings().Date1904 = data().Word() == 1; break;
     case rnPROTECT:
-        // A sheet's protection, which may come without a password.
+        // A sheet's or the workbook's protection, which may come without a
+        // password.
         if (S->GlobalSubstreamRead)
             Sheet().SetProtected(data().Word() != 0);
+        else
+            FWorkbook->SetProtected(data().Word() != 0);
         break;
     case rnPASSWORD:
         if (S->GlobalSubstreamRead)

@@ -984,7 +984,7 @@ void TXLSWriter::WriteGlobals(TRecordBuffer &out, const QString &APassword)
             b.Word(quint16(i));
         out.Record(rnTABID, b.Data());
     }
-    if (FWorkbook->ProtectPasswordHash() != 0) {
+    if (FWorkbook->IsProtected()) {
         out.Record(rnPROTECT, wordBody(1));
         out.Record(rnWINDOWPROTECT, wordBody(0));
         out.Record(rnPASSWORD, wordBody(FWorkbook->ProtectPasswordHash()));
