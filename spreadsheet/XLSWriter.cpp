@@ -499,8 +499,11 @@ void TXLSWriter::Progress(double rate)
 
 void TXLSWriter::SaveAs(const QString &AFileName)
 {
-    SaveAsProtected(AFileName,
-                    FWorkbook->IsProtected() ? XLSProtect::WriteProtectDefaultPassword : QString());
+    // A structure protected with a password is written encrypted under the
+    // format's default password; one protected without a password stays
+    // readable as it was (other programs write it either way).
+    SaveAsProtected(AFileName, FWorkbook->ProtectPasswordHash() != 0 ? XLSProtect::WriteProtectDefaultPassword
+                                                                      : QString());
 }
 
 void TXLSWriter::SaveAsProtected(const QString &AFileName, const QString &APassword)
