@@ -296,9 +296,13 @@ void TXLSReader::ReadStream()
 
 bool TXLSReader::ResumeAtNextSheet(const EXLSError &failure)
 {
-    // A wrong password, or a failure in the globals, which every sheet
-    // needs, ends the read.
-    if (failure.ErrorCode() == XLSBase::EXLS_ENCRYPTED || !S->GlobalSubstreamRead)
+    // Only damage is read past. A wrong password, an error the caller's
+    // options ask for (an unknown formula), or a failure in the globals,
+    // which every sheet needs, ends the read.
+    const int code = failure.ErrorCode();
+    if (code == XLSBase::EXLS_ENCRYPTED ||
+        (code == XLSBase::EXLS_UNKNOWNFORMULA && FOptions.RaiseErrorOnReadUnknownFormula) ||
+        !S->GlobalSubstreamRead)
         return false;
     const int sheet = S->CurrentSheetIndex;
     const qint64 at = RecordOffset();
@@ -440,9 +444,12 @@ void TXLSReader::Handle(int num)
     case rnPALETTE: ReadPalette(); break;
     case rnDATEMODE: FWorkbook->Settings().Date1904 = data().Word() == 1; break;
     case rnPROTECT:
-        // A sheet's protection, which may come without a password.
+        // A sheet's or the workbook's protection, which may come without a
+        // password.
         if (S->GlobalSubstreamRead)
             Sheet().SetProtected(data().Word() != 0);
+        else
+            FWorkbook->SetProtected(data().Word() != 0);
         break;
     case rnPASSWORD:
         if (S->GlobalSubstreamRead)
@@ -1172,6 +1179,14 @@ void TXLSReader::ReadHyperlink()
     if (link.Text.isEmpty() || link.FirstRow > link.LastRow || link.FirstColumn > link.LastColumn ||
         link.FirstColumn > XLSBase::MaxColumn)
         return;
+    // A link longer than one record holds (a damaged count of parent
+    // folders puts up to 65,535 "..\" in front of its path) is left out.
+    if (link.Text.size() > XLSHyperlink::MaxHyperlinkLength()) {
+        SkipRecord(QStringLiteral("its link of %1 characters is longer than a link can be (%2)")
+                       .arg(link.Text.size())
+                       .arg(XLSHyperlink::MaxHyperlinkLength()));
+        return;
+    }
     XLSWorkbook::TCells *cells = Sheet().Cells();
     // A description that does not fit one record beside its link is left
     // out (the cell's text stays).
@@ -1470,19 +1485,22 @@ void TXLSReader::BuildDrawings()
         // column: the box then starts at the sheet's edge. Beside a cell
         // of the last rows or columns it runs past the sheet (from or to
         // column 256, or from row 65534 to a row 65536 on, which the
-        // anchor's 16 bits wrap to row 2): an end before its start lies
-        // past the sheet, where rows and columns count at the default size
-        // for the box's size. The note belongs to the cell its NOTE record
-        // names either way. A picture that does not fit the sheet is left
-        // out, as is any drawing that does not parse.
+        // anchor's 16 bits wrap to row 2): an end before a start in the
+        // last rows, within a note box's reach, lies past the sheet, where
+        // rows and columns count at the default size for the box's size.
+        // Any other end before its start is damage. The note belongs to
+        // the cell its NOTE record names either way. A picture that does
+        // not fit the sheet is left out, as is any drawing that does not
+        // parse.
         if (isNote) {
             if (a.RowFrom == 0xFFFF && a.RowTo < a.RowFrom)
                 a.RowFrom = a.RowFromAddition = 0;
             if (a.ColumnFrom == 0xFFFF && a.ColumnTo < a.ColumnFrom)
                 a.ColumnFrom = a.ColumnFromAddition = 0;
-            if (a.RowTo < a.RowFrom)
+            constexpr int NoteBoxReach = 256;  // rows or columns
+            if (a.RowTo < a.RowFrom && a.RowTo + 0x10000 - a.RowFrom <= NoteBoxReach)
                 a.RowTo += 0x10000;
-            if (a.ColumnTo < a.ColumnFrom)
+            if (a.ColumnTo < a.ColumnFrom && a.ColumnTo + 0x10000 - a.ColumnFrom <= NoteBoxReach)
                 a.ColumnTo += 0x10000;
         }
         const int lastColumn = isNote ? 0x1FFFF : XLSBase::MaxColumn;
@@ -1492,14 +1510,9 @@ void TXLSReader::BuildDrawings()
             a.RowFrom > a.RowTo || a.RowTo > lastRow)
             continue;
         TSheet *sheet = sheets->GetSheet(shape->SheetIndex);
-        auto colWidth = [sheet](int c) {
-            return c > XLSBase::MaxColumn ? XLSFormat::DefaultColumnWidthPx
-                                          : sheet->Columns()->GetColumn(quint16(c))->VisibleWidthPx();
-        };
-        auto rowHeight = [sheet](int r) {
-            return r > XLSBase::MaxRow ? XLSFormat::DefaultRowHeightPx
-                                       : sheet->Rows()->GetRow(quint16(r))->VisibleHeightPx();
-        };
+        // Measured from the rows and columns stored, without making any.
+        auto colWidth = [sheet](int c) { return sheet->Columns()->VisibleWidthPx(c); };
+        auto rowHeight = [sheet](int r) { return sheet->Rows()->VisibleHeightPx(r); };
         const int left = XLSMsoDraw::ColumnOffsetToPixels(a.ColumnFromAddition, colWidth(a.ColumnFrom));
         const int top = XLSMsoDraw::RowOffsetToPixels(a.RowFromAddition, rowHeight(a.RowFrom));
         int width = XLSMsoDraw::ColumnOffsetToPixels(a.ColumnToAddition, colWidth(a.ColumnTo)) - left;

@@ -98,7 +98,8 @@ private:
     void ReadStream();
     // After a failure inside the sheets: the rest of the sheet the reading
     // was in is left out (and said so) and the reading goes on at the next
-    // sheet's substream; false when there is none to go on at.
+    // sheet's substream; false when there is none to go on at, or when the
+    // failure is no damage (a wrong password, an error the options ask for).
     bool ResumeAtNextSheet(const XLSBase::EXLSError &failure);
     // Moves the reading to the substream of sheet index where its
     // BOUNDSHEET offset names a BOF past offset after (the record the

@@ -128,17 +128,30 @@ void TSheet::Freeze(int ARow, int AColumn)
     WindowOptions.FreezePoint.Column = AColumn;
 }
 
+void TProtection::Protect(const QByteArray &APassword)
+{
+    FPasswordHash = XLSProtect::LegacyPasswordVerifier(APassword);
+    FProtected = true;
+}
+
+bool TProtection::UnProtect(const QByteArray &APassword)
+{
+    const bool withoutPassword = FProtected && FPasswordHash == 0;
+    if (!withoutPassword && XLSProtect::LegacyPasswordVerifier(APassword) != FPasswordHash)
+        return false;
+    Clear();
+    return true;
+}
+
 void TSheet::ProtectWithMode(const QByteArray &APassword, quint16 AProtectMode)
 {
-    FProtectPasswordHash = XLSProtect::LegacyPasswordVerifier(APassword);
+    FProtection.Protect(APassword);
     FProtectMode = AProtectMode;
-    FProtected = true;
 }
 
 bool TSheet::UnProtect(const QByteArray &APassword)
 {
-    const bool withoutPassword = FProtected && FProtectPasswordHash == 0;
-    if (!withoutPassword && XLSProtect::LegacyPasswordVerifier(APassword) != FProtectPasswordHash)
+    if (!FProtection.UnProtect(APassword))
         return false;
     UnProtectWithoutPassword();
     return true;
@@ -146,8 +159,7 @@ bool TSheet::UnProtect(const QByteArray &APassword)
 
 void TSheet::UnProtectWithoutPassword()
 {
-    FProtected = false;
-    FProtectPasswordHash = 0;
+    FProtection.Clear();
     FProtectMode = 0x4400;
 }
 
@@ -349,7 +361,7 @@ void TWorkbook::Clear()
     FFormulaNames.clear();
     FAddinFunctions.clear();
     FLinkTable->Clear();
-    FProtectPasswordHash = 0;
+    FProtection.Clear();
 }
 
 bool TWorkbook::HasDefinedName(const QString &name, const TRange *except) const
@@ -475,19 +487,6 @@ QString FormulaInMessage(const QString &formula)
 {
     constexpr int Shown = 60;
     return u'=' + formula.left(Shown) + (formula.size() > Shown ? QStringLiteral("...") : QString());
-}
-
-void TWorkbook::Protect(const QByteArray &APassword)
-{
-    FProtectPasswordHash = XLSProtect::LegacyPasswordVerifier(APassword);
-}
-
-bool TWorkbook::UnProtect(const QByteArray &APassword)
-{
-    if (XLSProtect::LegacyPasswordVerifier(APassword) != FProtectPasswordHash)
-        return false;
-    FProtectPasswordHash = 0;
-    return true;
 }
 
 }  // namespace XLSWorkbook

@@ -910,6 +910,9 @@ public:
 
     TColumnRef GetColumn(int Index);
     TColumn *FindColumn(int Index) const;
+    // The pixel width of a column as shown, without making it: a column not
+    // stored, or past the sheet, at the default width.
+    int VisibleWidthPx(int Index) const;
 
     // A column outside 0..255 raises EXLSError EXLS_BADROWCOL naming it,
     // before anything changes (as do the rows of AutoFit).
@@ -934,6 +937,9 @@ public:
 
     TRowRef GetRow(int Index);
     TRow *FindRow(int Index) const;
+    // The pixel height of a row as shown, without making it: a row not
+    // stored, or past the sheet, at the default height.
+    int VisibleHeightPx(int Index) const;
 
     // A row outside 0..65535 raises EXLSError EXLS_BADROWCOL naming it,
     // before anything changes.
@@ -1231,6 +1237,33 @@ struct TSheetWindowOptions {
     bool PageBreakPreview = false;
 };
 
+// The protection of a sheet or of a workbook's structure: with a password
+// (its verifier is not 0) or without one, as other programs protect
+// (PROTECT 1 beside PASSWORD 0).
+class TProtection {
+public:
+    bool IsProtected() const { return FProtected; }
+    void SetProtected(bool value) { FProtected = value; }
+    quint16 PasswordHash() const { return FPasswordHash; }
+    // A verifier other than 0 protects.
+    void SetPasswordHash(quint16 value)
+    {
+        FPasswordHash = value;
+        FProtected = FProtected || value != 0;
+    }
+    // Passwords of more than 15 characters raise EXLSError EXLS_BADPASSWORD,
+    // before anything changes.
+    void Protect(const QByteArray &APassword);
+    // Protection without a password opens with any; false, and still
+    // protected, for a wrong password.
+    bool UnProtect(const QByteArray &APassword);
+    void Clear() { *this = TProtection(); }
+
+private:
+    bool FProtected = false;
+    quint16 FPasswordHash = 0;
+};
+
 class TSheets;
 
 class TSheet {
@@ -1273,12 +1306,11 @@ public:
     void Freeze(int ARow, int AColumn);
     void UnFreeze() { Freeze(0, 0); }
 
-    // Protected with a password (its verifier is not 0) or without one,
-    // as other programs protect a sheet (PROTECT 1 beside PASSWORD 0).
-    bool IsProtected() const { return FProtected || FProtectPasswordHash != 0; }
-    void SetProtected(bool value) { FProtected = value; }
-    quint16 ProtectPasswordHash() const { return FProtectPasswordHash; }
-    void SetProtectPasswordHash(quint16 value) { FProtectPasswordHash = value; }
+    // Protected with a password or without one (see TProtection).
+    bool IsProtected() const { return FProtection.IsProtected(); }
+    void SetProtected(bool value) { FProtection.SetProtected(value); }
+    quint16 ProtectPasswordHash() const { return FProtection.PasswordHash(); }
+    void SetProtectPasswordHash(quint16 value) { FProtection.SetPasswordHash(value); }
     quint16 ProtectMode() const { return FProtectMode; }
     void SetProtectMode(quint16 value) { FProtectMode = value; }
     // Passwords of more than 15 characters raise EXLSError EXLS_BADPASSWORD.
@@ -1319,8 +1351,7 @@ private:
     std::unique_ptr<TPageSetup> FPageSetup;
     XLSRects::TCellCoords FPageBreaks;
     std::unique_ptr<TXLSImages> FImages;
-    bool FProtected = false;
-    quint16 FProtectPasswordHash = 0;
+    TProtection FProtection;
     quint16 FProtectMode = 0x4400;
     std::unique_ptr<XLSCellValidation::TCellValidations> FCellValidations;
     std::unique_ptr<XLSCellComment::TCellComments> FCellComments;
@@ -1424,12 +1455,15 @@ public:
     // do not fit the cell's record.
     void RequireFormula(const QString &formula, const TSheet &sheet, int row, int col) const;
 
-    bool IsProtected() const { return FProtectPasswordHash != 0; }
-    quint16 ProtectPasswordHash() const { return FProtectPasswordHash; }
-    void SetProtectPasswordHash(quint16 value) { FProtectPasswordHash = value; }
-    void Protect(const QByteArray &APassword);
-    bool UnProtect(const QByteArray &APassword);
-    void UnProtectWithoutPassword() { FProtectPasswordHash = 0; }
+    // The structure protected with a password or without one (see
+    // TProtection).
+    bool IsProtected() const { return FProtection.IsProtected(); }
+    void SetProtected(bool value) { FProtection.SetProtected(value); }
+    quint16 ProtectPasswordHash() const { return FProtection.PasswordHash(); }
+    void SetProtectPasswordHash(quint16 value) { FProtection.SetPasswordHash(value); }
+    void Protect(const QByteArray &APassword) { FProtection.Protect(APassword); }
+    bool UnProtect(const QByteArray &APassword) { return FProtection.UnProtect(APassword); }
+    void UnProtectWithoutPassword() { FProtection.Clear(); }
 
 private:
     void CreateTables();
@@ -1441,7 +1475,7 @@ private:
     std::unique_ptr<TVirtualFontTable> FFontTable;
     std::unique_ptr<TVirtualXFTable> FXFTable;
     TCommonWorkbookCellData FCommonWorkbookCellData;
-    quint16 FProtectPasswordHash = 0;
+    TProtection FProtection;
     std::unique_ptr<XLSLinkTable::TXLSLinkTable> FLinkTable;
     std::vector<TFormulaName> FFormulaNames;
     QSet<QString> FAddinFunctions;

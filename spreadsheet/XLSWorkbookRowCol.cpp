@@ -373,6 +373,12 @@ TColumn *TColumns::FindColumn(int Index) const
     return static_cast<TColumn *>(FindItem(Index));
 }
 
+int TColumns::VisibleWidthPx(int Index) const
+{
+    const TColumn *c = XLSBase::IsValidColumn(Index) ? FindColumn(Index) : nullptr;
+    return c ? c->VisibleWidthPx() : XLSFormat::DefaultColumnWidthPx;
+}
+
 void TColumns::ClearColumns(int ALeftColumn, int ARightColumn)
 {
     RequireIndex(ALeftColumn, "left column");
@@ -477,6 +483,12 @@ TRowRef TRows::GetRow(int Index)
 TRow *TRows::FindRow(int Index) const
 {
     return static_cast<TRow *>(FindItem(Index));
+}
+
+int TRows::VisibleHeightPx(int Index) const
+{
+    const TRow *r = XLSBase::IsValidRow(Index) ? FindRow(Index) : nullptr;
+    return r ? r->VisibleHeightPx() : XLSFormat::DefaultRowHeightPx;
 }
 
 void TRows::ClearRows(int ATopRow, int ABottomRow)

@@ -97,19 +97,6 @@ void writeContinued(TRecordBuffer &out, quint16 number, const QByteArray &body,
         out.Record(rnCONTINUE, body.mid(at, rest));
 }
 
-// The pixel size of a row or column, as shown.
-int rowHeightPx(const TSheet &sheet, int row)
-{
-    const TRow *r = sheet.Rows()->FindRow(quint16(row));
-    return r ? r->VisibleHeightPx() : XLSFormat::DefaultRowHeightPx;
-}
-
-int columnWidthPx(const TSheet &sheet, int col)
-{
-    const TColumn *c = sheet.Columns()->FindColumn(quint16(col));
-    return c ? c->VisibleWidthPx() : XLSFormat::DefaultColumnWidthPx;
-}
-
 // Walks offsetPx pixels from the start of cell index: the cell the point
 // falls in and the offset inside it in 1/units of its size.
 void walkAnchor(int index, int offsetPx, int last, const std::function<int(int)> &sizeOf,
@@ -136,10 +123,10 @@ struct TCorner {
 TCorner walkCorner(const TSheet &sheet, int row, int rowOffsetPx, int col, int colOffsetPx)
 {
     TCorner c;
-    walkAnchor(row, rowOffsetPx, XLSBase::MaxRow, [&](int r) { return rowHeightPx(sheet, r); },
+    walkAnchor(row, rowOffsetPx, XLSBase::MaxRow, [&](int r) { return sheet.Rows()->VisibleHeightPx(r); },
                256, c.row, c.rowAdd);
     walkAnchor(col, colOffsetPx, XLSBase::MaxColumn,
-               [&](int k) { return columnWidthPx(sheet, k); }, 1024, c.col, c.colAdd);
+               [&](int k) { return sheet.Columns()->VisibleWidthPx(k); }, 1024, c.col, c.colAdd);
     return c;
 }
 
@@ -512,8 +499,11 @@ void TXLSWriter::Progress(double rate)
 
 void TXLSWriter::SaveAs(const QString &AFileName)
 {
-    SaveAsProtected(AFileName,
-                    FWorkbook->IsProtected() ? XLSProtect::WriteProtectDefaultPassword : QString());
+    // A structure protected with a password is written encrypted under the
+    // format's default password; one protected without a password stays
+    // readable as it was (other programs write it either way).
+    SaveAsProtected(AFileName, FWorkbook->ProtectPasswordHash() != 0 ? XLSProtect::WriteProtectDefaultPassword
+                                                                      : QString());
 }
 
 void TXLSWriter::SaveAsProtected(const QString &AFileName, const QString &APassword)
@@ -997,7 +987,7 @@ void TXLSWriter::WriteGlobals(TRecordBuffer &out, const QString &APassword)
             b.Word(quint16(i));
         out.Record(rnTABID, b.Data());
     }
-    if (FWorkbook->ProtectPasswordHash() != 0) {
+    if (FWorkbook->IsProtected()) {
         out.Record(rnPROTECT, wordBody(1));
         out.Record(rnWINDOWPROTECT, wordBody(0));
         out.Record(rnPASSWORD, wordBody(FWorkbook->ProtectPasswordHash()));

@@ -10,6 +10,7 @@
 #include "XLSCellValidation.h"
 #include "XLSFile.h"
 #include "XLSFormat.h"
+#include "XLSHyperlink.h"
 #include "XLSReader.h"
 #include "XLSWorkbook.h"
 
@@ -498,8 +499,9 @@ TEST(ReaderTest, LoneSurrogatesReadAsReplacementCharacters)
 TEST(ReaderTest, RecordsNotUnderstoodAreLeftOutWithAWarning)
 {
     // A DV record with empty texts (a count of 0 and its flags byte) reads;
-    // one cut short and an HLINK that does not parse are left out, the
-    // cells around them stay, and the owner is told once.
+    // one cut short, an HLINK that does not parse and one whose link is
+    // longer than a link can be are left out, the cells around them stay,
+    // and the owner is told once.
     auto dv = [](bool whole) {
         TBody b;
         b.d(0x00000001 | 0x100);                          // whole numbers, blanks allowed
@@ -510,16 +512,24 @@ TEST(ReaderTest, RecordsNotUnderstoodAreLeftOutWithAWarning)
     };
     const QByteArray dval = record(0x01B2, TBody().w(0).d(0).d(0).d(0xFFFFFFFF).d(2).b);
     const QByteArray badLink = record(0x01B8, TBody().w(0).w(0).w(0).w(0).s(QByteArray(40, '\xFF')).b);
+    // A file link on A1 whose count of parent folders (the word after the
+    // moniker's id) says 65,535.
+    QByteArray climbing = XLSHyperlink::BuildHyperlinkData(QStringLiteral("..\\book.xls"), XLSHyperlink::hltFile);
+    ASSERT_EQ(xlstest::Word(climbing, 40), 1);
+    LeBytes::TLeWriter(climbing).U16At(40, 0xFFFF);
+    const QByteArray longLink = record(0x01B8, TBody().w(0).w(0).w(0).w(0).s(climbing).b);
     XLSFile::TXLSFile f;
     QStringList told;
     f.OnMessage = [&](const QString &text, const QString &, unsigned) {
         told << text;
         return int(Mykpsmall::mrOK);
     };
-    const QByteArray sheet = number(0, 0, 0, 1) + dval + dv(true) + dv(false) + badLink + number(1, 0, 0, 2);
+    const QByteArray sheet =
+        number(0, 0, 0, 1) + dval + dv(true) + dv(false) + badLink + longLink + number(1, 0, 0, 2);
     openBytes(f, compoundFile(workbookStream(standardXFs(), {sheet})));
     TSheet *s = f.Workbook()->Sheets()->GetSheet(0);
     EXPECT_EQ(s->Cells()->Count(), 2);
+    EXPECT_EQ(s->Cells()->FindCell(0, 0)->Hyperlink(), QString());
     ASSERT_EQ(s->CellValidations()->Count(), 1);
     const XLSCellValidation::TCellValidation *v = s->CellValidations()->Item(0);
     EXPECT_EQ(v->ValidationType(), XLSCellValidation::cvtIsInteger);
@@ -527,9 +537,11 @@ TEST(ReaderTest, RecordsNotUnderstoodAreLeftOutWithAWarning)
     EXPECT_EQ(v->Expression2(), QStringLiteral("10"));
     EXPECT_TRUE(v->InputTitle().isEmpty());
     ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told[0].startsWith(QStringLiteral("2 record(s)"))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("3 record(s)"))) << told[0].toStdString();
     EXPECT_TRUE(told[0].contains(QStringLiteral("DV (0x01BE)"))) << told[0].toStdString();
     EXPECT_TRUE(told[0].contains(QStringLiteral("HLINK (0x01B8)"))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("link of 196613 characters is longer than a link can be")))
+        << told[0].toStdString();
 }
 
 TEST(ReaderTest, TextsLongerThanTheSettersTakeAreKept)
@@ -748,6 +760,38 @@ TEST(ReaderTest, DamagedStreamsEndInAnError)
     // A formula whose operators find no operands (stack underflow).
     EXPECT_THROW(openBytes(f, sheetOf(record(0x0006, TBody().w(0).w(0).w(0).f(1).w(0).d(0).w(1).y(0x03).b))),
                  EXLSError);
+    // An unknown token in a validation of a sheet that has another after
+    // it stops the read as well when asked to: an error the options ask
+    // for is no damage to read past.
+    XLSFile::TXLSFile two;
+    two.Workbook()->Sheets()->GetSheet(0)->CellValidations()->AddValidation(
+        XLSCellValidation::cvtIsInteger, XLSCellValidation::cvoBetween, QStringLiteral("12345"),
+        QStringLiteral("12346"), true, true, true, XLSCellValidation::cveStop, QString(), QString(),
+        QString(), QString(), 0, 0, 0, 0);
+    two.Workbook()->Sheets()->Add(QStringLiteral("Next"))->Cells()->GetCell(0, 0)->SetValue(1);
+    QByteArray stream = xlstest::WorkbookStream(saveBytes(two));
+    for (const xlstest::TRecord &r : xlstest::Records(stream))
+        if (r.Num == 0x01BE) {
+            // The number token of 12345 becomes one nothing knows.
+            const qsizetype token = r.Body.indexOf(QByteArray::fromHex("1f00000000801cc840"));
+            ASSERT_GE(token, 0) << r.Body.toHex().toStdString();
+            stream[r.Offset + 4 + token] = char(0xFF);
+        }
+    const QByteArray unknownRule = compoundFile(stream);
+    XLSFile::TXLSFile g;
+    openBytes(g, unknownRule);
+    ASSERT_EQ(g.Workbook()->Sheets()->GetSheet(0)->CellValidations()->Count(), 1);
+    EXPECT_EQ(g.Workbook()->Sheets()->GetSheet(0)->CellValidations()->Item(0)->Expression1(), QString());
+    EXPECT_EQ(g.Workbook()->Sheets()->GetSheet(0)->CellValidations()->Item(0)->Expression2(), QStringLiteral("12346"));
+    EXPECT_EQ(g.Workbook()->Sheets()->GetSheet(1)->Cells()->GetCell(0, 0)->Value().toDouble(), 1);
+    g.SetRaiseErrorOnReadUnknownFormula(true);
+    try {
+        openBytes(g, unknownRule);
+        ADD_FAILURE() << "opened";
+    } catch (const EXLSError &e) {
+        EXPECT_EQ(e.ErrorCode(), XLSBase::EXLS_UNKNOWNFORMULA);
+    }
+    EXPECT_EQ(g.Workbook()->Sheets()->Count(), 0);
 
     // A hyperlink over the whole sheet sets its first cell and the cells
     // that exist, and an unparsable one is left out.
@@ -818,7 +862,10 @@ TEST(ReaderTest, ALyingRecordCostsOnlyWhatItHides)
             return 0;
         };
         ASSERT_NO_THROW(openBytes(f, compoundFile(stream)));
-        EXPECT_EQ(told.contains(QLatin1String(c.told ? c.told : "\x01")), c.told != nullptr) << told.toStdString();
+        if (c.told)
+            EXPECT_TRUE(told.contains(QLatin1String(c.told))) << told.toStdString();
+        else
+            EXPECT_TRUE(told.isEmpty()) << told.toStdString();
         // The last sheet is read whole, and every cell read is as it was.
         TSheets *sheets = f.Workbook()->Sheets();
         ASSERT_EQ(sheets->Count(), whole.Workbook()->Sheets()->Count());
@@ -830,6 +877,55 @@ TEST(ReaderTest, ALyingRecordCostsOnlyWhatItHides)
                 ASSERT_NE(was, nullptr);
                 EXPECT_EQ(cell.Value(), was->Value()) << s << ":" << cell.Row() << "," << cell.Col();
             });
+    }
+}
+
+// A note's box whose end row lies before its start runs past the last row
+// only when it starts in the last rows, within a note box's reach (the
+// anchor's 16-bit end row wrapped); any other such box is damage, and its
+// note is left out. Measuring a box makes no rows or columns either way.
+TEST(ReaderTest, ANoteBoxEndingBeforeItStartsWrapsOnlyPastTheLastRow)
+{
+    XLSFile::TXLSFile src;
+    src.Workbook()->Sheets()->GetSheet(0)->CellComments()->GetComment(1, 1)->Assign(
+        QStringLiteral("a note"), QStringLiteral("Ann"), QByteArray(), false);
+    const QByteArray stream = xlstest::WorkbookStream(saveBytes(src));
+    const struct {
+        quint16 rowFrom, rowTo;
+        bool kept;
+    } cases[] = {
+        {65533, 1, true},  // as gnumeric anchors a note beside the last rows
+        {65535 - 255, 0, true},
+        {1, 0, false},
+        {65535 - 256, 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.rowFrom) + ".." + std::to_string(c.rowTo));
+        QByteArray patched = stream;
+        // The note's client anchor: flags, then column, offset and row of
+        // each corner, after its 8-byte header.
+        const QByteArray anchorHeader = QByteArray::fromHex("000010f012000000");
+        int anchors = 0;
+        for (const xlstest::TRecord &r : xlstest::Records(stream)) {
+            const qsizetype at = r.Num == 0x00EC ? r.Body.indexOf(anchorHeader) : -1;
+            if (at < 0)
+                continue;
+            ++anchors;
+            LeBytes::TLeWriter w(patched);
+            w.U16At(r.Offset + 4 + at + 8 + 6, c.rowFrom);
+            w.U16At(r.Offset + 4 + at + 8 + 14, c.rowTo);
+        }
+        ASSERT_EQ(anchors, 1);
+        XLSFile::TXLSFile f;
+        ASSERT_NO_THROW(openBytes(f, compoundFile(patched)));
+        TSheet *s = f.Workbook()->Sheets()->GetSheet(0);
+        EXPECT_EQ(s->CellComments()->Count(), c.kept ? 1 : 0);
+        EXPECT_EQ(s->Rows()->Count(), 0);
+        EXPECT_EQ(s->Columns()->Count(), 0);
+        int rowRecords = 0;
+        for (const xlstest::TRecord &r : xlstest::Records(xlstest::WorkbookStream(saveBytes(f))))
+            rowRecords += r.Num == 0x0208;
+        EXPECT_EQ(rowRecords, 0);
     }
 }
 

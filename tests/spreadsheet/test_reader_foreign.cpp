@@ -412,3 +412,23 @@ TEST(ReaderForeignTest, SheetProtectedWithoutPasswordStaysProtected)
     EXPECT_TRUE(back.Workbook()->Sheets()->GetSheet(0)->UnProtect(QByteArray()));
     EXPECT_FALSE(back.Workbook()->Sheets()->GetSheet(0)->IsProtected());
 }
+
+// A workbook whose structure LibreOffice protects without a password
+// (PROTECT 1 beside PASSWORD 0 in its globals) stays protected through a
+// save, and opens with no password.
+TEST(ReaderForeignTest, WorkbookProtectedWithoutPasswordStaysProtected)
+{
+    XLSFile::TXLSFile f;
+    f.OpenFile(fixture(QStringLiteral("libreoffice-protected-book.xls")));
+    const QString saved = QDir(qvtest::scratchDir()).filePath(QStringLiteral("protected-book.xls"));
+    f.SaveAs(saved);
+    XLSFile::TXLSFile back;
+    back.OpenFile(saved);
+    for (XLSFile::TXLSFile *book : {&f, &back}) {
+        EXPECT_TRUE(book->Workbook()->IsProtected());
+        EXPECT_EQ(book->Workbook()->ProtectPasswordHash(), 0);
+        EXPECT_EQ(book->Workbook()->Sheets()->GetSheet(0)->Cells()->FindCell(0, 0)->Value().toDouble(), 1);
+    }
+    EXPECT_TRUE(back.Workbook()->UnProtect(QByteArray()));
+    EXPECT_FALSE(back.Workbook()->IsProtected());
+}
