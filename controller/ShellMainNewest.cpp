@@ -206,18 +206,25 @@ void removeViewCopies()
 
 }  // namespace
 
-QString CommandLineFileName(const QStringList &args)
+qsizetype CommandLineFileNameArgs(const QStringList &args)
 {
-    QString name = args.value(0);
-    for (int i = 1; i < args.size(); ++i) {
-        const QString &p = args[i];
-        if (p.isEmpty())
-            continue;
+    qsizetype taken = args.isEmpty() ? 0 : 1;
+    for (; taken < args.size(); ++taken) {
+        const QString &p = args[taken];
         if (p.size() > 1 && (p[0] == u'-' || p[0] == u'/' || p[0] == u'\\') &&
             !p.startsWith(QStringLiteral("//")) && !p.startsWith(QStringLiteral("\\\\")))
             break;
-        name += u' ' + p;
     }
+    return taken;
+}
+
+QString CommandLineFileName(const QStringList &args)
+{
+    QString name = args.value(0);
+    const qsizetype taken = CommandLineFileNameArgs(args);
+    for (qsizetype i = 1; i < taken; ++i)
+        if (!args[i].isEmpty())
+            name += u' ' + args[i];
     return name;
 }
 

@@ -211,6 +211,8 @@ private:
 // joined with a blank (an unquoted name with blanks arrives split) until one
 // that begins with "-", "/" or "\" (but not "//" or "\\").
 QString CommandLineFileName(const QStringList &args);
+// How many of args that name takes (the first and those joined to it).
+qsizetype CommandLineFileNameArgs(const QStringList &args);
 
 // A media file by its name in the download media folder, else in the media
 // folder of the shared media markers: true with name made the full path, or

@@ -7,7 +7,9 @@
 #include "VEDRIX5.h"
 #include "qvpaths.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace controller_startup {
 
@@ -20,19 +22,23 @@ void ReportStartupProblem(const QString &text, unsigned flags)
 QStringList CommandLineArguments(int argc, char **argv, QString *unusable)
 {
     QStringList args;
-    bool whole = true;
+    std::vector<bool> named;
     for (int i = 1; i < argc; ++i) {
         QString arg;
-        whole &= qvplatform::DecodeName(argv[i], arg);
+        named.push_back(qvplatform::DecodeName(argv[i], arg));
         args << arg;
     }
-    if (whole)
+    // The file name joins the arguments up to an option: one of them that
+    // cannot be named spoils it. What follows is not part of it.
+    const qsizetype first = args.value(0) == u"/log" ? 1 : 0;
+    const QStringList fileArgs = args.mid(first);
+    const auto from = named.begin() + first;
+    if (std::all_of(from, from + ShellMainNewest::CommandLineFileNameArgs(fileArgs),
+                    [](bool b) { return b; }))
         return args;
-    // The file name joins the arguments: one that cannot be named spoils it.
-    const bool log = args.value(0) == u"/log";
     if (unusable)
-        *unusable = ShellMainNewest::CommandLineFileName(args.mid(log ? 1 : 0));
-    return log ? QStringList{args[0]} : QStringList();
+        *unusable = ShellMainNewest::CommandLineFileName(fileArgs);
+    return first ? QStringList{args[0]} : QStringList();
 }
 
 bool AttachSharedState()

@@ -439,12 +439,12 @@ void foldersSection(TMyMemIniFile &ini, quint8 mode)
             set(folder);
     };
     // The texts and downloads folders are written to as the user folder is:
-    // one another user owns, can write to or can point elsewhere is named
-    // and not used.
+    // one another user owns, can write to or can point elsewhere, or whose
+    // name the shared state cannot hold, is named and not used.
     auto privateFolder = [&](const char16_t *key, auto set) {
         return [&ini, key, set](const QString &f) {
             QString why;
-            if (qvplatform::IsPrivateUserFolder(f, &why)) {
+            if (user_folder_utils::IsUsableUserFolder(f, &why)) {
                 set(f);
                 return;
             }
@@ -645,7 +645,7 @@ void horizonsKey(TMyMemIniFile &ini, const QString &s, const QString &key, qint3
 
 // A search word of the concordance settings, at most 80 units.
 void searchWordKey(TMyMemIniFile &ini, const QString &s, const QString &key, QString (*get)(),
-                   void (*set)(const QString &), quint8 mode)
+                   bool (*set)(const QString &), quint8 mode)
 {
     QString text = get();
     ReadWriteString(ini, s, key, QString(), text, mode);
@@ -654,7 +654,7 @@ void searchWordKey(TMyMemIniFile &ini, const QString &s, const QString &key, QSt
 }
 
 void textSetting(TMyMemIniFile &ini, const QString &s, const QString &key, QString (*get)(),
-                 void (*set)(const QString &), quint8 mode, bool isPath = false)
+                 bool (*set)(const QString &), quint8 mode, bool isPath = false)
 {
     QString text = get();
     ReadWriteString(ini, s, key, QString(), text, mode, isPath);
@@ -1192,11 +1192,12 @@ void networkSection(std::unique_ptr<TMyMemIniFile> &ini, QString &settingsFileNa
     if (bare(folder).compare(bare(current), Qt::CaseInsensitive) == 0)
         return;
     // A folder another user owns or can write to would let them plant links
-    // among this user's files: it is refused once, with one message, and the
+    // among this user's files, and one whose name the shared state cannot
+    // hold would not be used: it is refused once, with one message, and the
     // settings stay where they are.
     QString why;
     File_utils::ForcePrivateDirectories(folder);
-    if (!qvplatform::IsPrivateUserFolder(folder, &why)) {
+    if (!user_folder_utils::IsUsableUserFolder(folder, &why)) {
         Qvane_error_dlgs::CannotUseFile(
             folder, why,
             Text(RS::_QVNamedAsNetworkFolder).arg(settingsFileName, current));
@@ -1321,12 +1322,14 @@ int NumberInBrackets(const QString &text)
 void ChangeSettingsFile(std::unique_ptr<TMyMemIniFile> &ini, QString &settingsFileName,
                         const QString &folder)
 {
+    // A name the shared state cannot hold changes nothing.
+    if (!VEDRIX5::SetUserReadWriteDir(folder))
+        return;
     settingsFileName = File_utils::IncludeTrailingPathDelimiter(folder) +
                        QFileInfo(settingsFileName).fileName();
     Logging_utilities::LogIfKeeping(QStringLiteral("CHANGING INI FILE"));
     Logging_utilities::LogIfKeeping(QStringLiteral("selected writeable folder is ") + folder);
     Logging_utilities::LogIfKeeping(QStringLiteral("ini_file_name is ") + settingsFileName);
-    VEDRIX5::SetUserReadWriteDir(folder);
     if (folder.isEmpty())
         return;
     File_utils::ForcePrivateDirectories(folder);

@@ -65,7 +65,8 @@ bool LoadAutoloadTagLists(QStringList *failures = nullptr);
 
 // Moves the settings file into another folder: the ini in use becomes the
 // one in that folder when it exists; otherwise the settings files are copied
-// there and the open one stays in use.
+// there and the open one stays in use. A folder whose name the shared state
+// cannot hold (VEDRIX5::FolderNameCapacity) changes nothing.
 void ChangeSettingsFile(std::unique_ptr<Inifileu2::TMyMemIniFile> &ini, QString &settingsFileName,
                         const QString &folder);
 

@@ -63,11 +63,11 @@ QString SettingsIniFileIn(const QString &folder)
 
 bool IsUsableUserFolder(const QString &folder, QString *why)
 {
-    if (folder.size() > VEDRIX5::UserReadWriteDirCapacity) {
+    if (folder.size() > VEDRIX5::FolderNameCapacity) {
         if (why)
-            *why = Text(RS::_QVUserFolderNameTooLong)
+            *why = Text(RS::_QVFolderNameTooLong)
                        .arg(folder.size())
-                       .arg(VEDRIX5::UserReadWriteDirCapacity);
+                       .arg(VEDRIX5::FolderNameCapacity);
         return false;
     }
     return qvplatform::IsPrivateUserFolder(folder, why);
@@ -95,7 +95,7 @@ QString pointerFault(const QString &pointerFile, const QByteArray &bytes)
 bool readyDefaultFolder(const QString &defaultFolder, QString *why)
 {
     const QByteArray name = QFile::encodeName(defaultFolder);
-    const bool made = defaultFolder.size() <= VEDRIX5::UserReadWriteDirCapacity &&
+    const bool made = defaultFolder.size() <= VEDRIX5::FolderNameCapacity &&
                       !QFileInfo::exists(defaultFolder) && File_utils::ForcePrivateDirectories(defaultFolder);
     if (IsUsableUserFolder(defaultFolder, why))
         return true;

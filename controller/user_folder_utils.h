@@ -21,11 +21,12 @@ QString SettingsFolderFileName();
 // SettingsFileMaxBytes).
 QString ReadChosenUserFolder();
 
-// Whether a folder may be the user folder: its name fits in the shared
-// state (VEDRIX5::UserReadWriteDirCapacity; a longer one would be cut and
-// every program would use another folder), and no other user can reach
-// into it (qvplatform::IsPrivateUserFolder). Otherwise false, with the
-// reason in *why.
+// Whether a folder may be the user folder (or another folder the suite
+// writes the user's files to, the texts and media folders): its name fits
+// in the shared state (VEDRIX5::FolderNameCapacity; the shared state
+// refuses a longer one), and no other user can reach into it
+// (qvplatform::IsPrivateUserFolder). Otherwise false, with the reason in
+// *why.
 bool IsUsableUserFolder(const QString &folder, QString *why);
 
 // The start-up choice of the user folder: the pointer file's folder when it

@@ -32,10 +32,12 @@ bool isLoopback(const QUrl &url)
     return !a.isNull() && a.isLoopback();
 }
 
-// A time in milliseconds as whole seconds ("120 seconds"), or tenths below
-// ten seconds ("0.3 seconds").
+// A time in milliseconds as whole seconds ("120 seconds", "1 second"), or
+// tenths below ten seconds ("0.3 seconds").
 QString secondsText(int ms)
 {
+    if (ms == 1000)
+        return Text(RS::_QV1Second);
     if (ms >= 10000 || ms % 1000 == 0)
         return Text(RS::_QVNSeconds).arg(ms / 1000);
     return Text(RS::_QVNSeconds).arg(ms / 1000.0, 0, 'f', 1);

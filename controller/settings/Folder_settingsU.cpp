@@ -8,9 +8,9 @@
 #include "components_and_ControlsU.h"
 #include "media_downloads.h"
 #include "qvane_minimal.h"
-#include "qvpaths.h"
 #include "qvresourcestrings.h"
 #include "settings_name_edits.h"
+#include "user_folder_utils.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -61,10 +61,12 @@ void MoveUserFolder(const QString &folder, bool saving)
 {
     const QString current = VEDRIX5::GetUserReadWriteDir();
     const QString target = withoutTrailingDelimiter(QDir::cleanPath(folder));
+    // A name the shared state cannot hold moves nothing.
+    if (!VEDRIX5::SetUserReadWriteDir(target))
+        return;
     if (saving && !qvane_minimal::SameFolder(current, target) &&
         Qvane_error_dlgs::CopyIniAndOtherFilesToo(current, target))
         qvane_minimal::CopySettingsFiles(current, target);
-    VEDRIX5::SetUserReadWriteDir(target);
     if (saving)
         Shellvar::WriteSettingsFolderFile(target);
     // The next write of the settings file goes to the new folder.
@@ -142,6 +144,26 @@ void TFormFolderSettings::LoadSpecial()
     show(ElFolderNameEditMedia, VEDRIX5::GetDownloadMediaFolder());
 }
 
+bool TFormFolderSettings::ValidateSpecial(QString &error)
+{
+    const struct {
+        TElFolderNameEdit *edit;
+        const char *field;
+    } folders[] = {
+        {ElFolderEditSiftline, "Siftline"},  {ElFolderEditProminor, "Prominor"},
+        {ElFolderEditTallyset, "Tallyset"},  {ElFolderNameEditAligner, "Aligner"},
+        {ElFolderEditTexts, "Texts"},        {ElFolderNameEditMedia, "Downloaded media"},
+    };
+    for (const auto &f : folders) {
+        if (QDir::cleanPath(f.edit->text().trimmed()).size() > VEDRIX5::FolderNameCapacity) {
+            error = settings_bindings::TooLongError(QLatin1String(f.field), VEDRIX5::FolderNameCapacity);
+            f.edit->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
 void TFormFolderSettings::StoreSpecial()
 {
     const auto usable = [](TElFolderNameEdit *e) { return UsableFolderEdit(e->text()); };
@@ -160,12 +182,13 @@ void TFormFolderSettings::StoreSpecial()
         VEDRIX5::SetDefaultTextDir(folder(ElFolderEditTexts));
     // (The file mask of the texts is stored by its binding.)
     // A user folder another user owns or can write to could hold links
-    // they planted among the user's files: named, and the folder in use
+    // they planted among the user's files, and one whose name the shared
+    // state cannot hold would not be used: named, and the folder in use
     // stays.
     QString why;
     if (usable(ElFolderNameEditUserDir)) {
         const QString chosen = folder(ElFolderNameEditUserDir);
-        if (qvplatform::IsPrivateUserFolder(chosen, &why))
+        if (user_folder_utils::IsUsableUserFolder(chosen, &why))
             MoveUserFolder(chosen, saving);
         else
             Qvane_error_dlgs::CannotUseFile(chosen, why,

@@ -36,6 +36,9 @@ public:
 
 protected:
     void LoadSpecial() override;
+    // A folder whose name the shared state cannot hold is refused by its
+    // field; the user folder is named with its own reason when stored.
+    bool ValidateSpecial(QString &error) override;
     void StoreSpecial() override;
     void showEvent(QShowEvent *event) override;
 };
@@ -44,7 +47,9 @@ protected:
 bool UsableFolderEdit(const QString &text);
 // Makes folder the user folder: when saving and it differs from the current
 // one, asks whether the settings files go along (and copies them), then
-// records it in the pointer file; the settings file name follows it.
+// records it in the pointer file; the settings file name follows it. A
+// name the shared state cannot hold (VEDRIX5::FolderNameCapacity) moves
+// nothing.
 void MoveUserFolder(const QString &folder, bool saving);
 
 extern TFormFolderSettings *FormFolderSettings;

@@ -42,10 +42,15 @@ struct FixedString {
     {
         return QString(reinterpret_cast<const QChar *>(units), std::min<int>(int(length), N));
     }
-    void set(const QString &text)
+    // A text wider than the field is refused, and the field keeps what it
+    // held: a cut name would name another file or folder.
+    bool set(const QString &text)
     {
-        length = quint32(std::min<qsizetype>(text.size(), N));
+        if (text.size() > N)
+            return false;
+        length = quint32(text.size());
         std::memcpy(units, text.utf16(), sizeof(char16_t) * length);
+        return true;
     }
 };
 
@@ -717,10 +722,10 @@ QString StateFilePath()
         Locked s;                                   \
         return s->getter##_v.get();                 \
     }                                               \
-    void setter(const QString &value)               \
+    bool setter(const QString &value)               \
     {                                               \
         Locked s;                                   \
-        s->getter##_v.set(value);                   \
+        return s->getter##_v.set(value);            \
     }
 #define VEDRIX5_DEFINE_TOOL_STRING(getter, setter, cap) \
     QString getter(quint8 tool)                          \
@@ -730,12 +735,12 @@ QString StateFilePath()
         Locked s;                                        \
         return s->getter##_v[tool].get();                \
     }                                                    \
-    void setter(quint8 tool, const QString &value)       \
+    bool setter(quint8 tool, const QString &value)       \
     {                                                    \
         if (!validTool(tool))                            \
-            return;                                      \
+            return false;                                \
         Locked s;                                        \
-        s->getter##_v[tool].set(value);                  \
+        return s->getter##_v[tool].set(value);           \
     }
 #define VEDRIX5_DEFINE_RECORD(type, getter, setter) \
     type getter()                                    \
@@ -810,12 +815,12 @@ QString GetLemmaMatchStopFilename(quint8 tool, int kind)
     return s->listFiles[tool][kind].get();
 }
 
-void SetLemmaMatchStopFilename(quint8 tool, int kind, const QString &file)
+bool SetLemmaMatchStopFilename(quint8 tool, int kind, const QString &file)
 {
     if (!validList(tool, kind))
-        return;
+        return false;
     Locked s;
-    s->listFiles[tool][kind].set(file);
+    return s->listFiles[tool][kind].set(file);
 }
 
 bool GetLemmaMatchStopWanted(quint8 tool, int kind)
@@ -860,13 +865,15 @@ void SetMenuTagBoolean(int tag, bool value)
     s->menuTagBooleans[tag] = value;
 }
 
-void SetChosenTextFiles(quint8 tool, const QString &file, qint64 count)
+bool SetChosenTextFiles(quint8 tool, const QString &file, qint64 count)
 {
     if (!validTool(tool))
-        return;
+        return false;
     Locked s;
-    s->GetChosenTextFilename_v[tool].set(file);
+    if (!s->GetChosenTextFilename_v[tool].set(file))
+        return false;
     s->chosenCount[tool] = count;
+    return true;
 }
 
 qint64 GetChosenTextFilesCount(quint8 tool)

@@ -41,10 +41,11 @@ constexpr quint32 WindowClosedMessage = qvplatform::WM_USER + 612;
 
 using My_types_mini::ToolCount;       // tool indices
 constexpr int MaxWindows = 512;       // windows open at once in the suite
-// UTF-16 units the user folder's name may have: a longer one would be cut,
-// and every program would read and write in another folder. The controller
-// refuses such a folder at start.
-constexpr int UserReadWriteDirCapacity = 1024;
+// UTF-16 units the name of the user folder, the texts and media folders and
+// a tool's folder may have. The setters refuse a longer one (a cut name
+// would have every program read and write in another folder); the
+// controller names such a folder to the user before it comes to that.
+constexpr int FolderNameCapacity = 1024;
 
 // ---- start-up ---------------------------------------------------------------
 
@@ -144,15 +145,17 @@ QString StateFilePath();
 
 // ---- text settings: X(getter, setter, capacity in UTF-16 units) -------------
 // Defaults are empty except where SetAllDefaults says otherwise (log file,
-// temporary zip folder: in the swap folder).
+// temporary zip folder: in the swap folder). A setter refuses a text longer
+// than its capacity: it answers false and the field keeps what it held.
+// Most callers can meet no such text and need not look.
 #define VEDRIX5_STRINGS(X)                                   \
-    X(GetUserReadWriteDir, SetUserReadWriteDir, UserReadWriteDirCapacity) \
+    X(GetUserReadWriteDir, SetUserReadWriteDir, FolderNameCapacity) \
     X(GetHelpfilename, SetHelpfilename, 1024)                \
     X(GetLogFilename, SetLogFileName, 1024)                  \
     X(GetInstructionsDir, SetInstructionsDir, 1024)          \
     X(GetTempZipDirectory, SetTempZipDirectory, 1024)        \
-    X(GetDownloadMediaFolder, SetDownloadMediaFolder, 1024)  \
-    X(GetDefaultTextDir, SetDefaultTextDir, 1024)            \
+    X(GetDownloadMediaFolder, SetDownloadMediaFolder, FolderNameCapacity) \
+    X(GetDefaultTextDir, SetDefaultTextDir, FolderNameCapacity) \
     X(GetDefaultTextSpecs, SetDefaultTextSpecs, 255)         \
     X(GetTempFilename, SetTempFilename, 1024)                \
     X(GetTempURL, SetTempURL, 2048)                          \
@@ -171,9 +174,9 @@ QString StateFilePath();
     X(GetKWDBExtension, SetKWDBExtension, 4)                 \
     X(GetOstrel_PROJECT_Files, SetOstrel_PROJECT_Files, 1024)
 
-// ---- per-tool texts: X(getter, setter, capacity) -----------------------------
+// ---- per-tool texts: X(getter, setter, capacity), refused past it as above ---
 #define VEDRIX5_TOOL_STRINGS(X)                              \
-    X(GetDefaultDir, SetDefaultDir, 1024)                    \
+    X(GetDefaultDir, SetDefaultDir, FolderNameCapacity)      \
     X(GetLastOpenedDir, SetLastOpenedDir, 1024)              \
     X(GetLastFileName, SetLastFileName, 1024)                \
     X(GetChosenTextFilename, SetChosenTextFilename, 1024)   \
@@ -223,10 +226,10 @@ QString StateFilePath();
     void setter(type value);
 #define VEDRIX5_DECLARE_STRING(getter, setter, cap) \
     QString getter();                                \
-    void setter(const QString &value);
+    bool setter(const QString &value);
 #define VEDRIX5_DECLARE_TOOL_STRING(getter, setter, cap) \
     QString getter(quint8 tool);                          \
-    void setter(quint8 tool, const QString &value);
+    bool setter(quint8 tool, const QString &value);
 #define VEDRIX5_DECLARE_RECORD(type, getter, setter) \
     type getter();                                    \
     void setter(const type &value);
@@ -256,11 +259,12 @@ Wdef::keywords_database_rec32 *GetKeywordsDatabaseSettings();
 // ---- list files of the list-using tools ---------------------------------------
 // Tools 0 to 2 (Tallyset, Siftline, Prominor), list kinds 0 lemma, 1 match,
 // 2 stop, 3 relation. Outside these, the getters answer empty / false and the
-// setters do nothing.
+// setters do nothing. A list file's name holds 1024 units: a longer one is
+// refused (false), and the name held stays.
 constexpr int ListToolCount = 3;
 constexpr int ListKindCount = 4;
 QString GetLemmaMatchStopFilename(quint8 tool, int kind);
-void SetLemmaMatchStopFilename(quint8 tool, int kind, const QString &file);
+bool SetLemmaMatchStopFilename(quint8 tool, int kind, const QString &file);
 bool GetLemmaMatchStopWanted(quint8 tool, int kind);
 void SetLemmaMatchStopWanted(quint8 tool, int kind, bool wanted);
 
@@ -278,8 +282,9 @@ bool GetMenuTagBoolean(int tag);
 void SetMenuTagBoolean(int tag, bool value);
 
 // ---- chosen texts ------------------------------------------------------------
-// Publishes a tool's chosen-texts exchange file and its file count.
-void SetChosenTextFiles(quint8 tool, const QString &file, qint64 count);
+// Publishes a tool's chosen-texts exchange file and its file count. A name
+// longer than 1024 units is refused (false): name and count stay.
+bool SetChosenTextFiles(quint8 tool, const QString &file, qint64 count);
 qint64 GetChosenTextFilesCount(quint8 tool);
 
 // ---- customised menus --------------------------------------------------------

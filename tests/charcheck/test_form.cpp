@@ -8,6 +8,7 @@
 #include "VEDRIX5.h"
 #include "qvane_minimal.h"
 
+#include "helper_yield_clock.h"
 #include "qvtest.h"
 
 #include <QCheckBox>
@@ -90,15 +91,6 @@ void addUnihistTally(Tally &t, const QString &input, const char *from)
             t[f[2].mid(2).toInt(nullptr, 16)] += f[1].toULongLong();
     }
 }
-
-// Every yield runs a pass while it lives (the yield's clock moves on 20 ms at
-// every look), so that what a test does at the n-th pass happens at a known
-// point of the count, however fast the machine counts.
-struct TEveryYieldAPass {
-    qint64 ms = 0;
-    TEveryYieldAPass() { Mykpsmall::SetYieldClock([this] { return ms += 20; }); }
-    ~TEveryYieldAPass() { Mykpsmall::SetYieldClock({}); }
-};
 
 class Form : public ::testing::Test {
 protected:

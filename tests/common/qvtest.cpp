@@ -13,6 +13,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -216,8 +217,12 @@ NobodysRights::~NobodysRights()
 FileSizeLimit::FileSizeLimit(qint64 bytes)
 {
     struct rlimit limit {};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        // The calls under test would then meet no limit, and fail with a
+        // misleading "no error".
+        ADD_FAILURE() << "the file size limit could not be read: " << std::strerror(errno);
         return;
+    }
     savedLimit_ = quint64(limit.rlim_cur);
     savedSignal_ = ::signal(SIGXFSZ, SIG_IGN);
     limit.rlim_cur = rlim_t(bytes);
@@ -228,9 +233,15 @@ FileSizeLimit::FileSizeLimit(qint64 bytes)
 FileSizeLimit::~FileSizeLimit()
 {
     struct rlimit limit {};
-    if (set_ && ::getrlimit(RLIMIT_FSIZE, &limit) == 0) {
-        limit.rlim_cur = rlim_t(savedLimit_);
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+    if (set_) {
+        if (::getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+            limit.rlim_cur = rlim_t(savedLimit_);
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ADD_FAILURE() << "the file size limit could not be put back: " << std::strerror(errno);
+        } else {
+            ADD_FAILURE() << "the file size limit could not be read to put it back: "
+                          << std::strerror(errno);
+        }
     }
     if (savedSignal_ != SIG_ERR)
         ::signal(SIGXFSZ, savedSignal_);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 
 namespace qvtest {
@@ -86,7 +87,9 @@ public:
 private:
     bool set_ = false;
     quint64 savedLimit_ = 0;
-    void (*savedSignal_)(int) = nullptr;
+    // SIG_ERR until the constructor has saved the disposition: only a
+    // saved one is put back.
+    void (*savedSignal_)(int) = SIG_ERR;
 };
 
 // /usr/bin/python3 (Debian's, which sees python3-xlrd and friends).

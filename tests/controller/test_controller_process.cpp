@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -300,6 +301,15 @@ TEST_F(ControllerProcess, SavesAtCloseGoIntoTheFolderCheckedAtStart)
     const QString moved = userFolder() + QStringLiteral(".moved");
     const QString theirs = qvtest::scratchDir() + QStringLiteral("/someone else's");
     ASSERT_TRUE(QDir().mkpath(theirs));
+    // The following tests of this program find their user folder back,
+    // however this one ends.
+    const auto putBack = qScopeGuard([&] {
+        if (!QFileInfo::exists(moved))
+            return;
+        if (QFileInfo(userFolder()).isSymLink())
+            EXPECT_TRUE(QFile::remove(userFolder()));
+        EXPECT_TRUE(QDir().rename(moved, userFolder()));
+    });
     ASSERT_TRUE(QDir().rename(userFolder(), moved));
     ASSERT_TRUE(QFile::link(theirs, userFolder()));
     tell(cmdClose);
@@ -311,8 +321,6 @@ TEST_F(ControllerProcess, SavesAtCloseGoIntoTheFolderCheckedAtStart)
     };
     EXPECT_TRUE(text("history_list.txt").contains(results.toUtf8()));
     EXPECT_TRUE(text("downloaded_media_files.txt").contains(url.toUtf8()));
-    ASSERT_TRUE(QFile::remove(userFolder()));
-    ASSERT_TRUE(QDir().rename(moved, userFolder()));
 }
 
 // An instructions program in the program folder, with its instructions in

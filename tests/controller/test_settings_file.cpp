@@ -833,13 +833,25 @@ TEST_F(SettingsFile, ANetworkFolderIsEachUsersOwnAndOneOthersCanWriteToIsRefused
 }
 
 // The texts and downloads folders are written to as the user folder is: one
-// others can write to, or reached through such a folder, is named and the
-// folder in use stays.
+// others can write to, or reached through such a folder, or whose name the
+// shared state cannot hold, is named and the folder in use stays.
 TEST_F(SettingsFile, TextsAndDownloadsFoldersOthersCanRedirectAreNamedAndNotUsed)
 {
     const QString open = folder + QStringLiteral("/open");
     ASSERT_TRUE(QDir().mkpath(open + QStringLiteral("/mine")));
     ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    QString deep = folder + QStringLiteral("/deep");
+    while (deep.size() <= VEDRIX5::FolderNameCapacity)
+        deep += u'/' + QString(200, u'd');
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const struct {
+        QString named;
+        const char *why;
+    } refused[] = {
+        {open, "can write"},
+        {open + QStringLiteral("/mine"), "can write"},
+        {deep, "characters long"},
+    };
     const struct {
         const char *key;
         std::function<QString()> inUse;
@@ -849,7 +861,8 @@ TEST_F(SettingsFile, TextsAndDownloadsFoldersOthersCanRedirectAreNamedAndNotUsed
     };
     for (const auto &k : keys) {
         SCOPED_TRACE(k.key);
-        for (const QString &named : QStringList{open, open + QStringLiteral("/mine")}) {
+        for (const auto &r : refused) {
+            const QString &named = r.named;
             const QString before = k.inUse();
             writeFile(QStringLiteral("[FOLDERS]\r\n") + QLatin1String(k.key) + u'=' + named + QStringLiteral("\r\n"));
             TBoxes boxes(Mykpsmall::mrOK);
@@ -858,8 +871,9 @@ TEST_F(SettingsFile, TextsAndDownloadsFoldersOthersCanRedirectAreNamedAndNotUsed
             EXPECT_EQ(k.inUse(), before);
             ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u'|').toStdString();
             EXPECT_TRUE(boxes.texts[0].contains(named)) << boxes.texts[0].toStdString();
-            EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("can write"))) << boxes.texts[0].toStdString();
+            EXPECT_TRUE(boxes.texts[0].contains(QLatin1String(r.why))) << boxes.texts[0].toStdString();
         }
     }
     QDir(open).removeRecursively();
+    QDir(folder + QStringLiteral("/deep")).removeRecursively();
 }

@@ -17,6 +17,7 @@
 #include "helper_boxes.h"
 #include "helper_settings_controls.h"
 #include "helper_settings_ini.h"
+#include "helper_yield_clock.h"
 #include "index_settings.h"
 #include "inifileU.h"
 #include "mutual_info_choicesF.h"
@@ -334,13 +335,13 @@ TEST_F(ToolPages, PressThroughALoadsYieldsIsTurnedAway)
             inside = false;
         }
     };
-    // A clock 20 ms on at every look: every yield of the load runs a pass,
-    // and so a press, however fast the load.
-    qint64 ms = 0;
-    Mykpsmall::SetYieldClock([&ms] { return ms += 20; });
-    closeNextModal();
-    lists.ButtonLoadClick(7);
-    Mykpsmall::SetYieldClock({});
+    {
+        // Every yield of the load runs a pass, and so a press, however fast
+        // the load.
+        TEveryYieldAPass everyYield;
+        closeNextModal();
+        lists.ButtonLoadClick(7);
+    }
     Mykpsmall::AYieldProcessProc = normal;
     EXPECT_GT(presses, 0);
     EXPECT_EQ(lists.LoadButton(7)->text(), QStringLiteral("(2) Clear"));

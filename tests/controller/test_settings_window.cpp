@@ -371,30 +371,80 @@ TEST_F(SettingsWindow, UserFolderMovesForThisRunWithoutSaveAndForGoodWithSave)
     EXPECT_TRUE(QFile::exists(saved + QStringLiteral("/quorvane.ini")));
     EXPECT_EQ(user_folder_utils::ReadChosenUserFolder(), saved);
 
-    // A folder others can write to is named and not taken; a new texts
-    // folder is made its owner's alone.
+    // A folder others can write to, and one whose name the shared state
+    // cannot hold, is named and not taken; a new texts folder is made its
+    // owner's alone.
     const QString shared = qvtest::scratchDir() + QStringLiteral("/Shared Settings");
     const QString texts = qvtest::scratchDir() + QStringLiteral("/New Texts");
     ASSERT_TRUE(QDir().mkpath(shared));
     ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
-    env().messages.clear();
-    open(PageFolders);
-    folders()->ElFolderNameEditUserDir->setText(shared);
-    folders()->ElFolderEditTexts->setText(texts);
-    env().window->SaveDefaultsCheckBox->setChecked(true);
-    const mode_t umask = ::umask(022);
-    env().window->ButtonOK->click();
-    ::umask(umask);
-    EXPECT_EQ(VEDRIX5::GetUserReadWriteDir(), saved);
-    EXPECT_EQ(user_folder_utils::ReadChosenUserFolder(), saved);
-    ASSERT_EQ(env().messages.filter(shared).size(), 1) << env().messages.join(u'|').toStdString();
-    EXPECT_TRUE(env().messages.filter(shared)[0].contains(QStringLiteral("can write"))) << env().messages.join(u'|').toStdString();
-    EXPECT_TRUE(QDir(shared).isEmpty()) << "nothing copied into it";
+    QString deep = qvtest::scratchDir() + QStringLiteral("/Deep Settings");
+    while (deep.size() <= VEDRIX5::FolderNameCapacity)
+        deep += u'/' + QString(200, u'd');
+    const struct {
+        const char *what;
+        QString folder;
+        const char *why;
+    } refused[] = {
+        {"others can write to it", shared, "can write"},
+        {"its name is too long", deep, "characters long"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.what);
+        env().messages.clear();
+        open(PageFolders);
+        folders()->ElFolderNameEditUserDir->setText(c.folder);
+        folders()->ElFolderEditTexts->setText(texts);
+        env().window->SaveDefaultsCheckBox->setChecked(true);
+        const mode_t umask = ::umask(022);
+        env().window->ButtonOK->click();
+        ::umask(umask);
+        EXPECT_EQ(VEDRIX5::GetUserReadWriteDir(), saved);
+        EXPECT_EQ(user_folder_utils::ReadChosenUserFolder(), saved);
+        ASSERT_EQ(env().messages.filter(c.folder).size(), 1) << env().messages.join(u'|').toStdString();
+        EXPECT_TRUE(env().messages.filter(c.folder)[0].contains(QLatin1String(c.why)))
+            << env().messages.join(u'|').toStdString();
+        EXPECT_TRUE(QDir(c.folder).isEmpty()) << "nothing copied into it";
+    }
     struct stat st{};
     ASSERT_EQ(::stat(QFile::encodeName(texts).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     // Back to where the other tests expect it.
     Folder_settingsU::MoveUserFolder(old, true);
+}
+
+// A folder of the Folders page whose name the shared state cannot hold is
+// refused by its field: the window stays open and the folder in use stays.
+TEST_F(SettingsWindow, FoldersTooLongForTheSharedStateAreRefusedByTheirField)
+{
+    QString deep = qvtest::scratchDir() + QStringLiteral("/Deep Folder");
+    while (deep.size() <= VEDRIX5::FolderNameCapacity)
+        deep += u'/' + QString(200, u'd');
+    const QString textsBefore = VEDRIX5::GetDefaultTextDir();
+    const QString mediaBefore = VEDRIX5::GetDownloadMediaFolder();
+    open(PageFolders);
+    const struct {
+        settings_name_edits::TElFolderNameEdit *edit;
+        const char *error;
+    } cases[] = {
+        {folders()->ElFolderEditTexts, "Texts: must be at most 1024 characters long"},
+        {folders()->ElFolderNameEditMedia, "Downloaded media: must be at most 1024 characters long"},
+        {folders()->ElFolderEditSiftline, "Siftline: must be at most 1024 characters long"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.error);
+        open(PageFolders);
+        c.edit->setText(deep);
+        QString error;
+        EXPECT_FALSE(folders()->ValidatePage(error));
+        EXPECT_EQ(error, QString::fromLatin1(c.error));
+        env().window->ButtonOK->click();
+        EXPECT_TRUE(env().window->isVisible());
+        EXPECT_EQ(VEDRIX5::GetDefaultTextDir(), textsBefore);
+        EXPECT_EQ(VEDRIX5::GetDownloadMediaFolder(), mediaBefore);
+        c.edit->setText(QString());
+    }
+    env().window->close();
 }
 
 TEST_F(SettingsWindow, CurrentSettingsShowsTheStateButNeverAPassword)

@@ -162,28 +162,35 @@ TEST_F(Startup, AUserFolderLongerThanTheSharedStateHoldsIsRefused)
 
 // A name whose bytes are not valid UTF-8 has no name that leads back to
 // it: a file on the command line is named and not handed on (a file name
-// of several arguments as a whole), and a home folder so named stops the
-// start instead of making the user folder beside it.
+// of several arguments as a whole; an option after it is not part of it),
+// and a home folder so named stops the start instead of making the user
+// folder beside it.
 TEST_F(Startup, NamesThatAreNotUtf8AreNamedNotChanged)
 {
     const struct {
         std::vector<QByteArray> args;
-        bool whole;
+        bool whole;  // the file name they make can be named
+        int taken;   // the arguments that make it (after "/log")
     } cases[] = {
-        {{"caf\xC3\xA9.cnc"}, true},
-        {{"caf\xE9.cnc"}, false},
-        {{"/data/my", "caf\xE9.cnc"}, false},
-        {{"/log", "h\xE9me"}, false},
-        {{"/log", "\xE2\x82"}, false},  // a sequence cut short
+        {{"caf\xC3\xA9.cnc"}, true, 1},
+        {{"caf\xE9.cnc"}, false, 1},
+        {{"/data/my", "caf\xE9.cnc"}, false, 2},
+        {{"/log", "h\xE9me"}, false, 1},
+        {{"/log", "\xE2\x82"}, false, 1},  // a sequence cut short
+        {{"caf\xC3\xA9.cnc", "-x\xE9"}, true, 1},
+        {{"/log", "my", "caf\xC3\xA9.cnc", "/x\xE9", "caf\xE9"}, true, 2},
+        {{"caf\xE9.cnc", "-x"}, false, 1},
     };
-    const QByteArray home = qgetenv("HOME");
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.args.back().toStdString());
         std::vector<QByteArray> argv = {"quorvane"};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         std::vector<char *> raw;
-        for (QByteArray &a : argv)
+        QByteArray trace;
+        for (QByteArray &a : argv) {
             raw.push_back(a.data());
+            trace += a + ' ';
+        }
+        SCOPED_TRACE(trace.toStdString());
         QStringList decoded;
         for (const QByteArray &a : c.args)
             decoded << QString::fromUtf8(a);
@@ -195,18 +202,31 @@ TEST_F(Startup, NamesThatAreNotUtf8AreNamedNotChanged)
             EXPECT_TRUE(unusable.isEmpty());
         } else {
             EXPECT_EQ(args, log ? QStringList{decoded[0]} : QStringList());
-            EXPECT_EQ(unusable, decoded.mid(log ? 1 : 0).join(u' '));
+            EXPECT_EQ(unusable, decoded.mid(log ? 1 : 0, c.taken).join(u' '));
         }
+    }
 
-        // The same bytes as the home folder's name.
-        const QByteArray name = QFile::encodeName(qvtest::scratchDir()) + '/' + c.args.back();
+    // The same bytes as the home folder's name.
+    const struct {
+        QByteArray name;
+        bool whole;
+    } homes[] = {
+        {"caf\xC3\xA9.cnc", true},
+        {"caf\xE9.cnc", false},
+        {"h\xE9me", false},
+        {"\xE2\x82", false},
+    };
+    const QByteArray home = qgetenv("HOME");
+    for (const auto &h : homes) {
+        SCOPED_TRACE(h.name.toStdString());
+        const QByteArray name = QFile::encodeName(qvtest::scratchDir()) + '/' + h.name;
         qputenv("HOME", name);
         const QString folder = QString::fromUtf8(name) + QStringLiteral("/Documents/qvane5");
         try {
             EXPECT_EQ(user_folder_utils::DefaultUserFolder(), folder);
-            EXPECT_TRUE(c.whole);
+            EXPECT_TRUE(h.whole);
         } catch (const std::runtime_error &e) {
-            EXPECT_FALSE(c.whole) << e.what();
+            EXPECT_FALSE(h.whole) << e.what();
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("not valid UTF-8"))) << e.what();
         }
         qputenv("HOME", home);

@@ -12,6 +12,7 @@
 #include "qvlocalizer.h"
 #include "qvnamedmutex.h"
 
+#include "helper_boxes.h"
 #include "qvtest.h"
 
 #include <QAction>
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -137,13 +139,17 @@ TEST_F(ToolStartup, LanguageFileThatCannotBeUsedIsNamedOnce)
         {"a link to a device", [&] { return QFile::link(QStringLiteral("/dev/zero"), german); },
          "it is not an ordinary file"},
     };
-    QStringList said;
-    Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &, unsigned) {
-        said << text;
-        return int(Mykpsmall::mrOK);
-    };
+    TBoxes boxes(Mykpsmall::mrOK);
+    const QStringList &said = boxes.texts;
+    // However a case ends, the next one (and the next test) finds no
+    // planted file and no language chosen.
+    const auto tidy = qScopeGuard([&] {
+        QFile::remove(german);
+        VEDRIX5::SetChosenLanguageInterface(0);
+    });
     for (const auto &c : cases) {
-        said.clear();
+        boxes.texts.clear();
+        QFile::remove(german);
         ASSERT_TRUE(c.plant()) << c.what;
         VEDRIX5::SetChosenLanguageInterface(1031);
         CheckToolLocalisation(nullptr, nullptr);
@@ -152,10 +158,7 @@ TEST_F(ToolStartup, LanguageFileThatCannotBeUsedIsNamedOnce)
         EXPECT_TRUE(said[0].startsWith(german + QStringLiteral("\rcannot be used: ") +
                                        QLatin1String(c.why)))
             << c.what << ": " << said[0].toStdString();
-        QFile::remove(german);
     }
-    Mykpsmall::MsgDlgHook = nullptr;
-    VEDRIX5::SetChosenLanguageInterface(0);
 }
 
 // Menu items are translated with their form; a form inside another (a

@@ -68,4 +68,23 @@ TEST(Http, StopRequestAndTimeOutEndTheWait)
     r = GetText(QUrl(server.Url(QStringLiteral("/slow"))), body, options);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, QStringLiteral("No answer within 0.3 seconds"));
+
+    // The time-out as it reads: one second, more, tenths. A clock that
+    // moves 5 s at every look ends each wait at once.
+    qint64 ms = 0;
+    options.clock = [&ms] { return ms += 5000; };
+    const struct {
+        int timeoutMs;
+        const char *error;
+    } timeOuts[] = {
+        {1000, "No answer within 1 second"},
+        {2500, "No answer within 2.5 seconds"},
+        {120000, "No answer within 120 seconds"},
+    };
+    for (const auto &t : timeOuts) {
+        options.timeoutMs = t.timeoutMs;
+        r = GetText(QUrl(server.Url(QStringLiteral("/slow"))), body, options);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, QString::fromLatin1(t.error));
+    }
 }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/file.h>
 #include <sys/stat.h>
 
@@ -191,14 +193,15 @@ TEST(SharedState, FileIsPrivateAndStartsFromDefaultsWhenNobodyIsLeft)
     EXPECT_TRUE(VEDRIX5::GetTempFilename().isEmpty());
 }
 
-TEST(SharedState, SettingsRoundTripAndAreCutToTheirFields)
+TEST(SharedState, SettingsRoundTripAndKeepToTheirFields)
 {
     FreshRuntime rt;
     ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(3));
-    VEDRIX5::SetUserReadWriteDir(QStringLiteral("/home/ü/qvane5"));
+    EXPECT_TRUE(VEDRIX5::SetUserReadWriteDir(QStringLiteral("/home/ü/qvane5")));
     EXPECT_EQ(VEDRIX5::GetUserReadWriteDir(), QStringLiteral("/home/ü/qvane5"));
-    VEDRIX5::SetDefaultTextSpecs(QString(300, u'x'));
-    EXPECT_EQ(VEDRIX5::GetDefaultTextSpecs().size(), 255);
+    EXPECT_TRUE(VEDRIX5::SetDefaultTextSpecs(QString(255, u'x')));
+    EXPECT_FALSE(VEDRIX5::SetDefaultTextSpecs(QString(300, u'y')));
+    EXPECT_EQ(VEDRIX5::GetDefaultTextSpecs(), QString(255, u'x'));
     VEDRIX5::SetDefaultDir(2, QStringLiteral("/texts"));
     EXPECT_EQ(VEDRIX5::GetDefaultDir(2), QStringLiteral("/texts"));
     EXPECT_TRUE(VEDRIX5::GetDefaultDir(1).isEmpty());
@@ -239,7 +242,9 @@ TEST(SharedState, ToolSettingsAreKeptPerToolAndListKindAndComeBackToTheirDefault
     EXPECT_FALSE(VEDRIX5::GetFastMinimalProcessing(1));
     VEDRIX5::SetBaseHeadingsWidth(0, 7);
     EXPECT_EQ(VEDRIX5::GetBaseHeadingsWidth(0), 7);
-    VEDRIX5::SetToolExtension(1, QStringLiteral(".conc"));
+    EXPECT_FALSE(VEDRIX5::SetToolExtension(1, QStringLiteral(".conc")));
+    EXPECT_EQ(VEDRIX5::GetToolExtension(1), QStringLiteral(".cnc"));
+    EXPECT_TRUE(VEDRIX5::SetToolExtension(1, QStringLiteral(".con")));
     EXPECT_EQ(VEDRIX5::GetToolExtension(1), QStringLiteral(".con"));
     VEDRIX5::DefaultColumns(1)[4] = false;
     VEDRIX5::GetConcSaveRec()->characters_to_save = 2000;
@@ -261,6 +266,43 @@ TEST(SharedState, ToolSettingsAreKeptPerToolAndListKindAndComeBackToTheirDefault
     EXPECT_FALSE(VEDRIX5::GetMenuTagBoolean(81));
     EXPECT_TRUE(VEDRIX5::GetMenuTagBoolean(80));
     EXPECT_EQ(VEDRIX5::GetDefaultConcLinesWanted(), 2147483647);
+}
+
+// A text wider than its field is refused whole, by every kind of string
+// setter: the field keeps what it held, since a cut name would name another
+// folder or file. One exactly as wide as the field is taken.
+TEST(SharedState, TextsWiderThanTheirFieldAreRefusedAndTheOldOneStays)
+{
+    FreshRuntime rt;
+    ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(3));
+    const int cap = VEDRIX5::FolderNameCapacity;
+    const struct {
+        const char *what;
+        int width;
+        std::function<bool(const QString &)> set;
+        std::function<QString()> get;
+    } cases[] = {
+        {"user folder", cap, VEDRIX5::SetUserReadWriteDir, VEDRIX5::GetUserReadWriteDir},
+        {"texts folder", cap, VEDRIX5::SetDefaultTextDir, VEDRIX5::GetDefaultTextDir},
+        {"media folder", cap, VEDRIX5::SetDownloadMediaFolder, VEDRIX5::GetDownloadMediaFolder},
+        {"a tool's folder", cap, [](const QString &v) { return VEDRIX5::SetDefaultDir(2, v); },
+         [] { return VEDRIX5::GetDefaultDir(2); }},
+        {"a list file", 1024, [](const QString &v) { return VEDRIX5::SetLemmaMatchStopFilename(1, 2, v); },
+         [] { return VEDRIX5::GetLemmaMatchStopFilename(1, 2); }},
+        {"chosen texts", 1024, [](const QString &v) { return VEDRIX5::SetChosenTextFiles(4, v, 7); },
+         [] { return VEDRIX5::GetChosenTextFilename(4); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString fits = u'/' + QString(c.width - 1, u'a');
+        EXPECT_TRUE(c.set(fits));
+        EXPECT_EQ(c.get(), fits);
+        EXPECT_FALSE(c.set(fits + u'b'));
+        EXPECT_EQ(c.get(), fits);
+    }
+    EXPECT_EQ(VEDRIX5::GetChosenTextFilesCount(4), 7);
+    EXPECT_FALSE(VEDRIX5::SetChosenTextFiles(4, QString(1025, u'c'), 9));
+    EXPECT_EQ(VEDRIX5::GetChosenTextFilesCount(4), 7);
 }
 
 TEST(SharedState, WindowRegistryKnowsProcessAndTool)
