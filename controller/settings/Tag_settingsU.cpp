@@ -338,9 +338,9 @@ void TFormTagSettings::LoadClick(int kind)
                                                                         : VEDRIX5::SetTagsTranslateWanted)(wanted);
     };
     QPushButton *button = loadButton(kind);
-    if (list_loading::OffersClear(button->text())) {
+    if (fLists[size_t(kind)]) {
         setModified();
-        button->setText(Text(_QVLoadCaption));
+        list_loading::OfferLoad(button);
         fLists[size_t(kind)].reset();
         setWanted(false);
         return;
@@ -375,7 +375,7 @@ void TFormTagSettings::LoadClick(int kind)
         if (!silent)
             showList(kind);
         setWanted(fLists[size_t(kind)]->Count() > 0);
-        button->setText(list_loading::CountClearCaption(fLists[size_t(kind)]->Count()));
+        list_loading::OfferClear(button, fLists[size_t(kind)]->Count());
     }
     Mykpsmall::MyYieldProcess();
 }
@@ -478,7 +478,7 @@ void TFormTagSettings::ComboBoxCustomTagSettingsChange(int index)
         return;
     const TCustomTag set = TCustomTagArray[index];
     for (int kind = 0; kind < 3; ++kind)
-        if (list_loading::OffersClear(loadButton(kind)->text()))
+        if (fLists[size_t(kind)])
             LoadClick(kind);  // clears it
     const QString folder = userFolder();
     ElFilenameEditTagTranslate->setText(FileInUserFolder(folder, set[tct_translate_file]));
