@@ -388,8 +388,8 @@ void TFormTagSettings::showList(int kind)
     const int count = list->Count();
     dialogue->SetParams(
         HelpContextTagList, true,
-        Wingenok::IntToDecStr(count) + u' ' +
-            (kind == tlTranslate ? Text(_QVTagsToTranslateFound) : Text(_QVTagFileEntriesFound)),
+        kind == tlTranslate ? Wingenok::CountText(_QV1TagToTranslateFound, _QVNTagsToTranslateFound, count)
+                            : Wingenok::CountText(_QV1TagFileEntryFound, _QVNTagFileEntriesFound, count),
         kind == tlTranslate);
     const int shown = kind == tlInclude ? 1001 : 201;
     for (int i = 0; i < std::min(count, shown); ++i) {
