@@ -384,6 +384,7 @@ TEST_F(Shared, EditButtonOpensAnEditorOrSaysWhatToSet)
         tags.ElFileNameEditTagInclude->setText(name);
         edit->click();
         ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_EQ(boxes.captions.last(), QStringLiteral("Quorvane Tools")) << "the suite's caption";
         for (const char *word : {"No text editor could be started", "VISUAL", "EDITOR", "plain text", "Install"})
             EXPECT_TRUE(boxes.texts[0].contains(QLatin1String(word))) << boxes.texts[0].toStdString();
     }
