@@ -249,7 +249,8 @@ TEST_F(InterfaceTexts, MediaButtonKeepsItsTranslationWhilePlaying)
 // tool is missing, and follows a switch of the language.
 TEST_F(InterfaceTexts, MissingToolTooltipComesInTheLanguage)
 {
-    ASSERT_NO_FATAL_FAILURE(controller_alone::StartWithoutPrograms());
+    const auto alone = controller_alone::StartWithoutPrograms();
+    ASSERT_TRUE(alone.started);
     ASSERT_NO_FATAL_FAILURE(writeLanguageFiles(qvane_minimal::InterfacesFolder()));
     auto *module = new tool_data_module::TDataModule2(qApp);  // as the program makes it
     {
@@ -266,8 +267,6 @@ TEST_F(InterfaceTexts, MissingToolTooltipComesInTheLanguage)
     }
     delete module;
     VEDRIX5::SetChosenLanguageInterface(0);
-    Shellvar::FreeToolWindowLists();
-    qunsetenv("QUORVANE_PROGRAM_DIR");
 }
 
 // Every name of the suite's one table of texts is its own, also without
