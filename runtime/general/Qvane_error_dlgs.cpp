@@ -242,7 +242,7 @@ void TwoNumbersAndComma(const QString &text, QChar separator)
 
 void TextTooLong(const QString &what, const QString &text, int capacity)
 {
-    show(Text(_QVTextTooLong).arg(what, text).arg(capacity), MB_ICONEXCLAMATION);
+    show(Text(_QVTextTooLong).arg(what, text, QString::number(capacity)), MB_ICONEXCLAMATION);
 }
 
 }  // namespace Qvane_error_dlgs
