@@ -425,7 +425,7 @@ public:
     void RecordPage(int p, QPainter *dc, bool selection_only);
     // Paging state.
     Useful_classes::TQVLongintList page_starts_at_line;
-    int total_pages = 0, current_page = 0, print_start_page = 0, print_finish_page = 0;
+    int total_pages = 0, current_page = 0;
     int select_top = 0, select_bottom = 0, select_top_page = 0, select_bottom_page = 0;
     int gauche = 0, droite = 0;
     // The page of the paged view one further or back (keys 256 and 257).

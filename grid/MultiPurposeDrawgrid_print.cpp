@@ -125,7 +125,6 @@ int TMultiOutputGrid::ComputePageSizes()
         firstPageHeight = int(used);
     page_starts_at_line.Add(RowCount());
     current_page = std::clamp(currentRowPage, 0, std::max(0, total_pages - 1));
-    print_start_page = print_finish_page = current_page;
     return firstPageHeight;
 }
 
@@ -423,10 +422,6 @@ void TMultiOutputGrid::OfferToPrint(QWidget *from)
         if (name.isEmpty())
             return;
         printer.setOutputFileName(name);
-    }
-    if (!pages.isEmpty()) {
-        print_start_page = pages.first();
-        print_finish_page = pages.last();
     }
     PrintPagesReporting(pages, selection, over);
     RefreshVisiblePreview();  // the printer chosen may have another page
