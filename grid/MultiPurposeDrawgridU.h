@@ -396,8 +396,6 @@ public:
     // printer in the dialog, a visible preview shows its pages and nothing
     // is printed (false: the user looks and prints again).
     bool KeepPrintingAfterDialog(const QString &printerBefore);
-    // Pages first .. last, for PrintPages.
-    static QList<int> PageSpan(int first, int last);
     // Prints pages (0-based, in order) on the current printer (a PDF file
     // when the printer's output is one), titled with the list's name,
     // showing progress page by page (OnProgress, and a window of its own

@@ -250,14 +250,6 @@ QString TMultiOutputGrid::PrintJobTitle()
     return title.isEmpty() ? QStringLiteral("Quorvane Tools") : title;
 }
 
-QList<int> TMultiOutputGrid::PageSpan(int first, int last)
-{
-    QList<int> pages;
-    for (int p = first; p <= last; ++p)
-        pages.append(p);
-    return pages;
-}
-
 bool TMultiOutputGrid::PrintPages(const QList<int> &pages, bool selection_only, QWidget *from)
 {
     fPrintStopped = false;

@@ -196,7 +196,7 @@ TEST(Print, PdfHoldsEveryRowOnceWithHeadersAndFooters)
     grid.ComputePageSizes();
     const int pages = grid.total_pages;
     ASSERT_GT(pages, 2);
-    ASSERT_TRUE(grid.PrintPages(TMultiOutputGrid::PageSpan(0, pages - 1), false));
+    ASSERT_TRUE(grid.PrintPages(Printutilities::PageSpan(0, pages - 1), false));
     ASSERT_EQ(PdfPages(pdf), pages);
     QString all;
     for (int p = 1; p <= pages; ++p) {
@@ -223,7 +223,7 @@ TEST(Print, SelectionPrintsOnlyItsRows)
     // Rows on the first page, which holds the heading row too.
     grid.SetSelection(TGridRect{1, 10, 2, 20});
     grid.ComputePageSizes();
-    ASSERT_TRUE(grid.PrintPages(TMultiOutputGrid::PageSpan(grid.select_top_page, grid.select_bottom_page), true));
+    ASSERT_TRUE(grid.PrintPages(Printutilities::PageSpan(grid.select_top_page, grid.select_bottom_page), true));
     QString all;
     for (int p = 1; p <= PdfPages(pdf); ++p)
         all += PdfText(pdf, p);
@@ -345,7 +345,7 @@ TEST_F(PrintFromPreview, PreviewUsedDuringAPrintLeavesThePrintAlone)
             qvplatform::TMessage next{qvane_messages::WM_GRID_PRINT_PREVIEW, 256, 0, 0};
             grid.WMUserPrintPreview(next);  // one already on its way
         });
-        ASSERT_TRUE(grid.PrintPages(TMultiOutputGrid::PageSpan(0, pages - 1), false));
+        ASSERT_TRUE(grid.PrintPages(Printutilities::PageSpan(0, pages - 1), false));
         EXPECT_GE(click.passes, 40);
     }
     const std::map<int, double> left = LineColumnLeft(PdfWords(pdf));
@@ -379,7 +379,7 @@ TEST(Print, EscStopsALongPrint)
     };
     {
         TAtYield esc(30, [&] { QTest::keyClick(&grid, Qt::Key_Escape); });
-        EXPECT_FALSE(grid.PrintPagesReporting(TMultiOutputGrid::PageSpan(0, pages - 1), false));
+        EXPECT_FALSE(grid.PrintPagesReporting(Printutilities::PageSpan(0, pages - 1), false));
     }
     Mykpsmall::MsgDlgHook = nullptr;
     EXPECT_EQ(told, QStringList{QStringLiteral("Printing stopped.")});
@@ -409,7 +409,7 @@ TEST(Print, StoppedPrintLeavesNoFile)
         grid.ComputePageSizes();
         {
             TAtYield esc(30, [&] { QTest::keyClick(&grid, Qt::Key_Escape); });
-            EXPECT_FALSE(grid.PrintPages(TMultiOutputGrid::PageSpan(0, grid.total_pages - 1), false));
+            EXPECT_FALSE(grid.PrintPages(Printutilities::PageSpan(0, grid.total_pages - 1), false));
         }
         if (oldFile) {
             QFile f(pdf);
@@ -531,7 +531,7 @@ TEST(Print, FailureIsReportedWithItsCause)
             std::optional<qvtest::FileSizeLimit> limit;
             if (c.sizeLimit > 0)
                 limit.emplace(c.sizeLimit);
-            grid.PrintPagesReporting(TMultiOutputGrid::PageSpan(0, 0), false);
+            grid.PrintPagesReporting(Printutilities::PageSpan(0, 0), false);
         }
         ASSERT_EQ(told.size(), 1) << qPrintable(c.file);
         EXPECT_TRUE(told[0].startsWith(QStringLiteral("Printing failed"))) << qPrintable(told[0]);
@@ -542,7 +542,7 @@ TEST(Print, FailureIsReportedWithItsCause)
     Mykpsmall::MsgDlgHook = nullptr;
     // The next print, to a file that can be written, prints.
     const QString pdf = ToPdf(QStringLiteral("after_failure.pdf"));
-    EXPECT_TRUE(grid.PrintPages(TMultiOutputGrid::PageSpan(0, 0), false));
+    EXPECT_TRUE(grid.PrintPages(Printutilities::PageSpan(0, 0), false));
     EXPECT_TRUE(grid.PrintFailure().isEmpty());
     EXPECT_EQ(PdfPageCount(pdf), 1);
 }
@@ -617,7 +617,7 @@ TEST(Print, ColumnsDoNotRunIntoEachOther)
     PageSetup(QString(), QString());
     const QString pdf = ToPdf(QStringLiteral("columns.pdf"));
     grid.ComputePageSizes();
-    ASSERT_TRUE(grid.PrintPages(TMultiOutputGrid::PageSpan(0, 0), false));
+    ASSERT_TRUE(grid.PrintPages(Printutilities::PageSpan(0, 0), false));
     const QList<TPdfWord> words = PdfWords(pdf);
     const double least = 2 * TMultiOutputGrid::CellTextPadding * 72.0 / 96 - 0.3;
     int pairs = 0;
@@ -641,6 +641,6 @@ TEST(Print, JobIsTitledWithTheList)
     grid.OnGetFilename = [](TMultiOutputGrid *) { return QStringLiteral("/lists/forest words.lst"); };
     const QString pdf = ToPdf(QStringLiteral("titled.pdf"));
     grid.ComputePageSizes();
-    ASSERT_TRUE(grid.PrintPages(TMultiOutputGrid::PageSpan(0, 0), false));
+    ASSERT_TRUE(grid.PrintPages(Printutilities::PageSpan(0, 0), false));
     EXPECT_EQ(PdfTitle(pdf), QStringLiteral("forest words.lst"));
 }
