@@ -408,9 +408,8 @@ void TMultiOutputGrid::OfferToPrint(QWidget *from)
         default: break;
         }
     } else {
-        const QString name = QFileDialog::getSaveFileName(over, QStringLiteral("Print to PDF"),
-                                                          printer.outputFileName(),
-                                                          QStringLiteral("PDF files (*.pdf)"));
+        const QString name = QFileDialog::getSaveFileName(over, Text(RS::_QVPrintToPdf), printer.outputFileName(),
+                                                          Text(RS::_QVPdfFiles));
         if (name.isEmpty())
             return;
         printer.setOutputFileName(name);

@@ -5,9 +5,11 @@
 #include "helper_pdf.h"
 
 #include "NewPrintPreview.h"
+#include "PrintProgress.h"
 #include "minimal_form_stuff.h"
 #include "Printutilities.h"
 #include "qvane_messages.h"
+#include "qvlocalizer.h"
 #include "qvtest.h"
 
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include <QPageRanges>
 #include <QTimer>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QToolButton>
 #include <QDate>
 #include <QFile>
@@ -461,6 +464,56 @@ TEST_F(PrintFromPreview, StopsOnEsc)
     EXPECT_EQ(told, QStringList{QStringLiteral("Printing stopped.")});
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_TRUE(preview->isEnabled());
+}
+
+// The print's own windows come in the interface language: the progress
+// window's title, label and Stop, and, without a printer, the title and
+// the filter of the dialog that chooses the PDF file.
+TEST(Print, OwnWindowsComeInTheInterfaceLanguage)
+{
+    const QString folder = qvtest::scratchDir() + QStringLiteral("/print-languages");
+    QDir().mkpath(folder);
+    QFile(folder + QStringLiteral("/quorvane.ntv.lng")).open(QIODevice::WriteOnly);
+    QFile german(folder + QStringLiteral("/quorvane.deu.lng"));
+    ASSERT_TRUE(german.open(QIODevice::WriteOnly));
+    german.write("[ResourceStrings]\n_QVPrintingTitle=Drucken\n_QVStopPrinting=Abbrechen\n"
+                 "_QVPrintingPageNOfM=Seite %1 von %2\n_QVPrintToPdf=Als PDF drucken\n"
+                 "_QVPdfFiles=PDF-Dateien (*.pdf)\n");
+    german.close();
+    qvlocalizer::Localizer().Init(folder, QStringLiteral("quorvane"));
+    struct English {
+        ~English() { qvlocalizer::Localizer().SwitchToLocale(qvlocalizer::NativeLocale); }
+    } english;
+    ASSERT_TRUE(qvlocalizer::Localizer().SwitchToLocale(1031));
+    {
+        TPrintProgress progress(nullptr, 3);
+        EXPECT_EQ(progress.windowTitle(), QStringLiteral("Drucken"));
+        EXPECT_EQ(progress.labelText(), QStringLiteral("Seite 1 von 3"));
+        auto *stop = progress.findChild<QPushButton *>();
+        ASSERT_NE(stop, nullptr);
+        EXPECT_EQ(stop->text(), QStringLiteral("Abbrechen"));
+    }
+    if (Printutilities::PrinterInstalled())
+        return;  // Print shows the print dialog, not the choice of a PDF file
+    TMultiOutputGrid grid;
+    TSyntheticOwner owner(grid, 10);
+    ShowGrid(grid);
+    QString title;
+    QStringList filters;
+    auto *poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+        if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            title = d->windowTitle();
+            filters = d->nameFilters();
+            d->reject();
+        }
+    });
+    poll->start(0);
+    grid.OfferToPrint();
+    EXPECT_EQ(title, QStringLiteral("Als PDF drucken"));
+    EXPECT_EQ(filters, QStringList{QStringLiteral("PDF-Dateien (*.pdf)")});
 }
 
 // The preview opens inside the work area of its screen, the first time
