@@ -74,12 +74,9 @@ const quint8 kChooserTools[] = {0, 1, 2, 11, 13, 14, 15};
 // "1 file", "2 files", "1 folder", "3 folders".
 QString countFiles(qint64 n)
 {
-    return n == 1 ? Text(RS::_QV1Text) : Text(RS::_QVNmanyFiles).arg(Wingenok::IntToDecStr(n));
+    return Wingenok::CountText(RS::_QV1Text, RS::_QVNmanyFiles, n);
 }
-QString countFolders(qint64 n)
-{
-    return n == 1 ? Text(RS::_QV1Folder) : Wingenok::IntToDecStr(n) + Text(RS::_QVSpaceFolders);
-}
+QString countFolders(qint64 n) { return Wingenok::CountText(RS::_QV1Folder, RS::_QVNFolders, n); }
 
 QString sizeText(const TFileItem &item)
 {
@@ -1079,7 +1076,7 @@ void TFormChooseTexts::ShowStatusNow()
     else if (m->FileCount() == 1)
         summary += m->Files()[0]->data.short_name;
     else if (m->FolderCount() == 1)
-        summary += QString::number(m->FileCount()) + Text(RS::_QVSpaceFilesIn) + m->FolderName(0);
+        summary += Text(RS::_QVXInY).arg(countFiles(m->FileCount()), m->FolderName(0));
     else
         summary += countFolders(m->FolderCount());
     Shellvar::chosen_texts_summary = summary;
@@ -1191,7 +1188,7 @@ void TFormChooseTexts::RandomSelectionClick()
     while (m->FileCount() > n)
         m->Delete(m->FileCount() - 1);
     fStoredModel->endResetModel();
-    StatusPanels[3]->setText(Text(RS::_QVNRandomlySortedFiles).arg(n));
+    StatusPanels[3]->setText(Wingenok::CountText(RS::_QV1RandomlySortedFile, RS::_QVNRandomlySortedFiles, n));
 }
 
 void TFormChooseTexts::RandomClick()

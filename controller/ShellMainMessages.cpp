@@ -10,7 +10,6 @@
 #include "Shellvar.h"
 #include "VEDRIX5.h"
 #include "qvane_minimal.h"
-#include "qvresourcestrings.h"
 #include "quorvane_settings_form_displayU.h"
 #include "settings_page_registry.h"
 
@@ -84,7 +83,7 @@ void TFormMain::WMToolWindowOpened(TMessage &m)
     const quint8 tool = quint8(m.WParam & 0xFF);
     if (tool >= ToolCount || !Shellvar::program_tool_windows[tool])
         return;
-    LogIfKeeping(qvlocalizer::Text(qvresourcestrings::_QVStartingATool).arg(My_types::Tool_Name(tool)));
+    LogIfKeeping(QStringLiteral("Starting ") + My_types::Tool_Name(tool));
     Shellvar::program_tool_windows[tool]->AddAWindow(HWND(m.LParam));
     ToolWindowOpened(tool);
     RefreshToolButtonCaptions();
@@ -95,7 +94,7 @@ void TFormMain::WMToolWindowClosed(TMessage &m)
     const quint8 tool = quint8(m.WParam & 0xFF);
     if (tool >= ToolCount || !Shellvar::program_tool_windows[tool])
         return;
-    LogIfKeeping(qvlocalizer::Text(qvresourcestrings::_QVClosedATool).arg(My_types::Tool_Name(tool)));
+    LogIfKeeping(QStringLiteral("Closed ") + My_types::Tool_Name(tool));
     auto &list = *Shellvar::program_tool_windows[tool];
     const int at = m.LParam ? list.IndexOf(HWND(m.LParam)) : -1;
     if (at >= 0)

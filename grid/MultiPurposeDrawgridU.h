@@ -396,8 +396,6 @@ public:
     // printer in the dialog, a visible preview shows its pages and nothing
     // is printed (false: the user looks and prints again).
     bool KeepPrintingAfterDialog(const QString &printerBefore);
-    // Pages first .. last, for PrintPages.
-    static QList<int> PageSpan(int first, int last);
     // Prints pages (0-based, in order) on the current printer (a PDF file
     // when the printer's output is one), titled with the list's name,
     // showing progress page by page (OnProgress, and a window of its own
@@ -425,7 +423,7 @@ public:
     void RecordPage(int p, QPainter *dc, bool selection_only);
     // Paging state.
     Useful_classes::TQVLongintList page_starts_at_line;
-    int total_pages = 0, current_page = 0, print_start_page = 0, print_finish_page = 0;
+    int total_pages = 0, current_page = 0;
     int select_top = 0, select_bottom = 0, select_top_page = 0, select_bottom_page = 0;
     int gauche = 0, droite = 0;
     // The page of the paged view one further or back (keys 256 and 257).

@@ -12,6 +12,7 @@
 #include "Printutilities.h"
 #include "Mykpsmall.h"
 #include "Qvane_error_dlgs.h"
+#include "Wingenok.h"
 #include "qvane_messages.h"
 #include "qvresourcestrings.h"
 #include "qvsavefile.h"
@@ -124,7 +125,6 @@ int TMultiOutputGrid::ComputePageSizes()
         firstPageHeight = int(used);
     page_starts_at_line.Add(RowCount());
     current_page = std::clamp(currentRowPage, 0, std::max(0, total_pages - 1));
-    print_start_page = print_finish_page = current_page;
     return firstPageHeight;
 }
 
@@ -250,14 +250,6 @@ QString TMultiOutputGrid::PrintJobTitle()
     return title.isEmpty() ? QStringLiteral("Quorvane Tools") : title;
 }
 
-QList<int> TMultiOutputGrid::PageSpan(int first, int last)
-{
-    QList<int> pages;
-    for (int p = first; p <= last; ++p)
-        pages.append(p);
-    return pages;
-}
-
 bool TMultiOutputGrid::PrintPages(const QList<int> &pages, bool selection_only, QWidget *from)
 {
     fPrintStopped = false;
@@ -274,7 +266,7 @@ bool TMultiOutputGrid::PrintPages(const QList<int> &pages, bool selection_only, 
     if (!PrinterCanPrint())
         return false;
     if (pages.isEmpty())
-        return fail(Text(RS::_QVNoChosenPageInList).arg(total_pages));
+        return fail(Wingenok::CountText(RS::_QVNoChosenPageInList1, RS::_QVNoChosenPageInList, total_pages));
     // A print is new work: an old stop does not end it, a new one does.
     Mykpsmall::panic_mode = Mykpsmall::pmRun;
     // The preview waits until the pages are out; its requests meanwhile are refused.
@@ -416,16 +408,11 @@ void TMultiOutputGrid::OfferToPrint(QWidget *from)
         default: break;
         }
     } else {
-        const QString name = QFileDialog::getSaveFileName(over, QStringLiteral("Print to PDF"),
-                                                          printer.outputFileName(),
-                                                          QStringLiteral("PDF files (*.pdf)"));
+        const QString name = QFileDialog::getSaveFileName(over, Text(RS::_QVPrintToPdf), printer.outputFileName(),
+                                                          Text(RS::_QVPdfFiles));
         if (name.isEmpty())
             return;
         printer.setOutputFileName(name);
-    }
-    if (!pages.isEmpty()) {
-        print_start_page = pages.first();
-        print_finish_page = pages.last();
     }
     PrintPagesReporting(pages, selection, over);
     RefreshVisiblePreview();  // the printer chosen may have another page

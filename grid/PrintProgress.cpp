@@ -7,10 +7,12 @@
 
 namespace MultiPurposeDrawgridU {
 
+using qvlocalizer::Text;
+
 TPrintProgress::TPrintProgress(QWidget *owner, int pages)
-    : QProgressDialog(QString(), QStringLiteral("Stop"), 0, pages, owner)
+    : QProgressDialog(QString(), Text(qvresourcestrings::_QVStopPrinting), 0, pages, owner)
 {
-    setWindowTitle(QStringLiteral("Printing"));
+    setWindowTitle(Text(qvresourcestrings::_QVPrintingTitle));
     setAutoReset(false);
     setAutoClose(false);
     connect(this, &QProgressDialog::canceled, this, [] { Mykpsmall::panic_mode = Mykpsmall::pmStopAsap; });
@@ -22,7 +24,7 @@ TPrintProgress::TPrintProgress(QWidget *owner, int pages)
 
 void TPrintProgress::Done(int pages)
 {
-    setLabelText(qvlocalizer::Text(qvresourcestrings::_QVPrintingPageNOfM).arg(std::min(pages + 1, maximum())).arg(maximum()));
+    setLabelText(Text(qvresourcestrings::_QVPrintingPageNOfM).arg(std::min(pages + 1, maximum())).arg(maximum()));
     setValue(pages);
 }
 

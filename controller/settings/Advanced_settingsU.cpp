@@ -620,9 +620,8 @@ bool TFormAdvancedSettings::ValidateSpecial(QString &error)
         if (custom_menu_list.GetEntryText(i).size() >= Wdef::CustomMenuActionLength)
             return refuse(DrawGridPopups,
                           Text(RS::_QVWithShortcutAtMostNCharacters)
-                              .arg(QStringLiteral("popup menus and toolbars"),
-                                   custom_menu_list.GetEntryCaption(i))
-                              .arg(Wdef::CustomMenuActionLength - 1));
+                              .arg(QStringLiteral("popup menus and toolbars"), custom_menu_list.GetEntryCaption(i),
+                                   QString::number(Wdef::CustomMenuActionLength - 1)));
     return true;
 }
 

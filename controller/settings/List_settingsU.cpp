@@ -242,9 +242,10 @@ void TFormListSettings::LoadSpecial()
         const int counts[] = {L::StopListWordsCount(t.tool), L::LemmaHeadWordsCount(t.tool),
                               L::MatchListWordsCount(t.tool)};
         for (int offset = 0; offset < 3; ++offset) {
-            LoadButton(t.firstTag + offset)
-                ->setText(counts[offset] > 0 ? list_loading::CountClearCaption(counts[offset])
-                                             : Text(_QVLoadCaption));
+            if (counts[offset] > 0)
+                list_loading::OfferClear(LoadButton(t.firstTag + offset), counts[offset]);
+            else
+                list_loading::OfferLoad(LoadButton(t.firstTag + offset));
             if (counts[offset] > 0)
                 ElPageControlLists->setCurrentWidget(TabOf(t.tool));
         }

@@ -4,7 +4,6 @@
 #include "VEDRIX5.h"
 #include "fixed_text.h"
 #include "qvane_minimal.h"
-#include "qvresourcestrings.h"
 #include "settings_bindings.h"
 #include "settings_dialog_parts.h"
 #include "settings_name_edits.h"

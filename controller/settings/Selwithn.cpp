@@ -99,7 +99,7 @@ void TSelectWithinDlg::ButtonOKClick()
     const int cut = ElSpinEditCutStartOfLine->value();
     if (cut != 0 &&
         Qvane_error_dlgs::AreYouSureYouWantTo(
-            Text(_QVCutXCharacters).arg(Wingenok::IntToDecStr(cut, Wingenok::Myformatsettings())),
+            Wingenok::CountText(_QVCut1Character, _QVCutXCharacters, cut),
             HelpContextSelectWithin))
         VEDRIX5::SetCutStartOfTextLine(cut);
 

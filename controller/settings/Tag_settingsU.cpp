@@ -338,9 +338,9 @@ void TFormTagSettings::LoadClick(int kind)
                                                                         : VEDRIX5::SetTagsTranslateWanted)(wanted);
     };
     QPushButton *button = loadButton(kind);
-    if (list_loading::OffersClear(button->text())) {
+    if (fLists[size_t(kind)]) {
         setModified();
-        button->setText(Text(_QVLoadCaption));
+        list_loading::OfferLoad(button);
         fLists[size_t(kind)].reset();
         setWanted(false);
         return;
@@ -375,7 +375,7 @@ void TFormTagSettings::LoadClick(int kind)
         if (!silent)
             showList(kind);
         setWanted(fLists[size_t(kind)]->Count() > 0);
-        button->setText(list_loading::CountClearCaption(fLists[size_t(kind)]->Count()));
+        list_loading::OfferClear(button, fLists[size_t(kind)]->Count());
     }
     Mykpsmall::MyYieldProcess();
 }
@@ -388,8 +388,8 @@ void TFormTagSettings::showList(int kind)
     const int count = list->Count();
     dialogue->SetParams(
         HelpContextTagList, true,
-        Wingenok::IntToDecStr(count) + u' ' +
-            (kind == tlTranslate ? Text(_QVTagsToTranslateFound) : Text(_QVTagFileEntriesFound)),
+        kind == tlTranslate ? Wingenok::CountText(_QV1TagToTranslateFound, _QVNTagsToTranslateFound, count)
+                            : Wingenok::CountText(_QV1TagFileEntryFound, _QVNTagFileEntriesFound, count),
         kind == tlTranslate);
     const int shown = kind == tlInclude ? 1001 : 201;
     for (int i = 0; i < std::min(count, shown); ++i) {
@@ -478,7 +478,7 @@ void TFormTagSettings::ComboBoxCustomTagSettingsChange(int index)
         return;
     const TCustomTag set = TCustomTagArray[index];
     for (int kind = 0; kind < 3; ++kind)
-        if (list_loading::OffersClear(loadButton(kind)->text()))
+        if (fLists[size_t(kind)])
             LoadClick(kind);  // clears it
     const QString folder = userFolder();
     ElFilenameEditTagTranslate->setText(FileInUserFolder(folder, set[tct_translate_file]));

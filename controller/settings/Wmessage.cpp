@@ -49,13 +49,14 @@ private:
 };
 
 struct TListKind {
-    const qvlocalizer::TResourceString &label;
+    const qvlocalizer::TResourceString &one, &more;
     int help;
 };
-constexpr TListKind kinds[] = {{qvresourcestrings::_QVLemmasFound, 2780},
-                               {qvresourcestrings::_QVMatchListEntriesFound, 1330},
-                               {qvresourcestrings::_QVStopListEntriesFound, 1460},
-                               {qvresourcestrings::_QVRelationListEntriesFound, 1330}};
+namespace RS = qvresourcestrings;
+constexpr TListKind kinds[] = {{RS::_QV1LemmaFound, RS::_QVNLemmasFound, 2780},
+                               {RS::_QV1MatchListEntryFound, RS::_QVNMatchListEntriesFound, 1330},
+                               {RS::_QV1StopListEntryFound, RS::_QVNStopListEntriesFound, 1460},
+                               {RS::_QV1RelationListEntryFound, RS::_QVNRelationListEntriesFound, 1330}};
 
 }  // namespace
 
@@ -131,8 +132,7 @@ int ShowListInMessageDialogue(int tool, int kind)
     EnsureMessageDialogue();
     if (count <= 0)
         return count;
-    WMessageDialogue->SetParams(kinds[kind].help, true,
-                                Wingenok::IntToDecStr(count) + u' ' + qvlocalizer::Text(kinds[kind].label),
+    WMessageDialogue->SetParams(kinds[kind].help, true, Wingenok::CountText(kinds[kind].one, kinds[kind].more, count),
                                 false);
     for (int i = 0; i < std::min(count, 50); ++i) {
         const QString line = kind == 0 ? list->Head(i) + QStringLiteral(" (") + list->Forms(i).join(u',') + u')'

@@ -56,7 +56,7 @@ bool EditInNotepad(QWidget *owner, const QString &fileName, const QString &folde
     // left behind.
     if (made)
         QFile::remove(file);
-    Mykpsmall::MyPMsgDlg(Text(RS::_QVNoTextEditor).arg(QDir::toNativeSeparators(file)), QString(),
+    Mykpsmall::MyPMsgDlg(Text(RS::_QVNoTextEditor).arg(QDir::toNativeSeparators(file)), Qvane_error_dlgs::Caption(),
                          Mykpsmall::MB_ICONEXCLAMATION);
     return false;
 }

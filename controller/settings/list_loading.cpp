@@ -18,12 +18,28 @@ using qvlocalizer::Text;
 
 namespace list_loading {
 
-QString CountClearCaption(qint64 count)
+namespace {
+
+const char *const kOffersClearProperty = "offersClear";
+
+void ShowOffer(QPushButton *button, bool clear, const QString &caption)
 {
-    return u'(' + Wingenok::IntToDecStr(count) + QStringLiteral(") ") + Text(RS::_QVClearCaption);
+    button->setProperty(kOffersClearProperty, clear);
+    button->setText(caption);
 }
 
-bool OffersClear(const QString &caption) { return caption.contains(Text(RS::_QVClearCaption)); }
+}  // namespace
+
+void OfferLoad(QPushButton *button) { ShowOffer(button, false, Text(RS::_QVLoadCaption)); }
+
+void OfferClear(QPushButton *button, qint64 count)
+{
+    ShowOffer(button, true, u'(' + Wingenok::IntToDecStr(count) + QStringLiteral(") ") + Text(RS::_QVClearCaption));
+}
+
+void OfferClear(QPushButton *button) { ShowOffer(button, true, Text(RS::_QVClearCaption)); }
+
+bool OffersClear(const QPushButton *button) { return button->property(kOffersClearProperty).toBool(); }
 
 bool LoadListWithProgress(int tool, const QString &file, int kind, const std::function<void(int)> &started,
                           const std::function<void(int)> &shown)
@@ -52,8 +68,8 @@ TPress PressLoadButton(QPushButton *button, int tool, int kind, const QString &f
     Mykpsmall::TReentryGuard guard(busy);
     if (!guard.entered())
         return TPress::Busy;
-    if (OffersClear(button->text())) {
-        button->setText(Text(RS::_QVLoadCaption));
+    if (OffersClear(button)) {
+        OfferLoad(button);
         Lemmastopmatchtypes::file_reload[size_t(kind)] = Lemmastopmatchtypes::ReloadCleared;
         QV5QuorvaneLemmatiser::ClearOne(tool, kind);
         return TPress::Cleared;
@@ -61,13 +77,13 @@ TPress PressLoadButton(QPushButton *button, int tool, int kind, const QString &f
     if (!File_utils::DriveAndFileExist(file))
         return TPress::NoFile;
     if (!LoadListWithProgress(tool, file, kind, started, progress)) {
-        button->setText(Text(RS::_QVClearCaption));
+        OfferClear(button);
         return TPress::Failed;
     }
     Lemmastopmatchtypes::file_reload[size_t(kind)] = Lemmastopmatchtypes::ReloadLoaded;
     const int shown = Wmessage::ShowListInMessageDialogue(tool, kind);
     VEDRIX5::SetLemmaMatchStopFilename(quint8(tool), kind, file);
-    button->setText(CountClearCaption(shown));
+    OfferClear(button, shown);
     return TPress::Loaded;
 }
 

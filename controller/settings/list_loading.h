@@ -12,11 +12,17 @@ class QPushButton;
 
 namespace list_loading {
 
-// "(1,234) Clear": the caption of a button whose list of count entries is
-// loaded; pressing it clears the list.
-QString CountClearCaption(qint64 count);
-// True when a Load button's caption offers to clear.
-bool OffersClear(const QString &caption);
+// What a Load button offers is kept in the button beside its caption: the
+// caption is in the interface language of the moment it was set, so after a
+// switch of language it cannot say what a press will do.
+// The button offers to load ("Load").
+void OfferLoad(QPushButton *button);
+// The button offers to clear its list of count entries ("(1,234) Clear").
+void OfferClear(QPushButton *button, qint64 count);
+// The button offers to clear a list that is gone ("Clear").
+void OfferClear(QPushButton *button);
+// True when a press of button clears its list.
+bool OffersClear(const QPushButton *button);
 
 // Loads file as the list of kind for tool. started (may be empty) gets the
 // number of lines of the file before they are read; every step hands the

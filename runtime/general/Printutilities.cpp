@@ -224,14 +224,19 @@ qvplatform::TPrintOptions PrintJobOptions(const QPrinter &p, const QStringList &
     return options;
 }
 
-QList<int> ChosenPages(const QPageRanges &ranges, int pageCount)
+QList<int> PageSpan(int first, int last)
 {
     QList<int> pages;
-    if (ranges.isEmpty()) {
-        for (int p = 0; p < pageCount; ++p)
-            pages.append(p);
-        return pages;
-    }
+    for (int p = first; p <= last; ++p)
+        pages.append(p);
+    return pages;
+}
+
+QList<int> ChosenPages(const QPageRanges &ranges, int pageCount)
+{
+    if (ranges.isEmpty())
+        return PageSpan(0, pageCount - 1);
+    QList<int> pages;
     for (const QPageRanges::Range &r : ranges.toRangeList())
         for (int p = std::max(1, r.from); p <= std::min(pageCount, r.to); ++p)
             pages.append(p - 1);

@@ -78,6 +78,8 @@ QString HandPdfToPrinter(const QString &pdf);
 // the job, not of the list ("2-3" of a job of pages 2 and 3 is its page 2,
 // the list's page 3).
 qvplatform::TPrintOptions PrintJobOptions(const QPrinter &p, const QStringList &dialogOptions);
+// Pages first .. last (0-based), to print in order; none when last < first.
+QList<int> PageSpan(int first, int last);
 // The pages to draw (0-based, in order, each once) of pageCount for the
 // page ranges a print dialog named (1-based: "2-3", "1,4-6"); all pages
 // when it named none. Pages past the list are left out.

@@ -1,6 +1,7 @@
 #include "Qvane_error_dlgs.h"
 
 #include "Mykpsmall.h"
+#include "Wingenok.h"
 #include "qvresourcestrings.h"
 
 #include <QDir>
@@ -149,14 +150,12 @@ void NoFilesSelected()
 
 void NFilesLoaded(qint64 count)
 {
-    show(count == 1 ? Text(_QV1FileLoaded) : Text(_QVNFilesLoaded).arg(count), MB_ICONINFORMATION);
+    show(Wingenok::CountText(_QV1FileLoaded, _QVNFilesLoaded, count), MB_ICONINFORMATION);
 }
 
 void NFilesSaved(qint64 count, const QString &fileName)
 {
-    show(count == 1 ? Text(_QV1FileSavedIn).arg(fileName)
-                    : Text(_QVNFilesSavedIn).arg(count).arg(fileName),
-         MB_ICONINFORMATION);
+    show(Wingenok::CountText(_QV1FileSavedIn, _QVNFilesSavedIn, count).arg(fileName), MB_ICONINFORMATION);
 }
 
 void IsntACurrentQvaneFile(const QString &fileName, const QString &why)
@@ -243,7 +242,7 @@ void TwoNumbersAndComma(const QString &text, QChar separator)
 
 void TextTooLong(const QString &what, const QString &text, int capacity)
 {
-    show(Text(_QVTextTooLong).arg(what, text).arg(capacity), MB_ICONEXCLAMATION);
+    show(Text(_QVTextTooLong).arg(what, text, QString::number(capacity)), MB_ICONEXCLAMATION);
 }
 
 }  // namespace Qvane_error_dlgs

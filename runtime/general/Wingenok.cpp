@@ -88,4 +88,10 @@ QString IntToDecStr(qint64 value, const TFormatSettings &settings)
     return out;
 }
 
+QString CountText(const qvlocalizer::TResourceString &one, const qvlocalizer::TResourceString &more,
+                  qint64 count)
+{
+    return count == 1 ? qvlocalizer::Text(one) : qvlocalizer::Text(more).arg(IntToDecStr(count));
+}
+
 }  // namespace Wingenok

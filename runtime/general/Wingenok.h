@@ -5,6 +5,10 @@
 
 #include <QString>
 
+namespace qvlocalizer {
+struct TResourceString;
+}
+
 namespace Wingenok {
 
 // The digits the suite reads in numbers it finds in text.
@@ -41,5 +45,12 @@ QString Lowercase(const QString &text, quint32 lcid);
 // Decimal text with a thousands separator between groups of three digits
 // ("-1,234,567").
 QString IntToDecStr(qint64 value, const TFormatSettings &settings = Myformatsettings());
+
+// A text that changes with a count, in the interface language: one's text
+// when count is 1, else more's with its %1 filled by the count as
+// IntToDecStr writes it ("1 file", "1,234 files"). Further placeholders are
+// left for the caller.
+QString CountText(const qvlocalizer::TResourceString &one, const qvlocalizer::TResourceString &more,
+                  qint64 count);
 
 }  // namespace Wingenok

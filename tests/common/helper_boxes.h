@@ -1,5 +1,5 @@
 #pragma once
-// Message boxes answered without showing them: each text is remembered and
+// Message boxes answered without showing them: each text and caption is remembered and
 // the box gets `answer` (No unless a test says otherwise). The hook goes
 // when the TBoxes does, also when a failed assertion ends the test early.
 
@@ -8,12 +8,13 @@
 #include <QStringList>
 
 struct TBoxes {
-    QStringList texts;
+    QStringList texts, captions;
     int answer = Mykpsmall::mrNo;
     explicit TBoxes(int answer = Mykpsmall::mrNo) : answer(answer)
     {
-        Mykpsmall::MsgDlgHook = [this](const QString &text, const QString &, unsigned) {
+        Mykpsmall::MsgDlgHook = [this](const QString &text, const QString &caption, unsigned) {
             texts.append(text);
+            captions.append(caption);
             return this->answer;
         };
     }

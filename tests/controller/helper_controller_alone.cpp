@@ -9,21 +9,36 @@
 
 #include <QDir>
 
-#include <gtest/gtest.h>
-
 namespace controller_alone {
 
-QString NoProgramsFolder() { return qvtest::scratchDir() + QStringLiteral("/no-programs"); }
+namespace {
 
-void StartWithoutPrograms()
+::testing::AssertionResult start(const QString &programs)
 {
-    const QString programs = NoProgramsFolder();
     QDir().mkpath(programs);
     qputenv("QUORVANE_PROGRAM_DIR", programs.toLocal8Bit());
     My_types::SetCurrentTool(My_types_mini::tt_controller);
-    ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(My_types_mini::tt_controller)) << VEDRIX5::LastError().toStdString();
+    if (!VEDRIX5::SetupVedrixSharing(My_types_mini::tt_controller))
+        return ::testing::AssertionFailure() << "the shared state: " << VEDRIX5::LastError().toStdString();
     user_folder_utils::EstablishUserFolder();
     Shellvar::CreateToolWindowLists();
+    return ::testing::AssertionSuccess();
 }
+
+}  // namespace
+
+QString NoProgramsFolder() { return qvtest::scratchDir() + QStringLiteral("/no-programs"); }
+
+TControllerAlone::TControllerAlone(const QString &programs) : started(start(programs)) {}
+
+TControllerAlone::~TControllerAlone()
+{
+    Shellvar::FreeToolWindowLists();
+    qunsetenv("QUORVANE_PROGRAM_DIR");
+}
+
+TControllerAlone StartWithProgramsIn(const QString &programs) { return TControllerAlone(programs); }
+
+TControllerAlone StartWithoutPrograms() { return StartWithProgramsIn(NoProgramsFolder()); }
 
 }  // namespace controller_alone

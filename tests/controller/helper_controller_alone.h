@@ -6,12 +6,33 @@
 
 #include <QString>
 
+#include <gtest/gtest.h>
+
 namespace controller_alone {
 
 // The empty program folder the controller looks in.
 QString NoProgramsFolder();
-// Sets all of it up; a failure to attach the shared state fails the test
-// (call it in ASSERT_NO_FATAL_FAILURE).
-void StartWithoutPrograms();
+
+// What StartWithoutPrograms set up, for as long as it lives: its end frees
+// the tool window lists and forgets the program folder, also when a failed
+// assertion ends the test early.
+class [[nodiscard]] TControllerAlone {
+public:
+    TControllerAlone(const TControllerAlone &) = delete;
+    TControllerAlone &operator=(const TControllerAlone &) = delete;
+    ~TControllerAlone();
+    // Success, or why the shared state could not be attached:
+    // ASSERT_TRUE(alone.started).
+    const ::testing::AssertionResult started;
+
+private:
+    explicit TControllerAlone(const QString &programs);
+    friend TControllerAlone StartWithProgramsIn(const QString &programs);
+};
+
+// Sets all of it up with programs as the program folder.
+TControllerAlone StartWithProgramsIn(const QString &programs);
+// The same with the empty NoProgramsFolder.
+TControllerAlone StartWithoutPrograms();
 
 }  // namespace controller_alone

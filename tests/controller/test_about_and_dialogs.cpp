@@ -2,7 +2,6 @@
 #include "My_types.h"
 #include "Mykpsmall.h"
 #include "ShellMainNewest.h"
-#include "Shellvar.h"
 #include "VEDRIX5.h"
 #include "help_pages.h"
 #include "qvdocuments.h"
@@ -10,7 +9,6 @@
 #include "qvane_error_dlgs_2.h"
 #include "helper_controller_alone.h"
 #include "qvtest.h"
-#include "user_folder_utils.h"
 
 #include <QApplication>
 #include <QAction>
@@ -140,7 +138,8 @@ TEST(ControllerDialogs, HelpThatCannotBeShownSaysSo)
 // Help > Index opens the index of subjects, Help > Contents the contents.
 TEST(ControllerDialogs, HelpIndexIsNotTheContents)
 {
-    ASSERT_NO_FATAL_FAILURE(controller_alone::StartWithoutPrograms());
+    const auto alone = controller_alone::StartWithoutPrograms();
+    ASSERT_TRUE(alone.started);
     QStringList opened;
     const auto opener = qvplatform::OpenUrlProc;
     qvplatform::OpenUrlProc = [&](const QUrl &url) {
@@ -153,8 +152,6 @@ TEST(ControllerDialogs, HelpIndexIsNotTheContents)
             form.MenuItem(QLatin1String(item))->trigger();
     }
     qvplatform::OpenUrlProc = opener;
-    Shellvar::FreeToolWindowLists();
-    qunsetenv("QUORVANE_PROGRAM_DIR");
     EXPECT_EQ(opened, (QStringList{QStringLiteral("index.html"), QStringLiteral("keywords.html")}));
 }
 

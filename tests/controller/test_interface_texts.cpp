@@ -3,6 +3,7 @@
 // interface language of a real language file, and in English without one.
 
 #include "File_utils.h"
+#include "Logging_utilities.h"
 #include "MultiPurposeDrawgridU.h"
 #include "My_types.h"
 #include "Mykpsmall.h"
@@ -67,7 +68,11 @@ const QString kGerman = QStringLiteral(
     "_QVStandardSettingsForSession=F\u00fcr diese Sitzung gelten die Standardeinstellungen.\n"
     "_QVWarning=Warnung\n"
     "_QVHasaHoleAtBytes= hat ein Loch nach %1 Bytes\n"
-    "_QVContinue=Weiter?\n");
+    "_QVContinue=Weiter?\n"
+    // Texts of the log, which stays English: a language file may still
+    // hold them from an earlier version of the suite.
+    "_QVStartingATool=Starte %1\n"
+    "_QVClosedATool=%1 geschlossen\n");
 
 void writeLanguageFiles(const QString &folder)
 {
@@ -249,7 +254,8 @@ TEST_F(InterfaceTexts, MediaButtonKeepsItsTranslationWhilePlaying)
 // tool is missing, and follows a switch of the language.
 TEST_F(InterfaceTexts, MissingToolTooltipComesInTheLanguage)
 {
-    ASSERT_NO_FATAL_FAILURE(controller_alone::StartWithoutPrograms());
+    const auto alone = controller_alone::StartWithoutPrograms();
+    ASSERT_TRUE(alone.started);
     ASSERT_NO_FATAL_FAILURE(writeLanguageFiles(qvane_minimal::InterfacesFolder()));
     auto *module = new tool_data_module::TDataModule2(qApp);  // as the program makes it
     {
@@ -266,8 +272,37 @@ TEST_F(InterfaceTexts, MissingToolTooltipComesInTheLanguage)
     }
     delete module;
     VEDRIX5::SetChosenLanguageInterface(0);
-    Shellvar::FreeToolWindowLists();
-    qunsetenv("QUORVANE_PROGRAM_DIR");
+}
+
+// The log is English whatever the interface language: a tool window's
+// opening and closing are logged as every other line is.
+TEST_F(InterfaceTexts, ToolWindowsAreLoggedInEnglish)
+{
+    const auto alone = controller_alone::StartWithoutPrograms();
+    ASSERT_TRUE(alone.started);
+    const QString log = folder + QStringLiteral("/log.txt");
+    QFile::remove(log);
+    Logging_utilities::SetLogFilename(log);
+    {
+        ShellMainNewest::TFormMain form;
+        ASSERT_TRUE(qvlocalizer::Localizer().SwitchToLocale(1031));
+        QObject window;
+        const qvplatform::HWND tool = qvplatform::RegisterWindow(&window, [](qvplatform::TMessage &) {});
+        qvplatform::TMessage m;
+        m.WParam = My_types_mini::tt_siftline;
+        m.LParam = qint64(tool);
+        Logging_utilities::keeping_log = true;
+        form.WMToolWindowOpened(m);
+        form.WMToolWindowClosed(m);
+        Logging_utilities::keeping_log = false;
+        qvlocalizer::Localizer().OnLangSwitch = nullptr;
+    }
+    Logging_utilities::SetLogFilename(QString());
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(written.contains(QStringLiteral("Starting Siftline")) && written.contains(QStringLiteral("Closed Siftline")))
+        << written.toStdString();
 }
 
 // Every name of the suite's one table of texts is its own, also without

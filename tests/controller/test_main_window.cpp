@@ -19,7 +19,6 @@
 #include "qvprocess.h"
 #include "helper_controller_alone.h"
 #include "qvtest.h"
-#include "user_folder_utils.h"
 #include "qvtest_palette.h"
 
 #include <QAction>
@@ -68,13 +67,9 @@ TEST(MainWindow, ButtonsAndDroppedFile)
                     programs + u'/' + My_types::GetShortToolFilename(tool));
     const QString argsFile = qvtest::scratchDir() + QStringLiteral("/dropped-args.txt");
     QFile::remove(argsFile);
-    qputenv("QUORVANE_PROGRAM_DIR", programs.toLocal8Bit());
     qputenv("QV_TESTTOOL_ARGS_FILE", argsFile.toLocal8Bit());
-
-    My_types::SetCurrentTool(My_types_mini::tt_controller);
-    ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(My_types_mini::tt_controller)) << VEDRIX5::LastError().toStdString();
-    user_folder_utils::EstablishUserFolder();
-    Shellvar::CreateToolWindowLists();
+    const auto alone = controller_alone::StartWithProgramsIn(programs);
+    ASSERT_TRUE(alone.started);
     {
         ShellMainNewest::TFormMain form;
         // A missing program leaves its button disabled.
@@ -140,8 +135,6 @@ TEST(MainWindow, ButtonsAndDroppedFile)
         PostToolCommand(tableViewer, cmdClose);
         EXPECT_TRUE(waitFor([&] { return secondPid > 0 && !qvplatform::ProcessAlive(secondPid); }));
     }
-    Shellvar::FreeToolWindowLists();
-    qunsetenv("QUORVANE_PROGRAM_DIR");
     qunsetenv("QV_TESTTOOL_ARGS_FILE");
 }
 
@@ -150,7 +143,8 @@ TEST(MainWindow, ButtonsAndDroppedFile)
 // says so instead of doing nothing.
 TEST(MainWindow, CommandsOfMissingProgramsAreGreyedOutAndSaySo)
 {
-    ASSERT_NO_FATAL_FAILURE(controller_alone::StartWithoutPrograms());
+    const auto alone = controller_alone::StartWithoutPrograms();
+    ASSERT_TRUE(alone.started);
     QStringList said;
     Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &, unsigned) {
         said << text;
@@ -198,8 +192,6 @@ TEST(MainWindow, CommandsOfMissingProgramsAreGreyedOutAndSaySo)
         EXPECT_TRUE(said[1].contains(unknown)) << said[1].toStdString();
     }
     Mykpsmall::MsgDlgHook = nullptr;
-    Shellvar::FreeToolWindowLists();
-    qunsetenv("QUORVANE_PROGRAM_DIR");
 }
 
 // In a dark desktop palette, once the Languages page's OK has given every
@@ -207,7 +199,8 @@ TEST(MainWindow, CommandsOfMissingProgramsAreGreyedOutAndSaySo)
 // its background, not a bare block.
 TEST(MainWindow, SayingsPanelReadsInADarkPaletteAfterTheTypefaceIsApplied)
 {
-    ASSERT_NO_FATAL_FAILURE(controller_alone::StartWithoutPrograms());
+    const auto alone = controller_alone::StartWithoutPrograms();
+    ASSERT_TRUE(alone.started);
     std::optional<qvtest::TDarkDesktop> dark(std::in_place);
     VEDRIX5::ResetToDefaultColours();
     Wdef_mini::colours_and_typefaces = VEDRIX5::GetDefaultColoursAndTypefaces();
@@ -227,15 +220,14 @@ TEST(MainWindow, SayingsPanelReadsInADarkPaletteAfterTheTypefaceIsApplied)
         EXPECT_GE(lightest - darkest, 100) << "a panel of one colour";
     }
     dark.reset();
-    Shellvar::FreeToolWindowLists();
-    qunsetenv("QUORVANE_PROGRAM_DIR");
 }
 
 // The window goes to the work area's top left unless positions are
 // remembered; the chooser's view is kept in the history file at the end.
 TEST(MainWindow, PlaceAtWorkAreaAndTheChoosersViewInTheHistory)
 {
-    ASSERT_NO_FATAL_FAILURE(controller_alone::StartWithoutPrograms());
+    const auto alone = controller_alone::StartWithoutPrograms();
+    ASSERT_TRUE(alone.started);
     Mykpsmall::MsgDlgHook = [](const QString &, const QString &, unsigned) { return int(Mykpsmall::mrOK); };
     const QString history = history_list::HistoryFileName(VEDRIX5::GetUserReadWriteDir());
     QFile::remove(history);
@@ -261,6 +253,4 @@ TEST(MainWindow, PlaceAtWorkAreaAndTheChoosersViewInTheHistory)
     EXPECT_TRUE(readFile(history).contains(QStringLiteral("FILE CHOOSE VIEW STYLE=1")))
         << readFile(history).toStdString();
     Mykpsmall::MsgDlgHook = nullptr;
-    Shellvar::FreeToolWindowLists();
-    qunsetenv("QUORVANE_PROGRAM_DIR");
 }

@@ -1,7 +1,6 @@
 #include "My_types.h"
 #include "Mykpsmall.h"
 #include "ShellMainNewest.h"
-#include "Shellvar.h"
 #include "VEDRIX5.h"
 #include "download_bar.h"
 #include "helper_fake_media_player.h"
@@ -12,7 +11,6 @@
 #include "qvtest.h"
 #include "qvtest_http_server.h"
 #include "qvtest_media.h"
-#include "user_folder_utils.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -293,17 +291,15 @@ TEST(MediaTab, ASoundServerStartedLaterIsNamed)
 
 class PlayRequests : public ::testing::Test {
 protected:
+    // Made before SetUp, ended after TearDown and the other members.
+    const controller_alone::TControllerAlone alone = controller_alone::StartWithoutPrograms();
+
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(controller_alone::StartWithoutPrograms());
+        ASSERT_TRUE(alone.started);
         media_downloads::DownLoadsList().clear();
         media_downloads::DownLoadsList().SaveFolder = qvtest::scratchDir();
         server.Route(QStringLiteral("/gone.wav"), 404, "not here");
-    }
-    void TearDown() override
-    {
-        Shellvar::FreeToolWindowLists();
-        qunsetenv("QUORVANE_PROGRAM_DIR");
     }
     // What a play request for name says.
     QStringList request(ShellMainNewest::TFormMain &form, const QString &name)

@@ -449,18 +449,19 @@ TEST_F(SettingsFile, ConcordanceDisplayClearsItsNamedBitsAndKeepsTheOthers)
 }
 
 // A pattern the tags-to-ignore field cannot hold is refused whole and
-// reported; the pattern before it stays.
+// reported as it stands (a "%1" in it too); the pattern before it stays.
 TEST_F(SettingsFile, OverlongTagsToIgnoreAreReportedAndTheOldPatternStays)
 {
-    ASSERT_TRUE(Wdef::StringToIgnoreTag_Type(QStringLiteral("<#>"), *VEDRIX5::GetTextSettings()));
-    TBoxes boxes(Mykpsmall::mrOK);
-    const QStringList &said = boxes.texts;
-    writeFile(QStringLiteral("[TAGS]\r\ntags to ignore=<0123456789>\r\n"));
-    ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeRead));
-    EXPECT_EQ(Wdef::IgnoreTag_TypeToString(*VEDRIX5::GetTextSettings()), QStringLiteral("<#>"));
-    ASSERT_EQ(said.size(), 1);
-    EXPECT_TRUE(said[0].contains(QStringLiteral("tags to ignore"))) << said[0].toStdString();
-    EXPECT_TRUE(said[0].contains(QStringLiteral("<0123456789>"))) << said[0].toStdString();
+    for (const QString pattern : {QStringLiteral("<0123456789>"), QStringLiteral("<%1 tags %1>")}) {
+        ASSERT_TRUE(Wdef::StringToIgnoreTag_Type(QStringLiteral("<#>"), *VEDRIX5::GetTextSettings()));
+        TBoxes boxes(Mykpsmall::mrOK);
+        const QStringList &said = boxes.texts;
+        writeFile(QStringLiteral("[TAGS]\r\ntags to ignore=") + pattern + QStringLiteral("\r\n"));
+        ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeRead));
+        EXPECT_EQ(Wdef::IgnoreTag_TypeToString(*VEDRIX5::GetTextSettings()), QStringLiteral("<#>"));
+        ASSERT_EQ(said.size(), 1) << pattern.toStdString();
+        EXPECT_EQ(said[0], QStringLiteral("tags to ignore: \"%1\" must be at most 11 characters long").arg(pattern));
+    }
 }
 
 TEST_F(SettingsFile, ToolSettingsSurviveASaveAndARestartExactly)

@@ -783,6 +783,20 @@ TEST_F(AdvancedPage, AShortcutInUseIsRefusedWithAMessageAndNoneFreesIt)
     EXPECT_TRUE(shortcuts.contains(QStringLiteral("Print...(4):Ctrl+S"))) << shortcuts.toStdString();
 }
 
+// A pop-up entry too long to store is refused, its caption quoted as it
+// stands, a "%1" in it too.
+TEST_F(AdvancedPage, OverlongPopupEntryIsRefusedWithItsCaptionAsItStands)
+{
+    for (const QString caption : {QStringLiteral("A caption of thirty-one units.."), QStringLiteral("%1 of a caption thirty units long")}) {
+        page->custom_menu_list.Clear();
+        page->custom_menu_list.AddAString(caption, *tool_data_module::DataModule2()->CustomisableMenuItems);
+        QString error;
+        EXPECT_FALSE(page->ValidatePage(error)) << caption.toStdString();
+        EXPECT_EQ(error, QStringLiteral("popup menus and toolbars: \"%1\" with its shortcut must be at most 30 characters long")
+                             .arg(caption));
+    }
+}
+
 TEST_F(AdvancedPage, PopupEntriesKeepToTenOnceEachAndMoveRoundTheEnds)
 {
     const auto *items = tool_data_module::DataModule2()->CustomisableMenuItems.get();

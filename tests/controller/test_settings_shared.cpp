@@ -255,13 +255,16 @@ TEST_F(Shared, ListMessageShowsTheCountFiftyEntriesAndEtc)
         const int count = Wmessage::ShowListInMessageDialogue(1, kind);
         return std::make_tuple(count, caption, lines);
     };
-    for (int n : {50, 1051}) {
+    for (int n : {1, 50, 1051}) {
         ASSERT_TRUE(QV5QuorvaneLemmatiser::LoadedOne(1, listOf(n), QV5QuorvaneLemmatiser::lkStop, {}, {}, {}));
         const auto [count, caption, lines] = show(QV5QuorvaneLemmatiser::lkStop);
         EXPECT_EQ(count, n);
-        EXPECT_TRUE(caption.endsWith(QStringLiteral(" stop-list entries found"))) << caption.toStdString();
+        if (n == 1)
+            EXPECT_EQ(caption, QStringLiteral("1 stop-list entry found"));
+        else
+            EXPECT_TRUE(caption.endsWith(QStringLiteral(" stop-list entries found"))) << caption.toStdString();
         EXPECT_EQ(caption.section(u' ', 0, 0).remove(QRegularExpression(QStringLiteral("[^0-9]"))).toInt(), n);
-        EXPECT_EQ(lines.size(), n > 50 ? 51 : 50);
+        EXPECT_EQ(lines.size(), std::min(n, 50) + (n > 50 ? 1 : 0));
         EXPECT_EQ(lines.first(), QStringLiteral("word0000"));
         EXPECT_EQ(lines.last() == QStringLiteral("etc."), n > 50);
     }
@@ -381,6 +384,7 @@ TEST_F(Shared, EditButtonOpensAnEditorOrSaysWhatToSet)
         tags.ElFileNameEditTagInclude->setText(name);
         edit->click();
         ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_EQ(boxes.captions.last(), QStringLiteral("Quorvane Tools")) << "the suite's caption";
         for (const char *word : {"No text editor could be started", "VISUAL", "EDITOR", "plain text", "Install"})
             EXPECT_TRUE(boxes.texts[0].contains(QLatin1String(word))) << boxes.texts[0].toStdString();
     }

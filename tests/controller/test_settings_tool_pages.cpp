@@ -23,6 +23,7 @@
 #include "mutual_info_choicesF.h"
 #include "myTagSwapLists.h"
 #include "qvdeadkeys.h"
+#include "qvlocalizer.h"
 #include "settings_name_edits.h"
 
 #include <QApplication>
@@ -391,6 +392,57 @@ TEST_F(ToolPages, RelationListLoadsAndClearsAndOnePressRunsAtATime)
     EXPECT_EQ(load->text(), QStringLiteral("Load"));
     EXPECT_EQ(L::LoadedList(0, L::lkRelation), nullptr);
     EXPECT_EQ(Lemmastopmatchtypes::TakeFileReloads()[L::lkRelation], 2);
+}
+
+// What a Load button does next is kept beside its caption, not read back
+// from it: a list loaded before a switch of the interface language is
+// cleared by the next press, on each of the three places with such buttons.
+TEST_F(ToolPages, ListLoadedBeforeALanguageSwitchIsClearedByTheNextPress)
+{
+    const QString folder = qvtest::scratchDir() + QStringLiteral("/load-clear-languages");
+    QDir().mkpath(folder);
+    QFile(folder + QStringLiteral("/quorvane.ntv.lng")).open(QIODevice::WriteOnly);
+    QFile german(folder + QStringLiteral("/quorvane.deu.lng"));
+    ASSERT_TRUE(german.open(QIODevice::WriteOnly));
+    german.write("[ResourceStrings]\n_QVLoadCaption=Laden\n_QVClearCaption=Leeren\n");
+    german.close();
+    qvlocalizer::Localizer().Init(folder, QStringLiteral("quorvane"));
+    struct English {
+        ~English() { qvlocalizer::Localizer().SwitchToLocale(qvlocalizer::NativeLocale); }
+    } english;
+
+    TFormListSettings lists;
+    lists.FileEdit(7)->setText(writeFile(QStringLiteral("stop words.txt"), "the\r\na\r\n"));
+    mutual_info_choicesF::TFormMIChoices choices;
+    choices.ElFileNameEditPlainTextFile->setText(writeFile(QStringLiteral("relations.txt"), "strong tea\n"));
+    TFormTagSettings tags;
+    tags.ElFileNameEditTagInclude->setText(writeFile(QStringLiteral("keep.tag"), "<p>\r\n"));
+    const struct {
+        const char *where;
+        QPushButton *button;
+        std::function<void()> press;
+        std::function<bool()> loaded;
+    } cases[] = {
+        {"the Lists page", lists.LoadButton(7), [&] { lists.ButtonLoadClick(7); },
+         [] { return L::StopListWordsCount(0) > 0; }},
+        {"the relation choices", choices.ElPopupButtonTextFileLoad, [&] { choices.ElPopupButtonTextFileLoad->click(); },
+         [] { return L::LoadedList(0, L::lkRelation) != nullptr; }},
+        {"the Tags page", tags.ButtonTagFileLoad, [&] { tags.LoadClick(Tag_settingsU::tlInclude); },
+         [&] { return tags.TagList(Tag_settingsU::tlInclude) != nullptr; }},
+    };
+    for (const auto &c : cases) {
+        closeNextModal();
+        c.press();
+        ASSERT_TRUE(c.loaded()) << c.where;
+        ASSERT_TRUE(c.button->text().endsWith(QStringLiteral(") Clear"))) << c.where;
+    }
+    ASSERT_TRUE(qvlocalizer::Localizer().SwitchToLocale(1031));
+    for (const auto &c : cases) {
+        closeNextModal();  // a press that loaded again would show its list
+        c.press();
+        EXPECT_FALSE(c.loaded()) << c.where;
+        EXPECT_EQ(c.button->text(), QStringLiteral("Laden")) << c.where;
+    }
 }
 
 TEST_F(ToolPages, TagFilesBecomeExchangeFilesAnIndependentReaderParses)

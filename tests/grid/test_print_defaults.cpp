@@ -39,7 +39,7 @@ TEST(PrintDefaults, MarginsReachThePrintedPage)
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         grid.ComputePageSizes();
-        ASSERT_TRUE(grid.PrintPages(TMultiOutputGrid::PageSpan(0, 0), false)) << c.name;
+        ASSERT_TRUE(grid.PrintPages(Printutilities::PageSpan(0, 0), false)) << c.name;
         const QList<TPdfWord> words = PdfWords(pdf);
         ASSERT_FALSE(words.isEmpty()) << c.name;
         EXPECT_EQ(words[0].text, QStringLiteral("Heading")) << c.name;

@@ -5,9 +5,11 @@
 #include "helper_pdf.h"
 
 #include "NewPrintPreview.h"
+#include "PrintProgress.h"
 #include "minimal_form_stuff.h"
 #include "Printutilities.h"
 #include "qvane_messages.h"
+#include "qvlocalizer.h"
 #include "qvtest.h"
 
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include <QPageRanges>
 #include <QTimer>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QToolButton>
 #include <QDate>
 #include <QFile>
@@ -196,7 +199,7 @@ TEST(Print, PdfHoldsEveryRowOnceWithHeadersAndFooters)
     grid.ComputePageSizes();
     const int pages = grid.total_pages;
     ASSERT_GT(pages, 2);
-    ASSERT_TRUE(grid.PrintPages(TMultiOutputGrid::PageSpan(0, pages - 1), false));
+    ASSERT_TRUE(grid.PrintPages(Printutilities::PageSpan(0, pages - 1), false));
     ASSERT_EQ(PdfPages(pdf), pages);
     QString all;
     for (int p = 1; p <= pages; ++p) {
@@ -223,7 +226,7 @@ TEST(Print, SelectionPrintsOnlyItsRows)
     // Rows on the first page, which holds the heading row too.
     grid.SetSelection(TGridRect{1, 10, 2, 20});
     grid.ComputePageSizes();
-    ASSERT_TRUE(grid.PrintPages(TMultiOutputGrid::PageSpan(grid.select_top_page, grid.select_bottom_page), true));
+    ASSERT_TRUE(grid.PrintPages(Printutilities::PageSpan(grid.select_top_page, grid.select_bottom_page), true));
     QString all;
     for (int p = 1; p <= PdfPages(pdf); ++p)
         all += PdfText(pdf, p);
@@ -345,7 +348,7 @@ TEST_F(PrintFromPreview, PreviewUsedDuringAPrintLeavesThePrintAlone)
             qvplatform::TMessage next{qvane_messages::WM_GRID_PRINT_PREVIEW, 256, 0, 0};
             grid.WMUserPrintPreview(next);  // one already on its way
         });
-        ASSERT_TRUE(grid.PrintPages(TMultiOutputGrid::PageSpan(0, pages - 1), false));
+        ASSERT_TRUE(grid.PrintPages(Printutilities::PageSpan(0, pages - 1), false));
         EXPECT_GE(click.passes, 40);
     }
     const std::map<int, double> left = LineColumnLeft(PdfWords(pdf));
@@ -379,7 +382,7 @@ TEST(Print, EscStopsALongPrint)
     };
     {
         TAtYield esc(30, [&] { QTest::keyClick(&grid, Qt::Key_Escape); });
-        EXPECT_FALSE(grid.PrintPagesReporting(TMultiOutputGrid::PageSpan(0, pages - 1), false));
+        EXPECT_FALSE(grid.PrintPagesReporting(Printutilities::PageSpan(0, pages - 1), false));
     }
     Mykpsmall::MsgDlgHook = nullptr;
     EXPECT_EQ(told, QStringList{QStringLiteral("Printing stopped.")});
@@ -409,7 +412,7 @@ TEST(Print, StoppedPrintLeavesNoFile)
         grid.ComputePageSizes();
         {
             TAtYield esc(30, [&] { QTest::keyClick(&grid, Qt::Key_Escape); });
-            EXPECT_FALSE(grid.PrintPages(TMultiOutputGrid::PageSpan(0, grid.total_pages - 1), false));
+            EXPECT_FALSE(grid.PrintPages(Printutilities::PageSpan(0, grid.total_pages - 1), false));
         }
         if (oldFile) {
             QFile f(pdf);
@@ -461,6 +464,56 @@ TEST_F(PrintFromPreview, StopsOnEsc)
     EXPECT_EQ(told, QStringList{QStringLiteral("Printing stopped.")});
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_TRUE(preview->isEnabled());
+}
+
+// The print's own windows come in the interface language: the progress
+// window's title, label and Stop, and, without a printer, the title and
+// the filter of the dialog that chooses the PDF file.
+TEST(Print, OwnWindowsComeInTheInterfaceLanguage)
+{
+    const QString folder = qvtest::scratchDir() + QStringLiteral("/print-languages");
+    QDir().mkpath(folder);
+    QFile(folder + QStringLiteral("/quorvane.ntv.lng")).open(QIODevice::WriteOnly);
+    QFile german(folder + QStringLiteral("/quorvane.deu.lng"));
+    ASSERT_TRUE(german.open(QIODevice::WriteOnly));
+    german.write("[ResourceStrings]\n_QVPrintingTitle=Drucken\n_QVStopPrinting=Abbrechen\n"
+                 "_QVPrintingPageNOfM=Seite %1 von %2\n_QVPrintToPdf=Als PDF drucken\n"
+                 "_QVPdfFiles=PDF-Dateien (*.pdf)\n");
+    german.close();
+    qvlocalizer::Localizer().Init(folder, QStringLiteral("quorvane"));
+    struct English {
+        ~English() { qvlocalizer::Localizer().SwitchToLocale(qvlocalizer::NativeLocale); }
+    } english;
+    ASSERT_TRUE(qvlocalizer::Localizer().SwitchToLocale(1031));
+    {
+        TPrintProgress progress(nullptr, 3);
+        EXPECT_EQ(progress.windowTitle(), QStringLiteral("Drucken"));
+        EXPECT_EQ(progress.labelText(), QStringLiteral("Seite 1 von 3"));
+        auto *stop = progress.findChild<QPushButton *>();
+        ASSERT_NE(stop, nullptr);
+        EXPECT_EQ(stop->text(), QStringLiteral("Abbrechen"));
+    }
+    if (Printutilities::PrinterInstalled())
+        return;  // Print shows the print dialog, not the choice of a PDF file
+    TMultiOutputGrid grid;
+    TSyntheticOwner owner(grid, 10);
+    ShowGrid(grid);
+    QString title;
+    QStringList filters;
+    auto *poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+        if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            title = d->windowTitle();
+            filters = d->nameFilters();
+            d->reject();
+        }
+    });
+    poll->start(0);
+    grid.OfferToPrint();
+    EXPECT_EQ(title, QStringLiteral("Als PDF drucken"));
+    EXPECT_EQ(filters, QStringList{QStringLiteral("PDF-Dateien (*.pdf)")});
 }
 
 // The preview opens inside the work area of its screen, the first time
@@ -531,7 +584,7 @@ TEST(Print, FailureIsReportedWithItsCause)
             std::optional<qvtest::FileSizeLimit> limit;
             if (c.sizeLimit > 0)
                 limit.emplace(c.sizeLimit);
-            grid.PrintPagesReporting(TMultiOutputGrid::PageSpan(0, 0), false);
+            grid.PrintPagesReporting(Printutilities::PageSpan(0, 0), false);
         }
         ASSERT_EQ(told.size(), 1) << qPrintable(c.file);
         EXPECT_TRUE(told[0].startsWith(QStringLiteral("Printing failed"))) << qPrintable(told[0]);
@@ -542,7 +595,7 @@ TEST(Print, FailureIsReportedWithItsCause)
     Mykpsmall::MsgDlgHook = nullptr;
     // The next print, to a file that can be written, prints.
     const QString pdf = ToPdf(QStringLiteral("after_failure.pdf"));
-    EXPECT_TRUE(grid.PrintPages(TMultiOutputGrid::PageSpan(0, 0), false));
+    EXPECT_TRUE(grid.PrintPages(Printutilities::PageSpan(0, 0), false));
     EXPECT_TRUE(grid.PrintFailure().isEmpty());
     EXPECT_EQ(PdfPageCount(pdf), 1);
 }
@@ -617,7 +670,7 @@ TEST(Print, ColumnsDoNotRunIntoEachOther)
     PageSetup(QString(), QString());
     const QString pdf = ToPdf(QStringLiteral("columns.pdf"));
     grid.ComputePageSizes();
-    ASSERT_TRUE(grid.PrintPages(TMultiOutputGrid::PageSpan(0, 0), false));
+    ASSERT_TRUE(grid.PrintPages(Printutilities::PageSpan(0, 0), false));
     const QList<TPdfWord> words = PdfWords(pdf);
     const double least = 2 * TMultiOutputGrid::CellTextPadding * 72.0 / 96 - 0.3;
     int pairs = 0;
@@ -641,6 +694,6 @@ TEST(Print, JobIsTitledWithTheList)
     grid.OnGetFilename = [](TMultiOutputGrid *) { return QStringLiteral("/lists/forest words.lst"); };
     const QString pdf = ToPdf(QStringLiteral("titled.pdf"));
     grid.ComputePageSizes();
-    ASSERT_TRUE(grid.PrintPages(TMultiOutputGrid::PageSpan(0, 0), false));
+    ASSERT_TRUE(grid.PrintPages(Printutilities::PageSpan(0, 0), false));
     EXPECT_EQ(PdfTitle(pdf), QStringLiteral("forest words.lst"));
 }

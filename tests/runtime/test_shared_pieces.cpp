@@ -5,6 +5,7 @@
 #include "Myfilestreamu.h"
 #include "Useful_classes.h"
 #include "Wingenok.h"
+#include "qvresourcestrings.h"
 #include "qvruntimedir.h"
 #include "qvtest.h"
 
@@ -86,6 +87,28 @@ TEST(NumberText, ThousandsSeparators)
     for (const auto &c : cases)
         EXPECT_EQ(Wingenok::IntToDecStr(c.value, comma), QString::fromLatin1(c.withComma)) << c.value;
     EXPECT_EQ(Wingenok::IntToDecStr(1234567, dot), QStringLiteral("1.234.567"));
+}
+
+// A text that changes with a count takes the entry for one at 1 alone; the
+// entry for more gets the count as the interface writes numbers, and its
+// further placeholders stay for the caller.
+TEST(NumberText, CountTextTakesTheEntryForOneOrForMore)
+{
+    namespace RS = qvresourcestrings;
+    const Wingenok::TFormatSettings before = Wingenok::Myformatsettings();
+    Wingenok::Myformatsettings().ThousandSeparator = u',';
+    const struct { qint64 count; const char *loaded, *saved; } cases[] = {
+        {1, "1 file loaded.", "1 file saved in\rlist.txt"},
+        {0, "0 files loaded.", "0 files saved in\rlist.txt"},
+        {2, "2 files loaded.", "2 files saved in\rlist.txt"},
+        {1234, "1,234 files loaded.", "1,234 files saved in\rlist.txt"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Wingenok::CountText(RS::_QV1FileLoaded, RS::_QVNFilesLoaded, c.count), QString::fromLatin1(c.loaded));
+        EXPECT_EQ(Wingenok::CountText(RS::_QV1FileSavedIn, RS::_QVNFilesSavedIn, c.count).arg(QStringLiteral("list.txt")),
+                  QString::fromLatin1(c.saved));
+    }
+    Wingenok::Myformatsettings() = before;
 }
 
 // Too little room is asked about through the owner's event, never in a box
