@@ -222,6 +222,18 @@ QString sameCells(const QJsonObject &a, const QJsonObject &b)
     return QString();
 }
 
+// A fixture as read, and as read back after our save of it.
+struct TReadAndResaved {
+    XLSFile::TXLSFile read, back;
+    explicit TReadAndResaved(const QString &name)
+    {
+        read.OpenFile(fixture(name));
+        const QString saved = QDir(qvtest::scratchDir()).filePath(QStringLiteral("resaved-") + name);
+        read.SaveAs(saved);
+        back.OpenFile(saved);
+    }
+};
+
 }  // namespace
 
 TEST(ReaderForeignTest, EveryFixtureReadsAsXlrdReadsIt)
@@ -396,13 +408,9 @@ TEST(ReaderForeignTest, FileLinkIntoParentFoldersKeepsThem)
 // save, and opens with no password; the sheet beside it stays open.
 TEST(ReaderForeignTest, SheetProtectedWithoutPasswordStaysProtected)
 {
-    XLSFile::TXLSFile f;
-    f.OpenFile(fixture(QStringLiteral("gnumeric-protected.xls")));
-    const QString saved = QDir(qvtest::scratchDir()).filePath(QStringLiteral("protected.xls"));
-    f.SaveAs(saved);
-    XLSFile::TXLSFile back;
-    back.OpenFile(saved);
-    for (XLSFile::TXLSFile *book : {&f, &back}) {
+    TReadAndResaved books(QStringLiteral("gnumeric-protected.xls"));
+    XLSFile::TXLSFile &back = books.back;
+    for (XLSFile::TXLSFile *book : {&books.read, &back}) {
         TSheets *sheets = book->Workbook()->Sheets();
         ASSERT_EQ(sheets->Count(), 2);
         EXPECT_TRUE(sheets->GetSheet(0)->IsProtected());
@@ -418,13 +426,9 @@ TEST(ReaderForeignTest, SheetProtectedWithoutPasswordStaysProtected)
 // save, and opens with no password.
 TEST(ReaderForeignTest, WorkbookProtectedWithoutPasswordStaysProtected)
 {
-    XLSFile::TXLSFile f;
-    f.OpenFile(fixture(QStringLiteral("libreoffice-protected-book.xls")));
-    const QString saved = QDir(qvtest::scratchDir()).filePath(QStringLiteral("protected-book.xls"));
-    f.SaveAs(saved);
-    XLSFile::TXLSFile back;
-    back.OpenFile(saved);
-    for (XLSFile::TXLSFile *book : {&f, &back}) {
+    TReadAndResaved books(QStringLiteral("libreoffice-protected-book.xls"));
+    XLSFile::TXLSFile &back = books.back;
+    for (XLSFile::TXLSFile *book : {&books.read, &back}) {
         EXPECT_TRUE(book->Workbook()->IsProtected());
         EXPECT_EQ(book->Workbook()->ProtectPasswordHash(), 0);
         EXPECT_EQ(book->Workbook()->Sheets()->GetSheet(0)->Cells()->FindCell(0, 0)->Value().toDouble(), 1);
