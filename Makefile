@@ -10,7 +10,9 @@
 # `make sanitize` and `make fuzz` share one clang build folder (CHECK_BUILD)
 # with the address and undefined-behaviour sanitizers and the fuzzer's
 # coverage: `sanitize` builds and runs the support, runtime and spreadsheet
-# tests there, `fuzz` builds the libFuzzer harnesses and runs each one.
+# tests there, and the character checker's counting tests (which run every
+# way of counting, the AVX2 one included, from a text's first byte); `fuzz`
+# builds the libFuzzer harnesses and runs each one.
 
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
@@ -18,6 +20,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 CHECK_BUILD ?= build-check
 CHECK_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DQV_SANITIZE=ON -DQV_BUILD_FUZZERS=ON
 ASAN_LABELS = support runtime spreadsheet
+ASAN_TESTS  = charcheck_counting
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS    ?= 2
 # The longest one input may take: the slowest input of any harness runs in
@@ -62,11 +65,12 @@ $(CHECK_BUILD)/build.ninja:
 # handle_segv=0: the crash-report tests raise SIGSEGV on purpose and expect
 # the signal itself; the sanitizers still catch invalid accesses first.
 sanitize: test-deps $(CHECK_BUILD)/build.ninja
-	cmake --build $(CHECK_BUILD) -j $(JOBS) $(ASAN_LABELS:%=--target tests_%)
+	cmake --build $(CHECK_BUILD) -j $(JOBS) $(ASAN_LABELS:%=--target tests_%) $(ASAN_TESTS:%=--target %)
 	cd $(CHECK_BUILD) && QT_QPA_PLATFORM=offscreen \
 	  ASAN_OPTIONS=detect_leaks=1:handle_segv=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS) -L '$(subst $(eval) ,|,$(ASAN_LABELS))'
+	  ctest --output-on-failure -j $(JOBS) \
+	    -R '^($(subst $(eval) ,|,$(ASAN_LABELS)))_|^($(subst $(eval) ,|,$(ASAN_TESTS)))$$'
 
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks

@@ -442,15 +442,21 @@ QV_AVX2 qint64 countBytesAvx2(std::uint32_t *const *w, const unsigned char *b, q
 }  // namespace
 #endif
 
+namespace {
+bool g_vectorsAllowed = true;
+}
+
 bool TUnitTally::CountsUtf8()
 {
 #ifdef QV_COUNT_UTF8_AVX2
     static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-    return have;
+    return have && g_vectorsAllowed;
 #else
     return false;
 #endif
 }
+
+void TUnitTally::SetCountsUtf8(bool allowed) { g_vectorsAllowed = allowed; }
 
 qint64 TUnitTally::AddUtf8(const unsigned char *b, qint64 n, char16_t &prev, qint64 &units)
 {
@@ -686,13 +692,13 @@ bool TTextAnalyser::take(const char16_t *u, qint64 n, Cut *cut)
 
 void TTextAnalyser::show(const char16_t *u, qint64 n)
 {
-    n = std::min(n, MaxShownUnits - shown_.size());
+    n = std::min(n, shownLimit_ - shown_.size());
     if (n <= 0)
         return;
     // Room for the whole shown text at once: grown step by step, it would
     // be copied some eight times into fresh memory.
     if (shown_.size() + n > shown_.capacity())
-        shown_.reserve(MaxShownUnits);
+        shown_.reserve(shownLimit_);
     shown_.append(QStringView(u, n));
 }
 
@@ -791,7 +797,7 @@ TOutcome TTextAnalyser::Analyse(const TReadProc &read, const QString &header, TC
     // Once the header is found (or there is none) and the shown text is
     // full, units are only counted: ASCII before the encoding is decided and
     // 8-bit text of a single-byte page are counted byte by byte.
-    auto bytesWillDo = [&] { return (!cutting || cut.found) && shown_.size() >= MaxShownUnits; };
+    auto bytesWillDo = [&] { return (!cutting || cut.found) && shown_.size() >= shownLimit_; };
     const char16_t *byteUnits = nullptr;  // the page's units when its bytes are counted
     static constexpr auto asciiUnits = [] {
         std::array<char16_t, 256> units{};

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -52,8 +53,12 @@ public:
     // The same for ASCII alone: it stops a little before the first byte
     // beyond ASCII.
     qint64 AddAscii(const unsigned char *b, qint64 n, char16_t &prev, qint64 &units);
-    // Whether the processor can (AVX2).
+    // Whether the processor can (AVX2), and the bytes are to be counted so
+    // (SetCountsUtf8).
     static bool CountsUtf8();
+    // Lets the byte counting use AVX2 where the processor has it (the
+    // default), or not: a test counts the same text both ways.
+    static void SetCountsUtf8(bool allowed);
     // Adds the tables into counts and empties them.
     void FlushInto(TCodeCounts &counts);
     // Forgets what was added since the last flush.
@@ -137,6 +142,12 @@ public:
     TOutcome Analyse(const TReadProc &read, const QString &header, TCodeCounts &counts,
                      const TBlockProc &afterBlock = {});
 
+    // The most of a text kept to be shown: MaxShownUnits unless set. What
+    // lies past it is counted from its bytes where it can be; with 0 a text
+    // is so counted from its first byte (a test runs both ways of counting
+    // over a short text).
+    void SetShownLimit(qint64 units) { shownLimit_ = std::clamp<qint64>(units, 0, MaxShownUnits); }
+
     TTextKind Kind() const { return kind_; }
     // The units counted of the last text, of which Shown holds the first.
     qint64 Units() const { return textUnits_; }
@@ -167,6 +178,7 @@ private:
     QString shown_;
     char16_t prev_ = 0;
     qint64 textUnits_ = 0;
+    qint64 shownLimit_ = MaxShownUnits;
     bool decoderHolds_ = false;  // the decoder may hold the start of a character
 };
 

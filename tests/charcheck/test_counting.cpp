@@ -7,6 +7,7 @@
 #include "qvtest.h"
 
 #include <QByteArray>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -26,11 +27,28 @@ struct Result {
     qint64 units;  // counted
 };
 
+// The ways a text is counted. Past the shown text, the analyser counts
+// from the bytes: with AVX2 where the processor has it, else without. A
+// shown limit of 0 counts so from the first byte, so that short texts reach
+// those paths too.
+struct Way {
+    const char *name;
+    qint64 shownLimit;
+    bool vectors;
+};
+const Way kAsShown{"past the shown text", TTextAnalyser::MaxShownUnits, true};
+const Way kWays[] = {kAsShown,
+                     {"past the shown text without vectors", TTextAnalyser::MaxShownUnits, false},
+                     {"from the first byte", 0, true},
+                     {"from the first byte without vectors", 0, false}};
+
 // Analyses bytes handed out piece bytes at a time, with the analyser given
-// or a fresh one.
+// or a fresh one, in the way given.
 Result analyse(const QByteArray &bytes, const QString &header = {}, qint64 piece = 1 << 20,
-               TTextAnalyser *reused = nullptr)
+               TTextAnalyser *reused = nullptr, const Way &way = kAsShown)
 {
+    TUnitTally::SetCountsUtf8(way.vectors);
+    const auto restore = qScopeGuard([] { TUnitTally::SetCountsUtf8(true); });
     qint64 at = 0;
     TReadProc read = [&](char *buffer, qint64 max) {
         const qint64 n = std::min({max, piece, qint64(bytes.size()) - at});
@@ -40,6 +58,7 @@ Result analyse(const QByteArray &bytes, const QString &header = {}, qint64 piece
     };
     TTextAnalyser fresh;
     TTextAnalyser &analyser = reused ? *reused : fresh;
+    analyser.SetShownLimit(way.shownLimit);
     auto counts = std::make_unique<TCodeCounts>();
     Result r;
     r.outcome = analyser.Analyse(read, header, *counts);
@@ -121,13 +140,15 @@ TEST(Counting, DecodingRules)
          QString(TTextAnalyser::BlockSize - 1, u'a') + u'\u00E9', 0},
     };
     for (const auto &c : cases) {
-        for (const qint64 piece : {qint64(1) << 20, qint64(1), qint64(3)}) {
-            const Result r = analyse(c.bytes, {}, piece);
-            EXPECT_EQ(r.outcome, c.outcome) << c.name << " piece " << piece;
-            EXPECT_EQ(r.kind, c.kind) << c.name;
-            EXPECT_EQ(r.counts, tally(c.counted)) << c.name << " piece " << piece;
-            EXPECT_EQ(r.enters, c.enters) << c.name;
-        }
+        for (const Way &way : kWays)
+            for (const qint64 piece : {qint64(1) << 20, qint64(1), qint64(3)}) {
+                const Result r = analyse(c.bytes, {}, piece, nullptr, way);
+                EXPECT_EQ(r.outcome, c.outcome) << c.name << ", " << way.name << ", piece " << piece;
+                EXPECT_EQ(r.kind, c.kind) << c.name << ", " << way.name;
+                EXPECT_EQ(r.counts, tally(c.counted)) << c.name << ", " << way.name << ", piece " << piece;
+                EXPECT_EQ(r.enters, c.enters) << c.name << ", " << way.name;
+                EXPECT_EQ(r.units, c.counted.size()) << c.name << ", " << way.name;
+            }
     }
 }
 
@@ -318,15 +339,16 @@ TEST(Counting, LongTextsAgreeWithAPlainTally)
         for (qsizetype k = 1; k < c.counted.size(); ++k)
             enters += c.counted[k - 1] == u'\r' && c.counted[k] == u'\n';
         // Pieces of odd sizes put CR LF pairs and characters across blocks.
-        for (const qint64 piece : {qint64(1) << 20, qint64(65537)}) {
-            const Result r = analyse(c.bytes, c.header, piece);
-            EXPECT_EQ(r.outcome, TOutcome::Counted) << c.name;
-            EXPECT_EQ(r.kind, c.kind) << c.name;
-            EXPECT_TRUE(r.counts == expected) << c.name << " piece " << piece;
-            EXPECT_EQ(r.enters, enters) << c.name << " piece " << piece;
-            EXPECT_EQ(r.units, c.counted.size()) << c.name << " piece " << piece;
-            EXPECT_EQ(r.shown, c.counted.left(TTextAnalyser::MaxShownUnits)) << c.name;
-        }
+        for (const Way &way : kWays)
+            for (const qint64 piece : {qint64(1) << 20, qint64(65537)}) {
+                const Result r = analyse(c.bytes, c.header, piece, nullptr, way);
+                EXPECT_EQ(r.outcome, TOutcome::Counted) << c.name << ", " << way.name;
+                EXPECT_EQ(r.kind, c.kind) << c.name << ", " << way.name;
+                EXPECT_TRUE(r.counts == expected) << c.name << ", " << way.name << ", piece " << piece;
+                EXPECT_EQ(r.enters, enters) << c.name << ", " << way.name << ", piece " << piece;
+                EXPECT_EQ(r.units, c.counted.size()) << c.name << ", " << way.name << ", piece " << piece;
+                EXPECT_EQ(r.shown, c.counted.left(way.shownLimit)) << c.name << ", " << way.name;
+            }
     }
     // Only pages that turn each byte into one unit of its own are counted
     // byte by byte.

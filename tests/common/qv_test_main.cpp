@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qvtest.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -54,6 +56,7 @@ int main(int argc, char **argv)
             app = std::make_unique<QApplication>(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
+        qvtest::EndOffice();
     }
     // A case that could not run here (GTEST_SKIP) is listed by name in the
     // summary above ("[  SKIPPED ]") and changes nothing else: the program

@@ -135,35 +135,6 @@ QJsonDocument PythonJson(const QString &script, const QStringList &args, QString
     return QJsonDocument::fromJson(lines.last().toUtf8());
 }
 
-bool LibreOfficeConvert(const QStringList &sources, const QString &outdir, const QString &format,
-                        QString *log)
-{
-    const QDir dir(outdir);
-    // timeout ends the office's whole process group should it hang.
-    QString text;
-    const int rc = runProgram(QStringLiteral("timeout"),
-                              QStringList{QStringLiteral("-k"), QStringLiteral("10"), QStringLiteral("160"),
-                                          QStringLiteral("/usr/bin/soffice"),
-                                          QStringLiteral("-env:UserInstallation=file://") +
-                                              QDir(scratchDir()).absoluteFilePath(QStringLiteral("lo-convert-profile")),
-                                          QStringLiteral("--headless"), QStringLiteral("--convert-to"), format,
-                                          QStringLiteral("--outdir"), outdir} +
-                                  sources,
-                              &text, 180000);
-    if (log)
-        *log = text;
-    if (rc != 0)
-        return false;
-    const QString suffix = format.section(u':', 0, 0);
-    for (const QString &source : sources)
-        if (!QFileInfo::exists(dir.filePath(QFileInfo(source).completeBaseName() + u'.' + suffix))) {
-            if (log)
-                log->prepend(QStringLiteral("LibreOffice left no copy of ") + source + QStringLiteral(":\n"));
-            return false;
-        }
-    return true;
-}
-
 bool writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &members)
 {
     int error = 0;
@@ -261,7 +232,9 @@ JudgeProbe probeOf(Judge judge)
 {
     switch (judge) {
     case Judge::LibreOffice:
-        return {"LibreOffice (soffice)", "/usr/bin/soffice", nullptr, nullptr, "libreoffice-calc-nogui"};
+        // Served to the tests through its object interface (qvtest_office.cpp).
+        return {"LibreOffice (soffice) with python3-uno", "/usr/bin/soffice", "uno", nullptr,
+                "libreoffice-calc-nogui python3-uno"};
     case Judge::LibreOfficeUno:
         return {"LibreOffice with python3-uno", "/usr/bin/soffice", "uno", nullptr,
                 "libreoffice-calc-nogui python3-uno"};

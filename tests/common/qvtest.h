@@ -103,14 +103,32 @@ int RunPython(const QString &script, const QStringList &args, QString *out = nul
 // may come before it); null on failure, the output then in *out.
 QJsonDocument PythonJson(const QString &script, const QStringList &args, QString *out = nullptr);
 
-// Has one headless LibreOffice open each source and save it in format
-// ("xlsx", "xls", ...) into outdir under the source's base name: convert a
-// test's files in one call, as each start of the office costs seconds. The
-// office's profile, in the scratch folder, is made once per test program. True when the office ended well and every copy
-// is there; its output goes to *log. Tests first require
+// LibreOffice as a judge. One headless office, started at the first
+// request, serves every request of the test program (qvtest_office.cpp);
+// its profile lies in the scratch folder. Tests first require
 // Judge::LibreOffice.
+//
+// A copy of a document stored by the office: the target, the office's
+// filter name ("MS Excel 97", "Calc MS Excel 2007 XML", ...), a password to
+// protect it with and the filter's options (none when empty).
+struct OfficeCopy {
+    QString target;
+    QString filter;
+    QString password;
+    QString options;
+};
+// Has the office open source and store each copy; true when it did, else
+// the reason in *log.
+bool LibreOfficeStore(const QString &source, const QList<OfficeCopy> &copies, QString *log = nullptr);
+// Has the office open each source and save it in format ("xlsx", "xls",
+// "fods", or as soffice --convert-to has it, "csv:<filter>:<options>") into
+// outdir under the source's base name.
 bool LibreOfficeConvert(const QStringList &sources, const QString &outdir, const QString &format,
                         QString *log = nullptr);
+
+// Ends the office LibreOfficeStore started, if any (the test main calls
+// it before the scratch folder goes).
+void EndOffice();
 
 // An independent reader of the tag exchange files, written from their
 // layout, for /usr/bin/python3 -c with two arguments: a file of kept (or

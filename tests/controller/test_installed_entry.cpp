@@ -43,8 +43,8 @@ TEST(InstalledEntry, LauncherEntryNamesTheInstalledProgramAndIcon)
     EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("/bin/quorvane")).isExecutable());
     EXPECT_TRUE(QFileInfo::exists(keys.value(QStringLiteral("Icon"))));
     EXPECT_EQ(keys.value(QStringLiteral("StartupWMClass")), QStringLiteral("quorvane"));
-    // The uninstall list names the entry, as every installed file.
-    QFile manifest(build + QStringLiteral("/install_manifest.txt"));
+    // The prefix's uninstall list names the entry, as every installed file.
+    QFile manifest(prefix + QStringLiteral("/share/quorvane/install_manifest.txt"));
     ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
     EXPECT_TRUE(manifest.readAll().contains(entry.toUtf8()));
     QDir(prefix).removeRecursively();
@@ -61,6 +61,7 @@ TEST(InstalledEntry, WindowsCarryTheIconAndTheEntry)
 namespace {
 
 QString sourceDir() { return QDir::cleanPath(qEnvironmentVariable("QV_TEST_DATA") + QStringLiteral("/../..")); }
+QString buildDir() { return QDir::cleanPath(qEnvironmentVariable("QV_BIN_DIR") + QStringLiteral("/..")); }
 
 void writeScript(const QString &name, const QByteArray &text)
 {
@@ -71,47 +72,58 @@ void writeScript(const QString &name, const QByteArray &text)
     f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
 }
 
-}  // namespace
-
-// Folders of the prefix that were there before the install (empty ones
-// too, as a fresh ~/.local has) stay; those the install made go.
-TEST(InstalledEntry, UninstallRemovesOnlyTheFoldersTheInstallMade)
+void install(const QString &prefix)
 {
-    const QString build = QDir::cleanPath(qEnvironmentVariable("QV_BIN_DIR") + QStringLiteral("/.."));
-    const QString prefix = qvtest::scratchDir() + QStringLiteral("/prefix with folders");
-    QDir(prefix).removeRecursively();
-    const QStringList before = {QStringLiteral("bin"), QStringLiteral("lib"), QStringLiteral("share/applications")};
-    for (const QString &folder : before)
-        ASSERT_TRUE(QDir().mkpath(prefix + u'/' + folder));
     QString out;
-    // Installed twice, as an update installs over the last install: the
-    // second finds the folders there and must still list them as made.
-    for (int install = 0; install < 2; ++install)
-        ASSERT_EQ(qvtest::runProgram(QStringLiteral("cmake"),
-                                     {QStringLiteral("--install"), build, QStringLiteral("--prefix"), prefix}, &out),
-                  0)
-            << out.toStdString();
-    ASSERT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/share/quorvane")));
+    ASSERT_EQ(qvtest::runProgram(QStringLiteral("cmake"),
+                                 {QStringLiteral("--install"), buildDir(), QStringLiteral("--prefix"), prefix}, &out),
+              0)
+        << out.toStdString();
+}
 
-    // The commands as the README gives them, for this build's manifest.
+// The uninstall commands as the README gives them, for this prefix.
+void uninstall(const QString &prefix)
+{
     QFile readme(sourceDir() + QStringLiteral("/README.md"));
     ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype at = text.indexOf(QStringLiteral("To\nuninstall"));
+    ASSERT_GE(at, 0) << "the README no longer says how to uninstall";
     QStringList commands;
-    for (const QString &line : text.mid(text.indexOf(QStringLiteral("To uninstall"))).split(u'\n').mid(1)) {
+    for (const QString &line : text.mid(at).split(u'\n').mid(1)) {
         if (line.startsWith(QStringLiteral("    ")))
             commands << line;
         else if (!commands.isEmpty())
             break;
     }
     ASSERT_FALSE(commands.isEmpty());
-    const QString script = commands.join(u'\n').replace(QStringLiteral("build/install_manifest.txt"),
-                                                         u'"' + build + QStringLiteral("/install_manifest.txt\""));
+    const QString script = commands.join(u'\n').replace(QStringLiteral("DIR/share/quorvane/install_manifest.txt"),
+                                                         u'"' + prefix + QStringLiteral("/share/quorvane/install_manifest.txt\""));
+    QString out;
     ASSERT_EQ(qvtest::runProgram(QStringLiteral("bash"), {QStringLiteral("-euo"), QStringLiteral("pipefail"),
                                                           QStringLiteral("-c"), script},
                                  &out),
               0)
         << script.toStdString() << "\n" << out.toStdString();
+}
+
+}  // namespace
+
+// Folders of the prefix that were there before the install (empty ones
+// too, as a fresh ~/.local has) stay; those the install made go.
+TEST(InstalledEntry, UninstallRemovesOnlyTheFoldersTheInstallMade)
+{
+    const QString prefix = qvtest::scratchDir() + QStringLiteral("/prefix with folders");
+    QDir(prefix).removeRecursively();
+    const QStringList before = {QStringLiteral("bin"), QStringLiteral("lib"), QStringLiteral("share/applications")};
+    for (const QString &folder : before)
+        ASSERT_TRUE(QDir().mkpath(prefix + u'/' + folder));
+    // Installed twice, as an update installs over the last install: the
+    // second finds the folders there and must still list them as made.
+    for (int round = 0; round < 2; ++round)
+        ASSERT_NO_FATAL_FAILURE(install(prefix));
+    ASSERT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/share/quorvane")));
+    ASSERT_NO_FATAL_FAILURE(uninstall(prefix));
     for (const QString &folder : before)
         EXPECT_TRUE(QFileInfo(prefix + u'/' + folder).isDir()) << folder.toStdString();
     for (const char *made : {"share/quorvane", "share/icons"})
@@ -123,13 +135,14 @@ TEST(InstalledEntry, UninstallRemovesOnlyTheFoldersTheInstallMade)
     // sees them, as the files are, and the staging folder is none of them.
     const QString stage = qvtest::scratchDir() + QStringLiteral("/stage");
     QDir(stage).removeRecursively();
+    QString out;
     ASSERT_EQ(qvtest::runProgram(QStringLiteral("env"),
                                  {QStringLiteral("DESTDIR=") + stage, QStringLiteral("cmake"), QStringLiteral("--install"),
-                                  build, QStringLiteral("--prefix"), QStringLiteral("/opt/quorvane-staged")},
+                                  buildDir(), QStringLiteral("--prefix"), QStringLiteral("/opt/quorvane-staged")},
                                  &out),
               0)
         << out.toStdString();
-    QFile manifest(build + QStringLiteral("/install_manifest.txt"));
+    QFile manifest(stage + QStringLiteral("/opt/quorvane-staged/share/quorvane/install_manifest.txt"));
     ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
     QStringList folders;
     for (const QByteArray &line : manifest.readAll().split('\n'))
@@ -139,6 +152,32 @@ TEST(InstalledEntry, UninstallRemovesOnlyTheFoldersTheInstallMade)
     for (const QString &folder : folders)
         EXPECT_TRUE(folder.startsWith(QStringLiteral("/opt/"))) << folder.toStdString();
     QDir(stage).removeRecursively();
+}
+
+// What an uninstall took away is forgotten: a folder of the user's made
+// afterwards where the suite's was stays through the next install and
+// uninstall. Two prefixes each keep their own list.
+TEST(InstalledEntry, EachPrefixKeepsItsOwnListAndAFolderMadeAfterAnUninstallStays)
+{
+    const QString first = qvtest::scratchDir() + QStringLiteral("/first prefix");
+    const QString second = qvtest::scratchDir() + QStringLiteral("/second prefix");
+    QDir(first).removeRecursively();
+    QDir(second).removeRecursively();
+    ASSERT_NO_FATAL_FAILURE(install(first));
+    ASSERT_NO_FATAL_FAILURE(uninstall(first));
+    ASSERT_FALSE(QFileInfo::exists(first));
+    const QString mine = first + QStringLiteral("/share/icons");
+    ASSERT_TRUE(QDir().mkpath(mine));
+    ASSERT_NO_FATAL_FAILURE(install(first));
+    ASSERT_NO_FATAL_FAILURE(install(second));
+    ASSERT_NO_FATAL_FAILURE(uninstall(first));
+    EXPECT_TRUE(QFileInfo(mine).isDir());
+    EXPECT_FALSE(QFileInfo::exists(first + QStringLiteral("/share/quorvane")));
+    EXPECT_FALSE(QFileInfo::exists(first + QStringLiteral("/bin/quorvane")));
+    EXPECT_TRUE(QFileInfo(second + QStringLiteral("/bin/quorvane")).isExecutable());
+    ASSERT_NO_FATAL_FAILURE(uninstall(second));
+    EXPECT_FALSE(QFileInfo::exists(second));
+    QDir(first).removeRecursively();
 }
 
 // A package installed for two architectures (Multi-Arch) has two status

@@ -1,7 +1,9 @@
 // libFuzzer harness over the character checker's reading of texts: any
 // input is counted as a plain text, with and without a header to skip, and
 // must count the same whether it arrives in one block or in pieces of a few
-// bytes; as a zip archive, each of its members is read and counted as the
+// bytes, and whether it is counted from its bytes from the first one on (as
+// a long text is past what is shown, with AVX2 where the processor has it)
+// or decoded first; as a zip archive, each of its members is read and counted as the
 // checker reads them.
 //
 // Seeds: texts in each encoding the checker tells apart (UTF-8 with and
@@ -108,11 +110,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // header is cut off.
     const qsizetype step = size > 0 ? 1 + data[0] % 7 : 1;
     const QString header = size > 0 && data[size - 1] % 2 ? kHeader : QString();
-    static TResult whole, pieces;
+    static TResult whole, pieces, fromBytes;
     count(analyser, reader(bytes, 0), header, whole);
     count(analyser, reader(bytes, step), header, pieces);
     if (!(whole == pieces))
         std::abort();  // the count depends on how the text arrives
+    // Counted from its bytes from the first one on (the way a long text is
+    // counted past what is shown), the text counts the same.
+    static TTextAnalyser bytesAnalyser;
+    bytesAnalyser.SetShownLimit(0);
+    count(bytesAnalyser, reader(bytes, step), header, fromBytes);
+    if (fromBytes.outcome != whole.outcome || fromBytes.counts.counts != whole.counts.counts ||
+        fromBytes.counts.enters != whole.counts.enters)
+        std::abort();
 
     if (size < 4 || std::memcmp(data, "PK", 2) != 0 || !qvfuzz::WriteFile(zipName(), data, size))
         return 0;

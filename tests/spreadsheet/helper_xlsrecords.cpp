@@ -43,62 +43,12 @@ std::vector<TRecord> Records(const QByteArray &stream)
 
 int LibreOfficeSaveXls(const QString &source, const QList<XlsCopy> &copies, QString *out)
 {
-    // LibreOffice saves with a password only through its object interface.
-    // The office runs in a session of its own and is ended, with every
-    // process it started, whatever happens: also when the script overruns.
-    const QString script = QStringLiteral(
-        "import sys, os, time, signal, subprocess, uno\n"
-        "from com.sun.star.beans import PropertyValue\n"
-        "src, prof = sys.argv[1:3]\n"
-        "copies = list(zip(sys.argv[3::2], sys.argv[4::2]))\n"
-        "def overrun(*_):\n"
-        "    raise SystemExit('LibreOffice took too long')\n"
-        "signal.signal(signal.SIGALRM, overrun)\n"
-        "signal.alarm(150)\n"
-        "pipe = 'qvtest%d' % os.getpid()\n"
-        "office = subprocess.Popen(['soffice', '-env:UserInstallation=file://' + prof, "
-        "'--headless',\n"
-        "    '--invisible', '--accept=pipe,name=%s;urp;' % pipe], start_new_session=True)\n"
-        "try:\n"
-        "    ctx = uno.getComponentContext()\n"
-        "    resolver = "
-        "ctx.ServiceManager.createInstanceWithContext('com.sun.star.bridge.UnoUrlResolver', ctx)\n"
-        "    remote = None\n"
-        "    while remote is None:\n"
-        "        try:\n"
-        "            remote = resolver.resolve('uno:pipe,name=%s;urp;StarOffice.ComponentContext' % "
-        "pipe)\n"
-        "        except Exception:\n"
-        "            if office.poll() is not None:\n"
-        "                sys.exit('LibreOffice ended before it answered')\n"
-        "            time.sleep(0.5)\n"
-        "    desktop = remote.ServiceManager.createInstanceWithContext("
-        "'com.sun.star.frame.Desktop', remote)\n"
-        "    def prop(n, v):\n"
-        "        p = PropertyValue(); p.Name = n; p.Value = v; return p\n"
-        "    doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(src), '_blank', 0, "
-        "(prop('Hidden', True),))\n"
-        "    for dst, pw in copies:\n"
-        "        args = (prop('FilterName', 'MS Excel 97'),) + ((prop('Password', pw),) if pw else ())\n"
-        "        doc.storeToURL(uno.systemPathToFileUrl(dst), args)\n"
-        "    doc.close(True)\n"
-        "    try:\n"
-        "        desktop.terminate()\n"
-        "    except Exception:\n"
-        "        pass\n"
-        "    office.wait(timeout=60)\n"
-        "finally:\n"
-        "    signal.alarm(0)\n"
-        "    try:\n"
-        "        os.killpg(office.pid, signal.SIGKILL)\n"
-        "    except ProcessLookupError:\n"
-        "        pass\n"
-        "    office.wait()\n");
-    QStringList args = {QStringLiteral("-c"), script, source,
-                        QDir(qvtest::scratchDir()).filePath(QStringLiteral("lo-profile"))};
+    // LibreOffice saves with a password only through its object interface,
+    // which the tests' office serves.
+    QList<qvtest::OfficeCopy> stores;
     for (const XlsCopy &copy : copies)
-        args << copy.target << copy.password;
-    return qvtest::runProgram(qvtest::systemPython(), args, out, 180000);
+        stores.append({copy.target, QStringLiteral("MS Excel 97"), copy.password, {}});
+    return qvtest::LibreOfficeStore(source, stores, out) ? 0 : 1;
 }
 
 }  // namespace xlstest

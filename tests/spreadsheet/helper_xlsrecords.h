@@ -23,10 +23,9 @@ QByteArray WorkbookStream(const QByteArray &file);
 // The records of a stream, up to the zero filling at its end.
 std::vector<TRecord> Records(const QByteArray &stream);
 
-// Opens source in a headless LibreOffice of its own (profile under the
-// scratch folder) and stores it as an Excel 97 workbook at each copy's
-// target, encrypted with its password when one is given: one office start
-// for all copies. Returns 0 on success; the log in *out.
+// Has the tests' LibreOffice open source and store it as an Excel 97
+// workbook at each copy's target, encrypted with its password when one is
+// given. Returns 0 on success; the reason in *out.
 struct XlsCopy {
     QString target;
     QString password;
