@@ -794,7 +794,8 @@ void TMSOData::AddCommentData(int ASheetIndex, const QByteArray &AData)
     if (!note)
         throw EXLSError::CreateWithText(
             XLSBase::EXLS_INVALIDDRAWING,
-            QStringLiteral("The note on %1 names object %2, which is no note box of the sheet; the note is left out.")
+            QStringLiteral("The note on %1 names object %2, which is no note box of the sheet; the "
+                           "note is left out.")
                 .arg(NoteCellName(row, column))
                 .arg(id));
     note->LinkedToRow = row;
@@ -813,7 +814,8 @@ void TMSOData::DeleteUnconfirmedShapes()
         if (s->ObjectID == -1)
             return true;
         if (auto img = dynamic_cast<const TMSOShapeImage *>(s.get()))
-            return img->BLIPID <= 0 || img->BLIPID > BLIPCount() || FBLIPs[size_t(img->BLIPID - 1)]->IsEmpty;
+            return img->BLIPID <= 0 || img->BLIPID > BLIPCount() ||
+                   FBLIPs[size_t(img->BLIPID - 1)]->IsEmpty;
         return dynamic_cast<const TMSOShapeComment *>(s.get()) == nullptr;
     });
 }

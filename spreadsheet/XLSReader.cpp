@@ -1478,7 +1478,8 @@ namespace {
 // counts at the default size.
 class TSpanSizes {
 public:
-    TSpanSizes(const XLSWorkbook::TCustomRowCols &items, int defaultSize, const std::function<int(int)> &sizeOf)
+    TSpanSizes(const XLSWorkbook::TCustomRowCols &items, int defaultSize,
+               const std::function<int(int)> &sizeOf)
         : FDefault(defaultSize)
     {
         for (qint64 i = 0; i < items.Count(); ++i) {
@@ -1486,7 +1487,8 @@ public:
             if (const int size = sizeOf(index); size != defaultSize)
                 FOthers.push_back({index, size, 0});
         }
-        std::sort(FOthers.begin(), FOthers.end(), [](const TOther &a, const TOther &b) { return a.Index < b.Index; });
+        std::sort(FOthers.begin(), FOthers.end(),
+                  [](const TOther &a, const TOther &b) { return a.Index < b.Index; });
         qint64 before = 0;
         for (TOther &o : FOthers) {
             o.DifferenceBefore = before;
@@ -1502,7 +1504,10 @@ public:
     }
 
     // The sizes of from..to-1 summed.
-    qint64 Span(int from, int to) const { return qint64(to - from) * FDefault + differenceBefore(to) - differenceBefore(from); }
+    qint64 Span(int from, int to) const
+    {
+        return qint64(to - from) * FDefault + differenceBefore(to) - differenceBefore(from);
+    }
 
 private:
     struct TOther {
@@ -1567,20 +1572,25 @@ void TXLSReader::BuildDrawings()
                 a.RowTo += 0x10000;
             if (a.ColumnTo < a.ColumnFrom && a.ColumnTo + 0x10000 - a.ColumnFrom <= NoteBoxReach)
                 a.ColumnTo += 0x10000;
-            // A note whose cell no NOTE record named was told of there.
+            // A note box no NOTE record names holds no note (a NOTE that
+            // named no box was told of).
             if (note->LinkedToRow < 0)
                 continue;
-            if (!XLSBase::IsValidRow(note->LinkedToRow) || !XLSBase::IsValidColumn(note->LinkedToColumn)) {
-                S->Skipped << QStringLiteral("the note on %1 of sheet \"%2\": its cell lies outside the sheet")
-                                  .arg(XLSMsoDraw::NoteCellName(note->LinkedToRow, note->LinkedToColumn),
+            if (!XLSBase::IsValidRow(note->LinkedToRow) ||
+                !XLSBase::IsValidColumn(note->LinkedToColumn)) {
+                S->Skipped << QStringLiteral(
+                                  "the note on %1 of sheet \"%2\": its cell lies outside the sheet")
+                                  .arg(XLSMsoDraw::NoteCellName(note->LinkedToRow,
+                                                                note->LinkedToColumn),
                                        sheet->Name());
                 continue;
             }
         }
         const int lastColumn = note ? 0x1FFFF : XLSBase::MaxColumn;
         const int lastRow = note ? 0x1FFFF : XLSBase::MaxRow;
-        const bool fits = a.ColumnFrom >= 0 && a.ColumnFrom <= a.ColumnTo && a.ColumnTo <= lastColumn &&
-                          a.RowFrom >= 0 && a.RowFrom <= a.RowTo && a.RowTo <= lastRow;
+        const bool fits = a.ColumnFrom >= 0 && a.ColumnFrom <= a.ColumnTo &&
+                          a.ColumnTo <= lastColumn && a.RowFrom >= 0 && a.RowFrom <= a.RowTo &&
+                          a.RowTo <= lastRow;
         if (!fits && !note)
             continue;
         // Measured from the rows and columns stored, without making any.
@@ -1592,19 +1602,25 @@ void TXLSReader::BuildDrawings()
                             [sheet](int c) { return sheet->Columns()->VisibleWidthPx(c); });
         }
         int left = 0, top = 0;
-        int width = XLSCellComment::DefaultCommentWidthPx, height = XLSCellComment::DefaultCommentHeightPx;
+        int width = XLSCellComment::DefaultCommentWidthPx,
+            height = XLSCellComment::DefaultCommentHeightPx;
         if (fits) {
-            left = XLSMsoDraw::ColumnOffsetToPixels(a.ColumnFromAddition, columns->Size(a.ColumnFrom));
+            left =
+                XLSMsoDraw::ColumnOffsetToPixels(a.ColumnFromAddition, columns->Size(a.ColumnFrom));
             top = XLSMsoDraw::RowOffsetToPixels(a.RowFromAddition, rows->Size(a.RowFrom));
-            width = std::max<int>(1, XLSMsoDraw::ColumnOffsetToPixels(a.ColumnToAddition, columns->Size(a.ColumnTo)) -
-                                         left + int(columns->Span(a.ColumnFrom, a.ColumnTo)));
-            height = std::max<int>(1, XLSMsoDraw::RowOffsetToPixels(a.RowToAddition, rows->Size(a.RowTo)) - top +
-                                          int(rows->Span(a.RowFrom, a.RowTo)));
+            width = std::max<int>(
+                1, XLSMsoDraw::ColumnOffsetToPixels(a.ColumnToAddition, columns->Size(a.ColumnTo)) -
+                       left + int(columns->Span(a.ColumnFrom, a.ColumnTo)));
+            height = std::max<int>(
+                1, XLSMsoDraw::RowOffsetToPixels(a.RowToAddition, rows->Size(a.RowTo)) - top +
+                       int(rows->Span(a.RowFrom, a.RowTo)));
         } else {
-            S->Skipped << QStringLiteral("the box of the note on %1 of sheet \"%2\": it ends before it starts, "
-                                         "so the note has a box of the default size")
-                              .arg(XLSMsoDraw::NoteCellName(note->LinkedToRow, note->LinkedToColumn),
-                                   sheet->Name());
+            S->Skipped
+                << QStringLiteral(
+                       "the box of the note on %1 of sheet \"%2\": it ends before it starts, "
+                       "so the note has a box of the default size")
+                       .arg(XLSMsoDraw::NoteCellName(note->LinkedToRow, note->LinkedToColumn),
+                            sheet->Name());
         }
 
         if (const auto *image = dynamic_cast<const XLSMsoDraw::TMSOShapeImage *>(shape)) {

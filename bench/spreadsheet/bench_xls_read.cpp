@@ -68,8 +68,8 @@ QString perlFile(const QTemporaryDir &dir, const char *perl, const QStringList &
     if (!script.open(QIODevice::WriteOnly) || script.write(perl) < 0)
         return QString();
     script.close();
-    const benchpeer::TRun run =
-        benchpeer::runProcess(QStringList{QStringLiteral("/usr/bin/perl"), script.fileName(), file} + args);
+    const benchpeer::TRun run = benchpeer::runProcess(
+        QStringList{QStringLiteral("/usr/bin/perl"), script.fileName(), file} + args);
     if (!run.ok)
         std::fprintf(stderr, "The Perl writer failed; install it with: apt-get install "
                              "libspreadsheet-writeexcel-perl\n");
@@ -83,8 +83,9 @@ QString makeFile(const QTemporaryDir &dir, bool perl)
     if (perl)
         return perlFile(dir, xlsbench::PerlGrid, {QString::number(rows())});
     const QString file = dir.filePath(QStringLiteral("ours.xls"));
-    const benchpeer::TRun run = benchpeer::runProcess({benchpeer::ourProgram(QStringLiteral("xls_write_driver")),
-                                                      QStringLiteral("grid"), QString::number(rows()), file});
+    const benchpeer::TRun run =
+        benchpeer::runProcess({benchpeer::ourProgram(QStringLiteral("xls_write_driver")),
+                               QStringLiteral("grid"), QString::number(rows()), file});
     return run.ok ? file : QString();
 }
 
@@ -115,7 +116,9 @@ void readCase(benchmark::State &state, bool perl)
 void notesCase(benchmark::State &state, int notes, bool spanning)
 {
     QTemporaryDir dir;
-    readFile(state, perlFile(dir, PerlNotes, {QString::number(notes), QString::number(int(spanning))}), notes);
+    readFile(state,
+             perlFile(dir, PerlNotes, {QString::number(notes), QString::number(int(spanning))}),
+             notes);
 }
 
 void BM_XlsReadOurFile(benchmark::State &state)
@@ -142,7 +145,10 @@ void BM_XlsReadWriteExcelNotesSpanningTheSheet(benchmark::State &state)
 
 BENCHMARK(BM_XlsReadOurFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchQuick() ? 3 : 9);
 BENCHMARK(BM_XlsReadWriteExcelFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchQuick() ? 3 : 9);
-BENCHMARK(BM_XlsReadWriteExcelNotes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchQuick() ? 3 : 9);
+BENCHMARK(BM_XlsReadWriteExcelNotes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(BenchQuick() ? 3 : 9);
 BENCHMARK(BM_XlsReadWriteExcelNotesSpanningTheSheet)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()

@@ -930,7 +930,8 @@ TEST(ReaderTest, ANoteBoxEndingBeforeItStartsWrapsOnlyPastTheLastRow)
         // of a row past the sheet, 17 pixels a row.
         EXPECT_EQ(note->HeightPx(), c.wraps ? (c.rowTo + 0x10000 - c.rowFrom) * 17
                                             : XLSCellComment::DefaultCommentHeightPx);
-        EXPECT_EQ(told.contains(QStringLiteral("the box of the note on B2")), !c.wraps) << told.toStdString();
+        EXPECT_EQ(told.contains(QStringLiteral("the box of the note on B2")), !c.wraps)
+            << told.toStdString();
         EXPECT_EQ(s->Rows()->Count(), 0);
         EXPECT_EQ(s->Columns()->Count(), 0);
         int rowRecords = 0;
@@ -947,7 +948,8 @@ TEST(ReaderTest, ANoteBoxMeasuresTheRowsAndColumnsItSpans)
 {
     XLSFile::TXLSFile src;
     TSheet *sheet = src.Workbook()->Sheets()->GetSheet(0);
-    sheet->CellComments()->GetComment(1, 1)->Assign(QStringLiteral("a note"), QStringLiteral("Ann"), QByteArray(), false);
+    sheet->CellComments()->GetComment(1, 1)->Assign(QStringLiteral("a note"), QStringLiteral("Ann"),
+                                                    QByteArray(), false);
     sheet->Rows()->GetRow(3)->SetHeightPx(40);
     sheet->Rows()->GetRow(5)->SetHidden(true);
     sheet->Rows()->GetRow(40000)->SetHeightPx(100);
@@ -972,17 +974,20 @@ TEST(ReaderTest, ANoteBoxMeasuresTheRowsAndColumnsItSpans)
                      std::to_string(c.rowFrom) + ".." + std::to_string(c.rowTo));
         QByteArray patched = stream;
         for (const xlstest::TRecord &r : xlstest::Records(stream)) {
-            const qsizetype at = r.Num == 0x00EC ? r.Body.indexOf(QByteArray::fromHex("000010f012000000")) : -1;
+            const qsizetype at =
+                r.Num == 0x00EC ? r.Body.indexOf(QByteArray::fromHex("000010f012000000")) : -1;
             if (at < 0)
                 continue;
             // Flags, then column, offset, row and offset of each corner.
-            const quint16 words[] = {2, c.columnFrom, 0, c.rowFrom, 0, c.columnTo, 0, c.rowTo, c.rowToOffset};
+            const quint16 words[] = {2,       c.columnFrom, 0, c.rowFrom, 0, c.columnTo, 0,
+                                     c.rowTo, c.rowToOffset};
             for (int i = 0; i < 9; ++i)
                 LeBytes::TLeWriter(patched).U16At(r.Offset + 4 + at + 8 + 2 * i, words[i]);
         }
         XLSFile::TXLSFile f;
         ASSERT_NO_THROW(openBytes(f, compoundFile(patched)));
-        const XLSCellComment::TCellCommentRef note = f.Workbook()->Sheets()->GetSheet(0)->CellComments()->GetComment(1, 1);
+        const XLSCellComment::TCellCommentRef note =
+            f.Workbook()->Sheets()->GetSheet(0)->CellComments()->GetComment(1, 1);
         EXPECT_EQ(note->WidthPx(), c.width);
         EXPECT_EQ(note->HeightPx(), c.height);
     }

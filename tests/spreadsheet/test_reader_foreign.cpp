@@ -298,7 +298,8 @@ TEST(ReaderForeignTest, ADamagedNoteRecordCostsAtMostItsNote)
         return -1;
     };
     // Opens the damaged stream, gathering what the owner is told.
-    auto open = [](XLSFile::TXLSFile &f, const QByteArray &damaged, const QString &name, QString &told) {
+    auto open = [](XLSFile::TXLSFile &f, const QByteArray &damaged, const QString &name,
+                   QString &told) {
         const QString file = QDir(qvtest::scratchDir()).filePath(name);
         QFile outFile(file);
         ASSERT_TRUE(outFile.open(QIODevice::WriteOnly));
@@ -331,7 +332,8 @@ TEST(ReaderForeignTest, ADamagedNoteRecordCostsAtMostItsNote)
         notes[0] = first;
         without[QStringLiteral("notes")] = notes;
         expectAsXlrd(f, without);
-        EXPECT_TRUE(told.contains(QStringLiteral("NOTE (0x001C)")) && told.contains(QStringLiteral("IU5")))
+        EXPECT_TRUE(told.contains(QStringLiteral("NOTE (0x001C)")) &&
+                    told.contains(QStringLiteral("IU5")))
             << told.toStdString();
     }
     {
@@ -350,7 +352,8 @@ TEST(ReaderForeignTest, ADamagedNoteRecordCostsAtMostItsNote)
         QString told;
         open(f, damaged, QStringLiteral("notes-box-upside-down.xls"), told);
         expectAsXlrd(f, book);
-        const XLSCellComment::TCellCommentRef b2 = f.Workbook()->Sheets()->GetSheet(0)->CellComments()->GetComment(1, 1);
+        const XLSCellComment::TCellCommentRef b2 =
+            f.Workbook()->Sheets()->GetSheet(0)->CellComments()->GetComment(1, 1);
         EXPECT_EQ(b2->WidthPx(), XLSCellComment::DefaultCommentWidthPx);
         EXPECT_EQ(b2->HeightPx(), XLSCellComment::DefaultCommentHeightPx);
         EXPECT_TRUE(told.contains(QStringLiteral("B2"))) << told.toStdString();
