@@ -5,6 +5,7 @@
 #include "CFile.h"
 #include "CFileFormat.h"
 #include "XLSBase.h"
+#include "XLSRects.h"
 
 #include "LeBytes.h"
 
@@ -169,6 +170,13 @@ int PixelsToColumnOffset(int pixels, int widthPx)
 int PixelsToRowOffset(int pixels, int heightPx)
 {
     return heightPx == 0 ? 0 : int(std::lround(double(pixels) * 256.0 / heightPx));
+}
+
+QString NoteCellName(int row, int column)
+{
+    if (XLSBase::IsValidColumn(column))
+        return XLSRects::ColumnToLetters(column) + QString::number(row + 1);
+    return QStringLiteral("row %1, column %2").arg(row + 1).arg(column + 1);
 }
 
 quint8 DetectBLIPType(const QByteArray &head)
@@ -675,9 +683,11 @@ void TMSOData::AddMSODrawingData(int ASheetIndex, const QByteArray &AData)
             continue;
         if (FRecord.FBT == 0xF00A) {
             std::unique_ptr<TMSOShape> shape;
-            if (FRecord.Instance == 0x0CA)
-                shape = std::make_unique<TMSOShapeComment>();
-            else if (FRecord.Instance == 0x04B)
+            if (FRecord.Instance == 0x0CA) {
+                auto note = std::make_unique<TMSOShapeComment>();
+                note->LinkedToRow = -1;
+                shape = std::move(note);
+            } else if (FRecord.Instance == 0x04B)
                 shape = std::make_unique<TMSOShapeImage>();
             else
                 shape = std::make_unique<TMSOShape>();
@@ -699,14 +709,20 @@ void TMSOData::AddMSODrawingData(int ASheetIndex, const QByteArray &AData)
                     img->BLIPID = int(value);
             }
         } else if (FRecord.FBT == 0xF010) {
-            if (FRecord.Length < 18 || FShapes.empty() || !FCurrentSpIsParsed)
+            if (FShapes.empty() || !FCurrentSpIsParsed)
                 throw EXLSError(XLSBase::EXLS_INVALIDDRAWING);
-            TMSOClientAnchor &a = FShapes.back()->Anchor;
             quint16 v[9];
+            bool whole = FRecord.Length >= 18;
             for (quint16 &w : v)
-                if (!s.ReadWord(w))
-                    throw EXLSError(XLSBase::EXLS_INVALIDDRAWING);
-            a = {v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]};
+                whole = whole && s.ReadWord(w);
+            // A shape whose place cannot be read is left out, and no OBJ
+            // record after it describes another.
+            if (!whole) {
+                FShapes.pop_back();
+                FCurrentSpIsParsed = false;
+                throw EXLSError(XLSBase::EXLS_INVALIDDRAWING);
+            }
+            FShapes.back()->Anchor = {v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]};
         }
         s.SetPosition(next);
     }
@@ -724,9 +740,16 @@ void TMSOData::AddDescribesObjectData(const QByteArray &AData)
             quint16 id = 0;
             s.ReadWord(objType);
             s.ReadWord(id);
-            FLastMSOOBJ = objType;
-            if ((objType == 25 || objType == 8) && !FShapes.empty())
-                FShapes.back()->ObjectID = id;
+            // An OBJ describes the shape begun before it, once; a shape of
+            // another type stays unconfirmed and is left out.
+            FLastMSOOBJ = FCurrentSpIsParsed ? objType : -1;
+            if (FCurrentSpIsParsed && (objType == 25 || objType == 8)) {
+                TMSOShape *shape = FShapes.back().get();
+                shape->ObjectID = id;
+                if (auto note = dynamic_cast<TMSOShapeComment *>(shape); note && objType == 25)
+                    FCommentsByID.insert(quint64(quint32(note->SheetIndex)) << 32 | id, note);
+            }
+            FCurrentSpIsParsed = false;
         }
         if (type == 0)
             break;
@@ -753,12 +776,7 @@ void TMSOData::AddTextObjectData(const QByteArray &AData, int ANumber)
 
 TMSOShapeComment *TMSOData::CommentByObjectID(int sheet, int objectID) const
 {
-    for (const auto &s : FShapes) {
-        auto note = dynamic_cast<TMSOShapeComment *>(s.get());
-        if (note && note->SheetIndex == sheet && note->ObjectID == objectID)
-            return note;
-    }
-    return nullptr;
+    return FCommentsByID.value(quint64(quint32(sheet)) << 32 | quint32(objectID), nullptr);
 }
 
 void TMSOData::AddCommentData(int ASheetIndex, const QByteArray &AData)
@@ -774,7 +792,12 @@ void TMSOData::AddCommentData(int ASheetIndex, const QByteArray &AData)
     s.ReadWord(id);
     TMSOShapeComment *note = CommentByObjectID(ASheetIndex, id);
     if (!note)
-        throw EXLSError(XLSBase::EXLS_INVALIDDRAWING);
+        throw EXLSError::CreateWithText(
+            XLSBase::EXLS_INVALIDDRAWING,
+            QStringLiteral("The note on %1 names object %2, which is no note box of the sheet; the "
+                           "note is left out.")
+                .arg(NoteCellName(row, column))
+                .arg(id));
     note->LinkedToRow = row;
     note->LinkedToColumn = column;
     if (s.ReadWord(length) && s.ReadByte(flag)) {
@@ -786,18 +809,15 @@ void TMSOData::AddCommentData(int ASheetIndex, const QByteArray &AData)
 
 void TMSOData::DeleteUnconfirmedShapes()
 {
-    for (qint64 i = qint64(FShapes.size()) - 1; i >= 0; --i) {
-        const TMSOShape *s = FShapes[size_t(i)].get();
-        bool drop = s->ObjectID == -1;
-        if (auto img = dynamic_cast<const TMSOShapeImage *>(s)) {
-            drop = drop || img->BLIPID <= 0 || img->BLIPID > BLIPCount() ||
+    FCommentsByID.clear();
+    std::erase_if(FShapes, [this](const std::unique_ptr<TMSOShape> &s) {
+        if (s->ObjectID == -1)
+            return true;
+        if (auto img = dynamic_cast<const TMSOShapeImage *>(s.get()))
+            return img->BLIPID <= 0 || img->BLIPID > BLIPCount() ||
                    FBLIPs[size_t(img->BLIPID - 1)]->IsEmpty;
-        } else if (!dynamic_cast<const TMSOShapeComment *>(s)) {
-            drop = true;
-        }
-        if (drop)
-            FShapes.erase(FShapes.begin() + i);
-    }
+        return dynamic_cast<const TMSOShapeComment *>(s.get()) == nullptr;
+    });
 }
 
 }  // namespace XLSMsoDraw

@@ -10,6 +10,7 @@
 #include "XLSStream.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -86,6 +87,7 @@ public:
 
 class TMSOShapeComment : public TMSOShape {
 public:
+    // Read from a file: -1 until a NOTE record names the cell.
     int LinkedToRow = 0;
     int LinkedToColumn = 0;
     QString Text;
@@ -148,13 +150,17 @@ public:
     // The complete drawing records of a sheet, record headers included.
     void WriteMSODataSheet(TEasyStream &AStream, int ASheetIndex) const;
 
-    // Reading, record by record, then DeleteUnconfirmedShapes.
+    // Reading, record by record, then DeleteUnconfirmedShapes. A record
+    // that does not parse raises EXLSError EXLS_INVALIDDRAWING and costs
+    // only the shape it belongs to: reading goes on with the next record.
     void AddMSODrawingGroupData(const QByteArray &AData);
     void AddMSODrawingData(int ASheetIndex, const QByteArray &AData);
     void AddDescribesObjectData(const QByteArray &AData);
     // The CONTINUE records after a TXO: number 1 the text (a flags byte, 1
     // for UTF-16LE or 0 for Latin-1, then the characters), 2 the runs.
     void AddTextObjectData(const QByteArray &AData, int ANumber);
+    // A NOTE naming an object that is no note box of the sheet raises
+    // EXLS_INVALIDDRAWING, naming the note's cell and the object.
     void AddCommentData(int ASheetIndex, const QByteArray &AData);
     void DeleteUnconfirmedShapes();
 
@@ -166,9 +172,15 @@ private:
     std::vector<std::unique_ptr<TMSOBLIP>> FBLIPs;
     std::vector<std::unique_ptr<TMSOShape>> FShapes;
     TMSOShapeMap FShapeMap;
+    // The note boxes read, by sheet (high 32 bits) and object identifier,
+    // so that each NOTE finds its box in one step.
+    QHash<quint64, TMSOShapeComment *> FCommentsByID;
     TMSORecordHeader FRecord;
     int FCurrentSheetIndex = 0;
+    // The object type of the last OBJ record that described a shape; -1
+    // when it described none.
     int FLastMSOOBJ = -1;
+    // A shape was begun and no OBJ record has described it yet.
     bool FCurrentSpIsParsed = false;
 };
 
@@ -177,6 +189,10 @@ int ColumnOffsetToPixels(int offset, int widthPx);
 int RowOffsetToPixels(int offset, int heightPx);
 int PixelsToColumnOffset(int pixels, int widthPx);
 int PixelsToRowOffset(int pixels, int heightPx);
+
+// A note's cell as messages name it: "B8", or by row and column (from 1)
+// past the last column.
+QString NoteCellName(int row, int column);
 
 // The picture kind of data from its first 10 bytes (0 when unknown).
 quint8 DetectBLIPType(const QByteArray &head);

@@ -27,6 +27,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <optional>
 
 namespace XLSReader {
 
@@ -112,7 +113,6 @@ struct TXLSReader::TState {
     std::vector<quint64> FormulaCells;
     std::unique_ptr<XLSFormulaDecoder::TPtgParser> PtgParser;
     std::unique_ptr<XLSMsoDraw::TMSOData> MSOData;
-    bool DrawingsBroken = false;
 
     bool WindowFrozen = false;  // of the sheet being read
     // Per sheet, the cells already inside a merged area: a bit per cell
@@ -714,14 +714,12 @@ void TXLSReader::ReadSST()
 
 void TXLSReader::FeedDrawing(const std::function<void()> &feed)
 {
-    // Drawings that do not parse are left out, not the workbook: after the
-    // first fault no more drawing data is taken.
-    if (S->DrawingsBroken)
-        return;
+    // A drawing record that does not parse costs the shape it belongs to,
+    // not the workbook nor the other shapes, and is told.
     try {
         feed();
-    } catch (const EXLSError &) {
-        S->DrawingsBroken = true;
+    } catch (const EXLSError &e) {
+        SkipRecord(e.Message());
     }
 }
 
@@ -1334,7 +1332,7 @@ void TXLSReader::Finish()
                 FWorkbook->AddinFunctions().insert(doc->GetName(n)->Name().toUpper());
     FWorkbook->XFTable()->UpdateDefaultIndex();
     FWorkbook->LinkTable()->ClearLocalDocumentData();
-    if (FOptions.ReadDrawings && !S->DrawingsBroken)
+    if (FOptions.ReadDrawings)
         BuildDrawings();
 }
 
@@ -1471,15 +1469,87 @@ void TXLSReader::DecodeFormulas()
     }
 }
 
+namespace {
+
+// The sizes in pixels of a sheet's rows or columns as shown, kept for the
+// ones that differ from the default size only, with their differences
+// summed in order, so that a span of any length is measured in one step.
+// Past the sheet's last row or column, where a note box may run, every one
+// counts at the default size.
+class TSpanSizes {
+public:
+    TSpanSizes(const XLSWorkbook::TCustomRowCols &items, int defaultSize,
+               const std::function<int(int)> &sizeOf)
+        : FDefault(defaultSize)
+    {
+        for (qint64 i = 0; i < items.Count(); ++i) {
+            const int index = items.Item(i)->Index();
+            if (const int size = sizeOf(index); size != defaultSize)
+                FOthers.push_back({index, size, 0});
+        }
+        std::sort(FOthers.begin(), FOthers.end(),
+                  [](const TOther &a, const TOther &b) { return a.Index < b.Index; });
+        qint64 before = 0;
+        for (TOther &o : FOthers) {
+            o.DifferenceBefore = before;
+            before += o.Size - FDefault;
+        }
+        FDifference = before;
+    }
+
+    int Size(int index) const
+    {
+        const auto at = find(index);
+        return at != FOthers.end() && at->Index == index ? at->Size : FDefault;
+    }
+
+    // The sizes of from..to-1 summed.
+    qint64 Span(int from, int to) const
+    {
+        return qint64(to - from) * FDefault + differenceBefore(to) - differenceBefore(from);
+    }
+
+private:
+    struct TOther {
+        int Index;
+        int Size;
+        qint64 DifferenceBefore;  // of the ones before it
+    };
+
+    std::vector<TOther>::const_iterator find(int index) const
+    {
+        return std::lower_bound(FOthers.begin(), FOthers.end(), index,
+                                [](const TOther &o, int i) { return o.Index < i; });
+    }
+    qint64 differenceBefore(int index) const
+    {
+        const auto at = find(index);
+        return at == FOthers.end() ? FDifference : at->DifferenceBefore;
+    }
+
+    int FDefault;
+    std::vector<TOther> FOthers;
+    qint64 FDifference = 0;
+};
+
+}  // namespace
+
 void TXLSReader::BuildDrawings()
 {
     XLSMsoDraw::TMSOData &mso = *S->MSOData;
     mso.DeleteUnconfirmedShapes();
     XLSWorkbook::TSheets *sheets = FWorkbook->Sheets();
+    // The rows and columns of the sheet measured last: the shapes come
+    // sheet by sheet.
+    int measured = -1;
+    std::optional<TSpanSizes> rows, columns;
     for (int i = 0; i < mso.ShapesCount(); ++i) {
         const XLSMsoDraw::TMSOShape *shape = mso.GetShape(i);
+        if (shape->SheetIndex < 0 || shape->SheetIndex >= sheets->Count())
+            continue;
+        TSheet *sheet = sheets->GetSheet(shape->SheetIndex);
+        const auto *note = dynamic_cast<const XLSMsoDraw::TMSOShapeComment *>(shape);
         XLSMsoDraw::TMSOClientAnchor a = shape->Anchor;
-        const bool isNote = dynamic_cast<const XLSMsoDraw::TMSOShapeComment *>(shape) != nullptr;
         // A note's box drawn from the row or column before its cell starts
         // at row or column -1 (0xFFFF) for a note in the first row or
         // column: the box then starts at the sheet's edge. Beside a cell
@@ -1488,11 +1558,11 @@ void TXLSReader::BuildDrawings()
         // anchor's 16 bits wrap to row 2): an end before a start in the
         // last rows, within a note box's reach, lies past the sheet, where
         // rows and columns count at the default size for the box's size.
-        // Any other end before its start is damage. The note belongs to
-        // the cell its NOTE record names either way. A picture that does
-        // not fit the sheet is left out, as is any drawing that does not
-        // parse.
-        if (isNote) {
+        // Any other end before its start is damage, which costs the note
+        // its box's size only: the note belongs to the cell its NOTE
+        // record names either way. A picture that does not fit the sheet
+        // is left out.
+        if (note) {
             if (a.RowFrom == 0xFFFF && a.RowTo < a.RowFrom)
                 a.RowFrom = a.RowFromAddition = 0;
             if (a.ColumnFrom == 0xFFFF && a.ColumnTo < a.ColumnFrom)
@@ -1502,27 +1572,56 @@ void TXLSReader::BuildDrawings()
                 a.RowTo += 0x10000;
             if (a.ColumnTo < a.ColumnFrom && a.ColumnTo + 0x10000 - a.ColumnFrom <= NoteBoxReach)
                 a.ColumnTo += 0x10000;
+            // A note box no NOTE record names holds no note (a NOTE that
+            // named no box was told of).
+            if (note->LinkedToRow < 0)
+                continue;
+            if (!XLSBase::IsValidRow(note->LinkedToRow) ||
+                !XLSBase::IsValidColumn(note->LinkedToColumn)) {
+                S->Skipped << QStringLiteral(
+                                  "the note on %1 of sheet \"%2\": its cell lies outside the sheet")
+                                  .arg(XLSMsoDraw::NoteCellName(note->LinkedToRow,
+                                                                note->LinkedToColumn),
+                                       sheet->Name());
+                continue;
+            }
         }
-        const int lastColumn = isNote ? 0x1FFFF : XLSBase::MaxColumn;
-        const int lastRow = isNote ? 0x1FFFF : XLSBase::MaxRow;
-        if (shape->SheetIndex < 0 || shape->SheetIndex >= sheets->Count() || a.ColumnFrom < 0 ||
-            a.ColumnFrom > a.ColumnTo || a.ColumnTo > lastColumn || a.RowFrom < 0 ||
-            a.RowFrom > a.RowTo || a.RowTo > lastRow)
+        const int lastColumn = note ? 0x1FFFF : XLSBase::MaxColumn;
+        const int lastRow = note ? 0x1FFFF : XLSBase::MaxRow;
+        const bool fits = a.ColumnFrom >= 0 && a.ColumnFrom <= a.ColumnTo &&
+                          a.ColumnTo <= lastColumn && a.RowFrom >= 0 && a.RowFrom <= a.RowTo &&
+                          a.RowTo <= lastRow;
+        if (!fits && !note)
             continue;
-        TSheet *sheet = sheets->GetSheet(shape->SheetIndex);
         // Measured from the rows and columns stored, without making any.
-        auto colWidth = [sheet](int c) { return sheet->Columns()->VisibleWidthPx(c); };
-        auto rowHeight = [sheet](int r) { return sheet->Rows()->VisibleHeightPx(r); };
-        const int left = XLSMsoDraw::ColumnOffsetToPixels(a.ColumnFromAddition, colWidth(a.ColumnFrom));
-        const int top = XLSMsoDraw::RowOffsetToPixels(a.RowFromAddition, rowHeight(a.RowFrom));
-        int width = XLSMsoDraw::ColumnOffsetToPixels(a.ColumnToAddition, colWidth(a.ColumnTo)) - left;
-        for (int c = a.ColumnFrom; c < a.ColumnTo; ++c)
-            width += colWidth(c);
-        int height = XLSMsoDraw::RowOffsetToPixels(a.RowToAddition, rowHeight(a.RowTo)) - top;
-        for (int r = a.RowFrom; r < a.RowTo; ++r)
-            height += rowHeight(r);
-        width = std::max(width, 1);
-        height = std::max(height, 1);
+        if (shape->SheetIndex != measured) {
+            measured = shape->SheetIndex;
+            rows.emplace(*sheet->Rows(), XLSFormat::DefaultRowHeightPx,
+                         [sheet](int r) { return sheet->Rows()->VisibleHeightPx(r); });
+            columns.emplace(*sheet->Columns(), XLSFormat::DefaultColumnWidthPx,
+                            [sheet](int c) { return sheet->Columns()->VisibleWidthPx(c); });
+        }
+        int left = 0, top = 0;
+        int width = XLSCellComment::DefaultCommentWidthPx,
+            height = XLSCellComment::DefaultCommentHeightPx;
+        if (fits) {
+            left =
+                XLSMsoDraw::ColumnOffsetToPixels(a.ColumnFromAddition, columns->Size(a.ColumnFrom));
+            top = XLSMsoDraw::RowOffsetToPixels(a.RowFromAddition, rows->Size(a.RowFrom));
+            width = std::max<int>(
+                1, XLSMsoDraw::ColumnOffsetToPixels(a.ColumnToAddition, columns->Size(a.ColumnTo)) -
+                       left + int(columns->Span(a.ColumnFrom, a.ColumnTo)));
+            height = std::max<int>(
+                1, XLSMsoDraw::RowOffsetToPixels(a.RowToAddition, rows->Size(a.RowTo)) - top +
+                       int(rows->Span(a.RowFrom, a.RowTo)));
+        } else {
+            S->Skipped
+                << QStringLiteral(
+                       "the box of the note on %1 of sheet \"%2\": it ends before it starts, "
+                       "so the note has a box of the default size")
+                       .arg(XLSMsoDraw::NoteCellName(note->LinkedToRow, note->LinkedToColumn),
+                            sheet->Name());
+        }
 
         if (const auto *image = dynamic_cast<const XLSMsoDraw::TMSOShapeImage *>(shape)) {
             if (image->BLIPID < 1 || image->BLIPID > mso.BLIPCount())
@@ -1530,9 +1629,7 @@ void TXLSReader::BuildDrawings()
             const XLSMsoDraw::TMSOBLIP *blip = mso.GetBLIP(image->BLIPID - 1);
             sheet->Images()->AddStretchFromStreamPx(blip->ImageData(), 0, blip->ImageData().Size(),
                                                     a.ColumnFrom, a.RowFrom, left, top, width, height);
-        } else if (const auto *note = dynamic_cast<const XLSMsoDraw::TMSOShapeComment *>(shape)) {
-            if (!XLSBase::IsValidRow(note->LinkedToRow) || !XLSBase::IsValidColumn(note->LinkedToColumn))
-                continue;
+        } else if (note) {
             const XLSCellComment::TCellCommentRef comment =
                 sheet->CellComments()->GetComment(note->LinkedToRow, note->LinkedToColumn);
             comment->SetText(XLSBase::WithoutLoneSurrogates(note->Text));

@@ -6,8 +6,9 @@
 //
 // Files: the 65,536 x 10 grid of bench_xls_workbook.h as our writer saves
 // it (xls_write_driver), and the same grid as the Perl writer of the
-// format writes it (its texts are 8-bit). QV_BENCH_QUICK=1 shrinks both
-// and runs fewer turns.
+// format writes it (its texts are 8-bit); from the Perl writer too, 32,000
+// notes on one sheet, and 16,000 notes whose boxes span the whole sheet.
+// QV_BENCH_QUICK=1 shrinks them and runs fewer turns.
 //
 // Counters: ours_s and reference_s (median seconds), vs_reference (ours /
 // xlrd's), peak_MB and reference_peak_MB (median peak resident memory).
@@ -37,33 +38,61 @@ const char *XlrdRead = "import sys, xlrd\n"
                        "b = xlrd.open_workbook(sys.argv[1])\n"
                        "print(sum(1 for s in b.sheets() for r in range(s.nrows) for v in s.row_values(r)))\n";
 
+// Writes notes with the Perl writer: perl - <file> <notes> <spanning>. Four
+// notes to a row on every other row, each on a cell holding its number;
+// spanning 1 gives every box the whole sheet, from A1 to IQ65001, placed
+// for the writer, which would otherwise walk every row of each box.
+const char *PerlNotes = R"(use strict;
+use Spreadsheet::WriteExcel;
+my ($file, $notes, $spanning) = @ARGV;
+if ($spanning) {
+    no warnings 'redefine';
+    *Spreadsheet::WriteExcel::Worksheet::_position_object = sub { return (0, 0, 0, 0, 250, 512, 65000, 128) };
+}
+my $wb = Spreadsheet::WriteExcel->new($file);
+my $ws = $wb->add_worksheet();
+for my $i (0..$notes - 1) {
+  my ($r, $c) = (int($i / 4) * 2, ($i % 4) * 2);
+  $ws->write_number($r, $c, $i);
+  $ws->write_comment($r, $c, "note $i", author => 'Bench');
+}
+$wb->close();
+)";
+
+// The workbook a Perl script writes into dir, given its arguments after
+// the file; empty on failure.
+QString perlFile(const QTemporaryDir &dir, const char *perl, const QStringList &args)
+{
+    const QString file = dir.filePath(QStringLiteral("perl.xls"));
+    QFile script(dir.filePath(QStringLiteral("write.pl")));
+    if (!script.open(QIODevice::WriteOnly) || script.write(perl) < 0)
+        return QString();
+    script.close();
+    const benchpeer::TRun run = benchpeer::runProcess(
+        QStringList{QStringLiteral("/usr/bin/perl"), script.fileName(), file} + args);
+    if (!run.ok)
+        std::fprintf(stderr, "The Perl writer failed; install it with: apt-get install "
+                             "libspreadsheet-writeexcel-perl\n");
+    return run.ok ? file : QString();
+}
+
 // The grid written by our writer or by the Perl one into dir; empty on
 // failure.
 QString makeFile(const QTemporaryDir &dir, bool perl)
 {
-    const QString file = dir.filePath(perl ? QStringLiteral("perl.xls") : QStringLiteral("ours.xls"));
-    benchpeer::TRun run;
-    if (perl) {
-        QFile script(dir.filePath(QStringLiteral("grid.pl")));
-        if (!script.open(QIODevice::WriteOnly) || script.write(xlsbench::PerlGrid) < 0)
-            return QString();
-        script.close();
-        run = benchpeer::runProcess({QStringLiteral("/usr/bin/perl"), script.fileName(), file,
-                                    QString::number(rows())});
-        if (!run.ok)
-            std::fprintf(stderr, "The Perl writer failed; install it with: apt-get install "
-                                 "libspreadsheet-writeexcel-perl\n");
-    } else {
-        run = benchpeer::runProcess({benchpeer::ourProgram(QStringLiteral("xls_write_driver")),
-                                    QStringLiteral("grid"), QString::number(rows()), file});
-    }
+    if (perl)
+        return perlFile(dir, xlsbench::PerlGrid, {QString::number(rows())});
+    const QString file = dir.filePath(QStringLiteral("ours.xls"));
+    const benchpeer::TRun run =
+        benchpeer::runProcess({benchpeer::ourProgram(QStringLiteral("xls_write_driver")),
+                               QStringLiteral("grid"), QString::number(rows()), file});
     return run.ok ? file : QString();
 }
 
-void readCase(benchmark::State &state, bool perl)
+// Our driver and xlrd reading file in turns; items are what it holds
+// (cells or notes).
+void readFile(benchmark::State &state, const QString &file, qint64 items)
 {
-    QTemporaryDir dir;
-    const QString file = makeFile(dir, perl);
     if (file.isEmpty()) {
         state.SkipWithError("the workbook could not be written");
         return;
@@ -74,9 +103,22 @@ void readCase(benchmark::State &state, bool perl)
     benchpeer::takeTurns(state, [&] { return benchpeer::runProcess(ours); },
                          [&] { return benchpeer::runProcess(xlrd); },
                          "xlrd failed; install it with: apt-get install python3-xlrd");
-    const qint64 cells = qint64(rows()) * 10;
-    state.SetItemsProcessed(state.iterations() * cells);
+    state.SetItemsProcessed(state.iterations() * items);
     state.SetBytesProcessed(state.iterations() * QFileInfo(file).size());
+}
+
+void readCase(benchmark::State &state, bool perl)
+{
+    QTemporaryDir dir;
+    readFile(state, makeFile(dir, perl), qint64(rows()) * 10);
+}
+
+void notesCase(benchmark::State &state, int notes, bool spanning)
+{
+    QTemporaryDir dir;
+    readFile(state,
+             perlFile(dir, PerlNotes, {QString::number(notes), QString::number(int(spanning))}),
+             notes);
 }
 
 void BM_XlsReadOurFile(benchmark::State &state)
@@ -89,10 +131,28 @@ void BM_XlsReadWriteExcelFile(benchmark::State &state)
     readCase(state, true);
 }
 
+void BM_XlsReadWriteExcelNotes(benchmark::State &state)
+{
+    notesCase(state, BenchQuick() ? 8000 : 32000, false);
+}
+
+void BM_XlsReadWriteExcelNotesSpanningTheSheet(benchmark::State &state)
+{
+    notesCase(state, BenchQuick() ? 4000 : 16000, true);
+}
+
 }  // namespace
 
 BENCHMARK(BM_XlsReadOurFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchQuick() ? 3 : 9);
 BENCHMARK(BM_XlsReadWriteExcelFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchQuick() ? 3 : 9);
+BENCHMARK(BM_XlsReadWriteExcelNotes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(BenchQuick() ? 3 : 9);
+BENCHMARK(BM_XlsReadWriteExcelNotesSpanningTheSheet)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(BenchQuick() ? 3 : 9);
 
 int main(int argc, char **argv)
 {

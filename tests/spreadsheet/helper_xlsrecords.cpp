@@ -1,5 +1,6 @@
 #include "helper_xlsrecords.h"
 
+#include "CFile.h"
 #include "CFileFormat.h"
 #include "qvtest.h"
 
@@ -15,6 +16,15 @@ QByteArray WorkbookStream(const QByteArray &file)
         if (!child.IsStorage && child.Name == QLatin1String("Workbook"))
             return child.Data;
     return {};
+}
+
+QByteArray CompoundFile(const QByteArray &stream)
+{
+    CFile::TCFile file(CFile::cfCreateNewInMemory, QString());
+    CFile::TCFileStream *s = file.Root()->AddNewStream("Workbook");
+    s->Write(stream.constData(), stream.size());
+    file.Root()->Commit();
+    return file.LockBytes();
 }
 
 quint16 Word(const QByteArray &b, qint64 at)

@@ -20,6 +20,8 @@ struct TRecord {
 
 // The "Workbook" stream of a compound file (empty when missing).
 QByteArray WorkbookStream(const QByteArray &file);
+// A compound file holding stream as "Workbook".
+QByteArray CompoundFile(const QByteArray &stream);
 // The records of a stream, up to the zero filling at its end.
 std::vector<TRecord> Records(const QByteArray &stream);
 

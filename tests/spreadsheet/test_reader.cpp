@@ -77,11 +77,7 @@ QByteArray workbookStream(const QByteArray &globals, const QList<QByteArray> &sh
 // A compound file holding stream as "Workbook".
 QByteArray compoundFile(const QByteArray &stream)
 {
-    CFile::TCFile file(CFile::cfCreateNewInMemory, QString());
-    CFile::TCFileStream *s = file.Root()->AddNewStream("Workbook");
-    s->Write(stream.constData(), stream.size());
-    file.Root()->Commit();
-    return file.LockBytes();
+    return xlstest::CompoundFile(stream);
 }
 
 void openBytes(XLSFile::TXLSFile &f, const QByteArray &file, const QString &password = QString())
@@ -882,8 +878,9 @@ TEST(ReaderTest, ALyingRecordCostsOnlyWhatItHides)
 
 // A note's box whose end row lies before its start runs past the last row
 // only when it starts in the last rows, within a note box's reach (the
-// anchor's 16-bit end row wrapped); any other such box is damage, and its
-// note is left out. Measuring a box makes no rows or columns either way.
+// anchor's 16-bit end row wrapped); any other such box is damage, which
+// costs the note only its box's size, and is told. Measuring a box makes
+// no rows or columns either way.
 TEST(ReaderTest, ANoteBoxEndingBeforeItStartsWrapsOnlyPastTheLastRow)
 {
     XLSFile::TXLSFile src;
@@ -892,7 +889,7 @@ TEST(ReaderTest, ANoteBoxEndingBeforeItStartsWrapsOnlyPastTheLastRow)
     const QByteArray stream = xlstest::WorkbookStream(saveBytes(src));
     const struct {
         quint16 rowFrom, rowTo;
-        bool kept;
+        bool wraps;
     } cases[] = {
         {65533, 1, true},  // as gnumeric anchors a note beside the last rows
         {65535 - 255, 0, true},
@@ -913,19 +910,86 @@ TEST(ReaderTest, ANoteBoxEndingBeforeItStartsWrapsOnlyPastTheLastRow)
             ++anchors;
             LeBytes::TLeWriter w(patched);
             w.U16At(r.Offset + 4 + at + 8 + 6, c.rowFrom);
+            w.U16At(r.Offset + 4 + at + 8 + 8, 0);
             w.U16At(r.Offset + 4 + at + 8 + 14, c.rowTo);
+            w.U16At(r.Offset + 4 + at + 8 + 16, 0);
         }
         ASSERT_EQ(anchors, 1);
         XLSFile::TXLSFile f;
+        QString told;
+        f.OnMessage = [&](const QString &text, const QString &, unsigned) {
+            told += text;
+            return 0;
+        };
         ASSERT_NO_THROW(openBytes(f, compoundFile(patched)));
         TSheet *s = f.Workbook()->Sheets()->GetSheet(0);
-        EXPECT_EQ(s->CellComments()->Count(), c.kept ? 1 : 0);
+        ASSERT_EQ(s->CellComments()->Count(), 1);
+        const XLSCellComment::TCellCommentRef note = s->CellComments()->GetComment(1, 1);
+        EXPECT_EQ(note->Text(), QStringLiteral("a note"));
+        // Wrapped, the box runs from the top of its first row to the top
+        // of a row past the sheet, 17 pixels a row.
+        EXPECT_EQ(note->HeightPx(), c.wraps ? (c.rowTo + 0x10000 - c.rowFrom) * 17
+                                            : XLSCellComment::DefaultCommentHeightPx);
+        EXPECT_EQ(told.contains(QStringLiteral("the box of the note on B2")), !c.wraps)
+            << told.toStdString();
         EXPECT_EQ(s->Rows()->Count(), 0);
         EXPECT_EQ(s->Columns()->Count(), 0);
         int rowRecords = 0;
         for (const xlstest::TRecord &r : xlstest::Records(xlstest::WorkbookStream(saveBytes(f))))
             rowRecords += r.Num == 0x0208;
         EXPECT_EQ(rowRecords, 0);
+    }
+}
+
+// A note box is as large as the rows and columns it spans as shown (hidden
+// ones take no room), however many it spans and wherever they lie: past
+// the sheet's last row and column each counts at the default size.
+TEST(ReaderTest, ANoteBoxMeasuresTheRowsAndColumnsItSpans)
+{
+    XLSFile::TXLSFile src;
+    TSheet *sheet = src.Workbook()->Sheets()->GetSheet(0);
+    sheet->CellComments()->GetComment(1, 1)->Assign(QStringLiteral("a note"), QStringLiteral("Ann"),
+                                                    QByteArray(), false);
+    sheet->Rows()->GetRow(3)->SetHeightPx(40);
+    sheet->Rows()->GetRow(5)->SetHidden(true);
+    sheet->Rows()->GetRow(40000)->SetHeightPx(100);
+    sheet->Rows()->GetRow(65535)->SetHeightPx(30);
+    sheet->Columns()->GetColumn(2)->SetWidthPx(150);
+    sheet->Columns()->GetColumn(3)->SetHidden(true);
+    sheet->Columns()->GetColumn(255)->SetWidthPx(10);
+    const QByteArray stream = xlstest::WorkbookStream(saveBytes(src));
+    const struct {
+        quint16 columnFrom, columnTo, rowFrom, rowTo, rowToOffset;  // in 1/256 of the row
+        int width, height;
+    } cases[] = {
+        // Columns B..D, rows 2..3 and half of row 4.
+        {1, 4, 1, 3, 128, 64 + 150 + 0, 17 + 17 + 40 / 2},
+        // Every column, rows 39001..41000.
+        {0, 255, 39000, 41000, 0, 253 * 64 + 150 + 0, 1999 * 17 + 100},
+        // Columns IQ..IX and rows 65531..65538, past the sheet.
+        {250, 258, 65530, 2, 0, 7 * 64 + 10, 7 * 17 + 30},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.columnFrom) + ".." + std::to_string(c.columnTo) + ", " +
+                     std::to_string(c.rowFrom) + ".." + std::to_string(c.rowTo));
+        QByteArray patched = stream;
+        for (const xlstest::TRecord &r : xlstest::Records(stream)) {
+            const qsizetype at =
+                r.Num == 0x00EC ? r.Body.indexOf(QByteArray::fromHex("000010f012000000")) : -1;
+            if (at < 0)
+                continue;
+            // Flags, then column, offset, row and offset of each corner.
+            const quint16 words[] = {2,       c.columnFrom, 0, c.rowFrom, 0, c.columnTo, 0,
+                                     c.rowTo, c.rowToOffset};
+            for (int i = 0; i < 9; ++i)
+                LeBytes::TLeWriter(patched).U16At(r.Offset + 4 + at + 8 + 2 * i, words[i]);
+        }
+        XLSFile::TXLSFile f;
+        ASSERT_NO_THROW(openBytes(f, compoundFile(patched)));
+        const XLSCellComment::TCellCommentRef note =
+            f.Workbook()->Sheets()->GetSheet(0)->CellComments()->GetComment(1, 1);
+        EXPECT_EQ(note->WidthPx(), c.width);
+        EXPECT_EQ(note->HeightPx(), c.height);
     }
 }
 

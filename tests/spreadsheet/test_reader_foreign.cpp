@@ -16,6 +16,8 @@
 #include "XLSRichString.h"
 #include "XLSWorkbook.h"
 
+#include "LeBytes.h"
+#include "helper_xlsrecords.h"
 #include "qvtest.h"
 
 #include <gtest/gtest.h>
@@ -270,6 +272,91 @@ TEST(ReaderForeignTest, EveryFixtureReadsAsXlrdReadsIt)
         EXPECT_EQ(again[QStringLiteral("notes")], book[QStringLiteral("notes")]);
         EXPECT_EQ(again[QStringLiteral("links")], book[QStringLiteral("links")]);
         EXPECT_EQ(sameCells(again, book), QString());
+    }
+}
+
+// One damaged drawing record costs at most the note it belongs to, and the
+// owner is told. In LibreOffice's four notes (libreoffice-notes.xls): the
+// OBJ record of the second note box naming an object type that is none
+// loses that note (IU5) alone; the first box (B2's) ending above its start
+// loses only its size, and every note reads as xlrd reads it.
+TEST(ReaderForeignTest, ADamagedNoteRecordCostsAtMostItsNote)
+{
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
+    const QString path = fixture(QStringLiteral("libreoffice-notes.xls"));
+    QString out;
+    const QJsonObject book = xlrdBook(path, &out);
+    ASSERT_EQ(book[QStringLiteral("notes")].toArray()[0].toArray().size(), 4) << out.toStdString();
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray stream = xlstest::WorkbookStream(in.readAll());
+    // The body offset of the n-th record of a kind (n from 1), or -1.
+    auto bodyOf = [&](quint16 num, int n) -> qint64 {
+        for (const xlstest::TRecord &r : xlstest::Records(stream))
+            if (r.Num == num && --n == 0)
+                return r.Offset + 4;
+        return -1;
+    };
+    // Opens the damaged stream, gathering what the owner is told.
+    auto open = [](XLSFile::TXLSFile &f, const QByteArray &damaged, const QString &name,
+                   QString &told) {
+        const QString file = QDir(qvtest::scratchDir()).filePath(name);
+        QFile outFile(file);
+        ASSERT_TRUE(outFile.open(QIODevice::WriteOnly));
+        outFile.write(xlstest::CompoundFile(damaged));
+        outFile.close();
+        f.OnMessage = [&told](const QString &text, const QString &, unsigned) {
+            told += text;
+            return 0;
+        };
+        ASSERT_NO_THROW(f.OpenFile(file));
+    };
+
+    {
+        SCOPED_TRACE("an OBJ of no known object type");
+        QByteArray damaged = stream;
+        const qint64 obj = bodyOf(0x005D, 2);
+        ASSERT_GE(obj, 0);
+        ASSERT_EQ(xlstest::Word(damaged, obj + 4), 25);  // a note
+        LeBytes::TLeWriter(damaged).U16At(obj + 4, 0x7777);
+        XLSFile::TXLSFile f;
+        QString told;
+        open(f, damaged, QStringLiteral("notes-unknown-object.xls"), told);
+        QJsonObject without = book;
+        QJsonArray notes = without[QStringLiteral("notes")].toArray();
+        QJsonArray first = notes[0].toArray();
+        for (qsizetype i = 0; i < first.size(); ++i)
+            if (first[i].toArray()[0].toInt() == 4 && first[i].toArray()[1].toInt() == 254)
+                first.removeAt(i--);
+        ASSERT_EQ(first.size(), 3);
+        notes[0] = first;
+        without[QStringLiteral("notes")] = notes;
+        expectAsXlrd(f, without);
+        EXPECT_TRUE(told.contains(QStringLiteral("NOTE (0x001C)")) &&
+                    told.contains(QStringLiteral("IU5")))
+            << told.toStdString();
+    }
+    {
+        SCOPED_TRACE("a note box ending above its start");
+        QByteArray damaged = stream;
+        // The client anchor after its 8-byte header: flags, then column,
+        // offset, row and offset of each corner.
+        const qint64 drawing = bodyOf(0x00EC, 1);
+        ASSERT_GE(drawing, 0);
+        const qint64 anchor = damaged.indexOf(QByteArray::fromHex("000010f012000000"), drawing) + 8;
+        ASSERT_GE(anchor, 8);
+        ASSERT_EQ(xlstest::Word(damaged, anchor + 2), 2);   // B2's box starts in column C
+        LeBytes::TLeWriter(damaged).U16At(anchor + 6, 3);   // from row 4
+        LeBytes::TLeWriter(damaged).U16At(anchor + 14, 1);  // to row 2
+        XLSFile::TXLSFile f;
+        QString told;
+        open(f, damaged, QStringLiteral("notes-box-upside-down.xls"), told);
+        expectAsXlrd(f, book);
+        const XLSCellComment::TCellCommentRef b2 =
+            f.Workbook()->Sheets()->GetSheet(0)->CellComments()->GetComment(1, 1);
+        EXPECT_EQ(b2->WidthPx(), XLSCellComment::DefaultCommentWidthPx);
+        EXPECT_EQ(b2->HeightPx(), XLSCellComment::DefaultCommentHeightPx);
+        EXPECT_TRUE(told.contains(QStringLiteral("B2"))) << told.toStdString();
     }
 }
 
