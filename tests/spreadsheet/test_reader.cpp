@@ -1035,3 +1035,94 @@ TEST(ReaderTest, MutatedFilesNeverCrash)
     EXPECT_EQ(opened + refused, 600);
     EXPECT_GT(opened, 0);
 }
+
+// Colour indexes 0 to 7 of a file (xlwt writes them) are the fixed colours
+// black, white, red, green, blue, yellow, magenta and cyan, which entries
+// 8 to 15 of the palette repeat: red text on a green fill stays so.
+TEST(ReaderTest, ColoursZeroToSevenAreTheFixedColours)
+{
+    XLSFile::TXLSFile src;
+    TCell &cell = *src.Workbook()->Sheets()->GetSheet(0)->Cells()->GetCell(0, 0);
+    cell.SetValue(QStringLiteral("red on green"));
+    cell.SetFontColorIndex(3);  // file index 10, red
+    cell.SetFillPattern(XLSFormat::xlPatternSolid);
+    cell.SetFillPatternFGColorIndex(4);  // file index 11, green
+    QByteArray stream = xlstest::WorkbookStream(saveBytes(src));
+    int fonts = 0, fills = 0;
+    for (const xlstest::TRecord &r : xlstest::Records(stream)) {
+        LeBytes::TLeWriter w(stream);
+        if (r.Num == 0x0031 && xlstest::Word(r.Body, 4) == 10) {
+            w.U16At(r.Offset + 4 + 4, 2);
+            ++fonts;
+        }
+        // The fill's two colours, 7 bits each.
+        const quint16 fill = r.Num == 0x00E0 ? xlstest::Word(r.Body, 18) : 0;
+        for (int shift : {0, 7})
+            if (r.Num == 0x00E0 && ((fill >> shift) & 0x7F) == 11) {
+                w.U16At(r.Offset + 4 + 18, quint16((fill & ~(0x7F << shift)) | (3 << shift)));
+                ++fills;
+            }
+    }
+    ASSERT_EQ(fonts, 1);
+    ASSERT_EQ(fills, 1);
+    XLSFile::TXLSFile f;
+    openBytes(f, compoundFile(stream));
+    const TCell *read = f.Workbook()->Sheets()->GetSheet(0)->Cells()->FindCell(0, 0);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->FontColorRGB(), cell.FontColorRGB());
+    EXPECT_EQ(read->FillPatternFGColorRGB(), cell.FillPatternFGColorRGB());
+}
+
+// A NUMBER or RK holding no number (NaN, an infinity) makes no cell, as an
+// error value does not, and the read says so: no later save can drop it
+// unsaid.
+TEST(ReaderTest, ANumberThatIsNoNumberIsLeftOutAndTold)
+{
+    const QByteArray sheet = number(0, 0, 0, 1) +
+                             record(0x0203, TBody().w(1).w(0).w(0).f(std::numeric_limits<double>::quiet_NaN()).b) +
+                             record(0x027E, TBody().w(2).w(0).w(0).d(0x7FF00000).b) +  // +infinity
+                             number(3, 0, 0, 4);
+    XLSFile::TXLSFile f;
+    QString told;
+    f.OnMessage = [&](const QString &text, const QString &, unsigned) {
+        told += text;
+        return 0;
+    };
+    openBytes(f, compoundFile(workbookStream(standardXFs(), {sheet})));
+    TCells *cells = f.Workbook()->Sheets()->GetSheet(0)->Cells();
+    EXPECT_EQ(cells->Count(), 2);
+    EXPECT_EQ(cells->FindCell(1, 0), nullptr);
+    EXPECT_EQ(cells->FindCell(2, 0), nullptr);
+    EXPECT_TRUE(told.contains(QStringLiteral("NUMBER (0x0203)"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("row 2, column 1"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("row 3, column 1"))) << told.toStdString();
+}
+
+// A length of 0xFFFF runs past the end of the stream: the message names the
+// record's own offset.
+TEST(ReaderTest, ALengthPastTheStreamIsToldAtItsOwnOffset)
+{
+    QFile in(QDir(qvtest::dataDir()).filePath(QStringLiteral("spreadsheet/libreoffice-whole-row.xls")));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray stream = xlstest::WorkbookStream(in.readAll());
+    qint64 at = -1;
+    int bofs = 0;
+    for (const xlstest::TRecord &r : xlstest::Records(stream)) {
+        bofs += r.Num == 0x0809;
+        if (bofs == 2 && r.Num == 0x0006) {
+            at = r.Offset;
+            break;
+        }
+    }
+    ASSERT_GE(at, 0);
+    LeBytes::TLeWriter(stream).U16At(at + 2, 0xFFFF);
+    XLSFile::TXLSFile f;
+    QString told;
+    f.OnMessage = [&](const QString &text, const QString &, unsigned) {
+        told += text;
+        return 0;
+    };
+    ASSERT_NO_THROW(openBytes(f, compoundFile(stream)));
+    EXPECT_TRUE(told.contains(QStringLiteral("at offset %1:").arg(at))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("offset -"))) << told.toStdString();
+}
