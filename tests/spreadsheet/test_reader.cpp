@@ -1042,11 +1042,11 @@ TEST(ReaderTest, MutatedFilesNeverCrash)
 TEST(ReaderTest, ColoursZeroToSevenAreTheFixedColours)
 {
     XLSFile::TXLSFile src;
-    TCell &cell = *src.Workbook()->Sheets()->GetSheet(0)->Cells()->GetCell(0, 0);
-    cell.SetValue(QStringLiteral("red on green"));
-    cell.SetFontColorIndex(3);  // file index 10, red
-    cell.SetFillPattern(XLSFormat::xlPatternSolid);
-    cell.SetFillPatternFGColorIndex(4);  // file index 11, green
+    const TCellRef cell = src.Workbook()->Sheets()->GetSheet(0)->Cells()->GetCell(0, 0);
+    cell->SetValue(QStringLiteral("red on green"));
+    cell->SetFontColorIndex(3);  // file index 10, red
+    cell->SetFillPattern(XLSFormat::xlPatternSolid);
+    cell->SetFillPatternFGColorIndex(4);  // file index 11, green
     QByteArray stream = xlstest::WorkbookStream(saveBytes(src));
     int fonts = 0, fills = 0;
     for (const xlstest::TRecord &r : xlstest::Records(stream)) {
@@ -1069,8 +1069,10 @@ TEST(ReaderTest, ColoursZeroToSevenAreTheFixedColours)
     openBytes(f, compoundFile(stream));
     const TCell *read = f.Workbook()->Sheets()->GetSheet(0)->Cells()->FindCell(0, 0);
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->FontColorRGB(), cell.FontColorRGB());
-    EXPECT_EQ(read->FillPatternFGColorRGB(), cell.FillPatternFGColorRGB());
+    EXPECT_EQ(read->FontColorIndex(), 3);
+    EXPECT_EQ(read->FillPatternFGColorIndex(), 4);
+    EXPECT_EQ(read->FontColorRGB(), cell->FontColorRGB());
+    EXPECT_EQ(read->FillPatternFGColorRGB(), cell->FillPatternFGColorRGB());
 }
 
 // A NUMBER or RK holding no number (NaN, an infinity) makes no cell, as an
