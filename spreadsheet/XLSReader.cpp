@@ -396,6 +396,16 @@ const XLSRecordSteps::TRecordSteps &TXLSReader::SheetSteps()
     return *S->SheetSteps;
 }
 
+bool TXLSReader::OnlyZerosInSheetFrom(qint64 offset)
+{
+    // The zero filling after a sheet is short; the sheet's own records
+    // are judged only when there is more.
+    if (S->SheetSteps)
+        return S->SheetSteps->OnlyZerosFrom(offset);
+    const QByteArray rest = S->Stream->RawBytes(offset, S->SheetEnd);
+    return std::all_of(rest.cbegin(), rest.cend(), [](char b) { return b == 0; });
+}
+
 void TXLSReader::MarkSheetSubstream()
 {
     S->SheetSteps.reset();
@@ -421,9 +431,9 @@ bool TXLSReader::ResumeBeforeEOF()
     const qint64 at = RecordOffset();
     if (S->SheetEnd < 0 || at < S->SheetBegin || at + 4 >= S->SheetEnd)
         return false;
-    const XLSRecordSteps::TRecordSteps &steps = SheetSteps();
-    if (steps.OnlyZerosFrom(at + 4))
+    if (OnlyZerosInSheetFrom(at + 4))
         return false;
+    const XLSRecordSteps::TRecordSteps &steps = SheetSteps();
     qint64 next = steps.NextInStep(std::max(S->EarlierRecordStart, S->ResumedAt));
     if (next == at)
         next = steps.NextInStep(at);
@@ -482,7 +492,7 @@ bool TXLSReader::FetchRecord()
         if (r.RecNum != 0)
             Fail(QStringLiteral("the record is cut by the end of the stream"));
         // Zero bytes where the records of a sheet go on.
-        if (checked && S->RecordStart < S->SheetEnd && !SheetSteps().OnlyZerosFrom(S->RecordStart))
+        if (checked && S->RecordStart < S->SheetEnd && !OnlyZerosInSheetFrom(S->RecordStart))
             Fail(QStringLiteral("a record number of 0 at offset %1, inside the records of a sheet").arg(S->RecordStart));
         return false;
     } else {

@@ -114,6 +114,9 @@ private:
     void ResumeAt(qint64 offset);
     // Where the records of the sheet substream being read run in step.
     const XLSRecordSteps::TRecordSteps &SheetSteps();
+    // Whether the sheet substream being read holds only zero bytes from
+    // offset on.
+    bool OnlyZerosInSheetFrom(qint64 offset);
     // At a sheet's BOF: its substream, when the BOF stands where BOUNDSHEET
     // says (the last sheet's runs to the end of the stream in any case).
     void MarkSheetSubstream();

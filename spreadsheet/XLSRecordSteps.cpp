@@ -4,7 +4,7 @@
 #include "XLSRecordNumbers.h"
 
 #include <algorithm>
-#include <iterator>
+#include <bitset>
 
 namespace XLSRecordSteps {
 
@@ -41,9 +41,18 @@ constexpr quint16 Known[] = {
 
 bool KnownRecordNumber(quint16 num)
 {
-    if ((num >= 0x0800 && num <= 0x08FF) || (num >= 0x1000 && num <= 0x10FF))
-        return true;
-    return std::binary_search(std::begin(Known), std::end(Known), num);
+    // Asked for every record of a sheet: one bit per number below 0x1100.
+    static const std::bitset<0x1100> known = [] {
+        std::bitset<0x1100> bits;
+        for (const quint16 n : Known)
+            bits.set(n);
+        for (int n = 0x0800; n <= 0x08FF; ++n)
+            bits.set(size_t(n));
+        for (int n = 0x1000; n <= 0x10FF; ++n)
+            bits.set(size_t(n));
+        return bits;
+    }();
+    return num < known.size() && known.test(num);
 }
 
 bool PlausibleHeader(quint16 num, quint16 size)
