@@ -491,9 +491,11 @@ bool TXLSReader::FetchRecord()
         // A header was read but its body is missing.
         if (r.RecNum != 0)
             Fail(QStringLiteral("the record is cut by the end of the stream"));
-        // Zero bytes where the records of a sheet go on.
-        if (checked && S->RecordStart < S->SheetEnd && !OnlyZerosInSheetFrom(S->RecordStart))
-            Fail(QStringLiteral("a record number of 0 at offset %1, inside the records of a sheet").arg(S->RecordStart));
+        // A sheet's records stop without their EOF: the stream is cut
+        // there, or a length before lied (and the records it hid may
+        // follow).
+        if (checked && S->RecordStart <= S->SheetEnd)
+            Fail(QStringLiteral("the records of the sheet stop at offset %1 without their EOF").arg(S->RecordStart));
         return false;
     } else {
         S->StreamOffset = S->RecordStart + 4 + r.Size;

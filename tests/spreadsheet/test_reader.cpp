@@ -1,8 +1,9 @@
 // The workbook reader on our own files and on crafted record streams: a
 // saved workbook reads back as it was, encrypted files need their password,
 // record-level rules (dates, continued text, nested substreams, empty
-// labels, error values) hold, and damaged or hostile streams end in an
-// EXLSError, never a crash or a hang.
+// labels, error values) hold, and damaged or hostile streams cost only
+// what the damage hides, told, or end in an EXLSError, never a crash or a
+// hang.
 
 #include "CFile.h"
 #include "LeBytes.h"
@@ -876,6 +877,8 @@ TEST(ReaderTest, ALyingRecordCostsOnlyWhatItHides)
         {"writeexcel-1904.xls", Last, 0x00FD, 2, 8, "LABELSST", 1},
         {"libreoffice-notes.xls", Last, 0x00FD, 2, 12, "sheet \"Notes\"", 0},
         {"libreoffice-notes.xls", Last, 0x00FD, 2, 8, "LABELSST", 1},
+        {"xlwt.xls", Last, 0x00FD, 2, 12, "sheet \"Grün été\"", 0},
+        {"libreoffice-whole-row.xls", Last, 0x027E, 2, 0xFFFF, "sheet \"Data\"", 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + " sheet " + std::to_string(c.sheet) + " record " +
