@@ -73,6 +73,19 @@ bool TBIFFStream::RecordAt(qint64 offset, int recNum) const
     return read && (number[0] | (number[1] << 8)) == recNum;
 }
 
+QByteArray TBIFFStream::RawBytes(qint64 from, qint64 to) const
+{
+    from = std::clamp<qint64>(from, 0, Size());
+    to = std::clamp<qint64>(to, from, Size());
+    QByteArray bytes(to - from, '\0');
+    const qint64 resume = FCFileStream->Position();
+    FCFileStream->SetPosition(from);
+    const qint64 read = FCFileStream->Read(bytes.data(), bytes.size());
+    FCFileStream->SetPosition(resume);
+    bytes.truncate(std::max<qint64>(read, 0));
+    return bytes;
+}
+
 void TBIFFStream::SeekRecord(qint64 offset)
 {
     if (FBIFF8Encryption) {

@@ -60,6 +60,9 @@ public:
     // plain also in an encrypted stream), and the next read from there.
     bool RecordAt(qint64 offset, int recNum) const;
     void SeekRecord(qint64 offset);
+    // The bytes of the stream from offset from up to to, as stored: record
+    // headers read plain also in an encrypted stream.
+    QByteArray RawBytes(qint64 from, qint64 to) const;
     // The next record into BIFFRecord; false at the end of the data (no more
     // bytes, a record number of 0, or a body cut short).
     bool ReadBIFFRecord();

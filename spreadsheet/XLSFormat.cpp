@@ -77,6 +77,8 @@ TXLColorIndex PaletteIndexToXLColor(quint16 paletteIndex)
 {
     if (paletteIndex >= 8 && paletteIndex <= 65)
         return TXLColorIndex(paletteIndex - 7);
+    if (paletteIndex < 8)
+        return TXLColorIndex(paletteIndex + 1);
     return 1;
 }
 

@@ -88,7 +88,8 @@ TXLColorIndex ColorToXLColorIndex(const QColor &color, const TPalette &palette =
 TRGBValue XLColorToRGB(TXLColorIndex index, const TPalette &palette = DefaultPalette());
 QColor XLColorToColor(TXLColorIndex index, const TPalette &palette = DefaultPalette());
 // Entry v is written to a file as v + 7; a file index 8..65 becomes i - 7,
-// any other 1.
+// 0..7 (the fixed colours black, white, red, green, blue, yellow, magenta
+// and cyan, which entries 8..15 repeat) i + 1, any other 1.
 quint16 XLColorToPaletteIndex(TXLColorIndex index);
 TXLColorIndex PaletteIndexToXLColor(quint16 paletteIndex);
 

@@ -16,6 +16,7 @@
 #include "XLSMsoDraw.h"
 #include "XLSReaderData.h"
 #include "XLSRecordNumbers.h"
+#include "XLSRecordSteps.h"
 #include "XLSRichString.h"
 #include "XLSWorkbook.h"
 
@@ -82,6 +83,13 @@ struct TXLSReader::TState {
     BiffStream::TBIFFStream *Stream = nullptr;
     BiffStream::TBIFFRecord *Record = nullptr;
     qint64 StreamOffset = 0;  // of the next record header
+    qint64 RecordStart = 0;  // of the current record's header
+    // Of the two records before it: a length that lied shows a record or
+    // two after it, where the headers stop making sense.
+    qint64 PrevRecordStart = -1, EarlierRecordStart = -1;
+    // Where the reading last picked up after damage: it picks up only
+    // further on each time, so that it ends.
+    qint64 ResumedAt = -1;
     bool EndOfStream = false;
     bool RecordProcessed = true;
     quint8 FetchCount = 0;
@@ -121,6 +129,12 @@ struct TXLSReader::TState {
     std::vector<QHash<quint16, std::array<quint64, (XLSBase::MaxColumn + 1) / 64>>> MergedCells;
     // The stream offset of each sheet's substream, as BOUNDSHEET gives it.
     std::vector<qint64> SheetOffsets;
+    std::vector<qint64> SortedSheetOffsets;  // the same in order, once the globals are read
+    // The substream of the sheet being read, from its BOF up to the next
+    // substream, when its BOF stands where BOUNDSHEET says (else -1), and
+    // where its records run in step, once asked.
+    qint64 SheetBegin = -1, SheetEnd = -1;
+    std::unique_ptr<XLSRecordSteps::TRecordSteps> SheetSteps;
     // The records left out, each as "record at offset n: why".
     QStringList Skipped;
     qint64 MergedCellsLeft = MergedCellsBudget;
@@ -137,7 +151,7 @@ TXLSReader::~TXLSReader() = default;
 
 qint64 TXLSReader::RecordOffset() const
 {
-    return S->StreamOffset - 4 - S->Record->Size;
+    return S->RecordStart;
 }
 
 void TXLSReader::SkipRecord(const QString &why)
@@ -274,7 +288,7 @@ void TXLSReader::ReadStream()
                 DispatchRecord();
             break;
         } catch (const EXLSError &e) {
-            if (!ResumeAtNextSheet(e))
+            if (!ResumeAfterDamage(e))
                 throw;
         }
     }
@@ -294,7 +308,7 @@ void TXLSReader::ReadStream()
                 .arg(sheets->Count()));
 }
 
-bool TXLSReader::ResumeAtNextSheet(const EXLSError &failure)
+bool TXLSReader::ResumeAfterDamage(const EXLSError &failure)
 {
     // Only damage is read past. A wrong password, an error the caller's
     // options ask for (an unknown formula), or a failure in the globals,
@@ -304,25 +318,134 @@ bool TXLSReader::ResumeAtNextSheet(const EXLSError &failure)
         (code == XLSBase::EXLS_UNKNOWNFORMULA && FOptions.RaiseErrorOnReadUnknownFormula) ||
         !S->GlobalSubstreamRead)
         return false;
-    const int sheet = S->CurrentSheetIndex;
-    const qint64 at = RecordOffset();
-    // Between two substreams the next one is the current sheet's.
-    const int next = S->BOFEOFCounter > 0 ? sheet + 1 : sheet;
-    if (!GoToSheet(next, at))
-        return false;
     const XLSWorkbook::TSheets *sheets = FWorkbook->Sheets();
-    S->Skipped << QStringLiteral("%1 from offset %2 on: %3")
-                      .arg(sheet < sheets->Count() && S->BOFEOFCounter > 0
-                               ? QStringLiteral("the records of sheet \"%1\"").arg(sheets->GetSheet(sheet)->Name())
-                               : QStringLiteral("the records before sheet \"%1\"").arg(sheets->GetSheet(next)->Name()))
-                      .arg(at)
-                      .arg(failure.Message());
-    S->BOFEOFCounter = 0;
-    S->CurrentSheetIndex = next;
+    const int sheet = S->CurrentSheetIndex;
+    const bool inSheet = S->BOFEOFCounter > 0;
+    const qint64 at = RecordOffset();
+    const QString sheetName = sheet < sheets->Count() ? sheets->GetSheet(sheet)->Name() : QString();
+    // Within the sheet: after the record when the records run in step from
+    // its end (it alone is left out), else where they first run in step
+    // after it (a length lied, and what it hid is left out).
+    if (inSheet && S->SheetEnd >= 0 && at >= S->SheetBegin && at < S->SheetEnd) {
+        const XLSRecordSteps::TRecordSteps &steps = SheetSteps();
+        const qint64 end = at + 4 + S->Record->Size;
+        if (end > S->ResumedAt && steps.InStep(end)) {
+            S->Skipped << QStringLiteral("%1 at offset %2: %3").arg(RecordName(S->Record->RecNum)).arg(at).arg(failure.Message());
+            ResumeAt(end);
+            return true;
+        }
+        const qint64 next = steps.NextInStep(std::max(S->EarlierRecordStart, S->ResumedAt));
+        if (next >= 0) {
+            S->Skipped << QStringLiteral("the records of sheet \"%1\" at offset %2: %4 (a record's length there "
+                                         "does not fit the records around it; the reading picked up at offset %3)")
+                              .arg(sheetName)
+                              .arg(at)
+                              .arg(next)
+                              .arg(failure.Message());
+            ResumeAt(next);
+            return true;
+        }
+    }
+    // At the next sheet's substream; from a record at the end of the
+    // sheet's own, it is the one that follows.
+    const int next = inSheet ? sheet + 1 : sheet;
+    const qint64 after = inSheet && S->SheetEnd >= 0 ? std::min(at, S->SheetEnd - 1) : at;
+    if (next < sheets->Count() && GoToSheet(next, std::max(after, S->ResumedAt))) {
+        S->Skipped << QStringLiteral("%1 from offset %2 on: %3")
+                          .arg(inSheet ? QStringLiteral("the records of sheet \"%1\"").arg(sheetName)
+                                       : QStringLiteral("the records before sheet \"%1\"").arg(sheets->GetSheet(next)->Name()))
+                          .arg(at)
+                          .arg(failure.Message());
+        const qint64 offset = S->StreamOffset;
+        ResumeAt(offset);
+        S->BOFEOFCounter = 0;
+        S->CurrentSheetIndex = next;
+        return true;
+    }
+    // In the last sheet the damage costs the rest of that sheet, unless
+    // the stream ends there: a stream cut short is no whole workbook.
+    if (inSheet && next == sheets->Count() && !S->EndOfStream) {
+        S->Skipped << QStringLiteral("the records of sheet \"%1\" from offset %2 on: %3").arg(sheetName).arg(at).arg(failure.Message());
+        S->BOFEOFCounter = 0;
+        S->CurrentSheetIndex = next;
+        S->RecordProcessed = true;
+        S->FetchCount = 0;
+        S->EndOfStream = true;
+        S->Row = S->Column = S->XFIndex = -1;
+        return true;
+    }
+    return false;
+}
+
+void TXLSReader::ResumeAt(qint64 offset)
+{
+    S->Stream->SeekRecord(offset);
+    S->StreamOffset = offset;
+    S->ResumedAt = offset;
     S->RecordProcessed = true;
     S->FetchCount = 0;
     S->EndOfStream = false;
     S->Row = S->Column = S->XFIndex = -1;
+}
+
+const XLSRecordSteps::TRecordSteps &TXLSReader::SheetSteps()
+{
+    if (!S->SheetSteps)
+        S->SheetSteps = std::make_unique<XLSRecordSteps::TRecordSteps>(
+            S->Stream->RawBytes(S->SheetBegin, S->SheetEnd), S->SheetBegin);
+    return *S->SheetSteps;
+}
+
+bool TXLSReader::OnlyZerosInSheetFrom(qint64 offset)
+{
+    // The zero filling after a sheet is short; the sheet's own records
+    // are judged only when there is more.
+    if (S->SheetSteps)
+        return S->SheetSteps->OnlyZerosFrom(offset);
+    const QByteArray rest = S->Stream->RawBytes(offset, S->SheetEnd);
+    return std::all_of(rest.cbegin(), rest.cend(), [](char b) { return b == 0; });
+}
+
+void TXLSReader::MarkSheetSubstream()
+{
+    S->SheetSteps.reset();
+    S->SheetBegin = S->SheetEnd = -1;
+    const qint64 at = RecordOffset();
+    const size_t i = size_t(S->CurrentSheetIndex);
+    // The last sheet's runs to the end of the stream wherever it begins.
+    if (i + 1 == S->SheetOffsets.size()) {
+        S->SheetBegin = at;
+        S->SheetEnd = S->Stream->Size();
+        return;
+    }
+    if (i >= S->SheetOffsets.size() || S->SheetOffsets[i] != at)
+        return;
+    // Up to the next substream BOUNDSHEET names, or the end of the stream.
+    const auto later = std::upper_bound(S->SortedSheetOffsets.cbegin(), S->SortedSheetOffsets.cend(), at);
+    S->SheetBegin = at;
+    S->SheetEnd = later == S->SortedSheetOffsets.cend() ? S->Stream->Size() : *later;
+}
+
+bool TXLSReader::ResumeBeforeEOF()
+{
+    const qint64 at = RecordOffset();
+    if (S->SheetEnd < 0 || at < S->SheetBegin || at + 4 >= S->SheetEnd)
+        return false;
+    if (OnlyZerosInSheetFrom(at + 4))
+        return false;
+    const XLSRecordSteps::TRecordSteps &steps = SheetSteps();
+    qint64 next = steps.NextInStep(std::max(S->EarlierRecordStart, S->ResumedAt));
+    if (next == at)
+        next = steps.NextInStep(at);
+    // Bytes after it that are no records lie between the substreams.
+    if (next < 0)
+        return false;
+    S->Skipped << QStringLiteral("EOF at offset %1: it stands inside the records of sheet \"%2\", in the bytes of a "
+                                 "record whose length lies; the reading picked up at offset %3")
+                      .arg(at)
+                      .arg(Sheet().Name())
+                      .arg(next);
+    ResumeAt(next);
     return true;
 }
 
@@ -351,18 +474,44 @@ bool TXLSReader::FetchRecord()
         return false;
     BiffStream::TBIFFRecord &r = *S->Record;
     r.RecNum = 0;
+    r.Size = 0;
+    S->EarlierRecordStart = S->PrevRecordStart;
+    S->PrevRecordStart = S->RecordStart;
+    S->RecordStart = S->StreamOffset;
     const bool read = S->Stream->ReadBIFFRecord();
-    if (!read || r.RecNum == 0) {
+    // Inside a sheet whose substream's end is known, a header is checked
+    // against it: a length before it that lied shows here.
+    const bool checked = S->GlobalSubstreamRead && S->BOFEOFCounter > 0 && S->SheetEnd >= 0;
+    if (!read && r.RecNum == rnEOF) {
+        // An EOF whose length runs past the end of the stream: it has no
+        // body to lose.
+        S->StreamOffset = S->Stream->Size();
+    } else if (!read || r.RecNum == 0) {
         S->EndOfStream = true;
         // A header was read but its body is missing.
         if (r.RecNum != 0)
             Fail(QStringLiteral("the record is cut by the end of the stream"));
+        // A sheet's records stop without their EOF: the stream is cut
+        // there, or a length before lied (and the records it hid may
+        // follow).
+        if (checked && S->RecordStart <= S->SheetEnd)
+            Fail(QStringLiteral("the records of the sheet stop at offset %1 without their EOF").arg(S->RecordStart));
         return false;
+    } else {
+        S->StreamOffset = S->RecordStart + 4 + r.Size;
+        if (S->StreamOffset > S->Stream->Size()) {
+            S->EndOfStream = true;
+            Fail(QStringLiteral("the record is cut by the end of the stream"));
+        }
     }
-    S->StreamOffset += 4 + r.Size;
-    if (S->StreamOffset > S->Stream->Size()) {
-        S->EndOfStream = true;
-        Fail(QStringLiteral("the record is cut by the end of the stream"));
+    if (checked) {
+        // A record longer than its fields is read (a cell whose record
+        // lies longer keeps its value); where its length lied, the header
+        // after it shows it.
+        if (!XLSRecordSteps::KnownRecordNumber(quint16(r.RecNum)) || r.Size > XLSRecordSteps::MaxBody)
+            Fail(QStringLiteral("a header that can be no record's (length %1)").arg(r.Size));
+        if (S->RecordStart + 4 + (r.RecNum == rnEOF ? 0 : r.Size) > S->SheetEnd)
+            Fail(QStringLiteral("the record runs past the end of its sheet's records at offset %1").arg(S->SheetEnd));
     }
     S->RecordProcessed = false;
     S->FetchCount = 0;
@@ -571,6 +720,7 @@ void TXLSReader::ReadBOF()
     if (S->BOFEOFCounter == 0 && S->GlobalSubstreamRead) {
         Sheet();  // a sheet must be there for it
         S->WindowFrozen = false;
+        MarkSheetSubstream();
     }
     S->SeenBOF = true;
     ++S->BOFEOFCounter;
@@ -586,9 +736,17 @@ void TXLSReader::ReadEOF()
             // The format table is complete: cells made from here on start
             // with its default format.
             FWorkbook->XFTable()->UpdateDefaultIndex();
-        }
-        else
+            S->SortedSheetOffsets = S->SheetOffsets;
+            std::sort(S->SortedSheetOffsets.begin(), S->SortedSheetOffsets.end());
+        } else {
+            // An EOF that some record's bytes make, where the sheet's
+            // records go on: the sheet is not at its end.
+            if (ResumeBeforeEOF()) {
+                ++S->BOFEOFCounter;
+                return;
+            }
             ++S->CurrentSheetIndex;
+        }
         // The next substream is where BOUNDSHEET says, whatever an EOF
         // whose length lies or bytes between the substreams would make of
         // the stream; without a BOF there, the reading goes on in order.
@@ -860,6 +1018,16 @@ void TXLSReader::PutCell(quint16 row, quint16 col, const QVariant &value, int x)
 
 void TXLSReader::PutNumber(quint16 row, quint16 col, double serial, int x)
 {
+    // Not a number, or an infinity: the format holds none in a cell (an
+    // error value is a BOOLERR record), nor does the model.
+    if (!std::isfinite(serial)) {
+        SkipRecord(QStringLiteral("the cell in row %1, column %2 holds %3, which is no number of a cell; "
+                                  "the cell is left out")
+                       .arg(row + 1)
+                       .arg(col + 1)
+                       .arg(serial));
+        return;
+    }
     const bool known = x >= 0 && x < FWorkbook->XFTable()->Count();
     if (known && IsDateXF(x)) {
         const QVariant value = CellNumber(serial, x);

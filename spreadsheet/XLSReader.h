@@ -9,8 +9,11 @@
 // fields, a count or index past the data, a record cut by the end of the
 // stream or more substreams than sheets raise EXLSError naming the record.
 // A record that describes something beside the cells (a data validation,
-// a hyperlink) and cannot be understood is left out instead; after a read
-// that left records out, OnMessage is told which, once.
+// a hyperlink) and cannot be understood is left out instead. In a sheet,
+// such a failure, or a header that cannot be a record (a length before it
+// lied), costs only what the damage hides: the reading picks up where the
+// records run in step again. After a read that left anything out,
+// OnMessage is told what, once.
 
 #include "XLSBase.h"
 #include "XLSProtect.h"
@@ -45,6 +48,9 @@ class TXLSLinkName;
 }
 namespace XLSMsoDraw {
 class TMSOData;
+}
+namespace XLSRecordSteps {
+class TRecordSteps;
 }
 namespace XLSWorkbook {
 class TWorkbook;
@@ -96,11 +102,28 @@ private:
     void ReadGuarded(const QString &APassword, const XLSBase::TReaderOptions &AOptions,
                      const std::function<CFile::TCFile()> &openContainer);
     void ReadStream();
-    // After a failure inside the sheets: the rest of the sheet the reading
-    // was in is left out (and said so) and the reading goes on at the next
-    // sheet's substream; false when there is none to go on at, or when the
-    // failure is no damage (a wrong password, an error the options ask for).
-    bool ResumeAtNextSheet(const XLSBase::EXLSError &failure);
+    // After a failure inside the sheets, the reading goes on: after the
+    // record when the records run in step from its end, else where they
+    // first run in step again in its sheet, else at the next sheet's
+    // substream, and in the last sheet the rest of it is left out. What is
+    // left out is noted for the warning. False when the failure is no
+    // damage (a wrong password, an error the options ask for), lies in the
+    // globals, or the stream is cut short.
+    bool ResumeAfterDamage(const XLSBase::EXLSError &failure);
+    // Reads on from offset, with no record in hand.
+    void ResumeAt(qint64 offset);
+    // Where the records of the sheet substream being read run in step.
+    const XLSRecordSteps::TRecordSteps &SheetSteps();
+    // Whether the sheet substream being read holds only zero bytes from
+    // offset on.
+    bool OnlyZerosInSheetFrom(qint64 offset);
+    // At a sheet's BOF: its substream, when the BOF stands where BOUNDSHEET
+    // says (the last sheet's runs to the end of the stream in any case).
+    void MarkSheetSubstream();
+    // At the EOF that would end the sheet: when the sheet's records go on
+    // after it in step, it is some record's bytes and the reading picks up
+    // there (true).
+    bool ResumeBeforeEOF();
     // Moves the reading to the substream of sheet index where its
     // BOUNDSHEET offset names a BOF past offset after (the record the
     // reading is at: it only moves forward); false otherwise.

@@ -311,7 +311,7 @@ TEST(XLSBasePalette, NearestEntryAndFileIndices)
     const struct {
         quint16 file;
         int entry;
-    } idx[] = {{8, 1}, {65, 58}, {7, 1}, {66, 1}, {0x7FFF, 1}, {10, 3}};
+    } idx[] = {{8, 1}, {65, 58}, {0, 1}, {2, 3}, {7, 8}, {66, 1}, {0x7FFF, 1}, {10, 3}};
     for (auto c : idx)
         EXPECT_EQ(PaletteIndexToXLColor(c.file), c.entry) << c.file;
 

@@ -1,8 +1,9 @@
 // The workbook reader on our own files and on crafted record streams: a
 // saved workbook reads back as it was, encrypted files need their password,
 // record-level rules (dates, continued text, nested substreams, empty
-// labels, error values) hold, and damaged or hostile streams end in an
-// EXLSError, never a crash or a hang.
+// labels, error values) hold, and damaged or hostile streams cost only
+// what the damage hides, told, or end in an EXLSError, never a crash or a
+// hang.
 
 #include "CFile.h"
 #include "LeBytes.h"
@@ -705,7 +706,6 @@ TEST(ReaderTest, DamagedStreamsEndInAnError)
         const char *what;
         QByteArray file;
     } cases[] = {
-        {"an SST index past the table", sheetOf(record(0x00FD, TBody().w(0).w(0).w(0).d(5).b))},
         {"an SST string running past its records",
          compoundFile(workbookStream(xfs + record(0x00FC, TBody().d(1).d(1).w(50).y(0).s("abc").b), {}))},
         {"an SST with a huge extension size",
@@ -713,15 +713,6 @@ TEST(ReaderTest, DamagedStreamsEndInAnError)
         {"a CONTINUE switching to UTF-16 with an odd byte",
          compoundFile(workbookStream(xfs + record(0x00FC, TBody().d(1).d(1).w(3).y(0).s("a").b) +
                                              record(0x003C, TBody().y(1).y(0x41).b), {}))},
-        {"a MULRK past column 255",
-         sheetOf(record(0x00BD, TBody().w(0).w(250).s(QByteArray(6 * 10, '\2')).w(259).b))},
-        {"a NUMBER cut short", sheetOf(record(0x0203, TBody().w(0).w(0).w(0).d(0).b))},
-        {"a column past 255", sheetOf(number(0, 256, 0, 1))},
-        {"a LABEL longer than its record", sheetOf(record(0x0204, TBody().w(0).w(0).w(0).w(9).y(0).s("ab").b))},
-        {"overlapping merged areas",
-         sheetOf(record(0x00E5, TBody().w(2).w(0).w(3).w(0).w(3).w(2).w(5).w(2).w(5).b))},
-        {"a merged area over the whole sheet",
-         sheetOf(record(0x00E5, TBody().w(1).w(0).w(65535).w(0).w(255).b))},
         {"more substreams than sheets", compoundFile(good + bof(0x0010) + eof())},
         {"a record cut by the end of the stream", compoundFile(good.left(good.size() - 10) + record(0x0203, "xx").left(3))},
         {"a body cut by the end of the stream", compoundFile(good.left(good.size() - 4) + record(0x0203, QByteArray(14, 'x')).left(8))},
@@ -815,37 +806,92 @@ TEST(ReaderTest, DamagedStreamsEndInAnError)
     EXPECT_EQ(lc->GetCell(100, 7)->Hyperlink(), QStringLiteral("https://example.org/"));
 }
 
-// One record whose length or count lies costs only what it hides, as
-// other readers take such files: a FORMULA whose tokens run past it keeps
-// its cell's value; an EOF one byte long, or a DBCELL whose length is 0
-// while its body follows, leaves the reading at the next sheet's BOF,
-// where BOUNDSHEET says it is. What is left out is told.
-TEST(ReaderTest, ALyingRecordCostsOnlyWhatItHides)
+// A record that cannot be read in the last sheet, as in any other, costs
+// only itself: its length is in step with the records after it, so the
+// reading goes on after it, and it is told.
+TEST(ReaderTest, ADamagedRecordInTheLastSheetCostsOnlyItself)
 {
     const struct {
+        const char *what;
+        QByteArray record;
+        const char *told;
+    } cases[] = {
+        {"an SST index past the table", record(0x00FD, TBody().w(0).w(0).w(0).d(5).b), "LABELSST"},
+        {"a MULRK past column 255", record(0x00BD, TBody().w(0).w(250).s(QByteArray(6 * 10, '\2')).w(259).b), "MULRK"},
+        {"a NUMBER cut short", record(0x0203, TBody().w(0).w(0).w(0).d(0).b), "NUMBER"},
+        {"a column past 255", number(0, 256, 0, 1), "NUMBER"},
+        {"a LABEL longer than its record", record(0x0204, TBody().w(0).w(0).w(0).w(9).y(0).s("ab").b), "LABEL"},
+        {"overlapping merged areas", record(0x00E5, TBody().w(2).w(0).w(3).w(0).w(3).w(2).w(5).w(2).w(5).b), "MERGEDCELLS"},
+        {"a merged area over the whole sheet", record(0x00E5, TBody().w(1).w(0).w(65535).w(0).w(255).b), "MERGEDCELLS"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        XLSFile::TXLSFile f;
+        QString told;
+        f.OnMessage = [&](const QString &text, const QString &, unsigned) {
+            told += text;
+            return 0;
+        };
+        const QByteArray sheet = number(7, 0, 0, 1) + c.record + number(8, 0, 0, 2);
+        ASSERT_NO_THROW(openBytes(f, compoundFile(workbookStream(standardXFs(), {sheet}))));
+        EXPECT_TRUE(told.contains(QLatin1String(c.told))) << told.toStdString();
+        TCells *cells = f.Workbook()->Sheets()->GetSheet(0)->Cells();
+        ASSERT_NE(cells->FindCell(7, 0), nullptr);
+        ASSERT_NE(cells->FindCell(8, 0), nullptr) << told.toStdString();
+        EXPECT_EQ(cells->FindCell(8, 0)->Value().toDouble(), 2);
+    }
+}
+
+// One record whose length or count lies costs only what it hides, as
+// other readers take such files, in the last sheet as in any other: a
+// FORMULA whose tokens run past it keeps its cell's value; after an EOF
+// one byte long, a DBCELL whose length is 0 while its body follows, or a
+// LABELSST whose length says 2 bytes more or less than its fields take,
+// the reading picks up where the records run in step again. What is left
+// out is told, and the notes and links of the sheet stay.
+TEST(ReaderTest, ALyingRecordCostsOnlyWhatItHides)
+{
+    constexpr int Last = -1;
+    const struct {
         const char *fixture;
+        int sheet;  // from 0, or Last
         quint16 record;
         int field;  // the offset of the 16-bit field in the record
         quint16 value;
         const char *told;  // in the message, or nullptr for none
+        int lost;  // cells the damage may cost
     } cases[] = {
-        {"libreoffice-whole-row.xls", 0x0006, 4 + 20, 200, "FORMULA"},
-        {"libreoffice-whole-row.xls", 0x000A, 2, 1, nullptr},
-        {"gnumeric-protected.xls", 0x00D7, 2, 0, "the records of sheet \"Locked\""},
+        {"libreoffice-whole-row.xls", 0, 0x0006, 4 + 20, 200, "FORMULA", 0},
+        {"libreoffice-whole-row.xls", 0, 0x000A, 2, 1, nullptr, 0},
+        {"libreoffice-whole-row.xls", Last, 0x000A, 2, 1, nullptr, 0},
+        {"gnumeric-protected.xls", 0, 0x00D7, 2, 0, "the records of sheet \"Locked\"", 0},
+        {"gnumeric-protected.xls", Last, 0x00D7, 2, 0, "the records of sheet \"Open\"", 0},
+        {"writeexcel.xls", 0, 0x00FD, 2, 12, "sheet \"Times\"", 0},
+        {"writeexcel.xls", 0, 0x00FD, 2, 8, "LABELSST", 1},
+        {"writeexcel.xls", Last, 0x00FD, 2, 12, "sheet \"Grün\"", 0},
+        {"writeexcel-1904.xls", Last, 0x00FD, 2, 12, "sheet \"Marks\"", 0},
+        {"writeexcel-1904.xls", Last, 0x00FD, 2, 8, "LABELSST", 1},
+        {"libreoffice-notes.xls", Last, 0x00FD, 2, 12, "sheet \"Notes\"", 0},
+        {"libreoffice-notes.xls", Last, 0x00FD, 2, 8, "LABELSST", 1},
+        {"xlwt.xls", Last, 0x00FD, 2, 12, "sheet \"Grün été\"", 0},
+        {"libreoffice-whole-row.xls", Last, 0x027E, 2, 0xFFFF, "sheet \"Data\"", 1},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.fixture) + " record " + std::to_string(c.record));
+        SCOPED_TRACE(std::string(c.fixture) + " sheet " + std::to_string(c.sheet) + " record " +
+                     std::to_string(c.record) + " value " + std::to_string(c.value));
         QFile in(QDir(qvtest::dataDir()).filePath(QStringLiteral("spreadsheet/") + QLatin1String(c.fixture)));
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
         const QByteArray file = in.readAll();
         XLSFile::TXLSFile whole;
         openBytes(whole, file);
-        // The first such record of the first sheet lies.
+        TSheets *was = whole.Workbook()->Sheets();
+        const int damaged = c.sheet == Last ? was->Count() - 1 : c.sheet;
+        // The first such record of the sheet lies.
         QByteArray stream = xlstest::WorkbookStream(file);
         int bofs = 0;
         for (const xlstest::TRecord &r : xlstest::Records(stream)) {
             bofs += r.Num == 0x0809;
-            if (r.Num == c.record && bofs == 2) {
+            if (r.Num == c.record && bofs == damaged + 2) {
                 LeBytes::TLeWriter(stream).U16At(r.Offset + c.field, c.value);
                 break;
             }
@@ -859,20 +905,28 @@ TEST(ReaderTest, ALyingRecordCostsOnlyWhatItHides)
         };
         ASSERT_NO_THROW(openBytes(f, compoundFile(stream)));
         if (c.told)
-            EXPECT_TRUE(told.contains(QLatin1String(c.told))) << told.toStdString();
+            EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << told.toStdString();
         else
             EXPECT_TRUE(told.isEmpty()) << told.toStdString();
-        // The last sheet is read whole, and every cell read is as it was.
+        // Every sheet is read whole but for what the damage costs, and every
+        // cell read is as it was.
         TSheets *sheets = f.Workbook()->Sheets();
-        ASSERT_EQ(sheets->Count(), whole.Workbook()->Sheets()->Count());
-        const int last = sheets->Count() - 1;
-        EXPECT_EQ(sheets->GetSheet(last)->Cells()->Count(), whole.Workbook()->Sheets()->GetSheet(last)->Cells()->Count());
-        for (int s = 0; s <= last; ++s)
-            sheets->GetSheet(s)->Cells()->ForEachStoredCell([&](const TCell &cell) {
-                const TCell *was = whole.Workbook()->Sheets()->GetSheet(s)->Cells()->FindCell(cell.Row(), cell.Col());
-                ASSERT_NE(was, nullptr);
-                EXPECT_EQ(cell.Value(), was->Value()) << s << ":" << cell.Row() << "," << cell.Col();
+        ASSERT_EQ(sheets->Count(), was->Count());
+        for (int s = 0; s < sheets->Count(); ++s) {
+            TSheet *sheet = sheets->GetSheet(s);
+            const qint64 cells = was->GetSheet(s)->Cells()->Count();
+            EXPECT_GE(sheet->Cells()->Count(), s == damaged ? cells - c.lost : cells) << s;
+            EXPECT_EQ(sheet->CellComments()->Count(), was->GetSheet(s)->CellComments()->Count()) << s;
+            int links = 0, linksWere = 0;
+            sheet->Cells()->ForEachStoredCell([&](const TCell &cell) {
+                links += !cell.Hyperlink().isEmpty();
+                const TCell *before = was->GetSheet(s)->Cells()->FindCell(cell.Row(), cell.Col());
+                ASSERT_NE(before, nullptr);
+                EXPECT_EQ(cell.Value(), before->Value()) << s << ":" << cell.Row() << "," << cell.Col();
             });
+            was->GetSheet(s)->Cells()->ForEachStoredCell([&](const TCell &cell) { linksWere += !cell.Hyperlink().isEmpty(); });
+            EXPECT_EQ(links, linksWere) << s;
+        }
     }
 }
 
@@ -1047,4 +1101,97 @@ TEST(ReaderTest, MutatedFilesNeverCrash)
     }
     EXPECT_EQ(opened + refused, 600);
     EXPECT_GT(opened, 0);
+}
+
+// Colour indexes 0 to 7 of a file (xlwt writes them) are the fixed colours
+// black, white, red, green, blue, yellow, magenta and cyan, which entries
+// 8 to 15 of the palette repeat: red text on a green fill stays so.
+TEST(ReaderTest, ColoursZeroToSevenAreTheFixedColours)
+{
+    XLSFile::TXLSFile src;
+    const TCellRef cell = src.Workbook()->Sheets()->GetSheet(0)->Cells()->GetCell(0, 0);
+    cell->SetValue(QStringLiteral("red on green"));
+    cell->SetFontColorIndex(3);  // file index 10, red
+    cell->SetFillPattern(XLSFormat::xlPatternSolid);
+    cell->SetFillPatternFGColorIndex(4);  // file index 11, green
+    QByteArray stream = xlstest::WorkbookStream(saveBytes(src));
+    int fonts = 0, fills = 0;
+    for (const xlstest::TRecord &r : xlstest::Records(stream)) {
+        LeBytes::TLeWriter w(stream);
+        if (r.Num == 0x0031 && xlstest::Word(r.Body, 4) == 10) {
+            w.U16At(r.Offset + 4 + 4, 2);
+            ++fonts;
+        }
+        // The fill's two colours, 7 bits each.
+        const quint16 fill = r.Num == 0x00E0 ? xlstest::Word(r.Body, 18) : 0;
+        for (int shift : {0, 7})
+            if (r.Num == 0x00E0 && ((fill >> shift) & 0x7F) == 11) {
+                w.U16At(r.Offset + 4 + 18, quint16((fill & ~(0x7F << shift)) | (3 << shift)));
+                ++fills;
+            }
+    }
+    ASSERT_EQ(fonts, 1);
+    ASSERT_EQ(fills, 1);
+    XLSFile::TXLSFile f;
+    openBytes(f, compoundFile(stream));
+    const TCell *read = f.Workbook()->Sheets()->GetSheet(0)->Cells()->FindCell(0, 0);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->FontColorIndex(), 3);
+    EXPECT_EQ(read->FillPatternFGColorIndex(), 4);
+    EXPECT_EQ(read->FontColorRGB(), cell->FontColorRGB());
+    EXPECT_EQ(read->FillPatternFGColorRGB(), cell->FillPatternFGColorRGB());
+}
+
+// A NUMBER or RK holding no number (NaN, an infinity) makes no cell, as an
+// error value does not, and the read says so: no later save can drop it
+// unsaid.
+TEST(ReaderTest, ANumberThatIsNoNumberIsLeftOutAndTold)
+{
+    const QByteArray sheet = number(0, 0, 0, 1) +
+                             record(0x0203, TBody().w(1).w(0).w(0).f(std::numeric_limits<double>::quiet_NaN()).b) +
+                             record(0x027E, TBody().w(2).w(0).w(0).d(0x7FF00000).b) +  // +infinity
+                             number(3, 0, 0, 4);
+    XLSFile::TXLSFile f;
+    QString told;
+    f.OnMessage = [&](const QString &text, const QString &, unsigned) {
+        told += text;
+        return 0;
+    };
+    openBytes(f, compoundFile(workbookStream(standardXFs(), {sheet})));
+    TCells *cells = f.Workbook()->Sheets()->GetSheet(0)->Cells();
+    EXPECT_EQ(cells->Count(), 2);
+    EXPECT_EQ(cells->FindCell(1, 0), nullptr);
+    EXPECT_EQ(cells->FindCell(2, 0), nullptr);
+    EXPECT_TRUE(told.contains(QStringLiteral("NUMBER (0x0203)"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("row 2, column 1"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("row 3, column 1"))) << told.toStdString();
+}
+
+// A length of 0xFFFF runs past the end of the stream: the message names the
+// record's own offset.
+TEST(ReaderTest, ALengthPastTheStreamIsToldAtItsOwnOffset)
+{
+    QFile in(QDir(qvtest::dataDir()).filePath(QStringLiteral("spreadsheet/libreoffice-whole-row.xls")));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray stream = xlstest::WorkbookStream(in.readAll());
+    qint64 at = -1;
+    int bofs = 0;
+    for (const xlstest::TRecord &r : xlstest::Records(stream)) {
+        bofs += r.Num == 0x0809;
+        if (bofs == 2 && r.Num == 0x0006) {
+            at = r.Offset;
+            break;
+        }
+    }
+    ASSERT_GE(at, 0);
+    LeBytes::TLeWriter(stream).U16At(at + 2, 0xFFFF);
+    XLSFile::TXLSFile f;
+    QString told;
+    f.OnMessage = [&](const QString &text, const QString &, unsigned) {
+        told += text;
+        return 0;
+    };
+    ASSERT_NO_THROW(openBytes(f, compoundFile(stream)));
+    EXPECT_TRUE(told.contains(QStringLiteral("at offset %1:").arg(at))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("offset -"))) << told.toStdString();
 }

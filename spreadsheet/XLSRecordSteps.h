@@ -1,0 +1,50 @@
+#pragma once
+// Where the records of a workbook stream stand, judged from their headers
+// alone (headers stay plain in an encrypted stream). A record whose length
+// lies puts every header after it out of step: the reader uses this to
+// notice that and to pick the reading up where the records run in step
+// again.
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <vector>
+
+namespace XLSRecordSteps {
+
+// The longest body a BIFF8 record has.
+constexpr int MaxBody = 8224;
+
+// Whether num is the number of a record of a BIFF8 workbook stream (chart
+// and later records included).
+bool KnownRecordNumber(quint16 num);
+// Whether num and size can be the header of a record in step: a known
+// number and a body no longer than a record holds, of the size its fields
+// take for the cell records whose size is fixed.
+bool PlausibleHeader(quint16 num, quint16 size);
+
+// The offsets of one substream's bytes from which the records run in step:
+// a plausible header whose record ends where the next plausible one
+// begins, for RunInStep records on, or up to an EOF after which only zero
+// bytes follow to the substream's end.
+class TRecordSteps {
+public:
+    static constexpr int RunInStep = 8;
+
+    // bytes are the substream's, bytes[0] at stream offset base.
+    TRecordSteps(const QByteArray &bytes, qint64 base);
+
+    bool InStep(qint64 offset) const;
+    // The first offset after `after` from which the records run in step,
+    // or -1.
+    qint64 NextInStep(qint64 after) const;
+    // Whether the substream holds only zero bytes from offset on.
+    bool OnlyZerosFrom(qint64 offset) const { return offset >= FBase + FLastData; }
+
+private:
+    qint64 FBase;
+    qint64 FLastData = 0;  // relative: the end of the last non-zero byte
+    std::vector<quint8> FRun;  // per offset: records in step, up to RunInStep
+};
+
+}  // namespace XLSRecordSteps
