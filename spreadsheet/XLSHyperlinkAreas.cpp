@@ -83,14 +83,15 @@ const THyperlinkArea *THyperlinkAreas::At(int row, int col) const
 
 void THyperlinkAreas::Cut(const TRangeRect &rect)
 {
+    if (std::none_of(FAreas.begin(), FAreas.end(),
+                     [&](const THyperlinkArea &area) { return Intersects(area.Rect, rect); }))
+        return;
     std::vector<THyperlinkArea> kept;
-    bool cut = false;
     for (THyperlinkArea &area : FAreas) {
         if (!Intersects(area.Rect, rect)) {
             kept.push_back(std::move(area));
             continue;
         }
-        cut = true;
         const TRangeRect r = area.Rect;
         const auto piece = [&](int rowFrom, int rowTo, int colFrom, int colTo) {
             THyperlinkArea p = area;
@@ -109,8 +110,6 @@ void THyperlinkAreas::Cut(const TRangeRect &rect)
         if (r.RowTo > rect.RowTo)
             piece(rect.RowTo + 1, r.RowTo, r.ColumnFrom, r.ColumnTo);
     }
-    if (!cut)
-        return;
     FAreas = std::move(kept);
     Changed();
 }

@@ -516,6 +516,92 @@ $s->write_url_range(0, 0, 65535, 255, 'http://example.org/whole', 'everywhere');
     EXPECT_EQ(savedLinkAreas(saved, 0), (QList<QList<int>>{{0, 65535, 0, 255}}));
 }
 
+// Where links cover one cell, the later record holds, as xlrd reads it:
+// a link over three whole columns, one over B2:D4 after it, a link of
+// C3 alone before both and one of D4 alone after them. Saved, the
+// sheet reads back the same.
+TEST(ReaderForeignTest, TheLaterOfTwoLinksOverACellHolds)
+{
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PerlWriteExcel));
+    const QString source = writeExcelBook(QStringLiteral("overlapping-links.xls"), QStringLiteral(R"(
+my $s = $wb->add_worksheet('Overlaps');
+$s->write_url(2, 2, 'http://example.org/cell');
+$s->write_url_range(0, 0, 65535, 2, 'http://example.org/wide');
+$s->write_url_range(1, 1, 3, 3, 'http://example.org/late');
+$s->write_url(3, 3, 'http://example.org/last');
+)"));
+    ASSERT_FALSE(source.isEmpty());
+    const QString saved = QDir(qvtest::scratchDir()).filePath(QStringLiteral("overlapping-links-saved.xls"));
+    const struct {
+        int row, col;
+        const char *link;
+    } want[] = {{0, 0, "wide"}, {0, 2, "wide"}, {1, 1, "late"}, {2, 2, "late"}, {3, 3, "last"},
+                {2, 3, "late"}, {4, 2, "wide"}, {4, 3, ""},     {0, 3, ""},     {65535, 1, "wide"}};
+    for (const QString &path : {source, saved}) {
+        SCOPED_TRACE(path.toStdString());
+        XLSFile::TXLSFile f;
+        f.OpenFile(path);
+        TCells *cells = f.Workbook()->Sheets()->GetSheet(0)->Cells();
+        for (const auto &w : want)
+            EXPECT_EQ(cells->GetCell(w.row, w.col)->Hyperlink().toStdString(),
+                      *w.link ? std::string("http://example.org/") + w.link : std::string())
+                << w.row << "," << w.col;
+        if (path == source)
+            f.SaveAs(saved);
+    }
+}
+
+// A link over an area goes where its cells go, and leaves a cell that
+// changes or loses its link, as a link given to every cell would: rows
+// inserted and deleted, cells cleared, moved and copied, one cell's link
+// set, removed or described. Saved, the sheet reads back the same.
+TEST(ReaderForeignTest, ALinkOverAnAreaFollowsItsCells)
+{
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PerlWriteExcel));
+    const QString url = QStringLiteral("http://example.org/two-columns");
+    const QString own = QStringLiteral("http://example.org/own");
+    const QString source = writeExcelBook(QStringLiteral("link-edits.xls"), QStringLiteral(R"(
+my $s = $wb->add_worksheet('Edits');
+$s->write_url_range(0, 0, 65535, 1, 'http://example.org/two-columns');
+)"));
+    ASSERT_FALSE(source.isEmpty());
+    XLSFile::TXLSFile f;
+    f.OpenFile(source);
+    TSheet *sheet = f.Workbook()->Sheets()->GetSheet(0);
+    TCells *cells = sheet->Cells();
+    sheet->Rows()->InsertRows(9, 2);  // rows 10 and 11 come without the link
+    sheet->Rows()->DeleteRows(0, 0);  // now rows 9 and 10; the last row goes empty
+    cells->ClearCellsRange(50, 59, 1, 1);
+    cells->MoveCellsRange(100, 101, 0, 0, 100, 5);
+    cells->CopyCellsRange(200, 200, 1, 1, 200, 7);
+    cells->GetCell(20, 0)->SetHyperlink(own);
+    cells->GetCell(30, 0)->SetHyperlink(QString());
+    cells->GetCell(40, 1)->SetHyperlinkDescription(QStringLiteral("described"));
+    const struct {
+        int row, col;
+        QString link;
+    } want[] = {{8, 0, url},     {9, 0, {}},       {10, 1, {}},    {11, 1, url},    {65534, 0, url},
+                {65535, 0, {}},  {50, 1, {}},      {59, 1, {}},    {60, 1, url},    {50, 0, url},
+                {100, 0, {}},    {100, 5, url},    {101, 5, url},  {102, 5, {}},    {200, 1, url},
+                {200, 7, url},   {201, 7, {}},     {20, 0, own},   {19, 0, url},    {21, 0, url},
+                {30, 0, {}},     {31, 0, url},     {40, 1, url},   {41, 1, url}};
+    const QString saved = QDir(qvtest::scratchDir()).filePath(QStringLiteral("link-edits-saved.xls"));
+    f.SaveAs(saved);
+    XLSFile::TXLSFile back;
+    QStringList told;
+    listenTo(back, told);
+    back.OpenFile(saved);
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
+    for (XLSFile::TXLSFile *book : {&f, &back}) {
+        TCells *c = book->Workbook()->Sheets()->GetSheet(0)->Cells();
+        for (const auto &w : want)
+            EXPECT_EQ(c->GetCell(w.row, w.col)->Hyperlink().toStdString(), w.link.toStdString())
+                << w.row << "," << w.col << (book == &f ? " edited" : " read back");
+        EXPECT_EQ(c->GetCell(40, 1)->HyperlinkDescription(), QStringLiteral("described"));
+        EXPECT_EQ(c->GetCell(41, 1)->HyperlinkDescription(), QString());
+    }
+}
+
 // A file link into a parent folder keeps its count of parent folders: read
 // as "..\..\up\book.xls", and saved so that LibreOffice finds the same file
 // through it as through WriteExcel's own.
