@@ -53,8 +53,8 @@ void THyperlinkAreas::Add(const THyperlinkArea &area)
 
 qint64 THyperlinkAreas::IndexAt(int row, int col) const
 {
-    if (FAreas.empty() || row < FBounds.RowFrom || row > FBounds.RowTo || col < FBounds.ColumnFrom ||
-        col > FBounds.ColumnTo)
+    if (FAreas.empty() || row < FBounds.RowFrom || row > FBounds.RowTo ||
+        col < FBounds.ColumnFrom || col > FBounds.ColumnTo)
         return -1;
     if (!FIndexValid)
         BuildIndex();
@@ -95,7 +95,8 @@ void THyperlinkAreas::Cut(const TRangeRect &rect)
         const TRangeRect r = area.Rect;
         const auto piece = [&](int rowFrom, int rowTo, int colFrom, int colTo) {
             THyperlinkArea p = area;
-            p.Rect = TRangeRect{quint16(rowFrom), quint16(rowTo), quint8(colFrom), quint8(colTo), 0};
+            p.Rect =
+                TRangeRect{quint16(rowFrom), quint16(rowTo), quint8(colFrom), quint8(colTo), 0};
             kept.push_back(std::move(p));
         };
         // Above and below over the area's width, beside over the rows the
@@ -114,7 +115,8 @@ void THyperlinkAreas::Cut(const TRangeRect &rect)
     Changed();
 }
 
-void THyperlinkAreas::Shift(int top, int bottom, int left, int right, int destTop, int destLeft, bool move)
+void THyperlinkAreas::Shift(int top, int bottom, int left, int right, int destTop, int destLeft,
+                            bool move)
 {
     TRangeRect block;
     if (!OnSheet(top, bottom, left, right, block) || (destTop == top && destLeft == left))
@@ -125,7 +127,8 @@ void THyperlinkAreas::Shift(int top, int bottom, int left, int right, int destTo
         if (!Intersects(area.Rect, block))
             continue;
         THyperlinkArea p = area;
-        if (OnSheet(std::max(area.Rect.RowFrom, block.RowFrom) + dr, std::min(area.Rect.RowTo, block.RowTo) + dr,
+        if (OnSheet(std::max(area.Rect.RowFrom, block.RowFrom) + dr,
+                    std::min(area.Rect.RowTo, block.RowTo) + dr,
                     std::max(area.Rect.ColumnFrom, block.ColumnFrom) + dc,
                     std::min(area.Rect.ColumnTo, block.ColumnTo) + dc, p.Rect))
             brought.push_back(std::move(p));
@@ -133,12 +136,14 @@ void THyperlinkAreas::Shift(int top, int bottom, int left, int right, int destTo
     TRangeRect dest;
     if (move) {
         Cut(block);
-        if (OnSheet(block.RowFrom + dr, block.RowTo + dr, block.ColumnFrom + dc, block.ColumnTo + dc, dest))
+        if (OnSheet(block.RowFrom + dr, block.RowTo + dr, block.ColumnFrom + dc,
+                    block.ColumnTo + dc, dest))
             Cut(dest);
     }
     if (brought.empty())
         return;
-    FAreas.insert(FAreas.end(), std::make_move_iterator(brought.begin()), std::make_move_iterator(brought.end()));
+    FAreas.insert(FAreas.end(), std::make_move_iterator(brought.begin()),
+                  std::make_move_iterator(brought.end()));
     Changed();
 }
 
@@ -169,7 +174,9 @@ void THyperlinkAreas::BuildIndex() const
     std::vector<TRun> spans;
     for (size_t i = 0; i < FAreas.size(); ++i) {
         const TRangeRect &r = FAreas[i].Rect;
-        const auto put = [&](quint32 node) { spans.push_back({node, r.ColumnFrom, r.ColumnTo, qint32(i)}); };
+        const auto put = [&](quint32 node) {
+            spans.push_back({node, r.ColumnFrom, r.ColumnTo, qint32(i)});
+        };
         for (quint32 lo = Rows + r.RowFrom, hi = Rows + r.RowTo + 1; lo < hi; lo >>= 1, hi >>= 1) {
             if (lo & 1)
                 put(lo++);

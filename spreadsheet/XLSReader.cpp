@@ -1196,14 +1196,17 @@ void TXLSReader::ReadHyperlink()
         // A link of one cell is the cell's own; it is all the cell takes
         // from the record: its format and value (none for a cell made for
         // the link) stay as the file gives them.
-        Sheet().Cells()->GetCell(link.FirstRow, link.FirstColumn)->SetReadHyperlink(link.Text, link.LinkType, description);
-        S->CellLinks.insert(quint64(S->CurrentSheetIndex) << 24 | quint32(link.FirstRow) << 8 | link.FirstColumn,
-                            areas->Count());
+        const XLSWorkbook::TCellRef cell = Sheet().Cells()->GetCell(link.FirstRow, link.FirstColumn);
+        cell->SetReadHyperlink(link.Text, link.LinkType, description);
+        const quint64 at = quint64(S->CurrentSheetIndex) << 24 | quint32(link.FirstRow) << 8 |
+                           link.FirstColumn;
+        S->CellLinks.insert(at, areas->Count());
         return;
     }
     // A link over more cells is kept once, over its area; it makes no cell.
-    areas->Add({XLSRects::TRangeRect{link.FirstRow, link.LastRow, quint8(link.FirstColumn), quint8(lastColumn), 0},
-                link.Text, link.LinkType, description});
+    const XLSRects::TRangeRect rect{link.FirstRow, link.LastRow, quint8(link.FirstColumn),
+                                    quint8(lastColumn), 0};
+    areas->Add({rect, link.Text, link.LinkType, description});
 }
 
 void TXLSReader::ResolveCellLinks()
@@ -1212,7 +1215,8 @@ void TXLSReader::ResolveCellLinks()
         TSheet *sheet = FWorkbook->Sheets()->GetSheet(int(it.key() >> 24));
         const int row = int(it.key() >> 8 & 0xFFFF), col = int(it.key() & 0xFF);
         if (sheet->HyperlinkAreas()->IndexAt(row, col) >= it.value())
-            sheet->Cells()->GetCell(row, col)->SetReadHyperlink(QString(), XLSHyperlink::hltAuto, QString());
+            sheet->Cells()->GetCell(row, col)->SetReadHyperlink(QString(), XLSHyperlink::hltAuto,
+                                                                QString());
     }
 }
 

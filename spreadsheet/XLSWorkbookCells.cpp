@@ -335,7 +335,8 @@ const XLSHyperlink::THyperlinkArea *TCell::LinkArea() const
 {
     const TSheet *sheet = FOwner ? FOwner->Owner() : nullptr;
     if (!sheet || sheet->HyperlinkAreas()->Count() == 0 ||
-        (!FData.StringData.isEmpty() && !XLSBase::GetCellDataPart(FData.StringData, PartHyperlink).isEmpty()))
+        (!FData.StringData.isEmpty() &&
+         !XLSBase::GetCellDataPart(FData.StringData, PartHyperlink).isEmpty()))
         return nullptr;
     return sheet->HyperlinkAreas()->At(Row(), Col());
 }
@@ -346,7 +347,8 @@ void TCell::TakeLinkFromArea()
     if (!area)
         return;
     const XLSHyperlink::THyperlinkArea link = *area;
-    FOwner->Owner()->HyperlinkAreas()->Cut(TRangeRect{Row(), Row(), quint8(Col()), quint8(Col()), 0});
+    FOwner->Owner()->HyperlinkAreas()->Cut(
+        TRangeRect{Row(), Row(), quint8(Col()), quint8(Col()), 0});
     SetReadHyperlink(link.Text, link.Type, link.Description);
 }
 
@@ -871,7 +873,8 @@ void TCells::DeleteCell(TCell *ACell)
     RemoveWhere([=](int r, int c) { return r == row && c == col; });
     // The cell's link goes with it, also one over an area.
     if (FOwner)
-        FOwner->HyperlinkAreas()->Cut(TRangeRect{quint16(row), quint16(row), quint8(col), quint8(col), 0});
+        FOwner->HyperlinkAreas()->Cut(
+            TRangeRect{quint16(row), quint16(row), quint8(col), quint8(col), 0});
 }
 
 TCellRef TCells::GetCell(int ARow, int ACol)
@@ -1057,8 +1060,8 @@ void TCells::ClearCellsRange(int ATopRow, int ABottomRow, int ALeftColumn, int A
         return r >= ATopRow && r <= ABottomRow && c >= ALeftColumn && c <= ARightColumn;
     });
     if (FOwner && ATopRow <= ABottomRow && ALeftColumn <= ARightColumn)
-        FOwner->HyperlinkAreas()->Cut(TRangeRect{quint16(ATopRow), quint16(ABottomRow), quint8(ALeftColumn),
-                                                 quint8(ARightColumn), 0});
+        FOwner->HyperlinkAreas()->Cut(TRangeRect{quint16(ATopRow), quint16(ABottomRow),
+                                                 quint8(ALeftColumn), quint8(ARightColumn), 0});
 }
 
 void TCells::MoveStored(int ATopRow, int ABottomRow, int ALeftColumn, int ARightColumn, int dr,

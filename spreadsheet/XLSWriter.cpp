@@ -1204,7 +1204,8 @@ void TXLSWriter::WriteHyperlinks(TRecordBuffer &out, const TSheet &sheet)
     const XLSHyperlink::THyperlinkAreas *areas = sheet.HyperlinkAreas();
     for (qint64 i = 0; i < areas->Count(); ++i) {
         const XLSHyperlink::THyperlinkArea &a = areas->Item(i);
-        write(a.Rect.RowFrom, a.Rect.RowTo, a.Rect.ColumnFrom, a.Rect.ColumnTo, a.Text, a.Type, a.Description);
+        write(a.Rect.RowFrom, a.Rect.RowTo, a.Rect.ColumnFrom, a.Rect.ColumnTo, a.Text, a.Type,
+              a.Description);
     }
     // The cells with a link of their own, in order of rows and columns,
     // each with its link as the record holds it.

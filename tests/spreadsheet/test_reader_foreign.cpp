@@ -278,8 +278,8 @@ QList<QList<int>> savedLinkAreas(const QString &path, int sheet)
         if (r.Num == 0x0809)
             ++substream;
         else if (r.Num == 0x01B8 && substream == sheet + 1)
-            areas.append({xlstest::Word(r.Body, 0), xlstest::Word(r.Body, 2), xlstest::Word(r.Body, 4),
-                          xlstest::Word(r.Body, 6)});
+            areas.append({xlstest::Word(r.Body, 0), xlstest::Word(r.Body, 2),
+                          xlstest::Word(r.Body, 4), xlstest::Word(r.Body, 6)});
     }
     return areas;
 }
@@ -430,7 +430,10 @@ TEST(ReaderForeignTest, LinksOverLargeAreasAreEachKeptWhole)
                  {39999, 5, QStringLiteral("http://example.org/f")}};
     QString script = QStringLiteral("my $s = $wb->add_worksheet('Links');\n");
     for (const auto &l : links)
-        script += QStringLiteral("$s->write_url_range(0, %2, %1, %2, '%3');\n").arg(l.lastRow).arg(l.column).arg(l.url);
+        script += QStringLiteral("$s->write_url_range(0, %2, %1, %2, '%3');\n")
+                      .arg(l.lastRow)
+                      .arg(l.column)
+                      .arg(l.url);
     const QString source = writeExcelBook(QStringLiteral("large-link-areas.xls"), script);
     ASSERT_FALSE(source.isEmpty());
 
@@ -445,7 +448,9 @@ TEST(ReaderForeignTest, LinksOverLargeAreasAreEachKeptWhole)
         TCells *cells = f.Workbook()->Sheets()->GetSheet(0)->Cells();
         for (const auto &l : links)
             for (int row : {0, l.lastRow / 2, l.lastRow})
-                EXPECT_EQ(cells->GetCell(row, l.column)->Hyperlink().toStdString(), l.url.toStdString()) << row << "," << l.column;
+                EXPECT_EQ(cells->GetCell(row, l.column)->Hyperlink().toStdString(),
+                          l.url.toStdString())
+                    << row << "," << l.column;
         for (const auto &[row, col] : {std::pair(5, 1), std::pair(10, 2), std::pair(40000, 4)})
             EXPECT_EQ(cells->GetCell(row, col)->Hyperlink().toStdString(), "") << row << "," << col;
         if (path == source)
@@ -508,7 +513,8 @@ $s->write_url_range(0, 0, 65535, 255, 'http://example.org/whole', 'everywhere');
         EXPECT_EQ(cells->Count(), 4);  // the link's text in A1 and the three numbers
         for (const auto &[row, col] : {std::pair(0, 0), std::pair(99, 25), std::pair(65535, 255),
                                        std::pair(65535, 0), std::pair(300, 100)})
-            EXPECT_EQ(cells->GetCell(row, col)->Hyperlink().toStdString(), url.toStdString()) << row << "," << col;
+            EXPECT_EQ(cells->GetCell(row, col)->Hyperlink().toStdString(), url.toStdString())
+                << row << "," << col;
         EXPECT_EQ(cells->GetCell(99, 25)->Value().toDouble(), 7);
         if (path == source)
             f.SaveAs(saved);
