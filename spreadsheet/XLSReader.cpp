@@ -41,12 +41,9 @@ namespace {
 
 constexpr int BIFF8Version = 0x0600;
 
-// Cells a read may mark merged in all, cells it may make for hyperlinks
-// over areas (a whole column), and cells a hyperlink over a larger area
-// may visit in all: a hostile file cannot make the model huge this way.
+// Cells a read may mark merged in all: a hostile file cannot make the
+// model huge this way.
 constexpr qint64 MergedCellsBudget = qint64(1) << 20;
-constexpr qint64 HyperlinkCellsBudget = qint64(1) << 16;
-constexpr qint64 HyperlinkVisitBudget = qint64(1) << 22;
 
 // The stream of the workbook in the compound file, or none.
 CFile::TCFileStream *workbookStream(const CFile::TCFile &file)
@@ -138,8 +135,10 @@ struct TXLSReader::TState {
     // The records left out, each as "record at offset n: why".
     QStringList Skipped;
     qint64 MergedCellsLeft = MergedCellsBudget;
-    qint64 HyperlinkCellsLeft = HyperlinkCellsBudget;
-    qint64 HyperlinkVisitsLeft = HyperlinkVisitBudget;
+    // Per cell given a link of its own, (sheet << 24) | (row << 8) | column,
+    // the number of links over areas its sheet had then: one added later
+    // over the cell takes its place (ResolveCellLinks).
+    QHash<quint64, qint64> CellLinks;
 };
 
 TXLSReader::TXLSReader(XLSFile::TXLSFile *AXLSFile)
@@ -1353,38 +1352,37 @@ void TXLSReader::ReadHyperlink()
                        .arg(XLSHyperlink::MaxHyperlinkLength()));
         return;
     }
-    XLSWorkbook::TCells *cells = Sheet().Cells();
     // A description that does not fit one record beside its link is left
     // out (the cell's text stays).
     const bool fits = link.Description.size() <= XLSHyperlink::MaxDescriptionBeside(link.Text.size());
     const QString description = fits ? XLSBase::WithoutLoneSurrogates(link.Description) : QString();
-    // The link is all a cell takes from the record: its format and value
-    // (none for a cell made for the link) stay as the file gives them.
-    auto set = [&](TCell &cell) { cell.SetReadHyperlink(link.Text, link.LinkType, description); };
-    // Every cell of the area has the link.
     const int lastColumn = std::min<int>(link.LastColumn, XLSBase::MaxColumn);
-    const qint64 area = qint64(link.LastRow - link.FirstRow + 1) * (lastColumn - link.FirstColumn + 1);
-    if (area <= S->HyperlinkCellsLeft) {
-        S->HyperlinkCellsLeft -= area;
-        for (int r = link.FirstRow; r <= link.LastRow; ++r)
-            for (int c = link.FirstColumn; c <= lastColumn; ++c)
-                set(*cells->GetCell(r, c));
+    XLSHyperlink::THyperlinkAreas *areas = Sheet().HyperlinkAreas();
+    if (link.FirstRow == link.LastRow && link.FirstColumn == lastColumn) {
+        // A link of one cell is the cell's own; it is all the cell takes
+        // from the record: its format and value (none for a cell made for
+        // the link) stay as the file gives them.
+        const XLSWorkbook::TCellRef cell = Sheet().Cells()->GetCell(link.FirstRow, link.FirstColumn);
+        cell->SetReadHyperlink(link.Text, link.LinkType, description);
+        const quint64 at = quint64(S->CurrentSheetIndex) << 24 | quint32(link.FirstRow) << 8 |
+                           link.FirstColumn;
+        S->CellLinks.insert(at, areas->Count());
         return;
     }
-    // Past what a read makes for links: the first cell and the cells that
-    // exist.
-    SkipRecord(QStringLiteral("the link over %1 cells was given only to the cells that hold something "
-                              "(a read makes at most %2 cells for links)")
-                   .arg(area)
-                   .arg(HyperlinkCellsBudget));
-    set(*cells->GetCell(link.FirstRow, link.FirstColumn));
-    for (int r = link.FirstRow; r <= link.LastRow && S->HyperlinkVisitsLeft > 0; ++r) {
-        --S->HyperlinkVisitsLeft;
-        cells->ForEachInRow(quint16(r), [&](TCell *cell) {
-            --S->HyperlinkVisitsLeft;
-            if (cell->Col() >= link.FirstColumn && cell->Col() <= lastColumn)
-                set(*cell);
-        });
+    // A link over more cells is kept once, over its area; it makes no cell.
+    const XLSRects::TRangeRect rect{link.FirstRow, link.LastRow, quint8(link.FirstColumn),
+                                    quint8(lastColumn), 0};
+    areas->Add({rect, link.Text, link.LinkType, description});
+}
+
+void TXLSReader::ResolveCellLinks()
+{
+    for (auto it = S->CellLinks.cbegin(); it != S->CellLinks.cend(); ++it) {
+        TSheet *sheet = FWorkbook->Sheets()->GetSheet(int(it.key() >> 24));
+        const int row = int(it.key() >> 8 & 0xFFFF), col = int(it.key() & 0xFF);
+        if (sheet->HyperlinkAreas()->IndexAt(row, col) >= it.value())
+            sheet->Cells()->GetCell(row, col)->SetReadHyperlink(QString(), XLSHyperlink::hltAuto,
+                                                                QString());
     }
 }
 
@@ -1489,6 +1487,7 @@ void TXLSReader::ReadPane()
 
 void TXLSReader::Finish()
 {
+    ResolveCellLinks();
     ApplyDefinedNames();
     if (!S->Formulas.empty())
         DecodeFormulas();

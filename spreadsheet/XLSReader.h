@@ -166,6 +166,9 @@ private:
     void ReadColInfo();
     void ReadMergedCells();
     void ReadHyperlink();
+    // A cell's own link read before a link over an area holding the cell
+    // gives way to it, as the later record holds.
+    void ResolveCellLinks();
     void ReadValidation();
     void ReadHeaderFooter(bool header);
     void ReadSetup();

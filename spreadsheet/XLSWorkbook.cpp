@@ -25,6 +25,7 @@ TSheet::TSheet(TWorkbook *AWbk) : FWbk(AWbk)
     FImages = std::make_unique<TXLSImages>();
     FCellValidations = std::make_unique<XLSCellValidation::TCellValidations>();
     FCellComments = std::make_unique<XLSCellComment::TCellComments>();
+    FHyperlinkAreas = std::make_unique<XLSHyperlink::THyperlinkAreas>();
 }
 
 TSheet::~TSheet() = default;
@@ -167,6 +168,7 @@ void TSheet::Assign(const TSheet &source)
 {
     source.FCells->ForEachStoredCell(
         [this](const TCell &c) { FCells->GetCell(c.Row(), c.Col())->Assign(c); });
+    *FHyperlinkAreas = *source.FHyperlinkAreas;
     auto copyItems = [](const TCustomRowCols &from, auto get) {
         for (qint64 i = 0; i < from.Count(); ++i)
             get(from.Item(i)->Index())->Assign(*from.Item(i));

@@ -22,6 +22,7 @@
 #include "XLSFormatStr.h"
 #include "XLSFormatXF.h"
 #include "XLSHyperlink.h"
+#include "XLSHyperlinkAreas.h"
 #include "XLSItemRef.h"
 #include "XLSCellComment.h"
 #include "XLSCellValidation.h"
@@ -388,6 +389,10 @@ public:
     // milliseconds, the number more); NaN for none. A new value forgets it.
     double ReadSerial() const;
     void SetReadSerial(double serial);
+    // The cell's link: its own, else that of the sheet's link over an
+    // area holding the cell (TSheet::HyperlinkAreas). A setter gives the
+    // cell the area's link as its own first, and takes the cell out of the
+    // area, so that the change stays with this cell.
     QString Hyperlink() const;
     void SetHyperlink(const QString &value);
     TCellHyperlinkType HyperlinkType() const;
@@ -398,6 +403,8 @@ public:
     // otherwise.
     QString HyperlinkDescription() const;
     void SetHyperlinkDescription(const QString &value);
+    // Whether the link comes from a link over an area, not the cell's own.
+    bool HyperlinkFromArea() const { return LinkArea() != nullptr; }
     // A link as a file's record gives it: the link, its type and its
     // description (empty for none) alone, the cell's value and format
     // staying as they are (a cell made for the link stays empty).
@@ -421,6 +428,11 @@ private:
           TNoInherit);
     void InheritRowColumnFormat();
     void SetPart(const QByteArray &key, const QByteArray &value);
+    // The sheet's link over an area that gives the cell its link, when the
+    // cell has none of its own.
+    const XLSHyperlink::THyperlinkArea *LinkArea() const;
+    // Makes the link of LinkArea the cell's own.
+    void TakeLinkFromArea();
     // SetFormula without the check (formulas carried by a sheet rename).
     void SetFormulaText(const QString &value);
     friend class TWorkbook;
@@ -1284,6 +1296,9 @@ public:
     TXLSImages *Images() const { return FImages.get(); }
     XLSCellValidation::TCellValidations *CellValidations() const { return FCellValidations.get(); }
     XLSCellComment::TCellComments *CellComments() const { return FCellComments.get(); }
+    // The links over areas of more than one cell, each kept once; the cells
+    // inside find theirs here (TCell::Hyperlink).
+    XLSHyperlink::THyperlinkAreas *HyperlinkAreas() const { return FHyperlinkAreas.get(); }
 
     int Index() const { return FIndex; }
     QString Name() const { return FName; }
@@ -1333,8 +1348,9 @@ public:
     void SaveRectToStreamAsTXT(QIODevice *AStream, XLSBase::TTXTFileType AFileType,
                                const TRangeRect &ARect) const;
 
-    // Copies cells, rows, columns, ranges, page setup, page breaks, pictures
-    // (by file name and anchor) and window options of source.
+    // Copies cells, links over areas, rows, columns, ranges, page setup,
+    // page breaks, pictures (by file name and anchor) and window options
+    // of source.
     void Assign(const TSheet &source);
     void RenumberIndex();
 
@@ -1355,6 +1371,7 @@ private:
     quint16 FProtectMode = 0x4400;
     std::unique_ptr<XLSCellValidation::TCellValidations> FCellValidations;
     std::unique_ptr<XLSCellComment::TCellComments> FCellComments;
+    std::unique_ptr<XLSHyperlink::THyperlinkAreas> FHyperlinkAreas;
     bool FVisible = true;
 };
 

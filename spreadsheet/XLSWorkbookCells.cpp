@@ -331,8 +331,31 @@ void TCell::SetRichFormat(const QByteArray &value)
     Notify();
 }
 
+const XLSHyperlink::THyperlinkArea *TCell::LinkArea() const
+{
+    const TSheet *sheet = FOwner ? FOwner->Owner() : nullptr;
+    if (!sheet || sheet->HyperlinkAreas()->Count() == 0 ||
+        (!FData.StringData.isEmpty() &&
+         !XLSBase::GetCellDataPart(FData.StringData, PartHyperlink).isEmpty()))
+        return nullptr;
+    return sheet->HyperlinkAreas()->At(Row(), Col());
+}
+
+void TCell::TakeLinkFromArea()
+{
+    const XLSHyperlink::THyperlinkArea *area = LinkArea();
+    if (!area)
+        return;
+    const XLSHyperlink::THyperlinkArea link = *area;
+    FOwner->Owner()->HyperlinkAreas()->Cut(
+        TRangeRect{Row(), Row(), quint8(Col()), quint8(Col()), 0});
+    SetReadHyperlink(link.Text, link.Type, link.Description);
+}
+
 QString TCell::Hyperlink() const
 {
+    if (const XLSHyperlink::THyperlinkArea *area = LinkArea())
+        return area->Text;
     if (FData.StringData.isEmpty())
         return QString();
     return XLSBase::BytesToWide(XLSBase::GetCellDataPart(FData.StringData, PartHyperlink));
@@ -341,6 +364,7 @@ QString TCell::Hyperlink() const
 void TCell::SetHyperlink(const QString &value)
 {
     XLSBase::RequireLength(value, XLSHyperlink::MaxLinkBeside(HyperlinkDescription().size()), "hyperlink");
+    TakeLinkFromArea();
     const QByteArray bytes = XLSBase::WideToBytes(value);
     if (bytes == XLSBase::GetCellDataPart(FData.StringData, PartHyperlink))
         return;
@@ -354,6 +378,8 @@ void TCell::SetHyperlink(const QString &value)
 
 QString TCell::HyperlinkDescription() const
 {
+    if (const XLSHyperlink::THyperlinkArea *area = LinkArea())
+        return area->Description;
     if (FData.StringData.isEmpty())
         return QString();
     return XLSBase::BytesToWide(XLSBase::GetCellDataPart(FData.StringData, PartHyperlinkDescription));
@@ -366,6 +392,7 @@ void TCell::SetHyperlinkDescription(const QString &value)
         XLSBase::RequireLength(value, XLSHyperlink::MaxDescriptionBeside(Hyperlink().size()),
                                "hyperlink description");
     XLSBase::RequireWellFormed(value, "hyperlink description");
+    TakeLinkFromArea();
     SetPart(PartHyperlinkDescription, XLSBase::WideToBytes(value));
     Notify();
 }
@@ -381,6 +408,8 @@ void TCell::SetReadHyperlink(const QString &text, TCellHyperlinkType type, const
 
 TCellHyperlinkType TCell::HyperlinkType() const
 {
+    if (const XLSHyperlink::THyperlinkArea *area = LinkArea())
+        return area->Type;
     const QByteArray part = XLSBase::GetCellDataPart(FData.StringData, PartHyperlinkType);
     const int v = part.isEmpty() ? 0 : quint8(part[0]);
     return v <= XLSHyperlink::hltCurrentWorkbook ? TCellHyperlinkType(v) : XLSHyperlink::hltAuto;
@@ -388,6 +417,7 @@ TCellHyperlinkType TCell::HyperlinkType() const
 
 void TCell::SetHyperlinkType(TCellHyperlinkType value)
 {
+    TakeLinkFromArea();
     SetPart(PartHyperlinkType, QByteArray(1, char(value)));
 }
 
@@ -841,6 +871,10 @@ void TCells::DeleteCell(TCell *ACell)
         return;
     const int row = ACell->Row(), col = ACell->Col();
     RemoveWhere([=](int r, int c) { return r == row && c == col; });
+    // The cell's link goes with it, also one over an area.
+    if (FOwner)
+        FOwner->HyperlinkAreas()->Cut(
+            TRangeRect{quint16(row), quint16(row), quint8(col), quint8(col), 0});
 }
 
 TCellRef TCells::GetCell(int ARow, int ACol)
@@ -1025,6 +1059,9 @@ void TCells::ClearCellsRange(int ATopRow, int ABottomRow, int ALeftColumn, int A
     RemoveWhere([=](int r, int c) {
         return r >= ATopRow && r <= ABottomRow && c >= ALeftColumn && c <= ARightColumn;
     });
+    if (FOwner && ATopRow <= ABottomRow && ALeftColumn <= ARightColumn)
+        FOwner->HyperlinkAreas()->Cut(TRangeRect{quint16(ATopRow), quint16(ABottomRow),
+                                                 quint8(ALeftColumn), quint8(ARightColumn), 0});
 }
 
 void TCells::MoveStored(int ATopRow, int ABottomRow, int ALeftColumn, int ARightColumn, int dr,
@@ -1104,6 +1141,10 @@ void TCells::ShiftCells(int ATopRow, int ABottomRow, int ALeftColumn, int ARight
         return;
     const int dr = ADestTopRow - ATopRow;
     const int dc = ADestLeftColumn - ALeftColumn;
+    // Links over areas go where the cells they cover go.
+    if (FOwner)
+        FOwner->HyperlinkAreas()->Shift(ATopRow, ABottomRow, ALeftColumn, ARightColumn, ADestTopRow,
+                                        ADestLeftColumn, AMove);
     if (AMove) {
         MoveStored(ATopRow, ABottomRow, ALeftColumn, ARightColumn, dr, dc);
         return;

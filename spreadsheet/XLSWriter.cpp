@@ -1183,8 +1183,32 @@ void TXLSWriter::WriteSheet(TRecordBuffer &out, int index)
 
 void TXLSWriter::WriteHyperlinks(TRecordBuffer &out, const TSheet &sheet)
 {
-    // The cells with a link, in order of rows and columns, each with its
-    // link as the record holds it.
+    // One record over the cells of a link (a link whose body comes out
+    // empty is left out).
+    const auto write = [&](int row, int lastRow, int col, int lastCol, const QString &text,
+                           XLSHyperlink::TCellHyperlinkType type, const QString &description) {
+        const QByteArray body = XLSHyperlink::BuildHyperlinkData(text, type, description);
+        if (body.isEmpty())
+            return;
+        TRecordBuffer b;
+        b.Word(quint16(row));
+        b.Word(quint16(lastRow));
+        b.Word(quint16(col));
+        b.Word(quint16(lastCol));
+        b.Bytes(body);
+        out.Record(rnHLINK, b.Data());
+    };
+    // The links over areas first, in their order: a later record holds
+    // where two cover a cell, so the cells' own links, written after them,
+    // hold over them when read, as they do here.
+    const XLSHyperlink::THyperlinkAreas *areas = sheet.HyperlinkAreas();
+    for (qint64 i = 0; i < areas->Count(); ++i) {
+        const XLSHyperlink::THyperlinkArea &a = areas->Item(i);
+        write(a.Rect.RowFrom, a.Rect.RowTo, a.Rect.ColumnFrom, a.Rect.ColumnTo, a.Text, a.Type,
+              a.Description);
+    }
+    // The cells with a link of their own, in order of rows and columns,
+    // each with its link as the record holds it.
     struct TLinkCell {
         quint32 Place;  // row << 8 | column
         QString Text, Description;
@@ -1198,7 +1222,7 @@ void TXLSWriter::WriteHyperlinks(TRecordBuffer &out, const TSheet &sheet)
     std::vector<TLinkCell> links;
     sheet.Cells()->ForEachStoredValue([&](const TCells::TStoredValue &v) {
         const TCell *cell = v.Cell;  // a hyperlink is extra data
-        if (cell && !cell->Hyperlink().isEmpty())
+        if (cell && !cell->HyperlinkFromArea() && !cell->Hyperlink().isEmpty())
             links.push_back({quint32(cell->Row()) << 8 | cell->Col(), cell->Hyperlink(),
                              cell->HyperlinkDescription(), cell->HyperlinkType()});
     });
@@ -1233,16 +1257,7 @@ void TXLSWriter::WriteHyperlinks(TRecordBuffer &out, const TSheet &sheet)
         for (int r = row; r <= lastRow; ++r)
             for (int c = col; c <= lastCol; ++c)
                 links[at.value(quint32(r) << 8 | quint32(c))].Written = true;
-        const QByteArray body = XLSHyperlink::BuildHyperlinkData(first.Text, first.Type, first.Description);
-        if (body.isEmpty())
-            continue;
-        TRecordBuffer b;
-        b.Word(quint16(row));
-        b.Word(quint16(lastRow));
-        b.Word(quint16(col));
-        b.Word(quint16(lastCol));
-        b.Bytes(body);
-        out.Record(rnHLINK, b.Data());
+        write(row, lastRow, col, lastCol, first.Text, first.Type, first.Description);
     }
 }
 

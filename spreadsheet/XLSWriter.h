@@ -145,8 +145,8 @@ private:
     void WriteSheetProtection(TRecordBuffer &out, const XLSWorkbook::TSheet &sheet);
     void WriteColumnsAndRows(TRecordBuffer &out, const XLSWorkbook::TSheet &sheet);
     void WriteWindow(TRecordBuffer &out, const XLSWorkbook::TSheet &sheet, int index);
-    // The HLINK records of a sheet: one per rectangle of cells holding the
-    // same link.
+    // The HLINK records of a sheet: one per link over an area, then one per
+    // rectangle of cells holding the same link of their own.
     void WriteHyperlinks(TRecordBuffer &out, const XLSWorkbook::TSheet &sheet);
     void WriteCell(TRecordBuffer &out, const XLSWorkbook::TCell &cell, quint32 sstIndex);
     void WriteStoredValue(TRecordBuffer &out, const XLSWorkbook::TCells::TStoredValue &value);

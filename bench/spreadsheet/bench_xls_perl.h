@@ -22,4 +22,19 @@ for my $r (1..$rows - 1) {
 $wb->close();
 )";
 
+// A sheet of numbers, rows by 16 columns, under one link over all of its
+// cells, whose record follows the cells as in files of other programs:
+// perl - <file> <rows>.
+inline const char *PerlNumbersUnderOneLink = R"(use strict;
+use Spreadsheet::WriteExcel;
+my ($file, $rows) = @ARGV;
+my $wb = Spreadsheet::WriteExcel->new($file);
+my $ws = $wb->add_worksheet();
+for my $r (0..$rows - 1) {
+  for my $c (0..15) { $ws->write_number($r, $c, $r * 16 + $c + 0.5); }
+}
+$ws->write_url_range(0, 0, $rows - 1, 15, 'http://example.org/all');
+$wb->close();
+)";
+
 }  // namespace xlsbench

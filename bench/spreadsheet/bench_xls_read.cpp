@@ -7,7 +7,10 @@
 // Files: the 65,536 x 10 grid of bench_xls_workbook.h as our writer saves
 // it (xls_write_driver), and the same grid as the Perl writer of the
 // format writes it (its texts are 8-bit); from the Perl writer too, 32,000
-// notes on one sheet, and 16,000 notes whose boxes span the whole sheet.
+// notes on one sheet, 16,000 notes whose boxes span the whole sheet, and a
+// sheet of 65,536 x 16 numbers under one link over all of them (a link over
+// the whole sheet, A1:IV65536, costs xlrd a minute and 1.7 GB whatever the
+// sheet holds, as it gives every cell of the area an entry of its own).
 // QV_BENCH_QUICK=1 shrinks them and runs fewer turns.
 //
 // Counters: ours_s and reference_s (median seconds), vs_reference (ours /
@@ -76,12 +79,12 @@ QString perlFile(const QTemporaryDir &dir, const char *perl, const QStringList &
     return run.ok ? file : QString();
 }
 
-// The grid written by our writer or by the Perl one into dir; empty on
-// failure.
-QString makeFile(const QTemporaryDir &dir, bool perl)
+// The grid written by our writer (perlScript nullptr) or the workbook a
+// Perl script writes into dir; empty on failure.
+QString makeFile(const QTemporaryDir &dir, const char *perlScript)
 {
-    if (perl)
-        return perlFile(dir, xlsbench::PerlGrid, {QString::number(rows())});
+    if (perlScript)
+        return perlFile(dir, perlScript, {QString::number(rows())});
     const QString file = dir.filePath(QStringLiteral("ours.xls"));
     const benchpeer::TRun run =
         benchpeer::runProcess({benchpeer::ourProgram(QStringLiteral("xls_write_driver")),
@@ -107,10 +110,10 @@ void readFile(benchmark::State &state, const QString &file, qint64 items)
     state.SetBytesProcessed(state.iterations() * QFileInfo(file).size());
 }
 
-void readCase(benchmark::State &state, bool perl)
+void readCase(benchmark::State &state, const char *perlScript, int columns)
 {
     QTemporaryDir dir;
-    readFile(state, makeFile(dir, perl), qint64(rows()) * 10);
+    readFile(state, makeFile(dir, perlScript), qint64(rows()) * columns);
 }
 
 void notesCase(benchmark::State &state, int notes, bool spanning)
@@ -123,12 +126,17 @@ void notesCase(benchmark::State &state, int notes, bool spanning)
 
 void BM_XlsReadOurFile(benchmark::State &state)
 {
-    readCase(state, false);
+    readCase(state, nullptr, 10);
 }
 
 void BM_XlsReadWriteExcelFile(benchmark::State &state)
 {
-    readCase(state, true);
+    readCase(state, xlsbench::PerlGrid, 10);
+}
+
+void BM_XlsReadNumbersUnderOneLink(benchmark::State &state)
+{
+    readCase(state, xlsbench::PerlNumbersUnderOneLink, 16);
 }
 
 void BM_XlsReadWriteExcelNotes(benchmark::State &state)
@@ -145,6 +153,7 @@ void BM_XlsReadWriteExcelNotesSpanningTheSheet(benchmark::State &state)
 
 BENCHMARK(BM_XlsReadOurFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchQuick() ? 3 : 9);
 BENCHMARK(BM_XlsReadWriteExcelFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchQuick() ? 3 : 9);
+BENCHMARK(BM_XlsReadNumbersUnderOneLink)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchQuick() ? 3 : 9);
 BENCHMARK(BM_XlsReadWriteExcelNotes)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()

@@ -780,8 +780,8 @@ TEST(ReaderTest, DamagedStreamsEndInAnError)
     }
     EXPECT_EQ(g.Workbook()->Sheets()->Count(), 0);
 
-    // A hyperlink over the whole sheet sets its first cell and the cells
-    // that exist, and an unparsable one is left out.
+    // A hyperlink over the whole sheet reaches the cells that exist and
+    // makes none.
     XLSFile::TXLSFile links;
     XLSFile::TXLSFile src;
     TCells *sc = src.Workbook()->Sheets()->GetSheet(0)->Cells();

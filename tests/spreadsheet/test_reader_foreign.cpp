@@ -183,8 +183,7 @@ void expectAsXlrd(XLSFile::TXLSFile &f, const QJsonObject &book)
         for (const QJsonValue &link : book[QStringLiteral("links")].toArray()[s].toArray()) {
             const QJsonArray want = link.toArray();
             const QString path = want[2].toString(), mark = want[3].toString();
-            const TCell *cell = sheet->Cells()->FindCell(want[0].toInt(), want[1].toInt());
-            ASSERT_NE(cell, nullptr);
+            const TCellRef cell = sheet->Cells()->GetCell(want[0].toInt(), want[1].toInt());
             const QString whole = path.isEmpty() || mark.isEmpty() ? QString(path + mark)
                                                                    : QString(path + QLatin1Char('#') + mark);
             EXPECT_EQ(cell->Hyperlink(), whole);
@@ -235,6 +234,56 @@ struct TReadAndResaved {
         back.OpenFile(saved);
     }
 };
+
+// The workbook a Spreadsheet::WriteExcel script writes into $wb (a new
+// workbook at the scratch path of name), or an empty path.
+QString writeExcelBook(const QString &name, const QString &body)
+{
+    const QString path = QDir(qvtest::scratchDir()).filePath(name);
+    const QString script = path + QStringLiteral(".pl");
+    QFile out(script);
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write((QStringLiteral("use strict; use warnings; use Spreadsheet::WriteExcel;\n"
+                                  "my $wb = Spreadsheet::WriteExcel->new($ARGV[0]) or die;\n") +
+                   body + QStringLiteral("\n$wb->close();\n"))
+                      .toUtf8()) < 0)
+        return QString();
+    out.close();
+    QString log;
+    if (qvtest::runProgram(QStringLiteral("perl"), {script, path}, &log) != 0) {
+        ADD_FAILURE() << log.toStdString();
+        return QString();
+    }
+    return path;
+}
+
+// What opening or saving f tells the user goes into told.
+void listenTo(XLSFile::TXLSFile &f, QStringList &told)
+{
+    f.OnMessage = [&told](const QString &text, const QString &, unsigned) {
+        told << text;
+        return int(Mykpsmall::mrOK);
+    };
+}
+
+// The areas of a sheet's HLINK records in a saved file: first and last row,
+// first and last column.
+QList<QList<int>> savedLinkAreas(const QString &path, int sheet)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    QList<QList<int>> areas;
+    int substream = -1;  // the globals, then each sheet
+    for (const xlstest::TRecord &r : xlstest::Records(xlstest::WorkbookStream(in.readAll()))) {
+        if (r.Num == 0x0809)
+            ++substream;
+        else if (r.Num == 0x01B8 && substream == sheet + 1)
+            areas.append({xlstest::Word(r.Body, 0), xlstest::Word(r.Body, 2),
+                          xlstest::Word(r.Body, 4), xlstest::Word(r.Body, 6)});
+    }
+    return areas;
+}
 
 }  // namespace
 
@@ -425,14 +474,14 @@ TEST(ReaderForeignTest, LinkOverAnAreaReachesEveryCell)
     XLSFile::TXLSFile f;
     f.OpenFile(fixture(QStringLiteral("writeexcel-links.xls")));
     const QString url = QStringLiteral("http://example.com/area");
-    const TCells *cells = f.Workbook()->Sheets()->GetSheet(0)->Cells();
+    TCells *cells = f.Workbook()->Sheets()->GetSheet(0)->Cells();
     for (int r = 17; r <= 18; ++r)
         for (int c = 0; c <= 1; ++c) {
-            const TCell *cell = cells->FindCell(r, c);
-            ASSERT_NE(cell, nullptr) << r << "," << c;
+            const TCellRef cell = cells->GetCell(r, c);
             EXPECT_EQ(cell->Hyperlink(), url) << r << "," << c;
-            // A cell made for the link holds nothing else.
+            // The link makes no cell: those without a value stay empty.
             EXPECT_EQ(cell->Value().isValid(), r == 17 && c == 0) << r << "," << c;
+            EXPECT_EQ(cell->Stored(), r == 17 && c == 0) << r << "," << c;
         }
 
     const QString saved = QDir(qvtest::scratchDir()).filePath(QStringLiteral("link-area.xls"));
@@ -448,6 +497,201 @@ print(json.dumps([[h.frowx, h.lrowx, h.fcolx, h.lcolx, h.url_or_path] for h in s
     // One link over the rectangle (rows 17-18, columns 0-1).
     ASSERT_EQ(links.array().size(), 1) << out.toStdString();
     EXPECT_EQ(links.array()[0].toArray(), (QJsonArray{17, 18, 0, 1, url})) << out.toStdString();
+}
+
+// Links over large areas are each kept whole, however many cells the
+// others cover: a link over a whole column leaves the next one, over ten
+// cells, all ten, and of two links over 40,000 cells the second keeps all
+// of them. Nothing is told on reading, nor on reading our save, which
+// writes each link over its area again.
+TEST(ReaderForeignTest, LinksOverLargeAreasAreEachKeptWhole)
+{
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PerlWriteExcel));
+    const struct {
+        int lastRow, column;
+        QString url;
+    } links[] = {{65535, 0, QStringLiteral("http://example.org/column")},
+                 {9, 2, QStringLiteral("http://example.org/ten")},
+                 {39999, 4, QStringLiteral("http://example.org/e")},
+                 {39999, 5, QStringLiteral("http://example.org/f")}};
+    QString script = QStringLiteral("my $s = $wb->add_worksheet('Links');\n");
+    for (const auto &l : links)
+        script += QStringLiteral("$s->write_url_range(0, %2, %1, %2, '%3');\n")
+                      .arg(l.lastRow)
+                      .arg(l.column)
+                      .arg(l.url);
+    const QString source = writeExcelBook(QStringLiteral("large-link-areas.xls"), script);
+    ASSERT_FALSE(source.isEmpty());
+
+    const QString saved = QDir(qvtest::scratchDir()).filePath(QStringLiteral("large-link-areas-saved.xls"));
+    for (const QString &path : {source, saved}) {
+        SCOPED_TRACE(path.toStdString());
+        XLSFile::TXLSFile f;
+        QStringList told;
+        listenTo(f, told);
+        f.OpenFile(path);
+        EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
+        TCells *cells = f.Workbook()->Sheets()->GetSheet(0)->Cells();
+        for (const auto &l : links)
+            for (int row : {0, l.lastRow / 2, l.lastRow})
+                EXPECT_EQ(cells->GetCell(row, l.column)->Hyperlink().toStdString(),
+                          l.url.toStdString())
+                    << row << "," << l.column;
+        for (const auto &[row, col] : {std::pair(5, 1), std::pair(10, 2), std::pair(40000, 4)})
+            EXPECT_EQ(cells->GetCell(row, col)->Hyperlink().toStdString(), "") << row << "," << col;
+        if (path == source)
+            f.SaveAs(saved);
+    }
+    QList<QList<int>> want;
+    for (const auto &l : links)
+        want.append({0, l.lastRow, l.column, l.column});
+    EXPECT_EQ(savedLinkAreas(saved, 0), want);
+}
+
+// 70,000 links of one cell each are read whole, and nothing is told.
+TEST(ReaderForeignTest, SeventyThousandOneCellLinksAreReadWithoutAWord)
+{
+    constexpr int Links = 70000;
+    const auto url = [](int i) { return QStringLiteral("http://example.org/%1").arg(i); };
+    const QString path = QDir(qvtest::scratchDir()).filePath(QStringLiteral("many-links.xls"));
+    {
+        XLSFile::TXLSFile f;
+        TCells *cells = f.Workbook()->Sheets()->GetSheet(0)->Cells();
+        for (int i = 0; i < Links; ++i)
+            cells->GetCell(i / 2, i % 2)->SetHyperlink(url(i));
+        f.SaveAs(path);
+    }
+    XLSFile::TXLSFile f;
+    QStringList told;
+    listenTo(f, told);
+    f.OpenFile(path);
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
+    TCells *cells = f.Workbook()->Sheets()->GetSheet(0)->Cells();
+    int linked = 0;
+    for (int i = 0; i < Links; ++i)
+        linked += cells->GetCell(i / 2, i % 2)->Hyperlink() == url(i);
+    EXPECT_EQ(linked, Links);
+}
+
+// A link over the whole sheet is one link: it makes no cells, reaches
+// every cell, empty or not, and is saved as one record over the sheet.
+TEST(ReaderForeignTest, ALinkOverTheWholeSheetIsKeptOnce)
+{
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PerlWriteExcel));
+    const QString url = QStringLiteral("http://example.org/whole");
+    const QString source = writeExcelBook(QStringLiteral("whole-sheet-link.xls"), QStringLiteral(R"(
+my $s = $wb->add_worksheet('Whole');
+$s->write_number(1, 1, 2.5);
+$s->write_number(99, 25, 7);
+$s->write_number(65535, 255, 9);
+$s->write_url_range(0, 0, 65535, 255, 'http://example.org/whole', 'everywhere');
+)"));
+    ASSERT_FALSE(source.isEmpty());
+    const QString saved = QDir(qvtest::scratchDir()).filePath(QStringLiteral("whole-sheet-link-saved.xls"));
+    for (const QString &path : {source, saved}) {
+        SCOPED_TRACE(path.toStdString());
+        XLSFile::TXLSFile f;
+        QStringList told;
+        listenTo(f, told);
+        f.OpenFile(path);
+        EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
+        TCells *cells = f.Workbook()->Sheets()->GetSheet(0)->Cells();
+        EXPECT_EQ(cells->Count(), 4);  // the link's text in A1 and the three numbers
+        for (const auto &[row, col] : {std::pair(0, 0), std::pair(99, 25), std::pair(65535, 255),
+                                       std::pair(65535, 0), std::pair(300, 100)})
+            EXPECT_EQ(cells->GetCell(row, col)->Hyperlink().toStdString(), url.toStdString())
+                << row << "," << col;
+        EXPECT_EQ(cells->GetCell(99, 25)->Value().toDouble(), 7);
+        if (path == source)
+            f.SaveAs(saved);
+    }
+    EXPECT_EQ(savedLinkAreas(saved, 0), (QList<QList<int>>{{0, 65535, 0, 255}}));
+}
+
+// Where links cover one cell, the later record holds, as xlrd reads it:
+// a link over three whole columns, one over B2:D4 after it, a link of
+// C3 alone before both and one of D4 alone after them. Saved, the
+// sheet reads back the same.
+TEST(ReaderForeignTest, TheLaterOfTwoLinksOverACellHolds)
+{
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PerlWriteExcel));
+    const QString source = writeExcelBook(QStringLiteral("overlapping-links.xls"), QStringLiteral(R"(
+my $s = $wb->add_worksheet('Overlaps');
+$s->write_url(2, 2, 'http://example.org/cell');
+$s->write_url_range(0, 0, 65535, 2, 'http://example.org/wide');
+$s->write_url_range(1, 1, 3, 3, 'http://example.org/late');
+$s->write_url(3, 3, 'http://example.org/last');
+)"));
+    ASSERT_FALSE(source.isEmpty());
+    const QString saved = QDir(qvtest::scratchDir()).filePath(QStringLiteral("overlapping-links-saved.xls"));
+    const struct {
+        int row, col;
+        const char *link;
+    } want[] = {{0, 0, "wide"}, {0, 2, "wide"}, {1, 1, "late"}, {2, 2, "late"}, {3, 3, "last"},
+                {2, 3, "late"}, {4, 2, "wide"}, {4, 3, ""},     {0, 3, ""},     {65535, 1, "wide"}};
+    for (const QString &path : {source, saved}) {
+        SCOPED_TRACE(path.toStdString());
+        XLSFile::TXLSFile f;
+        f.OpenFile(path);
+        TCells *cells = f.Workbook()->Sheets()->GetSheet(0)->Cells();
+        for (const auto &w : want)
+            EXPECT_EQ(cells->GetCell(w.row, w.col)->Hyperlink().toStdString(),
+                      *w.link ? std::string("http://example.org/") + w.link : std::string())
+                << w.row << "," << w.col;
+        if (path == source)
+            f.SaveAs(saved);
+    }
+}
+
+// A link over an area goes where its cells go, and leaves a cell that
+// changes or loses its link, as a link given to every cell would: rows
+// inserted and deleted, cells cleared, moved and copied, one cell's link
+// set, removed or described. Saved, the sheet reads back the same.
+TEST(ReaderForeignTest, ALinkOverAnAreaFollowsItsCells)
+{
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PerlWriteExcel));
+    const QString url = QStringLiteral("http://example.org/two-columns");
+    const QString own = QStringLiteral("http://example.org/own");
+    const QString source = writeExcelBook(QStringLiteral("link-edits.xls"), QStringLiteral(R"(
+my $s = $wb->add_worksheet('Edits');
+$s->write_url_range(0, 0, 65535, 1, 'http://example.org/two-columns');
+)"));
+    ASSERT_FALSE(source.isEmpty());
+    XLSFile::TXLSFile f;
+    f.OpenFile(source);
+    TSheet *sheet = f.Workbook()->Sheets()->GetSheet(0);
+    TCells *cells = sheet->Cells();
+    sheet->Rows()->InsertRows(9, 2);  // rows 10 and 11 come without the link
+    sheet->Rows()->DeleteRows(0, 0);  // now rows 9 and 10; the last row goes empty
+    cells->ClearCellsRange(50, 59, 1, 1);
+    cells->MoveCellsRange(100, 101, 0, 0, 100, 5);
+    cells->CopyCellsRange(200, 200, 1, 1, 200, 7);
+    cells->GetCell(20, 0)->SetHyperlink(own);
+    cells->GetCell(30, 0)->SetHyperlink(QString());
+    cells->GetCell(40, 1)->SetHyperlinkDescription(QStringLiteral("described"));
+    const struct {
+        int row, col;
+        QString link;
+    } want[] = {{8, 0, url},     {9, 0, {}},       {10, 1, {}},    {11, 1, url},    {65534, 0, url},
+                {65535, 0, {}},  {50, 1, {}},      {59, 1, {}},    {60, 1, url},    {50, 0, url},
+                {100, 0, {}},    {100, 5, url},    {101, 5, url},  {102, 5, {}},    {200, 1, url},
+                {200, 7, url},   {201, 7, {}},     {20, 0, own},   {19, 0, url},    {21, 0, url},
+                {30, 0, {}},     {31, 0, url},     {40, 1, url},   {41, 1, url}};
+    const QString saved = QDir(qvtest::scratchDir()).filePath(QStringLiteral("link-edits-saved.xls"));
+    f.SaveAs(saved);
+    XLSFile::TXLSFile back;
+    QStringList told;
+    listenTo(back, told);
+    back.OpenFile(saved);
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
+    for (XLSFile::TXLSFile *book : {&f, &back}) {
+        TCells *c = book->Workbook()->Sheets()->GetSheet(0)->Cells();
+        for (const auto &w : want)
+            EXPECT_EQ(c->GetCell(w.row, w.col)->Hyperlink().toStdString(), w.link.toStdString())
+                << w.row << "," << w.col << (book == &f ? " edited" : " read back");
+        EXPECT_EQ(c->GetCell(40, 1)->HyperlinkDescription(), QStringLiteral("described"));
+        EXPECT_EQ(c->GetCell(41, 1)->HyperlinkDescription(), QString());
+    }
 }
 
 // A file link into a parent folder keeps its count of parent folders: read
