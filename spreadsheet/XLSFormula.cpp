@@ -1144,7 +1144,7 @@ TXLSFormulaParser::TXLSFormulaParser(TXLSLinkTable *ALinkTable, QChar AListSepar
     };
     FRPNParser.OnBareFunctionName = [this](TToken &token, const TToken *) {
         const XLSLinkTable::TXLSLinkDocument *local = FLinkTable ? FLinkTable->LocalDocument() : nullptr;
-        if (!local || local->GetNameIndex(token.Value) == XLSLinkTable::NoIndex)
+        if (!local || local->GetNameIndex(token.Value, FSheet) == XLSLinkTable::NoIndex)
             BadFormula(QStringLiteral("the function %1 has no arguments").arg(token.Value));
         ClassifyReference(token);
     };
@@ -1381,10 +1381,10 @@ void TXLSFormulaParser::ClassifyReference(TToken &token)
     // workbook when it has one of that text, as the format reads it;
     // otherwise it is refused before it could become a name of nothing.
     const bool workbookName = !v.contains(u'!') && FLinkTable &&
-                              FLinkTable->LocalDocument()->GetNameIndex(v) != XLSLinkTable::NoIndex;
+                              FLinkTable->LocalDocument()->GetNameIndex(v, FSheet) != XLSLinkTable::NoIndex;
     if (!workbookName && PastTheSheet(v.mid(v.lastIndexOf(u'!') + 1)))
         BadFormula(WhyNotResolved(v));
-    if (!FLinkTable || !FLinkTable->ParseLinkText(link))
+    if (!FLinkTable || !FLinkTable->ParseLinkText(link, FSheet))
         BadFormula(WhyNotResolved(v));
     using namespace XLSLinkTable;
     switch (link.LinkType) {
