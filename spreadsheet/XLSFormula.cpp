@@ -605,6 +605,7 @@ QString RenameSheetInFormula(const QString &formula, const QString &oldName, con
     static const QRegularExpression reference(
         QStringLiteral("\\$?[A-Za-z]{1,3}\\$?[0-9]{1,5}(:\\$?[A-Za-z]{1,3}\\$?[0-9]{1,5})?"
                        "|\\$?[A-Za-z]{1,3}:\\$?[A-Za-z]{1,3}|\\$?[0-9]{1,5}:\\$?[0-9]{1,5}"));
+    static const QRegularExpression ownName(QStringLiteral("[\\p{L}_\\\\][\\p{L}\\p{N}_.\\\\?]*"));
     static const QString before = QStringLiteral("(+-*/^&=<>,;{:% \u00A0");
     const auto same = [&oldName](const QString &name) {
         return name.compare(oldName, Qt::CaseInsensitive) == 0;
@@ -668,9 +669,14 @@ QString RenameSheetInFormula(const QString &formula, const QString &oldName, con
                     reference.match(formula, bang + 1, QRegularExpression::NormalMatch,
                                     QRegularExpression::AnchorAtOffsetMatchOption);
                 // A reference keeps its cells behind the deleted sheet
-                // ("#REF!A1"), which is saved as a reference error.
+                // ("#REF!A1"), which is saved as a reference error; the
+                // sheet's own name (Gone!Loc) goes with it: #REF!.
+                const QRegularExpressionMatch n =
+                    m.hasMatch() ? m
+                                 : ownName.match(formula, bang + 1, QRegularExpression::NormalMatch,
+                                                 QRegularExpression::AnchorAtOffsetMatchOption);
                 out += QStringLiteral("#REF!") + (m.hasMatch() ? m.captured() : QString());
-                i = bang + 1 + (m.hasMatch() ? m.capturedLength() : 0);
+                i = bang + 1 + (n.hasMatch() ? n.capturedLength() : 0);
                 continue;
             }
         } else {

@@ -417,19 +417,21 @@ quint16 TXLSLinkTable::LocalSheetItem(const QString &sheetName)
     return LocalSheetRangeItem(sheetName, sheetName);
 }
 
-quint16 TXLSLinkTable::LocalSheetRangeItem(const QString &firstName, const QString &lastName)
+quint16 TXLSLinkTable::LocalSheetIndex(const QString &name) const
 {
     // The workbook's sheet names differ in more than case, and formulas
     // name them in any case.
-    const auto index = [this](const QString &name) {
-        quint16 i = FLocalDocument->GetSheetIndex(name);
-        for (qint64 k = 0; i == NoIndex && k < FLocalDocument->SheetsCount(); ++k)
-            if (FLocalDocument->GetSheetName(k).compare(name, Qt::CaseInsensitive) == 0)
-                i = quint16(k);
-        return i;
-    };
-    const quint16 first = index(firstName);
-    const quint16 last = index(lastName);
+    quint16 i = FLocalDocument->GetSheetIndex(name);
+    for (qint64 k = 0; i == NoIndex && k < FLocalDocument->SheetsCount(); ++k)
+        if (FLocalDocument->GetSheetName(k).compare(name, Qt::CaseInsensitive) == 0)
+            i = quint16(k);
+    return i;
+}
+
+quint16 TXLSLinkTable::LocalSheetRangeItem(const QString &firstName, const QString &lastName)
+{
+    const quint16 first = LocalSheetIndex(firstName);
+    const quint16 last = LocalSheetIndex(lastName);
     const quint16 local = LocalDocumentIndex();
     if (first == NoIndex || last == NoIndex || local == NoIndex)
         return NoIndex;
@@ -811,6 +813,16 @@ bool TXLSLinkTable::ParseLinkText(TXLSLinkParameters &link, quint16 sheet)
                 return true;
             }
         }
+        // A sheet's own name, named with its sheet: Q!Loc.
+        if (kind == RefKind::None && SplitSheetPart(text.left(bang), first, last) && last.isEmpty()) {
+            const quint16 owner = LocalSheetIndex(first);
+            const quint16 i = owner == NoIndex ? NoIndex : FLocalDocument->GetNameIndex(refPart, owner);
+            if (i != NoIndex && FLocalDocument->GetName(i)->Scope() == owner) {
+                link.LinkType = tlName;
+                link.NameIndex = quint16(i + 1);
+                return true;
+            }
+        }
     } else {
         // A defined name: the sheet's own, else the workbook's.
         const quint16 i = FLocalDocument->GetNameIndex(text, sheet);
@@ -885,7 +897,7 @@ bool TXLSLinkTable::ParseExternalName(const QString &text, TXLSLinkParameters &l
     return true;
 }
 
-void TXLSLinkTable::CompileLinkText(TXLSLinkParameters &link) const
+void TXLSLinkTable::CompileLinkText(TXLSLinkParameters &link, quint16 sheet) const
 {
     const TXLSLinkDocument *document = nullptr;
     TXLSLinkTableItem item;
@@ -905,6 +917,12 @@ void TXLSLinkTable::CompileLinkText(TXLSLinkParameters &link) const
         if (!n)
             InvalidLinkTable();
         name = n->Name();
+        // Another sheet's own name.
+        if (link.LinkType == tlName && n->Scope() != NoIndex && n->Scope() != sheet &&
+            n->Scope() < FLocalDocument->SheetsCount()) {
+            link.LinkText = Quote(FLocalDocument->GetSheetName(n->Scope())) + u'!' + name;
+            return;
+        }
     }
 
     QString sheetPart;

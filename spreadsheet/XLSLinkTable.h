@@ -267,14 +267,18 @@ public:
 
     // Fills link from link.LinkText; false when nothing fits (never raises).
     // sheet is the sheet the formula stands on, whose own names come before
-    // the workbook's (NoIndex: the workbook's names alone).
+    // the workbook's (NoIndex: the workbook's names alone); another sheet's
+    // own name is named with its sheet (Q!Loc).
     bool ParseLinkText(TXLSLinkParameters &link, quint16 sheet = NoIndex);
     // Builds link.LinkText from LinkType, ExternSheetIndex and NameIndex
     // (zero-based here); raises EXLS_INVALIDLINKTABLE on missing items,
-    // documents, names or sheets.
-    void CompileLinkText(TXLSLinkParameters &link) const;
+    // documents, names or sheets. A name of a sheet other than sheet (the
+    // formula's) is named with its sheet: 'Q'!Loc.
+    void CompileLinkText(TXLSLinkParameters &link, quint16 sheet = NoIndex) const;
 
 private:
+    // The index of a sheet of the workbook (named in any case), or NoIndex.
+    quint16 LocalSheetIndex(const QString &name) const;
     bool ParseExternalReference(const QString &sheetPart, const QString &refPart,
                                 TXLSLinkParameters &link);
     bool ParseExternalName(const QString &text, TXLSLinkParameters &link);

@@ -1408,7 +1408,7 @@ void TXLSReader::AddFormulaName(const XLSLinkTable::TXLSLinkName &name, int scop
         return;
     XLSFormulaDecoder::TPtgParser &parser = PtgParser();
     try {
-        if (parser.Parse(0, 0, 0, 0, name.Formula(), name.FormulaExtra()) != 0)
+        if (parser.Parse(scope, 0, 0, 0, name.Formula(), name.FormulaExtra()) != 0)
             return;
     } catch (const EXLSError &) {
         return;

@@ -302,6 +302,27 @@ void TSheets::Delete(int Ind)
     for (TFormulaName &n : names)
         if (n.SheetIndex > Ind)
             --n.SheetIndex;
+    // The workbook's names over the sheet's cells stay, as references to a
+    // deleted sheet (#REF!$A$1:$A$5); the sheet's own names go with it.
+    const TRanges *ranges = FSheets[size_t(Ind)]->Ranges();
+    for (int r = 0; r < ranges->RangesCount(); ++r) {
+        const TRange *range = ranges->GetItem(r);
+        if (range->Name().isEmpty() || range->Local() || range->Empty())
+            continue;
+        QStringList parts;
+        for (qint64 k = 0; k < range->RectsCount(); ++k) {
+            const XLSRects::TRangeRect rect = range->GetRect(k);
+            const auto cell = [](int row, int col) {
+                return QStringLiteral("$%1$%2").arg(XLSRects::ColumnToLetters(col)).arg(row + 1);
+            };
+            parts << QStringLiteral("#REF!") + cell(rect.RowFrom, rect.ColumnFrom) +
+                         (rect.RowFrom == rect.RowTo && rect.ColumnFrom == rect.ColumnTo
+                              ? QString()
+                              : u':' + cell(rect.RowTo, rect.ColumnTo));
+        }
+        const QString formula = parts.join(FWbk->Settings().ListSeparator);
+        names.push_back({range->Name(), parts.size() > 1 ? u'(' + formula + u')' : formula, -1});
+    }
     FSheets.erase(FSheets.begin() + Ind);
     FFoldedNamesValid = false;
     Renumber();

@@ -421,8 +421,10 @@ void TXLSWriter::PrepareLinkTable()
                 local->GetName(n)->SetScope(sheetIndex);
         }
         const TPageSetup *ps = sheet->PageSetup();
+        // Built-in names belong to their sheets.
         if (!ps->PrintArea().Empty())
-            local->AddName(QString(), ps->PrintArea(), XLSLinkTable::binPrintArea, sheetIndex);
+            local->GetName(local->AddName(QString(), ps->PrintArea(), XLSLinkTable::binPrintArea, sheetIndex))
+                ->SetScope(sheetIndex);
         // Title columns come before title rows, as readers expect them.
         XLSRects::TRangeRects titles;
         if (ps->PrintColumnsOnEachPageFrom() >= 0 && ps->PrintColumnsOnEachPageTo() >= 0)
@@ -432,7 +434,8 @@ void TXLSWriter::PrepareLinkTable()
             titles.AddRect(quint16(ps->PrintRowsOnEachPageFrom()),
                            quint16(ps->PrintRowsOnEachPageTo()), 0, XLSBase::MaxColumn);
         if (titles.RectsCount() > 0)
-            local->AddName(QString(), titles, XLSLinkTable::binPrintTitles, sheetIndex);
+            local->GetName(local->AddName(QString(), titles, XLSLinkTable::binPrintTitles, sheetIndex))
+                ->SetScope(sheetIndex);
     }
 
     // Names that are formulas: all of them known before any is compiled,

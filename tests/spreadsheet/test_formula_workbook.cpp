@@ -23,8 +23,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <map>
 #include <span>
+#include <string>
+#include <vector>
 
 using namespace XLSWorkbook;
 using XLSBase::EXLSError;
@@ -386,9 +389,9 @@ TEST(FormulaWorkbook, DefinedNamesAreHeldOnce)
 // the value is a range's sheet and rectangles, or a formula name's text.
 namespace {
 
-QStringList definedNames(XLSFile::TXLSFile &f)
+std::vector<std::string> definedNames(XLSFile::TXLSFile &f)
 {
-    QStringList names;
+    std::vector<std::string> names;
     const TSheets *sheets = f.Workbook()->Sheets();
     for (int i = 0; i < sheets->Count(); ++i) {
         const TSheet *sheet = sheets->GetSheet(i);
@@ -403,16 +406,18 @@ QStringList definedNames(XLSFile::TXLSFile &f)
                              .arg(XLSRects::ColumnToLetters(rect.ColumnFrom)).arg(rect.RowFrom + 1)
                              .arg(XLSRects::ColumnToLetters(rect.ColumnTo)).arg(rect.RowTo + 1);
             }
-            names << QStringLiteral("%1/%2 = %3!%4")
-                         .arg(range->Local() ? sheet->Name() : QStringLiteral("*"), range->Name(), sheet->Name(),
-                              rects.join(u','));
+            names.push_back(QStringLiteral("%1/%2 = %3!%4")
+                                .arg(range->Local() ? sheet->Name() : QStringLiteral("*"), range->Name(),
+                                     sheet->Name(), rects.join(u','))
+                                .toStdString());
         }
     }
     for (const TFormulaName &n : f.Workbook()->FormulaNames())
-        names << QStringLiteral("%1/%2 = %3")
-                     .arg(n.SheetIndex >= 0 ? sheets->GetSheet(n.SheetIndex)->Name() : QStringLiteral("*"), n.Name,
-                          n.Formula);
-    names.sort();
+        names.push_back(QStringLiteral("%1/%2 = %3")
+                            .arg(n.SheetIndex >= 0 ? sheets->GetSheet(n.SheetIndex)->Name() : QStringLiteral("*"),
+                                 n.Name, n.Formula)
+                            .toStdString());
+    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -422,14 +427,11 @@ QStringList definedNames(XLSFile::TXLSFile &f)
 // and Q, each over its own sheet's A1:A3, and LocalS2 of the sheet S2) and
 // two workbook names over a deleted sheet's cells and rows are read with
 // their sheets and formulas, nothing left out, saved so (xlrd sees each
-// name's sheet) and read back the same. Names are held once per sheet
-// and once in the workbook.
+// name's sheet) and read back the same.
 TEST(FormulaWorkbook, NamesKeepTheirSheets)
 {
-    const QStringList expected = {
-        QStringLiteral("*/OnGone = #REF!$A$1:$A$5"), QStringLiteral("*/RowGone = #REF!$2:$3"),
-        QStringLiteral("P/Loc = P!A1:A3"),           QStringLiteral("Q/Loc = Q!A1:A3"),
-        QStringLiteral("S2/LocalS2 = S2!A1:A1")};
+    const std::vector<std::string> expected = {"*/OnGone = #REF!$A$1:$A$5", "*/RowGone = #REF!$2:$3",
+                                               "P/Loc = P!A1:A3", "Q/Loc = Q!A1:A3", "S2/LocalS2 = S2!A1:A1"};
     const struct {
         int sheet, row, col;
         const char *formula;
@@ -468,11 +470,19 @@ print(json.dumps(sorted([n.name, n.scope] for n in b.name_obj_list)))
                                           QJsonArray{QStringLiteral("OnGone"), -1},
                                           QJsonArray{QStringLiteral("RowGone"), -1}}))
         << out.toStdString();
+}
 
-    // One scope holds a name once; another sheet, or the workbook, may
-    // hold one alike, which formulas of the sheet mean after its own.
-    TSheet *p = back.Workbook()->Sheets()->GetSheet(0);
-    TSheet *s2 = back.Workbook()->Sheets()->GetSheet(2);
+// One scope holds a name once; another sheet, or the workbook, may hold one
+// alike, which a sheet's formulas mean after the sheet's own, and another
+// sheet's own name is named with its sheet (Q!Loc). Deleting a sheet takes
+// its own names along (formulas naming them give #REF!) and keeps the
+// workbook's names over its cells as references to a deleted sheet.
+TEST(FormulaWorkbook, NamesOfOneSheetInFormulas)
+{
+    XLSFile::TXLSFile f;
+    open(f, fixture(QStringLiteral("libreoffice-local-names.xls")));
+    TSheet *p = f.Workbook()->Sheets()->GetSheet(0);
+    TSheet *s2 = f.Workbook()->Sheets()->GetSheet(2);
     TRange *twice = p->Ranges()->Add();
     twice->AddRect(4, 4, 0, 0);
     twice->SetLocal(true);
@@ -481,22 +491,36 @@ print(json.dumps(sorted([n.name, n.scope] for n in b.name_obj_list)))
     twice->SetName(QStringLiteral("Loc"));
     EXPECT_THROW(twice->SetLocal(true), EXLSError);
     EXPECT_FALSE(twice->Local());
-    s2->Cells()->GetCell(4, 0)->SetValue(50);
     s2->Cells()->GetCell(1, 1)->SetFormula(QStringLiteral("Loc+LocalS2"));
+    p->Cells()->GetCell(5, 1)->SetFormula(QStringLiteral("SUM(Q!Loc)"));
+    XLSFile::TXLSFile back;
+    openBytes(back, save(f));
+    const std::vector<std::string> names = {"*/Loc = P!A5:A5",   "*/OnGone = #REF!$A$1:$A$5",
+                                            "*/RowGone = #REF!$2:$3", "P/Loc = P!A1:A3",
+                                            "Q/Loc = Q!A1:A3",   "S2/LocalS2 = S2!A1:A1"};
+    EXPECT_EQ(definedNames(back), names);
+    EXPECT_EQ(formulaAt(back, 2, 1, 1), QStringLiteral("Loc+LocalS2"));
+    EXPECT_EQ(formulaAt(back, 0, 5, 1), QStringLiteral("SUM('Q'!Loc)"));
+    EXPECT_EQ(formulaAt(back, 0, 0, 1), QStringLiteral("SUM(Loc)"));
+
+    back.Workbook()->Sheets()->Delete(1);
+    EXPECT_EQ(formulaAt(back, 0, 5, 1), QStringLiteral("SUM(#REF!)"));
+    back.Workbook()->Sheets()->Delete(0);
+    const std::vector<std::string> kept = {"*/Loc = #REF!$A$5", "*/OnGone = #REF!$A$1:$A$5",
+                                           "*/RowGone = #REF!$2:$3", "S2/LocalS2 = S2!A1:A1"};
+    EXPECT_EQ(definedNames(back), kept);
     XLSFile::TXLSFile again;
     openBytes(again, save(back));
-    QStringList withGlobal = expected;
-    withGlobal << QStringLiteral("*/Loc = P!A5:A5");
-    withGlobal.sort();
-    EXPECT_EQ(definedNames(again), withGlobal);
-    EXPECT_EQ(formulaAt(again, 2, 1, 1), QStringLiteral("Loc+LocalS2"));
+    EXPECT_EQ(definedNames(again), kept);
+    EXPECT_EQ(formulaAt(again, 0, 1, 1), QStringLiteral("Loc+LocalS2"));
 }
 
 // LibreOffice computes what the workbooks above saved: the foreign
 // formulas saved again, a formula of a renamed sheet, a sum over a
 // name that spans three sheets (100 + 200 + 300), which keeps its span,
 // and the sums over names of one sheet each (P's Loc 1 + 2 + 3, Q's
-// 100 + 200 + 300) and over names of a deleted sheet's cells (#REF!).
+// 100 + 200 + 300, also from P as Q!Loc) and over names of a deleted
+// sheet's cells (#REF!).
 TEST(FormulaWorkbook, LibreOfficeComputesTheSavedFormulas)
 {
     ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::LibreOffice));
@@ -510,6 +534,7 @@ TEST(FormulaWorkbook, LibreOfficeComputesTheSavedFormulas)
     span.SaveAs(spanSaved);
     XLSFile::TXLSFile local;
     open(local, fixture(QStringLiteral("libreoffice-local-names.xls")));
+    local.Workbook()->Sheets()->GetSheet(0)->Cells()->GetCell(5, 1)->SetFormula(QStringLiteral("SUM(Q!Loc)"));
     const QString localSaved = scratch(QStringLiteral("sheet-names.xls"));
     local.SaveAs(localSaved);
 
@@ -557,14 +582,15 @@ TEST(FormulaWorkbook, LibreOfficeComputesTheSavedFormulas)
         const char *cell, *formula, *value;
     } sheetNames[] = {{1, "B1", "SUM(Loc)", "6"},         {2, "B1", "SUM(Loc)", "600"},
                  {3, "B1", "LocalS2*2", "10"},       {1, "C1", "SUM(OnGone)", "#REF!"},
-                 {1, "C2", "SUM(RowGone)", "#REF!"}};
+                 {1, "C2", "SUM(RowGone)", "#REF!"}, {1, "B6", nullptr, "600"}};
     for (const auto &e : sheetNames) {
         const QJsonObject cells = libreOfficeCells(QDir(dir).filePath(QStringLiteral("sheet-names.xlsx")), &out, e.sheet);
         ASSERT_FALSE(cells.isEmpty()) << out.toStdString();
         const QJsonArray cell = cells[QLatin1String(e.cell)].toArray();
         ASSERT_EQ(cell.size(), 2) << e.sheet << e.cell;
-        EXPECT_EQ(cell[0].toString(), QString::fromUtf8(e.formula)) << e.sheet << e.cell;
-        EXPECT_EQ(cell[1].toString(), QString::fromUtf8(e.value)) << e.sheet << e.cell;
+        if (e.formula)
+            EXPECT_EQ(cell[0].toString(), QString::fromUtf8(e.formula)) << e.sheet << e.cell;
+        EXPECT_EQ(cell[1].toString(), QString::fromUtf8(e.value)) << e.sheet << e.cell << " " << cell[0].toString().toStdString();
     }
 }
 
