@@ -513,6 +513,14 @@ TEST(FormulaWorkbook, NamesOfOneSheetInFormulas)
     openBytes(again, save(back));
     EXPECT_EQ(definedNames(again), kept);
     EXPECT_EQ(formulaAt(again, 0, 1, 1), QStringLiteral("Loc+LocalS2"));
+
+    // A sheet's own formula name stays with it when a sheet is put before.
+    again.Workbook()->FormulaNames().push_back({QStringLiteral("Twice"), QStringLiteral("LocalS2*2"), 0});
+    again.Workbook()->Sheets()->Copy(0, 0, QStringLiteral("Copy"));
+    openBytes(back, save(again));
+    std::vector<std::string> withTwice = kept;
+    withTwice.push_back("S2/Twice = LocalS2*2");
+    EXPECT_EQ(definedNames(back), withTwice);
 }
 
 // LibreOffice computes what the workbooks above saved: the foreign
