@@ -548,9 +548,10 @@ bool TXLSLinkTable::ParseNameData(TXLSLinkName &name)
     if (!s.ReadWord(options) || (options != 0x0000 && options != 0x0020))
         return false;
     s.SetPosition(3);
-    quint16 scope = 0;
     if (!s.ReadByte(nameLength) || !s.ReadWord(formulaSize))
         return false;
+    // The sheet whose own name it is, one-based; 0 for the workbook's.
+    quint16 scope = 0;
     s.SetPosition(8);
     if (!s.ReadWord(scope))
         return false;
