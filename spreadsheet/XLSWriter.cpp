@@ -422,9 +422,11 @@ void TXLSWriter::PrepareLinkTable()
         }
         const TPageSetup *ps = sheet->PageSetup();
         // Built-in names belong to their sheets.
+        const auto addBuiltIn = [&](const XLSRects::TRangeRects &area, XLSLinkTable::TXLSBuiltInName which) {
+            local->GetName(local->AddName(QString(), area, which, sheetIndex))->SetScope(sheetIndex);
+        };
         if (!ps->PrintArea().Empty())
-            local->GetName(local->AddName(QString(), ps->PrintArea(), XLSLinkTable::binPrintArea, sheetIndex))
-                ->SetScope(sheetIndex);
+            addBuiltIn(ps->PrintArea(), XLSLinkTable::binPrintArea);
         // Title columns come before title rows, as readers expect them.
         XLSRects::TRangeRects titles;
         if (ps->PrintColumnsOnEachPageFrom() >= 0 && ps->PrintColumnsOnEachPageTo() >= 0)
@@ -434,8 +436,7 @@ void TXLSWriter::PrepareLinkTable()
             titles.AddRect(quint16(ps->PrintRowsOnEachPageFrom()),
                            quint16(ps->PrintRowsOnEachPageTo()), 0, XLSBase::MaxColumn);
         if (titles.RectsCount() > 0)
-            local->GetName(local->AddName(QString(), titles, XLSLinkTable::binPrintTitles, sheetIndex))
-                ->SetScope(sheetIndex);
+            addBuiltIn(titles, XLSLinkTable::binPrintTitles);
     }
 
     // Names that are formulas: all of them known before any is compiled,
