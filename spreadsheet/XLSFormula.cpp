@@ -605,6 +605,7 @@ QString RenameSheetInFormula(const QString &formula, const QString &oldName, con
     static const QRegularExpression reference(
         QStringLiteral("\\$?[A-Za-z]{1,3}\\$?[0-9]{1,5}(:\\$?[A-Za-z]{1,3}\\$?[0-9]{1,5})?"
                        "|\\$?[A-Za-z]{1,3}:\\$?[A-Za-z]{1,3}|\\$?[0-9]{1,5}:\\$?[0-9]{1,5}"));
+    static const QRegularExpression ownName(QStringLiteral("[\\p{L}_\\\\][\\p{L}\\p{N}_.\\\\?]*"));
     static const QString before = QStringLiteral("(+-*/^&=<>,;{:% \u00A0");
     const auto same = [&oldName](const QString &name) {
         return name.compare(oldName, Qt::CaseInsensitive) == 0;
@@ -668,9 +669,14 @@ QString RenameSheetInFormula(const QString &formula, const QString &oldName, con
                     reference.match(formula, bang + 1, QRegularExpression::NormalMatch,
                                     QRegularExpression::AnchorAtOffsetMatchOption);
                 // A reference keeps its cells behind the deleted sheet
-                // ("#REF!A1"), which is saved as a reference error.
+                // ("#REF!A1"), which is saved as a reference error; the
+                // sheet's own name (Gone!Loc) goes with it: #REF!.
+                const QRegularExpressionMatch n =
+                    m.hasMatch() ? m
+                                 : ownName.match(formula, bang + 1, QRegularExpression::NormalMatch,
+                                                 QRegularExpression::AnchorAtOffsetMatchOption);
                 out += QStringLiteral("#REF!") + (m.hasMatch() ? m.captured() : QString());
-                i = bang + 1 + (m.hasMatch() ? m.capturedLength() : 0);
+                i = bang + 1 + (n.hasMatch() ? n.capturedLength() : 0);
                 continue;
             }
         } else {
@@ -1144,7 +1150,7 @@ TXLSFormulaParser::TXLSFormulaParser(TXLSLinkTable *ALinkTable, QChar AListSepar
     };
     FRPNParser.OnBareFunctionName = [this](TToken &token, const TToken *) {
         const XLSLinkTable::TXLSLinkDocument *local = FLinkTable ? FLinkTable->LocalDocument() : nullptr;
-        if (!local || local->GetNameIndex(token.Value) == XLSLinkTable::NoIndex)
+        if (!local || local->GetNameIndex(token.Value, FSheet) == XLSLinkTable::NoIndex)
             BadFormula(QStringLiteral("the function %1 has no arguments").arg(token.Value));
         ClassifyReference(token);
     };
@@ -1381,10 +1387,10 @@ void TXLSFormulaParser::ClassifyReference(TToken &token)
     // workbook when it has one of that text, as the format reads it;
     // otherwise it is refused before it could become a name of nothing.
     const bool workbookName = !v.contains(u'!') && FLinkTable &&
-                              FLinkTable->LocalDocument()->GetNameIndex(v) != XLSLinkTable::NoIndex;
+                              FLinkTable->LocalDocument()->GetNameIndex(v, FSheet) != XLSLinkTable::NoIndex;
     if (!workbookName && PastTheSheet(v.mid(v.lastIndexOf(u'!') + 1)))
         BadFormula(WhyNotResolved(v));
-    if (!FLinkTable || !FLinkTable->ParseLinkText(link))
+    if (!FLinkTable || !FLinkTable->ParseLinkText(link, FSheet))
         BadFormula(WhyNotResolved(v));
     using namespace XLSLinkTable;
     switch (link.LinkType) {

@@ -252,6 +252,9 @@ public:
     // the known ones; with a list set, a call of any other name that is no
     // function is refused. Without one every such call is an add-in call.
     void SetAddinFunctions(const QSet<QString> *names) { FAddinFunctions = names; }
+    // The sheet the formulas compiled next stand on (-1: none): a name is
+    // that sheet's own name when it has one, else the workbook's.
+    void SetSheet(int index) { FSheet = index >= 0 ? quint16(index) : XLSLinkTable::NoIndex; }
 
 private:
     QByteArray CompileFormula(const QString &AFormula);
@@ -279,6 +282,7 @@ private:
     std::unique_ptr<XLSHash::THashedStringList> FFunctionNames;
     TXLSLinkTable *FLinkTable;
     const QSet<QString> *FAddinFunctions = nullptr;
+    quint16 FSheet = XLSLinkTable::NoIndex;
 };
 
 }  // namespace XLSFormula

@@ -169,6 +169,7 @@ int TPtgParser::Parse(int ASheetIndex, int ARow, int AColumn, quint16 AOptions,
     FError = 0;
     FExpression.clear();
     FDebugInfo.clear();
+    FSheetIndex = ASheetIndex;
     FBaseRow = ARow;
     FBaseColumn = AColumn;
     FBinaryData = ABinaryData;
@@ -461,7 +462,7 @@ void TPtgParser::ReadTokens()
             link.LinkType = base == 0x03 ? XLSLinkTable::tlName : XLSLinkTable::tlExternalName;
             link.ExternSheetIndex = item;
             link.NameIndex = quint16(index - 1);
-            FLinkTable->CompileLinkText(link);
+            FLinkTable->CompileLinkText(link, FSheetIndex >= 0 ? quint16(FSheetIndex) : XLSLinkTable::NoIndex);
             t.Expression = link.LinkText;
         } else {
             // Cells and areas, plain, relative to the base cell, or 3-D.

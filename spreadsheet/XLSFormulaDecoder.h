@@ -136,6 +136,9 @@ private:
     QByteArray FBinaryData;
     QByteArray FExtraData;
     int FBaseRow = 0;
+    // The sheet of the formula read (-1: none), whose own names are named
+    // without their sheet.
+    int FSheetIndex = -1;
     int FBaseColumn = 0;
     QString FExpression;
     QString FDebugInfo;

@@ -332,6 +332,20 @@ quint16 TXLSLinkDocument::GetNameIndex(const QString &name) const
     return NoIndex;
 }
 
+quint16 TXLSLinkDocument::GetNameIndex(const QString &name, quint16 sheet) const
+{
+    quint16 workbookName = NoIndex;
+    for (size_t i = 0; i < FNames.size(); ++i) {
+        if (FNames[i]->Name() != name)
+            continue;
+        if (sheet != NoIndex && FNames[i]->Scope() == sheet)
+            return quint16(i);
+        if (FNames[i]->Scope() == NoIndex && workbookName == NoIndex)
+            workbookName = quint16(i);
+    }
+    return workbookName;
+}
+
 TXLSLinkName *TXLSLinkDocument::GetName(qint64 index) const
 {
     return index >= 0 && index < NamesCount() ? FNames[size_t(index)].get() : nullptr;
@@ -403,19 +417,21 @@ quint16 TXLSLinkTable::LocalSheetItem(const QString &sheetName)
     return LocalSheetRangeItem(sheetName, sheetName);
 }
 
-quint16 TXLSLinkTable::LocalSheetRangeItem(const QString &firstName, const QString &lastName)
+quint16 TXLSLinkTable::LocalSheetIndex(const QString &name) const
 {
     // The workbook's sheet names differ in more than case, and formulas
     // name them in any case.
-    const auto index = [this](const QString &name) {
-        quint16 i = FLocalDocument->GetSheetIndex(name);
-        for (qint64 k = 0; i == NoIndex && k < FLocalDocument->SheetsCount(); ++k)
-            if (FLocalDocument->GetSheetName(k).compare(name, Qt::CaseInsensitive) == 0)
-                i = quint16(k);
-        return i;
-    };
-    const quint16 first = index(firstName);
-    const quint16 last = index(lastName);
+    quint16 i = FLocalDocument->GetSheetIndex(name);
+    for (qint64 k = 0; i == NoIndex && k < FLocalDocument->SheetsCount(); ++k)
+        if (FLocalDocument->GetSheetName(k).compare(name, Qt::CaseInsensitive) == 0)
+            i = quint16(k);
+    return i;
+}
+
+quint16 TXLSLinkTable::LocalSheetRangeItem(const QString &firstName, const QString &lastName)
+{
+    const quint16 first = LocalSheetIndex(firstName);
+    const quint16 last = LocalSheetIndex(lastName);
     const quint16 local = LocalDocumentIndex();
     if (first == NoIndex || last == NoIndex || local == NoIndex)
         return NoIndex;
@@ -534,6 +550,12 @@ bool TXLSLinkTable::ParseNameData(TXLSLinkName &name)
     s.SetPosition(3);
     if (!s.ReadByte(nameLength) || !s.ReadWord(formulaSize))
         return false;
+    // The sheet whose own name it is, one-based; 0 for the workbook's.
+    quint16 scope = 0;
+    s.SetPosition(8);
+    if (!s.ReadWord(scope))
+        return false;
+    name.SetScope(scope == 0 ? NoIndex : quint16(scope - 1));
     s.SetPosition(14);
     QString text;
     if (!ReadFlaggedChars(s, nameLength, text))
@@ -557,8 +579,8 @@ bool TXLSLinkTable::ParseNameData(TXLSLinkName &name)
         f.SkipBytes(3);
     int refs = 0;
     // Whether every reference lies on the one sheet of the first: a name
-    // over several sheets (S1:S3!A1) or over cells of different sheets is
-    // no area of one sheet.
+    // over several sheets (S1:S3!A1), over cells of different sheets or
+    // on a deleted sheet (an item of sheet 0xFFFF) is no area of one sheet.
     bool oneSheet = true;
     while (f.ReadByte(token)) {
         const quint8 base = token & 0x1F;  // the token without its class bits
@@ -583,7 +605,7 @@ bool TXLSLinkTable::ParseNameData(TXLSLinkName &name)
         const TXLSLinkTableItem target = GetItem(item);
         if (refs == 0)
             name.SetSheetIndex(target.FirstSheet);
-        oneSheet = oneSheet && target.DocumentIndex == LocalDocumentIndex() &&
+        oneSheet = oneSheet && target.DocumentIndex == LocalDocumentIndex() && target.FirstSheet != NoIndex &&
                    target.FirstSheet == target.LastSheet && target.FirstSheet == name.SheetIndex();
         name.Area().AddRect(rowFrom, rowTo, quint8(colFrom), quint8(colTo));
         if (++refs >= 2)
@@ -670,7 +692,7 @@ QByteArray TXLSLinkTable::GetNameData(qint64 nameIndex)
     if (!builtIn && !n->Formula().isEmpty()) {
         // A name that is a formula: its tokens, and the sheet it belongs
         // to (one-based, 0 for the workbook).
-        const quint16 sheet = n->SheetIndex() == NoIndex ? 0 : quint16(n->SheetIndex() + 1);
+        const quint16 sheet = n->Scope() == NoIndex ? 0 : quint16(n->Scope() + 1);
         // The record counts the name's characters in one byte and the
         // tokens' bytes in two: a longer one is refused, never wrapped.
         XLSBase::RequireLength(n->Name(), XLSBase::MaxDefinedName, "Defined name");
@@ -719,9 +741,11 @@ QByteArray TXLSLinkTable::GetNameData(qint64 nameIndex)
     s.WriteByte(0);
     s.WriteByte(builtIn ? 1 : quint8(n->Name().size()));
     s.WriteWord(quint16(formula.size()));
+    // A built-in name belongs to the sheet of its area; a user's name to
+    // its sheet when it is that sheet's own, else to the workbook (0).
     const quint16 sheet = builtIn ? quint16(n->SheetIndex() + 1) : 0;
     s.WriteWord(sheet);
-    s.WriteWord(sheet);
+    s.WriteWord(builtIn || n->Scope() == NoIndex ? sheet : quint16(n->Scope() + 1));
     s.WriteDWord(0);
     if (builtIn) {
         s.WriteByte(0x00);
@@ -736,7 +760,7 @@ QByteArray TXLSLinkTable::GetNameData(qint64 nameIndex)
 
 // ------------------------------------------------------- reference texts
 
-bool TXLSLinkTable::ParseLinkText(TXLSLinkParameters &link)
+bool TXLSLinkTable::ParseLinkText(TXLSLinkParameters &link, quint16 sheet)
 {
     const QString text = link.LinkText.trimmed();
     if (text.isEmpty())
@@ -790,9 +814,19 @@ bool TXLSLinkTable::ParseLinkText(TXLSLinkParameters &link)
                 return true;
             }
         }
+        // A sheet's own name, named with its sheet: Q!Loc.
+        if (kind == RefKind::None && SplitSheetPart(text.left(bang), first, last) && last.isEmpty()) {
+            const quint16 owner = LocalSheetIndex(first);
+            const quint16 i = owner == NoIndex ? NoIndex : FLocalDocument->GetNameIndex(refPart, owner);
+            if (i != NoIndex && FLocalDocument->GetName(i)->Scope() == owner) {
+                link.LinkType = tlName;
+                link.NameIndex = quint16(i + 1);
+                return true;
+            }
+        }
     } else {
-        // A defined name of the workbook.
-        const quint16 i = FLocalDocument->GetNameIndex(text);
+        // A defined name: the sheet's own, else the workbook's.
+        const quint16 i = FLocalDocument->GetNameIndex(text, sheet);
         if (i != NoIndex) {
             link.LinkType = tlName;
             link.NameIndex = quint16(i + 1);
@@ -864,7 +898,7 @@ bool TXLSLinkTable::ParseExternalName(const QString &text, TXLSLinkParameters &l
     return true;
 }
 
-void TXLSLinkTable::CompileLinkText(TXLSLinkParameters &link) const
+void TXLSLinkTable::CompileLinkText(TXLSLinkParameters &link, quint16 sheet) const
 {
     const TXLSLinkDocument *document = nullptr;
     TXLSLinkTableItem item;
@@ -884,6 +918,12 @@ void TXLSLinkTable::CompileLinkText(TXLSLinkParameters &link) const
         if (!n)
             InvalidLinkTable();
         name = n->Name();
+        // Another sheet's own name.
+        if (link.LinkType == tlName && n->Scope() != NoIndex && n->Scope() != sheet &&
+            n->Scope() < FLocalDocument->SheetsCount()) {
+            link.LinkText = Quote(FLocalDocument->GetSheetName(n->Scope())) + u'!' + name;
+            return;
+        }
     }
 
     QString sheetPart;

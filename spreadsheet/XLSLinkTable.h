@@ -105,6 +105,11 @@ public:
     // The sheet the name belongs to; 0xFFFF until a reference sets it.
     quint16 SheetIndex() const { return FSheetIndex; }
     void SetSheetIndex(quint16 index) { FSheetIndex = index; }
+    // The sheet whose own name it is (a sheet-local name), or NoIndex for
+    // a name of the whole workbook. The NAME record holds it one-based at
+    // offset 8, 0 for the workbook.
+    quint16 Scope() const { return FScope; }
+    void SetScope(quint16 sheet) { FScope = sheet; }
     TRangeRects &Area() { return FArea; }
     const TRangeRects &Area() const { return FArea; }
     TXLSBuiltInName BuiltInName() const { return FBuiltInName; }
@@ -131,6 +136,7 @@ public:
 private:
     QString FName;
     quint16 FSheetIndex = NoIndex;
+    quint16 FScope = NoIndex;
     TRangeRects FArea;
     TXLSBuiltInName FBuiltInName = binNoName;
     QByteArray FRawData;
@@ -169,6 +175,10 @@ public:
     qint64 AddNameObject(std::unique_ptr<TXLSLinkName> name);
     // The index of a name (exact comparison), or 0xFFFF.
     quint16 GetNameIndex(const QString &name) const;
+    // The index of the name a formula on sheet means: that sheet's own
+    // name first, then the workbook's (exact comparison); 0xFFFF when
+    // neither exists. With sheet NoIndex only the workbook's names count.
+    quint16 GetNameIndex(const QString &name, quint16 sheet) const;
     // Name i, or nullptr when out of range.
     TXLSLinkName *GetName(qint64 index) const;
     qint64 NamesCount() const { return qint64(FNames.size()); }
@@ -256,13 +266,19 @@ public:
     QByteArray GetNameData(qint64 nameIndex);
 
     // Fills link from link.LinkText; false when nothing fits (never raises).
-    bool ParseLinkText(TXLSLinkParameters &link);
+    // sheet is the sheet the formula stands on, whose own names come before
+    // the workbook's (NoIndex: the workbook's names alone); another sheet's
+    // own name is named with its sheet (Q!Loc).
+    bool ParseLinkText(TXLSLinkParameters &link, quint16 sheet = NoIndex);
     // Builds link.LinkText from LinkType, ExternSheetIndex and NameIndex
     // (zero-based here); raises EXLS_INVALIDLINKTABLE on missing items,
-    // documents, names or sheets.
-    void CompileLinkText(TXLSLinkParameters &link) const;
+    // documents, names or sheets. A name of a sheet other than sheet (the
+    // formula's) is named with its sheet: 'Q'!Loc.
+    void CompileLinkText(TXLSLinkParameters &link, quint16 sheet = NoIndex) const;
 
 private:
+    // The index of a sheet of the workbook (named in any case), or NoIndex.
+    quint16 LocalSheetIndex(const QString &name) const;
     bool ParseExternalReference(const QString &sheetPart, const QString &refPart,
                                 TXLSLinkParameters &link);
     bool ParseExternalName(const QString &text, TXLSLinkParameters &link);

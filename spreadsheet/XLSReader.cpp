@@ -1510,10 +1510,13 @@ void TXLSReader::ApplyDefinedNames()
     for (qint64 i = 0; i < local->NamesCount(); ++i) {
         const XLSLinkTable::TXLSLinkName *name = local->GetName(i);
         const bool userName = name->BuiltInName() == XLSLinkTable::binNoName && !name->Name().isEmpty();
-        if (userName && FWorkbook->HasDefinedName(name->Name())) {
-            // Names of one sheet each in the file; the workbook holds each
-            // name once.
-            S->Skipped << QStringLiteral("NAME %1: the workbook has this name already").arg(name->Name());
+        // The sheet whose own name it is, or -1 for the workbook's.
+        const int scope = name->Scope() < sheets->Count() ? name->Scope() : -1;
+        if (userName && FWorkbook->HasDefinedName(name->Name(), scope)) {
+            // A name held twice in one scope: the workbook holds it once.
+            S->Skipped << (scope < 0 ? QStringLiteral("NAME %1: the workbook has this name already").arg(name->Name())
+                                     : QStringLiteral("NAME %1: the sheet \"%2\" has this name already")
+                                           .arg(name->Name(), sheets->GetSheet(scope)->Name()));
             continue;
         }
         // A name the workbook cannot hold (one that reads as a cell) would
@@ -1522,8 +1525,10 @@ void TXLSReader::ApplyDefinedNames()
             S->Skipped << QStringLiteral("NAME %1: %2").arg(name->Name(), why);
             continue;
         }
-        if (userName && !name->AreaOnly()) {
-            AddFormulaName(*name);
+        // A name that is more than areas of one sheet, or a sheet's own
+        // name over another sheet's cells, is kept as its formula.
+        if (userName && (!name->AreaOnly() || (scope >= 0 && scope != name->SheetIndex()))) {
+            AddFormulaName(*name, scope);
             continue;
         }
         if (name->SheetIndex() >= sheets->Count())
@@ -1549,6 +1554,7 @@ void TXLSReader::ApplyDefinedNames()
                 break;
             XLSWorkbook::TRange *range = sheet->Ranges()->Add();
             range->AddRangeRects(area);
+            range->SetLocal(scope >= 0);
             range->SetName(name->Name());
             break;
         }
@@ -1558,24 +1564,21 @@ void TXLSReader::ApplyDefinedNames()
     }
 }
 
-void TXLSReader::AddFormulaName(const XLSLinkTable::TXLSLinkName &name)
+void TXLSReader::AddFormulaName(const XLSLinkTable::TXLSLinkName &name, int scope)
 {
     // A name whose formula is more than areas of a sheet (a constant, a
-    // calculation): its text, for formulas that use it and the next save.
-    // The sheet it belongs to stands at offset 8, one-based.
-    const QByteArray raw = name.RawData();
-    if (!FOptions.ReadFormulas || raw.size() < 10 || name.Formula().isEmpty())
+    // calculation, cells of a deleted sheet): its text, for formulas that
+    // use it and the next save.
+    if (!FOptions.ReadFormulas || name.Formula().isEmpty())
         return;
-    const int scope = LeBytes::TLeReader(raw).U16At(8);
     XLSFormulaDecoder::TPtgParser &parser = PtgParser();
     try {
-        if (parser.Parse(0, 0, 0, 0, name.Formula(), name.FormulaExtra()) != 0)
+        if (parser.Parse(scope, 0, 0, 0, name.Formula(), name.FormulaExtra()) != 0)
             return;
     } catch (const EXLSError &) {
         return;
     }
-    FWorkbook->FormulaNames().push_back(
-        {name.Name(), parser.Expression(), scope > 0 && scope <= FWorkbook->Sheets()->Count() ? scope - 1 : -1});
+    FWorkbook->FormulaNames().push_back({name.Name(), parser.Expression(), scope});
 }
 
 void TXLSReader::DecodeFormulas()

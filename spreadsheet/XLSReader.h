@@ -189,7 +189,9 @@ private:
     void ApplyCellXF(XLSWorkbook::TCell &cell, int x);
     void ApplyDefinedNames();
     void DecodeFormulas();
-    void AddFormulaName(const XLSLinkTable::TXLSLinkName &name);
+    // Keeps a name as its formula's text, belonging to sheet scope (-1:
+    // the workbook).
+    void AddFormulaName(const XLSLinkTable::TXLSLinkName &name, int scope);
     void BuildDrawings();
 
     XLSWorkbook::TSheet &Sheet();

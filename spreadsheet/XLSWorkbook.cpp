@@ -180,6 +180,7 @@ void TSheet::Assign(const TSheet &source)
         TRange *range = FRanges->Add();
         range->Assign(*source.FRanges->GetItem(i));
         range->SetName(QString());
+        range->SetLocal(false);
     }
     FPageSetup->Assign(*source.FPageSetup);
     FPageBreaks.AddCellCoords(source.FPageBreaks);
@@ -235,6 +236,10 @@ void TSheets::Insert(size_t at, std::unique_ptr<TSheet> sheet)
     if (FFoldedNamesValid)
         FFoldedNames.insert(sheet->Name().toCaseFolded());
     FSheets.insert(FSheets.begin() + qptrdiff(at), std::move(sheet));
+    // The formula names of the sheets behind it stay with their sheets.
+    for (TFormulaName &n : FWbk->FormulaNames())
+        if (n.SheetIndex >= int(at))
+            ++n.SheetIndex;
     Renumber();
 }
 
@@ -299,6 +304,27 @@ void TSheets::Delete(int Ind)
     for (TFormulaName &n : names)
         if (n.SheetIndex > Ind)
             --n.SheetIndex;
+    // The workbook's names over the sheet's cells stay, as references to a
+    // deleted sheet (#REF!$A$1:$A$5); the sheet's own names go with it.
+    const TRanges *ranges = FSheets[size_t(Ind)]->Ranges();
+    for (int r = 0; r < ranges->RangesCount(); ++r) {
+        const TRange *range = ranges->GetItem(r);
+        if (range->Name().isEmpty() || range->Local() || range->Empty())
+            continue;
+        QStringList parts;
+        for (qint64 k = 0; k < range->RectsCount(); ++k) {
+            const XLSRects::TRangeRect rect = range->GetRect(k);
+            const auto cell = [](int row, int col) {
+                return QStringLiteral("$%1$%2").arg(XLSRects::ColumnToLetters(col)).arg(row + 1);
+            };
+            parts << QStringLiteral("#REF!") + cell(rect.RowFrom, rect.ColumnFrom) +
+                         (rect.RowFrom == rect.RowTo && rect.ColumnFrom == rect.ColumnTo
+                              ? QString()
+                              : u':' + cell(rect.RowTo, rect.ColumnTo));
+        }
+        const QString formula = parts.join(FWbk->Settings().ListSeparator);
+        names.push_back({range->Name(), parts.size() > 1 ? u'(' + formula + u')' : formula, -1});
+    }
     FSheets.erase(FSheets.begin() + Ind);
     FFoldedNamesValid = false;
     Renumber();
@@ -366,16 +392,17 @@ void TWorkbook::Clear()
     FProtection.Clear();
 }
 
-bool TWorkbook::HasDefinedName(const QString &name, const TRange *except) const
+bool TWorkbook::HasDefinedName(const QString &name, int scope, const TRange *except) const
 {
     for (const TFormulaName &n : FFormulaNames)
-        if (n.Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (n.SheetIndex == scope && n.Name.compare(name, Qt::CaseInsensitive) == 0)
             return true;
     for (int i = 0; i < FSheets->Count(); ++i) {
         const TRanges *ranges = FSheets->GetSheet(i)->Ranges();
         for (int k = 0; k < ranges->RangesCount(); ++k) {
             const TRange *range = ranges->GetItem(k);
-            if (range != except && range->Name().compare(name, Qt::CaseInsensitive) == 0)
+            if (range != except && (range->Local() ? i : -1) == scope &&
+                range->Name().compare(name, Qt::CaseInsensitive) == 0)
                 return true;
         }
     }
@@ -412,24 +439,25 @@ void TWorkbook::RenameSheetInFormulas(const QString &oldName, const QString &new
 void TWorkbook::RequireFormula(const QString &formula, const TSheet &sheet, int row, int col) const
 {
     // A link table of the workbook's sheets and names, as a save makes it:
-    // the sheet names, then the defined names, which formulas look up by
-    // their text alone (checked where they were set, or refused by the save).
+    // the sheet names, then the defined names with the sheet each belongs
+    // to (-1: the workbook), which formulas look up by their text and
+    // sheet alone (checked where they were set, or refused by the save).
     const auto forEachName = [this](const auto &visit) {
         for (int i = 0; i < FSheets->Count(); ++i)
-            visit(FSheets->GetSheet(i)->Name());
+            visit(FSheets->GetSheet(i)->Name(), -1);
         for (int i = 0; i < FSheets->Count(); ++i) {
             const TRanges *ranges = FSheets->GetSheet(i)->Ranges();
             for (int r = 0; r < ranges->RangesCount(); ++r)
-                if (const QString &name = ranges->GetItem(r)->Name(); !name.isEmpty())
-                    visit(name);
+                if (const TRange *range = ranges->GetItem(r); !range->Name().isEmpty())
+                    visit(range->Name(), range->Local() ? i : -1);
         }
         for (const TFormulaName &n : FFormulaNames)
-            visit(n.Name);
+            visit(n.Name, n.SheetIndex);
     };
     qsizetype seen = 0;
     bool sameNames = true;
-    forEachName([&](const QString &name) {
-        sameNames = sameNames && seen < FCheckNames.size() && FCheckNames[seen] == name;
+    forEachName([&](const QString &name, int scope) {
+        sameNames = sameNames && seen < FCheckNames.size() && FCheckNames[seen] == std::pair(name, scope);
         ++seen;
     });
     if (!FCheckLinks)
@@ -446,15 +474,17 @@ void TWorkbook::RequireFormula(const QString &formula, const TSheet &sheet, int 
     shape(now);
     if (!sameNames || seen != FCheckNames.size() || !std::equal(now, now + 3, FCheckShape)) {
         FCheckNames.clear();
-        forEachName([this](const QString &name) { FCheckNames << name; });
+        forEachName([this](const QString &name, int scope) { FCheckNames.append({name, scope}); });
         links.Clear();
         XLSLinkTable::TXLSLinkDocument *local = links.LocalDocument();
         for (int i = 0; i < FSheets->Count(); ++i)
-            local->AddSheetName(FCheckNames[i]);
+            local->AddSheetName(FCheckNames[i].first);
         links.AddLocalSheetIndexes();
         for (qsizetype i = FSheets->Count(); i < FCheckNames.size(); ++i) {
             auto n = std::make_unique<XLSLinkTable::TXLSLinkName>();
-            n->SetName(FCheckNames[i]);
+            n->SetName(FCheckNames[i].first);
+            if (FCheckNames[i].second >= 0)
+                n->SetScope(quint16(FCheckNames[i].second));
             local->AddNameObject(std::move(n));
         }
         shape(FCheckShape);
@@ -465,6 +495,7 @@ void TWorkbook::RequireFormula(const QString &formula, const TSheet &sheet, int 
         FCheckSeparator = FSettings.ListSeparator;
     }
     XLSFormula::TXLSFormulaParser &parser = *FCheckParser;
+    parser.SetSheet(sheet.Index());
     const QString body = XLSFormula::ArrayFormulaBody(formula);
     const QByteArray tokens = parser.Parse(body.isNull() ? formula : body);
     // The FORMULA record: cell, format, result, options, 4 bytes and the

@@ -981,6 +981,13 @@ public:
     QString Name() const { return FName; }
     // A name with a blank raises EXLSError EXLS_INVALIDNAME.
     void SetName(const QString &value);
+    // Whether the name belongs to the range's sheet alone (a sheet-local
+    // name: the sheet's formulas mean it before a workbook name of that
+    // text, and other sheets may hold one alike) rather than to the whole
+    // workbook. A name already held in the new scope raises
+    // EXLS_INVALIDNAME naming it; nothing changes.
+    bool Local() const { return FLocal; }
+    void SetLocal(bool value);
     TSheet *Sheet() const { return FSheet; }
     // The palette of the range's workbook (the default one without a sheet).
     const XLSFormat::TPalette &Palette() const;
@@ -1031,10 +1038,14 @@ public:
 
 private:
     void ForEachCell(const std::function<void(TCell &)> &fn) const;
+    // Raises EXLS_INVALIDNAME when name is taken in the workbook's scope,
+    // or with local in the scope of the range's sheet.
+    void RequireFree(const QString &name, bool local) const;
     void FirstCell(const std::function<void(TCell &)> &fn) const;
 
     TSheet *FSheet;
     QString FName;
+    bool FLocal = false;
     bool FMerged = false;
 };
 
@@ -1421,8 +1432,9 @@ private:
 };
 
 // A defined name whose value is a formula or a constant (Rate = 0.07) rather
-// than areas of a sheet, as read from a file. SheetIndex is the sheet it
-// belongs to, or -1 for the whole workbook.
+// than areas of a sheet, as read from a file (a name of one sheet over
+// another sheet's cells, or over a deleted sheet's: #REF!A1, too).
+// SheetIndex is the sheet it belongs to, or -1 for the whole workbook.
 struct TFormulaName {
     QString Name;
     QString Formula;
@@ -1459,9 +1471,10 @@ public:
     // The add-in functions the workbook's formulas call (names in upper
     // case) besides those spreadsheet programs carry, as read from a file.
     QSet<QString> &AddinFunctions() { return FAddinFunctions; }
-    // Whether a sheet's range or a formula name other than except is called
-    // name (compared without case, as formulas name it).
-    bool HasDefinedName(const QString &name, const TRange *except = nullptr) const;
+    // Whether a range or a formula name other than except is called name
+    // (compared without case, as formulas name it) in scope: -1 the names
+    // of the whole workbook, else the own names of sheet scope.
+    bool HasDefinedName(const QString &name, int scope = -1, const TRange *except = nullptr) const;
     // Carries every formula of the workbook (cells and formula names) from
     // the sheet oldName to newName; an empty newName turns references to
     // the sheet into #REF! (see XLSFormula::RenameSheetInFormula).
@@ -1504,7 +1517,7 @@ private:
     mutable std::unique_ptr<XLSLinkTable::TXLSLinkTable> FCheckLinks;
     mutable std::unique_ptr<XLSFormula::TXLSFormulaParser> FCheckParser;
     mutable QChar FCheckSeparator;
-    mutable QStringList FCheckNames;
+    mutable QList<std::pair<QString, int>> FCheckNames;  // text, and sheet or -1
     mutable qint64 FCheckShape[3] = {};
 };
 

@@ -37,10 +37,25 @@ void TRange::SetName(const QString &value)
     // a name cannot hold is refused here, not at every later save.
     if (const QString why = XLSLinkTable::WhyNotDefinedName(value); !value.isEmpty() && !why.isEmpty())
         throw EXLSError::CreateFmt(XLSBase::EXLS_INVALIDNAME, value + QStringLiteral(" (%1)").arg(why));
-    if (!value.isEmpty() && FSheet && FSheet->Workbook()->HasDefinedName(value, this))
-        throw EXLSError::CreateFmt(XLSBase::EXLS_INVALIDNAME,
-                                   value + QStringLiteral(" (the workbook has this name already)"));
+    RequireFree(value, FLocal);
     FName = value;
+}
+
+void TRange::SetLocal(bool value)
+{
+    RequireFree(FName, value);
+    FLocal = value;
+}
+
+void TRange::RequireFree(const QString &name, bool local) const
+{
+    if (name.isEmpty() || !FSheet)
+        return;
+    const int scope = local ? FSheet->Index() : -1;
+    if (FSheet->Workbook()->HasDefinedName(name, scope, this))
+        throw EXLSError::CreateFmt(XLSBase::EXLS_INVALIDNAME,
+                                   name + (local ? QStringLiteral(" (the sheet %1 has this name already)").arg(FSheet->Name())
+                                                 : QStringLiteral(" (the workbook has this name already)")));
 }
 
 void TRange::ForEachCell(const std::function<void(TCell &)> &fn) const
@@ -234,6 +249,7 @@ void TRange::BordersEdgeRGB(qint32 AColorRGB, TXLBorderStyle AStyle, TCellBorder
 void TRange::Assign(const TRange &source)
 {
     FName = source.FName;
+    FLocal = source.FLocal;
     FMerged = source.FMerged;
     FRects = source.FRects;
 }

@@ -414,12 +414,19 @@ void TXLSWriter::PrepareLinkTable()
         const quint16 sheetIndex = quint16(sheet->Index());
         for (int r = 0; r < sheet->Ranges()->RangesCount(); ++r) {
             const TRange *range = sheet->Ranges()->GetItem(r);
-            if (!range->Name().isEmpty())
-                local->AddName(range->Name(), *range, XLSLinkTable::binNoName, sheetIndex);
+            if (range->Name().isEmpty())
+                continue;
+            const qint64 n = local->AddName(range->Name(), *range, XLSLinkTable::binNoName, sheetIndex);
+            if (range->Local())
+                local->GetName(n)->SetScope(sheetIndex);
         }
         const TPageSetup *ps = sheet->PageSetup();
+        // Built-in names belong to their sheets.
+        const auto addBuiltIn = [&](const XLSRects::TRangeRects &area, XLSLinkTable::TXLSBuiltInName which) {
+            local->GetName(local->AddName(QString(), area, which, sheetIndex))->SetScope(sheetIndex);
+        };
         if (!ps->PrintArea().Empty())
-            local->AddName(QString(), ps->PrintArea(), XLSLinkTable::binPrintArea, sheetIndex);
+            addBuiltIn(ps->PrintArea(), XLSLinkTable::binPrintArea);
         // Title columns come before title rows, as readers expect them.
         XLSRects::TRangeRects titles;
         if (ps->PrintColumnsOnEachPageFrom() >= 0 && ps->PrintColumnsOnEachPageTo() >= 0)
@@ -429,20 +436,25 @@ void TXLSWriter::PrepareLinkTable()
             titles.AddRect(quint16(ps->PrintRowsOnEachPageFrom()),
                            quint16(ps->PrintRowsOnEachPageTo()), 0, XLSBase::MaxColumn);
         if (titles.RectsCount() > 0)
-            local->AddName(QString(), titles, XLSLinkTable::binPrintTitles, sheetIndex);
+            addBuiltIn(titles, XLSLinkTable::binPrintTitles);
     }
 
     // Names that are formulas: all of them known before any is compiled,
     // as they may name each other.
+    // A name of one sheet is compiled on that sheet, so that it may use the
+    // sheet's other names.
     std::vector<qint64> formulaNames;
-    for (const XLSWorkbook::TFormulaName &n : FWorkbook->FormulaNames())
-        formulaNames.push_back(local->AddName(
-            n.Name, XLSRects::TRangeRects(), XLSLinkTable::binNoName,
-            n.SheetIndex >= 0 && n.SheetIndex < sheets->Count() ? quint16(n.SheetIndex) : XLSLinkTable::NoIndex));
+    for (const XLSWorkbook::TFormulaName &n : FWorkbook->FormulaNames()) {
+        formulaNames.push_back(local->AddName(n.Name, XLSRects::TRangeRects(), XLSLinkTable::binNoName,
+                                              XLSLinkTable::NoIndex));
+        if (n.SheetIndex >= 0 && n.SheetIndex < sheets->Count())
+            local->GetName(formulaNames.back())->SetScope(quint16(n.SheetIndex));
+    }
     for (size_t k = 0; k < formulaNames.size(); ++k) {
         XLSLinkTable::TXLSLinkName *name = local->GetName(formulaNames[k]);
         QByteArray tokens;
         try {
+            FFormulaParser->SetSheet(name->Scope() == XLSLinkTable::NoIndex ? -1 : name->Scope());
             tokens = FFormulaParser->Parse(FWorkbook->FormulaNames()[k].Formula);
         } catch (const EXLSError &e) {
             if (e.ErrorCode() != XLSBase::EXLS_BADFORMULA)
@@ -460,6 +472,7 @@ void TXLSWriter::PrepareLinkTable()
     for (int i = 0; i < sheets->Count(); ++i) {
         const TSheet *sheet = sheets->GetSheet(i);
         const TCells *cells = sheet->Cells();
+        FFormulaParser->SetSheet(i);
         cells->ForEachStoredValue([&](const TCells::TStoredValue &v) {
             if (!v.Cell)  // a formula is extra data
                 return;
@@ -1122,6 +1135,7 @@ void TXLSWriter::WriteSheet(TRecordBuffer &out, int index)
     const TCells *cells = sheet.Cells();
     const std::vector<quint32> &sst = FSSTIndex[size_t(index)];
     FSheetWritten = index;
+    FFormulaParser->SetSheet(index);
     size_t at = 0;
     cells->ForEachStoredValue([&](const TCells::TStoredValue &v) {
         if (v.Cell) {

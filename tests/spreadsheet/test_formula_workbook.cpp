@@ -9,6 +9,7 @@
 #include "XLSBase.h"
 #include "XLSFile.h"
 #include "XLSFormula.h"
+#include "XLSRects.h"
 #include "XLSWorkbook.h"
 
 #include "helper_xlsrecords.h"
@@ -19,10 +20,14 @@
 #include <QBuffer>
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <map>
 #include <span>
+#include <string>
+#include <vector>
 
 using namespace XLSWorkbook;
 using XLSBase::EXLSError;
@@ -105,9 +110,9 @@ void expectNames(XLSFile::TXLSFile &f)
     }
 }
 
-// The formulas and values LibreOffice gives for sheet 1 of an .xls file,
-// after it computed them again, by cell name.
-QJsonObject libreOfficeCells(const QString &xlsx, QString *out)
+// The formulas and values LibreOffice gives for a sheet (1 the first) of
+// an .xls file, after it computed them again, by cell name.
+QJsonObject libreOfficeCells(const QString &xlsx, QString *out, int sheet = 1)
 {
     return qvtest::PythonJson(QStringLiteral(R"(
 import sys, json, zipfile
@@ -115,12 +120,12 @@ import xml.etree.ElementTree as ET
 ns = {'m': 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'}
 z = zipfile.ZipFile(sys.argv[1])
 cells = {}
-for c in ET.fromstring(z.read('xl/worksheets/sheet1.xml')).iter('{%s}c' % ns['m']):
+for c in ET.fromstring(z.read('xl/worksheets/sheet%s.xml' % sys.argv[2])).iter('{%s}c' % ns['m']):
     f, v = c.find('m:f', ns), c.find('m:v', ns)
     cells[c.get('r')] = [f.text if f is not None else None, v.text if v is not None else None]
 print(json.dumps(cells))
 )"),
-                              {xlsx}, out)
+                              {xlsx, QString::number(sheet)}, out)
         .object();
 }
 
@@ -379,9 +384,151 @@ TEST(FormulaWorkbook, DefinedNamesAreHeldOnce)
     EXPECT_TRUE(copy->Ranges()->GetItem(0)->Name().isEmpty());
 }
 
+// The defined names of a workbook, sorted, each as "owner/name = value":
+// the owner is the sheet whose own name it is, or "*" for the workbook's;
+// the value is a range's sheet and rectangles, or a formula name's text.
+namespace {
+
+std::vector<std::string> definedNames(XLSFile::TXLSFile &f)
+{
+    std::vector<std::string> names;
+    const TSheets *sheets = f.Workbook()->Sheets();
+    for (int i = 0; i < sheets->Count(); ++i) {
+        const TSheet *sheet = sheets->GetSheet(i);
+        for (int r = 0; r < sheet->Ranges()->RangesCount(); ++r) {
+            const TRange *range = sheet->Ranges()->GetItem(r);
+            if (range->Name().isEmpty())
+                continue;
+            QStringList rects;
+            for (qint64 k = 0; k < range->RectsCount(); ++k) {
+                const auto rect = range->GetRect(k);
+                rects << QStringLiteral("%1%2:%3%4")
+                             .arg(XLSRects::ColumnToLetters(rect.ColumnFrom)).arg(rect.RowFrom + 1)
+                             .arg(XLSRects::ColumnToLetters(rect.ColumnTo)).arg(rect.RowTo + 1);
+            }
+            names.push_back(QStringLiteral("%1/%2 = %3!%4")
+                                .arg(range->Local() ? sheet->Name() : QStringLiteral("*"), range->Name(),
+                                     sheet->Name(), rects.join(u','))
+                                .toStdString());
+        }
+    }
+    for (const TFormulaName &n : f.Workbook()->FormulaNames())
+        names.push_back(QStringLiteral("%1/%2 = %3")
+                            .arg(n.SheetIndex >= 0 ? sheets->GetSheet(n.SheetIndex)->Name() : QStringLiteral("*"),
+                                 n.Name, n.Formula)
+                            .toStdString());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// LibreOffice's names of one sheet each (two names Loc, of the sheets P
+// and Q, each over its own sheet's A1:A3, and LocalS2 of the sheet S2) and
+// two workbook names over a deleted sheet's cells and rows are read with
+// their sheets and formulas, nothing left out, saved so (xlrd sees each
+// name's sheet) and read back the same.
+TEST(FormulaWorkbook, NamesKeepTheirSheets)
+{
+    const std::vector<std::string> expected = {"*/OnGone = #REF!$A$1:$A$5", "*/RowGone = #REF!$2:$3",
+                                               "P/Loc = P!A1:A3", "Q/Loc = Q!A1:A3", "S2/LocalS2 = S2!A1:A1"};
+    const struct {
+        int sheet, row, col;
+        const char *formula;
+    } formulas[] = {{0, 0, 1, "SUM(Loc)"},
+                    {0, 0, 2, "SUM(OnGone)"},
+                    {0, 1, 2, "SUM(RowGone)"},
+                    {1, 0, 1, "SUM(Loc)"},
+                    {2, 0, 1, "LocalS2*2"}};
+    XLSFile::TXLSFile f;
+    QStringList messages;
+    f.OnMessage = [&](const QString &text, const QString &, unsigned) {
+        messages << text;
+        return int(Mykpsmall::mrOK);
+    };
+    open(f, fixture(QStringLiteral("libreoffice-local-names.xls")));
+    EXPECT_EQ(definedNames(f), expected);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    const QString path = scratch(QStringLiteral("local-names.xls"));
+    f.SaveAs(path);
+    XLSFile::TXLSFile back;
+    open(back, path);
+    EXPECT_EQ(definedNames(back), expected);
+    for (const auto &e : formulas)
+        EXPECT_EQ(formulaAt(back, e.sheet, e.row, e.col), QString::fromUtf8(e.formula)) << e.formula;
+
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
+    QString out;
+    const QJsonDocument scopes = qvtest::PythonJson(QStringLiteral(R"(
+import sys, json, os, xlrd
+b = xlrd.open_workbook(sys.argv[1], logfile=open(os.devnull, 'w'))
+print(json.dumps(sorted([n.name, n.scope] for n in b.name_obj_list)))
+)"),
+                                                     {path}, &out);
+    EXPECT_EQ(scopes.array(), (QJsonArray{QJsonArray{QStringLiteral("Loc"), 0}, QJsonArray{QStringLiteral("Loc"), 1},
+                                          QJsonArray{QStringLiteral("LocalS2"), 2},
+                                          QJsonArray{QStringLiteral("OnGone"), -1},
+                                          QJsonArray{QStringLiteral("RowGone"), -1}}))
+        << out.toStdString();
+}
+
+// One scope holds a name once; another sheet, or the workbook, may hold one
+// alike, which a sheet's formulas mean after the sheet's own, and another
+// sheet's own name is named with its sheet (Q!Loc). Deleting a sheet takes
+// its own names along (formulas naming them give #REF!) and keeps the
+// workbook's names over its cells as references to a deleted sheet.
+TEST(FormulaWorkbook, NamesOfOneSheetInFormulas)
+{
+    XLSFile::TXLSFile f;
+    open(f, fixture(QStringLiteral("libreoffice-local-names.xls")));
+    TSheet *p = f.Workbook()->Sheets()->GetSheet(0);
+    TSheet *s2 = f.Workbook()->Sheets()->GetSheet(2);
+    TRange *twice = p->Ranges()->Add();
+    twice->AddRect(4, 4, 0, 0);
+    twice->SetLocal(true);
+    EXPECT_THROW(twice->SetName(QStringLiteral("loc")), EXLSError);
+    twice->SetLocal(false);
+    twice->SetName(QStringLiteral("Loc"));
+    EXPECT_THROW(twice->SetLocal(true), EXLSError);
+    EXPECT_FALSE(twice->Local());
+    s2->Cells()->GetCell(1, 1)->SetFormula(QStringLiteral("Loc+LocalS2"));
+    p->Cells()->GetCell(5, 1)->SetFormula(QStringLiteral("SUM(Q!Loc)"));
+    XLSFile::TXLSFile back;
+    openBytes(back, save(f));
+    const std::vector<std::string> names = {"*/Loc = P!A5:A5",   "*/OnGone = #REF!$A$1:$A$5",
+                                            "*/RowGone = #REF!$2:$3", "P/Loc = P!A1:A3",
+                                            "Q/Loc = Q!A1:A3",   "S2/LocalS2 = S2!A1:A1"};
+    EXPECT_EQ(definedNames(back), names);
+    EXPECT_EQ(formulaAt(back, 2, 1, 1), QStringLiteral("Loc+LocalS2"));
+    EXPECT_EQ(formulaAt(back, 0, 5, 1), QStringLiteral("SUM('Q'!Loc)"));
+    EXPECT_EQ(formulaAt(back, 0, 0, 1), QStringLiteral("SUM(Loc)"));
+
+    back.Workbook()->Sheets()->Delete(1);
+    EXPECT_EQ(formulaAt(back, 0, 5, 1), QStringLiteral("SUM(#REF!)"));
+    back.Workbook()->Sheets()->Delete(0);
+    const std::vector<std::string> kept = {"*/Loc = #REF!$A$5", "*/OnGone = #REF!$A$1:$A$5",
+                                           "*/RowGone = #REF!$2:$3", "S2/LocalS2 = S2!A1:A1"};
+    EXPECT_EQ(definedNames(back), kept);
+    XLSFile::TXLSFile again;
+    openBytes(again, save(back));
+    EXPECT_EQ(definedNames(again), kept);
+    EXPECT_EQ(formulaAt(again, 0, 1, 1), QStringLiteral("Loc+LocalS2"));
+
+    // A sheet's own formula name stays with it when a sheet is put before.
+    again.Workbook()->FormulaNames().push_back({QStringLiteral("Twice"), QStringLiteral("LocalS2*2"), 0});
+    again.Workbook()->Sheets()->Copy(0, 0, QStringLiteral("Copy"));
+    openBytes(back, save(again));
+    std::vector<std::string> withTwice = kept;
+    withTwice.push_back("S2/Twice = LocalS2*2");
+    EXPECT_EQ(definedNames(back), withTwice);
+}
+
 // LibreOffice computes what the workbooks above saved: the foreign
-// formulas saved again, a formula of a renamed sheet, and a sum over a
-// name that spans three sheets (100 + 200 + 300), which keeps its span.
+// formulas saved again, a formula of a renamed sheet, a sum over a
+// name that spans three sheets (100 + 200 + 300), which keeps its span,
+// and the sums over names of one sheet each (P's Loc 1 + 2 + 3, Q's
+// 100 + 200 + 300, also from P as Q!Loc) and over names of a deleted
+// sheet's cells (#REF!).
 TEST(FormulaWorkbook, LibreOfficeComputesTheSavedFormulas)
 {
     ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::LibreOffice));
@@ -393,6 +540,11 @@ TEST(FormulaWorkbook, LibreOfficeComputesTheSavedFormulas)
     open(span, fixture(QStringLiteral("libreoffice-3d-name.xls")));
     const QString spanSaved = scratch(QStringLiteral("three-sheets.xls"));
     span.SaveAs(spanSaved);
+    XLSFile::TXLSFile local;
+    open(local, fixture(QStringLiteral("libreoffice-local-names.xls")));
+    local.Workbook()->Sheets()->GetSheet(0)->Cells()->GetCell(5, 1)->SetFormula(QStringLiteral("SUM(Q!Loc)"));
+    const QString localSaved = scratch(QStringLiteral("sheet-names.xls"));
+    local.SaveAs(localSaved);
 
     XLSFile::TXLSFile r;
     r.Workbook()->Sheets()->Add(QStringLiteral("Sheet2"));
@@ -411,7 +563,8 @@ TEST(FormulaWorkbook, LibreOfficeComputesTheSavedFormulas)
     const QString dir = QFileInfo(foreign).absolutePath() + QStringLiteral("/lo");
     QDir().mkpath(dir);
     QString out;
-    ASSERT_TRUE(qvtest::LibreOfficeConvert({foreign, renamed, spanSaved}, dir, QStringLiteral("xlsx"), &out))
+    ASSERT_TRUE(
+        qvtest::LibreOfficeConvert({foreign, renamed, spanSaved, localSaved}, dir, QStringLiteral("xlsx"), &out))
         << out.toStdString();
     const QJsonObject cells = libreOfficeCells(QDir(dir).filePath(QStringLiteral("foreign.xlsx")), &out);
     ASSERT_FALSE(cells.isEmpty()) << out.toStdString();
@@ -432,6 +585,21 @@ TEST(FormulaWorkbook, LibreOfficeComputesTheSavedFormulas)
     ASSERT_FALSE(spanCells.isEmpty()) << out.toStdString();
     EXPECT_EQ(spanCells[QStringLiteral("B1")].toArray()[0].toString(), QStringLiteral("SUM(ThreeD)"));
     EXPECT_EQ(spanCells[QStringLiteral("B1")].toArray()[1].toString(), QStringLiteral("600"));
+    const struct {
+        int sheet;
+        const char *cell, *formula, *value;
+    } sheetNames[] = {{1, "B1", "SUM(Loc)", "6"},         {2, "B1", "SUM(Loc)", "600"},
+                 {3, "B1", "LocalS2*2", "10"},       {1, "C1", "SUM(OnGone)", "#REF!"},
+                 {1, "C2", "SUM(RowGone)", "#REF!"}, {1, "B6", nullptr, "600"}};
+    for (const auto &e : sheetNames) {
+        const QJsonObject cells = libreOfficeCells(QDir(dir).filePath(QStringLiteral("sheet-names.xlsx")), &out, e.sheet);
+        ASSERT_FALSE(cells.isEmpty()) << out.toStdString();
+        const QJsonArray cell = cells[QLatin1String(e.cell)].toArray();
+        ASSERT_EQ(cell.size(), 2) << e.sheet << e.cell;
+        if (e.formula)
+            EXPECT_EQ(cell[0].toString(), QString::fromUtf8(e.formula)) << e.sheet << e.cell;
+        EXPECT_EQ(cell[1].toString(), QString::fromUtf8(e.value)) << e.sheet << e.cell << " " << cell[0].toString().toStdString();
+    }
 }
 
 // A call of a name that is no function is refused like other text the
