@@ -308,7 +308,8 @@ bool TMultiOutputGrid::PrintPages(const QList<int> &pages, bool selection_only, 
     pdf.setTitle(printer.docName());
     pdf.setCreator(printer.creator());
     const int count = int(pages.size());
-    TPrintProgress progress(from ? from : window(), count);
+    // The preview waits for the pages whichever window the print began in.
+    TPrintProgress progress(from ? from : window(), count, fPreview.get());
     QPainter painter;
     if (!painter.begin(&pdf))
         return fail(fileFailure());

@@ -427,43 +427,57 @@ TEST(Print, StoppedPrintLeavesNoFile)
 }
 
 // A print started from the preview's print button (the preview waits
-// meanwhile) shows its progress in a window of its own over the preview,
-// whose Stop Esc presses.
+// meanwhile) shows its progress in a window of its own over the preview.
+// Esc stops it there, and in the preview too once a click on the (disabled)
+// preview has made it the window the keys go to.
 TEST_F(PrintFromPreview, StopsOnEsc)
 {
     if (Printutilities::PrinterInstalled())
         GTEST_SKIP() << "a printer is installed: Print shows the print dialog, not the choice of a PDF file";
-    const QString pdf = ToPdf(QStringLiteral("from_preview.pdf"));
-    QFile::remove(pdf);
     QStringList told;
     Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &, unsigned) {
         told.append(text);
         return 1;
     };
-    QString progressText;
-    QWidget *progressOwner = nullptr;
-    {
-        TAtYield esc([&] {
-            QProgressDialog *progress = ProgressWindow();
-            if (!progress)
-                return false;  // the pages are still being computed
-            EXPECT_FALSE(preview->isEnabled());
-            EXPECT_TRUE(progress->isEnabled());
-            progressText = progress->labelText();
-            progressOwner = progress->parentWidget();
-            QTest::keyClick(progress, Qt::Key_Escape);
-            return true;
-        });
-        AnswerFileDialogWith(pdf);
-        preview->ToolButtonPrint->click();
-        ASSERT_TRUE(qvtest::waitFor([&] { return !told.isEmpty(); }));
+    for (const bool inPreview : {false, true}) {
+        const QString pdf = ToPdf(inPreview ? QStringLiteral("from_preview_esc_there.pdf")
+                                            : QStringLiteral("from_preview.pdf"));
+        QFile::remove(pdf);
+        told.clear();
+        QString progressText;
+        QWidget *progressOwner = nullptr;
+        {
+            TAtYield esc([&] {
+                QProgressDialog *progress = ProgressWindow();
+                if (!progress)
+                    return false;  // the pages are still being computed
+                EXPECT_FALSE(preview->isEnabled());
+                EXPECT_TRUE(progress->isEnabled());
+                progressText = progress->labelText();
+                progressOwner = progress->parentWidget();
+                if (!inPreview) {
+                    QTest::keyClick(progress, Qt::Key_Escape);
+                    return true;
+                }
+                // The desktop makes a clicked window the active one.
+                QTest::mouseClick(preview->windowHandle(), Qt::LeftButton, {}, preview->rect().center());
+                preview->activateWindow();
+                if (QApplication::activeWindow() != preview)
+                    return false;
+                QTest::keyClick(preview->windowHandle(), Qt::Key_Escape);
+                return true;
+            });
+            AnswerFileDialogWith(pdf);
+            preview->ToolButtonPrint->click();
+            ASSERT_TRUE(qvtest::waitFor([&] { return !told.isEmpty(); })) << "Esc in the preview: " << inPreview;
+        }
+        EXPECT_EQ(progressOwner, preview) << "the progress window stays over the preview";
+        EXPECT_TRUE(progressText.startsWith(QStringLiteral("Printing page "))) << qPrintable(progressText);
+        EXPECT_EQ(told, QStringList{QStringLiteral("Printing stopped.")}) << "Esc in the preview: " << inPreview;
+        EXPECT_FALSE(QFile::exists(pdf)) << "Esc in the preview: " << inPreview;
+        EXPECT_TRUE(preview->isEnabled());
     }
     Mykpsmall::MsgDlgHook = nullptr;
-    EXPECT_EQ(progressOwner, preview) << "the progress window stays over the preview";
-    EXPECT_TRUE(progressText.startsWith(QStringLiteral("Printing page "))) << qPrintable(progressText);
-    EXPECT_EQ(told, QStringList{QStringLiteral("Printing stopped.")});
-    EXPECT_FALSE(QFile::exists(pdf));
-    EXPECT_TRUE(preview->isEnabled());
 }
 
 // The print's own windows come in the interface language: the progress
