@@ -401,12 +401,12 @@ void TMultiOutputGrid::OfferToPrint(QWidget *from)
             droite = sel.Right;
             break;
         }
-        case QAbstractPrintDialog::PageRange:
-            // From and to, or the pages typed ("2-3", "1,4-6"): these are
-            // drawn, and no range goes to the print system.
-            pages = ChosenPages(printer.pageRanges(), total_pages);
+        default:
+            // All pages, from and to, or the pages typed ("2-3", "1,4-6"),
+            // and of these the odd or even ones when asked: these are drawn,
+            // and no range or set goes to the print system.
+            pages = ChosenPages(printer.pageRanges(), total_pages, PrintDialogOptions(printer));
             break;
-        default: break;
         }
     } else {
         const QString name = QFileDialog::getSaveFileName(over, Text(RS::_QVPrintToPdf), printer.outputFileName(),

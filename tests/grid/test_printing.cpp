@@ -638,40 +638,57 @@ TEST(Print, PrinterFollowsTheSystemsPrinters)
             << c.current << " " << qPrintable(c.available.join(u','));
 }
 
-// The pages the print dialog names ("Pages: 2-3", or from 2 to 3) are the
-// ones drawn, so the job handed to the print system carries no page range
-// of its own: "2-3" of a job of pages 2 and 3 keeps its page 2 alone, the
-// list's page 3. Its other options go on.
-TEST(Print, ThePagesChosenAreDrawnAndNoRangeGoesToThePrintSystem)
+// The pages the print dialog names ("Pages: 2-3", or from 2 to 3), and of
+// them the odd or even ones when it asks for those, are the ones drawn, so
+// the job handed to the print system carries no page range or page set of
+// its own: "2-3" of a job of pages 2 and 3 keeps its page 2 alone, the
+// list's page 3, and odd pages of a job of pages 1, 3 and 5 its pages 1 and
+// 5. Its other options go on.
+TEST(Print, ThePagesChosenAreDrawnAndNoRangeOrSetGoesToThePrintSystem)
 {
     QPrinter printer;
     printer.setCopyCount(2);
     printer.setCollateCopies(true);
-    // As the print dialog leaves them for "Pages: 2-3" and two pages a sheet.
-    const QStringList dialog{QStringLiteral("page-ranges"), QStringLiteral("2-3"), QStringLiteral("number-up"),
-                             QStringLiteral("2")};
+    // As the print dialog leaves them for odd pages of "Pages: 1,3,5" and
+    // two pages a sheet.
+    const QStringList dialog{QStringLiteral("page-ranges"), QStringLiteral("1,3,5"), QStringLiteral("page-set"),
+                             QStringLiteral("odd"), QStringLiteral("number-up"), QStringLiteral("2")};
     QMap<QByteArray, QByteArray> options;
     for (const auto &[name, value] : Printutilities::PrintJobOptions(printer, dialog))
         options.insert(name, value);
     EXPECT_FALSE(options.contains("page-ranges")) << options.value("page-ranges").constData();
+    EXPECT_FALSE(options.contains("page-set")) << options.value("page-set").constData();
     EXPECT_EQ(options.value("number-up"), QByteArray("2"));
     EXPECT_EQ(options.value("copies"), QByteArray("2"));
     EXPECT_EQ(options.value("Collate"), QByteArray("True"));
 
+    // The page set as the dialog leaves it: for a first page of even number
+    // it names the set a job of the chosen pages would take (odd for even).
     const struct {
         const char *ranges;
         int pages;
+        const char *set;  // the dialog's "page-set", "" for none
         QList<int> drawn;
     } cases[] = {
-        {"2-3", 5, {1, 2}},
-        {"1,4-6", 5, {0, 3, 4}},  // past the last page: left out
-        {"", 3, {0, 1, 2}},       // none named: all
-        {"7-9", 5, {}},
+        {"2-3", 5, "", {1, 2}},
+        {"1,4-6", 5, "", {0, 3, 4}},  // past the last page: left out
+        {"", 3, "", {0, 1, 2}},       // none named: all
+        {"7-9", 5, "", {}},
+        {"1,3,5", 5, "odd", {0, 2, 4}},
+        {"1,3,5", 5, "even", {}},
+        {"2-5", 6, "odd", {1, 3}},  // even pages of 2-5
+        {"2-5", 6, "even", {2, 4}},  // odd pages of 2-5
+        {"2,3,6", 6, "odd", {1, 5}},  // even pages of 2,3,6
+        {"", 5, "odd", {0, 2, 4}},  // odd pages of all
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(Printutilities::ChosenPages(QPageRanges::fromString(QString::fromLatin1(c.ranges)), c.pages),
+    for (const auto &c : cases) {
+        QStringList chosen{QStringLiteral("page-ranges"), QString::fromLatin1(c.ranges)};
+        if (*c.set)
+            chosen << QStringLiteral("page-set") << QString::fromLatin1(c.set);
+        EXPECT_EQ(Printutilities::ChosenPages(QPageRanges::fromString(QString::fromLatin1(c.ranges)), c.pages, chosen),
                   c.drawn)
-            << c.ranges;
+            << c.ranges << " " << c.set;
+    }
 }
 
 // Neighbouring printed cells keep the screen's padding between them: a row
