@@ -308,7 +308,8 @@ bool TMultiOutputGrid::PrintPages(const QList<int> &pages, bool selection_only, 
     pdf.setTitle(printer.docName());
     pdf.setCreator(printer.creator());
     const int count = int(pages.size());
-    TPrintProgress progress(from ? from : window(), count);
+    // The preview waits for the pages whichever window the print began in.
+    TPrintProgress progress(from ? from : window(), count, fPreview.get());
     QPainter painter;
     if (!painter.begin(&pdf))
         return fail(fileFailure());
@@ -400,12 +401,12 @@ void TMultiOutputGrid::OfferToPrint(QWidget *from)
             droite = sel.Right;
             break;
         }
-        case QAbstractPrintDialog::PageRange:
-            // From and to, or the pages typed ("2-3", "1,4-6"): these are
-            // drawn, and no range goes to the print system.
-            pages = ChosenPages(printer.pageRanges(), total_pages);
+        default:
+            // All pages, from and to, or the pages typed ("2-3", "1,4-6"),
+            // and of these the odd or even ones when asked: these are drawn,
+            // and no range or set goes to the print system.
+            pages = ChosenPages(printer.pageRanges(), total_pages, PrintDialogOptions(printer));
             break;
-        default: break;
         }
     } else {
         const QString name = QFileDialog::getSaveFileName(over, Text(RS::_QVPrintToPdf), printer.outputFileName(),

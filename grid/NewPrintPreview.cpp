@@ -309,9 +309,10 @@ void TFormPrintPreview::showEvent(QShowEvent *event)
     } else if (printpreview_rect.isValid()) {
         setGeometry(printpreview_rect);
     }
-    // Made no larger than the work area and moved inside it: a page-sized
-    // window, or one placed on a larger screen, would open partly off it.
-    minimal_form_stuff::KeepOnScreen(this);
+    // Made no larger than the work area and moved inside it, its frame
+    // too once the desktop has drawn it: a page-sized window, or one placed
+    // on a larger screen, would open partly off it.
+    minimal_form_stuff::KeepOnScreenAsShown(this);
 }
 
 void TFormPrintPreview::moveEvent(QMoveEvent *event)

@@ -3,15 +3,19 @@
 #include "Mykpsmall.h"
 #include "qvresourcestrings.h"
 
+#include <QKeyEvent>
+
 #include <algorithm>
 
 namespace MultiPurposeDrawgridU {
 
 using qvlocalizer::Text;
 
-TPrintProgress::TPrintProgress(QWidget *owner, int pages)
-    : QProgressDialog(QString(), Text(qvresourcestrings::_QVStopPrinting), 0, pages, owner)
+TPrintProgress::TPrintProgress(QWidget *owner, int pages, QWidget *waiting)
+    : QProgressDialog(QString(), Text(qvresourcestrings::_QVStopPrinting), 0, pages, owner), fWaiting(waiting)
 {
+    if (fWaiting)
+        fWaiting->installEventFilter(this);
     setWindowTitle(Text(qvresourcestrings::_QVPrintingTitle));
     setAutoReset(false);
     setAutoClose(false);
@@ -26,6 +30,16 @@ void TPrintProgress::Done(int pages)
 {
     setLabelText(Text(qvresourcestrings::_QVPrintingPageNOfM).arg(std::min(pages + 1, maximum())).arg(maximum()));
     setValue(pages);
+}
+
+bool TPrintProgress::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == fWaiting && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        reject();
+        return true;
+    }
+    return QProgressDialog::eventFilter(watched, event);
 }
 
 void TPrintProgress::reject()

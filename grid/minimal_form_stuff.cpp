@@ -17,8 +17,8 @@
 #include <QStyle>
 #include <QSpinBox>
 #include <QTextEdit>
-#include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -69,27 +69,58 @@ void ForceOne(QWidget *w, const Wdef::fixed_character_format_rec32 &r, const QSt
     }
 }
 
-QSize KnownFrameExtra(const QWidget *form)
+QMargins KnownFrameMargins(const QWidget *form)
 {
-    return form->frameGeometry().size() - form->geometry().size();
+    const QRect f = form->frameGeometry(), g = form->geometry();
+    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
 }
 
-// The frame's share of a window's size: as the desktop drew it; before the
-// window is first shown, as it drew another window's, else a title bar and
-// a border.
-QSize FrameExtra(const QWidget *form)
+// The frame around a window: as the desktop drew it; before the desktop has
+// framed the window, as it drew another window's, else a title bar and a
+// border.
+QMargins FrameMargins(const QWidget *form)
 {
-    QSize extra = KnownFrameExtra(form);
-    if (extra.width() > 0 || extra.height() > 0)
-        return extra;
+    QMargins frame = KnownFrameMargins(form);
+    if (!frame.isNull())
+        return frame;
     for (const QWidget *other : QApplication::topLevelWidgets()) {
-        extra = KnownFrameExtra(other);
-        if (other->isVisible() && (extra.width() > 0 || extra.height() > 0))
-            return extra;
+        frame = KnownFrameMargins(other);
+        if (other->isVisible() && !frame.isNull())
+            return frame;
     }
-    const int border = 2 * form->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, form);
-    return QSize(border, border + form->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, form));
+    const int border = form->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, form);
+    return QMargins(border, border + form->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, form), border,
+                    border);
 }
+
+QSize Extra(const QMargins &frame)
+{
+    return QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+}
+
+// Keeps a window on its screen once more at its first expose after it was
+// shown: by then the desktop has framed it.
+class TFramedKeeper : public QObject {
+public:
+    static constexpr const char *Name = "qv_framed_keeper";
+    TFramedKeeper(QWidget *form, QWindow *window) : QObject(form), fForm(form)
+    {
+        setObjectName(QLatin1String(Name));
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            deleteLater();
+            KeepOnScreen(fForm);
+        }
+        return false;
+    }
+
+private:
+    QWidget *fForm;
+};
 
 // A scroll area whose size hint is its content's whole size (Qt's own
 // stops at 36 by 24 lines of text).
@@ -116,9 +147,7 @@ public:
             auto *w = static_cast<QWidget *>(watched);
             const Qt::WindowType type = w->windowType();
             if (w->isWindow() && (type == Qt::Window || type == Qt::Dialog)) {
-                KeepOnScreen(w);
-                // Once more when the desktop has framed it.
-                QTimer::singleShot(0, w, [w] { KeepOnScreen(w); });
+                KeepOnScreenAsShown(w);
             }
         }
         return false;
@@ -218,16 +247,33 @@ void KeepOnScreen(QWidget *form)
     const QRect area = WorkAreaFor(form);
     if (area.isEmpty())
         return;
-    const QSize extra = FrameExtra(form);
-    const QSize room = (area.size() - extra).expandedTo(QSize(1, 1));
+    const QMargins frame = FrameMargins(form);
+    const QSize room = (area.size() - Extra(frame)).expandedTo(QSize(1, 1));
     if (form->width() > room.width() || form->height() > room.height())
         form->resize(form->size().boundedTo(room).expandedTo(form->minimumSize()));
-    const QSize whole = form->size() + extra;
-    const QRect frame = form->frameGeometry();
-    const int left = std::max(area.left(), std::min(frame.left(), area.left() + area.width() - whole.width()));
-    const int top = std::max(area.top(), std::min(frame.top(), area.top() + area.height() - whole.height()));
-    if (left != frame.left() || top != frame.top())
+    // Qt places a window by its frame; but a window shown before the desktop
+    // has framed it is placed by its inside, and the desktop draws the frame
+    // around it there: its title bar would go above a window placed at the
+    // top of the work area.
+    const bool byInside = form->testAttribute(Qt::WA_WState_Created) && KnownFrameMargins(form).isNull();
+    const QRect whole = byInside ? form->geometry().marginsAdded(frame)
+                                 : QRect(form->frameGeometry().topLeft(), form->size() + Extra(frame));
+    const int left = std::max(area.left(), std::min(whole.left(), area.left() + area.width() - whole.width()));
+    const int top = std::max(area.top(), std::min(whole.top(), area.top() + area.height() - whole.height()));
+    if (left == whole.left() && top == whole.top())
+        return;
+    if (byInside)
+        form->move(left + frame.left(), top + frame.top());
+    else
         form->move(left, top);
+}
+
+void KeepOnScreenAsShown(QWidget *form)
+{
+    KeepOnScreen(form);
+    QWindow *window = form ? form->windowHandle() : nullptr;
+    if (window && !form->findChild<QObject *>(QLatin1String(TFramedKeeper::Name), Qt::FindDirectChildrenOnly))
+        new TFramedKeeper(form, window);
 }
 
 void CentreOnScreen(QWidget *form)
@@ -237,7 +283,7 @@ void CentreOnScreen(QWidget *form)
     const QRect area = WorkAreaFor(form);
     if (area.isEmpty())
         return;
-    const QSize extra = FrameExtra(form);
+    const QSize extra = Extra(FrameMargins(form));
     const QSize whole = form->size().boundedTo(area.size() - extra) + extra;
     form->move(area.left() + (area.width() - whole.width()) / 2,
                area.top() + (area.height() - whole.height()) / 2);

@@ -42,15 +42,21 @@ QRect WorkAreaFor(const QWidget *form);
 
 // Keeps a window on the screen it opens on: no larger than the work area,
 // its frame included (a window whose controls cannot shrink that far stays
-// at its smallest), and moved so that its whole frame lies inside.
+// at its smallest), and moved so that its whole frame lies inside. Before
+// the desktop has framed a window, the frame expected of it is kept inside.
 void KeepOnScreen(QWidget *form);
+
+// KeepOnScreen for a window being shown, and once more when the desktop
+// has framed it (at its first expose): a desktop frames a window only
+// after it is shown, and its frame may not be the one expected.
+void KeepOnScreenAsShown(QWidget *form);
 
 // Centres a window on the work area of the screen it opens on and keeps it
 // there.
 void CentreOnScreen(QWidget *form);
 
 // From now on every window and dialog of the program is kept on the screen
-// it opens on (KeepOnScreen as it is shown). Calling it again changes
+// it opens on (KeepOnScreenAsShown). Calling it again changes
 // nothing.
 void KeepEveryWindowOnScreen();
 

@@ -216,10 +216,10 @@ qvplatform::TPrintOptions PrintJobOptions(const QPrinter &p, const QStringList &
                                                                            : "two-sided-short-edge");
         break;
     }
-    // The pages of the job are the ones the dialog chose: a page range of
-    // the dialog's would choose again among them.
+    // The pages of the job are the ones the dialog chose: a page range or a
+    // page set of the dialog's would choose again among them.
     for (int i = 0; i + 1 < dialogOptions.size(); i += 2)
-        if (dialogOptions[i] != QLatin1String("page-ranges"))
+        if (dialogOptions[i] != QLatin1String("page-ranges") && dialogOptions[i] != QLatin1String("page-set"))
             add(dialogOptions[i].toUtf8(), dialogOptions[i + 1].toUtf8());
     return options;
 }
@@ -232,26 +232,43 @@ QList<int> PageSpan(int first, int last)
     return pages;
 }
 
-QList<int> ChosenPages(const QPageRanges &ranges, int pageCount)
+QList<int> ChosenPages(const QPageRanges &ranges, int pageCount, const QStringList &dialogOptions)
 {
-    if (ranges.isEmpty())
-        return PageSpan(0, pageCount - 1);
     QList<int> pages;
-    for (const QPageRanges::Range &r : ranges.toRangeList())
-        for (int p = std::max(1, r.from); p <= std::min(pageCount, r.to); ++p)
-            pages.append(p - 1);
+    if (ranges.isEmpty()) {
+        pages = PageSpan(0, pageCount - 1);
+    } else {
+        for (const QPageRanges::Range &r : ranges.toRangeList())
+            for (int p = std::max(1, r.from); p <= std::min(pageCount, r.to); ++p)
+                pages.append(p - 1);
+    }
+    const qsizetype at = dialogOptions.indexOf(QStringLiteral("page-set"));
+    if (at < 0 || at % 2 != 0 || at + 1 >= dialogOptions.size())
+        return pages;
+    const QString set = dialogOptions[at + 1];
+    if (set != QLatin1String("odd") && set != QLatin1String("even"))
+        return pages;
+    // The dialog names the set as the print system applies it to a job
+    // whose page 1 is the first page chosen: from an even first page, its
+    // "odd" means the list's even pages and "even" its odd ones.
+    const int first = ranges.isEmpty() ? 1 : ranges.firstPage();
+    const bool odd = (set == QLatin1String("odd")) == (first % 2 == 1);
+    pages.removeIf([odd](int p) { return ((p + 1) % 2 == 1) != odd; });
     return pages;
+}
+
+QStringList PrintDialogOptions(const QPrinter &p)
+{
+    // The print dialog's own options are kept by Qt's print-system engine
+    // under this private key.
+    constexpr auto DialogOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+    return p.printEngine() ? p.printEngine()->property(DialogOptions).toStringList() : QStringList();
 }
 
 QString HandPdfToPrinter(const QString &pdf)
 {
     QPrinter &p = CurrentPrinter();
-    // The print dialog's own options are kept by Qt's print-system engine
-    // under this private key.
-    constexpr auto DialogOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
-    const QStringList dialog = p.printEngine() ? p.printEngine()->property(DialogOptions).toStringList()
-                                               : QStringList();
-    return qvplatform::PrintFileToQueue(p.printerName(), pdf, p.docName(), PrintJobOptions(p, dialog));
+    return qvplatform::PrintFileToQueue(p.printerName(), pdf, p.docName(), PrintJobOptions(p, PrintDialogOptions(p)));
 }
 
 QString FormattedWithDateStr(const QString &text)

@@ -70,20 +70,26 @@ bool PrinterCanPrint();
 // job with PrintJobOptions. Empty when the print system took it, else what
 // it answered.
 QString HandPdfToPrinter(const QString &pdf);
+// The options the print dialog left on printer p for the print system
+// (name, value, name, value ...); none for a PDF file.
+QStringList PrintDialogOptions(const QPrinter &p);
 // The print system's options for a job of printer p: its paper, copies,
 // collation and two-sided printing, and the further options its print
-// dialog left (name, value, name, value ...) but a page range. The pages a
-// job holds are the ones the program drew, those the dialog named
-// (ChosenPages): a range handed on as well would be taken from the pages of
-// the job, not of the list ("2-3" of a job of pages 2 and 3 is its page 2,
-// the list's page 3).
+// dialog left but a page range and a page set. The pages a job holds are
+// the ones the program drew, those the dialog chose (ChosenPages): a range
+// or a set handed on as well would be taken from the pages of the job, not
+// of the list ("2-3" of a job of pages 2 and 3 is its page 2, the list's
+// page 3; odd pages of a job of pages 1 and 3 are its page 1 alone).
 qvplatform::TPrintOptions PrintJobOptions(const QPrinter &p, const QStringList &dialogOptions);
 // Pages first .. last (0-based), to print in order; none when last < first.
 QList<int> PageSpan(int first, int last);
-// The pages to draw (0-based, in order, each once) of pageCount for the
-// page ranges a print dialog named (1-based: "2-3", "1,4-6"); all pages
-// when it named none. Pages past the list are left out.
-QList<int> ChosenPages(const QPageRanges &ranges, int pageCount);
+// The pages to draw (0-based, in order, each once) of pageCount for what a
+// print dialog chose: the page ranges it named (1-based: "2-3", "1,4-6"; all
+// pages when it named none) and, of these, only the odd or the even ones
+// when its options (PrintDialogOptions) ask for a page set. Odd and even
+// are the pages' numbers in the list: odd pages of "1,3,5" are 1, 3 and 5.
+// Pages past the list are left out.
+QList<int> ChosenPages(const QPageRanges &ranges, int pageCount, const QStringList &dialogOptions = {});
 // Whether the current printer's queue is paused: it takes a job and holds
 // it until the printer is resumed.
 bool PrinterPaused();

@@ -26,6 +26,9 @@
 #include <QFile>
 #include <QLocale>
 #include <QPrinter>
+#include <QProcess>
+#include <QStyle>
+#include <QWindow>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
@@ -427,43 +430,57 @@ TEST(Print, StoppedPrintLeavesNoFile)
 }
 
 // A print started from the preview's print button (the preview waits
-// meanwhile) shows its progress in a window of its own over the preview,
-// whose Stop Esc presses.
+// meanwhile) shows its progress in a window of its own over the preview.
+// Esc stops it there, and in the preview too once a click on the (disabled)
+// preview has made it the window the keys go to.
 TEST_F(PrintFromPreview, StopsOnEsc)
 {
     if (Printutilities::PrinterInstalled())
         GTEST_SKIP() << "a printer is installed: Print shows the print dialog, not the choice of a PDF file";
-    const QString pdf = ToPdf(QStringLiteral("from_preview.pdf"));
-    QFile::remove(pdf);
     QStringList told;
     Mykpsmall::MsgDlgHook = [&](const QString &text, const QString &, unsigned) {
         told.append(text);
         return 1;
     };
-    QString progressText;
-    QWidget *progressOwner = nullptr;
-    {
-        TAtYield esc([&] {
-            QProgressDialog *progress = ProgressWindow();
-            if (!progress)
-                return false;  // the pages are still being computed
-            EXPECT_FALSE(preview->isEnabled());
-            EXPECT_TRUE(progress->isEnabled());
-            progressText = progress->labelText();
-            progressOwner = progress->parentWidget();
-            QTest::keyClick(progress, Qt::Key_Escape);
-            return true;
-        });
-        AnswerFileDialogWith(pdf);
-        preview->ToolButtonPrint->click();
-        ASSERT_TRUE(qvtest::waitFor([&] { return !told.isEmpty(); }));
+    for (const bool inPreview : {false, true}) {
+        const QString pdf = ToPdf(inPreview ? QStringLiteral("from_preview_esc_there.pdf")
+                                            : QStringLiteral("from_preview.pdf"));
+        QFile::remove(pdf);
+        told.clear();
+        QString progressText;
+        QWidget *progressOwner = nullptr;
+        {
+            TAtYield esc([&] {
+                QProgressDialog *progress = ProgressWindow();
+                if (!progress)
+                    return false;  // the pages are still being computed
+                EXPECT_FALSE(preview->isEnabled());
+                EXPECT_TRUE(progress->isEnabled());
+                progressText = progress->labelText();
+                progressOwner = progress->parentWidget();
+                if (!inPreview) {
+                    QTest::keyClick(progress, Qt::Key_Escape);
+                    return true;
+                }
+                // The desktop makes a clicked window the active one.
+                QTest::mouseClick(preview->windowHandle(), Qt::LeftButton, {}, preview->rect().center());
+                preview->activateWindow();
+                if (QApplication::activeWindow() != preview)
+                    return false;
+                QTest::keyClick(preview->windowHandle(), Qt::Key_Escape);
+                return true;
+            });
+            AnswerFileDialogWith(pdf);
+            preview->ToolButtonPrint->click();
+            ASSERT_TRUE(qvtest::waitFor([&] { return !told.isEmpty(); })) << "Esc in the preview: " << inPreview;
+        }
+        EXPECT_EQ(progressOwner, preview) << "the progress window stays over the preview";
+        EXPECT_TRUE(progressText.startsWith(QStringLiteral("Printing page "))) << qPrintable(progressText);
+        EXPECT_EQ(told, QStringList{QStringLiteral("Printing stopped.")}) << "Esc in the preview: " << inPreview;
+        EXPECT_FALSE(QFile::exists(pdf)) << "Esc in the preview: " << inPreview;
+        EXPECT_TRUE(preview->isEnabled());
     }
     Mykpsmall::MsgDlgHook = nullptr;
-    EXPECT_EQ(progressOwner, preview) << "the progress window stays over the preview";
-    EXPECT_TRUE(progressText.startsWith(QStringLiteral("Printing page "))) << qPrintable(progressText);
-    EXPECT_EQ(told, QStringList{QStringLiteral("Printing stopped.")});
-    EXPECT_FALSE(QFile::exists(pdf));
-    EXPECT_TRUE(preview->isEnabled());
 }
 
 // The print's own windows come in the interface language: the progress
@@ -518,9 +535,15 @@ TEST(Print, OwnWindowsComeInTheInterfaceLanguage)
 
 // The preview opens inside the work area of its screen, the first time
 // (beside the grid's window) and at the place it was left on a larger
-// screen, though its page-sized window is taller than the screen.
+// screen, though its page-sized window is taller than the screen. A desktop
+// frames a window only after it is shown, around the place its inside was
+// given: the preview keeps its frame inside the work area once framed (as
+// the test's screen frames every window), and room above its inside for
+// the title bar still to come before (on a screen of 1280 by 900 that never
+// frames a window, the test's program run again).
 TEST(Preview, OpensInsideTheWorkArea)
 {
+    const bool framed = qgetenv("QV_TEST_UNFRAMED_SCREEN") != "1";
     TMultiOutputGrid grid;
     TSyntheticOwner owner(grid, 20);
     ShowGrid(grid);
@@ -538,11 +561,37 @@ TEST(Preview, OpensInsideTheWorkArea)
         grid.PrintPreview();
         NewPrintPreview::TFormPrintPreview *preview = OpenPreview();
         ASSERT_NE(preview, nullptr);
+        ASSERT_TRUE(qvtest::waitFor([&] { return preview->windowHandle()->isExposed(); }));
+        QApplication::processEvents();
         const QRect f = preview->frameGeometry();
         EXPECT_TRUE(area.contains(f)) << c.shownBefore << ": " << f.x() << "," << f.y() << " " << f.width()
                                       << "x" << f.height() << " in " << area.width() << "x" << area.height();
+        if (framed)
+            EXPECT_NE(f, preview->geometry()) << "the screen frames its windows";
+        else
+            EXPECT_GE(preview->geometry().top() - area.top(), preview->style()->pixelMetric(QStyle::PM_TitleBarHeight))
+                << c.shownBefore << ": no room for the title bar the desktop will draw";
         preview->close();
     }
+    if (!framed)
+        return;
+    const QString screen = qvtest::scratchDir() + QStringLiteral("/unframed-1280x900.json");
+    QFile config(screen);
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(R"({"windowFrameMargins": false, "screens": [{"name": "unframed", "x": 0, "y": 0,
+                   "width": 1280, "height": 900, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    config.close();
+    QProcess self;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screen);
+    env.insert(QStringLiteral("QV_TEST_UNFRAMED_SCREEN"), QStringLiteral("1"));
+    self.setProcessEnvironment(env);
+    self.setProcessChannelMode(QProcess::MergedChannels);
+    self.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Preview.OpensInsideTheWorkArea")});
+    ASSERT_TRUE(self.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(self.readAll());
+    EXPECT_EQ(self.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
 }
 
 // A print whose job cannot be made says so, with its cause in the system's
@@ -624,40 +673,57 @@ TEST(Print, PrinterFollowsTheSystemsPrinters)
             << c.current << " " << qPrintable(c.available.join(u','));
 }
 
-// The pages the print dialog names ("Pages: 2-3", or from 2 to 3) are the
-// ones drawn, so the job handed to the print system carries no page range
-// of its own: "2-3" of a job of pages 2 and 3 keeps its page 2 alone, the
-// list's page 3. Its other options go on.
-TEST(Print, ThePagesChosenAreDrawnAndNoRangeGoesToThePrintSystem)
+// The pages the print dialog names ("Pages: 2-3", or from 2 to 3), and of
+// them the odd or even ones when it asks for those, are the ones drawn, so
+// the job handed to the print system carries no page range or page set of
+// its own: "2-3" of a job of pages 2 and 3 keeps its page 2 alone, the
+// list's page 3, and odd pages of a job of pages 1, 3 and 5 its pages 1 and
+// 5. Its other options go on.
+TEST(Print, ThePagesChosenAreDrawnAndNoRangeOrSetGoesToThePrintSystem)
 {
     QPrinter printer;
     printer.setCopyCount(2);
     printer.setCollateCopies(true);
-    // As the print dialog leaves them for "Pages: 2-3" and two pages a sheet.
-    const QStringList dialog{QStringLiteral("page-ranges"), QStringLiteral("2-3"), QStringLiteral("number-up"),
-                             QStringLiteral("2")};
+    // As the print dialog leaves them for odd pages of "Pages: 1,3,5" and
+    // two pages a sheet.
+    const QStringList dialog{QStringLiteral("page-ranges"), QStringLiteral("1,3,5"), QStringLiteral("page-set"),
+                             QStringLiteral("odd"), QStringLiteral("number-up"), QStringLiteral("2")};
     QMap<QByteArray, QByteArray> options;
     for (const auto &[name, value] : Printutilities::PrintJobOptions(printer, dialog))
         options.insert(name, value);
     EXPECT_FALSE(options.contains("page-ranges")) << options.value("page-ranges").constData();
+    EXPECT_FALSE(options.contains("page-set")) << options.value("page-set").constData();
     EXPECT_EQ(options.value("number-up"), QByteArray("2"));
     EXPECT_EQ(options.value("copies"), QByteArray("2"));
     EXPECT_EQ(options.value("Collate"), QByteArray("True"));
 
+    // The page set as the dialog leaves it: for a first page of even number
+    // it names the set a job of the chosen pages would take (odd for even).
     const struct {
         const char *ranges;
         int pages;
+        const char *set;  // the dialog's "page-set", "" for none
         QList<int> drawn;
     } cases[] = {
-        {"2-3", 5, {1, 2}},
-        {"1,4-6", 5, {0, 3, 4}},  // past the last page: left out
-        {"", 3, {0, 1, 2}},       // none named: all
-        {"7-9", 5, {}},
+        {"2-3", 5, "", {1, 2}},
+        {"1,4-6", 5, "", {0, 3, 4}},  // past the last page: left out
+        {"", 3, "", {0, 1, 2}},       // none named: all
+        {"7-9", 5, "", {}},
+        {"1,3,5", 5, "odd", {0, 2, 4}},
+        {"1,3,5", 5, "even", {}},
+        {"2-5", 6, "odd", {1, 3}},  // even pages of 2-5
+        {"2-5", 6, "even", {2, 4}},  // odd pages of 2-5
+        {"2,3,6", 6, "odd", {1, 5}},  // even pages of 2,3,6
+        {"", 5, "odd", {0, 2, 4}},  // odd pages of all
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(Printutilities::ChosenPages(QPageRanges::fromString(QString::fromLatin1(c.ranges)), c.pages),
+    for (const auto &c : cases) {
+        QStringList chosen{QStringLiteral("page-ranges"), QString::fromLatin1(c.ranges)};
+        if (*c.set)
+            chosen << QStringLiteral("page-set") << QString::fromLatin1(c.set);
+        EXPECT_EQ(Printutilities::ChosenPages(QPageRanges::fromString(QString::fromLatin1(c.ranges)), c.pages, chosen),
                   c.drawn)
-            << c.ranges;
+            << c.ranges << " " << c.set;
+    }
 }
 
 // Neighbouring printed cells keep the screen's padding between them: a row
