@@ -41,6 +41,8 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -72,6 +74,18 @@ void closeNextModal(int tries = 2000)
             w->close();
         else if (tries > 0)
             closeNextModal(tries - 1);
+    });
+}
+
+// Closes every modal window that shows until *done.
+void closeModalsUntil(std::shared_ptr<bool> done)
+{
+    QTimer::singleShot(0, [done] {
+        if (*done)
+            return;
+        if (QWidget *w = QApplication::activeModalWidget())
+            w->close();
+        closeModalsUntil(done);
     });
 }
 
@@ -337,8 +351,10 @@ TEST_F(ToolPages, ListFileNameTooLongIsRefusedWhereItIsChosen)
     lists.ButtonLoadClick(8);  // "Clear", then Load another file
     lists.FileEdit(8)->setText(deep + QStringLiteral("/lemmas.txt"));
     messages.texts.clear();
-    closeNextModal();  // the list a wrong load would show
+    const auto pressed = std::make_shared<bool>(false);
+    closeModalsUntil(pressed);  // the list a wrong load would show
     lists.ButtonLoadClick(8);
+    *pressed = true;
     ASSERT_EQ(messages.texts.size(), 1);
     EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("Tallyset lemma match list file")))
         << messages.texts[0].toStdString();
