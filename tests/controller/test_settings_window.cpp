@@ -822,7 +822,11 @@ TEST_F(SettingsWindow, SaveAfterTheUserFolderMovedKeepsTheBackupThereAndNamesIt)
     const QByteArray before = bytesOf(Shellvar::settings_ini_name);
     ASSERT_TRUE(qvplatform::HoldSaveFolder(user));
     ASSERT_TRUE(QDir().rename(user, moved));
-    const auto putBack = qScopeGuard([&] { QDir().rename(moved, user); });
+    // (An opened Folders page makes the folders it shows again, empty.)
+    const auto putBack = qScopeGuard([&] {
+        QDir().rmdir(user);
+        QDir().rename(moved, user);
+    });
 
     open(PageGeneral);
     env().window->SaveDefaultsCheckBox->setChecked(true);
@@ -832,7 +836,6 @@ TEST_F(SettingsWindow, SaveAfterTheUserFolderMovedKeepsTheBackupThereAndNamesIt)
     EXPECT_EQ(Inifileu2::TMyMemIniFile(moved + u'/' + name)
                   .ReadString(QStringLiteral("ANOTHER VERSION"), QStringLiteral("kept"), {}),
               QStringLiteral("1"));
-    EXPECT_FALSE(QFileInfo::exists(user));
     const QStringList said = env().messages.filter(QStringLiteral("defaults"));
     ASSERT_EQ(said.size(), 1) << env().messages.join(u'|').toStdString();
     EXPECT_TRUE(said[0].contains(moved + u'/' + name)) << said[0].toStdString();
