@@ -670,8 +670,22 @@ void TFormChooseTexts::LoadRecentTexts()
     if (!CurrentModel())
         return;
     fSaveFilename = chosenfilesbaseU_new::RecentTextsFilename(texts_chosen_for, VEDRIX5::GetUserReadWriteDir());
-    if (File_utils::DriveAndFileExist(fSaveFilename) && LoadChosenFile(fSaveFilename) == chosenfilesbaseU_new::tvl_dat)
-        VEDRIX5::SetChosenTextFiles(texts_chosen_for, fSaveFilename, CurrentModel()->FileCount());
+    if (!File_utils::DriveAndFileExist(fSaveFilename) ||
+        LoadChosenFile(fSaveFilename) != chosenfilesbaseU_new::tvl_dat)
+        return;
+    // A name the shared state cannot hold (in a user folder whose name is
+    // near its limit) reaches the tool as OK's list does.
+    if (!VEDRIX5::SetChosenTextFiles(texts_chosen_for, fSaveFilename, CurrentModel()->FileCount()))
+        PublishThroughExchangeFile(texts_chosen_for, *CurrentModel());
+}
+
+void TFormChooseTexts::PublishThroughExchangeFile(quint8 tool, TQVFileDetails &texts)
+{
+    // Published only after the write succeeded.
+    if (texts.SavedToTempFile())
+        VEDRIX5::SetChosenTextFiles(tool, texts.TempFilename(), texts.FileCount());
+    else
+        Qvane_error_dlgs::FailedToSave(texts.TempFilename());
 }
 
 void TFormChooseTexts::OfferSample()
@@ -1431,11 +1445,7 @@ void TFormChooseTexts::ToolButtonCloseClick()
         m->Notes().clear();
         if (!MemoNotes->toPlainText().isEmpty())
             m->Notes().append(MemoNotes->toPlainText().split(u'\n'));
-        // Published only after the write succeeded.
-        if (m->SavedToTempFile())
-            VEDRIX5::SetChosenTextFiles(tool, m->TempFilename(), m->FileCount());
-        else
-            Qvane_error_dlgs::FailedToSave(m->TempFilename());
+        PublishThroughExchangeFile(tool, *m);
     }
     close();
 }

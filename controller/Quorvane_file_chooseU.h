@@ -204,6 +204,9 @@ private:
     void OnMessage(qvplatform::TMessage &m);
     void NewModelForTool(quint8 t);
     void LoadRecentTexts();
+    // Writes the tool's texts to their exchange file and publishes it; a
+    // failed write is named and nothing is published.
+    void PublishThroughExchangeFile(quint8 tool, TQVFileDetails &texts);
     bool ToolQuestionOK();
     QList<int> HighlightedShellRows() const;
     QList<int> HighlightedStoredRows() const;

@@ -597,9 +597,7 @@ void TFormMain::FormCreate()
     // Download list in the download media folder.
     if (VEDRIX5::GetDownloadMediaFolder().isEmpty())
         VEDRIX5::SetDownloadMediaFolder(userFolder);
-    media_downloads::TDownLoadsList &downloads = media_downloads::DownLoadsList();
-    downloads.SaveFolder = QDir::cleanPath(VEDRIX5::GetDownloadMediaFolder());
-    downloads.LoadFromFile(QDir(downloads.SaveFolder).filePath(downloads.SaveFilename));
+    media_downloads::DownLoadsList().LoadFromFolder(QDir::cleanPath(VEDRIX5::GetDownloadMediaFolder()));
 
     LoadSayings();
 

@@ -69,20 +69,10 @@ THistoryData ReadHistoryFile(const QString &fileName, bool rememberPosition,
 {
     THistoryData data;
     QStringList lines;
-    // A link to nothing is read, and so named: a save would replace it.
-    if (!QFileInfo::exists(fileName) && !QFileInfo(fileName).isSymLink())
+    if (standard_stringlists::ReadKeptLines(fileName, lines, data.readProblem,
+                                            File_utils::SettingsFileMaxBytes) !=
+        File_utils::TReadOutcome::Read)
         return data;
-    if (!standard_stringlists::LoadTextLines(fileName, lines, &data.readProblem,
-                                             File_utils::SettingsFileMaxBytes)) {
-        if (data.readProblem.isEmpty())
-            data.readProblem = Text(RS::_QVCannotBeRead);
-        return data;
-    }
-    // The suite never writes an empty history.
-    if (lines.isEmpty()) {
-        data.readProblem = Text(RS::_QVIsEmpty);
-        return data;
-    }
     data.fileFound = true;
     if (rememberPosition && !lines.isEmpty() && lines[0].startsWith(kPosition))
         data.placement = ParsePositionLine(lines[0].mid(kPosition.size()), workArea, pixelsPerInch);

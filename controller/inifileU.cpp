@@ -14,7 +14,6 @@
 #include "language_detailsU.h"
 #include "inifile_Consts.h"
 #include "myTagSwapLists.h"
-#include "myUnicodeNew.h"
 #include "myVersionInfo.h"
 #include "qvane_minimal.h"
 #include "qvresourcestrings.h"
@@ -27,6 +26,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -176,6 +176,74 @@ QString wordFromFrequency(int frequency)
     return frequency == 0 ? kNever : frequency == 1 ? kWeekly : kMonthly;
 }
 
+// ---- values the shared state could not take -------------------------------------
+// A value of the file that the shared state does not take (a text longer
+// than its field, a folder named and not used) is still the user's: it is
+// kept as the file holds it, and every save writes it back as long as the
+// shared state holds what it held in its place. A value chosen since is
+// written instead.
+
+struct TKeptValue {
+    QString stored;  // as the file holds it
+    QString inUse;   // what the shared state held in its place
+};
+// By section and key; filled by a read.
+QHash<QString, TKeptValue> keptValues;
+// The texts a read found too long for the shared state, one line each, for
+// the one message after the read.
+QStringList tooLongValues;
+
+QString keptId(const QString &section, const QString &key) { return section + u'\n' + key; }
+
+void keepStored(const TMyMemIniFile &ini, const QString &section, const QString &key,
+                const QString &inUse)
+{
+    keptValues.insert(keptId(section, key), {ini.ReadString(section, key, QString()), inUse});
+}
+
+// Reading: the setter refused the key's text (longer than capacity).
+void refusedTooLong(const TMyMemIniFile &ini, const QString &section, const QString &key,
+                    int capacity, const QString &inUse)
+{
+    tooLongValues << Text(RS::_QVSettingAtMostN).arg(section, key, QString::number(capacity));
+    keepStored(ini, section, key, inUse);
+}
+
+// Writing: writes the kept value of the key and answers true while the
+// shared state holds inUse in its place; otherwise lets it go.
+bool writeKept(TMyMemIniFile &ini, const QString &section, const QString &key, const QString &inUse)
+{
+    const auto kept = keptValues.constFind(keptId(section, key));
+    if (kept == keptValues.cend())
+        return false;
+    if (kept->inUse != inUse) {
+        keptValues.erase(kept);
+        return false;
+    }
+    ini.WriteString(section, key, kept->stored);
+    return true;
+}
+
+// A text of the shared state (inUse: what it holds now) whose field holds
+// capacity units. Reading hands the file's text to set, which answers false
+// when the shared state refused it: then it is named and kept. Writing
+// writes inUse, or the kept text.
+void readWriteText(TMyMemIniFile &ini, const QString &section, const QString &key,
+                   const QString &def, const QString &inUse, int capacity,
+                   const std::function<bool(const QString &)> &set, quint8 mode,
+                   bool isPath = false)
+{
+    QString text = inUse;
+    if (mode == ModeWrite) {
+        if (!writeKept(ini, section, key, inUse))
+            ReadWriteString(ini, section, key, def, text, mode, isPath);
+        return;
+    }
+    ReadWriteString(ini, section, key, def, text, mode, isPath);
+    if (!set(text))
+        refusedTooLong(ini, section, key, capacity, inUse);
+}
+
 // ---- sections ----------------------------------------------------------------
 
 void pageColourKeys(TMyMemIniFile &ini, quint8 mode);
@@ -200,9 +268,11 @@ void generalSection(TMyMemIniFile &ini, quint8 mode)
         // Read only: the project flag and its texts.
         const bool project = ini.ReadBool(s, QStringLiteral("Ostrel Project"), false);
         VEDRIX5::SetOstrel_PROJECT(project);
-        if (VEDRIX5::GetOstrel_PROJECT())
-            VEDRIX5::SetOstrel_PROJECT_Files(
-                ini.ReadString(s, QStringLiteral("Ostrel Project texts"), QString()));
+        const QString texts = QStringLiteral("Ostrel Project texts");
+        if (VEDRIX5::GetOstrel_PROJECT() &&
+            !VEDRIX5::SetOstrel_PROJECT_Files(ini.ReadString(s, texts, QString())))
+            refusedTooLong(ini, s, texts, VEDRIX5::Capacity::SetOstrel_PROJECT_Files,
+                           VEDRIX5::GetOstrel_PROJECT_Files());
     }
 
     b = VEDRIX5::GetSettingsSimple();
@@ -427,16 +497,24 @@ void coloursSection(TMyMemIniFile &ini, quint8 mode)
 void foldersSection(TMyMemIniFile &ini, quint8 mode)
 {
     const QString s = QStringLiteral("FOLDERS");
-    // Read: set only when usable. Write: the folder as the shared state has it.
-    auto folderKey = [&](const char16_t *key, const QString &current, auto set) {
-        QString folder = current;
+    // Read: set only when usable; a folder not taken (set answers false)
+    // stays in the file while what the session puts in its place
+    // (standIn of the shared one) is in use. Write: the folder as the shared
+    // state has it.
+    const auto asItIs = [](const QString &f) { return f; };
+    auto folderKey = [&](const char16_t *key, auto get, auto set, auto standIn) {
+        const QString k = QString::fromUtf16(key);
+        const QString current = get();
         if (mode == ModeWrite) {
-            QString probe = folder;
+            if (writeKept(ini, s, k, current))
+                return;
+            QString probe = current;
             UsableFolder(probe, mode);
         }
-        ReadWriteString(ini, s, QString::fromUtf16(key), QString(), folder, mode, true);
-        if (mode == ModeRead && UsableFolder(folder, mode))
-            set(folder);
+        QString folder = current;
+        ReadWriteString(ini, s, k, QString(), folder, mode, true);
+        if (mode == ModeRead && !folder.isEmpty() && !(UsableFolder(folder, mode) && set(folder)))
+            keepStored(ini, s, k, standIn(get()));
     };
     // The texts and downloads folders are written to as the user folder is:
     // one another user owns, can write to or can point elsewhere, or whose
@@ -444,32 +522,43 @@ void foldersSection(TMyMemIniFile &ini, quint8 mode)
     auto privateFolder = [&](const char16_t *key, auto set) {
         return [&ini, key, set](const QString &f) {
             QString why;
-            if (user_folder_utils::IsUsableUserFolder(f, &why)) {
-                set(f);
-                return;
-            }
+            if (user_folder_utils::IsUsableUserFolder(f, &why))
+                return set(f);
             Qvane_error_dlgs::CannotUseFile(
                 f, why,
                 Text(RS::_QVNamedAsFolderNotUsed).arg(QString::fromUtf16(key), ini.FileName()));
+            return false;
         };
     };
-    folderKey(u"Texts", VEDRIX5::GetDefaultTextDir(), privateFolder(u"Texts", [](const QString &f) {
-        VEDRIX5::SetDefaultDir(11, f);
-        VEDRIX5::SetDefaultTextDir(f);
-    }));
+    folderKey(u"Texts", VEDRIX5::GetDefaultTextDir,
+              privateFolder(u"Texts", [](const QString &f) {
+                  return VEDRIX5::SetDefaultDir(11, f) && VEDRIX5::SetDefaultTextDir(f);
+              }),
+              asItIs);
     if (mode == ModeRead)
         Logging_utilities::LogIfKeeping(QStringLiteral("texts folder is ") +
                                         VEDRIX5::GetDefaultTextDir());
-    folderKey(u"downloaded media", VEDRIX5::GetDownloadMediaFolder(),
+    // Without a downloads folder the start puts the user folder there.
+    folderKey(u"downloaded media", VEDRIX5::GetDownloadMediaFolder,
               privateFolder(u"downloaded media",
-                            [](const QString &f) { VEDRIX5::SetDownloadMediaFolder(f); }));
+                            [](const QString &f) { return VEDRIX5::SetDownloadMediaFolder(f); }),
+              [](const QString &f) { return f.isEmpty() ? userFolder() : f; });
     const struct {
         const char16_t *key;
         quint8 tool;
     } tools[] = {{u"Viewer-Aligner", 11}, {u"Siftline", 1}, {u"Prominor", 2}, {u"Tallyset", 0}};
     for (const auto &t : tools)
-        folderKey(t.key, VEDRIX5::GetDefaultDir(t.tool),
-                  [&](const QString &f) { VEDRIX5::SetDefaultDir(t.tool, f); });
+        folderKey(
+            t.key, [&] { return VEDRIX5::GetDefaultDir(t.tool); },
+            [&](const QString &f) {
+                if (VEDRIX5::SetDefaultDir(t.tool, f))
+                    return true;
+                tooLongValues << Text(RS::_QVSettingAtMostN)
+                                     .arg(s, QString::fromUtf16(t.key),
+                                          QString::number(VEDRIX5::Capacity::SetDefaultDir));
+                return false;
+            },
+            asItIs);
 }
 
 void tagsSection(TMyMemIniFile &ini, quint8 mode)
@@ -508,9 +597,14 @@ void tagsSection(TMyMemIniFile &ini, quint8 mode)
     // Always written, empty when empty; an empty one read leaves the value
     // as it was, and then the processing flag is neither read nor written.
     QString headerEnd = VEDRIX5::GetEndOfTextHeader();
-    ReadWriteString(ini, s, QStringLiteral("HTML/XML/SGML header end"), QString(), headerEnd, mode);
-    if (mode == ModeRead && !headerEnd.isEmpty())
-        VEDRIX5::SetEndOfTextHeader(headerEnd.section(QChar(0), 0, 0));
+    readWriteText(ini, s, QStringLiteral("HTML/XML/SGML header end"), QString(), headerEnd,
+                  VEDRIX5::Capacity::SetEndOfTextHeader,
+                  [&headerEnd](const QString &text) {
+                      headerEnd = text;
+                      return text.isEmpty() ||
+                             VEDRIX5::SetEndOfTextHeader(text.section(QChar(0), 0, 0));
+                  },
+                  mode);
     if (!headerEnd.isEmpty()) {
         bool cut = VEDRIX5::GetEndOfTextHeaderProcessing();
         ReadWriteValue(ini, s, QStringLiteral("cut HTML/XML/SGML header"), true, cut, mode);
@@ -562,11 +656,12 @@ void textCharacteristicsSection(TMyMemIniFile &ini, quint8 mode)
                                 : Wdef::EncodedCRLFTABToReadableStr(fieldText(marker.text)));
         }
     }
-    QString specs = VEDRIX5::GetDefaultTextSpecs();
-    ReadWriteString(ini, s, QStringLiteral("default text file specifications"), QString(), specs,
-                    mode);
-    if (mode == ModeRead && !specs.isEmpty())
-        VEDRIX5::SetDefaultTextSpecs(specs.left(255));
+    readWriteText(ini, s, QStringLiteral("default text file specifications"), QString(),
+                  VEDRIX5::GetDefaultTextSpecs(), VEDRIX5::Capacity::SetDefaultTextSpecs,
+                  [](const QString &specs) {
+                      return specs.isEmpty() || VEDRIX5::SetDefaultTextSpecs(specs);
+                  },
+                  mode);
 }
 
 // ---- tool sections -------------------------------------------------------------
@@ -578,16 +673,21 @@ void listFileKeys(TMyMemIniFile &ini, const QString &s, quint8 tool, quint8 mode
     static const char16_t *const autoloadKeys[] = {
         u"autoload lemma match list file", u"autoload match list file", u"autoload stop list file",
         u"autoload relation word file"};
-    for (int kind = 0; kind < VEDRIX5::ListKindCount; ++kind) {
-        QString file = VEDRIX5::GetLemmaMatchStopFilename(tool, kind);
-        ReadWriteString(ini, s, QString::fromUtf16(inifile_Consts::list_file_keys[kind]),
-                        QString(), file, mode, true);
-        if (mode != ModeRead || file.isEmpty())
-            continue;
-        VEDRIX5::SetLemmaMatchStopFilename(tool, kind, file);
-        autoload_list_files[tool][kind] =
-            ini.ReadBool(s, QString::fromUtf16(autoloadKeys[kind]), false);
-    }
+    for (int kind = 0; kind < VEDRIX5::ListKindCount; ++kind)
+        readWriteText(
+            ini, s, QString::fromUtf16(inifile_Consts::list_file_keys[kind]), QString(),
+            VEDRIX5::GetLemmaMatchStopFilename(tool, kind),
+            VEDRIX5::Capacity::SetLemmaMatchStopFilename,
+            [&](const QString &file) {
+                if (file.isEmpty())
+                    return true;
+                if (!VEDRIX5::SetLemmaMatchStopFilename(tool, kind, file))
+                    return false;
+                autoload_list_files[tool][kind] =
+                    ini.ReadBool(s, QString::fromUtf16(autoloadKeys[kind]), false);
+                return true;
+            },
+            mode, true);
 }
 
 // ".xyz": four characters beginning with a dot, stored in lower case.
@@ -643,23 +743,10 @@ void horizonsKey(TMyMemIniFile &ini, const QString &s, const QString &key, qint3
         set(qint32(quint32(quint16(left)) | (quint32(quint16(right)) << 16)));
 }
 
-// A search word of the concordance settings, at most 80 units.
-void searchWordKey(TMyMemIniFile &ini, const QString &s, const QString &key, QString (*get)(),
-                   bool (*set)(const QString &), quint8 mode)
-{
-    QString text = get();
-    ReadWriteString(ini, s, key, QString(), text, mode);
-    if (mode == ModeRead)
-        set(myUnicodeNew::StringFromSearch_word_type32(myUnicodeNew::StringToSearch_word_type32(text)));
-}
-
 void textSetting(TMyMemIniFile &ini, const QString &s, const QString &key, QString (*get)(),
-                 bool (*set)(const QString &), quint8 mode, bool isPath = false)
+                 bool (*set)(const QString &), int capacity, quint8 mode, bool isPath = false)
 {
-    QString text = get();
-    ReadWriteString(ini, s, key, QString(), text, mode, isPath);
-    if (mode == ModeRead)
-        set(text);
+    readWriteText(ini, s, key, QString(), get(), capacity, set, mode, isPath);
 }
 
 // "default concordance display": the words of the set display bits, then
@@ -717,17 +804,20 @@ void siftlineSection(TMyMemIniFile &ini, quint8 mode)
     const QString s = QString::fromUtf16(inifile_Consts::tool_section_names[tool]);
     Wdef::conc_save_rec32 *conc = VEDRIX5::GetConcSaveRec();
     listFileKeys(ini, s, tool, mode);
+    namespace C = VEDRIX5::Capacity;
     textSetting(ini, s, QStringLiteral("save as text search-word marker"),
-                VEDRIX5::GetConc_SW_TXT_Marker, VEDRIX5::SetConc_SW_TXT_Marker, mode);
+                VEDRIX5::GetConc_SW_TXT_Marker, VEDRIX5::SetConc_SW_TXT_Marker,
+                C::SetConc_SW_TXT_Marker, mode);
     textSetting(ini, s, QStringLiteral("save as text context-word marker"),
-                VEDRIX5::GetConc_Context_W_TXT_Marker, VEDRIX5::SetConc_Context_W_TXT_Marker, mode);
+                VEDRIX5::GetConc_Context_W_TXT_Marker, VEDRIX5::SetConc_Context_W_TXT_Marker,
+                C::SetConc_Context_W_TXT_Marker, mode);
     toolExtension(ini, s, tool, QStringLiteral(".cnc"), mode);
-    searchWordKey(ini, s, QStringLiteral("search word"), VEDRIX5::GetDefaultSearchword,
-                  VEDRIX5::SetDefaultSearchword, mode);
-    searchWordKey(ini, s, QStringLiteral("excluding"), VEDRIX5::GetDefaultExclusionword,
-                  VEDRIX5::SetDefaultExclusionword, mode);
-    searchWordKey(ini, s, QStringLiteral("context word"), VEDRIX5::GetDefaultContextword,
-                  VEDRIX5::SetDefaultContextword, mode);
+    textSetting(ini, s, QStringLiteral("search word"), VEDRIX5::GetDefaultSearchword,
+                VEDRIX5::SetDefaultSearchword, C::SetDefaultSearchword, mode);
+    textSetting(ini, s, QStringLiteral("excluding"), VEDRIX5::GetDefaultExclusionword,
+                VEDRIX5::SetDefaultExclusionword, C::SetDefaultExclusionword, mode);
+    textSetting(ini, s, QStringLiteral("context word"), VEDRIX5::GetDefaultContextword,
+                VEDRIX5::SetDefaultContextword, C::SetDefaultContextword, mode);
     int wanted = VEDRIX5::GetDefaultConcLinesWanted();
     ReadWriteValue(ini, s, QStringLiteral("max. concordance entries wanted"),
                      std::numeric_limits<qint32>::max(), wanted, mode);
@@ -833,7 +923,7 @@ void prominorSection(TMyMemIniFile &ini, quint8 mode)
     Wdef::keywords_database_rec32 *db = VEDRIX5::GetKeywordsDatabaseSettings();
     listFileKeys(ini, s, tool, mode);
     textSetting(ini, s, QStringLiteral("reference corpus"), VEDRIX5::GetReferenceCorpus,
-                VEDRIX5::SetReferenceCorpus, mode, true);
+                VEDRIX5::SetReferenceCorpus, VEDRIX5::Capacity::SetReferenceCorpus, mode, true);
     toolExtension(ini, s, tool, QStringLiteral(".kws"), mode);
 
     // The link block, copied out and back.
@@ -970,14 +1060,13 @@ void tallysetSection(TMyMemIniFile &ini, quint8 mode)
 
 void splitterSection(TMyMemIniFile &ini, quint8 mode)
 {
-    QString eot = VEDRIX5::GetSplitterEOTMarker();
-    ReadWriteString(ini, QStringLiteral("SPLITTER"), QStringLiteral("end of text marker"),
-                    QStringLiteral("[EOT]"), eot, mode);
-    if (mode == ModeRead)
-        VEDRIX5::SetSplitterEOTMarker(eot.left(30));
+    readWriteText(ini, QStringLiteral("SPLITTER"), QStringLiteral("end of text marker"),
+                  QStringLiteral("[EOT]"), VEDRIX5::GetSplitterEOTMarker(),
+                  VEDRIX5::Capacity::SetSplitterEOTMarker,
+                  [](const QString &eot) { return VEDRIX5::SetSplitterEOTMarker(eot); }, mode);
 }
 
-void readIndexFilename(QString name);
+bool readIndexFilename(QString name);
 
 void indexingSection(TMyMemIniFile &ini, quint8 mode)
 {
@@ -989,10 +1078,10 @@ void indexingSection(TMyMemIniFile &ini, quint8 mode)
     if (mode == ModeRead)
         conc->quick_statistics = thorough ? 0 : 1;
 
-    QString name = VEDRIX5::GetTallysetIndexFilename();
-    ReadWriteString(ini, s, QStringLiteral("index filename"), QString(), name, mode, true);
-    if (mode == ModeRead && !name.isEmpty())
-        readIndexFilename(name);
+    readWriteText(
+        ini, s, QStringLiteral("index filename"), QString(), VEDRIX5::GetTallysetIndexFilename(),
+        VEDRIX5::Capacity::SetTallysetIndexFilename,
+        [](const QString &name) { return name.isEmpty() || readIndexFilename(name); }, mode, true);
 
     Wdef::wordlist_index_rec32 index = VEDRIX5::GetWordlistIndexSettings();
     readWriteFlag(ini, s, QStringLiteral("omit if word1 and word2 are the same"), true,
@@ -1017,8 +1106,8 @@ void indexingSection(TMyMemIniFile &ini, quint8 mode)
 
 // An index file name read from the file: ".tokens" when it has no
 // extension, in the user folder when relative; a folder of that name in the
-// way leaves no index file.
-void readIndexFilename(QString name)
+// way leaves no index file. False when the shared state cannot hold the name.
+bool readIndexFilename(QString name)
 {
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".tokens");
@@ -1040,12 +1129,12 @@ void readIndexFilename(QString name)
             Logging_utilities::LogIfKeeping(removed ? QStringLiteral("REMOVED") : QStringLiteral("FAILED TO REMOVE"));
         if (!removed) {
             VEDRIX5::SetTallysetIndexFilename(QString());
-            return;
+            return true;
         }
     } else {
         Logging_utilities::LogIfKeeping(QStringLiteral("index file is ") + name + QStringLiteral(" not a folder"));
     }
-    VEDRIX5::SetTallysetIndexFilename(UsableFileFolder(name) ? name : QString());
+    return VEDRIX5::SetTallysetIndexFilename(UsableFileFolder(name) ? name : QString());
 }
 
 void advancedSection(TMyMemIniFile &ini, quint8 mode)
@@ -1086,10 +1175,11 @@ void advancedSection(TMyMemIniFile &ini, quint8 mode)
     if (mode == ModeRead)
         VEDRIX5::SetConvertTextFileOptions(options);
 
-    QString dll = VEDRIX5::GetUserDLLName();
-    ReadWriteString(ini, s, QStringLiteral("User .dll filename"), QString(), dll, mode, true);
-    if (mode == ModeRead && UsableFileFolder(dll))
-        VEDRIX5::SetUserDLLName(dll);
+    readWriteText(
+        ini, s, QStringLiteral("User .dll filename"), QString(), VEDRIX5::GetUserDLLName(),
+        VEDRIX5::Capacity::SetUserDLLName,
+        [](QString dll) { return !UsableFileFolder(dll) || VEDRIX5::SetUserDLLName(dll); }, mode,
+        true);
     const struct {
         const char16_t *key;
         quint8 tool;
@@ -1165,9 +1255,12 @@ void networkSection(std::unique_ptr<TMyMemIniFile> &ini, QString &settingsFileNa
     const QString s = QStringLiteral("NETWORK");
     // A network installation keeps its instructions where the settings say
     // (by default beside the program).
-    if (Wdef::Network_Copy)
-        VEDRIX5::SetInstructionsDir(ini->ReadString(s, QStringLiteral("instructions folder"),
-                                                    QCoreApplication::applicationDirPath()));
+    const QString instructions = QStringLiteral("instructions folder");
+    if (Wdef::Network_Copy &&
+        !VEDRIX5::SetInstructionsDir(
+            ini->ReadString(s, instructions, QCoreApplication::applicationDirPath())))
+        refusedTooLong(*ini, s, instructions, VEDRIX5::Capacity::SetInstructionsDir,
+                       VEDRIX5::GetInstructionsDir());
     // One settings file may serve every user of a network installation:
     // "~", "$HOME", "$USER" and "%USERNAME%" make the folder each user's own.
     QString folder =
@@ -1427,6 +1520,11 @@ bool ReadWriteAllSettings(QString &settingsFileName, quint8 mode)
     }
     Logging_utilities::LogIfKeeping(QStringLiteral("ini_file_name now open & being read is ") +
                                     settingsFileName);
+    // What an earlier read kept aside belongs to the file it came from.
+    if (mode == ModeRead) {
+        keptValues.clear();
+        tooLongValues.clear();
+    }
     if (mode == ModeRead && !QFileInfo::exists(settingsFileName)) {
         Qvane_error_dlgs::FailedToFind(settingsFileName);
         return false;
@@ -1484,6 +1582,10 @@ bool ReadWriteAllSettings(QString &settingsFileName, quint8 mode)
         atEnd.mode = ModeRead;  // normal end: write here, to see the answer
         if (mode == ModeWrite)
             written = ini->UpdateFile();
+    }
+    if (!tooLongValues.isEmpty()) {
+        qvane_error_dlgs_2::SettingsTooLong(settingsFileName, tooLongValues);
+        tooLongValues.clear();
     }
     return written;
 }

@@ -2,6 +2,7 @@
 
 #include "My_string_functions.h"
 #include "Mykpsmall.h"
+#include "Qvane_error_dlgs.h"
 #include "qvhttp.h"
 #include "qvproxy.h"
 #include "qvresourcestrings.h"
@@ -87,10 +88,17 @@ void TDownLoadsList::RemoveFilelessURL(const QString &url)
     }
 }
 
+void TDownLoadsList::LoadFromFolder(const QString &folder)
+{
+    SaveFolder = folder;
+    const QString file = QDir(folder).filePath(SaveFilename);
+    LoadFromFile(file);
+    if (!ReadProblem().isEmpty())
+        Qvane_error_dlgs::CannotUseFile(file, ReadProblem(), Text(RS::_QVDownloadListKept));
+}
+
 void TDownLoadsList::LoadFromFile(const QString &fileName)
 {
-    if (!QFileInfo::exists(fileName))
-        return;
     TStandardStringlist::LoadFromFile(fileName);
     for (qsizetype i = 0; i < size();) {
         const QString file = FileFromURL(at(i));

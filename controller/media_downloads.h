@@ -36,6 +36,10 @@ public:
     // last: the last line keeps it, the others keep only their URL, to be
     // fetched again.
     void LoadFromFile(const QString &fileName) override;
+    // At start: the list of folder, which becomes SaveFolder. A list that is
+    // there but cannot be read is named, and no save of the session writes
+    // over it.
+    void LoadFromFolder(const QString &folder);
     // Writes the list into SaveFolder when it was modified.
     bool SaveIfModified();
 

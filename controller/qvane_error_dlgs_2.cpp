@@ -54,6 +54,12 @@ void AutoloadFailures(const QStringList &lines)
     MyPMsgDlg(Text(_QVAutoloadFailures).arg(lines.join(u'\r')), Caption(), MB_ICONEXCLAMATION);
 }
 
+void SettingsTooLong(const QString &settingsFile, const QStringList &lines)
+{
+    MyPMsgDlg(Text(_QVSettingsTooLongKept).arg(settingsFile, lines.join(u'\r')), Caption(),
+              MB_ICONEXCLAMATION);
+}
+
 bool ZScoreNotForDatabase()
 {
     MyPMsgDlg(Text(_QVCantChooseZScoreForKWDBase), Caption(), MB_OK | MB_ICONINFORMATION | MB_HELP,

@@ -33,4 +33,8 @@ int ChosenUserFolderMissing(const QString &folder, const QString &pointerFile,
 // each ("<file>: <reason>"), in one warning; the start goes on.
 void AutoloadFailures(const QStringList &lines);
 
+// Settings of the file that the shared state cannot hold, one line each
+// ("[section] key: at most n characters"), in one warning.
+void SettingsTooLong(const QString &settingsFile, const QStringList &lines);
+
 }  // namespace qvane_error_dlgs_2

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -53,7 +54,46 @@ std::vector<HeldFolder> &heldFolders()
     return folders;
 }
 
+// The held folder name lies in, and name's path inside it; nullptr when
+// it lies in none.
+const HeldFolder *heldFolderOf(const QString &name, QString &rest)
+{
+    if (heldFolders().empty() || name.isEmpty())
+        return nullptr;
+    const QString path = QDir::cleanPath(QFileInfo(name).absoluteFilePath());
+    for (const HeldFolder &held : heldFolders()) {
+        if (path.startsWith(held.path + u'/')) {
+            rest = path.mid(held.path.size() + 1);
+            return &held;
+        }
+    }
+    return nullptr;
+}
+
+QString descriptorPath(int fd) { return QStringLiteral("/proc/self/fd/%1").arg(fd); }
+
 }  // namespace
+
+QString ThroughHeldFolder(const QString &name)
+{
+    QString rest;
+    const HeldFolder *held = heldFolderOf(name, rest);
+    return held ? descriptorPath(held->fd) + u'/' + rest : name;
+}
+
+QString PresentName(const QString &name)
+{
+    QString rest;
+    const HeldFolder *held = heldFolderOf(name, rest);
+    if (!held)
+        return name;
+    char buffer[PATH_MAX];
+    const ssize_t n =
+        ::readlink(QFile::encodeName(descriptorPath(held->fd)).constData(), buffer, sizeof buffer);
+    if (n <= 0 || size_t(n) >= sizeof buffer)
+        return name;
+    return QFile::decodeName(QByteArray(buffer, int(n))) + u'/' + rest;
+}
 
 bool HoldSaveFolder(const QString &folder)
 {
@@ -74,15 +114,10 @@ TSaveFile::TSaveFile(const QString &name) : target_(name), targetAt_(QFile::enco
 {
     // A name in a held folder is reached from the folder held, not through
     // the folder's name.
-    if (heldFolders().empty())
-        return;
-    const QString path = QDir::cleanPath(QFileInfo(name).absoluteFilePath());
-    for (const HeldFolder &held : heldFolders()) {
-        if (path.startsWith(held.path + u'/')) {
-            base_ = held.fd;
-            targetAt_ = QFile::encodeName(path.mid(held.path.size() + 1));
-            break;
-        }
+    QString rest;
+    if (const HeldFolder *held = heldFolderOf(name, rest)) {
+        base_ = held->fd;
+        targetAt_ = QFile::encodeName(rest);
     }
 }
 

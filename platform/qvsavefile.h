@@ -62,4 +62,14 @@ private:
 // held already stays as it was held.
 bool HoldSaveFolder(const QString &folder);
 
+// A name in a held folder as it is reached now: through the folder held
+// ("/proc/self/fd/<n>/<rest>"), wherever the folder's name leads by then;
+// any other name as it is. For what must reach the file a save replaces
+// (reading it first, keeping a backup beside it).
+QString ThroughHeldFolder(const QString &name);
+// The name a file of a held folder has now: the folder's present path (it
+// may have moved) and the rest; any other name as it is. For telling the
+// user where a save went.
+QString PresentName(const QString &name);
+
 }  // namespace qvplatform

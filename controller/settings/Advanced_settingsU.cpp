@@ -947,6 +947,13 @@ void TFormAdvancedSettings::CheckBoxLogActivatedClick()
 {
     const QString file = ElFileNameEditLogFile->text().trimmed();
     bool on = CheckBoxLogActivated->isChecked();
+    // Every program logs to the name the shared state holds: one it cannot
+    // hold is refused, and logging stays as it was.
+    if (on && file.size() > VEDRIX5::Capacity::SetLogFileName) {
+        Qvane_error_dlgs::TextTooLong(QStringLiteral("Log file"), file, VEDRIX5::Capacity::SetLogFileName);
+        CheckBoxLogActivated->setChecked(false);
+        return;
+    }
     if (on && !file.isEmpty() && !QDir().mkpath(QFileInfo(file).absolutePath()))
         on = false;  // a folder that cannot be made: logging stays off, silently
     VEDRIX5::SetLogging(on);

@@ -12,6 +12,7 @@
 #include "qvane_error_dlgs_2.h"
 #include "quorvane_settings_form_displayU.h"
 #include "qvresourcestrings.h"
+#include "settings_bindings.h"
 #include "settings_name_edits.h"
 
 #include <QButtonGroup>
@@ -252,6 +253,23 @@ void TFormListSettings::LoadSpecial()
     }
 }
 
+bool TFormListSettings::ValidateSpecial(QString &error)
+{
+    // A stop list named by its edit is stored at OK: a name the shared
+    // state cannot hold is refused there.
+    for (const ToolTab &t : toolTabs) {
+        QLineEdit *edit = FileEdit(tagOf(t.tool, L::lkStop));
+        if (edit->text().size() > VEDRIX5::Capacity::SetLemmaMatchStopFilename) {
+            error = settings_bindings::TooLongError(list_loading::ListFileField(t.tool, L::lkStop),
+                                                    VEDRIX5::Capacity::SetLemmaMatchStopFilename);
+            ElPageControlLists->setCurrentWidget(TabOf(t.tool));
+            edit->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
 void TFormListSettings::StoreSpecial()
 {
     if (ElCheckBoxContinuousStoplist->isChecked())
@@ -300,7 +318,7 @@ void TFormListSettings::ButtonLoadClick(int tag)
                                                        Host().progress);
     // No yield from here on: the press's guard is released, and a press
     // let in now would change the list under the lines below.
-    if (press == TPress::Busy || press == TPress::NoFile)
+    if (press == TPress::Busy || press == TPress::NoFile || press == TPress::TooLong)
         return;
     const bool loaded = press == TPress::Loaded;
     VEDRIX5::SetLemmaMatchStopWanted(quint8(tool), kind, loaded);

@@ -64,6 +64,7 @@ public:
 protected:
     void HostChanged() override;
     void LoadSpecial() override;
+    bool ValidateSpecial(QString &error) override;
     void StoreSpecial() override;
 
 private:

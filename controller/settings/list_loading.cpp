@@ -3,11 +3,14 @@
 #include "File_utils.h"
 #include "Lemmastopmatchtypes.h"
 #include "Mykpsmall.h"
+#include "My_types.h"
+#include "Qvane_error_dlgs.h"
 #include "QV5QuorvaneLemmatiser.h"
 #include "VEDRIX5.h"
 #include "Wingenok.h"
 #include "Wmessage.h"
 #include "grid_hourglass.h"
+#include "inifile_Consts.h"
 #include "qvresourcestrings.h"
 #include "tool_command_dispatcher.h"
 
@@ -41,6 +44,15 @@ void OfferClear(QPushButton *button) { ShowOffer(button, true, Text(RS::_QVClear
 
 bool OffersClear(const QPushButton *button) { return button->property(kOffersClearProperty).toBool(); }
 
+QString ListFileField(int tool, int kind)
+{
+    const bool known = tool >= 0 && tool < int(inifile_Consts::tool_key_names.size()) && kind >= 0 &&
+                       kind < int(inifile_Consts::list_file_keys.size());
+    return known ? QString::fromUtf16(inifile_Consts::tool_key_names[size_t(tool)]) + u' ' +
+                       QString::fromUtf16(inifile_Consts::list_file_keys[size_t(kind)])
+                 : QString();
+}
+
 bool LoadListWithProgress(int tool, const QString &file, int kind, const std::function<void(int)> &started,
                           const std::function<void(int)> &shown)
 {
@@ -73,6 +85,13 @@ TPress PressLoadButton(QPushButton *button, int tool, int kind, const QString &f
         Lemmastopmatchtypes::file_reload[size_t(kind)] = Lemmastopmatchtypes::ReloadCleared;
         QV5QuorvaneLemmatiser::ClearOne(tool, kind);
         return TPress::Cleared;
+    }
+    // The tools find the list by the name the shared state holds: one it
+    // cannot hold is refused before the list in use is touched.
+    if (file.size() > VEDRIX5::Capacity::SetLemmaMatchStopFilename) {
+        Qvane_error_dlgs::TextTooLong(ListFileField(tool, kind), file,
+                                      VEDRIX5::Capacity::SetLemmaMatchStopFilename);
+        return TPress::TooLong;
     }
     if (!File_utils::DriveAndFileExist(file))
         return TPress::NoFile;

@@ -33,14 +33,20 @@ bool LoadListWithProgress(int tool, const QString &file, int kind, const std::fu
                           const std::function<void(int)> &progress);
 
 // What a press of a list's Load/Clear button did.
-enum class TPress { Busy, Cleared, NoFile, Failed, Loaded };
+enum class TPress { Busy, Cleared, NoFile, TooLong, Failed, Loaded };
+
+// The name of the list of kind for tool in messages and in the settings
+// file ("Tallyset lemma match list file").
+QString ListFileField(int tool, int kind);
 
 // A press of the Load/Clear button of the list of kind for tool, file the
 // name in its edit. Loading runs the event loop, so one press is handled at
 // a time, from whichever page or dialog: a press meanwhile is turned away
 // (Busy) and changes nothing. When the button offers to clear, the
 // controller lets the list go (the tools unload theirs after OK) and the
-// button offers to load. Otherwise, when file exists, it is loaded (started
+// button offers to load. A name longer than the shared state holds for a
+// list file is refused with a message naming the list and the limit, and
+// nothing changes (TooLong). Otherwise, when file exists, it is loaded (started
 // as for LoadListWithProgress): loaded, the list is shown, its name stored
 // and the button offers to clear it; not loaded, the button offers to clear
 // (the old list is gone with the failed load). A missing file changes

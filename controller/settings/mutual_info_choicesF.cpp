@@ -307,7 +307,7 @@ void TFormMIChoices::ElPopupButtonTextFileLoadClick()
             ElLabel1->setText(QString::number(lines));
         },
         host.progress);
-    if (press == TPress::Busy)
+    if (press == TPress::Busy || press == TPress::TooLong)
         return;
     ElRadioButtonPLainTextFile->setChecked(true);
     if (press == TPress::Loaded)

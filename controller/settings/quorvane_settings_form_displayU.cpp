@@ -19,6 +19,7 @@
 #include "qvane_messages.h"
 #include "qvane_minimal.h"
 #include "qvresourcestrings.h"
+#include "qvsavefile.h"
 #include "settings_page.h"
 #include "settings_page_registry.h"
 #include "user_folder_utils.h"
@@ -475,20 +476,23 @@ bool TFormSettings::ApplySettings()
         } catch (const std::exception &e) {
             Logging_utilities::LogIfKeeping(QString::fromUtf8(e.what()));
         }
+        // The user folder is held for the session: a file saved there went
+        // where the folder is now, and is named so.
+        using qvplatform::PresentName;
         if (written) {
             if (inifileU::favourite_languages &&
                 promoteCurrentLanguage(*inifileU::favourite_languages)) {
                 const QString file = QDir(VEDRIX5::GetUserReadWriteDir())
                                          .filePath(QStringLiteral("language_choices.ini"));
                 if (inifileU::favourite_languages->SaveAllFavouritesToFile(file))
-                    Qvane_error_dlgs::SavedOK(file);
+                    Qvane_error_dlgs::SavedOK(PresentName(file));
                 else
-                    Qvane_error_dlgs::FailedToSave(file);
+                    Qvane_error_dlgs::FailedToSave(PresentName(file));
             }
-            Qvane_error_dlgs::SavedOK(
-                qvlocalizer::Text(qvresourcestrings::_QVXDefaults).arg(Shellvar::settings_ini_name));
+            Qvane_error_dlgs::SavedOK(qvlocalizer::Text(qvresourcestrings::_QVXDefaults)
+                                          .arg(PresentName(Shellvar::settings_ini_name)));
         } else {
-            Qvane_error_dlgs::FailedToSave(Shellvar::settings_ini_name);
+            Qvane_error_dlgs::FailedToSave(PresentName(Shellvar::settings_ini_name));
         }
     }
     SaveDefaultsCheckBox->setChecked(false);

@@ -86,8 +86,12 @@ bool copyToNew(const QString &source, const QString &target)
 
 }  // namespace
 
-bool KeepBackup(const QString &fileName, const QString &backupName, TBackupBy by)
+bool KeepBackup(const QString &name, const QString &backupOf, TBackupBy by)
 {
+    // In a held folder the backup is made where the file is now, beside it,
+    // whatever the folder's name leads to.
+    const QString fileName = qvplatform::ThroughHeldFolder(name);
+    const QString backupName = qvplatform::ThroughHeldFolder(backupOf);
     if (!QFileInfo::exists(fileName))
         return true;
     const QString temporary = temporaryName(fileName);

@@ -83,14 +83,16 @@ std::pair<size_t, bool> indexed(QHash<QString, size_t> &index, const QString &fo
 
 TMyMemIniFile::TMyMemIniFile(const QString &fileName) : fFileName(fileName)
 {
+    // The file that UpdateFile replaces: in a held folder, the one there.
+    const QString reached = qvplatform::ThroughHeldFolder(fileName);
     QString text;
     const File_utils::TReadOutcome outcome =
-        File_utils::ReadTextFile(fileName, File_utils::SettingsFileMaxBytes, text, &fReadProblem);
+        File_utils::ReadTextFile(reached, File_utils::SettingsFileMaxBytes, text, &fReadProblem);
     if (outcome != File_utils::TReadOutcome::Refused)
         fReadProblem.clear();
     // The suite never writes an empty ini file: whatever emptied it, the
     // user is to hear of it before a save fills it again.
-    if (outcome == File_utils::TReadOutcome::Read && text.isEmpty() && QFileInfo(fileName).size() == 0)
+    if (outcome == File_utils::TReadOutcome::Read && text.isEmpty() && QFileInfo(reached).size() == 0)
         fReadProblem = qvlocalizer::Text(qvresourcestrings::_QVIsEmpty);
     size_t current = NoSection;
     for (const QStringView line : My_string_functions::SplitLines(text))

@@ -97,7 +97,7 @@ struct State {
     VEDRIX5_TOOL_SCALARS(VEDRIX5_FIELD_TOOL_SCALAR)
     VEDRIX5_TOOL_FLAGS(VEDRIX5_FIELD_TOOL_FLAG)
     Wdef::keywords_database_rec32 keywordsDatabase;
-    FixedString<1024> listFiles[ListToolCount][ListKindCount];
+    FixedString<Capacity::SetLemmaMatchStopFilename> listFiles[ListToolCount][ListKindCount];
     bool listWanted[ListToolCount][ListKindCount];
     Wdef::TDefaultColumns defaultColumns[ToolCount];
     bool menuTagBooleans[MenuTagBooleanCount];

@@ -246,6 +246,16 @@ VEDRIX5_TOOL_STRINGS(VEDRIX5_DECLARE_TOOL_STRING)
 VEDRIX5_RECORDS(VEDRIX5_DECLARE_RECORD)
 VEDRIX5_TOOL_SCALARS(VEDRIX5_DECLARE_TOOL_SCALAR)
 VEDRIX5_TOOL_FLAGS(VEDRIX5_DECLARE_TOOL_FLAG)
+
+// The UTF-16 units each text field holds, by its setter's name
+// (Capacity::SetDefaultDir): what a caller names when a setter refuses.
+namespace Capacity {
+#define VEDRIX5_DECLARE_CAPACITY(getter, setter, cap) constexpr int setter = cap;
+#define VEDRIX5_DECLARE_TOOL_CAPACITY(getter, setter, cap) constexpr int setter = cap;
+VEDRIX5_STRINGS(VEDRIX5_DECLARE_CAPACITY)
+VEDRIX5_TOOL_STRINGS(VEDRIX5_DECLARE_TOOL_CAPACITY)
+constexpr int SetLemmaMatchStopFilename = 1024;
+}  // namespace Capacity
 // clang-format on
 
 // ---- records read and written in place ---------------------------------------
@@ -259,8 +269,8 @@ Wdef::keywords_database_rec32 *GetKeywordsDatabaseSettings();
 // ---- list files of the list-using tools ---------------------------------------
 // Tools 0 to 2 (Tallyset, Siftline, Prominor), list kinds 0 lemma, 1 match,
 // 2 stop, 3 relation. Outside these, the getters answer empty / false and the
-// setters do nothing. A list file's name holds 1024 units: a longer one is
-// refused (false), and the name held stays.
+// setters do nothing. A list file's name holds Capacity::SetLemmaMatchStopFilename
+// units: a longer one is refused (false), and the name held stays.
 constexpr int ListToolCount = 3;
 constexpr int ListKindCount = 4;
 QString GetLemmaMatchStopFilename(quint8 tool, int kind);

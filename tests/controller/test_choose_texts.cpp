@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -529,4 +530,37 @@ TEST(ChooseTexts, NameColumnFitsTheNames)
                   form.ListView_Shell->fontMetrics().horizontalAdvance(longName));
     }
     VEDRIX5::SetOpenAndSaveDialogOption(0);
+}
+
+// A user folder whose name is near the shared state's limit makes the
+// recent-texts file's name too long for it: the tool gets that list all the
+// same, through the exchange file.
+TEST(ChooseTexts, RecentTextsWhoseFileNameIsTooLongReachTheToolThroughTheExchangeFile)
+{
+    TChooserScene scene;
+    const QString root = makeCorpus();
+    const QString before = VEDRIX5::GetUserReadWriteDir();
+    const auto putBack = qScopeGuard([&] { VEDRIX5::SetUserReadWriteDir(before); });
+    QString user = qvtest::scratchDir() + QStringLiteral("/long user");
+    QDir(user).removeRecursively();
+    while (user.size() < VEDRIX5::FolderNameCapacity - 30)
+        user += u'/' + QString(std::min<qsizetype>(200, VEDRIX5::FolderNameCapacity - 30 - user.size()), u'u');
+    ASSERT_TRUE(QDir().mkpath(user));
+    ASSERT_TRUE(VEDRIX5::SetUserReadWriteDir(user));
+    const QString recent = chosenfilesbaseU_new::RecentTextsFilename(1, user);
+    ASSERT_GT(recent.size(), VEDRIX5::Capacity::SetChosenTextFilename);
+    chosenfilesbaseU_new::TQVFileDetails texts(false, 1);
+    texts.AddAFile(root + QStringLiteral("/a.txt"));
+    texts.AddAFile(root + QStringLiteral("/c.xml"));
+    ASSERT_TRUE(texts.WriteToFile(recent));
+
+    TFormChooseTexts form;
+    form.SwitchToTool(1);
+    ASSERT_EQ(form.CurrentModel()->FileCount(), 2);
+    EXPECT_EQ(VEDRIX5::GetChosenTextFilename(1), form.CurrentModel()->TempFilename());
+    EXPECT_EQ(VEDRIX5::GetChosenTextFilesCount(1), 2);
+    chosenfilesbaseU_new::TQVFileDetails back(false, 1);
+    ASSERT_EQ(back.ReadFromFile(VEDRIX5::GetChosenTextFilename(1)), chosenfilesbaseU_new::tvl_dat);
+    EXPECT_EQ(back.FileCount(), 2);
+    QDir(qvtest::scratchDir() + QStringLiteral("/long user")).removeRecursively();
 }

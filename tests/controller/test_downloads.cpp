@@ -3,6 +3,7 @@
 #include "media_downloads.h"
 #include "download_bar.h"
 #include "qvtest.h"
+#include "helper_boxes.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace media_downloads;
 
@@ -358,4 +363,78 @@ TEST(DownloadList, AFileAnOlderListNamesForTwoAddressesStaysWithTheLastOne)
     EXPECT_EQ(loaded.AlreadyDownloaded(cd), file);
     EXPECT_TRUE(loaded.AlreadyDownloaded(cMinusD).isEmpty());
     EXPECT_TRUE(loaded.FileTakenByAnotherURL(folder + u'/' + LocalFileNameForURL(cMinusD), cMinusD));
+}
+
+namespace {
+
+// What tells one file from another that took its name: kind, permissions,
+// size, inode and time, and where a link points.
+QString fileState(const QString &file)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(file).constData(), &st) != 0)
+        return QStringLiteral("none");
+    return QStringLiteral("%1 %2 %3 %4.%5 %6")
+        .arg(st.st_mode)
+        .arg(qint64(st.st_size))
+        .arg(quint64(st.st_ino))
+        .arg(qint64(st.st_mtim.tv_sec))
+        .arg(qint64(st.st_mtim.tv_nsec))
+        .arg(QFileInfo(file).symLinkTarget());
+}
+
+}  // namespace
+
+// A download list that cannot be read is named once at start and left as it
+// is: the session's downloads do not replace the entries it holds.
+TEST(DownloadList, AListThatCannotBeReadIsNamedOnceAndNotSavedOver)
+{
+    const struct {
+        const char *what;
+        std::function<void(const QString &)> plant;
+        bool needsNonRoot = false;
+    } cases[] = {
+        {"unreadable", [](const QString &f) {
+             QFile file(f);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("; QUORVANE TOOLS\r\n/x/a.wav -> http://x.org/a.wav\r\n");
+             file.close();
+             ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0), 0);
+         }, true},
+        {"binary", [](const QString &f) {
+             QFile file(f);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             QByteArray bytes;
+             for (int i = 0; i < 4096; ++i)
+                 bytes.append(char((i * 7919 + 13) % 256));
+             file.write(bytes);
+         }},
+        {"folder", [](const QString &f) { ASSERT_TRUE(QDir().mkdir(f)); }},
+        {"fifo", [](const QString &f) { ASSERT_EQ(::mkfifo(QFile::encodeName(f).constData(), 0600), 0); }},
+        {"dangling", [](const QString &f) { ASSERT_TRUE(QFile::link(f + QStringLiteral(".gone"), f)); }},
+        {"zero", [](const QString &f) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), f)); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsNonRoot && ::geteuid() == 0)
+            continue;
+        const QString folder = qvtest::scratchDir() + QStringLiteral("/unread list ") + QLatin1String(c.what);
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/downloaded_media_files.txt");
+        c.plant(file);
+        const QString before = fileState(file);
+
+        TBoxes boxes(Mykpsmall::mrOK);
+        TDownLoadsList list;
+        list.LoadFromFolder(folder);
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_TRUE(boxes.texts[0].contains(file)) << boxes.texts[0].toStdString();
+        list.Add(folder + QStringLiteral("/new.wav"), QStringLiteral("http://x.org/new.wav"));
+        EXPECT_TRUE(list.SaveIfModified());
+        EXPECT_EQ(fileState(file), before);
+        EXPECT_EQ(boxes.texts.size(), 1);
+        ::chmod(QFile::encodeName(file).constData(), 0600);
+        QDir(folder).removeRecursively();
+    }
 }

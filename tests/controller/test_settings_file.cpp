@@ -878,3 +878,73 @@ TEST_F(SettingsFile, TextsAndDownloadsFoldersOthersCanRedirectAreNamedAndNotUsed
     QDir(open).removeRecursively();
     QDir(folder + QStringLiteral("/deep")).removeRecursively();
 }
+
+// Values longer than the shared state holds: named in one message at the
+// read, not used, and kept in the file through every save until the user
+// chooses another value.
+TEST_F(SettingsFile, ValuesTooLongForTheSharedStateAreNamedOnceAndKeptThroughSaves)
+{
+    const QString longFolder = folder + u'/' + QString(200, u'f') + u'/' + QString(200, u'g') +
+                               u'/' + QString(200, u'h') + u'/' + QString(200, u'i') + u'/' +
+                               QString(200, u'j');  // past 1,024 characters
+    ASSERT_GT(longFolder.size(), VEDRIX5::FolderNameCapacity);
+    const QString longList = longFolder + QStringLiteral("/lemmas.txt");
+    const struct {
+        QString section, key, value;
+        std::function<QString()> inUse;
+        int limit;
+    } keys[] = {
+        {QStringLiteral("FOLDERS"), QStringLiteral("Siftline"), longFolder,
+         [] { return VEDRIX5::GetDefaultDir(1); }, VEDRIX5::FolderNameCapacity},
+        {QStringLiteral("TALLYSET"), QStringLiteral("lemma match list file"), longList,
+         [] { return VEDRIX5::GetLemmaMatchStopFilename(0, 0); }, 1024},
+        {QStringLiteral("SIFTLINE"), QStringLiteral("search word"), QString(81, u'w'),
+         [] { return VEDRIX5::GetDefaultSearchword(); }, 80},
+        {QStringLiteral("TEXT CHARACTERISTICS"), QStringLiteral("default text file specifications"),
+         QString(256, u's'), [] { return VEDRIX5::GetDefaultTextSpecs(); }, 255},
+    };
+    QString text;
+    for (const auto &k : keys)
+        text += u'[' + k.section + QStringLiteral("]\r\n") + k.key + u'=' + k.value +
+                QStringLiteral("\r\nautoload lemma match list file=1\r\n");
+    // The Texts folder is named in a message of its own, with its reason.
+    text += QStringLiteral("[FOLDERS]\r\nTexts=") + longFolder + QStringLiteral("\r\n");
+    writeFile(text);
+    VEDRIX5::SetDefaultDir(1, QStringLiteral("/before"));
+
+    TBoxes boxes(Mykpsmall::mrOK);
+    ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeRead));
+    ASSERT_EQ(boxes.texts.size(), 2) << boxes.texts.join(u'|').toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("characters long"))) << boxes.texts[0].toStdString();
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.key.toStdString());
+        EXPECT_NE(k.inUse(), k.value);
+        EXPECT_TRUE(boxes.texts[1].contains(QStringLiteral("[%1] %2: at most %3 characters")
+                                                .arg(k.section, k.key, QString::number(k.limit))))
+            << boxes.texts[1].toStdString();
+    }
+    EXPECT_EQ(VEDRIX5::GetDefaultDir(1), QStringLiteral("/before"));
+    EXPECT_FALSE(inifileU::autoload_list_files[0][0]);
+
+    // Saved, read as at the next start (named once again), saved again:
+    // each value is still there as it was.
+    for (int round = 0; round < 2; ++round) {
+        if (round > 0) {
+            QString again = name;
+            ASSERT_TRUE(inifileU::ReadWriteAllSettings(again, ModeRead));
+        }
+        ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeWrite));
+        TMyMemIniFile ini(name);
+        for (const auto &k : keys)
+            EXPECT_EQ(ini.ReadString(k.section, k.key, QStringLiteral("<missing>")), k.value)
+                << round << ' ' << k.key.toStdString();
+        EXPECT_EQ(ini.ReadString(QStringLiteral("FOLDERS"), QStringLiteral("Texts"), {}), longFolder);
+    }
+    EXPECT_EQ(boxes.texts.size(), 4);
+
+    // A folder the user chooses since takes the key's place.
+    ASSERT_TRUE(VEDRIX5::SetDefaultDir(1, folder + QStringLiteral("/chosen")));
+    ASSERT_TRUE(inifileU::ReadWriteAllSettings(name, ModeWrite));
+    EXPECT_EQ(TMyMemIniFile(name).ReadString(QStringLiteral("FOLDERS"), QStringLiteral("Siftline"), {}),
+              QStringLiteral("chosen"));
+}

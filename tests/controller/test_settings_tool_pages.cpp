@@ -41,6 +41,8 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -72,6 +74,18 @@ void closeNextModal(int tries = 2000)
             w->close();
         else if (tries > 0)
             closeNextModal(tries - 1);
+    });
+}
+
+// Closes every modal window that shows until *done.
+void closeModalsUntil(std::shared_ptr<bool> done)
+{
+    QTimer::singleShot(0, [done] {
+        if (*done)
+            return;
+        if (QWidget *w = QApplication::activeModalWidget())
+            w->close();
+        closeModalsUntil(done);
     });
 }
 
@@ -315,6 +329,47 @@ TEST_F(ToolPages, ListsLoadedOnThePageReachATheToolAndLeaveOnClear)
     EXPECT_EQ(Lemmastopmatchtypes::TakeFileReloads()[L::lkLemma], 2);
     lists.ButtonLoadClick(8);
     EXPECT_EQ(lists.LoadButton(8)->text(), QStringLiteral("Load")) << "an empty edit loads nothing";
+}
+
+// A list file whose name is longer than the shared state holds is refused
+// where it is chosen, by name and limit, and the list in use stays with its
+// name: by Load, and for the stop list named by its edit, at OK.
+TEST_F(ToolPages, ListFileNameTooLongIsRefusedWhereItIsChosen)
+{
+    TFormListSettings lists;
+    const QString lemmas = writeFile(QStringLiteral("lemmas.txt"), "go -> goes, went\nbe -> is, are\n");
+    lists.FileEdit(8)->setText(lemmas);
+    closeNextModal();
+    lists.ButtonLoadClick(8);
+    ASSERT_EQ(L::LemmaHeadWordsCount(0), 2);
+
+    QString deep = userFolder();
+    while (deep.size() <= VEDRIX5::Capacity::SetLemmaMatchStopFilename)
+        deep += u'/' + QString(200, u'l');
+    ASSERT_TRUE(QDir().mkpath(deep));
+    QFile::copy(lemmas, deep + QStringLiteral("/lemmas.txt"));
+    lists.ButtonLoadClick(8);  // "Clear", then Load another file
+    lists.FileEdit(8)->setText(deep + QStringLiteral("/lemmas.txt"));
+    messages.texts.clear();
+    const auto pressed = std::make_shared<bool>(false);
+    closeModalsUntil(pressed);  // the list a wrong load would show
+    lists.ButtonLoadClick(8);
+    *pressed = true;
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("Tallyset lemma match list file")))
+        << messages.texts[0].toStdString();
+    EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("at most 1024"))) << messages.texts[0].toStdString();
+    EXPECT_EQ(L::LemmaHeadWordsCount(0), 0);
+    EXPECT_EQ(VEDRIX5::GetLemmaMatchStopFilename(0, L::lkLemma), lemmas);
+    EXPECT_FALSE(VEDRIX5::GetLemmaMatchStopWanted(0, L::lkLemma));
+    EXPECT_EQ(lists.LoadButton(8)->text(), QStringLiteral("Load"));
+
+    lists.FileEdit(8)->setText(lemmas);
+    lists.FileEdit(7)->setText(deep + QStringLiteral("/lemmas.txt"));
+    QString error;
+    EXPECT_FALSE(lists.ValidatePage(error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Tallyset stop list file"))) << error.toStdString();
+    QDir(userFolder() + u'/' + QString(200, u'l')).removeRecursively();
 }
 
 // A press of a Load button yields only while it holds its guard: a press

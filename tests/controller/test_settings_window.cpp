@@ -24,6 +24,7 @@
 #include "allsets.h"
 #include "inifileU.h"
 #include "qvane_minimal.h"
+#include "qvsavefile.h"
 #include "qvtest.h"
 #include "quorvane_settings_form_displayU.h"
 #include "settings_name_edits.h"
@@ -46,6 +47,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -798,4 +800,43 @@ TEST_F(SettingsWindow, AFailedSaveSaysSoAndNeverSaved)
     EXPECT_TRUE(env().messages.last().contains(Shellvar::settings_ini_name)) << env().messages.last().toStdString();
     EXPECT_TRUE(QFileInfo(Shellvar::settings_ini_name).isDir());
     QDir(Shellvar::settings_ini_name).removeRecursively();
+}
+
+// The user folder is held for the session: after the user moved it, Save
+// reads the settings file there, keeps its backup there and names the
+// folder where the file went.
+TEST_F(SettingsWindow, SaveAfterTheUserFolderMovedKeepsTheBackupThereAndNamesIt)
+{
+    const auto bytesOf = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QString user = VEDRIX5::GetUserReadWriteDir();
+    const QString moved = user + QStringLiteral(" moved");
+    QDir(moved).removeRecursively();
+    {
+        QFile f(Shellvar::settings_ini_name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[ANOTHER VERSION]\r\nkept=1\r\n");
+    }
+    const QByteArray before = bytesOf(Shellvar::settings_ini_name);
+    ASSERT_TRUE(qvplatform::HoldSaveFolder(user));
+    ASSERT_TRUE(QDir().rename(user, moved));
+    // (An opened Folders page makes the folders it shows again, empty.)
+    const auto putBack = qScopeGuard([&] {
+        QDir().rmdir(user);
+        QDir().rename(moved, user);
+    });
+
+    open(PageGeneral);
+    env().window->SaveDefaultsCheckBox->setChecked(true);
+    env().window->ButtonOK->click();
+    const QString name = QFileInfo(Shellvar::settings_ini_name).fileName();
+    EXPECT_EQ(bytesOf(moved + u'/' + name + QStringLiteral(".bak")), before);
+    EXPECT_EQ(Inifileu2::TMyMemIniFile(moved + u'/' + name)
+                  .ReadString(QStringLiteral("ANOTHER VERSION"), QStringLiteral("kept"), {}),
+              QStringLiteral("1"));
+    const QStringList said = env().messages.filter(QStringLiteral("defaults"));
+    ASSERT_EQ(said.size(), 1) << env().messages.join(u'|').toStdString();
+    EXPECT_TRUE(said[0].contains(moved + u'/' + name)) << said[0].toStdString();
 }
