@@ -50,18 +50,21 @@ QString Scratch(const QString &name) { return QDir(qvtest::scratchDir()).filePat
 // value, format key]; the sheet names; the rows of each sheet. A second
 // argument, {"sheet": [rows]}, keeps only those rows of those sheets.
 const char *const XlrdDump = R"(
-import sys, json, os, xlrd
-b = xlrd.open_workbook(sys.argv[1], formatting_info=True, logfile=open(os.devnull, 'w'))
+import sys, json, os, re, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True, ragged_rows=True, logfile=open(os.devnull, 'w'))
 only = json.loads(sys.argv[2]) if len(sys.argv) > 2 else {}
+# Only the cells that hold something, found by their types, a row at a time:
+# a cell object for every column of every row costs the big list a minute
+# on a loaded machine.
+filled = re.compile(b'[^\x00\x06]')
 cells = []
 for i in range(b.nsheets):
     sh = b.sheet_by_index(i)
     for r in only.get(str(i), range(sh.nrows)):
-        row = sh.row(r)
-        for c, cell in enumerate(row):
-            if cell.ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):
-                continue
-            cells.append([i, r, c, cell.value, b.xf_list[cell.xf_index].format_key])
+        values = sh.row_values(r)
+        for m in filled.finditer(bytes(sh.row_types(r))):
+            c = m.start()
+            cells.append([i, r, c, values[c], b.xf_list[sh.cell_xf_index(r, c)].format_key])
 print(json.dumps({'sheets': b.sheet_names(), 'rows': [b.sheet_by_index(i).nrows for i in range(b.nsheets)],
                   'cells': cells}))
 )";
