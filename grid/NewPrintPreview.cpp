@@ -1,4 +1,6 @@
 #include "NewPrintPreview.h"
+#include "control_texts.h"
+#include "qvresourcestrings.h"
 
 #include "MultiPurposeDrawgridU.h"
 #include "Mykpsmall.h"
@@ -78,7 +80,8 @@ TFormPrintPreview::TFormPrintPreview(MultiPurposeDrawgridU::TMultiOutputGrid *AG
                                                                       : QStringLiteral("colour"));
         SettingsChanged();
     });
-    ToolButtonMonochrome->setToolTip(QStringLiteral("toggles between colour and monochrome"));
+    control_texts::SetHint(ToolButtonMonochrome,
+                           qvresourcestrings::_QVHintTogglesBetweenColourAndMonochrome);
     ToolButtonHelp = button("ToolButtonHelp", QStringLiteral("help"), [] {
         if (Mykpsmall::ShowHelpContextProc)
             Mykpsmall::ShowHelpContextProc(PreviewHelp);

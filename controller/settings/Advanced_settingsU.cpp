@@ -1,4 +1,5 @@
 #include "Advanced_settingsU.h"
+#include "control_texts.h"
 
 #include "File_utils.h"
 #include "Logging_utilities.h"
@@ -205,7 +206,7 @@ QWidget *TFormAdvancedSettings::makeMenusTab()
     ButtonSplitter1->addWidget(popups);
     ButtonSplitter1->SetShowSnapButton(true);
     auto *shortcuts = new QGroupBox(QStringLiteral("Shortcuts"), sheet);
-    shortcuts->setToolTip(QStringLiteral("double-click to select"));
+    control_texts::SetHint(shortcuts, qvresourcestrings::_QVHintDoubleClickToSelect);
     ElListBoxCustomisedShortcuts = Named(new QListWidget(shortcuts), "ElListBoxCustomisedShortcuts");
     (new QVBoxLayout(menus))->addWidget(ButtonSplitter1);
     (new QVBoxLayout(shortcuts))->addWidget(ElListBoxCustomisedShortcuts);
@@ -248,8 +249,8 @@ QWidget *TFormAdvancedSettings::makeDllTab()
     box->setProperty("HelpContext", 1290);
     ElFilenameEditUserDLL = Named(new settings_name_edits::TElFileNameEdit(box), "ElFilenameEditUserDLL");
     ElFilenameEditUserDLL->Filter = UserLibraryFilter;
-    ElFilenameEditUserDLL->setToolTip(
-        QStringLiteral("the user's filter library (a .so file), named by its full path"));
+    control_texts::SetHint(ElFilenameEditUserDLL,
+                           qvresourcestrings::_QVHintTheUsersFilterLibraryASoFile);
     CheckBoxFilterSiftline = Named(new QCheckBox(QStringLiteral("Filter in Siftline"), box), "CheckBoxFilterSiftline");
     CheckBoxFilterTallyset = Named(new QCheckBox(QStringLiteral("Filter in Tallyset"), box), "CheckBoxFilterTallyset");
     CheckBoxFilterProminor = Named(new QCheckBox(QStringLiteral("Filter in Prominor"), box), "CheckBoxFilterProminor");

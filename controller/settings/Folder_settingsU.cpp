@@ -1,4 +1,5 @@
 #include "Folder_settingsU.h"
+#include "control_texts.h"
 
 #include "File_utils.h"
 #include "My_types.h"
@@ -109,7 +110,8 @@ TFormFolderSettings::TFormFolderSettings(QWidget *parent) : SettingsPage(parent)
     auto *sl = new QVBoxLayout(settings);
     ElFolderNameEditUserDir = new TElFolderNameEdit(settings);
     ElFolderNameEditUserDir->setObjectName(QStringLiteral("ElFolderNameEditUserDir"));
-    ElFolderNameEditUserDir->setToolTip(QStringLiteral("where you can write as well as read"));
+    control_texts::SetHint(ElFolderNameEditUserDir,
+                           qvresourcestrings::_QVHintWhereYouCanWriteAsWellAs);
     sl->addWidget(ElFolderNameEditUserDir);
     inner->addWidget(settings);
     outer->addStretch(1);

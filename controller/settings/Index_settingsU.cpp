@@ -1,4 +1,5 @@
 #include "Index_settingsU.h"
+#include "qvresourcestrings.h"
 
 #include "File_utils.h"
 #include "My_types_mini.h"
@@ -71,8 +72,9 @@ TFormIndexSettings::TFormIndexSettings(QWidget *parent) : SettingsPage(parent)
     ElFilenameEditIndexFilename = Named(new settings_name_edits::TElFileNameEdit(file), "ElFilenameEditIndexFilename");
     ElFilenameEditIndexFilename->Filter = QStringLiteral("Tallyset index files (*.types *.tokens);;All files (*)");
     SpinEditIndexMinShowFreq = NewSpin(file, "SpinEditIndexMinShowFreq");
-    CheckBoxConcThorough = NewCheck(file, "CheckBoxConcThorough", QStringLiteral("thorough concordancing"),
-                                    QStringLiteral("if unchecked, concordances without full file statistics"));
+    CheckBoxConcThorough =
+        NewCheck(file, "CheckBoxConcThorough", QStringLiteral("thorough concordancing"),
+                 &qvresourcestrings::_QVHintIfUncheckedConcordancesWithoutFullFileStatistics);
     fl->addRow(ElFilenameEditIndexFilename);
     fl->addRow(QStringLiteral("show if frequency at least"), SpinEditIndexMinShowFreq);
     fl->addRow(CheckBoxConcThorough);

@@ -1,4 +1,5 @@
 #include "Selwithn.h"
+#include "control_texts.h"
 
 #include "Mykpsmall.h"
 #include "Qvane_error_dlgs.h"
@@ -60,7 +61,8 @@ TSelectWithinDlg::TSelectWithinDlg(QWidget *parent)
     ElSpinEditCutStartOfLine = new QSpinBox(cut);
     ElSpinEditCutStartOfLine->setObjectName(QStringLiteral("ElSpinEditCutStartOfLine"));
     ElSpinEditCutStartOfLine->setRange(MinimumCut, MaximumCut);
-    ElSpinEditCutStartOfLine->setToolTip(QStringLiteral("# of characters to cut at start of each line"));
+    control_texts::SetHint(ElSpinEditCutStartOfLine,
+                           qvresourcestrings::_QVHintOfCharactersToCutAtStartOf);
     cutLayout->addWidget(ElSpinEditCutStartOfLine);
     cutLayout->addWidget(new QLabel(QStringLiteral("characters"), cut));
     body()->addWidget(cut);

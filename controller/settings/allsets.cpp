@@ -1,4 +1,6 @@
 #include "allsets.h"
+#include "control_texts.h"
+#include "qvresourcestrings.h"
 
 #include "Shellvar.h"
 #include "VEDRIX5.h"
@@ -216,7 +218,7 @@ TAllSettingsDlg::TAllSettingsDlg(QWidget *parent) : QDialog(parent)
     Memo1 = new QPlainTextEdit(main);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
-    Memo1->setToolTip(QStringLiteral("qshell.ini file"));
+    control_texts::SetHint(Memo1, qvresourcestrings::_QVHintQshellIniFile);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     outer->addWidget(main);
     resize(900, 700);
