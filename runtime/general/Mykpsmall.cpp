@@ -88,12 +88,9 @@ THelpContextProc ShowHelpContextProc;
 
 namespace {
 QPointer<QWidget> steppingAside;
-} // namespace
+}  // namespace
 
-void StepAsideForBoxes(QWidget *window)
-{
-    steppingAside = window;
-}
+void StepAsideForBoxes(QWidget *window) { steppingAside = window; }
 
 int TitleBarWidth(const QFont &font, const QString &caption)
 {

@@ -20,4 +20,4 @@ void SetWhatsThis(QWidget *control, const qvlocalizer::TResourceString &text);
 // form and the controls inside it.
 void Retranslate(QWidget *form);
 
-} // namespace control_texts
+}  // namespace control_texts
