@@ -1,5 +1,6 @@
 #include "control_texts.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -15,30 +16,38 @@ const char *const kHintEntry = "qvHintEntry";
 const char *const kPlaceholderEntry = "qvPlaceholderEntry";
 const char *const kWhatsThisEntry = "qvWhatsThisEntry";
 
-void keep(QWidget *control, const char *property, const TResourceString &text)
+void keep(QObject *control, const char *property, const TResourceString &text)
 {
     control->setProperty(property, QVariant::fromValue(quintptr(&text)));
 }
 
-const TResourceString *kept(const QWidget *control, const char *property)
+const TResourceString *kept(const QObject *control, const char *property)
 {
     const QVariant entry = control->property(property);
     return entry.isValid() ? reinterpret_cast<const TResourceString *>(entry.value<quintptr>())
                            : nullptr;
 }
 
-void showTexts(QWidget *control)
+void showTexts(QObject *control)
 {
+    if (auto *action = qobject_cast<QAction *>(control)) {
+        if (const TResourceString *hint = kept(control, kHintEntry))
+            action->setToolTip(qvlocalizer::Text(*hint));
+        return;
+    }
+    auto *widget = qobject_cast<QWidget *>(control);
+    if (!widget)
+        return;
     if (const TResourceString *hint = kept(control, kHintEntry)) {
         const QString text = qvlocalizer::Text(*hint);
-        control->setToolTip(text);
+        widget->setToolTip(text);
         // The long part of a "short|long" hint, shown in the status bar, is
         // taken from the hint again when the pointer next enters.
         if (text.contains(u'|'))
-            control->setStatusTip(QString());
+            widget->setStatusTip(QString());
     }
     if (const TResourceString *text = kept(control, kWhatsThisEntry))
-        control->setWhatsThis(qvlocalizer::Text(*text));
+        widget->setWhatsThis(qvlocalizer::Text(*text));
     if (auto *edit = qobject_cast<QLineEdit *>(control))
         if (const TResourceString *text = kept(control, kPlaceholderEntry))
             edit->setPlaceholderText(qvlocalizer::Text(*text));
@@ -46,7 +55,7 @@ void showTexts(QWidget *control)
 
 }  // namespace
 
-void SetHint(QWidget *control, const TResourceString &hint)
+void SetHint(QObject *control, const TResourceString &hint)
 {
     keep(control, kHintEntry, hint);
     showTexts(control);
@@ -67,7 +76,7 @@ void SetWhatsThis(QWidget *control, const TResourceString &text)
 void Retranslate(QWidget *form)
 {
     showTexts(form);
-    for (QWidget *control : form->findChildren<QWidget *>())
+    for (QObject *control : form->findChildren<QObject *>())
         showTexts(control);
 }
 

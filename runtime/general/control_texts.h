@@ -8,16 +8,18 @@
 #include "qvlocalizer.h"
 
 class QLineEdit;
+class QObject;
 class QWidget;
 
 namespace control_texts {
 
-void SetHint(QWidget *control, const qvlocalizer::TResourceString &hint);
+// control: a widget or an action.
+void SetHint(QObject *control, const qvlocalizer::TResourceString &hint);
 void SetPlaceholder(QLineEdit *edit, const qvlocalizer::TResourceString &text);
 void SetWhatsThis(QWidget *control, const qvlocalizer::TResourceString &text);
 
 // Sets again, in the current interface language, every text set above on
-// form and the controls inside it.
+// form and the controls and actions inside it.
 void Retranslate(QWidget *form);
 
 }  // namespace control_texts

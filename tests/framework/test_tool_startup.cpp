@@ -155,7 +155,7 @@ TEST_F(ToolStartup, LanguageFileThatCannotBeUsedIsNamedOnce)
         {"empty", [&] { return plantBytes({}); }, "it is empty"},
         {"binary", [&] { return plantBytes(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)); },
          "it is not UTF-8 text (line 1)"},
-        {"Latin-1", [&] { return plantBytes("[Form1]\nButtonAnalyse=Gr\xf6\xdfe\n"); },
+        {"Latin-1", [&] { return plantBytes("[Form1]\nButtonAnalyse=Gr\xf6\xdf" "e\n"); },
          "it is not UTF-8 text (line 2)"},
         {"a control character",
          [&] { return plantBytes("[Form1]\nButtonAnalyse=Analysieren\n\x01\x02\n"); },
