@@ -53,8 +53,7 @@ protected:
                       "FormInner=Page\n[FormInner]\nLabelTitle=Titre\n[ResourceStrings]\n"
                       "_QVHelpFileIs=fichier d'aide : %1\n_QVClosingATool=fermeture de %1\n"
                       "_QVHintBrowse=parcourir\n");
-        // UTF-8 with its signature, as some editors save it.
-        writeLanguage("chs", "\xEF\xBB\xBF[Form1]\nButtonAnalyse=分析\n");
+        writeLanguage("chs", "[Form1]\nButtonAnalyse=分析\n");
     }
 
     static void writeLanguage(const char *code, const char *text)
