@@ -1,5 +1,4 @@
 #include "Quorvane_file_chooseU.h"
-#include "control_texts.h"
 
 #include "Day_count.h"
 #include "File_utils.h"
@@ -10,6 +9,7 @@
 #include "Shellvar.h"
 #include "VEDRIX5.h"
 #include "Wingenok.h"
+#include "control_texts.h"
 #include "file_editing.h"
 #include "qvane_minimal.h"
 #include "qvresourcestrings.h"

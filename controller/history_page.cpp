@@ -1,8 +1,8 @@
 #include "history_page.h"
-#include "control_texts.h"
-#include "qvresourcestrings.h"
 
+#include "control_texts.h"
 #include "history_list.h"
+#include "qvresourcestrings.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>

@@ -1,12 +1,12 @@
 #include "NewPrintPreview.h"
-#include "control_texts.h"
-#include "qvresourcestrings.h"
 
 #include "MultiPurposeDrawgridU.h"
 #include "Mykpsmall.h"
 #include "Printutilities.h"
+#include "control_texts.h"
 #include "minimal_form_stuff.h"
 #include "qvane_messages.h"
+#include "qvresourcestrings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

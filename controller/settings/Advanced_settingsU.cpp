@@ -1,5 +1,4 @@
 #include "Advanced_settingsU.h"
-#include "control_texts.h"
 
 #include "File_utils.h"
 #include "Logging_utilities.h"
@@ -9,6 +8,7 @@
 #include "VEDRIX5.h"
 #include "characters_tab.h"
 #include "components_and_ControlsU.h"
+#include "control_texts.h"
 #include "fixed_text.h"
 #include "myElSplit3.h"
 #include "quorvane_settings_form_displayU.h"

@@ -1,8 +1,8 @@
 #include "Clustdlg.h"
-#include "qvresourcestrings.h"
 
 #include "Mykpsmall.h"
 #include "VEDRIX5.h"
+#include "qvresourcestrings.h"
 #include "settings_controls.h"
 #include "settings_dialog_parts.h"
 

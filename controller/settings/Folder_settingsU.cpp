@@ -1,5 +1,4 @@
 #include "Folder_settingsU.h"
-#include "control_texts.h"
 
 #include "File_utils.h"
 #include "My_types.h"
@@ -7,6 +6,7 @@
 #include "Shellvar.h"
 #include "VEDRIX5.h"
 #include "components_and_ControlsU.h"
+#include "control_texts.h"
 #include "media_downloads.h"
 #include "qvane_minimal.h"
 #include "qvresourcestrings.h"

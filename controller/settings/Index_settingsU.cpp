@@ -1,5 +1,4 @@
 #include "Index_settingsU.h"
-#include "qvresourcestrings.h"
 
 #include "File_utils.h"
 #include "My_types_mini.h"
@@ -10,6 +9,7 @@
 #include "dialog_stuff.h"
 #include "index_settings.h"
 #include "mutual_info_choicesF.h"
+#include "qvresourcestrings.h"
 #include "settings_controls.h"
 #include "settings_dialog_parts.h"
 #include "settings_name_edits.h"

@@ -1,5 +1,4 @@
 #include "LanguageAndText_settingsU.h"
-#include "control_texts.h"
 
 #include "Logging_utilities.h"
 #include "My_string_functions.h"
@@ -7,6 +6,7 @@
 #include "ShellMainNewest.h"
 #include "VEDRIX5.h"
 #include "components_and_ControlsU.h"
+#include "control_texts.h"
 #include "favourite_lang_unit.h"
 #include "fixed_text.h"
 #include "font_basicsU.h"

@@ -1,5 +1,4 @@
 #include "List_settingsU.h"
-#include "control_texts.h"
 
 #include "File_utils.h"
 #include "Logging_utilities.h"
@@ -7,11 +6,12 @@
 #include "QV5QuorvaneLemmatiser.h"
 #include "VEDRIX5.h"
 #include "components_and_ControlsU.h"
+#include "control_texts.h"
 #include "dialog_stuff.h"
 #include "file_editing.h"
 #include "list_loading.h"
-#include "qvane_error_dlgs_2.h"
 #include "quorvane_settings_form_displayU.h"
+#include "qvane_error_dlgs_2.h"
 #include "qvresourcestrings.h"
 #include "settings_name_edits.h"
 

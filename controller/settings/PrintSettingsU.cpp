@@ -1,9 +1,9 @@
 #include "PrintSettingsU.h"
-#include "control_texts.h"
 
 #include "Mykpsmall.h"
 #include "Printutilities.h"
 #include "VEDRIX5.h"
+#include "control_texts.h"
 #include "fixed_text.h"
 #include "qvlocalizer.h"
 #include "qvresourcestrings.h"

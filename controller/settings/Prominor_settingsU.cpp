@@ -1,13 +1,13 @@
 #include "Prominor_settingsU.h"
-#include "control_texts.h"
-#include "qvresourcestrings.h"
 
 #include "My_string_functions.h"
 #include "My_types_mini.h"
 #include "VEDRIX5.h"
 #include "components_and_ControlsU.h"
+#include "control_texts.h"
 #include "dialog_stuff.h"
 #include "qvane_error_dlgs_2.h"
+#include "qvresourcestrings.h"
 #include "settings_controls.h"
 #include "settings_name_edits.h"
 

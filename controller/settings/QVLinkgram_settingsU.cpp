@@ -1,11 +1,11 @@
 #include "QVLinkgram_settingsU.h"
-#include "qvresourcestrings.h"
 
 #include "Logging_utilities.h"
 #include "VEDRIX5.h"
 #include "components_and_ControlsU.h"
 #include "fixed_text.h"
 #include "index_settings.h"
+#include "qvresourcestrings.h"
 #include "settings_controls.h"
 
 #include <QButtonGroup>

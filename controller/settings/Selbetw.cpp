@@ -1,10 +1,10 @@
 #include "Selbetw.h"
-#include "control_texts.h"
-#include "qvresourcestrings.h"
 
 #include "VEDRIX5.h"
 #include "Wdef_select.h"
+#include "control_texts.h"
 #include "hint_text.h"
+#include "qvresourcestrings.h"
 
 #include <QComboBox>
 #include <QGridLayout>

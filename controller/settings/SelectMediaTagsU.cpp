@@ -1,11 +1,11 @@
 #include "SelectMediaTagsU.h"
-#include "control_texts.h"
-#include "qvresourcestrings.h"
 
 #include "Mykpsmall.h"
 #include "VEDRIX5.h"
+#include "control_texts.h"
 #include "fixed_text.h"
 #include "qvane_minimal.h"
+#include "qvresourcestrings.h"
 #include "settings_bindings.h"
 #include "settings_dialog_parts.h"
 #include "settings_name_edits.h"

@@ -1,11 +1,11 @@
 #include "Selwithn.h"
-#include "control_texts.h"
 
 #include "Mykpsmall.h"
 #include "Qvane_error_dlgs.h"
 #include "VEDRIX5.h"
 #include "Wdef_select.h"
 #include "Wingenok.h"
+#include "control_texts.h"
 #include "qvresourcestrings.h"
 
 #include <QComboBox>

@@ -1,15 +1,15 @@
 #include "Siftline_settingsU.h"
-#include "control_texts.h"
-#include "qvresourcestrings.h"
 
 #include "Clustdlg.h"
 #include "My_types_mini.h"
 #include "Mykpsmall.h"
 #include "VEDRIX5.h"
 #include "components_and_ControlsU.h"
+#include "control_texts.h"
 #include "dialog_stuff.h"
 #include "headingsU.h"
 #include "index_settings.h"
+#include "qvresourcestrings.h"
 #include "settings_controls.h"
 #include "settings_dialog_parts.h"
 

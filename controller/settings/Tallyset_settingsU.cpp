@@ -1,11 +1,11 @@
 #include "Tallyset_settingsU.h"
-#include "control_texts.h"
-#include "qvresourcestrings.h"
 
 #include "My_types_mini.h"
 #include "VEDRIX5.h"
 #include "components_and_ControlsU.h"
+#include "control_texts.h"
 #include "dialog_stuff.h"
+#include "qvresourcestrings.h"
 #include "settings_controls.h"
 
 #include <QButtonGroup>

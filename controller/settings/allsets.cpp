@@ -1,18 +1,18 @@
 #include "allsets.h"
-#include "control_texts.h"
-#include "qvresourcestrings.h"
 
+#include "My_string_functions.h"
 #include "Shellvar.h"
 #include "VEDRIX5.h"
 #include "Wdef.h"
 #include "Wdef_mini.h"
 #include "Wdef_select.h"
-#include "My_string_functions.h"
+#include "Wingenok.h"
 #include "colour_utils.h"
+#include "control_texts.h"
 #include "fixed_text.h"
 #include "inifileU.h"
 #include "inifile_Consts.h"
-#include "Wingenok.h"
+#include "qvresourcestrings.h"
 
 #include <QApplication>
 #include <cmath>

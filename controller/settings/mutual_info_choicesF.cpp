@@ -1,5 +1,4 @@
 #include "mutual_info_choicesF.h"
-#include "control_texts.h"
 
 #include "File_utils.h"
 #include "My_types_mini.h"
@@ -7,6 +6,7 @@
 #include "Qvane_error_dlgs.h"
 #include "SafeItemIndex.h"
 #include "VEDRIX5.h"
+#include "control_texts.h"
 #include "dialog_stuff.h"
 #include "file_editing.h"
 #include "index_settings.h"

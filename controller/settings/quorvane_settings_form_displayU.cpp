@@ -1,5 +1,4 @@
 #include "quorvane_settings_form_displayU.h"
-#include "control_texts.h"
 
 #include "Folder_settingsU.h"
 #include "Lemmastopmatchtypes.h"
@@ -12,6 +11,7 @@
 #include "Wingenok.h"
 #include "allsets.h"
 #include "components_and_ControlsU.h"
+#include "control_texts.h"
 #include "fixed_text.h"
 #include "hint_text.h"
 #include "inifileU.h"

@@ -1,6 +1,6 @@
 #include "settings_bindings.h"
-#include "control_texts.h"
 
+#include "control_texts.h"
 #include "qvresourcestrings.h"
 
 #include <QAbstractButton>

@@ -1,8 +1,8 @@
 #include "settings_name_edits.h"
-#include "control_texts.h"
-#include "qvresourcestrings.h"
 
 #include "Mykpsmall.h"
+#include "control_texts.h"
+#include "qvresourcestrings.h"
 #include "settings_dialog_parts.h"
 
 #include <QAction>
