@@ -33,8 +33,11 @@ int main(int argc, char **argv)
     auto form = std::make_unique<GlyphTally::TForm1>();
     // The desktop adds the display name to every window title that differs
     // from it: named as the main window is captioned, the main window reads
-    // "Glyph Tally" alone and the program's other windows end in it.
+    // "Glyph Tally" alone and the program's other windows end in it, also
+    // after a switch of the language translates the caption.
     QApplication::setApplicationDisplayName(form->windowTitle());
+    QObject::connect(form.get(), &QWidget::windowTitleChanged, &app,
+                     [](const QString &title) { QApplication::setApplicationDisplayName(title); });
     form->show();
     const int result = app.exec();
     const qvplatform::HWND window = qvane_minimal::own_main_window;

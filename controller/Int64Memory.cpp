@@ -1,27 +1,55 @@
 #include "Int64Memory.h"
 
-#include <sys/sysinfo.h>
+#include <QFile>
+
+#include <algorithm>
 
 namespace Int64Memory {
 
-bool GetMemoryStatus64(TMemoryStatusEx &status)
+namespace {
+
+// The value of a "<name>:  <n> kB" line of the system's memory figures, in
+// bytes; false when the text has no such line.
+bool figure(const QByteArray &meminfo, const QByteArray &name, quint64 &bytes)
+{
+    for (const QByteArray &line : meminfo.split('\n')) {
+        if (!line.startsWith(QByteArray(name + ':')))
+            continue;
+        QByteArray value = line.mid(name.size() + 1).trimmed();
+        const bool inKB = value.endsWith(" kB");
+        if (inKB)
+            value.chop(3);
+        bool ok = false;
+        bytes = value.trimmed().toULongLong(&ok) * (inKB ? 1024 : 1);
+        return ok;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool GetMemoryStatus64(TMemoryStatusEx &status, const QString &meminfoFile)
 {
     if (status.dwLength < 56)
         return false;
-    struct sysinfo si {};
-    if (sysinfo(&si) != 0)
+    QFile file(meminfoFile);
+    if (!file.open(QIODevice::ReadOnly))
         return false;
-    const quint64 unit = si.mem_unit ? si.mem_unit : 1;
+    const QByteArray meminfo = file.read(64 * 1024);
+    quint64 total = 0, available = 0, swapTotal = 0, swapFree = 0;
+    // What the system says a program can have without swapping: free memory
+    // and the caches it can drop at once, not free memory and buffers.
+    if (!figure(meminfo, "MemTotal", total) || !figure(meminfo, "MemAvailable", available))
+        return false;
+    figure(meminfo, "SwapTotal", swapTotal);
+    figure(meminfo, "SwapFree", swapFree);
     const quint32 length = status.dwLength;
     status = TMemoryStatusEx{};
     status.dwLength = length;
-    status.ullTotalPhys = quint64(si.totalram) * unit;
-    // Free memory plus buffers is what a program can have without swapping.
-    status.ullAvailPhys = (quint64(si.freeram) + quint64(si.bufferram)) * unit;
-    if (status.ullAvailPhys > status.ullTotalPhys)
-        status.ullAvailPhys = status.ullTotalPhys;
-    status.ullTotalPageFile = status.ullTotalPhys + quint64(si.totalswap) * unit;
-    status.ullAvailPageFile = status.ullAvailPhys + quint64(si.freeswap) * unit;
+    status.ullTotalPhys = total;
+    status.ullAvailPhys = std::min(available, total);
+    status.ullTotalPageFile = status.ullTotalPhys + swapTotal;
+    status.ullAvailPageFile = status.ullAvailPhys + swapFree;
     status.ullTotalVirtual = status.ullTotalPageFile;
     status.ullAvailVirtual = status.ullAvailPageFile;
     if (status.ullTotalPhys > 0)

@@ -17,8 +17,11 @@ struct TMemoryStatusEx {
     quint64 ullAvailExtendedVirtual = 0;
 };
 
-// Fills the record from the system; false when its length field is below 56
-// or the system cannot tell.
-bool GetMemoryStatus64(TMemoryStatusEx &status);
+// Fills the record from the system's memory figures (meminfoFile, in the
+// form of /proc/meminfo): the available memory is what the system says a
+// program can have without swapping (MemAvailable). False when the length
+// field is below 56 or the figures cannot be read.
+bool GetMemoryStatus64(TMemoryStatusEx &status,
+                       const QString &meminfoFile = QStringLiteral("/proc/meminfo"));
 
 }  // namespace Int64Memory

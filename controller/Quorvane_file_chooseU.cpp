@@ -9,6 +9,7 @@
 #include "Shellvar.h"
 #include "VEDRIX5.h"
 #include "Wingenok.h"
+#include "control_texts.h"
 #include "file_editing.h"
 #include "qvane_minimal.h"
 #include "qvresourcestrings.h"
@@ -311,9 +312,9 @@ void TFormChooseTexts::BuildControls()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const auto action = [](QToolBar *bar, const char *name, const QString &text) {
+        // Its tool tip is its text (Qt's default), in the interface language too.
         QAction *a = bar->addAction(text);
         a->setObjectName(QString::fromLatin1(name));
-        a->setToolTip(text);
         return a;
     };
 
@@ -343,7 +344,7 @@ void TFormChooseTexts::BuildControls()
     ToolBarBelow->addWidget(FileSpecsComboBox1);
     ComboBoxTool = new QComboBox(ToolBarBelow);
     ComboBoxTool->setObjectName(QStringLiteral("ComboBoxTool"));
-    ComboBoxTool->setToolTip(QStringLiteral("tool you're choosing for"));
+    control_texts::SetHint(ComboBoxTool, qvresourcestrings::_QVHintToolYoureChoosingFor);
     ToolBarBelow->addWidget(ComboBoxTool);
     LMDShellComboBox1 = new QComboBox(ToolBarBelow);
     LMDShellComboBox1->setObjectName(QStringLiteral("LMDShellComboBox1"));
@@ -1373,7 +1374,8 @@ void TFormChooseTexts::FavouritesGetClick()
         return;
     const QString start = fSaveFilename.isEmpty() ? VEDRIX5::GetUserReadWriteDir() : fSaveFilename;
     const QString file = QFileDialog::getOpenFileName(
-        this, QString(), start, QStringLiteral("Favourite text files (*.dat);;self-edited Text file (*.txt)"));
+        this, QString(), start,
+        Text(RS::_QVFavouriteTextFiles) + QStringLiteral(";;") + Text(RS::_QVSelfEditedTextFiles));
     if (file.isEmpty())
         return;
     const TVLFileReadMode mode = LoadChosenFile(file);
@@ -1418,13 +1420,14 @@ void TFormChooseTexts::SaveFavouritesClick(bool asPlainText)
     }
     const QString start = File_utils::IncludeTrailingPathDelimiter(VEDRIX5::GetUserReadWriteDir()) +
                           QFileInfo(fSaveFilename).completeBaseName();
-    QString filter = asPlainText ? QStringLiteral("self-edited Text file (*.txt)")
-                                 : QStringLiteral("Favourite text files (*.dat)");
+    const QString favourites = Text(RS::_QVFavouriteTextFiles);
+    const QString plain = Text(RS::_QVSelfEditedTextFiles);
+    QString filter = asPlainText ? plain : favourites;
     const QString file = QFileDialog::getSaveFileName(
-        this, QString(), start, QStringLiteral("Favourite text files (*.dat);;self-edited Text file (*.txt)"), &filter);
+        this, QString(), start, favourites + QStringLiteral(";;") + plain, &filter);
     if (file.isEmpty())
         return;
-    const bool plainText = filter.contains(QStringLiteral("*.txt"));
+    const bool plainText = filter == plain;
     // A name given without an extension gets the chosen type's, so that
     // "Get", which lists by extension, finds the file again.
     fSaveFilename = QFileInfo(file).suffix().isEmpty()

@@ -986,6 +986,7 @@ void TFormMain::InterfaceLangHasSwitched()
     for (QAction *a : Interface1->menu()->actions())
         a->setChecked(a->text() == name);
     application_utilities::ApplyInterfaceTypefaceForLanguage();
+    interface_language::ShowProgramName(this);
     if (Quorvane_file_chooseU::FormChooseTexts)
         Quorvane_file_chooseU::FormChooseTexts->UpdateFonts();
     // The texts set from code follow the language, and the tool buttons

@@ -51,7 +51,8 @@ media_downloads::TDownloadProgress TDownloadBar::Progress(const QString &url)
             ProgressBarDownload->setValue(0);
             hide();
         },
-        [this] { return stopPressed; }};
+        [this] { return stopPressed; },
+        {}};  // the idle time-out is measured on the steady clock
 }
 
 }  // namespace download_bar

@@ -1,6 +1,8 @@
 #include "history_page.h"
 
+#include "control_texts.h"
 #include "history_list.h"
+#include "qvresourcestrings.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -18,8 +20,7 @@ THistoryListBox::THistoryListBox(QWidget *parent) : QTreeWidget(parent)
     setColumnCount(2);
     setHeaderLabels({QStringLiteral("file"), QStringLiteral("date")});
     setRootIsDecorated(false);
-    setWhatsThis(QStringLiteral("The results you saved or opened lately. Double-click one to open it "
-                                "again; the pop-up menu deletes an entry or sorts the list."));
+    control_texts::SetWhatsThis(this, qvresourcestrings::_QVHistoryWhatsThis);
     setTextElideMode(Qt::ElideMiddle);
     header()->setSectionsClickable(true);
     header()->setSortIndicatorShown(true);

@@ -1,11 +1,13 @@
 #include "interface_language.h"
 
 #include "application_utilities.h"
+#include "qvresourcestrings.h"
 #include "settings_page.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
+#include <QWindow>
 
 namespace interface_language {
 
@@ -50,6 +52,17 @@ void TranslateEveryForm(QWidget *mainForm)
         if (w->isVisible() && !w->objectName().isEmpty() && isForm(w) &&
             !application_utilities::IsTranslatedForm(w))
             application_utilities::TranslateForm(w);
+}
+
+void ShowProgramName(QWidget *mainForm)
+{
+    const QString name = qvlocalizer::Text(qvresourcestrings::_QVQuorvaneTools);
+    QGuiApplication::setApplicationDisplayName(name);
+    mainForm->setWindowTitle(name);
+    // A window the desktop shows already takes the new name with its title
+    // set again.
+    for (QWindow *w : QGuiApplication::topLevelWindows())
+        w->setTitle(w->title());
 }
 
 }  // namespace interface_language

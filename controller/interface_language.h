@@ -12,4 +12,9 @@ namespace interface_language {
 // it is first shown.
 void TranslateEveryForm(QWidget *mainForm);
 
+// The program's name in the interface language (_QVQuorvaneTools): the main
+// window's title, and the end of every other window's title (the desktop
+// adds the application's display name to a title that differs from it).
+void ShowProgramName(QWidget *mainForm);
+
 }  // namespace interface_language

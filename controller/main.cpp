@@ -43,8 +43,6 @@ using Logging_utilities::LogIfKeeping;
 
 namespace {
 
-const QString kTitle = QStringLiteral("Quorvane Tools");
-
 // A second start: the file goes to the running controller, which is asked
 // to come forward; this process ends with success once the controller has
 // taken the file, and says so when it did not.
@@ -67,7 +65,9 @@ int main(int argc, char **argv)
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     qv_application::TQvApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorvane"));
-    QApplication::setApplicationDisplayName(kTitle);
+    // The program's name, as every window's title ends; in the interface
+    // language once that is read.
+    QApplication::setApplicationDisplayName(qvlocalizer::Text(qvresourcestrings::_QVQuorvaneTools));
     // Qt has taken its own options out of argv: what is left is ours.
     QString unusable;
     const QStringList args = controller_startup::CommandLineArguments(argc, argv, &unusable);

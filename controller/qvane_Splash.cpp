@@ -1,5 +1,7 @@
 #include "qvane_Splash.h"
 
+#include "Mykpsmall.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -22,6 +24,9 @@ TSplashForm::TSplashForm()
     Label1->setWordWrap(true);
     layout->addWidget(Label1);
     resize(420, 160);
+    // It stays above every window, so a box shown while the program starts
+    // would open under it.
+    Mykpsmall::StepAsideForBoxes(this);
 }
 
 void TSplashForm::AddString(const QString &s)

@@ -1,5 +1,6 @@
 #pragma once
-// The window shown while the controller starts: one line per step.
+// The window shown while the controller starts: one line per step. It stays
+// above every other window, and steps aside while a message box is open.
 
 #include <QWidget>
 

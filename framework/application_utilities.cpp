@@ -7,9 +7,10 @@
 #include "Printutilities.h"
 #include "Qvane_error_dlgs.h"
 #include "VEDRIX5.h"
-#include "headingsU.h"
+#include "control_texts.h"
 #include "customise_menuU.h"
 #include "fixed_text.h"
+#include "headingsU.h"
 #include "qvane_minimal.h"
 #include "qvnamedmutex.h"
 #include "qvreadfile.h"
@@ -175,6 +176,7 @@ void translate(QWidget *form)
             continue;
         translateOne(form, o, captionOf(o), [o](const QString &t) { setCaption(o, t); });
     }
+    control_texts::Retranslate(form);
 }
 
 }  // namespace
@@ -287,7 +289,7 @@ void SetHelpFileForLanguage(int locale)
                              programName() + QStringLiteral(".chm");
     VEDRIX5::SetHelpfilename(help);
     qApp->setProperty("HelpFile", VEDRIX5::GetHelpfilename());
-    LogIfKeeping(Text(RS::_QVHelpFileIs).arg(help));
+    LogIfKeeping(QStringLiteral("help file is ") + help);
 }
 
 void ApplyInterfaceTypefaceForLanguage()
@@ -319,8 +321,7 @@ void SetPrintHeader()
 
 void LogToolClosing()
 {
-    LogIfKeeping(QStringLiteral("********** ") +
-                 Text(RS::_QVClosingATool).arg(My_types::Tool_Name(tool())));
+    LogIfKeeping(QStringLiteral("********** closing ") + My_types::Tool_Name(tool()));
 }
 
 void ApplyMenuTags(QAction *item, const TMenuClickHandler &handler)

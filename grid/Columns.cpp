@@ -1,14 +1,15 @@
 #include "Columns.h"
 
+#include "Base_headingsu.h"
 #include "Mykpsmall.h"
 #include "Printer_units.h"
 #include "Printutilities.h"
 #include "Qvane_error_dlgs.h"
-#include "Base_headingsu.h"
 #include "Wdef_columns.h"
-#include "headingsU.h"
 #include "colour_consts.h"
+#include "control_texts.h"
 #include "grid_colours.h"
+#include "headingsU.h"
 #include "minimal_form_stuff.h"
 #include "qvmessages.h"
 #include "qvresourcestrings.h"
@@ -235,7 +236,7 @@ void TFormColumns::BuildLayoutPage()
     auto *grid = new QGridLayout(TabSheetLayout);
 
     ListBoxHeadings = Named(new QListWidget(TabSheetLayout), "ListBoxHeadings");
-    ListBoxHeadings->setToolTip(QStringLiteral("double-click to edit the headings"));
+    control_texts::SetHint(ListBoxHeadings, qvresourcestrings::_QVHintDoubleClickToEditTheHeadings);
     ListBoxHeadings->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListBoxHeadings->setItemDelegate(new THeadingDelegate(this));
     ListBoxHeadings->installEventFilter(this);
@@ -336,11 +337,11 @@ void TFormColumns::BuildLayoutPage()
     auto *dec = new QHBoxLayout(GroupBoxDecimals);
     ElSpinEditDecimals = Named(new QSpinBox(GroupBoxDecimals), "ElSpinEditDecimals");
     ElSpinEditDecimals->setRange(0, 12);
-    ElSpinEditDecimals->setToolTip(QStringLiteral("e.g 2 = 0.01, 3=0.001"));
+    control_texts::SetHint(ElSpinEditDecimals, qvresourcestrings::_QVHintDecimalsExample);
     ElLabelDecimalPlaces = Named(new QLabel(QStringLiteral("places"), GroupBoxDecimals), "ElLabelDecimalPlaces");
     ElComboBoxOnlyIf = Named(new QComboBox(GroupBoxDecimals), "ElComboBoxOnlyIf");
     ElComboBoxOnlyIf->setEditable(true);
-    ElComboBoxOnlyIf->setToolTip(QStringLiteral("threshold for visibility"));
+    control_texts::SetHint(ElComboBoxOnlyIf, qvresourcestrings::_QVHintThresholdForVisibility);
     dec->addWidget(ElSpinEditDecimals);
     dec->addWidget(ElLabelDecimalPlaces);
     dec->addWidget(ElComboBoxOnlyIf);
@@ -363,10 +364,11 @@ void TFormColumns::BuildLayoutPage()
     auto *computed = new QHBoxLayout;
     SpeedButtonDeleteComputed = Named(new QToolButton(TabSheetLayout), "SpeedButtonDeleteComputed");
     SpeedButtonDeleteComputed->setText(QStringLiteral("Del"));
-    SpeedButtonDeleteComputed->setToolTip(QStringLiteral("delete computed column"));
+    control_texts::SetHint(SpeedButtonDeleteComputed,
+                           qvresourcestrings::_QVHintDeleteComputedColumn);
     SpeedButtonEditComputed = Named(new QToolButton(TabSheetLayout), "SpeedButtonEditComputed");
     SpeedButtonEditComputed->setText(QStringLiteral("Edit"));
-    SpeedButtonEditComputed->setToolTip(QStringLiteral("re-edit computed column"));
+    control_texts::SetHint(SpeedButtonEditComputed, qvresourcestrings::_QVHintReEditComputedColumn);
     computed->addWidget(SpeedButtonDeleteComputed);
     computed->addWidget(SpeedButtonEditComputed);
     connect(SpeedButtonDeleteComputed, &QToolButton::clicked, this, [this] { SpeedButtonDeleteComputedClick(); });
@@ -401,10 +403,10 @@ void TFormColumns::BuildComputePage()
                                         QStringLiteral("square root"), QStringLiteral("exponential"),
                                         QStringLiteral("sine"), QStringLiteral("cosine"), QStringLiteral("log"),
                                         QStringLiteral("squared")});
-    ListBoxStandardFunctions->setToolTip(QStringLiteral("drag"));
+    control_texts::SetHint(ListBoxStandardFunctions, qvresourcestrings::_QVHintDrag);
     ListBoxCalculatorHeadings =
         Named(new TPieceList(TabSheetCompute, [this] { return HeadingPiece(); }), "ListBoxCalculatorHeadings");
-    ListBoxCalculatorHeadings->setToolTip(QStringLiteral("drag"));
+    control_texts::SetHint(ListBoxCalculatorHeadings, qvresourcestrings::_QVHintDrag);
     connect(ListBoxStandardFunctions, &QListWidget::itemDoubleClicked, this,
             [this] { ListBoxStandardFunctionsDblClick(); });
     connect(ListBoxCalculatorHeadings, &QListWidget::itemDoubleClicked, this,
@@ -786,7 +788,7 @@ void TFormColumns::ListBoxHeadingsDblClick()
     if (i < 0)
         return;
     bool ok = false;
-    const QString text = QInputDialog::getText(this, QStringLiteral("Change Heading"), QString(),
+    const QString text = QInputDialog::getText(this, Text(_QVChangeHeading), QString(),
                                                QLineEdit::Normal, Headings[i].caption, &ok);
     if (ok)
         ChangeHeading(text);

@@ -3,8 +3,10 @@
 #include "MultiPurposeDrawgridU.h"
 #include "Mykpsmall.h"
 #include "Printutilities.h"
+#include "control_texts.h"
 #include "minimal_form_stuff.h"
 #include "qvane_messages.h"
+#include "qvresourcestrings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -78,7 +80,8 @@ TFormPrintPreview::TFormPrintPreview(MultiPurposeDrawgridU::TMultiOutputGrid *AG
                                                                       : QStringLiteral("colour"));
         SettingsChanged();
     });
-    ToolButtonMonochrome->setToolTip(QStringLiteral("toggles between colour and monochrome"));
+    control_texts::SetHint(ToolButtonMonochrome,
+                           qvresourcestrings::_QVHintTogglesBetweenColourAndMonochrome);
     ToolButtonHelp = button("ToolButtonHelp", QStringLiteral("help"), [] {
         if (Mykpsmall::ShowHelpContextProc)
             Mykpsmall::ShowHelpContextProc(PreviewHelp);

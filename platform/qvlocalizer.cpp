@@ -1,11 +1,17 @@
 #include "qvlocalizer.h"
 
+#include "qvcodepages.h"
 #include "qvlocales.h"
 #include "qvreadfile.h"
 #include "qvresourcestrings.h"
 
+#include <QByteArrayView>
+#include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
+#include <QTranslator>
 
 namespace qvlocalizer {
 
@@ -23,6 +29,66 @@ constexpr LanguageCode kCodes[] = {
     {"jpn", 1041}, {"kor", 1042}, {"ara", 1025}, {"trk", 1055}, {"ell", 1032},
     {"csy", 1029}, {"sve", 1053}, {"fin", 1035}, {"dan", 1030}, {"nor", 1044},
 };
+
+// The text of a language file, which is UTF-8 (with or without its
+// signature); empty with the reason when the bytes are something else.
+QString languageFileText(QByteArrayView bytes, QString &why)
+{
+    namespace RS = qvresourcestrings;
+    if (bytes.isEmpty()) {
+        why = Text(RS::_QVIsEmpty);
+        return {};
+    }
+    qvcodepages::TextEncoding encoding = qvcodepages::TextEncoding::Ansi;
+    const int signature = qvcodepages::TextSignature(bytes.data(), bytes.size(), &encoding);
+    if (encoding == qvcodepages::TextEncoding::Utf16LE ||
+        encoding == qvcodepages::TextEncoding::Utf16BE ||
+        (signature == 0 && qvcodepages::IsTextUnicode(bytes.data(), bytes.size()))) {
+        why = Text(RS::_QVUTF16NotUTF8);
+        return {};
+    }
+    bytes = bytes.sliced(signature);
+    // The first line that is not UTF-8, or holds a control character, is named.
+    qsizetype line = 1;
+    for (qsizetype start = 0; start <= bytes.size(); ++line) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArrayView part = bytes.sliced(start, end - start);
+        if (!part.isValidUtf8()) {
+            why = Text(RS::_QVNotUTF8Text).arg(line);
+            return {};
+        }
+        for (const char c : part)
+            if (uchar(c) < 0x20 && c != '\t' && c != '\r' && c != '\f') {
+                why = Text(RS::_QVNotTextControlCharacter).arg(line);
+                return {};
+            }
+        start = end + 1;
+    }
+    return QString::fromUtf8(bytes);
+}
+
+// Qt's own texts (the buttons of a message box, the file and print
+// dialogs) in the interface language, from the system's translations of Qt;
+// Qt's built-in English for the native language or where the system has
+// none.
+void useQtTranslations(int locale)
+{
+    static QPointer<QTranslator> translator;
+    if (!QCoreApplication::instance())
+        return;
+    if (!translator)
+        translator = new QTranslator(QCoreApplication::instance());
+    QCoreApplication::removeTranslator(translator);
+    if (locale == NativeLocale)
+        return;
+    const QString name = qvplatform::LocaleNameFromLCID(std::uint32_t(locale));
+    if (!name.isEmpty() &&
+        translator->load(QLocale(name), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
 
 }  // namespace
 
@@ -45,8 +111,9 @@ void TKLocalizerOnFly::Init(const QString &folder, const QString &program)
     FTexts.clear();
     FCurrentLocale = NativeLocale;
     const QString prefix = program + u'.';
-    const QStringList files = QDir(folder).entryList({prefix + QStringLiteral("*.lng")},
-                                                     QDir::Files | QDir::System, QDir::Name);
+    const QStringList files = QDir(folder).entryList(
+        {prefix + QStringLiteral("*.lng")},
+        QDir::Files | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &file : files) {
         // "<program>.<language>.lng": the language is what lies between.
         const QString language = file.mid(prefix.size()).chopped(4);
@@ -93,8 +160,13 @@ bool TKLocalizerOnFly::SwitchToLocale(int locale)
             FReadProblem = {fileName, why};
             return false;
         }
+        const QString text = languageFileText(bytes, why);
+        if (!why.isEmpty()) {
+            FReadProblem = {fileName, why};
+            return false;
+        }
         QString section;
-        for (const QString &raw : QString::fromUtf8(bytes).split(u'\n')) {
+        for (const QString &raw : text.split(u'\n')) {
             const QString line = raw.trimmed();
             if (line.startsWith(u'[') && line.endsWith(u']') && !line.contains(u'=')) {
                 section = line.mid(1, line.size() - 2).toLower();
@@ -107,6 +179,7 @@ bool TKLocalizerOnFly::SwitchToLocale(int locale)
     }
     FTexts = std::move(texts);
     FCurrentLocale = locale;
+    useQtTranslations(locale);
     if (OnLangSwitch)
         OnLangSwitch();
     return true;

@@ -10,7 +10,8 @@
 //
 // In a language file, "[<form object name>]" holds "<control object
 // name>=<caption>" lines; "[ResourceStrings]" holds the program's texts by
-// name.
+// name. Qt's own texts (message box buttons, the file and print dialogs)
+// come from the system's translations of Qt ("qtbase_<language>.qm").
 
 #include <QHash>
 #include <QString>
@@ -41,8 +42,8 @@ struct TResourceString {
 class TKLocalizerOnFly {
 public:
     // Reads the languages on offer to the program: its language files in
-    // folder, whatever they are (a pipe or a link to nothing too, so that
-    // choosing it says why it cannot be used). A missing folder offers
+    // folder, whatever they are (a pipe, a folder or a link to nothing too,
+    // so that choosing it says why it cannot be used). A missing folder offers
     // none. The current language becomes the native one.
     void Init(const QString &folder, const QString &program);
 
@@ -62,9 +63,11 @@ public:
     // The locale of the current language.
     int CurrentLocale() const { return FCurrentLocale; }
     // Switches to a language on offer: reads its file (a regular file of at
-    // most qvplatform::SettingsFileMaxBytes) and calls OnLangSwitch. False
-    // (and nothing changed) when the locale is not on offer or its file
-    // cannot be read; then ReadProblem names the file and why.
+    // most qvplatform::SettingsFileMaxBytes, UTF-8 text without control
+    // characters but TAB, CR and FF) and calls OnLangSwitch. False (and
+    // nothing changed) when the locale is not on offer or its file cannot
+    // be read or is not such text (empty, UTF-16, another encoding);
+    // then ReadProblem names the file and why.
     bool SwitchToLocale(int locale);
     // The file a language on offer is read from.
     QString LanguageFileName(int index) const;

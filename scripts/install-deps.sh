@@ -20,6 +20,9 @@ build_packages=(
   libicu-dev libzip-dev zlib1g-dev
   # Qt's ffmpeg media backend (in libqt6multimedia6) plays WAV headless
   libqt6multimedia6 qt6-image-formats-plugins
+  # Qt's own texts (dialog buttons, the file and print dialogs) in the
+  # interface language
+  qt6-translations-l10n
   # the test framework and the benchmark library are part of the build
   libgtest-dev libgmock-dev libbenchmark-dev
 )

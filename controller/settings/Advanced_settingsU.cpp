@@ -8,6 +8,7 @@
 #include "VEDRIX5.h"
 #include "characters_tab.h"
 #include "components_and_ControlsU.h"
+#include "control_texts.h"
 #include "fixed_text.h"
 #include "myElSplit3.h"
 #include "quorvane_settings_form_displayU.h"
@@ -205,7 +206,7 @@ QWidget *TFormAdvancedSettings::makeMenusTab()
     ButtonSplitter1->addWidget(popups);
     ButtonSplitter1->SetShowSnapButton(true);
     auto *shortcuts = new QGroupBox(QStringLiteral("Shortcuts"), sheet);
-    shortcuts->setToolTip(QStringLiteral("double-click to select"));
+    control_texts::SetHint(shortcuts, qvresourcestrings::_QVHintDoubleClickToSelect);
     ElListBoxCustomisedShortcuts = Named(new QListWidget(shortcuts), "ElListBoxCustomisedShortcuts");
     (new QVBoxLayout(menus))->addWidget(ButtonSplitter1);
     (new QVBoxLayout(shortcuts))->addWidget(ElListBoxCustomisedShortcuts);
@@ -248,8 +249,8 @@ QWidget *TFormAdvancedSettings::makeDllTab()
     box->setProperty("HelpContext", 1290);
     ElFilenameEditUserDLL = Named(new settings_name_edits::TElFileNameEdit(box), "ElFilenameEditUserDLL");
     ElFilenameEditUserDLL->Filter = UserLibraryFilter;
-    ElFilenameEditUserDLL->setToolTip(
-        QStringLiteral("the user's filter library (a .so file), named by its full path"));
+    control_texts::SetHint(ElFilenameEditUserDLL,
+                           qvresourcestrings::_QVHintTheUsersFilterLibraryASoFile);
     CheckBoxFilterSiftline = Named(new QCheckBox(QStringLiteral("Filter in Siftline"), box), "CheckBoxFilterSiftline");
     CheckBoxFilterTallyset = Named(new QCheckBox(QStringLiteral("Filter in Tallyset"), box), "CheckBoxFilterTallyset");
     CheckBoxFilterProminor = Named(new QCheckBox(QStringLiteral("Filter in Prominor"), box), "CheckBoxFilterProminor");

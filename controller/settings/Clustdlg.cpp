@@ -2,6 +2,7 @@
 
 #include "Mykpsmall.h"
 #include "VEDRIX5.h"
+#include "qvresourcestrings.h"
 #include "settings_controls.h"
 #include "settings_dialog_parts.h"
 
@@ -44,8 +45,9 @@ TClusterDlg::TClusterDlg(QWidget *parent) : QDialog(parent)
     form->addRow(QStringLiteral("Words in Cluster"), sizes);
     ElSpinEditMinFreq = NewSpin(this, "ElSpinEditMinFreq");
     form->addRow(QStringLiteral("Minimum Frequency"), ElSpinEditMinFreq);
-    CaseSensCheckBox = NewCheck(this, "CaseSensCheckBox", QStringLiteral("Case Sensitive"),
-                                QStringLiteral("if checked, distinguishes between Book and book"));
+    CaseSensCheckBox =
+        NewCheck(this, "CaseSensCheckBox", QStringLiteral("Case Sensitive"),
+                 &qvresourcestrings::_QVHintIfCheckedDistinguishesBetweenBookAndBook);
     form->addRow(CaseSensCheckBox);
     auto *horizons = new QHBoxLayout;
     ClustSpanLLB = NewList(this, "ClustSpanLLB");

@@ -2,14 +2,16 @@
 
 #include "ColourListbox.h"
 #include "Logging_utilities.h"
+#include "Mykpsmall.h"
 #include "VEDRIX5.h"
 #include "Wdef.h"
 #include "colour_consts.h"
 #include "colour_utils.h"
 #include "components_and_ControlsU.h"
+#include "control_texts.h"
 #include "inifile_Consts.h"
-#include "Mykpsmall.h"
 #include "owner_draw_delegate.h"
+#include "qvresourcestrings.h"
 #include "ruler_choicesU.h"
 #include "settings_dialog_parts.h"
 
@@ -115,8 +117,8 @@ TFormColourSettings::TFormColourSettings(QWidget *parent) : SettingsPage(parent)
     auto *data = new QGroupBox(QStringLiteral("Data"), this);
     ColourListboxMain = new QListWidget(data);
     ColourListboxMain->setObjectName(QStringLiteral("ColourListboxMain"));
-    ColourListboxMain->setToolTip(
-        QStringLiteral("the various list feaures can be in different colours & types"));
+    control_texts::SetHint(ColourListboxMain,
+                           qvresourcestrings::_QVHintTheVariousListFeauresCanBeIn);
     ColourListboxMain->setItemDelegate(new owner_draw_delegate::TOwnerDrawDelegate(
         ColourListboxMain, ColourListboxMain->fontMetrics().height() + 2,
         [this](QPainter *p, int row, const QRect &r, bool focused) {
@@ -126,11 +128,13 @@ TFormColourSettings::TFormColourSettings(QWidget *parent) : SettingsPage(parent)
         ColourListboxMain->addItem(ColourElementName(i));
     ForeRadioButton = new QRadioButton(QStringLiteral("Foreground"), data);
     ForeRadioButton->setObjectName(QStringLiteral("ForeRadioButton"));
-    ForeRadioButton->setToolTip(QStringLiteral("whether choice affects the text (foreground)"));
+    control_texts::SetHint(ForeRadioButton,
+                           qvresourcestrings::_QVHintWhetherChoiceAffectsTheTextForeground);
     ForeRadioButton->setChecked(true);
     BackRadioButton = new QRadioButton(QStringLiteral("Background"), data);
     BackRadioButton->setObjectName(QStringLiteral("BackRadioButton"));
-    BackRadioButton->setToolTip(QStringLiteral("click to change the background colour"));
+    control_texts::SetHint(BackRadioButton,
+                           qvresourcestrings::_QVHintClickToChangeTheBackgroundColour);
     ColourListBox1 = new ColourListbox::TColourListBox(data);
     ColourListBox1->setObjectName(QStringLiteral("ColourListBox1"));
     SpeedButtonBold = styleButton(data, "SpeedButtonBold", QStringLiteral("B"), true, false, false, false);
@@ -142,7 +146,7 @@ TFormColourSettings::TFormColourSettings(QWidget *parent) : SettingsPage(parent)
         styleButton(data, "SpeedButtonStrikeout", QStringLiteral("S"), false, false, false, true);
     ButtonResetColour = new QPushButton(QStringLiteral("Reset"), data);
     ButtonResetColour->setObjectName(QStringLiteral("ButtonResetColour"));
-    ButtonResetColour->setToolTip(QStringLiteral("reset to default colours"));
+    control_texts::SetHint(ButtonResetColour, qvresourcestrings::_QVHintResetToDefaultColours);
     ButtonRulerAndPlotColours = new QPushButton(QStringLiteral("Ruler && Plot"), data);
     ButtonRulerAndPlotColours->setObjectName(QStringLiteral("ButtonRulerAndPlotColours"));
 

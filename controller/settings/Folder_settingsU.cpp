@@ -6,6 +6,7 @@
 #include "Shellvar.h"
 #include "VEDRIX5.h"
 #include "components_and_ControlsU.h"
+#include "control_texts.h"
 #include "media_downloads.h"
 #include "qvane_minimal.h"
 #include "qvresourcestrings.h"
@@ -109,7 +110,8 @@ TFormFolderSettings::TFormFolderSettings(QWidget *parent) : SettingsPage(parent)
     auto *sl = new QVBoxLayout(settings);
     ElFolderNameEditUserDir = new TElFolderNameEdit(settings);
     ElFolderNameEditUserDir->setObjectName(QStringLiteral("ElFolderNameEditUserDir"));
-    ElFolderNameEditUserDir->setToolTip(QStringLiteral("where you can write as well as read"));
+    control_texts::SetHint(ElFolderNameEditUserDir,
+                           qvresourcestrings::_QVHintWhereYouCanWriteAsWellAs);
     sl->addWidget(ElFolderNameEditUserDir);
     inner->addWidget(settings);
     outer->addStretch(1);

@@ -56,10 +56,10 @@ TFormGeneralSettings::TFormGeneralSettings(QWidget *parent) : SettingsPage(paren
                                            QStringLiteral("Remember screen position"));
     sl->addWidget(ElCheckBoxRememberScreenPos);
     RetainLastFileCB = NewCheck(startup, "RetainLastFileCB", QStringLiteral("Restore last work"),
-                                QStringLiteral("if checked, Quorvane restores the last list used on startup "));
+                                &qvresourcestrings::_QVHintIfCheckedQuorvaneRestoresTheLastList);
     sl->addWidget(RetainLastFileCB);
     ShowHelpCheckBox = NewCheck(startup, "ShowHelpCheckBox", QStringLiteral("Show help file"),
-                                QStringLiteral("if checked, Quorvane starts with the Help file visible"));
+                                &qvresourcestrings::_QVHintIfCheckedQuorvaneStartsWithTheHelp);
     sl->addWidget(ShowHelpCheckBox);
     outer->addWidget(startup);
 
@@ -86,14 +86,15 @@ TFormGeneralSettings::TFormGeneralSettings(QWidget *parent) : SettingsPage(paren
     components_and_ControlsU::MarkAdvanced(folderViewLabel);
     ol->addLayout(form);
     CheckBoxShowToolbar = NewCheck(other, "CheckBoxShowToolbar", QStringLiteral("Show toolbar"),
-                                   QStringLiteral("if checked, each Tool shows a toolbar with buttons"));
+                                   &qvresourcestrings::_QVHintIfCheckedEachToolShowsAToolbar);
     ol->addWidget(CheckBoxShowToolbar);
-    CheckBoxShowStatusbar = NewCheck(other, "CheckBoxShowStatusbar", QStringLiteral("Show status bar"),
-                                     QStringLiteral("if checked, each Tool has a status bar at the bottom"));
+    CheckBoxShowStatusbar =
+        NewCheck(other, "CheckBoxShowStatusbar", QStringLiteral("Show status bar"),
+                 &qvresourcestrings::_QVHintIfCheckedEachToolHasAStatus);
     ol->addWidget(CheckBoxShowStatusbar);
-    ButtonAssociateExtensions =
-        NewButton(other, "ButtonAssociateExtensions", QStringLiteral("Associate/clear file extensions"),
-                  QStringLiteral("| associate Quorvane files (*.cnc, *.kws, *.lst etc.) with Quorvane"));
+    ButtonAssociateExtensions = NewButton(
+        other, "ButtonAssociateExtensions", QStringLiteral("Associate/clear file extensions"),
+        &qvresourcestrings::_QVHintAssociateQuorvaneFilesCncKwsLstEtc);
     components_and_ControlsU::MarkAdvanced(ButtonAssociateExtensions);
     ElPopupButtonResetAllDefaults =
         NewButton(other, "ElPopupButtonResetAllDefaults", QStringLiteral("Reset all defaults"));

@@ -9,6 +9,7 @@
 #include "dialog_stuff.h"
 #include "index_settings.h"
 #include "mutual_info_choicesF.h"
+#include "qvresourcestrings.h"
 #include "settings_controls.h"
 #include "settings_dialog_parts.h"
 #include "settings_name_edits.h"
@@ -71,8 +72,9 @@ TFormIndexSettings::TFormIndexSettings(QWidget *parent) : SettingsPage(parent)
     ElFilenameEditIndexFilename = Named(new settings_name_edits::TElFileNameEdit(file), "ElFilenameEditIndexFilename");
     ElFilenameEditIndexFilename->Filter = QStringLiteral("Tallyset index files (*.types *.tokens);;All files (*)");
     SpinEditIndexMinShowFreq = NewSpin(file, "SpinEditIndexMinShowFreq");
-    CheckBoxConcThorough = NewCheck(file, "CheckBoxConcThorough", QStringLiteral("thorough concordancing"),
-                                    QStringLiteral("if unchecked, concordances without full file statistics"));
+    CheckBoxConcThorough =
+        NewCheck(file, "CheckBoxConcThorough", QStringLiteral("thorough concordancing"),
+                 &qvresourcestrings::_QVHintIfUncheckedConcordancesWithoutFullFileStatistics);
     fl->addRow(ElFilenameEditIndexFilename);
     fl->addRow(QStringLiteral("show if frequency at least"), SpinEditIndexMinShowFreq);
     fl->addRow(CheckBoxConcThorough);

@@ -6,6 +6,7 @@
 #include "ShellMainNewest.h"
 #include "VEDRIX5.h"
 #include "components_and_ControlsU.h"
+#include "control_texts.h"
 #include "favourite_lang_unit.h"
 #include "fixed_text.h"
 #include "font_basicsU.h"
@@ -92,8 +93,8 @@ TFormLanguageAndTextSettings::TFormLanguageAndTextSettings(QWidget *parent)
     ButtonChangeLanguage->setObjectName(QStringLiteral("ButtonChangeLanguage"));
     EditCharsWithinWord = new QLineEdit(GroupBoxLanguagename);
     EditCharsWithinWord->setObjectName(QStringLiteral("EditCharsWithinWord"));
-    EditCharsWithinWord->setToolTip(QStringLiteral(
-        "any characters allowed within a word. Save changes via 'Edit Languages'"));
+    control_texts::SetHint(EditCharsWithinWord,
+                           qvresourcestrings::_QVHintAnyCharactersAllowedWithinAWordSave);
     CheckBoxMiddleCharsAtStart =
         NewCheck(GroupBoxLanguagename, "CheckBoxMiddleCharsAtStart", QStringLiteral("allow at start of word"));
     components_and_ControlsU::MarkAdvanced(CheckBoxMiddleCharsAtStart);
@@ -103,13 +104,14 @@ TFormLanguageAndTextSettings::TFormLanguageAndTextSettings(QWidget *parent)
     CheckBoxHyphenbreaks =
         NewCheck(GroupBoxLanguagename, "CheckBoxHyphenbreaks", QStringLiteral("hyphens separate words"));
     CheckBoxHyphenbreaks->setProperty("HelpContext", 1620);
-    CheckBoxHyphenbreaks->setToolTip(QStringLiteral("save changes via 'Edit Languages' "));
+    control_texts::SetHint(CheckBoxHyphenbreaks,
+                           qvresourcestrings::_QVHintSaveChangesViaEditLanguages);
     CheckBoxNumbersInTallyset =
         NewCheck(GroupBoxLanguagename, "CheckBoxNumbersInTallyset", QStringLiteral("numbers in wordlist"));
     CheckBoxNumbersInTallyset->setProperty("HelpContext", 1690);
     FontSampleLabel = new QLabel(GroupBoxLanguagename);
     FontSampleLabel->setObjectName(QStringLiteral("FontSampleLabel"));
-    FontSampleLabel->setToolTip(QStringLiteral("name of current font"));
+    control_texts::SetHint(FontSampleLabel, qvresourcestrings::_QVHintNameOfCurrentFont);
     FontListBox = new QListWidget(GroupBoxLanguagename);
     FontListBox->setObjectName(QStringLiteral("FontListBox"));
     ElSpinEditFontSize = new QSpinBox(GroupBoxLanguagename);
@@ -121,13 +123,14 @@ TFormLanguageAndTextSettings::TFormLanguageAndTextSettings(QWidget *parent)
     auto *formats = new QGroupBox(this);
     PlainTextRadio = new QRadioButton(QStringLiteral("Plain text"), formats);
     PlainTextRadio->setObjectName(QStringLiteral("PlainTextRadio"));
-    PlainTextRadio->setToolTip(QStringLiteral("treat text files as plain text (ascii)"));
+    control_texts::SetHint(PlainTextRadio,
+                           qvresourcestrings::_QVHintTreatTextFilesAsPlainTextAscii);
     HTMLRadio = new QRadioButton(QStringLiteral("HTML"), formats);
     HTMLRadio->setObjectName(QStringLiteral("HTMLRadio"));
-    HTMLRadio->setToolTip(QStringLiteral("text files are HTML format (common on Internet)"));
+    control_texts::SetHint(HTMLRadio, qvresourcestrings::_QVHintTextFilesAreHTMLFormatCommonOn);
     SGMLRadio = new QRadioButton(QStringLiteral("SGML or XML"), formats);
     SGMLRadio->setObjectName(QStringLiteral("SGMLRadio"));
-    SGMLRadio->setToolTip(QStringLiteral("text files are SGML or XML formatted (as in BNC)"));
+    control_texts::SetHint(SGMLRadio, qvresourcestrings::_QVHintTextFilesAreSGMLOrXMLFormatted);
     formatGroup = new QButtonGroup(this);
     formatGroup->addButton(PlainTextRadio, 0);
     formatGroup->addButton(HTMLRadio, 1);
@@ -138,23 +141,28 @@ TFormLanguageAndTextSettings::TFormLanguageAndTextSettings(QWidget *parent)
     const struct {
         QComboBox **combo;
         const char *name;
-        const char *hint;
+        const qvlocalizer::TResourceString &hint;
     } markerRows[] = {
-        {&ElComboBoxStartOfSentence, "ElComboBoxStartOfSentence", "eg. <s>"},
-        {&ElComboBoxEndOfSentence, "ElComboBoxEndOfSentence", "type auto if you want .!?"},
-        {&ElComboBoxStartOfPara, "ElComboBoxStartOfPara", "eg. <p>"},
-        {&ElComboBoxEndOfPara, "ElComboBoxEndOfPara", "eg. <Enter><Tab>"},
-        {&ElComboBoxStartOfHeading, "ElComboBoxStartOfHeading", "eg. <head>"},
-        {&ElComboBoxEndOfHeading, "ElComboBoxEndOfHeading", "eg. </head>"},
-        {&ElComboBoxStartOfSection, "ElComboBoxStartOfSection", "eg. <div>"},
-        {&ElComboBoxEndOfSection, "ElComboBoxEndOfSection", "eg. </div>"},
+        {&ElComboBoxStartOfSentence, "ElComboBoxStartOfSentence",
+         qvresourcestrings::_QVHintEgSentenceStart},
+        {&ElComboBoxEndOfSentence, "ElComboBoxEndOfSentence",
+         qvresourcestrings::_QVHintTypeAutoForSentenceEnd},
+        {&ElComboBoxStartOfPara, "ElComboBoxStartOfPara",
+         qvresourcestrings::_QVHintEgParagraphStart},
+        {&ElComboBoxEndOfPara, "ElComboBoxEndOfPara", qvresourcestrings::_QVHintEgParagraphEnd},
+        {&ElComboBoxStartOfHeading, "ElComboBoxStartOfHeading",
+         qvresourcestrings::_QVHintEgHeadingStart},
+        {&ElComboBoxEndOfHeading, "ElComboBoxEndOfHeading", qvresourcestrings::_QVHintEgHeadingEnd},
+        {&ElComboBoxStartOfSection, "ElComboBoxStartOfSection",
+         qvresourcestrings::_QVHintEgSectionStart},
+        {&ElComboBoxEndOfSection, "ElComboBoxEndOfSection", qvresourcestrings::_QVHintEgSectionEnd},
     };
     auto *markerLayout = new QFormLayout(markers);
     for (size_t i = 0; i < std::size(markerRows); ++i) {
         auto *combo = new QComboBox(markers);
         combo->setObjectName(QLatin1String(markerRows[i].name));
         combo->setEditable(true);
-        combo->setToolTip(QLatin1String(markerRows[i].hint));
+        control_texts::SetHint(combo, markerRows[i].hint);
         combo->setProperty("HelpContext", 1860);
         *markerRows[i].combo = combo;
         markerCombos[i] = combo;

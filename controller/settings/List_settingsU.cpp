@@ -6,11 +6,12 @@
 #include "QV5QuorvaneLemmatiser.h"
 #include "VEDRIX5.h"
 #include "components_and_ControlsU.h"
+#include "control_texts.h"
 #include "dialog_stuff.h"
 #include "file_editing.h"
 #include "list_loading.h"
-#include "qvane_error_dlgs_2.h"
 #include "quorvane_settings_form_displayU.h"
+#include "qvane_error_dlgs_2.h"
 #include "qvresourcestrings.h"
 #include "settings_bindings.h"
 #include "settings_name_edits.h"
@@ -67,12 +68,15 @@ int tagOf(int tool, int kind)
     return 0;
 }
 
-constexpr const char *actionCaptions[][2] = {
-    {"Find matches && mark them", "match words in file/template with current list"},
-    {"Delete entries which match", "delete (not zap) words which match"},
-    {"Delete UNmatched entries", "delete (not zap) entries NOT matching"},
-    {"Remove match marking", "remove the ~ mark beside matched words"},
-    {"None", "no action"},
+const struct {
+    const char *caption;
+    const qvlocalizer::TResourceString &hint;
+} matchActions[] = {
+    {"Find matches && mark them", qvresourcestrings::_QVHintMatchAndMark},
+    {"Delete entries which match", qvresourcestrings::_QVHintDeleteMatching},
+    {"Delete UNmatched entries", qvresourcestrings::_QVHintDeleteUnmatched},
+    {"Remove match marking", qvresourcestrings::_QVHintRemoveMatchMarking},
+    {"None", qvresourcestrings::_QVHintNoAction},
 };
 
 }  // namespace
@@ -153,10 +157,10 @@ QWidget *TFormListSettings::buildTab(int tool, int firstTag)
         edit->setObjectName(QStringLiteral("ElFileNameEdit%1").arg(tag));
         auto *load = new QPushButton(Text(_QVLoadCaption), tab);
         load->setObjectName(QStringLiteral("ButtonLoad%1").arg(tag));
-        load->setToolTip(QStringLiteral("press to Load or Clear"));
+        control_texts::SetHint(load, qvresourcestrings::_QVHintPressToLoadOrClear);
         auto *editButton = new QPushButton(QStringLiteral("Edit"), tab);
         editButton->setObjectName(QStringLiteral("ButtonEdit%1").arg(tag));
-        editButton->setToolTip(QStringLiteral("press to Edit"));
+        control_texts::SetHint(editButton, qvresourcestrings::_QVHintPressToEdit);
         for (QWidget *w : {static_cast<QWidget *>(edit), static_cast<QWidget *>(load), static_cast<QWidget *>(editButton)})
             w->setProperty("Tag", tag);
         grid->addWidget(edit, row, 1);
@@ -182,10 +186,10 @@ QWidget *TFormListSettings::buildTab(int tool, int firstTag)
     c.basis = new QButtonGroup(this);
     c.textFile = new QRadioButton(QStringLiteral("Text File"), basis);
     c.textFile->setObjectName(QStringLiteral("RadioTextFile%1").arg(tool));
-    c.textFile->setToolTip(QStringLiteral("use a text file for matching"));
+    control_texts::SetHint(c.textFile, qvresourcestrings::_QVHintUseATextFileForMatching);
     c.templateRadio = new QRadioButton(QStringLiteral("Template"), basis);
     c.templateRadio->setObjectName(QStringLiteral("RadioTemplate%1").arg(tool));
-    c.templateRadio->setToolTip(QStringLiteral("use the template for matching"));
+    control_texts::SetHint(c.templateRadio, qvresourcestrings::_QVHintUseTheTemplateForMatching);
     c.basis->addButton(c.textFile, 0);
     c.basis->addButton(c.templateRadio, 1);
     basisGrid->addWidget(c.textFile, 0, 0);
@@ -193,7 +197,7 @@ QWidget *TFormListSettings::buildTab(int tool, int firstTag)
     basisGrid->addWidget(c.templateRadio, 2, 0);
     c.templateEdit = new QLineEdit(basis);
     c.templateEdit->setObjectName(QStringLiteral("ElEditTemplate%1").arg(tool));
-    c.templateEdit->setToolTip(QStringLiteral("eg. *ing"));
+    control_texts::SetHint(c.templateEdit, qvresourcestrings::_QVHintEgIng);
     c.templateEdit->setEnabled(false);
     basisGrid->addWidget(c.templateEdit, 2, 1);
     connect(c.basis, &QButtonGroup::idClicked, this, [this, tool] { RadioMatchClick(tool); });
@@ -203,9 +207,9 @@ QWidget *TFormListSettings::buildTab(int tool, int firstTag)
     auto *actionLayout = new QVBoxLayout(action);
     c.actions = new QButtonGroup(this);
     for (int a = 0; a < 5; ++a) {
-        auto *radio = new QRadioButton(QLatin1String(actionCaptions[a][0]), action);
+        auto *radio = new QRadioButton(QLatin1String(matchActions[a].caption), action);
         radio->setObjectName(QStringLiteral("RadioAction%1_%2").arg(tool).arg(a));
-        radio->setToolTip(QLatin1String(actionCaptions[a][1]));
+        control_texts::SetHint(radio, matchActions[a].hint);
         c.actions->addButton(radio, a);
         actionLayout->addWidget(radio);
     }
@@ -215,7 +219,8 @@ QWidget *TFormListSettings::buildTab(int tool, int firstTag)
     if (tool == 0) {
         ElCheckBoxContinuousStoplist = new QCheckBox(QStringLiteral("continuous"), tab);
         ElCheckBoxContinuousStoplist->setObjectName(QStringLiteral("ElCheckBoxContinuousStoplist"));
-        ElCheckBoxContinuousStoplist->setToolTip(QStringLiteral("beware, slows processing a lot"));
+        control_texts::SetHint(ElCheckBoxContinuousStoplist,
+                               qvresourcestrings::_QVHintBewareSlowsProcessingALot);
         ElCheckBoxSubtractStoplistWordLengths = new QCheckBox(QStringLiteral("subtract wordlengths in statistics"), tab);
         ElCheckBoxSubtractStoplistWordLengths->setObjectName(QStringLiteral("ElCheckBoxSubtractStoplistWordLengths"));
         layout->addWidget(ElCheckBoxContinuousStoplist);

@@ -3,6 +3,7 @@
 #include "Mykpsmall.h"
 #include "Printutilities.h"
 #include "VEDRIX5.h"
+#include "control_texts.h"
 #include "fixed_text.h"
 #include "qvlocalizer.h"
 #include "qvresourcestrings.h"
@@ -105,7 +106,8 @@ TFormPrintSettings::TFormPrintSettings(QWidget *parent) : QDialog(parent)
     left->addLayout(texts);
     ElRadioGroupColourPrinting = new QGroupBox(this);
     ElRadioGroupColourPrinting->setObjectName(QStringLiteral("ElRadioGroupColourPrinting"));
-    ElRadioGroupColourPrinting->setToolTip(QStringLiteral("| monochrome will print italics for highlighted words"));
+    control_texts::SetHint(ElRadioGroupColourPrinting,
+                           qvresourcestrings::_QVHintMonochromeWillPrintItalicsForHighlightedWords);
     ColourButtons = radioGroup(ElRadioGroupColourPrinting, {QStringLiteral("colour"), QStringLiteral("monochrome")});
     RadioGroupPrinterUnits = new QGroupBox(QStringLiteral("Units"), this);
     RadioGroupPrinterUnits->setObjectName(QStringLiteral("RadioGroupPrinterUnits"));

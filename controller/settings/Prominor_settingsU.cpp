@@ -4,8 +4,10 @@
 #include "My_types_mini.h"
 #include "VEDRIX5.h"
 #include "components_and_ControlsU.h"
+#include "control_texts.h"
 #include "dialog_stuff.h"
 #include "qvane_error_dlgs_2.h"
+#include "qvresourcestrings.h"
 #include "settings_controls.h"
 #include "settings_name_edits.h"
 
@@ -72,7 +74,7 @@ TFormProminorSettings::TFormProminorSettings(QWidget *parent) : SettingsPage(par
     ChiSqRadioB = Named(new QRadioButton(QStringLiteral("chi-square"), get), "ChiSqRadioB");
     LogLikeRadioB = Named(new QRadioButton(QStringLiteral("log likelihood"), get), "LogLikeRadioB");
     for (QRadioButton *r : {ChiSqRadioB, LogLikeRadioB})
-        r->setToolTip(QStringLiteral("procedure when computing"));
+        control_texts::SetHint(r, qvresourcestrings::_QVHintProcedureWhenComputing);
     KeynessProcGroup = new QButtonGroup(this);
     KeynessProcGroup->addButton(ChiSqRadioB, Wdef::kpChiSquare);
     KeynessProcGroup->addButton(LogLikeRadioB, Wdef::kpLogLikelihood);
@@ -83,32 +85,36 @@ TFormProminorSettings::TFormProminorSettings(QWidget *parent) : SettingsPage(par
     ELComboBoxPValue = Named(new QComboBox(get), "ELComboBoxPValue");
     ELComboBoxPValue->setEditable(true);
     ELComboBoxPValue->setInsertPolicy(QComboBox::NoInsert);
-    ELComboBoxPValue->setToolTip(QStringLiteral("see Help for details"));
+    control_texts::SetHint(ELComboBoxPValue, qvresourcestrings::_QVHintSeeHelpForDetails);
     ELComboBoxPValue->addItems(PValueChoices());
     gl->addRow(QStringLiteral("max. p value"), ELComboBoxPValue);
-    KWMaxSpinEd = NewSpin(get, "KWMaxSpinEd", 100, QStringLiteral("useful when doing a batch"));
+    KWMaxSpinEd =
+        NewSpin(get, "KWMaxSpinEd", 100, &qvresourcestrings::_QVHintUsefulWhenDoingABatch);
     gl->addRow(QStringLiteral("max. wanted"), KWMaxSpinEd);
-    KWMinFreqSpinEd = NewSpin(get, "KWMinFreqSpinEd", 1,
-                              QStringLiteral("set to 2 if using v. short texts, otherwise 3 or more"));
+    KWMinFreqSpinEd =
+        NewSpin(get, "KWMinFreqSpinEd", 1, &qvresourcestrings::_QVHintSetTo2IfUsingVShort);
     gl->addRow(QStringLiteral("min. frequency"), KWMinFreqSpinEd);
     CheckBoxExcludeNegKWS = NewCheck(get, "CheckBoxExcludeNegKWS", QStringLiteral("exclude negative KWs"));
     CheckBoxExcludeNegKWS->setProperty("HelpContext", 2300);
-    CheckBoxFastMinimalKWs = NewCheck(get, "CheckBoxFastMinimalKWs", QStringLiteral("minimal processing"),
-                                      QStringLiteral("omit plot calculation"));
-    ElCheckBoxFullLemmaProcessing = NewCheck(get, "ElCheckBoxFullLemmaProcessing", QStringLiteral("full lemma processing"),
-                                             QStringLiteral("counts headword frequency as total for lemma"));
+    CheckBoxFastMinimalKWs =
+        NewCheck(get, "CheckBoxFastMinimalKWs", QStringLiteral("minimal processing"),
+                 &qvresourcestrings::_QVHintOmitPlotCalculation);
+    ElCheckBoxFullLemmaProcessing =
+        NewCheck(get, "ElCheckBoxFullLemmaProcessing", QStringLiteral("full lemma processing"),
+                 &qvresourcestrings::_QVHintCountsHeadwordFrequencyAsTotalForLemma);
     for (QCheckBox *box : {CheckBoxExcludeNegKWS, CheckBoxFastMinimalKWs, ElCheckBoxFullLemmaProcessing})
         gl->addRow(box);
     auto *links = new QGroupBox(QStringLiteral("Links and Clusters"), get);
     auto *ll = new QFormLayout(links);
     ElSpinEditMinKWLinkFreq = NewSpin(links, "ElSpinEditMinKWLinkFreq");
-    ElSpinEditMaxKWLinkFreq = NewSpin(links, "ElSpinEditMaxKWLinkFreq", 1,
-                                      QStringLiteral("during calculation, the lower the quicker"));
+    ElSpinEditMaxKWLinkFreq =
+        NewSpin(links, "ElSpinEditMaxKWLinkFreq", 1,
+                &qvresourcestrings::_QVHintDuringCalculationTheLowerTheQuicker);
     ElSpinEditMinKWClusterFreq = NewSpin(links, "ElSpinEditMinKWClusterFreq");
     ElSpinEditMinKWLinkSpan = NewSpin(links, "ElSpinEditMinKWLinkSpan");
     ElSpinEditMaxKWLinkSpan = NewSpin(links, "ElSpinEditMaxKWLinkSpan");
     ElSpinEditMinKWLinkStrength = NewSpin(links, "ElSpinEditMinKWLinkStrength", 1,
-                                          QStringLiteral("how often it must collocate"));
+                                          &qvresourcestrings::_QVHintHowOftenItMustCollocate);
     ll->addRow(QStringLiteral("min. link frequency"), ElSpinEditMinKWLinkFreq);
     ll->addRow(QStringLiteral("max. link calc. frequency"), ElSpinEditMaxKWLinkFreq);
     ll->addRow(QStringLiteral("min. cluster frequency"), ElSpinEditMinKWClusterFreq);
@@ -137,12 +143,14 @@ TFormProminorSettings::TFormProminorSettings(QWidget *parent) : SettingsPage(par
     KWDBMinFreqSpinEdit = NewSpin(base, "KWDBMinFreqSpinEdit");
     ElSpinEditKWDBMinKwsPerText = NewSpin(base, "ElSpinEditKWDBMinKwsPerText");
     ElSpinEditKWDBMinKwsPerText->setProperty("HelpContext", 2270);
-    AssocMinSpinEd = NewSpin(base, "AssocMinSpinEd", 1, QStringLiteral("minimum number of text files"));
+    AssocMinSpinEd =
+        NewSpin(base, "AssocMinSpinEd", 1, &qvresourcestrings::_QVHintMinimumNumberOfTextFiles);
     ElComboBoxKWDBAssocStatistic = Named(new QComboBox(base), "ElComboBoxKWDBAssocStatistic");
     // The names; the binding selects the database's own statistic.
     dialog_stuff::FillMutualInfoCombo(ElComboBoxKWDBAssocStatistic);
-    ElFloatSpinEditMinKWDBAssociation = NewFloatSpin(base, "ElFloatSpinEditMinKWDBAssociation", 1.0, 2,
-                                                     QStringLiteral("minimum degree of attraction between items"));
+    ElFloatSpinEditMinKWDBAssociation =
+        NewFloatSpin(base, "ElFloatSpinEditMinKWDBAssociation", 1.0, 2,
+                     &qvresourcestrings::_QVHintMinimumDegreeOfAttractionBetweenItems);
     dl->addRow(QStringLiteral("minimum frequency for database"), KWDBMinFreqSpinEdit);
     dl->addRow(QStringLiteral("min. KWs per text"), ElSpinEditKWDBMinKwsPerText);
     dl->addRow(QStringLiteral("minimum texts"), AssocMinSpinEd);

@@ -5,6 +5,7 @@
 #include "components_and_ControlsU.h"
 #include "fixed_text.h"
 #include "index_settings.h"
+#include "qvresourcestrings.h"
 #include "settings_controls.h"
 
 #include <QButtonGroup>
@@ -77,7 +78,7 @@ TFormLinkgramSettings::TFormLinkgramSettings(QWidget *parent) : SettingsPage(par
 
     auto *top = new QFormLayout;
     SpinEditMinShowFreq = NewSpin(group, "SpinEditMinShowFreq", 1,
-                                  QStringLiteral("e.g. 3 = ignore items whose frequency is below 3"));
+                                  &qvresourcestrings::_QVHintEG3IgnoreItemsWhoseFrequency);
     top->addRow(QStringLiteral("show if frequency at least"), SpinEditMinShowFreq);
     ElCheckBoxAsTree = NewCheck(group, "ElCheckBoxAsTree", QStringLiteral("display linkgrams as tree"));
     ElCheckBoxSortByFreq = NewCheck(group, "ElCheckBoxSortByFreq", QStringLiteral("initial sort by frequency"));

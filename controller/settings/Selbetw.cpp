@@ -2,7 +2,9 @@
 
 #include "VEDRIX5.h"
 #include "Wdef_select.h"
+#include "control_texts.h"
 #include "hint_text.h"
+#include "qvresourcestrings.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -34,13 +36,14 @@ TSelectBetweenDlg::TSelectBetweenDlg(QWidget *parent)
     auto *grid = new QGridLayout(group);
     const struct {
         int first, last;
-        const char *hint;
+        const qvlocalizer::TResourceString &hint;
         const char *before;  // the label above the set
     } sets[] = {
-        {1, 3, "| set 1 case-sensitive, allows wildcards", nullptr},
-        {4, 6, "| set 2 (as well as any in set 1)", "--------------- plus ---------------"},
-        {7, 12, "| set 3 (as well as any in set 2 & 1)", "--------------- plus ---------------"},
-        {13, 15, "| set 4 (to be excluded)", "--------------- but not ---------------"},
+        {1, 3, qvresourcestrings::_QVHintSelectionSet1, nullptr},
+        {4, 6, qvresourcestrings::_QVHintSelectionSet2, "--------------- plus ---------------"},
+        {7, 12, qvresourcestrings::_QVHintSelectionSet3, "--------------- plus ---------------"},
+        {13, 15, qvresourcestrings::_QVHintSelectionSet4,
+         "--------------- but not ---------------"},
     };
     int row = 0;
     int setNumber = 0;
@@ -50,14 +53,15 @@ TSelectBetweenDlg::TSelectBetweenDlg(QWidget *parent)
             grid->addWidget(new QLabel(QLatin1String(set.before), group), row++, 0, 1, 2, Qt::AlignHCenter);
         // A dialog has no status bar for the long hint: it stands beside
         // the set's first box.
-        auto *hint = new QLabel(hint_text::LongHint(QLatin1String(set.hint)), group);
+        auto *hint = new QLabel(hint_text::LongHint(qvlocalizer::Text(set.hint)), group);
         hint->setObjectName(QStringLiteral("LabelHintSet%1").arg(setNumber));
         grid->addWidget(hint, row, 2);
         for (int tag = set.first; tag <= set.last; ++tag) {
             if (tag > set.first)
                 grid->addWidget(new QLabel(QStringLiteral("or"), group), row, 0);
-            AddConditionBox(grid, row++, 1, boxName(tag), tag, SelectBetweenTextLength)
-                ->setToolTip(QLatin1String(set.hint));
+            control_texts::SetHint(
+                AddConditionBox(grid, row++, 1, boxName(tag), tag, SelectBetweenTextLength),
+                set.hint);
         }
     }
     body()->addWidget(group);

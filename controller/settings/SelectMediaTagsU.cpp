@@ -2,8 +2,10 @@
 
 #include "Mykpsmall.h"
 #include "VEDRIX5.h"
+#include "control_texts.h"
 #include "fixed_text.h"
 #include "qvane_minimal.h"
+#include "qvresourcestrings.h"
 #include "settings_bindings.h"
 #include "settings_dialog_parts.h"
 #include "settings_name_edits.h"
@@ -66,7 +68,7 @@ TFormSelectMediaTags::TFormSelectMediaTags(QWidget *parent) : QDialog(parent)
     ElSpinEditDefaultDuration->setRange(0, 10000);
     ElEditDurationMarker = settings_dialog_parts::Named(new QLineEdit(this), QStringLiteral("ElEditDurationMarker"));
     ElEditPositionMarker = settings_dialog_parts::Named(new QLineEdit(this), QStringLiteral("ElEditPositionMarker"));
-    ElEditPositionMarker->setToolTip(QStringLiteral("where in the media file"));
+    control_texts::SetHint(ElEditPositionMarker, qvresourcestrings::_QVHintWhereInTheMediaFile);
     auto *extensions = new QHBoxLayout;
     for (int slot = 1; slot <= 6; ++slot) {
         QLineEdit *edit = settings_dialog_parts::Named(new QLineEdit(this), QStringLiteral("ElEdit%1").arg(slot));
@@ -79,7 +81,8 @@ TFormSelectMediaTags::TFormSelectMediaTags(QWidget *parent) : QDialog(parent)
     ElFloatSpinEditGrow->setSingleStep(1.0);
     ElFloatSpinEditGrow->setDecimals(1);
     ElFloatSpinEditGrow->setValue(1.0);
-    ElFloatSpinEditGrow->setToolTip(QStringLiteral("grows/shrinks the sound (seconds)"));
+    control_texts::SetHint(ElFloatSpinEditGrow,
+                           qvresourcestrings::_QVHintGrowsShrinksTheSoundSeconds);
     form->addRow(QStringLiteral("media folder"), ElFolderNameEditMedia);
     form->addRow(QStringLiteral("file name marker"), ElEditFname);
     form->addRow(QStringLiteral("default duration"), ElSpinEditDefaultDuration);

@@ -5,6 +5,7 @@
 #include "VEDRIX5.h"
 #include "Wdef_select.h"
 #include "Wingenok.h"
+#include "control_texts.h"
 #include "qvresourcestrings.h"
 
 #include <QComboBox>
@@ -60,7 +61,8 @@ TSelectWithinDlg::TSelectWithinDlg(QWidget *parent)
     ElSpinEditCutStartOfLine = new QSpinBox(cut);
     ElSpinEditCutStartOfLine->setObjectName(QStringLiteral("ElSpinEditCutStartOfLine"));
     ElSpinEditCutStartOfLine->setRange(MinimumCut, MaximumCut);
-    ElSpinEditCutStartOfLine->setToolTip(QStringLiteral("# of characters to cut at start of each line"));
+    control_texts::SetHint(ElSpinEditCutStartOfLine,
+                           qvresourcestrings::_QVHintOfCharactersToCutAtStartOf);
     cutLayout->addWidget(ElSpinEditCutStartOfLine);
     cutLayout->addWidget(new QLabel(QStringLiteral("characters"), cut));
     body()->addWidget(cut);

@@ -5,9 +5,11 @@
 #include "Mykpsmall.h"
 #include "VEDRIX5.h"
 #include "components_and_ControlsU.h"
+#include "control_texts.h"
 #include "dialog_stuff.h"
 #include "headingsU.h"
 #include "index_settings.h"
+#include "qvresourcestrings.h"
 #include "settings_controls.h"
 #include "settings_dialog_parts.h"
 
@@ -94,14 +96,17 @@ TFormSiftlineSettings::TFormSiftlineSettings(QWidget *parent) : SettingsPage(par
     auto *get = new QVBoxLayout(ElTabSheetWhatYouGetC);
     QWidget *g = ElTabSheetWhatYouGetC;
     auto *entries = new QGridLayout;
-    ElSpinEditMaxConcEntries = NewSpinUpToNoLimit(g, "ElSpinEditMaxConcEntries", 10, MaximumEntriesWanted,
-                                                  QStringLiteral("from 1 to a large number"));
+    ElSpinEditMaxConcEntries =
+        NewSpinUpToNoLimit(g, "ElSpinEditMaxConcEntries", 10, MaximumEntriesWanted,
+                           &qvresourcestrings::_QVHintFrom1ToALargeNumber);
     ElPopupButtonMaxEntries = Named(new QPushButton(QStringLiteral("maximum"), g), "ElPopupButtonMaxEntries");
-    CheckBoxRemoveDuplicatesC = NewCheck(g, "CheckBoxRemoveDuplicatesC", QStringLiteral("auto remove duplicates"),
-                                         QStringLiteral("remove duplicate lines after making concordance"));
+    CheckBoxRemoveDuplicatesC =
+        NewCheck(g, "CheckBoxRemoveDuplicatesC", QStringLiteral("auto remove duplicates"),
+                 &qvresourcestrings::_QVHintRemoveDuplicateLinesAfterMakingConcordance);
     CheckBoxConcRandomise = NewCheck(g, "CheckBoxConcRandomise", QStringLiteral("at random"),
-                                     QStringLiteral("if checked, seeks entries at random"));
-    RandomInSpinEdit = NewSpin(g, "RandomInSpinEdit", 1, QStringLiteral("eg. 3 means \"keep 1 in 3, ignore 2\""));
+                                     &qvresourcestrings::_QVHintIfCheckedSeeksEntriesAtRandom);
+    RandomInSpinEdit =
+        NewSpin(g, "RandomInSpinEdit", 1, &qvresourcestrings::_QVHintEg3MeansKeep1In3);
     ElCheckBoxIgnorePunctBetweenWords = NewCheck(g, "ElCheckBoxIgnorePunctBetweenWords",
                                                  QStringLiteral("ignore punctuation between words"));
     entries->addWidget(new QLabel(QStringLiteral("Entries wanted per search-word"), g), 0, 0);
@@ -117,8 +122,10 @@ TFormSiftlineSettings::TFormSiftlineSettings(QWidget *parent) : SettingsPage(par
     auto *colloc = new QGroupBox(QStringLiteral("Collocates"), g);
     colloc->setProperty("HelpContext", 1970);
     auto *cl = new QGridLayout(colloc);
-    ListboxCollocSpanLeft = NewList(colloc, "ListboxCollocSpanLeft", QStringLiteral("max. 25 to left of search word"));
-    ListboxCollocSpanRight = NewList(colloc, "ListboxCollocSpanRight", QStringLiteral("max. 25 to right of search word"));
+    ListboxCollocSpanLeft = NewList(colloc, "ListboxCollocSpanLeft",
+                                    &qvresourcestrings::_QVHintMax25ToLeftOfSearchWord);
+    ListboxCollocSpanRight = NewList(colloc, "ListboxCollocSpanRight",
+                                     &qvresourcestrings::_QVHintMax25ToRightOfSearchWord);
     for (int i = 0; i <= MaxCollocHorizon; ++i) {
         ListboxCollocSpanLeft->addItem(headingsU::_QVL + QString::number(i));
         ListboxCollocSpanRight->addItem(headingsU::_QVR + QString::number(i));
@@ -126,10 +133,12 @@ TFormSiftlineSettings::TFormSiftlineSettings(QWidget *parent) : SettingsPage(par
     CollMinFreqSpinEdit = NewSpin(colloc, "CollMinFreqSpinEdit");
     CollMinLenSpinEdit = NewSpin(colloc, "CollMinLenSpinEdit");
     ComboBoxStopCollocProcessing = Named(new QComboBox(colloc), "ComboBoxStopCollocProcessing");
-    ComboBoxStopCollocProcessing->setToolTip(QStringLiteral("collocate blocker"));
+    control_texts::SetHint(ComboBoxStopCollocProcessing,
+                           qvresourcestrings::_QVHintCollocateBlocker);
     ElComboBoxCollocateMIProc = Named(new QComboBox(colloc), "ElComboBoxCollocateMIProc");
-    CheckBoxFastMinimalSiftline = NewCheck(colloc, "CheckBoxFastMinimalSiftline", QStringLiteral("Minimal processing"),
-                                           QStringLiteral("omit collocate etc. calculation"));
+    CheckBoxFastMinimalSiftline =
+        NewCheck(colloc, "CheckBoxFastMinimalSiftline", QStringLiteral("Minimal processing"),
+                 &qvresourcestrings::_QVHintOmitCollocateEtcCalculation);
     ElCheckBoxSeparateSWs = NewCheck(colloc, "ElCheckBoxSeparateSWs", QStringLiteral("separate search-words"));
     ElPopupButtonClusterSettings =
         Named(new QPushButton(QStringLiteral("cluster settings"), colloc), "ElPopupButtonClusterSettings");
@@ -150,7 +159,8 @@ TFormSiftlineSettings::TFormSiftlineSettings(QWidget *parent) : SettingsPage(par
     get->addWidget(colloc);
 
     auto *save = new QFormLayout;
-    SpinEditConcSaveCharacters = NewSpin(g, "SpinEditConcSaveCharacters", 10, QStringLiteral("affects size of saved file"));
+    SpinEditConcSaveCharacters = NewSpin(g, "SpinEditConcSaveCharacters", 10,
+                                         &qvresourcestrings::_QVHintAffectsSizeOfSavedFile);
     ElEditSWTXTMarker = Named(new QLineEdit(g), "ElEditSWTXTMarker");
     ElEditContextTXTMarker = Named(new QLineEdit(g), "ElEditContextTXTMarker");
     save->addRow(QStringLiteral("Characters to save (per entry)"), SpinEditConcSaveCharacters);
@@ -182,7 +192,8 @@ TFormSiftlineSettings::TFormSiftlineSettings(QWidget *parent) : SettingsPage(par
     auto *view = new QGroupBox(QStringLiteral("Concordance view"), s);
     auto *vl = new QVBoxLayout(view);
     CheckListBoxSiftlineColumns = Named(new QListWidget(view), "CheckListBoxSiftlineColumns");
-    CheckListBoxSiftlineColumns->setToolTip(QStringLiteral("checked ones will be visible"));
+    control_texts::SetHint(CheckListBoxSiftlineColumns,
+                           qvresourcestrings::_QVHintCheckedOnesWillBeVisible);
     vl->addWidget(CheckListBoxSiftlineColumns);
     CheckBoxCutSpaces = NewCheck(view, "CheckBoxCutSpaces", QStringLiteral("cut redundant spaces"));
     CheckBoxHideEmptyTags = NewCheck(view, "CheckBoxHideEmptyTags", QStringLiteral("hide undefined tags"));

@@ -5,14 +5,15 @@
 #include "My_types_mini.h"
 #include "Mykpsmall.h"
 #include "Qvane_error_dlgs.h"
-#include "SelectMediaTagsU.h"
 #include "Selbetw.h"
+#include "SelectMediaTagsU.h"
 #include "Selwithn.h"
 #include "VEDRIX5.h"
 #include "Wingenok.h"
 #include "Wmessage.h"
 #include "characters_tab.h"
 #include "components_and_ControlsU.h"
+#include "control_texts.h"
 #include "dialog_stuff.h"
 #include "file_editing.h"
 #include "inifileU.h"
@@ -154,13 +155,13 @@ TFormTagSettings::TFormTagSettings(QWidget *parent) : SettingsPage(parent)
     auto *ignoreLayout = new QHBoxLayout(ignore);
     TagsIgnoreUnicodeEdit = new QLineEdit(ignore);
     TagsIgnoreUnicodeEdit->setObjectName(QStringLiteral("TagsIgnoreUnicodeEdit"));
-    TagsIgnoreUnicodeEdit->setToolTip(QStringLiteral("eg. <*>,[*]"));
+    control_texts::SetHint(TagsIgnoreUnicodeEdit, qvresourcestrings::_QVHintEgTagPatterns);
     ElSpinEditTagSpan = new QSpinBox(ignore);
     ElSpinEditTagSpan->setObjectName(QStringLiteral("ElSpinEditTagSpan"));
     ElSpinEditTagSpan->setRange(10, 10000);
     ElSpinEditTagSpan->setSingleStep(10);
     ElSpinEditTagSpan->setValue(200);
-    ElSpinEditTagSpan->setToolTip(QStringLiteral("how far to search"));
+    control_texts::SetHint(ElSpinEditTagSpan, qvresourcestrings::_QVHintHowFarToSearch);
     ignoreLayout->addWidget(TagsIgnoreUnicodeEdit);
     ignoreLayout->addWidget(new QLabel(QStringLiteral("search span: "), ignore));
     ignoreLayout->addWidget(ElSpinEditTagSpan);
@@ -189,9 +190,9 @@ TFormTagSettings::TFormTagSettings(QWidget *parent) : SettingsPage(parent)
         edits[size_t(kind)] = new TElFileNameEdit(group);
         edits[size_t(kind)]->setObjectName(QLatin1String(files[kind].edit));
         loads[size_t(kind)] = NewButton(this, files[kind].load, Text(_QVLoadCaption),
-                                        QStringLiteral("press to Load or Clear"));
-        editButtons[size_t(kind)] =
-            NewButton(this, files[kind].editButton, QStringLiteral("Edit"), QStringLiteral("press to Edit"));
+                                        &qvresourcestrings::_QVHintPressToLoadOrClear);
+        editButtons[size_t(kind)] = NewButton(this, files[kind].editButton, QStringLiteral("Edit"),
+                                              &qvresourcestrings::_QVHintPressToEdit);
         row->addWidget(edits[size_t(kind)]);
         row->addWidget(loads[size_t(kind)]);
         row->addWidget(editButtons[size_t(kind)]);
@@ -214,13 +215,15 @@ TFormTagSettings::TFormTagSettings(QWidget *parent) : SettingsPage(parent)
     auto *textsLayout = new QGridLayout(texts);
     DocHeaderEndsUnicodeEdit = new QLineEdit(texts);
     DocHeaderEndsUnicodeEdit->setObjectName(QStringLiteral("DocHeaderEndsUnicodeEdit"));
-    DocHeaderEndsUnicodeEdit->setToolTip(QStringLiteral("this one's not case sensitive"));
-    ButtonSelectBetween = NewButton(this, "ButtonSelectBetween", QStringLiteral("Only if Containing"),
-                                    QStringLiteral("select only files containing certain tags"));
+    control_texts::SetHint(DocHeaderEndsUnicodeEdit,
+                           qvresourcestrings::_QVHintThisOnesNotCaseSensitive);
+    ButtonSelectBetween =
+        NewButton(this, "ButtonSelectBetween", QStringLiteral("Only if Containing"),
+                  &qvresourcestrings::_QVHintSelectOnlyFilesContainingCertainTags);
     ButtonSelectWithin = NewButton(this, "ButtonSelectWithin", QStringLiteral("Only Part of File"),
-                                   QStringLiteral("select within files only certain sections"));
+                                   &qvresourcestrings::_QVHintSelectWithinFilesOnlyCertainSections);
     ButtonMediaTags = NewButton(this, "ButtonMediaTags", QStringLiteral("Media tags"),
-                                QStringLiteral("set your tags for playing multimedia files"));
+                                &qvresourcestrings::_QVHintSetYourTagsForPlayingMultimediaFiles);
     textsLayout->addWidget(new QLabel(QStringLiteral("Document header ends:"), texts), 0, 0);
     textsLayout->addWidget(DocHeaderEndsUnicodeEdit, 0, 1);
     textsLayout->addWidget(ButtonSelectBetween, 1, 0);
@@ -234,8 +237,8 @@ TFormTagSettings::TFormTagSettings(QWidget *parent) : SettingsPage(parent)
     auto *customLayout = new QHBoxLayout(custom);
     ComboBoxCustomTagSettings = new QComboBox(custom);
     ComboBoxCustomTagSettings->setObjectName(QStringLiteral("ComboBoxCustomTagSettings"));
-    ElPopupButtonCustomTags =
-        NewButton(this, "ElPopupButtonCustomTags", QStringLiteral("Edit"), QStringLiteral("press to Edit"));
+    ElPopupButtonCustomTags = NewButton(this, "ElPopupButtonCustomTags", QStringLiteral("Edit"),
+                                        &qvresourcestrings::_QVHintPressToEdit);
     customLayout->addWidget(ComboBoxCustomTagSettings, 1);
     customLayout->addWidget(ElPopupButtonCustomTags);
     layout->addWidget(custom);

@@ -3,7 +3,9 @@
 #include "My_types_mini.h"
 #include "VEDRIX5.h"
 #include "components_and_ControlsU.h"
+#include "control_texts.h"
 #include "dialog_stuff.h"
+#include "qvresourcestrings.h"
 #include "settings_controls.h"
 
 #include <QButtonGroup>
@@ -32,12 +34,13 @@ constexpr quint8 tool = My_types_mini::tt_tallyset;
 constexpr qint64 maxI16 = std::numeric_limits<qint16>::max();
 constexpr qint64 maxI32 = std::numeric_limits<qint32>::max();
 
-QComboBox *numberCombo(QWidget *parent, const char *name, int from, int to, int step, const QString &hint)
+QComboBox *numberCombo(QWidget *parent, const char *name, int from, int to, int step,
+                       const qvlocalizer::TResourceString &hint)
 {
     auto *combo = Named(new QComboBox(parent), name);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setToolTip(hint);
+    control_texts::SetHint(combo, hint);
     for (int v = from; v <= to; v += step)
         combo->addItem(QString::number(v));
     return combo;
@@ -72,15 +75,20 @@ TFormTallysetSettings::TFormTallysetSettings(QWidget *parent) : SettingsPage(par
 
     auto *get = new QWidget(ElPageControlTallyset);
     auto *grid = new QGridLayout(get);
-    WordLengthMinCB = numberCombo(get, "WordLengthMinCB", 1, 20, 1, QStringLiteral("minimum = 1"));
-    WordLengthMaxCB = numberCombo(get, "WordLengthMaxCB", 1, 50, 1, QStringLiteral("maximum = 50. default = 14"));
-    FreqMinCB = numberCombo(get, "FreqMinCB", 1, 20, 1, QStringLiteral("minimum = 1"));
-    FreqMaxCB = numberCombo(get, "FreqMaxCB", 100, 2000, 100, QStringLiteral("maximum = 2,147,483,647 "));
-    TypeTokenCB = numberCombo(get, "TypeTokenCB", 50, 1000, 50, QStringLiteral("default = 500; see Help for more"));
+    WordLengthMinCB =
+        numberCombo(get, "WordLengthMinCB", 1, 20, 1, qvresourcestrings::_QVHintMinimum1);
+    WordLengthMaxCB =
+        numberCombo(get, "WordLengthMaxCB", 1, 50, 1, qvresourcestrings::_QVHintMaximum50Default14);
+    FreqMinCB = numberCombo(get, "FreqMinCB", 1, 20, 1, qvresourcestrings::_QVHintMinimum1);
+    FreqMaxCB =
+        numberCombo(get, "FreqMaxCB", 100, 2000, 100, qvresourcestrings::_QVHintMaximum2147483647);
+    TypeTokenCB = numberCombo(get, "TypeTokenCB", 50, 1000, 50,
+                              qvresourcestrings::_QVHintTypeTokenDefault500);
     ExactWLCheckBox = NewCheck(get, "ExactWLCheckBox", QStringLiteral("Abbreviate with +"),
-                               QStringLiteral("if checked, shortens words longer than max. length, otherwise omits"));
-    CaseSensitivityCheckBox = NewCheck(get, "CaseSensitivityCheckBox", QStringLiteral("Activated"),
-                                       QStringLiteral("if activated, distinguishes 'The' from 'the'"));
+                               &qvresourcestrings::_QVHintIfCheckedShortensWordsLongerThanMax);
+    CaseSensitivityCheckBox =
+        NewCheck(get, "CaseSensitivityCheckBox", QStringLiteral("Activated"),
+                 &qvresourcestrings::_QVHintIfActivatedDistinguishesTheFromThe);
     auto *lengthLabel = new QLabel(QStringLiteral("Word Length"), get);
     lengthLabel->setProperty("HelpContext", 2920);
     grid->addWidget(lengthLabel, 0, 0);
@@ -119,7 +127,8 @@ TFormTallysetSettings::TFormTallysetSettings(QWidget *parent) : SettingsPage(par
     auto *columns = new QGroupBox(QStringLiteral("Columns to show/hide"), see);
     auto *cl = new QVBoxLayout(columns);
     CheckListBoxTallysetColumns = Named(new QListWidget(columns), "CheckListBoxTallysetColumns");
-    CheckListBoxTallysetColumns->setToolTip(QStringLiteral("checked ones will be visible"));
+    control_texts::SetHint(CheckListBoxTallysetColumns,
+                           qvresourcestrings::_QVHintCheckedOnesWillBeVisible);
     cl->addWidget(CheckListBoxTallysetColumns);
     sl->addWidget(columns);
     ElPageControlTallyset->addTab(see, QStringLiteral("What you see"));

@@ -1,16 +1,18 @@
 #include "allsets.h"
 
+#include "My_string_functions.h"
 #include "Shellvar.h"
 #include "VEDRIX5.h"
 #include "Wdef.h"
 #include "Wdef_mini.h"
 #include "Wdef_select.h"
-#include "My_string_functions.h"
+#include "Wingenok.h"
 #include "colour_utils.h"
+#include "control_texts.h"
 #include "fixed_text.h"
 #include "inifileU.h"
 #include "inifile_Consts.h"
-#include "Wingenok.h"
+#include "qvresourcestrings.h"
 
 #include <QApplication>
 #include <cmath>
@@ -216,7 +218,7 @@ TAllSettingsDlg::TAllSettingsDlg(QWidget *parent) : QDialog(parent)
     Memo1 = new QPlainTextEdit(main);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
-    Memo1->setToolTip(QStringLiteral("qshell.ini file"));
+    control_texts::SetHint(Memo1, qvresourcestrings::_QVHintQshellIniFile);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     outer->addWidget(main);
     resize(900, 700);

@@ -6,6 +6,7 @@
 #include "Qvane_error_dlgs.h"
 #include "SafeItemIndex.h"
 #include "VEDRIX5.h"
+#include "control_texts.h"
 #include "dialog_stuff.h"
 #include "file_editing.h"
 #include "index_settings.h"
@@ -98,7 +99,7 @@ TFormMIChoices::TFormMIChoices(QWidget *parent, settings_page::TPageHost routine
     ElFileNameEditPlainTextFile->InitialDir = VEDRIX5::GetUserReadWriteDir();
     ElPopupButtonTextFileLoad =
         named(new QPushButton(Text(_QVLoadCaption), textFile), "ElPopupButtonTextFileLoad");
-    ElPopupButtonTextFileLoad->setToolTip(QStringLiteral("press to Load or Clear"));
+    control_texts::SetHint(ElPopupButtonTextFileLoad, qvresourcestrings::_QVHintPressToLoadOrClear);
     ElPopupButtonEdit = named(new QPushButton(QStringLiteral("Edit"), textFile), "ElPopupButtonEdit");
     ElLabel1 = named(new QLabel(textFile), "ElLabel1");
     auto *relation = new QGroupBox(QStringLiteral("relate to"), textFile);
@@ -156,13 +157,13 @@ TFormMIChoices::TFormMIChoices(QWidget *parent, settings_page::TPageHost routine
     auto *limits = new QWidget(ElPageControl1);
     auto *form = new QFormLayout(limits);
     ElComboBoxIndexStopAt = named(new QComboBox(limits), "ElComboBoxIndexStopAt");
-    ElComboBoxIndexStopAt->setToolTip(QStringLiteral("collocate blocker"));
+    control_texts::SetHint(ElComboBoxIndexStopAt, qvresourcestrings::_QVHintCollocateBlocker);
     dialog_stuff::FillStopAtCombo(ElComboBoxIndexStopAt);
     ElFloatSpinEditMaxPercent = named(new QDoubleSpinBox(limits), "ElFloatSpinEditMaxPercent");
     ElFloatSpinEditMaxPercent->setRange(0, 100);
     ElFloatSpinEditMaxPercent->setSingleStep(0.1);
     ElFloatSpinEditMaxPercent->setValue(0.1);
-    ElFloatSpinEditMaxPercent->setToolTip(QStringLiteral("eg. work on words >= 1.5%"));
+    control_texts::SetHint(ElFloatSpinEditMaxPercent, qvresourcestrings::_QVHintEgWorkOnWords15);
     ElSpinEditSpan = named(new QSpinBox(limits), "ElSpinEditSpan");
     ElSpinEditSpan->setRange(1, 8);
     ElSpinEditSpan->setValue(3);

@@ -1,6 +1,5 @@
 #include "quorvane_settings_form_displayU.h"
 
-
 #include "Folder_settingsU.h"
 #include "Lemmastopmatchtypes.h"
 #include "Logging_utilities.h"
@@ -12,6 +11,7 @@
 #include "Wingenok.h"
 #include "allsets.h"
 #include "components_and_ControlsU.h"
+#include "control_texts.h"
 #include "fixed_text.h"
 #include "hint_text.h"
 #include "inifileU.h"
@@ -109,21 +109,26 @@ TFormSettings::TFormSettings(QWidget *parent) : QDialog(parent)
 
     ElPanelRight = new QWidget(this);
     ElPanelRight->setObjectName(QStringLiteral("ElPanelRight"));
-    ElPanelRight->setToolTip(QStringLiteral("right-click anywhere to get contextual help"));
+    control_texts::SetHint(ElPanelRight,
+                           qvresourcestrings::_QVHintRightClickAnywhereToGetContextualHelp);
     auto *right = new QVBoxLayout(ElPanelRight);
     ButtonOK = new QPushButton(QStringLiteral("OK"), ElPanelRight);
     ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
     ButtonOK->setDefault(true);
-    ButtonOK->setToolTip(QStringLiteral("session | accepts & remembers settings for this session only"));
+    control_texts::SetHint(ButtonOK,
+                           qvresourcestrings::_QVHintSessionAcceptsRemembersSettingsForThisSession);
     ButtonCancel = new QPushButton(QStringLiteral("Cancel"), ElPanelRight);
     ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
-    ButtonCancel->setToolTip(QStringLiteral("quits without effecting changes"));
+    control_texts::SetHint(ButtonCancel, qvresourcestrings::_QVHintQuitsWithoutEffectingChanges);
     SaveDefaultsCheckBox = new QCheckBox(QStringLiteral("Save"), ElPanelRight);
     SaveDefaultsCheckBox->setObjectName(QStringLiteral("SaveDefaultsCheckBox"));
-    SaveDefaultsCheckBox->setToolTip(QStringLiteral("permanent| saves permanently in quorvane.ini if checked"));
+    control_texts::SetHint(SaveDefaultsCheckBox,
+                           qvresourcestrings::_QVHintPermanentSavesPermanentlyInQuorvaneIniIf);
     ElRadioGroupLevel = new QGroupBox(QStringLiteral("Level"), ElPanelRight);
     ElRadioGroupLevel->setObjectName(QStringLiteral("ElRadioGroupLevel"));
-    ElRadioGroupLevel->setToolTip(QStringLiteral("determines visibility of advanced functions in Quorvane"));
+    control_texts::SetHint(
+        ElRadioGroupLevel,
+        qvresourcestrings::_QVHintDeterminesVisibilityOfAdvancedFunctionsInQuorvane);
     auto *levels = new QVBoxLayout(ElRadioGroupLevel);
     LevelButtons = new QButtonGroup(this);
     const char *levelNames[] = {"basic", "advanced"};

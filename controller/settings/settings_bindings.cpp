@@ -1,5 +1,6 @@
 #include "settings_bindings.h"
 
+#include "control_texts.h"
 #include "qvresourcestrings.h"
 
 #include <QAbstractButton>
@@ -135,7 +136,7 @@ void SettingsBindings::BindInt(QLineEdit *edit, const QString &field, qint64 min
 void SettingsBindings::BindIntUpToNoLimit(QLineEdit *edit, const QString &field, qint64 min, qint64 max,
                                           IntGetter get, IntSetter set)
 {
-    edit->setPlaceholderText(QStringLiteral("no limit"));
+    control_texts::SetPlaceholder(edit, qvresourcestrings::_QVNoLimit);
     const auto text = [edit, max] { return edit->text().trimmed().isEmpty() ? QString::number(max) : edit->text(); };
     add({field, edit, edit,
          [edit, get, max] {

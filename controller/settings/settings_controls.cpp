@@ -1,5 +1,7 @@
 #include "settings_controls.h"
 
+#include "control_texts.h"
+#include "qvresourcestrings.h"
 #include "settings_bindings.h"
 
 #include <QCheckBox>
@@ -48,54 +50,66 @@ private:
 
 }  // namespace
 
-QString NoLimitText() { return QStringLiteral("no limit"); }
+QString NoLimitText()
+{
+    return qvlocalizer::Text(qvresourcestrings::_QVNoLimit);
+}
 
 QSpinBox *NewSpinUpToNoLimit(QWidget *parent, const char *name, int step, int noLimitFrom,
-                             const QString &hint)
+                             const qvlocalizer::TResourceString *hint)
 {
     auto *spin = Named(new TNoLimitSpinBox(parent, noLimitFrom), QLatin1String(name));
     spin->setSingleStep(step);
-    spin->setToolTip(hint);
+    if (hint)
+        control_texts::SetHint(spin, *hint);
     return spin;
 }
 
-QCheckBox *NewCheck(QWidget *parent, const char *name, const QString &caption, const QString &hint)
+QCheckBox *NewCheck(QWidget *parent, const char *name, const QString &caption,
+                    const qvlocalizer::TResourceString *hint)
 {
     auto *box = Named(new QCheckBox(caption, parent), QLatin1String(name));
-    box->setToolTip(hint);
+    if (hint)
+        control_texts::SetHint(box, *hint);
     return box;
 }
 
-QPushButton *NewButton(QWidget *parent, const char *name, const QString &caption, const QString &hint)
+QPushButton *NewButton(QWidget *parent, const char *name, const QString &caption,
+                       const qvlocalizer::TResourceString *hint)
 {
     auto *button = Named(new QPushButton(caption, parent), QLatin1String(name));
-    button->setToolTip(hint);
+    if (hint)
+        control_texts::SetHint(button, *hint);
     return button;
 }
 
-QSpinBox *NewSpin(QWidget *parent, const char *name, int step, const QString &hint)
+QSpinBox *NewSpin(QWidget *parent, const char *name, int step,
+                  const qvlocalizer::TResourceString *hint)
 {
     auto *spin = Named(new QSpinBox(parent), QLatin1String(name));
     spin->setSingleStep(step);
-    spin->setToolTip(hint);
+    if (hint)
+        control_texts::SetHint(spin, *hint);
     return spin;
 }
 
 QDoubleSpinBox *NewFloatSpin(QWidget *parent, const char *name, double step, int decimals,
-                             const QString &hint)
+                             const qvlocalizer::TResourceString *hint)
 {
     auto *spin = Named(new QDoubleSpinBox(parent), QLatin1String(name));
     spin->setDecimals(decimals);
     spin->setSingleStep(step);
-    spin->setToolTip(hint);
+    if (hint)
+        control_texts::SetHint(spin, *hint);
     return spin;
 }
 
-QListWidget *NewList(QWidget *parent, const char *name, const QString &hint)
+QListWidget *NewList(QWidget *parent, const char *name, const qvlocalizer::TResourceString *hint)
 {
     auto *list = Named(new QListWidget(parent), QLatin1String(name));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setToolTip(hint);
+    if (hint)
+        control_texts::SetHint(list, *hint);
     return list;
 }
 

@@ -1,6 +1,8 @@
 #include "settings_name_edits.h"
 
 #include "Mykpsmall.h"
+#include "control_texts.h"
+#include "qvresourcestrings.h"
 #include "settings_dialog_parts.h"
 
 #include <QAction>
@@ -15,7 +17,7 @@ TNameEdit::TNameEdit(Kind k, QWidget *parent) : QLineEdit(parent), kind(k)
 {
     QAction *browse = addAction(style()->standardIcon(QStyle::SP_DirOpenIcon),
                                 QLineEdit::TrailingPosition);
-    browse->setToolTip(QStringLiteral("browse"));
+    control_texts::SetHint(browse, qvresourcestrings::_QVHintBrowse);
     connect(browse, &QAction::triggered, this, &TNameEdit::Browse);
 }
 

@@ -8,6 +8,8 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QSpacerItem>
 #include <QTimer>
 
@@ -84,6 +86,12 @@ void MyWaitProcess(int maxMs)
 
 THelpContextProc ShowHelpContextProc;
 
+namespace {
+QPointer<QWidget> steppingAside;
+}  // namespace
+
+void StepAsideForBoxes(QWidget *window) { steppingAside = window; }
+
 int TitleBarWidth(const QFont &font, const QString &caption)
 {
     // The title bar shows the program's name after a caption that does not
@@ -104,6 +112,15 @@ int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int h
         Logging_utilities::AddToLogFile(QStringLiteral("Message box (%1): %2")
                                             .arg(caption, QString(text).replace(u'\r', u'|')),
                                         true);
+    QPointer<QWidget> aside;
+    if (steppingAside && steppingAside->isVisible()) {
+        aside = steppingAside;
+        aside->hide();
+    }
+    const auto back = qScopeGuard([aside] {
+        if (aside)
+            aside->show();
+    });
     if (MsgDlgHook)
         return MsgDlgHook(text, caption, flags);
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))

@@ -14,6 +14,7 @@
 #include <functional>
 
 class QFont;
+class QWidget;
 
 namespace Mykpsmall {
 
@@ -71,5 +72,11 @@ extern THelpContextProc ShowHelpContextProc;
 // MyPMsgDlg calls it and shows nothing.
 using TMsgDlgHook = TMessageEvent;
 extern TMsgDlgHook MsgDlgHook;
+
+// A window kept above all others (the controller's splash) would cover a
+// message box, which then waits unseen: MyPMsgDlg hides it while a box is
+// open (or the hook answers) and shows it again after. One window at a
+// time; nullptr, or the window's end, leaves none.
+void StepAsideForBoxes(QWidget *window);
 
 }  // namespace Mykpsmall

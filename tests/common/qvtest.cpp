@@ -1,8 +1,9 @@
 #include "qvtest.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -300,6 +301,18 @@ bool present(const JudgeProbe &p)
     return ::testing::AssertionFailure()
            << p.what << " is missing; this test needs it to check our output. Install it with: "
            << "sudo apt-get install " << p.package << "  (or all judges: scripts/install-deps.sh test)";
+}
+
+::testing::AssertionResult requireQtTranslations(const QString &language)
+{
+    const QString file = QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                         QStringLiteral("/qtbase_") + language + QStringLiteral(".qm");
+    if (QFileInfo(file).isFile())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "Qt's translations (" << file.toStdString()
+           << ") are missing; this test needs them. Install them with: "
+           << "sudo apt-get install qt6-translations-l10n  (or scripts/install-deps.sh build)";
 }
 
 QString TagExchangeReaderScript()

@@ -169,4 +169,9 @@ enum class Judge {
 //     ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::LibreOffice));
 ::testing::AssertionResult requireJudge(Judge judge);
 
+// Success when the system's translations of Qt hold Qt's own texts in
+// language ("de": qtbase_de.qm), which the programs show in the interface
+// language; otherwise a failure naming the command that installs them.
+::testing::AssertionResult requireQtTranslations(const QString &language);
+
 }  // namespace qvtest

@@ -3,11 +3,12 @@
 #include "Mykpsmall.h"
 #include "ShellMainNewest.h"
 #include "VEDRIX5.h"
+#include "controller_startup.h"
 #include "help_pages.h"
-#include "qvdocuments.h"
+#include "helper_controller_alone.h"
 #include "qvane_Splash.h"
 #include "qvane_error_dlgs_2.h"
-#include "helper_controller_alone.h"
+#include "qvdocuments.h"
 #include "qvtest.h"
 
 #include <QApplication>
@@ -114,6 +115,33 @@ TEST(Splash, LinesAreNumbered)
     splash.AddString(QStringLiteral("Main form"));
     splash.AddString(QStringLiteral("Settings"));
     EXPECT_EQ(splash.Label1->text(), QStringLiteral("1:Main form   2:Settings   "));
+}
+
+// The splash stays above every other window: a box shown while the program
+// starts would open under it and wait unseen. The splash is hidden while the
+// box is open, answered by a hook or by the user, and comes back after.
+TEST(Splash, StepsAsideWhileAStartUpBoxIsOpen)
+{
+    qvane_Splash::TSplashForm splash;
+    splash.show();
+    QList<bool> splashShown;
+    Mykpsmall::MsgDlgHook = [&](const QString &, const QString &, unsigned) {
+        splashShown << splash.isVisible();
+        return int(Mykpsmall::mrOK);
+    };
+    controller_startup::ReportStartupProblem(QStringLiteral("a start-up problem"),
+                                             Mykpsmall::MB_ICONEXCLAMATION);
+    Mykpsmall::MsgDlgHook = nullptr;
+    QTimer::singleShot(0, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        splashShown << splash.isVisible();
+        box->close();
+    });
+    controller_startup::ReportStartupProblem(QStringLiteral("a start-up problem"),
+                                             Mykpsmall::MB_ICONEXCLAMATION);
+    EXPECT_EQ(splashShown, (QList<bool>{false, false}));
+    EXPECT_TRUE(splash.isVisible());
 }
 
 // Help > Contents on a desktop where nothing can show a page: the user is

@@ -8,6 +8,7 @@
 #include "Shellvar.h"
 #include "VEDRIX5.h"
 #include "helper_boxes.h"
+#include "qvlocalizer.h"
 #include "window_sizes.h"
 
 #include <QApplication>
@@ -313,6 +314,42 @@ TEST(ChooseTexts, SavedFavouritesCanBeFoundAgain)
     said.clear();
     form.ToolButtonGetFavourites->trigger();
     EXPECT_EQ(form.CurrentModel()->FileCount(), 2) << said.join(u'|').toStdString();
+}
+
+// The file dialog of "Get" offers its types in the interface language.
+TEST(ChooseTexts, FavouritesFileTypesComeInTheInterfaceLanguage)
+{
+    TChooserScene scene;
+    const QString folder = qvtest::scratchDir() + QStringLiteral("/chooser-languages");
+    QDir().mkpath(folder);
+    QFile(folder + QStringLiteral("/quorvane.ntv.lng")).open(QIODevice::WriteOnly);
+    QFile german(folder + QStringLiteral("/quorvane.deu.lng"));
+    ASSERT_TRUE(german.open(QIODevice::WriteOnly));
+    german.write("[ResourceStrings]\n_QVFavouriteTextFiles=Lieblingstexte (*.dat)\n"
+                 "_QVSelfEditedTextFiles=Selbst bearbeitete Textdatei (*.txt)\n");
+    german.close();
+    qvlocalizer::Localizer().Init(folder, QStringLiteral("quorvane"));
+    struct English {
+        ~English() { qvlocalizer::Localizer().SwitchToLocale(qvlocalizer::NativeLocale); }
+    } english;
+    ASSERT_TRUE(qvlocalizer::Localizer().SwitchToLocale(1031));
+    TFormChooseTexts form;
+    form.show();
+    form.SwitchToTool(1);
+    QStringList filters;
+    auto *poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+        if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            filters = d->nameFilters();
+            d->reject();
+        }
+    });
+    poll->start(0);
+    form.ToolButtonGetFavourites->trigger();
+    EXPECT_EQ(filters, (QStringList{QStringLiteral("Lieblingstexte (*.dat)"),
+                                    QStringLiteral("Selbst bearbeitete Textdatei (*.txt)")}));
 }
 
 // The window opens wide enough for every tool bar (the advanced one too),

@@ -33,6 +33,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QObject>
 #include <QPrinter>
 #include <QPushButton>
@@ -268,6 +269,37 @@ TEST_F(InterfaceTexts, MissingToolTooltipComesInTheLanguage)
             QStringLiteral("Siftline is not installed")))
             << form.ElGraphicButtonSiftline->toolTip().toStdString();
         // The window goes: so does its part in a later switch.
+        qvlocalizer::Localizer().OnLangSwitch = nullptr;
+    }
+    delete module;
+    VEDRIX5::SetChosenLanguageInterface(0);
+}
+
+// Qt's own texts (the buttons of a box) come from the system's translations
+// of Qt, and the program's name, which ends every window title, from the
+// language file; both go back to English with the language.
+TEST_F(InterfaceTexts, QtsOwnTextsAndTheProgramNameFollowTheLanguage)
+{
+    ASSERT_TRUE(qvtest::requireQtTranslations(QStringLiteral("de")));
+    const auto alone = controller_alone::StartWithoutPrograms();
+    ASSERT_TRUE(alone.started);
+    ASSERT_NO_FATAL_FAILURE(writeLanguageFiles(qvane_minimal::InterfacesFolder()));
+    const auto yesButton = [] {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        return box.button(QMessageBox::Yes)->text().remove(u'&');
+    };
+    auto *module = new tool_data_module::TDataModule2(qApp); // as the program makes it
+    {
+        ShellMainNewest::TFormMain form;
+        ASSERT_GE(application_utilities::SwitchToLocale(1031), 0);
+        EXPECT_EQ(yesButton(), QStringLiteral("Ja"));
+        EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Quorvane-Werkzeuge"));
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvane-Werkzeuge"));
+        ASSERT_GE(application_utilities::SwitchToLocale(qvlocalizer::NativeLocale), 0);
+        EXPECT_EQ(yesButton(), QStringLiteral("Yes"));
+        EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Quorvane Tools"));
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvane Tools"));
         qvlocalizer::Localizer().OnLangSwitch = nullptr;
     }
     delete module;

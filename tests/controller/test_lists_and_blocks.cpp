@@ -70,6 +70,22 @@ TEST(MemoryStatus, FiguresAreSane)
     Int64Memory::TMemoryStatusEx small;
     small.dwLength = 32;
     EXPECT_FALSE(Int64Memory::GetMemoryStatus64(small));
+    // Available is what the system says a program can have (free memory and
+    // the caches it can drop), not free memory and buffers.
+    const QString meminfo = qvtest::scratchDir() + QStringLiteral("/meminfo");
+    QFile f(meminfo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(
+        "MemTotal:       16000000 kB\nMemFree:         6400000 kB\n"
+        "MemAvailable:   12960000 kB\nBuffers:          800000 kB\n"
+        "Cached:          6000000 kB\nSwapTotal:       2000000 kB\nSwapFree:        1000000 kB\n");
+    f.close();
+    Int64Memory::TMemoryStatusEx fixed;
+    ASSERT_TRUE(Int64Memory::GetMemoryStatus64(fixed, meminfo));
+    EXPECT_EQ(fixed.ullTotalPhys, 16000000ULL * 1024);
+    EXPECT_EQ(fixed.ullAvailPhys, 12960000ULL * 1024);
+    EXPECT_EQ(fixed.dwMemoryLoad, 19u);
+    EXPECT_EQ(fixed.ullAvailPageFile, (12960000ULL + 1000000) * 1024);
     EXPECT_EQ(My_string_functions::ValueToByteStr(512), QStringLiteral("512 bytes"));
     EXPECT_EQ(My_string_functions::ValueToByteStr(1536), QStringLiteral("1.5 KB"));
     EXPECT_EQ(My_string_functions::ValueToByteStr(3ULL << 30), QStringLiteral("3.0 GB"));

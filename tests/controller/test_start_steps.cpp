@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 TEST(StartSteps, FirstIdleStepAsksForNetworkSettingsAndCancelCloses)
@@ -65,9 +67,15 @@ TEST(StartSteps, TheControllerStartsInTheInterfaceLanguageChosenLastTime)
     Shellvar::CreateToolWindowLists();
     QDir().mkpath(qvane_minimal::InterfacesFolder());
     const QString native = qvane_minimal::NativeLanguageFileName();
-    for (QString name : {native, QString(native).replace(QStringLiteral(".ntv."), QStringLiteral(".fra."))}) {
+    // The native language is built in: its file is only looked for. An
+    // empty French file would be refused.
+    for (const auto &[name, text] :
+         {std::pair{native, ""},
+          std::pair{QString(native).replace(QStringLiteral(".ntv."), QStringLiteral(".fra.")),
+                    "[FormMain]\n"}}) {
         QFile f(name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
     }
     // French was chosen in the last session and saved with the settings.
     VEDRIX5::SetChosenLanguageInterface(1036);

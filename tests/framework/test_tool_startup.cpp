@@ -1,16 +1,18 @@
 #include "application_utilities.h"
 
 #include "Logging_utilities.h"
-#include "Mykpsmall.h"
 #include "My_types.h"
+#include "Mykpsmall.h"
 #include "Printutilities.h"
 #include "VEDRIX5.h"
-#include "tool_data_module.h"
+#include "control_texts.h"
 #include "customise_menuU.h"
 #include "fixed_text.h"
 #include "qvane_minimal.h"
 #include "qvlocalizer.h"
 #include "qvnamedmutex.h"
+#include "qvresourcestrings.h"
+#include "tool_data_module.h"
 
 #include "helper_boxes.h"
 #include "qvtest.h"
@@ -44,8 +46,13 @@ protected:
         VEDRIX5::SetUserReadWriteDir(qvtest::scratchDir() + QStringLiteral("/user"));
         QDir().mkpath(qvane_minimal::InterfacesFolder());
         writeLanguage("ntv", "");
-        writeLanguage("fra", "[Form1]\nButtonAnalyse=Analyser\nTabSheetResults=Résultats\nMIOpen=Ouvrir\n"
-                             "FormInner=Page\n[FormInner]\nLabelTitle=Titre\n");
+        // Texts of the log, which stays English: a language file may still
+        // hold them from an earlier version of the suite.
+        writeLanguage("fra",
+                      "[Form1]\nButtonAnalyse=Analyser\nTabSheetResults=Résultats\nMIOpen=Ouvrir\n"
+                      "FormInner=Page\n[FormInner]\nLabelTitle=Titre\n[ResourceStrings]\n"
+                      "_QVHelpFileIs=fichier d'aide : %1\n_QVClosingATool=fermeture de %1\n"
+                      "_QVHintBrowse=parcourir\n");
         writeLanguage("chs", "[Form1]\nButtonAnalyse=分析\n");
     }
 
@@ -118,14 +125,19 @@ TEST_F(ToolStartup, SwitchesToTheChosenLanguageOrItsPrimaryLanguage)
     EXPECT_TRUE(VEDRIX5::GetHelpfilename().endsWith(QStringLiteral("/user/glyphtally.chm")));
 }
 
-// The chosen language's file is missing, a pipe, a link to nothing or a
-// link to a device: the start says so once, naming the file and why, and
-// the interface stays as it is.
+// The chosen language's file is missing, a pipe, a folder, a link to
+// nothing or to a device, or not UTF-8 text: the start says so once, naming
+// the file and why, and the interface stays as it is.
 TEST_F(ToolStartup, LanguageFileThatCannotBeUsedIsNamedOnce)
 {
     const QString german =
         qvane_minimal::InterfacesFolder() + QStringLiteral("/glyphtally.deu.lng");
     const QByteArray name = QFile::encodeName(german);
+    const auto plantBytes = [&](const QByteArray &bytes) {
+        QFile f(german);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    const QString utf16 = QStringLiteral("[Form1]\nButtonAnalyse=Analysieren\n");
     const struct {
         const char *what;
         std::function<bool()> plant;
@@ -138,18 +150,34 @@ TEST_F(ToolStartup, LanguageFileThatCannotBeUsedIsNamedOnce)
          "it is a link to nothing"},
         {"a link to a device", [&] { return QFile::link(QStringLiteral("/dev/zero"), german); },
          "it is not an ordinary file"},
+        {"a folder", [&] { return QDir().mkdir(german); }, "it is a folder, not a file"},
+        {"empty", [&] { return plantBytes({}); }, "it is empty"},
+        {"binary", [&] { return plantBytes(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)); },
+         "it is not UTF-8 text (line 1)"},
+        {"Latin-1", [&] { return plantBytes("[Form1]\nButtonAnalyse=Gr\xf6\xdf" "e\n"); },
+         "it is not UTF-8 text (line 2)"},
+        {"a control character",
+         [&] { return plantBytes("[Form1]\nButtonAnalyse=Analysieren\n\x01\x02\n"); },
+         "it is not text (a control character in line 3)"},
+        {"UTF-16 without a mark",
+         [&] {
+             return plantBytes(
+                 QByteArray(reinterpret_cast<const char *>(utf16.utf16()), utf16.size() * 2));
+         },
+         "it is UTF-16 text, not UTF-8"},
     };
     TBoxes boxes(Mykpsmall::mrOK);
     const QStringList &said = boxes.texts;
     // However a case ends, the next one (and the next test) finds no
     // planted file and no language chosen.
+    const auto unplant = [&] { QFile::remove(german) || QDir().rmdir(german); };
     const auto tidy = qScopeGuard([&] {
-        QFile::remove(german);
+        unplant();
         VEDRIX5::SetChosenLanguageInterface(0);
     });
     for (const auto &c : cases) {
         boxes.texts.clear();
-        QFile::remove(german);
+        unplant();
         ASSERT_TRUE(c.plant()) << c.what;
         VEDRIX5::SetChosenLanguageInterface(1031);
         CheckToolLocalisation(nullptr, nullptr);
@@ -163,7 +191,8 @@ TEST_F(ToolStartup, LanguageFileThatCannotBeUsedIsNamedOnce)
 
 // Menu items are translated with their form; a form inside another (a
 // page) keeps its own section; a caption the program set after a
-// translation stays when the language names none for it.
+// translation stays when the language names none for it; a hint set from
+// code follows the language.
 TEST_F(ToolStartup, TranslationCoversMenusAndInnerFormsAndKeepsProgramCaptions)
 {
     SwitchToLocale(1033);
@@ -180,6 +209,7 @@ TEST_F(ToolStartup, TranslationCoversMenusAndInnerFormsAndKeepsProgramCaptions)
     tabs->addTab(inner, QStringLiteral("Inner"));
     auto *title = new QLabel(QStringLiteral("Title"), inner);
     title->setObjectName(QStringLiteral("LabelTitle"));
+    control_texts::SetHint(title, qvresourcestrings::_QVHintBrowse);
     TranslateForm(&form);
     TranslateForm(inner);
 
@@ -187,11 +217,13 @@ TEST_F(ToolStartup, TranslationCoversMenusAndInnerFormsAndKeepsProgramCaptions)
     EXPECT_EQ(open->text(), QStringLiteral("Ouvrir"));
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Page"));
     EXPECT_EQ(title->text(), QStringLiteral("Titre"));
+    EXPECT_EQ(title->toolTip(), QStringLiteral("parcourir"));
     status->setText(QStringLiteral("3 files"));
     ASSERT_GE(SwitchToLocale(1033), 0);
     EXPECT_EQ(open->text(), QStringLiteral("Open"));
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Inner"));
     EXPECT_EQ(title->text(), QStringLiteral("Title"));
+    EXPECT_EQ(title->toolTip(), QStringLiteral("browse"));
     EXPECT_EQ(status->text(), QStringLiteral("3 files"));
     // The form's own translation leaves the inner form's controls alone.
     ASSERT_GE(SwitchToLocale(1036), 0);
@@ -239,10 +271,17 @@ TEST_F(ToolStartup, MenuTagsAndLogging)
     QFile(log).open(QIODevice::WriteOnly);
     ReadLoggingState();
     EXPECT_TRUE(Logging_utilities::keeping_log);
+    // The log is English, whatever the interface language.
+    CheckToolLocalisation(nullptr, nullptr);
+    ASSERT_GE(SwitchToLocale(1036), 0);
     LogToolClosing();
+    SwitchToLocale(1033);
     QFile f(log);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().contains("********** closing GlyphTally"));
+    const QByteArray logged = f.readAll();
+    EXPECT_TRUE(logged.contains("help file is ") &&
+                logged.contains("********** closing GlyphTally"))
+        << logged.toStdString();
     Logging_utilities::keeping_log = false;
 
     // The print routines take the shared page setup, with the tool's name

@@ -1,6 +1,7 @@
 // libFuzzer harness over the interface language files ("<program>.<language>.lng"
 // in the interfaces folder): any input is offered as a language, switched
-// to, and asked for captions and texts, as the programs ask.
+// to (or refused with its reason), and asked for captions and texts, as the
+// programs ask.
 //
 // Seeds: the suite writes no language files, so the seeds are such files
 // as translators write them, in UTF-8 with and without its signature.
@@ -54,8 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!qvfuzz::WriteFile(fileName(), data, size))
         return 0;
     const int french = qvlocalizer::LocaleOfLanguageCode(QStringLiteral("fra"));
-    if (!localizer().SwitchToLocale(french))
-        std::abort();  // the file is there and readable
+    // The file is there and readable: a refusal is of its text (not UTF-8,
+    // empty) and says so.
+    if (!localizer().SwitchToLocale(french)) {
+        if (localizer().ReadProblem().why.isEmpty())
+            std::abort();
+        return 0;
+    }
     (void)localizer().FormCaption(QStringLiteral("TFormShellMain"), QStringLiteral("ButtonClose"));
     (void)localizer().FormCaption(QStringLiteral("tformsettings"), QStringLiteral("TabGeneral"));
     (void)localizer().ResourceString(qvresourcestrings::_QVFailedToSave);

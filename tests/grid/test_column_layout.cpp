@@ -8,21 +8,25 @@
 #include "Base_headingsu.h"
 #include "Columns.h"
 #include "Mykpsmall.h"
-#include "helper_boxes.h"
 #include "Wdef_columns.h"
 #include "headingsU.h"
+#include "helper_boxes.h"
 #include "minimal_form_stuff.h"
+#include "qvlocalizer.h"
 #include "qvtest.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QMimeData>
 #include <QGroupBox>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -110,6 +114,41 @@ TEST(ColumnLayout, MovingColumnsUpdatesTheGridAndRestoreUndoesItThere)
     form->ShowHideClick(true);
     ASSERT_EQ(f.sent.size(), 4);
     EXPECT_TRUE(f.sent.last()[1].visible);
+}
+
+// The dialog's texts set from code come in the interface language: the
+// title of the box that changes a heading, and the hints.
+TEST(ColumnLayout, TextsComeInTheInterfaceLanguage)
+{
+    const QString folder = qvtest::scratchDir() + QStringLiteral("/layout-languages");
+    QDir().mkpath(folder);
+    QFile(folder + QStringLiteral("/quorvane.ntv.lng")).open(QIODevice::WriteOnly);
+    QFile german(folder + QStringLiteral("/quorvane.deu.lng"));
+    ASSERT_TRUE(german.open(QIODevice::WriteOnly));
+    german.write("[ResourceStrings]\n_QVChangeHeading=\xC3\x9C"
+                 "berschrift \xC3\xA4ndern\n"
+                 "_QVHintDoubleClickToEditTheHeadings=Doppelklick bearbeitet die \xC3\x9C"
+                 "berschriften\n");
+    german.close();
+    qvlocalizer::Localizer().Init(folder, QStringLiteral("quorvane"));
+    struct English {
+        ~English() { qvlocalizer::Localizer().SwitchToLocale(qvlocalizer::NativeLocale); }
+    } english;
+    ASSERT_TRUE(qvlocalizer::Localizer().SwitchToLocale(1031));
+    TFixture f;
+    TFormColumns *form = f.Open();
+    EXPECT_EQ(form->ListBoxHeadings->toolTip(),
+              QStringLiteral("Doppelklick bearbeitet die \u00dcberschriften"));
+    form->SelectHeadings({1});
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        box->reject();
+    });
+    form->ListBoxHeadingsDblClick();
+    EXPECT_EQ(title, QStringLiteral("\u00dcberschrift \u00e4ndern"));
 }
 
 TEST(ColumnLayout, HidingFormattingAndAThresholdThatIsNotANumber)
