@@ -146,7 +146,7 @@ TEST_F(DownloadFromServer, SuccessIsRecordedAndFetchedOnce)
     qint64 shownMax = -1;
     bool hidden = false;
     TDownloadProgress bar{[&](qint64, qint64 max) { shownMax = std::max(shownMax, max); },
-                          [&] { hidden = true; }, {}};
+                          [&] { hidden = true; }, {}, {}};
     ASSERT_TRUE(DownloadURL(local, server.Url(QStringLiteral("/talk.wav")), bar, 10000));
     EXPECT_EQ(QFileInfo(local).size(), 5000);
     EXPECT_EQ(shownMax, 5000);

@@ -596,8 +596,9 @@ TEST(FormulaWorkbook, LibreOfficeComputesTheSavedFormulas)
         ASSERT_FALSE(cells.isEmpty()) << out.toStdString();
         const QJsonArray cell = cells[QLatin1String(e.cell)].toArray();
         ASSERT_EQ(cell.size(), 2) << e.sheet << e.cell;
-        if (e.formula)
+        if (e.formula) {
             EXPECT_EQ(cell[0].toString(), QString::fromUtf8(e.formula)) << e.sheet << e.cell;
+        }
         EXPECT_EQ(cell[1].toString(), QString::fromUtf8(e.value)) << e.sheet << e.cell << " " << cell[0].toString().toStdString();
     }
 }
