@@ -294,6 +294,26 @@ bool IsPrivateUserFolder(const QString &folder, QString *why)
     return true;
 }
 
+bool IsPrivateUserFile(const QString &file, QString *why)
+{
+    const auto refuse = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (const QString open = pathOpenToOthers(file); !open.isEmpty())
+        return refuse(open);
+    const QByteArray name = QFile::encodeName(file);
+    struct stat st{};
+    if (::stat(name.constData(), &st) != 0)
+        return true;  // nothing there: its reader names it
+    if (!trustedOwner(st.st_uid))
+        return refuse(Text(RS::_QVBelongsToAnotherUser).arg(ownerName(st.st_uid)));
+    if (const QString who = otherWriters(name, st); !who.isEmpty())
+        return refuse(Text(RS::_QVOthersCanWriteToIt).arg(who, permissions(st)));
+    return true;
+}
+
 bool DecodeName(QByteArrayView raw, QString &name)
 {
     // What QFile::decodeName and encodeName do on Linux.
