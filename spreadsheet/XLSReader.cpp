@@ -142,7 +142,7 @@ qint64 TXLSReader::RecordOffset() const
 
 void TXLSReader::SkipRecord(const QString &why)
 {
-    S->Skipped << QStringLiteral("%1 at offset %2: %3").arg(RecordName(S->Record->RecNum)).arg(RecordOffset()).arg(why);
+    S->Skipped << QStringLiteral("%1 at offset %2: %3").arg(RecordName(S->Record->RecNum), QString::number(RecordOffset()), why);
 }
 
 void TXLSReader::WarnSkipped()
@@ -151,8 +151,7 @@ void TXLSReader::WarnSkipped()
         return;
     constexpr int Listed = 10;
     QString text = QStringLiteral("%1 record(s) of %2 could not be read and were left out:")
-                       .arg(S->Skipped.size())
-                       .arg(FSourceName.isEmpty() ? QStringLiteral("the workbook")
+                       .arg(QString::number(S->Skipped.size()), FSourceName.isEmpty() ? QStringLiteral("the workbook")
                                                   : QStringLiteral("\"%1\"").arg(FSourceName));
     for (qsizetype i = 0; i < S->Skipped.size() && i < Listed; ++i)
         text += QLatin1Char('\n') + S->Skipped[i];
@@ -289,9 +288,7 @@ void TXLSReader::ReadStream()
         throw EXLSError::CreateFmt(
             XLSBase::EXLS_INVALIDRECORD,
             QStringLiteral("BOUNDSHEET \"%1\": the stream ends before the records of this sheet (%2 of %3 sheets found)")
-                .arg(sheets->GetSheet(S->CurrentSheetIndex)->Name())
-                .arg(S->CurrentSheetIndex)
-                .arg(sheets->Count()));
+                .arg(sheets->GetSheet(S->CurrentSheetIndex)->Name(), QString::number(S->CurrentSheetIndex), QString::number(sheets->Count())));
 }
 
 bool TXLSReader::ResumeAtNextSheet(const EXLSError &failure)
@@ -314,9 +311,7 @@ bool TXLSReader::ResumeAtNextSheet(const EXLSError &failure)
     S->Skipped << QStringLiteral("%1 from offset %2 on: %3")
                       .arg(sheet < sheets->Count() && S->BOFEOFCounter > 0
                                ? QStringLiteral("the records of sheet \"%1\"").arg(sheets->GetSheet(sheet)->Name())
-                               : QStringLiteral("the records before sheet \"%1\"").arg(sheets->GetSheet(next)->Name()))
-                      .arg(at)
-                      .arg(failure.Message());
+                               : QStringLiteral("the records before sheet \"%1\"").arg(sheets->GetSheet(next)->Name()), QString::number(at), failure.Message());
     S->BOFEOFCounter = 0;
     S->CurrentSheetIndex = next;
     S->RecordProcessed = true;
@@ -421,8 +416,7 @@ void TXLSReader::DispatchRecord()
         if (e.ErrorCode() == XLSBase::EXLS_INVALIDRECORD || e.ErrorCode() == XLSBase::EXLS_ENCRYPTED)
             throw;
         throw EXLSError(e.ErrorCode(), e.Message() + QStringLiteral(" Record %1 at offset %2.")
-                                                         .arg(RecordName(num))
-                                                         .arg(RecordOffset()));
+                                                         .arg(RecordName(num), QString::number(RecordOffset())));
     }
 }
 
@@ -961,7 +955,7 @@ void TXLSReader::ReadLabelSST()
     const quint16 row = d.Word(), col = d.Word(), xf = d.Word();
     const quint32 index = d.DWord();
     if (index >= S->SST.size())
-        Fail(QStringLiteral("shared string %1 of %2").arg(index).arg(S->SST.size()));
+        Fail(QStringLiteral("shared string %1 of %2").arg(QString::number(index), QString::number(S->SST.size())));
     const bool known = xf < FWorkbook->XFTable()->Count();
     Sheet().Cells()->SetCellText(row, col, S->SST[index], known ? xf : -1);
     // A text of several fonts: its runs become the cell's rich format, as
@@ -1050,8 +1044,7 @@ void TXLSReader::ReadFormula()
             // value, without the formula.
             SkipRecord(QStringLiteral("its %1 bytes of formula tokens run past the record (%2 left); "
                                       "the cell keeps its value")
-                           .arg(size)
-                           .arg(d.Left()));
+                           .arg(QString::number(size), QString::number(d.Left())));
             return;
         }
         QByteArray entry;
@@ -1183,8 +1176,7 @@ void TXLSReader::ReadHyperlink()
     // folders puts up to 65,535 "..\" in front of its path) is left out.
     if (link.Text.size() > XLSHyperlink::MaxHyperlinkLength()) {
         SkipRecord(QStringLiteral("its link of %1 characters is longer than a link can be (%2)")
-                       .arg(link.Text.size())
-                       .arg(XLSHyperlink::MaxHyperlinkLength()));
+                       .arg(QString::number(link.Text.size()), QString::number(XLSHyperlink::MaxHyperlinkLength())));
         return;
     }
     XLSWorkbook::TCells *cells = Sheet().Cells();
@@ -1209,8 +1201,7 @@ void TXLSReader::ReadHyperlink()
     // exist.
     SkipRecord(QStringLiteral("the link over %1 cells was given only to the cells that hold something "
                               "(a read makes at most %2 cells for links)")
-                   .arg(area)
-                   .arg(HyperlinkCellsBudget));
+                   .arg(QString::number(area), QString::number(HyperlinkCellsBudget)));
     set(*cells->GetCell(link.FirstRow, link.FirstColumn));
     for (int r = link.FirstRow; r <= link.LastRow && S->HyperlinkVisitsLeft > 0; ++r) {
         --S->HyperlinkVisitsLeft;

@@ -203,7 +203,7 @@ QWidget *TFormListSettings::buildTab(int tool, int firstTag)
     c.actions = new QButtonGroup(this);
     for (int a = 0; a < 5; ++a) {
         auto *radio = new QRadioButton(QLatin1String(actionCaptions[a][0]), action);
-        radio->setObjectName(QStringLiteral("RadioAction%1_%2").arg(tool).arg(a));
+        radio->setObjectName(QStringLiteral("RadioAction%1_%2").arg(QString::number(tool), QString::number(a)));
         radio->setToolTip(QLatin1String(actionCaptions[a][1]));
         c.actions->addButton(radio, a);
         actionLayout->addWidget(radio);
