@@ -47,7 +47,9 @@ QString SettingsFolderFileName()
 QString ReadChosenUserFolder()
 {
     const QString file = SettingsFolderFileName();
-    if (!qvane_minimal::TrustedDefaultUserFolder(DefaultUserFolder(), nullptr) ||
+    struct stat st{};
+    if (::lstat(QFile::encodeName(file).constData(), &st) != 0 ||
+        !qvane_minimal::TrustedDefaultUserFolder(DefaultUserFolder(), nullptr) ||
         !qvplatform::IsPrivateUserFile(file, nullptr))
         return {};
     QByteArray bytes;

@@ -202,24 +202,35 @@ bool closedToOthers(const QString &folder, QString *why)
            qvplatform::IsPrivateUserFolder(folder, why);
 }
 
-}  // namespace
-
-bool TrustedDefaultUserFolder(const QString &folder, QString *why)
+// Made when missing (its owner's alone), to judge the way to it as a first
+// start does; a folder made for the check is taken away again when refused.
+bool readyAndClosed(const QString &folder, QString *why)
 {
-    struct stat st{};
-    return ::lstat(QFile::encodeName(folder).constData(), &st) != 0 || closedToOthers(folder, why);
-}
-
-bool ReadyDefaultUserFolder(const QString &folder, QString *why)
-{
-    if (folder.size() > VEDRIX5::FolderNameCapacity)
-        return IsUsableUserFolder(folder, why);
     const bool made = !QFileInfo::exists(folder) && File_utils::ForcePrivateDirectories(folder);
     if (closedToOthers(folder, why))
         return true;
     if (made)
         ::rmdir(QFile::encodeName(folder).constData());
     return false;
+}
+
+}  // namespace
+
+bool TrustedDefaultUserFolder(const QString &folder, QString *why)
+{
+    // A name too long to hold is not made: the start names it.
+    struct stat st{};
+    if (folder.isEmpty() ||
+        (folder.size() > VEDRIX5::FolderNameCapacity && ::lstat(QFile::encodeName(folder).constData(), &st) != 0))
+        return true;
+    return readyAndClosed(folder, why);
+}
+
+bool ReadyDefaultUserFolder(const QString &folder, QString *why)
+{
+    if (folder.size() > VEDRIX5::FolderNameCapacity)
+        return IsUsableUserFolder(folder, why);
+    return readyAndClosed(folder, why);
 }
 
 QString ToolUserFolder(QString *why)

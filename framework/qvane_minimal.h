@@ -83,11 +83,14 @@ void RegisterToolWindow();
 // (qvplatform::IsPrivateUserFolder). Otherwise false, with the reason in
 // *why.
 bool IsUsableUserFolder(const QString &folder, QString *why);
-// Whether the pointer file in the default user folder may be read: the
-// folder is not there, or nobody else can reach into it (its own
-// permissions closed to others first, when they are open). Otherwise
-// another user could have put the pointer file there: false, with the
-// reason in *why, and every program refuses the default folder.
+// Whether the pointer file in the default user folder may be read and the
+// folder can hold the user's files: nobody else can reach into it (made
+// when missing, as a first start makes it, and its own permissions closed
+// to others first, when they are open). Otherwise another user could have
+// put the pointer file there: false, with the reason in *why, and every
+// program refuses the default folder (a folder made for the check is taken
+// away again). A name too long to hold that is not there passes: the start
+// names it.
 bool TrustedDefaultUserFolder(const QString &folder, QString *why);
 // The default user folder made ready to serve and judged like any other
 // (IsUsableUserFolder): made when missing (one too long to hold is not
