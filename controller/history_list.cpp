@@ -108,7 +108,8 @@ QStringList HistoryFileLines(const std::array<QStringList, HistoryKindCount> &li
     QStringList out;
     if (position)
         out << kPosition + QStringLiteral("%1,%2,%3,%4")
-                               .arg(QString::number(position->left()), QString::number(position->top()), QString::number(position->width()), QString::number(position->height()));
+                               .arg(QString::number(position->left()), QString::number(position->top()),
+                                    QString::number(position->width()), QString::number(position->height()));
     if (viewStyle)
         out << kViewStyle + QString::number(*viewStyle);
     for (const QStringList &l : lists)

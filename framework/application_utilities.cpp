@@ -288,7 +288,8 @@ int SwitchToLocale(int locale)
 void SetHelpFileForLanguage(int locale)
 {
     const QString own = QStringLiteral("%1/quorvane_%2.chm")
-                            .arg(qvane_minimal::InterfacesFolder(), QString::number(qvlocalizer::PrimaryLanguage(locale)));
+                            .arg(qvane_minimal::InterfacesFolder(),
+                                 QString::number(qvlocalizer::PrimaryLanguage(locale)));
     const QString help =
         File_utils::DriveAndFileExist(own) ? own
                        : File_utils::IncludeTrailingPathDelimiter(VEDRIX5::GetUserReadWriteDir()) +

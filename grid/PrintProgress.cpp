@@ -24,7 +24,8 @@ TPrintProgress::TPrintProgress(QWidget *owner, int pages)
 
 void TPrintProgress::Done(int pages)
 {
-    setLabelText(Text(qvresourcestrings::_QVPrintingPageNOfM).arg(QString::number(std::min(pages + 1, maximum())), QString::number(maximum())));
+    setLabelText(Text(qvresourcestrings::_QVPrintingPageNOfM).arg(QString::number(std::min(pages + 1, maximum())),
+                                                                  QString::number(maximum())));
     setValue(pages);
 }
 

@@ -142,7 +142,8 @@ qint64 TXLSReader::RecordOffset() const
 
 void TXLSReader::SkipRecord(const QString &why)
 {
-    S->Skipped << QStringLiteral("%1 at offset %2: %3").arg(RecordName(S->Record->RecNum), QString::number(RecordOffset()), why);
+    S->Skipped << QStringLiteral("%1 at offset %2: %3").arg(RecordName(S->Record->RecNum),
+                                                            QString::number(RecordOffset()), why);
 }
 
 void TXLSReader::WarnSkipped()
@@ -288,7 +289,8 @@ void TXLSReader::ReadStream()
         throw EXLSError::CreateFmt(
             XLSBase::EXLS_INVALIDRECORD,
             QStringLiteral("BOUNDSHEET \"%1\": the stream ends before the records of this sheet (%2 of %3 sheets found)")
-                .arg(sheets->GetSheet(S->CurrentSheetIndex)->Name(), QString::number(S->CurrentSheetIndex), QString::number(sheets->Count())));
+                .arg(sheets->GetSheet(S->CurrentSheetIndex)->Name(), QString::number(S->CurrentSheetIndex),
+                     QString::number(sheets->Count())));
 }
 
 bool TXLSReader::ResumeAtNextSheet(const EXLSError &failure)
@@ -955,7 +957,8 @@ void TXLSReader::ReadLabelSST()
     const quint16 row = d.Word(), col = d.Word(), xf = d.Word();
     const quint32 index = d.DWord();
     if (index >= S->SST.size())
-        Fail(QStringLiteral("shared string %1 of %2").arg(QString::number(index), QString::number(S->SST.size())));
+        Fail(QStringLiteral("shared string %1 of %2").arg(QString::number(index),
+                                                          QString::number(S->SST.size())));
     const bool known = xf < FWorkbook->XFTable()->Count();
     Sheet().Cells()->SetCellText(row, col, S->SST[index], known ? xf : -1);
     // A text of several fonts: its runs become the cell's rich format, as
@@ -1176,7 +1179,8 @@ void TXLSReader::ReadHyperlink()
     // folders puts up to 65,535 "..\" in front of its path) is left out.
     if (link.Text.size() > XLSHyperlink::MaxHyperlinkLength()) {
         SkipRecord(QStringLiteral("its link of %1 characters is longer than a link can be (%2)")
-                       .arg(QString::number(link.Text.size()), QString::number(XLSHyperlink::MaxHyperlinkLength())));
+                       .arg(QString::number(link.Text.size()),
+                            QString::number(XLSHyperlink::MaxHyperlinkLength())));
         return;
     }
     XLSWorkbook::TCells *cells = Sheet().Cells();

@@ -632,7 +632,8 @@ bool SetupVedrixSharing(quint8 tool)
                        : QStringLiteral("Another program of the suite has been starting for more "
                                         "than %1 seconds and holds %2: it may have stopped "
                                         "answering.")
-                             .arg(QString::number(LockWaitMs / 1000), qvplatform::NamedMutex::LockFilePath(QStringLiteral("state")));
+                             .arg(QString::number(LockWaitMs / 1000),
+                                  qvplatform::NamedMutex::LockFilePath(QStringLiteral("state")));
         return false;
     }
     State *s = nullptr;

@@ -280,7 +280,8 @@ void TFileChunker::Stop()
 
 QString TFileChunker::chunkName(const QString &folder, int number, int outOf)
 {
-    const QString name = folder + QStringLiteral("/chunk %1 of %2.tmp").arg(QString::number(number), QString::number(outOf));
+    const QString name = folder + QStringLiteral("/chunk %1 of %2.tmp")
+        .arg(QString::number(number), QString::number(outOf));
     if (number == 1)
         FirstFileInSet = name;
     return name;

@@ -133,7 +133,8 @@ QString difference(const TCell *cell, const QJsonArray &expected, bool date1904)
         return std::abs(serialOf(got, date1904) - want.toDouble()) < 1e-7
                    ? QString()
                    : QStringLiteral("%1, not %2")
-                         .arg(QString::number(serialOf(got, date1904), 'g', 17), QString::number(want.toDouble(), 'g', 17));
+                         .arg(QString::number(serialOf(got, date1904), 'g', 17),
+                              QString::number(want.toDouble(), 'g', 17));
     }
     case 4:
         return kind == TValueKind::Boolean && got.toBool() == (want.toInt() != 0)
@@ -213,7 +214,9 @@ QString sameCells(const QJsonObject &a, const QJsonObject &b)
                                                        : x[1] == y[1]);
                 if (!same)
                     return QStringLiteral("sheet %1 row %2 column %3: %4 against %5")
-                        .arg(QString::number(s), QString::number(r), QString::number(c), QString::fromUtf8(QJsonDocument(x).toJson(QJsonDocument::Compact)), QString::fromUtf8(QJsonDocument(y).toJson(QJsonDocument::Compact)));
+                        .arg(QString::number(s), QString::number(r), QString::number(c),
+                             QString::fromUtf8(QJsonDocument(x).toJson(QJsonDocument::Compact)),
+                             QString::fromUtf8(QJsonDocument(y).toJson(QJsonDocument::Compact)));
             }
     }
     return QString();
