@@ -386,8 +386,9 @@ void TForm1::readFormState()
     if (!iniName.isEmpty())
         File_utils::RemoveSaveTemporaries(QFileInfo(iniName).absolutePath(),
                                           {QFileInfo(iniName).fileName()});
+    // Without a folder for the file the start has said why.
     const ReadAndSaveIni::TFormStateFault fault = ReadAndSaveIni::ReadFormState(this, iniName);
-    if (fault != ReadAndSaveIni::TFormStateFault::None)
+    if (fault != ReadAndSaveIni::TFormStateFault::None && fault != ReadAndSaveIni::TFormStateFault::NoFile)
         Qvane_error_dlgs::FormStateCannotBeSaved(iniName, ReadAndSaveIni::FormStateFaultText(fault));
 }
 

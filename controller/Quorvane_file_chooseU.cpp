@@ -1105,7 +1105,8 @@ void TFormChooseTexts::ListViewStoredClick()
     const QModelIndex current = ListViewStored->currentIndex();
     if (!m || !current.isValid() || current.row() >= m->FileCount())
         return;
-    StatusPanels[3]->setText(QStringLiteral("%1/%2: ").arg(current.row() + 1).arg(m->FileCount()) +
+    StatusPanels[3]->setText(QStringLiteral("%1/%2: ").arg(QString::number(current.row() + 1),
+                                                           QString::number(m->FileCount())) +
                              m->FullFilename(current.row()));
 }
 

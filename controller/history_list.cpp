@@ -98,10 +98,8 @@ QStringList HistoryFileLines(const std::array<QStringList, HistoryKindCount> &li
     QStringList out;
     if (position)
         out << kPosition + QStringLiteral("%1,%2,%3,%4")
-                               .arg(position->left())
-                               .arg(position->top())
-                               .arg(position->width())
-                               .arg(position->height());
+                               .arg(QString::number(position->left()), QString::number(position->top()),
+                                    QString::number(position->width()), QString::number(position->height()));
     if (viewStyle)
         out << kViewStyle + QString::number(*viewStyle);
     for (const QStringList &l : lists)

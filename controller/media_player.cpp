@@ -60,7 +60,8 @@ bool PlayMediaFile(const QString &file, TMediaPlayerIntf &player, QWidget *panel
             return false;
         }
         Logging_utilities::LogIfKeeping(
-            QStringLiteral("playing (time: start=%1 end=%2)").arg(s.From).arg(s.To));
+            QStringLiteral("playing (time: start=%1 end=%2)").arg(QString::number(s.From),
+                                                                  QString::number(s.To)));
         player.Play();
         return true;
     } catch (...) {

@@ -28,10 +28,10 @@ QString MediaTimeText(qint64 ms)
     const qint64 s = std::max<qint64>(ms, 0) / 1000;
     if (s >= 3600)
         return QStringLiteral("%1:%2:%3")
-            .arg(s / 3600)
-            .arg(s / 60 % 60, 2, 10, QChar(u'0'))
-            .arg(s % 60, 2, 10, QChar(u'0'));
-    return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QChar(u'0'));
+            .arg(QString::number(s / 3600), QString::number(s / 60 % 60).rightJustified(2, QChar(u'0')),
+                 QString::number(s % 60).rightJustified(2, QChar(u'0')));
+    return QStringLiteral("%1:%2").arg(QString::number(s / 60),
+                                       QString::number(s % 60).rightJustified(2, QChar(u'0')));
 }
 
 TMediaTab::TMediaTab(QWidget *parent) : QWidget(parent)

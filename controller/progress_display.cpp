@@ -69,9 +69,9 @@ qint64 SecondsToGo(qint64 seconds, int position, int maximum)
 QString TimeToStr(qint64 seconds)
 {
     return QStringLiteral("%1:%2:%3")
-        .arg(seconds / 3600)
-        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+        .arg(QString::number(seconds / 3600),
+             QString::number(seconds / 60 % 60).rightJustified(2, QLatin1Char('0')),
+             QString::number(seconds % 60).rightJustified(2, QLatin1Char('0')));
 }
 
 TProgressDisplay::TProgressDisplay(QStatusBar *statusBar, QWidget *parent)

@@ -96,8 +96,7 @@ bool HandOverFile(const QString &file, int waitMs, QString *error)
             *error = file.isEmpty()
                          ? Text(RS::_QVRunningButNoAnswer).arg(waitMs / 1000)
                          : Text(RS::_QVRunningButNoAnswerNotOpened)
-                               .arg(waitMs / 1000)
-                               .arg(file);
+                               .arg(QString::number(waitMs / 1000), file);
             return false;
         }
         // The controller may still be making its main window, or be busy:

@@ -47,6 +47,11 @@ QString SettingsFolderFileName()
 QString ReadChosenUserFolder()
 {
     const QString file = SettingsFolderFileName();
+    struct stat st{};
+    if (::lstat(QFile::encodeName(file).constData(), &st) != 0 ||
+        !qvane_minimal::TrustedDefaultUserFolder(DefaultUserFolder(), nullptr) ||
+        !qvplatform::IsPrivateUserFile(file, nullptr))
+        return {};
     QByteArray bytes;
     if (File_utils::ReadFileBytes(file, File_utils::SettingsFileMaxBytes, bytes) !=
         File_utils::TReadOutcome::Read)
@@ -59,18 +64,6 @@ QString SettingsIniFileIn(const QString &folder)
 {
     return File_utils::IncludeTrailingPathDelimiter(folder) +
            My_types::GetShortToolFilename(My_types_mini::tt_controller) + QStringLiteral(".ini");
-}
-
-bool IsUsableUserFolder(const QString &folder, QString *why)
-{
-    if (folder.size() > VEDRIX5::FolderNameCapacity) {
-        if (why)
-            *why = Text(RS::_QVFolderNameTooLong)
-                       .arg(folder.size())
-                       .arg(VEDRIX5::FolderNameCapacity);
-        return false;
-    }
-    return qvplatform::IsPrivateUserFolder(folder, why);
 }
 
 namespace {
@@ -87,26 +80,21 @@ QString pointerFault(const QString &pointerFile, const QByteArray &bytes)
     return Text(RS::_QVNamesNoFolder);
 }
 
-// The default folder made ready to serve and judged like any other: made
-// when missing (one too long to hold is not made), and its own permissions
-// closed to others when an older version or an open umask left them open;
-// what lies above it is the user's to mend. False with the reason when it
-// cannot serve; a folder made for the check is then taken away again.
 bool readyDefaultFolder(const QString &defaultFolder, QString *why)
 {
-    const QByteArray name = QFile::encodeName(defaultFolder);
-    const bool made = defaultFolder.size() <= VEDRIX5::FolderNameCapacity &&
-                      !QFileInfo::exists(defaultFolder) && File_utils::ForcePrivateDirectories(defaultFolder);
-    if (IsUsableUserFolder(defaultFolder, why))
-        return true;
-    struct stat st{};
-    if (::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-        (st.st_mode & 0022) && ::chmod(name.constData(), st.st_mode & 07755) == 0 &&
-        IsUsableUserFolder(defaultFolder, why))
-        return true;
-    if (made)
-        ::rmdir(name.constData());
-    return false;
+    return qvane_minimal::ReadyDefaultUserFolder(defaultFolder, why);
+}
+
+// The start ends with a message that names the default folder and why it
+// cannot be used (after what made it needed, when there was something).
+// Only a folder whose name is too long to hold has a way out through the
+// pointer file: a pointer file in a folder others can reach into is not read.
+[[noreturn]] void stopFor(const QString &defaultFolder, const QString &why, const QString &before = {})
+{
+    const QString stop = defaultFolder.size() > VEDRIX5::FolderNameCapacity
+                             ? Text(RS::_QVDefaultUserFolderUnusable).arg(defaultFolder, why, SettingsFolderFileName())
+                             : Text(RS::_QVDefaultUserFolderRefused).arg(defaultFolder, why);
+    throw std::runtime_error(QString(before + stop).toStdString());
 }
 
 // The default folder ready to serve, or the start ends with a message that
@@ -114,12 +102,8 @@ bool readyDefaultFolder(const QString &defaultFolder, QString *why)
 void readyDefaultOrStop(const QString &defaultFolder, const QString &before = {})
 {
     QString why;
-    if (readyDefaultFolder(defaultFolder, &why))
-        return;
-    throw std::runtime_error(
-        QString(before + Text(RS::_QVDefaultUserFolderUnusable)
-                                  .arg(defaultFolder, why, SettingsFolderFileName()))
-            .toStdString());
+    if (!readyDefaultFolder(defaultFolder, &why))
+        stopFor(defaultFolder, why, before);
 }
 
 // Filled from the data folder only when it holds no settings, so nothing of
@@ -169,8 +153,18 @@ QString EstablishUserFolder()
 {
     const QString defaultFolder = DefaultUserFolder();
     const QString pointerFile = SettingsFolderFileName();
-    QByteArray bytes;
     QString why;
+    // The pointer file leads the user's files wherever it names: it is read
+    // only from a default folder nobody else can reach into, and only when
+    // nobody else can have written it or put it there.
+    if (!qvane_minimal::TrustedDefaultUserFolder(defaultFolder, &why))
+        stopFor(defaultFolder, why);
+    if (!qvplatform::IsPrivateUserFile(pointerFile, &why)) {
+        standIn(defaultFolder, pointerFile, why, RS::_QVDefaultFolderForSessionFileKept);
+        VEDRIX5::SetUserReadWriteDir(defaultFolder);
+        return defaultFolder;
+    }
+    QByteArray bytes;
     const File_utils::TReadOutcome outcome =
         File_utils::ReadFileBytes(pointerFile, File_utils::SettingsFileMaxBytes, bytes, &why);
     const QString folder = outcome == File_utils::TReadOutcome::Read ? ReadChosenUserFolder() : QString();

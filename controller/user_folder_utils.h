@@ -4,6 +4,8 @@
 // pointer file "settings_folder.txt" (ini format, section "Settings", key
 // "folder") in the default folder.
 
+#include "qvane_minimal.h"
+
 #include <QString>
 
 namespace user_folder_utils {
@@ -17,20 +19,22 @@ QString DefaultUserFolder();
 // DefaultUserFolder() + "/settings_folder.txt".
 QString SettingsFolderFileName();
 // The "folder" value of the pointer file; empty when the file or the value
-// is missing or the file cannot be read (File_utils::ReadFileBytes with
-// SettingsFileMaxBytes).
+// is missing, the file cannot be read (File_utils::ReadFileBytes with
+// SettingsFileMaxBytes), or another user could have written it or put it
+// there (qvane_minimal::TrustedDefaultUserFolder,
+// qvplatform::IsPrivateUserFile).
 QString ReadChosenUserFolder();
 
-// Whether a folder may be the user folder (or another folder the suite
-// writes the user's files to, the texts and media folders): its name fits
-// in the shared state (VEDRIX5::FolderNameCapacity; the shared state
-// refuses a longer one), and no other user can reach into it
-// (qvplatform::IsPrivateUserFolder). Otherwise false, with the reason in
-// *why.
-bool IsUsableUserFolder(const QString &folder, QString *why);
+// Whether a folder may be the user folder: qvane_minimal::IsUsableUserFolder.
+using qvane_minimal::IsUsableUserFolder;
 
-// The start-up choice of the user folder: the pointer file's folder when it
-// names an existing folder. Without a pointer file (or folder in it), the
+// The start-up choice of the user folder. The default folder is judged
+// before the pointer file in it is read: when another user can reach into
+// it (qvane_minimal::TrustedDefaultUserFolder), the start ends as below,
+// and a pointer file another user may have written or put there
+// (qvplatform::IsPrivateUserFile) is named with the reason and left as it
+// is, and the default folder serves this session. Then the pointer file's
+// folder when it names an existing folder. Without a pointer file (or folder in it), the
 // default folder, which is recorded in the pointer file
 // (WriteSettingsFolderFile) and filled from the data folder
 // (CopySettingsFiles). When the pointer file names a folder that is not

@@ -13,6 +13,7 @@
 #include "headingsU.h"
 #include "qvane_minimal.h"
 #include "qvnamedmutex.h"
+#include "qvpaths.h"
 #include "qvreadfile.h"
 #include "qvresourcestrings.h"
 #include "tool_data_module.h"
@@ -188,8 +189,16 @@ int MainControllerRunning()
 
 void EnsureControllerRunning()
 {
-    if (MainControllerRunning() == 0)
+    // A controller stops at once in a default folder another user can reach
+    // into: judged here first, so that the tool says why without starting
+    // one and waiting for it.
+    QString why;
+    if (MainControllerRunning() == 0 &&
+        qvane_minimal::TrustedDefaultUserFolder(qvplatform::DefaultUserFolder(), &why))
         qvane_minimal::LaunchTool(My_types_mini::tt_controller, QString(), false);
+    // Without a folder of the user's own, the tool saves nothing and says so.
+    if (qvane_minimal::ToolUserFolder(&why).isEmpty())
+        Qvane_error_dlgs::CannotUseFile(qvplatform::DefaultUserFolder(), why, Text(RS::_QVToolSavesNothing));
 }
 
 void TellRefusedHeadingsToUser()
@@ -281,8 +290,8 @@ int SwitchToLocale(int locale)
 void SetHelpFileForLanguage(int locale)
 {
     const QString own = QStringLiteral("%1/quorvane_%2.chm")
-                            .arg(qvane_minimal::InterfacesFolder())
-                            .arg(qvlocalizer::PrimaryLanguage(locale));
+                            .arg(qvane_minimal::InterfacesFolder(),
+                                 QString::number(qvlocalizer::PrimaryLanguage(locale)));
     const QString help =
         File_utils::DriveAndFileExist(own) ? own
                        : File_utils::IncludeTrailingPathDelimiter(VEDRIX5::GetUserReadWriteDir()) +

@@ -20,8 +20,12 @@ namespace application_utilities {
 int MainControllerRunning();
 
 // The program block's first step: when no controller runs, start it and
-// wait (running the event loop) until it is initialised or 30 seconds have
-// passed.
+// wait (running the event loop) until it is initialised, it has ended or 30
+// seconds have passed. A default user folder another user can reach into
+// (qvane_minimal::TrustedDefaultUserFolder), where a controller would stop
+// at once, starts none. With no folder to keep the tool's files in
+// (qvane_minimal::ToolUserFolder), the folder is named with the reason, and
+// the tool saves nothing.
 void EnsureControllerRunning();
 
 using TLanguageSwitched = std::function<void()>;

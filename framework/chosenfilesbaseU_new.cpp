@@ -75,7 +75,7 @@ TVLFileReadMode TQVFileDetails::ReadFromPlainTextFile(const QString &fileName)
         Mykpsmall::MyYieldProcess();
         AddIfNotInAlready(D, info.absolutePath());
     }
-    fNotes.append(Text(RS::_QVNManyTextFilesLoadedFrom).arg(double(FileCount())).arg(fileName));
+    fNotes.append(Text(RS::_QVNManyTextFilesLoadedFrom).arg(QString::number(double(FileCount())), fileName));
     if (FileCount() == 0)
         fLastReadError = Text(RS::_QVNamesNoExistingFile);
     return FileCount() > 0 ? tvl_txt : tvl_failed;

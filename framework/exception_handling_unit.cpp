@@ -305,7 +305,7 @@ void OnReportAction(const TCrashReport &report, int action, bool &execute)
     switch (action) {
     case atShowingException:
         for (int i = 0; i < report.modules.size(); ++i)
-            LogIfKeeping(QStringLiteral("Module %1: %2").arg(i + 1).arg(report.modules[i]));
+            LogIfKeeping(QStringLiteral("Module %1: %2").arg(QString::number(i + 1), report.modules[i]));
         LogIfKeeping(QStringLiteral("Showing error"));
         break;
     case atShowedException: LogIfKeeping(QStringLiteral("finished showing")); break;

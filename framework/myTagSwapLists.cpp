@@ -210,7 +210,8 @@ void TBaseSwapList::TryToFuss(const QString &entry)
 {
     if (++fWrong_Format_strs > kShownWarnings)
         return;
-    Mykpsmall::MyPMsgDlg(Text(RS::_QVTagFormatWrong).arg(fCurrentLine).arg(entry, Text(*CurrentTagType)),
+    Mykpsmall::MyPMsgDlg(Text(RS::_QVTagFormatWrong).arg(QString::number(fCurrentLine), entry,
+                                                         Text(*CurrentTagType)),
                          Text(RS::_QVWarning), Mykpsmall::MB_OK);
 }
 

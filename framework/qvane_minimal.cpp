@@ -22,6 +22,7 @@
 #include "qvsavefile.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -93,7 +94,8 @@ bool LaunchTool(quint8 tool, const QString &params, bool flag)
     // Cleared before the start, so that a report arriving at once counts.
     awaited_tool = tool;
     tool_started_flag = false;
-    if (!qvplatform::StartProgram(file, qvplatform::SplitParameters(parameters))) {
+    qint64 pid = 0;
+    if (!qvplatform::StartProgram(file, qvplatform::SplitParameters(parameters), &pid)) {
         awaited_tool = -1;
         Mykpsmall::MyPMsgDlg(Text(RS::_QVCantStart).arg(file), Text(RS::_QVFatalError),
                              Mykpsmall::MB_ICONEXCLAMATION);
@@ -103,7 +105,9 @@ bool LaunchTool(quint8 tool, const QString &params, bool flag)
     for (;;) {
         done = (tool == My_types_mini::tt_controller && VEDRIX5::GetQShellInitialised()) ||
                tool_started_flag;
-        if (done || clock.elapsed() > qint64(LaunchWaitSeconds + 1) * 1000 - 1)
+        // A program that has ended (a controller that refused to start and
+        // said why) is not waited for.
+        if (done || clock.elapsed() > qint64(LaunchWaitSeconds + 1) * 1000 - 1 || !qvplatform::ProcessAlive(pid))
             break;
         Mykpsmall::MyWaitProcess();
     }
@@ -171,13 +175,85 @@ void RegisterToolWindow()
 
 // ---- file names ------------------------------------------------------------------
 
+bool IsUsableUserFolder(const QString &folder, QString *why)
+{
+    if (folder.size() > VEDRIX5::FolderNameCapacity) {
+        if (why)
+            *why = Text(RS::_QVFolderNameTooLong)
+                       .arg(QString::number(folder.size()), QString::number(VEDRIX5::FolderNameCapacity));
+        return false;
+    }
+    return qvplatform::IsPrivateUserFolder(folder, why);
+}
+
+namespace {
+
+// The default folder judged as one nobody else can reach into, its own
+// permissions closed to others first when an older version or an open
+// umask left them open; what lies above it is the user's to mend.
+bool closedToOthers(const QString &folder, QString *why)
+{
+    if (qvplatform::IsPrivateUserFolder(folder, why))
+        return true;
+    const QByteArray name = QFile::encodeName(folder);
+    struct stat st{};
+    return ::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 0022) && ::chmod(name.constData(), st.st_mode & 07755) == 0 &&
+           qvplatform::IsPrivateUserFolder(folder, why);
+}
+
+// Made when missing (its owner's alone), to judge the way to it as a first
+// start does; a folder made for the check is taken away again when refused.
+bool readyAndClosed(const QString &folder, QString *why)
+{
+    const bool made = !QFileInfo::exists(folder) && File_utils::ForcePrivateDirectories(folder);
+    if (closedToOthers(folder, why))
+        return true;
+    if (made)
+        ::rmdir(QFile::encodeName(folder).constData());
+    return false;
+}
+
+}  // namespace
+
+bool TrustedDefaultUserFolder(const QString &folder, QString *why)
+{
+    // A name too long to hold is not made: the start names it.
+    struct stat st{};
+    if (folder.isEmpty() ||
+        (folder.size() > VEDRIX5::FolderNameCapacity && ::lstat(QFile::encodeName(folder).constData(), &st) != 0))
+        return true;
+    return readyAndClosed(folder, why);
+}
+
+bool ReadyDefaultUserFolder(const QString &folder, QString *why)
+{
+    if (folder.size() > VEDRIX5::FolderNameCapacity)
+        return IsUsableUserFolder(folder, why);
+    return readyAndClosed(folder, why);
+}
+
+QString ToolUserFolder(QString *why)
+{
+    const QString folder = VEDRIX5::GetUserReadWriteDir();
+    if (!folder.isEmpty())
+        return folder;
+    // Never the root of the file system, nor a default folder the
+    // controller would refuse: another user could lead the saves elsewhere.
+    const QString fallback = qvplatform::DefaultUserFolder();
+    QString reason;
+    if (fallback.isEmpty())
+        reason = Text(RS::_QVNoDocumentsFolder);
+    else if (ReadyDefaultUserFolder(fallback, &reason))
+        return fallback;
+    if (why)
+        *why = reason;
+    return {};
+}
+
 QString ToolIniFileName()
 {
-    // Never the root of the file system: without a known user folder (the
-    // controller refused to start) the default one is used.
-    QString folder = VEDRIX5::GetUserReadWriteDir();
-    if (folder.isEmpty())
-        folder = qvplatform::DefaultUserFolder();
+    const QString folder = ToolUserFolder(nullptr);
     if (folder.isEmpty())
         return {};
     return File_utils::IncludeTrailingPathDelimiter(folder) + programFileName() + QStringLiteral(".ini");

@@ -47,8 +47,10 @@ struct TToolCommand {
 // flag the argument 1720 is added) and waits, running the message loop,
 // until that tool reports a window (the controller: until the shared state
 // says it is initialised). False when the program file is missing or not
-// executable, could not be started ("Can't start" box) or did not report
-// within 30 seconds, and at once while another launch is still waiting.
+// executable, could not be started ("Can't start" box), ended without
+// reporting (as a controller that refused to start does, once it has said
+// why) or did not report within 30 seconds, and at once while another
+// launch is still waiting.
 bool LaunchTool(quint8 tool, const QString &params, bool flag);
 // Whether the program of tool is installed (its file is there and can run).
 bool ToolInstalled(quint8 tool);
@@ -74,9 +76,37 @@ bool DecodeToolCommand(TMessage &message, TToolCommand &command);
 // reports it to the controller) and as the tool's active main window.
 void RegisterToolWindow();
 
-// The tool's form-state ini: user folder + program file name + ".ini". With
-// no user folder known, the default user folder's; empty when that is
-// unknown too.
+// Whether a folder may be the user folder (or another folder the suite
+// writes the user's files to, the texts and media folders): its name fits
+// in the shared state (VEDRIX5::FolderNameCapacity; the shared state
+// refuses a longer one), and no other user can reach into it
+// (qvplatform::IsPrivateUserFolder). Otherwise false, with the reason in
+// *why.
+bool IsUsableUserFolder(const QString &folder, QString *why);
+// Whether the pointer file in the default user folder may be read and the
+// folder can hold the user's files: nobody else can reach into it (made
+// when missing, as a first start makes it, and its own permissions closed
+// to others first, when they are open). Otherwise another user could have
+// put the pointer file there: false, with the reason in *why, and every
+// program refuses the default folder (a folder made for the check is taken
+// away again). A name too long to hold that is not there passes: the start
+// names it.
+bool TrustedDefaultUserFolder(const QString &folder, QString *why);
+// The default user folder made ready to serve and judged like any other
+// (IsUsableUserFolder): made when missing (one too long to hold is not
+// made), and its own permissions closed to others when an older version or
+// an open umask left them open; what lies above it is the user's to mend.
+// False with the reason when it cannot serve; a folder made for the check
+// is then taken away again.
+bool ReadyDefaultUserFolder(const QString &folder, QString *why);
+
+// The folder a tool keeps its files in: the user folder of the shared
+// state, or with none known (no controller runs), the default user folder
+// when it can serve (ReadyDefaultUserFolder). Otherwise empty, with the
+// reason in *why: nothing is saved there.
+QString ToolUserFolder(QString *why);
+// The tool's form-state ini: ToolUserFolder + program file name + ".ini";
+// empty when no folder can serve.
 QString ToolIniFileName();
 // The user folder's "interfaces" folder (no trailing delimiter).
 QString InterfacesFolder();

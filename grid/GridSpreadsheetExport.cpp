@@ -408,7 +408,7 @@ void TExcelExport::WriteHeadingCell(int col)
                 if (i == 0)
                     text = Text(_QVDivisions);
                 else if (i <= divisions)
-                    text = QStringLiteral("%1/%2").arg(i).arg(divisions);
+                    text = QStringLiteral("%1/%2").arg(QString::number(i), QString::number(divisions));
                 else if (i == divisions + 2)
                     text = Text(_QVFirstPlotPosition);
                 Put(plot, fBottomOfDescriptives, i, text, TStyle{true});

@@ -252,8 +252,7 @@ void WriteHTMLPageTop(TLineFile &page, const QString &header, const QString &xml
     if (rows > TMultiOutputGrid::MaxViewerPageRows)
         page.Line(QStringLiteral("<p id=\"partial\">Rows 1 to %1 of %2 are on this page; the whole list "
                                  "is in the XML file.</p>")
-                      .arg(TMultiOutputGrid::MaxViewerPageRows)
-                      .arg(rows));
+                      .arg(QString::number(TMultiOutputGrid::MaxViewerPageRows), QString::number(rows)));
     else
         page.Line(QStringLiteral("<p id=\"partial\" style=\"display: none;\"></p>"));
     page.Line(QStringLiteral("<table id=\"MyTable\">\r\n<thead><tr>"));

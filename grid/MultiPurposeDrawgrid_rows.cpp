@@ -454,10 +454,9 @@ void TMultiOutputGrid::StartRowDrag()
         return;
     auto *data = new QMimeData;
     data->setData(JoinRowMimeType, QStringLiteral("%1 %2 %3 %4")
-                                       .arg(QApplication::applicationPid())
-                                       .arg(quintptr(this))
-                                       .arg(drag_row)
-                                       .arg(drag_col)
+                                       .arg(QString::number(QApplication::applicationPid()),
+                                            QString::number(quintptr(this)), QString::number(drag_row),
+                                            QString::number(drag_col))
                                        .toLatin1());
     auto *drag = new QDrag(this);
     drag->setMimeData(data);

@@ -237,11 +237,8 @@ void TFormPrintPreview::SetPage(const QPicture &page, int page_number, int pages
     const QString printer = GlobalPrintInfo.printer_name.isEmpty() ? QStringLiteral("PDF file")
                                                                    : GlobalPrintInfo.printer_name;
     setWindowTitle(QStringLiteral("%1 (%2), page %3 of %4")
-                       .arg(printer,
-                            GlobalPrinterSettings.orientation ? QStringLiteral("landscape")
-                                                              : QStringLiteral("portrait"))
-                       .arg(page_number + 1)
-                       .arg(pages));
+                       .arg(printer, GlobalPrinterSettings.orientation ? QStringLiteral("landscape")
+                                                              : QStringLiteral("portrait"), QString::number(page_number + 1), QString::number(pages)));
     FormResize();
 }
 

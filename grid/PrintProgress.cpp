@@ -28,7 +28,8 @@ TPrintProgress::TPrintProgress(QWidget *owner, int pages, QWidget *waiting)
 
 void TPrintProgress::Done(int pages)
 {
-    setLabelText(Text(qvresourcestrings::_QVPrintingPageNOfM).arg(std::min(pages + 1, maximum())).arg(maximum()));
+    setLabelText(Text(qvresourcestrings::_QVPrintingPageNOfM).arg(QString::number(std::min(pages + 1, maximum())),
+                                                                  QString::number(maximum())));
     setValue(pages);
 }
 

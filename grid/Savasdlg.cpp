@@ -191,8 +191,10 @@ TSaveAsTxtDlg::TSaveAsTxtDlg(QWidget *AOwner, int aOnSaveASCharacters,
     if (sel.Bottom > sel.Top) {
         RadioHighlightedRows->setChecked(true);
         RadioHighlightedCols->setChecked(true);
-        EditRowsToSave->setText(QStringLiteral("%1-%2").arg(sel.Top).arg(sel.Bottom));
-        EditColsToSave->setText(QStringLiteral("%1-%2").arg(sel.Left + 1).arg(sel.Right + 1));
+        EditRowsToSave->setText(QStringLiteral("%1-%2").arg(QString::number(sel.Top),
+                                                            QString::number(sel.Bottom)));
+        EditColsToSave->setText(QStringLiteral("%1-%2").arg(QString::number(sel.Left + 1),
+                                                            QString::number(sel.Right + 1)));
     } else {
         EditRowsToSave->setText(QStringLiteral("1-%1").arg(rowCount - 1));
         EditColsToSave->setText(QStringLiteral("1-%1").arg(colCount));

@@ -156,9 +156,8 @@ THttpResult Get(const QUrl &url, QIODevice &sink, const THttpOptions &options)
         result.error = Text(RS::_QVNoAnswerWithin).arg(secondsText(options.timeoutMs));
     else if (timedOut)
         result.error = Text(RS::_QVDownloadStalled)
-                           .arg(secondsText(options.timeoutMs))
-                           .arg(result.bytes)
-                           .arg(announced > 0 ? QString::number(announced) : QStringLiteral("?"));
+                           .arg(secondsText(options.timeoutMs), QString::number(result.bytes),
+                                announced > 0 ? QString::number(announced) : QStringLiteral("?"));
     else if (stopped)
         result.error = Text(RS::_QVStopped);
     else if (result.tooBig)

@@ -484,9 +484,8 @@ bool queueFrame(Endpoint &e, qint64 pid, Peer &peer, const Frame &frame)
         if (!peer.lossLogged) {
             peer.lossLogged = true;
             qvhooks::Log(QStringLiteral("Message %1 to window %2 lost: the queue of process %3 is full")
-                             .arg(frame.msg)
-                             .arg(frame.target)
-                             .arg(pid));
+                             .arg(QString::number(frame.msg), QString::number(frame.target),
+                                  QString::number(pid)));
         }
         return false;
     }

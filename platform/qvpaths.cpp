@@ -14,8 +14,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include <acl/libacl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -93,39 +95,105 @@ QString ownerName(uid_t uid)
 
 bool trustedOwner(uid_t uid) { return uid == ::getuid() || uid == 0; }
 
-// Whether the group of an entry holds nobody but the entry's owner: the
-// owner's private group, named as the owner, listing no other member and
-// the primary group of no other user (who belongs to it without being
-// listed). Its write permission then opens the entry to nobody else.
-bool ownersPrivateGroup(gid_t gid, uid_t owner)
+QString permissions(const struct stat &st) { return QString::number(st.st_mode & 07777, 8).rightJustified(4, u'0'); }
+
+QString groupName(gid_t gid)
 {
     const group *g = ::getgrgid(gid);
-    const passwd *o = ::getpwuid(owner);
-    if (!g || !o || !g->gr_name || !o->pw_name)
-        return false;
-    const QByteArray ownerName(o->pw_name);
-    if (ownerName != g->gr_name)
-        return false;
-    for (char **member = g->gr_mem; member && *member; ++member)
-        if (ownerName != *member)
-            return false;
-    // Every user is read: this runs only for a folder its group can write to.
-    bool othersPrimary = false;
-    ::setpwent();
-    while (const passwd *user = ::getpwent()) {
-        if (user->pw_gid == gid && user->pw_uid != owner) {
-            othersPrimary = true;
-            break;
-        }
-    }
-    ::endpwent();
-    return !othersPrimary;
+    return g && g->gr_name ? QString::fromLocal8Bit(g->gr_name) : QString::number(gid);
 }
 
-// Whether users other than the owner can write to an entry of mode st.
-bool openToOthers(const struct stat &st)
+// The users of group gid other than owner: those it lists and those whose
+// primary group it is (who belong to it without being listed). Every user is
+// read: this runs only for a folder its group can write to.
+QStringList othersInGroup(gid_t gid, uid_t owner)
 {
-    return (st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && !ownersPrivateGroup(st.st_gid, st.st_uid));
+    QStringList others;
+    const passwd *o = ::getpwuid(owner);
+    const QByteArray ownerName = o && o->pw_name ? QByteArray(o->pw_name) : QByteArray();
+    if (const group *g = ::getgrgid(gid))
+        for (char **member = g->gr_mem; member && *member; ++member)
+            if (ownerName != *member)
+                others << QString::fromLocal8Bit(*member);
+    ::setpwent();
+    while (const passwd *user = ::getpwent())
+        if (user->pw_gid == gid && user->pw_uid != owner && user->pw_name &&
+            !others.contains(QString::fromLocal8Bit(user->pw_name)))
+            others << QString::fromLocal8Bit(user->pw_name);
+    ::endpwent();
+    return others;
+}
+
+// Those of group gid who may write to an entry of owner through it, in
+// words, or empty when the group holds nobody but the owner: the owner's
+// private group, named as the owner, listing no other member and the
+// primary group of no other user. Its write permission then opens the entry
+// to nobody else (what umask 002 gives on many desktops).
+QString groupWriters(gid_t gid, uid_t owner, const qvlocalizer::TResourceString &form)
+{
+    const QStringList others = othersInGroup(gid, owner);
+    const group *g = ::getgrgid(gid);
+    const passwd *o = ::getpwuid(owner);
+    if (others.isEmpty() && g && o && g->gr_name && o->pw_name && QByteArray(o->pw_name) == g->gr_name)
+        return {};
+    return Text(form).arg(groupName(gid),
+                          others.isEmpty() ? Text(RS::_QVNoOtherMember) : others.join(QStringLiteral(", ")));
+}
+
+// Who besides the owner may write to the entry name, of status st, in
+// words ("every user", "its group staff (other members: ann)"), or empty
+// when nobody may. An access list (ACL) counts: a named user or group
+// entry that may write, within the list's mask, opens the entry as the
+// group permission does; the mode's group bits then show only the mask.
+QString otherWriters(const QByteArray &name, const struct stat &st)
+{
+    QStringList who;
+    if (st.st_mode & S_IWOTH)
+        who << Text(RS::_QVWriterEveryUser);
+    const acl_t acl = ::acl_get_file(name.constData(), ACL_TYPE_ACCESS);
+    if (!acl) {
+        // No access list here (a file system without them): the mode says all.
+        if (st.st_mode & S_IWGRP)
+            if (const QString group = groupWriters(st.st_gid, st.st_uid, RS::_QVWriterGroup); !group.isEmpty())
+                who << group;
+        return who.join(QStringLiteral("; "));
+    }
+    const auto writes = [](acl_entry_t entry) {
+        acl_permset_t perms = nullptr;
+        return ::acl_get_permset(entry, &perms) == 0 && ::acl_get_perm(perms, ACL_WRITE) == 1;
+    };
+    bool maskWrites = true;
+    acl_entry_t entry = nullptr;
+    for (int at = ACL_FIRST_ENTRY; ::acl_get_entry(acl, at, &entry) == 1; at = ACL_NEXT_ENTRY) {
+        acl_tag_t tag{};
+        if (::acl_get_tag_type(entry, &tag) == 0 && tag == ACL_MASK)
+            maskWrites = writes(entry);
+    }
+    for (int at = ACL_FIRST_ENTRY; ::acl_get_entry(acl, at, &entry) == 1; at = ACL_NEXT_ENTRY) {
+        acl_tag_t tag{};
+        if (::acl_get_tag_type(entry, &tag) != 0 || !writes(entry) || !maskWrites)
+            continue;
+        if (tag == ACL_USER) {
+            void *qualifier = ::acl_get_qualifier(entry);
+            const uid_t uid = qualifier ? *static_cast<uid_t *>(qualifier) : st.st_uid;
+            ::acl_free(qualifier);
+            if (uid != st.st_uid && !trustedOwner(uid))
+                who << Text(RS::_QVWriterListedUser).arg(ownerName(uid));
+        } else if (tag == ACL_GROUP_OBJ || tag == ACL_GROUP) {
+            gid_t gid = st.st_gid;
+            if (tag == ACL_GROUP) {
+                void *qualifier = ::acl_get_qualifier(entry);
+                gid = qualifier ? *static_cast<gid_t *>(qualifier) : st.st_gid;
+                ::acl_free(qualifier);
+            }
+            const QString group =
+                groupWriters(gid, st.st_uid, tag == ACL_GROUP ? RS::_QVWriterListedGroup : RS::_QVWriterGroup);
+            if (!group.isEmpty())
+                who << group;
+        }
+    }
+    ::acl_free(acl);
+    return who.join(QStringLiteral("; "));
 }
 
 // Why another user could change where path leads, or empty when nobody
@@ -149,10 +217,9 @@ QString pathOpenToOthers(const QString &path, int links = 0)
         struct stat st{};
         if (::lstat(name.constData(), &st) != 0)
             return {};
-        if (openToOthers(dir) && !((dir.st_mode & S_ISVTX) && trustedOwner(st.st_uid)))
-            return Text(RS::_QVLiesInFolderOthersWrite)
-                .arg(at)
-                .arg(dir.st_mode & 07777, 4, 8, QChar(u'0'));
+        if (!((dir.st_mode & S_ISVTX) && trustedOwner(st.st_uid)))
+            if (const QString who = otherWriters(QFile::encodeName(at), dir); !who.isEmpty())
+                return Text(RS::_QVLiesInFolderOthersWrite).arg(at, who, permissions(dir));
         if (S_ISLNK(st.st_mode)) {
             if (!trustedOwner(st.st_uid))
                 return Text(RS::_QVReachedThroughOthersLink)
@@ -190,9 +257,7 @@ QString whyNotMade(const QString &folder)
             continue;
         if (S_ISDIR(st.st_mode) && ::access(QFile::encodeName(at).constData(), W_OK | X_OK) != 0) {
             const QString error = QString::fromLocal8Bit(std::strerror(errno));
-            return Text(RS::_QVFolderCannotBeMade)
-                .arg(at, error, ownerName(st.st_uid))
-                .arg(st.st_mode & 07777, 4, 8, QChar(u'0'));
+            return Text(RS::_QVFolderCannotBeMade).arg(at, error, ownerName(st.st_uid), permissions(st));
         }
         break;
     }
@@ -224,9 +289,28 @@ bool IsPrivateUserFolder(const QString &folder, QString *why)
         return refuse(Text(RS::_QVNotAFolder));
     if (st.st_uid != ::getuid())
         return refuse(Text(RS::_QVBelongsToAnotherUser).arg(ownerName(st.st_uid)));
-    if (openToOthers(st))
-        return refuse(Text(RS::_QVOthersCanWriteToIt)
-                          .arg(st.st_mode & 07777, 4, 8, QChar(u'0')));
+    if (const QString who = otherWriters(QFile::encodeName(folder), st); !who.isEmpty())
+        return refuse(Text(RS::_QVOthersCanWriteToIt).arg(who, permissions(st)));
+    return true;
+}
+
+bool IsPrivateUserFile(const QString &file, QString *why)
+{
+    const auto refuse = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (const QString open = pathOpenToOthers(file); !open.isEmpty())
+        return refuse(open);
+    const QByteArray name = QFile::encodeName(file);
+    struct stat st{};
+    if (::stat(name.constData(), &st) != 0)
+        return true;  // nothing there: its reader names it
+    if (!trustedOwner(st.st_uid))
+        return refuse(Text(RS::_QVBelongsToAnotherUser).arg(ownerName(st.st_uid)));
+    if (const QString who = otherWriters(name, st); !who.isEmpty())
+        return refuse(Text(RS::_QVOthersCanWriteToIt).arg(who, permissions(st)));
     return true;
 }
 

@@ -40,6 +40,14 @@ QString DefaultUserFolder();
 // be made is named with the folder above that this user may not write to.
 bool IsPrivateUserFolder(const QString &folder, QString *why);
 
+// Whether a file the suite follows (the pointer file naming the user
+// folder) can have been written or put in its place by nobody but this user
+// and root: the way to it is closed to others as for IsPrivateUserFolder,
+// and the file (a link to one is followed) is this user's or root's and
+// closed to others' writing. A name that leads to nothing passes: its
+// reader names it. Otherwise false, with the reason in *why.
+bool IsPrivateUserFile(const QString &file, QString *why);
+
 // A name as the system gives it in bytes (a command-line argument, an
 // environment value, an entry of a folder), decoded as Qt decodes file
 // names. False when the decoded name does not lead back to those bytes:

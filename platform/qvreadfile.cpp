@@ -53,7 +53,8 @@ TReadOutcome ReadFileBytes(const QString &fileName, qint64 maxBytes, QByteArray 
     if (!S_ISREG(st.st_mode))
         return refuse(Text(RS::_QVNotAnOrdinaryFile));
     if (st.st_size > maxBytes)
-        return refuse(Text(RS::_QVLargerThanNBytesIsM).arg(maxBytes).arg(qint64(st.st_size)));
+        return refuse(Text(RS::_QVLargerThanNBytesIsM).arg(QString::number(maxBytes),
+                                                           QString::number(qint64(st.st_size))));
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         return refuse(Text(RS::_QVCannotBeReadBecause).arg(f.errorString()));

@@ -44,8 +44,7 @@ std::unique_ptr<QTemporaryFile> NewViewCopy(const QString &kind, const QString &
     if (size > MaxViewCopiesBytes) {
         setError(error, QStringLiteral("it is larger than the %1 MB the swap folder %2 keeps for "
                                        "copies to view")
-                            .arg(MaxViewCopiesBytes >> 20)
-                            .arg(swap));
+                            .arg(QString::number(MaxViewCopiesBytes >> 20), swap));
         return nullptr;
     }
     const QFileInfoList copies = viewCopies(swap);

@@ -18,6 +18,8 @@ build_packages=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins
   libqt6opengl6-dev
   libicu-dev libzip-dev zlib1g-dev
+  # access control lists: a user folder an ACL opens to others is refused
+  libacl1-dev
   # Qt's ffmpeg media backend (in libqt6multimedia6) plays WAV headless
   libqt6multimedia6 qt6-image-formats-plugins
   # Qt's own texts (dialog buttons, the file and print dialogs) in the

@@ -213,8 +213,8 @@ void TBIFFStream::WriteBIFFRecord()
         throw XLSBase::EXLSError::CreateFmt(
             XLSBase::EXLS_VALUETOOLONG,
             QStringLiteral("record 0x%1 of %2 bytes (at most 65535)")
-                .arg(FBIFFRecord.RecNum, 4, 16, QLatin1Char('0'))
-                .arg(body.size()));
+                .arg(QString::number(FBIFFRecord.RecNum, 16).rightJustified(4, QLatin1Char('0')),
+                     QString::number(body.size())));
     const int size = int(body.size());
     QByteArray header;
     LeBytes::TLeWriter h(header);

@@ -76,18 +76,16 @@ void RequireRow(qint64 row, const char *what)
 {
     if (!IsValidRow(row))
         throw EXLSError::CreateWithText(EXLS_BADROWCOL, QStringLiteral("%1 %2 (rows 0..%3)")
-                                                            .arg(QLatin1String(what))
-                                                            .arg(row)
-                                                            .arg(MaxRow));
+                                                            .arg(QLatin1String(what), QString::number(row),
+                                                                 QString::number(MaxRow)));
 }
 
 void RequireColumn(qint64 column, const char *what)
 {
     if (!IsValidColumn(column))
         throw EXLSError::CreateWithText(EXLS_BADROWCOL, QStringLiteral("%1 %2 (columns 0..%3)")
-                                                            .arg(QLatin1String(what))
-                                                            .arg(column)
-                                                            .arg(MaxColumn));
+                                                            .arg(QLatin1String(what), QString::number(column),
+                                                                 QString::number(MaxColumn)));
 }
 
 void RequireLength(const QString &text, qint64 most, const char *what)
@@ -98,9 +96,8 @@ void RequireLength(const QString &text, qint64 most, const char *what)
     const QString start = text.size() > Shown ? text.left(Shown) + QChar(0x2026) : text;
     throw EXLSError::CreateFmt(EXLS_VALUETOOLONG,
                                QStringLiteral("%1 \"%2\" of %3 characters (at most %4)")
-                                   .arg(QLatin1String(what), start)
-                                   .arg(text.size())
-                                   .arg(most));
+                                   .arg(QLatin1String(what), start, QString::number(text.size()),
+                                        QString::number(most)));
 }
 
 qsizetype LoneSurrogateAt(QStringView text)
@@ -129,9 +126,9 @@ void RequireWellFormed(const QString &text, const char *what)
     throw EXLSError::CreateWithText(EXLS_BADCELLVALUE,
                                     QStringLiteral("The %1 \"%2\" holds the lone surrogate U+%3 at "
                                                    "character %4.")
-                                        .arg(QLatin1String(what), start)
-                                        .arg(text[at].unicode(), 4, 16, QLatin1Char('0'))
-                                        .arg(at + 1));
+                                        .arg(QLatin1String(what), start,
+                                             QString::number(text[at].unicode(), 16).rightJustified(4, QLatin1Char('0')),
+                                             QString::number(at + 1)));
 }
 
 QString WithoutLoneSurrogates(const QString &text)
@@ -153,9 +150,8 @@ void RequireRecordBody(quint16 number, qint64 size)
     if (size > MaxRecordBody)
         throw EXLSError::CreateFmt(EXLS_VALUETOOLONG,
                                    QStringLiteral("record 0x%1 of %2 bytes (at most %3)")
-                                       .arg(number, 4, 16, QLatin1Char('0'))
-                                       .arg(size)
-                                       .arg(MaxRecordBody));
+                                       .arg(QString::number(number, 16).rightJustified(4, QLatin1Char('0')),
+                                            QString::number(size), QString::number(MaxRecordBody)));
 }
 
 QChar DefaultListSeparator()

@@ -83,8 +83,7 @@ qint64 TFormatStrings::AddFormat(const QString &AFmt)
         throw XLSBase::EXLSError::CreateFmt(
             XLSBase::EXLS_VALUETOOLONG,
             QStringLiteral("number format \"%1\" (a workbook holds at most %2 number formats of its own)")
-                .arg(AFmt)
-                .arg(XLSBase::MaxNumberFormats));
+                .arg(AFmt, QString::number(XLSBase::MaxNumberFormats)));
     if (number > 0xFFFF)
         throw XLSBase::EXLSError::CreateFmt(
             XLSBase::EXLS_VALUETOOLONG,

@@ -1419,9 +1419,7 @@ QString TXLSFormulaParser::WhyNotResolved(const QString &text) const
     const bool reference = XLSRects::ParseAreaRef(place, rect) || XLSRects::ParseLineRef(place, rect);
     if (PastTheSheet(place))
         return QStringLiteral("%1 lies past the sheet (rows 1..%2, columns A..%3) and names nothing")
-            .arg(text)
-            .arg(XLSBase::MaxRow + 1)
-            .arg(XLSRects::ColumnToLetters(XLSBase::MaxColumn));
+            .arg(text, QString::number(XLSBase::MaxRow + 1), XLSRects::ColumnToLetters(XLSBase::MaxColumn));
     if (!sheet.isEmpty() && reference)
         return QStringLiteral("%1 names no sheet of this workbook").arg(text);
     static const QRegularExpression intersection(QStringLiteral("\\S\\s+\\S"));
@@ -1452,7 +1450,7 @@ QByteArray TXLSFormulaParser::TokenBytes(const TToken &token) const
         if (userArgs > MaxArguments || args < f.MinArgs || args > f.MaxArgs)
             throw EXLSError::CreateFmt(
                 XLSBase::EXLS_BADFORMULAFUNCTION,
-                QStringLiteral("%1 with %2 arguments").arg(token.Value).arg(userArgs));
+                QStringLiteral("%1 with %2 arguments").arg(token.Value, QString::number(userArgs)));
         // A function of a fixed count is written without it.
         const quint8 cls = token.TokenClass;
         if (f.ArgsCount >= 0) {

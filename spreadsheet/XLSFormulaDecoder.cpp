@@ -352,8 +352,8 @@ void TPtgParser::ReadTokens()
         if (size < 0) {
             FError = -1;
             FDebugInfo = QStringLiteral("Unknown token 0x%1 at offset %2")
-                             .arg(ptg, 2, 16, QLatin1Char('0'))
-                             .arg(s.Position() - 1);
+                             .arg(QString::number(ptg, 16).rightJustified(2, QLatin1Char('0')),
+                                  QString::number(s.Position() - 1));
             return;
         }
         if (!s.ReadString(t.BinaryData, size))

@@ -39,10 +39,8 @@ void THyperlinkAreas::Add(const THyperlinkArea &area)
     if (r.RowFrom > r.RowTo || r.ColumnFrom > r.ColumnTo)
         throw XLSBase::EXLSError::CreateWithText(
             XLSBase::EXLS_BADROWCOL, QStringLiteral("hyperlink area rows %1..%2, columns %3..%4")
-                                         .arg(r.RowFrom)
-                                         .arg(r.RowTo)
-                                         .arg(int(r.ColumnFrom))
-                                         .arg(int(r.ColumnTo)));
+                                         .arg(QString::number(r.RowFrom), QString::number(r.RowTo),
+                                              QString::number(int(r.ColumnFrom)), QString::number(int(r.ColumnTo))));
     XLSBase::RequireLength(area.Text, MaxLinkBeside(area.Description.size()), "hyperlink");
     XLSBase::RequireWellFormed(area.Description, "hyperlink description");
     if (area.Text.isEmpty())

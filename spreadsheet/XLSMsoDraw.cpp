@@ -176,7 +176,7 @@ QString NoteCellName(int row, int column)
 {
     if (XLSBase::IsValidColumn(column))
         return XLSRects::ColumnToLetters(column) + QString::number(row + 1);
-    return QStringLiteral("row %1, column %2").arg(row + 1).arg(column + 1);
+    return QStringLiteral("row %1, column %2").arg(QString::number(row + 1), QString::number(column + 1));
 }
 
 quint8 DetectBLIPType(const QByteArray &head)
@@ -796,8 +796,7 @@ void TMSOData::AddCommentData(int ASheetIndex, const QByteArray &AData)
             XLSBase::EXLS_INVALIDDRAWING,
             QStringLiteral("The note on %1 names object %2, which is no note box of the sheet; the "
                            "note is left out.")
-                .arg(NoteCellName(row, column))
-                .arg(id));
+                .arg(NoteCellName(row, column), QString::number(id)));
     note->LinkedToRow = row;
     note->LinkedToColumn = column;
     if (s.ReadWord(length) && s.ReadByte(flag)) {

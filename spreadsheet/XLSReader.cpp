@@ -155,7 +155,8 @@ qint64 TXLSReader::RecordOffset() const
 
 void TXLSReader::SkipRecord(const QString &why)
 {
-    S->Skipped << QStringLiteral("%1 at offset %2: %3").arg(RecordName(S->Record->RecNum)).arg(RecordOffset()).arg(why);
+    S->Skipped << QStringLiteral("%1 at offset %2: %3").arg(RecordName(S->Record->RecNum),
+                                                            QString::number(RecordOffset()), why);
 }
 
 void TXLSReader::WarnSkipped()
@@ -164,8 +165,7 @@ void TXLSReader::WarnSkipped()
         return;
     constexpr int Listed = 10;
     QString text = QStringLiteral("%1 record(s) of %2 could not be read and were left out:")
-                       .arg(S->Skipped.size())
-                       .arg(FSourceName.isEmpty() ? QStringLiteral("the workbook")
+                       .arg(QString::number(S->Skipped.size()), FSourceName.isEmpty() ? QStringLiteral("the workbook")
                                                   : QStringLiteral("\"%1\"").arg(FSourceName));
     for (qsizetype i = 0; i < S->Skipped.size() && i < Listed; ++i)
         text += QLatin1Char('\n') + S->Skipped[i];
@@ -302,9 +302,8 @@ void TXLSReader::ReadStream()
         throw EXLSError::CreateFmt(
             XLSBase::EXLS_INVALIDRECORD,
             QStringLiteral("BOUNDSHEET \"%1\": the stream ends before the records of this sheet (%2 of %3 sheets found)")
-                .arg(sheets->GetSheet(S->CurrentSheetIndex)->Name())
-                .arg(S->CurrentSheetIndex)
-                .arg(sheets->Count()));
+                .arg(sheets->GetSheet(S->CurrentSheetIndex)->Name(), QString::number(S->CurrentSheetIndex),
+                     QString::number(sheets->Count())));
 }
 
 bool TXLSReader::ResumeAfterDamage(const EXLSError &failure)
@@ -329,7 +328,8 @@ bool TXLSReader::ResumeAfterDamage(const EXLSError &failure)
         const XLSRecordSteps::TRecordSteps &steps = SheetSteps();
         const qint64 end = at + 4 + S->Record->Size;
         if (end > S->ResumedAt && steps.InStep(end)) {
-            S->Skipped << QStringLiteral("%1 at offset %2: %3").arg(RecordName(S->Record->RecNum)).arg(at).arg(failure.Message());
+            S->Skipped << QStringLiteral("%1 at offset %2: %3")
+                              .arg(RecordName(S->Record->RecNum), QString::number(at), failure.Message());
             ResumeAt(end);
             return true;
         }
@@ -337,10 +337,7 @@ bool TXLSReader::ResumeAfterDamage(const EXLSError &failure)
         if (next >= 0) {
             S->Skipped << QStringLiteral("the records of sheet \"%1\" at offset %2: %4 (a record's length there "
                                          "does not fit the records around it; the reading picked up at offset %3)")
-                              .arg(sheetName)
-                              .arg(at)
-                              .arg(next)
-                              .arg(failure.Message());
+                              .arg(sheetName, QString::number(at), QString::number(next), failure.Message());
             ResumeAt(next);
             return true;
         }
@@ -352,9 +349,8 @@ bool TXLSReader::ResumeAfterDamage(const EXLSError &failure)
     if (next < sheets->Count() && GoToSheet(next, std::max(after, S->ResumedAt))) {
         S->Skipped << QStringLiteral("%1 from offset %2 on: %3")
                           .arg(inSheet ? QStringLiteral("the records of sheet \"%1\"").arg(sheetName)
-                                       : QStringLiteral("the records before sheet \"%1\"").arg(sheets->GetSheet(next)->Name()))
-                          .arg(at)
-                          .arg(failure.Message());
+                                       : QStringLiteral("the records before sheet \"%1\"").arg(sheets->GetSheet(next)->Name()),
+                               QString::number(at), failure.Message());
         const qint64 offset = S->StreamOffset;
         ResumeAt(offset);
         S->BOFEOFCounter = 0;
@@ -364,7 +360,8 @@ bool TXLSReader::ResumeAfterDamage(const EXLSError &failure)
     // In the last sheet the damage costs the rest of that sheet, unless
     // the stream ends there: a stream cut short is no whole workbook.
     if (inSheet && next == sheets->Count() && !S->EndOfStream) {
-        S->Skipped << QStringLiteral("the records of sheet \"%1\" from offset %2 on: %3").arg(sheetName).arg(at).arg(failure.Message());
+        S->Skipped << QStringLiteral("the records of sheet \"%1\" from offset %2 on: %3")
+                          .arg(sheetName, QString::number(at), failure.Message());
         S->BOFEOFCounter = 0;
         S->CurrentSheetIndex = next;
         S->RecordProcessed = true;
@@ -441,9 +438,7 @@ bool TXLSReader::ResumeBeforeEOF()
         return false;
     S->Skipped << QStringLiteral("EOF at offset %1: it stands inside the records of sheet \"%2\", in the bytes of a "
                                  "record whose length lies; the reading picked up at offset %3")
-                      .arg(at)
-                      .arg(Sheet().Name())
-                      .arg(next);
+                      .arg(QString::number(at), Sheet().Name(), QString::number(next));
     ResumeAt(next);
     return true;
 }
@@ -569,8 +564,7 @@ void TXLSReader::DispatchRecord()
         if (e.ErrorCode() == XLSBase::EXLS_INVALIDRECORD || e.ErrorCode() == XLSBase::EXLS_ENCRYPTED)
             throw;
         throw EXLSError(e.ErrorCode(), e.Message() + QStringLiteral(" Record %1 at offset %2.")
-                                                         .arg(RecordName(num))
-                                                         .arg(RecordOffset()));
+                                                         .arg(RecordName(num), QString::number(RecordOffset())));
     }
 }
 
@@ -1022,9 +1016,7 @@ void TXLSReader::PutNumber(quint16 row, quint16 col, double serial, int x)
     if (!std::isfinite(serial)) {
         SkipRecord(QStringLiteral("the cell in row %1, column %2 holds %3, which is no number of a cell; "
                                   "the cell is left out")
-                       .arg(row + 1)
-                       .arg(col + 1)
-                       .arg(serial));
+                       .arg(QString::number(row + 1), QString::number(col + 1), QString::number(serial)));
         return;
     }
     const bool known = x >= 0 && x < FWorkbook->XFTable()->Count();
@@ -1126,7 +1118,8 @@ void TXLSReader::ReadLabelSST()
     const quint16 row = d.Word(), col = d.Word(), xf = d.Word();
     const quint32 index = d.DWord();
     if (index >= S->SST.size())
-        Fail(QStringLiteral("shared string %1 of %2").arg(index).arg(S->SST.size()));
+        Fail(QStringLiteral("shared string %1 of %2").arg(QString::number(index),
+                                                          QString::number(S->SST.size())));
     const bool known = xf < FWorkbook->XFTable()->Count();
     Sheet().Cells()->SetCellText(row, col, S->SST[index], known ? xf : -1);
     // A text of several fonts: its runs become the cell's rich format, as
@@ -1215,8 +1208,7 @@ void TXLSReader::ReadFormula()
             // value, without the formula.
             SkipRecord(QStringLiteral("its %1 bytes of formula tokens run past the record (%2 left); "
                                       "the cell keeps its value")
-                           .arg(size)
-                           .arg(d.Left()));
+                           .arg(QString::number(size), QString::number(d.Left())));
             return;
         }
         QByteArray entry;
@@ -1348,8 +1340,8 @@ void TXLSReader::ReadHyperlink()
     // folders puts up to 65,535 "..\" in front of its path) is left out.
     if (link.Text.size() > XLSHyperlink::MaxHyperlinkLength()) {
         SkipRecord(QStringLiteral("its link of %1 characters is longer than a link can be (%2)")
-                       .arg(link.Text.size())
-                       .arg(XLSHyperlink::MaxHyperlinkLength()));
+                       .arg(QString::number(link.Text.size()),
+                            QString::number(XLSHyperlink::MaxHyperlinkLength())));
         return;
     }
     // A description that does not fit one record beside its link is left

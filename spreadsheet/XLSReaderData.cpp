@@ -85,7 +85,7 @@ LeBytes::TLeReader TRecordData::Fixed(int n)
 QByteArray TRecordData::Bytes(qint64 n)
 {
     if (n < 0 || n > LeftInPiece())
-        Fail(QStringLiteral("%1 bytes needed, %2 left").arg(n).arg(LeftInPiece()));
+        Fail(QStringLiteral("%1 bytes needed, %2 left").arg(QString::number(n), QString::number(LeftInPiece())));
     return FReader.Take(n);
 }
 
@@ -97,7 +97,7 @@ QByteArray TRecordData::Rest()
 void TRecordData::Skip(qint64 n)
 {
     if (n < 0 || n > Left())
-        Fail(QStringLiteral("%1 bytes to skip, %2 left").arg(n).arg(Left()));
+        Fail(QStringLiteral("%1 bytes to skip, %2 left").arg(QString::number(n), QString::number(Left())));
     while (n > 0) {
         while (LeftInPiece() == 0)
             NextPiece();

@@ -213,9 +213,7 @@ void RequireRunsInText(const QByteArray &rich, const QString &text)
             throw XLSBase::EXLSError::CreateFmt(
                 XLSBase::EXLS_BADARGUMENT,
                 QStringLiteral("rich format run %1-%2 past the end of a text of %3 characters")
-                    .arg(r.First)
-                    .arg(r.Last)
-                    .arg(text.size()));
+                    .arg(QString::number(r.First), QString::number(r.Last), QString::number(text.size())));
 }
 
 namespace {

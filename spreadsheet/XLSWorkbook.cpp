@@ -275,7 +275,8 @@ TSheet *TSheets::GetSheet(int index) const
 {
     if (index < 0 || index >= Count())
         throw EXLSError::CreateFmt(XLSBase::EXLS_INDEXOUTOFRANGE,
-                                   QStringLiteral("sheet %1 of %2").arg(index).arg(Count()));
+                                   QStringLiteral("sheet %1 of %2")
+                                       .arg(QString::number(index), QString::number(Count())));
     return FSheets[size_t(index)].get();
 }
 
@@ -315,7 +316,7 @@ void TSheets::Delete(int Ind)
         for (qint64 k = 0; k < range->RectsCount(); ++k) {
             const XLSRects::TRangeRect rect = range->GetRect(k);
             const auto cell = [](int row, int col) {
-                return QStringLiteral("$%1$%2").arg(XLSRects::ColumnToLetters(col)).arg(row + 1);
+                return QStringLiteral("$%1$%2").arg(XLSRects::ColumnToLetters(col), QString::number(row + 1));
             };
             parts << QStringLiteral("#REF!") + cell(rect.RowFrom, rect.ColumnFrom) +
                          (rect.RowFrom == rect.RowTo && rect.ColumnFrom == rect.ColumnTo
@@ -506,14 +507,15 @@ void TWorkbook::RequireFormula(const QString &formula, const TSheet &sheet, int 
         throw EXLSError::CreateFmt(
             XLSBase::EXLS_VALUETOOLONG,
             QStringLiteral("formula of cell %1, \"%2\": %3 bytes of tokens (a record holds at most %4)")
-                .arg(CellInMessage(sheet, row, col), FormulaInMessage(formula))
-                .arg(tokens.size() + parser.ExtraData().size())
-                .arg(XLSBase::MaxRecordBody - recordHead));
+                .arg(CellInMessage(sheet, row, col), FormulaInMessage(formula),
+                     QString::number(tokens.size() + parser.ExtraData().size()),
+                     QString::number(XLSBase::MaxRecordBody - recordHead)));
 }
 
 QString CellInMessage(const TSheet &sheet, int row, int col)
 {
-    return QStringLiteral("%1!%2%3").arg(sheet.Name(), XLSRects::ColumnToLetters(col)).arg(row + 1);
+    return QStringLiteral("%1!%2%3").arg(sheet.Name(), XLSRects::ColumnToLetters(col),
+                                         QString::number(row + 1));
 }
 
 QString FormulaInMessage(const QString &formula)

@@ -822,7 +822,8 @@ TCustomXLSItem *TCells::ItemAt(qint64 index) const
 {
     if (index < 0 || index >= FCount)
         throw EXLSError::CreateFmt(XLSBase::EXLS_INDEXOUTOFRANGE,
-                                   QStringLiteral("item %1 of %2").arg(index).arg(FCount));
+                                   QStringLiteral("item %1 of %2")
+                                       .arg(QString::number(index), QString::number(FCount)));
     if (!FRowStartValid) {
         FRowStart.clear();
         qint64 at = 0;

@@ -312,7 +312,8 @@ TCustomXLSItem *TCustomXLSItems::ItemAt(qint64 index) const
 {
     if (index < 0 || index >= Count())
         throw XLSBase::EXLSError::CreateFmt(XLSBase::EXLS_INDEXOUTOFRANGE,
-                                   QStringLiteral("item %1 of %2").arg(index).arg(Count()));
+                                   QStringLiteral("item %1 of %2")
+                                       .arg(QString::number(index), QString::number(Count())));
     return FItems[size_t(index)].get();
 }
 

@@ -332,7 +332,9 @@ void TPageSetup::SetScale(int value)
 {
     if (value < MinScale || value > MaxScale)
         throw EXLSError::CreateFmt(XLSBase::EXLS_BADARGUMENT,
-                                   QStringLiteral("print scale %1 (%2..%3)").arg(value).arg(MinScale).arg(MaxScale));
+                                   QStringLiteral("print scale %1 (%2..%3)")
+                                       .arg(QString::number(value), QString::number(MinScale),
+                                            QString::number(MaxScale)));
     FScale = quint16(value);
 }
 

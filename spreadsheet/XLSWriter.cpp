@@ -710,8 +710,7 @@ void TXLSWriter::PlanFormats()
     if (next > XLSBase::MaxFileCellFormats)
         throw EXLSError(XLSBase::EXLS_VALUETOOLONG,
                         QStringLiteral("The workbook uses %1 cell formats; a file holds at most %2.")
-                            .arg(next)
-                            .arg(XLSBase::MaxFileCellFormats));
+                            .arg(QString::number(next), QString::number(XLSBase::MaxFileCellFormats)));
 
     // The default font, then three copies of it: the file needs four fonts
     // before the first format, and the fixed style formats name font 1.

@@ -32,9 +32,9 @@ QString CSSString(const QString &text)
 QString ColorToHTML(quint32 ARGB)
 {
     return QStringLiteral("#%1%2%3")
-        .arg(RGBValueRed(ARGB), 2, 16, QLatin1Char('0'))
-        .arg(RGBValueGreen(ARGB), 2, 16, QLatin1Char('0'))
-        .arg(RGBValueBlue(ARGB), 2, 16, QLatin1Char('0'))
+        .arg(QString::number(RGBValueRed(ARGB), 16).rightJustified(2, QLatin1Char('0')),
+             QString::number(RGBValueGreen(ARGB), 16).rightJustified(2, QLatin1Char('0')),
+             QString::number(RGBValueBlue(ARGB), 16).rightJustified(2, QLatin1Char('0')))
         .toUpper();
 }
 
@@ -228,8 +228,8 @@ void TXLSWriterHTML::WriteTable()
                 if (merged.RowFrom != row || merged.ColumnFrom != col)
                     continue;
                 td += QStringLiteral(" colspan=%1 rowspan=%2 ")
-                          .arg(merged.ColumnTo - merged.ColumnFrom + 1)
-                          .arg(merged.RowTo - merged.RowFrom + 1);
+                          .arg(QString::number(merged.ColumnTo - merged.ColumnFrom + 1),
+                               QString::number(merged.RowTo - merged.RowFrom + 1));
                 w = 0;
                 for (int c = merged.ColumnFrom; c <= merged.ColumnTo; ++c)
                     w += colWidth(c);
@@ -237,7 +237,7 @@ void TXLSWriterHTML::WriteTable()
                 for (int r = merged.RowFrom; r <= merged.RowTo; ++r)
                     h += rowHeight(r);
             }
-            td += QStringLiteral(" width=%1 height=%2>").arg(w).arg(h);
+            td += QStringLiteral(" width=%1 height=%2>").arg(QString::number(w), QString::number(h));
             const QString link = cell->Hyperlink();
             const bool linked = !link.isEmpty() && IsSafeLink(link);
             if (linked)

@@ -49,7 +49,8 @@ void fill(TQVFileDetails &m, qint64 n, qint64 distinct)
     for (qint64 i = 0; i < n; ++i) {
         const qint64 k = i % distinct;
         Wdef::TChosenFile_BaseRec d;
-        d.short_name = QStringLiteral("Text_%1_%2.txt").arg((k * 7919) % 100003).arg(k);
+        d.short_name = QStringLiteral("Text_%1_%2.txt").arg(QString::number((k * 7919) % 100003),
+                                                            QString::number(k));
         d.size = 1000 + (k * 31) % 5000;
         d.date = 40000.5;
         m.AddedAFile(d, QStringLiteral("/corpus/folder%1").arg(k % 1000));

@@ -34,8 +34,7 @@ void fillToolSettings(const QString &folder)
         for (int kind = 0; kind < VEDRIX5::ListKindCount; ++kind)
             VEDRIX5::SetLemmaMatchStopFilename(tool, kind,
                                                folder + QStringLiteral("/lists/list %1 %2.txt")
-                                                            .arg(tool)
-                                                            .arg(kind));
+                                                            .arg(QString::number(tool), QString::number(kind)));
     VEDRIX5::SetDefaultSearchword(QStringLiteral("colou?r/colour*"));
     VEDRIX5::SetDefaultContextword(QStringLiteral("paint*"));
     VEDRIX5::SetConc_SW_TXT_Marker(QStringLiteral("**"));

@@ -24,7 +24,8 @@ struct Tree {
         const int folders = int(benchfiles::scaled(5000));
         const int perFolder = 20;
         for (int f = 0; f < folders; ++f) {
-            const QString folder = dir.path() + QStringLiteral("/d%1/s%2").arg(f / 100).arg(f % 100);
+            const QString folder = dir.path() + QStringLiteral("/d%1/s%2")
+                .arg(QString::number(f / 100), QString::number(f % 100));
             QDir().mkpath(folder);
             for (int i = 0; i < perFolder; ++i) {
                 QFile file(folder + QStringLiteral("/file%1.txt").arg(i));

@@ -442,8 +442,7 @@ bool TFormLanguageAndTextSettings::ValidateSpecial(QString &error)
         My_string_functions::QVFormattedReadableStringToWorkString(EditCharsWithinWord->text());
     if (chars.size() > Wdef::WordCharsCapacity) {
         error = qvlocalizer::Text(qvresourcestrings::_QVAtMostNCharacters)
-                    .arg(QStringLiteral("characters within word"))
-                    .arg(Wdef::WordCharsCapacity);
+                    .arg(QStringLiteral("characters within word"), QString::number(Wdef::WordCharsCapacity));
         EditCharsWithinWord->setFocus();
         return false;
     }

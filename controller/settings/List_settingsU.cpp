@@ -208,7 +208,7 @@ QWidget *TFormListSettings::buildTab(int tool, int firstTag)
     c.actions = new QButtonGroup(this);
     for (int a = 0; a < 5; ++a) {
         auto *radio = new QRadioButton(QLatin1String(matchActions[a].caption), action);
-        radio->setObjectName(QStringLiteral("RadioAction%1_%2").arg(tool).arg(a));
+        radio->setObjectName(QStringLiteral("RadioAction%1_%2").arg(QString::number(tool), QString::number(a)));
         control_texts::SetHint(radio, matchActions[a].hint);
         c.actions->addButton(radio, a);
         actionLayout->addWidget(radio);

@@ -342,7 +342,8 @@ void TAllSettingsDlg::ShowAllSettings()
                                                     : QString();
     };
     const auto horizons = [](qint32 packed) {
-        return QStringLiteral("-%1 to +%2").arg(packed & 0xFFFF).arg((packed >> 16) & 0xFFFF);
+        return QStringLiteral("-%1 to +%2").arg(QString::number(packed & 0xFFFF),
+                                                QString::number((packed >> 16) & 0xFFFF));
     };
     // The stop list of a tool, whether it is on, and its custom filter.
     const auto listLines = [](quint8 tool) {
@@ -398,12 +399,12 @@ void TAllSettingsDlg::ShowAllSettings()
             QStringLiteral("TALLYSET"), ValueLine(QStringLiteral("default folder"), folder(0)),
             YesNoLine(QStringLiteral("numbers included in word lists"), text.numbers_included),
             ValueLine(QStringLiteral("default extension"), VEDRIX5::GetToolExtension(0)),
-            ValueLine(QStringLiteral("word lengths"), QStringLiteral("%1-%2").arg(VEDRIX5::GetMinimumWordLength())
-                                                          .arg(VEDRIX5::GetMaximumWordLength())),
+            ValueLine(QStringLiteral("word lengths"), QStringLiteral("%1-%2")
+                .arg(QString::number(VEDRIX5::GetMinimumWordLength()),
+                     QString::number(VEDRIX5::GetMaximumWordLength()))),
             YesNoLine(QStringLiteral("shorten any longer ones"), VEDRIX5::GetExactWordLength()),
             ValueLine(QStringLiteral("word frequencies"),
-                      QStringLiteral("%1-%2").arg(VEDRIX5::GetMinimumWordFrequency())
-                          .arg(upToNoLimit(VEDRIX5::GetMaximumWordFrequency(),
+                      QStringLiteral("%1-%2").arg(QString::number(VEDRIX5::GetMinimumWordFrequency()), upToNoLimit(VEDRIX5::GetMaximumWordFrequency(),
                                            Wingenok::IntToDecStr(VEDRIX5::GetMaximumWordFrequency())))),
             ValueLine(QStringLiteral("type/token basis"), number(VEDRIX5::GetTokenLimit())),
             YesNoLine(QStringLiteral("store capitalised words only"), VEDRIX5::GetCutLowCase())}

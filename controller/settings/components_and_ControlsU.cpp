@@ -92,10 +92,8 @@ QString SettingStyleSheet(const QPalette &palette)
     const QColor greyed = greyedTextColour(palette);
     return QStringLiteral("*[qvStyleName=\".advanced_not_in_use\"] { color: rgba(%1, %2, %3, %4); }\n"
                           "*[qvStyleName=\".advanced_in_use\"] { color: palette(text); }\n")
-        .arg(greyed.red())
-        .arg(greyed.green())
-        .arg(greyed.blue())
-        .arg(greyed.alpha());
+        .arg(QString::number(greyed.red()), QString::number(greyed.green()), QString::number(greyed.blue()),
+             QString::number(greyed.alpha()));
 }
 
 void MarkAdvanced(QWidget *control)

@@ -150,11 +150,12 @@ TFormSettings::TFormSettings(QWidget *parent) : QDialog(parent)
     StatusBar1->setSizeGripEnabled(false);
     outer->addWidget(StatusBar1);
 
-    // Without a user folder the default one becomes the user folder.
+    // Without a user folder the default one becomes the user folder, when
+    // it can serve.
     if (VEDRIX5::GetUserReadWriteDir().isEmpty()) {
         const QString folder = user_folder_utils::DefaultUserFolder();
-        VEDRIX5::SetUserReadWriteDir(folder);
-        QDir().mkpath(folder);
+        if (qvane_minimal::ReadyDefaultUserFolder(folder, nullptr))
+            VEDRIX5::SetUserReadWriteDir(folder);
     }
     components_and_ControlsU::LoadSettingStyles(this);
 

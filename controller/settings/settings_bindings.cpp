@@ -22,14 +22,14 @@ namespace settings_bindings {
 
 QString TooLongError(const QString &field, qint64 maxUnits)
 {
-    return Text(RS::_QVMustBeAtMostNCharacters).arg(field).arg(maxUnits);
+    return Text(RS::_QVMustBeAtMostNCharacters).arg(field, QString::number(maxUnits));
 }
 
 namespace {
 
 QString wholeNumberError(const QString &field, qint64 min, qint64 max)
 {
-    return Text(RS::_QVMustBeWholeNumberFromTo).arg(field).arg(min).arg(max);
+    return Text(RS::_QVMustBeWholeNumberFromTo).arg(field, QString::number(min), QString::number(max));
 }
 
 QString numberError(const QString &field, double min, double max)

@@ -188,8 +188,7 @@ TReadOutcome ReadTextFile(const QString &fileName, qint64 maxBytes, QString &tex
             if (i - lineStart > TextLineMaxChars) {
                 if (why)
                     *why = qvlocalizer::Text(qvresourcestrings::_QVLineLongerThan)
-                               .arg(line)
-                               .arg(TextLineMaxChars);
+                               .arg(QString::number(line), QString::number(TextLineMaxChars));
                 return TReadOutcome::Refused;
             }
             if (c == u'\n' || i + 1 >= n || d[i + 1] != u'\n')

@@ -146,7 +146,7 @@ bool readMember(const QString &zipName, qint32 zipEntry, qint64 maxSize, QString
     }
     const zip_int64_t members = zip_get_num_entries(za.get(), 0);
     if (zipEntry < 1 || zipEntry > members) {
-        setError(error, QStringLiteral("%1 has no member %2").arg(zipName).arg(zipEntry));
+        setError(error, QStringLiteral("%1 has no member %2").arg(zipName, QString::number(zipEntry)));
         return false;
     }
     const zip_uint64_t index = zip_uint64_t(zipEntry - 1);
@@ -154,13 +154,14 @@ bool readMember(const QString &zipName, qint32 zipEntry, qint64 maxSize, QString
     zip_stat_init(&st);
     if (zip_stat_index(za.get(), index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
         st.size > zip_uint64_t(maxSize)) {
-        setError(error, QStringLiteral("member %1 of %2 is too large").arg(zipEntry).arg(zipName));
+        setError(error, QStringLiteral("member %1 of %2 is too large")
+            .arg(QString::number(zipEntry), zipName));
         return false;
     }
     std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(za.get(), index, 0));
     if (!file) {
         setError(error, QStringLiteral("member %1 of %2 cannot be read: %3")
-                            .arg(zipEntry).arg(zipName, QString::fromUtf8(zip_strerror(za.get()))));
+                            .arg(QString::number(zipEntry), zipName, QString::fromUtf8(zip_strerror(za.get()))));
         return false;
     }
     QByteArray block(1 << 16, Qt::Uninitialized);
@@ -168,18 +169,21 @@ bool readMember(const QString &zipName, qint32 zipEntry, qint64 maxSize, QString
     for (;;) {
         const zip_int64_t n = zip_fread(file.get(), block.data(), zip_uint64_t(block.size()));
         if (n < 0) {
-            setError(error, QStringLiteral("member %1 of %2 is damaged").arg(zipEntry).arg(zipName));
+            setError(error, QStringLiteral("member %1 of %2 is damaged")
+                .arg(QString::number(zipEntry), zipName));
             return false;
         }
         if (n == 0)
             return true;
         total += n;
         if (total > maxSize) {
-            setError(error, QStringLiteral("member %1 of %2 is too large").arg(zipEntry).arg(zipName));
+            setError(error, QStringLiteral("member %1 of %2 is too large")
+                .arg(QString::number(zipEntry), zipName));
             return false;
         }
         if (!sink(block.constData(), n)) {
-            setError(error, QStringLiteral("member %1 of %2 could not be stored").arg(zipEntry).arg(zipName));
+            setError(error, QStringLiteral("member %1 of %2 could not be stored")
+                .arg(QString::number(zipEntry), zipName));
             return false;
         }
     }
@@ -253,7 +257,8 @@ bool OpenedAZipFileToTempDir(const QString &zipName, qint32 zipEntry, QString &t
     const std::unique_ptr<QTemporaryFile> out = qvplatform::NewViewCopy(
         QStringLiteral("zipmember"), safeExtension(header.name), std::max<qint64>(header.size, 0), &why);
     if (!out) {
-        setError(error, QStringLiteral("member %1 of %2 cannot be unpacked: %3").arg(zipEntry).arg(zipName, why));
+        setError(error, QStringLiteral("member %1 of %2 cannot be unpacked: %3")
+            .arg(QString::number(zipEntry), zipName, why));
         return false;
     }
     const bool ok = readMember(zipName, zipEntry, maxSize, error, [&](const char *bytes, qint64 n) {

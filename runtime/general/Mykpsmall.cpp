@@ -105,6 +105,41 @@ int TitleBarWidth(const QFont &font, const QString &caption)
     return QFontMetrics(titleFont).horizontalAdvance(shown) * 5 / 4 + 160;
 }
 
+namespace {
+
+// A label breaks lines only between words: a long folder name would run
+// past the box's edge and be cut. A run of more than 48 characters without
+// a blank gets zero-width break opportunities after each '/' and after
+// every 32 characters without one, so that the box wraps it; what is shown
+// is unchanged.
+QString breakableAnywhere(const QString &text)
+{
+    constexpr qsizetype longRun = 48, stretch = 32;
+    QString out;
+    out.reserve(text.size() + text.size() / stretch + 8);
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = start;
+        while (end < text.size() && !text[end].isSpace())
+            ++end;
+        qsizetype sinceBreak = 0;
+        for (qsizetype i = start; i < end; ++i) {
+            out += text[i];
+            ++sinceBreak;
+            if (end - start > longRun && i + 1 < end && !text[i].isHighSurrogate() &&
+                (text[i] == u'/' || sinceBreak >= stretch)) {
+                out += QChar(0x200B);
+                sinceBreak = 0;
+            }
+        }
+        for (; end < text.size() && text[end].isSpace(); ++end)
+            out += text[end];
+        start = end;
+    }
+    return out;
+}
+
+}  // namespace
+
 int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int helpContext)
 {
     // What the user was told stays in the log (line breaks as " | ").
@@ -133,7 +168,7 @@ int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int h
     shown.replace(u'\r', u'\n');
     QMessageBox box;
     box.setTextFormat(Qt::PlainText);
-    box.setText(shown);
+    box.setText(breakableAnywhere(shown));
     box.setWindowTitle(caption);
     switch (flags & 0xF0) {
     case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;

@@ -52,7 +52,8 @@ using TYieldClock = std::function<qint64()>;
 void SetYieldClock(TYieldClock msNow);
 
 // Shows a modal message box and returns the button pressed (MsgResult).
-// Lines of the text are broken by CR, LF or CR LF. With MB_HELP the box has
+// Lines of the text are broken by CR, LF or CR LF; the box wraps a long
+// line, a long folder name anywhere too. With MB_HELP the box has
 // a Help button, which shows helpContext through ShowHelpContextProc and
 // leaves the box open. While the program keeps the log, the caption and
 // text go to it as well, so that what the user was told can be read later.

@@ -135,7 +135,7 @@ void SuggestYouUpdateYourVersion(qint64 days)
 
 void CantEditThisColumnOfData(int column, const QString &editableColumns)
 {
-    show(Text(_QVCantEditThisColumn).arg(column).arg(editableColumns), MB_ICONEXCLAMATION);
+    show(Text(_QVCantEditThisColumn).arg(QString::number(column), editableColumns), MB_ICONEXCLAMATION);
 }
 
 int ChoosingTextFilesForOK(const QString &toolName)
@@ -172,7 +172,7 @@ void UsingTempFile(const QString &fileName)
 
 void NFilesPresentOnDisk(qint64 present, qint64 before)
 {
-    show(Text(_QVNFilesPresentOnDisk).arg(present).arg(before), MB_ICONINFORMATION);
+    show(Text(_QVNFilesPresentOnDisk).arg(QString::number(present), QString::number(before)), MB_ICONINFORMATION);
 }
 
 bool ConvertMixedFormatsToUNicode()

@@ -9,7 +9,7 @@ QString TBaseDescriptivesStrings(int entry, int divisions)
     static const char *const basic[] = {"Sum", "Count", "Maximum", "Mean", "Std. deviation"};
     if (entry >= 0 && entry < 5)
         return QString::fromLatin1(basic[entry]);
-    return QStringLiteral("Division %1/%2").arg(entry - 4).arg(divisions);
+    return QStringLiteral("Division %1/%2").arg(QString::number(entry - 4), QString::number(divisions));
 }
 
 const QStringList maths_functions = {

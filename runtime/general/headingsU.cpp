@@ -203,8 +203,7 @@ bool TGridHeaderList::ReadCustomised(Wdef::list_type listType)
     }
     if (read.ListType() != listType) {
         report(name, Text(RS::_QVHeadingsOfAnotherListType)
-                         .arg(read.ListType())
-                         .arg(listType));
+                         .arg(QString::number(read.ListType()), QString::number(listType)));
         return false;
     }
     CopyFrom(read);
@@ -263,8 +262,7 @@ bool TGridHeaderList::ReadFromStream(QIODevice &stream)
     const qint64 smallest = HeadingBlockSize + 8;
     if (count < 0 || count > r.remaining() / smallest) {
         FLastError = Text(RS::_QVTooManyHeadings)
-                         .arg(count)
-                         .arg(r.remaining());
+                         .arg(QString::number(count), QString::number(r.remaining()));
         return false;
     }
 
@@ -284,7 +282,7 @@ bool TGridHeaderList::ReadFromStream(QIODevice &stream)
         read.push_back(std::move(h));
     }
     if (!r.ok() || qint32(read.size()) != count) {
-        FLastError = Text(RS::_QVHeadingCutShort).arg(read.size() + 1).arg(count);
+        FLastError = Text(RS::_QVHeadingCutShort).arg(QString::number(read.size() + 1), QString::number(count));
         return false;
     }
 

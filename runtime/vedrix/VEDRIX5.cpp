@@ -204,8 +204,7 @@ public:
             ss.lockBroken = true;
             ss.error = QStringLiteral("The lock of the shared state %1 did not come free within "
                                       "%2 seconds: the state may be damaged.")
-                           .arg(StateFilePath())
-                           .arg(LockWaitMs / 1000);
+                           .arg(StateFilePath(), QString::number(LockWaitMs / 1000));
             std::fprintf(stderr, "%s\n", qPrintable(ss.error));
         }
     }
@@ -341,8 +340,7 @@ QString checkState(int fd, bool alone, State **mapped)
     ::fstat(fd, &st);
     if (st.st_size != off_t(sizeof(State)))
         return QStringLiteral("its size (%1 bytes) is not that of this version (%2 bytes)")
-            .arg(st.st_size)
-            .arg(sizeof(State));
+            .arg(QString::number(st.st_size), QString::number(sizeof(State)));
     State *s = mapFile(fd);
     if (!s)
         return systemError();
@@ -634,8 +632,8 @@ bool SetupVedrixSharing(quint8 tool)
                        : QStringLiteral("Another program of the suite has been starting for more "
                                         "than %1 seconds and holds %2: it may have stopped "
                                         "answering.")
-                             .arg(LockWaitMs / 1000)
-                             .arg(qvplatform::NamedMutex::LockFilePath(QStringLiteral("state")));
+                             .arg(QString::number(LockWaitMs / 1000),
+                                  qvplatform::NamedMutex::LockFilePath(QStringLiteral("state")));
         return false;
     }
     State *s = nullptr;

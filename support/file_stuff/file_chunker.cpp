@@ -188,7 +188,7 @@ qint64 chunkNumberOf(const QString &fileName, int count)
     bool isNumber = false;
     const qint64 number = parts.size() == 4 ? parts[1].toLongLong(&isNumber) : 0;
     if (!isNumber || number < 1 || number > count ||
-        fileName != QStringLiteral("chunk %1 of %2.tmp").arg(number).arg(count))
+        fileName != QStringLiteral("chunk %1 of %2.tmp").arg(QString::number(number), QString::number(count)))
         return 0;
     return number;
 }
@@ -280,7 +280,8 @@ void TFileChunker::Stop()
 
 QString TFileChunker::chunkName(const QString &folder, int number, int outOf)
 {
-    const QString name = folder + QStringLiteral("/chunk %1 of %2.tmp").arg(number).arg(outOf);
+    const QString name = folder + QStringLiteral("/chunk %1 of %2.tmp")
+        .arg(QString::number(number), QString::number(outOf));
     if (number == 1)
         FirstFileInSet = name;
     return name;

@@ -116,8 +116,9 @@ QString LongintToColourStr(quint32 colour)
     const QString name = NameFromColour(colour);
     if (!name.isEmpty())
         return name;
-    return QStringLiteral("%1,%2,%3").arg(colour & 0xFF).arg((colour >> 8) & 0xFF).arg(
-        (colour >> 16) & 0xFF);
+    return QStringLiteral("%1,%2,%3").arg(QString::number(colour & 0xFF),
+                                          QString::number((colour >> 8) & 0xFF),
+                                          QString::number((colour >> 16) & 0xFF));
 }
 
 QString TranslateFromColour(quint32 foreground, quint32 background, quint8 styles)

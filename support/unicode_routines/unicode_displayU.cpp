@@ -478,7 +478,8 @@ void TUnicodeDisplayer::DrawPiece(QPainter *DC, const QString &text, qint64 a, q
                                   qreal left, qreal top, qreal width, int direction)
 {
     if (Logging_utilities::keeping_log)
-        Logging_utilities::LogIfKeeping(QStringLiteral("line= %1 chars; width=%2").arg(b - a).arg(width));
+        Logging_utilities::LogIfKeeping(QStringLiteral("line= %1 chars; width=%2")
+            .arg(QString::number(b - a), QString::number(width)));
     if (!DC || b <= a)
         return;
     DC->fillRect(QRectF(left, top, width, HeightOfOneLine()), Wdef_mini::MyColourToQColor(fBackColour));

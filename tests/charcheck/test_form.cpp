@@ -232,7 +232,7 @@ TEST_F(Form, ListSortsAndCopies)
     QString letters = QStringLiteral("98\tb\tletter\t27.27%\t3\r\n97\ta\tletter\t9.09%\t1\r\n"
                                      "1000\t\u03E8\tletter\t9.09%\t1\r\n233\t\u00E9\tletter\t9.09%\t1\r\n");
     for (char16_t c = u'A'; c <= u'Z'; ++c)
-        letters += QStringLiteral("%1\t%2\tletter\t\t0\r\n").arg(int(c)).arg(QChar(c));
+        letters += QStringLiteral("%1\t%2\tletter\t\t0\r\n").arg(QString::number(int(c)), QString(QChar(c)));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), letters);
 
     // A lone surrogate is listed by its code alone and copied without it.

@@ -97,6 +97,25 @@ TEST_F(FormState, WithoutAUserFolderTheDefaultOneIsUsedNeverTheRoot)
     struct stat st{};
     ASSERT_EQ(::stat(QFile::encodeName(fallback).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // A default folder the controller refuses serves no tool either: in a
+    // documents folder every user may write to, another user put a link
+    // to a folder of theirs in its place. Nothing is read or saved there.
+    const QString documents = QFileInfo(fallback).absolutePath();
+    const QString theirs = qvtest::scratchDir() + QStringLiteral("/their folder");
+    ASSERT_TRUE(QDir(fallback).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(theirs));
+    ASSERT_TRUE(QFile::link(theirs, fallback));
+    ASSERT_EQ(::chmod(QFile::encodeName(documents).constData(), 0777), 0);
+    {
+        TForm1 form;
+        form.ElEditHeaderToCut->setText(QStringLiteral("<kept>"));
+    }
+    EXPECT_TRUE(qvane_minimal::ToolIniFileName().isEmpty());
+    EXPECT_TRUE(QDir(theirs).isEmpty()) << "nothing is saved through the link";
+    EXPECT_TRUE(messages.isEmpty()) << "the start says why: " << messages.join(u'|').toStdString();
+    ASSERT_EQ(::chmod(QFile::encodeName(documents).constData(), 0755), 0);
+    QFile::remove(fallback);
 }
 
 TEST_F(FormState, AFileThatCannotBeReadOrSavedIsReportedAndLeftAsItIs)

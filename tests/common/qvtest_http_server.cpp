@@ -52,5 +52,5 @@ TestHttpServer::TestHttpServer()
 
 QString TestHttpServer::Url(const QString &path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(path);
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(QString::number(server.serverPort()), path);
 }

@@ -375,12 +375,9 @@ QString fileState(const QString &file)
     if (::lstat(QFile::encodeName(file).constData(), &st) != 0)
         return QStringLiteral("none");
     return QStringLiteral("%1 %2 %3 %4.%5 %6")
-        .arg(st.st_mode)
-        .arg(qint64(st.st_size))
-        .arg(quint64(st.st_ino))
-        .arg(qint64(st.st_mtim.tv_sec))
-        .arg(qint64(st.st_mtim.tv_nsec))
-        .arg(QFileInfo(file).symLinkTarget());
+        .arg(QString::number(st.st_mode), QString::number(qint64(st.st_size)), QString::number(quint64(st.st_ino)),
+             QString::number(qint64(st.st_mtim.tv_sec)), QString::number(qint64(st.st_mtim.tv_nsec)),
+             QFileInfo(file).symLinkTarget());
 }
 
 }  // namespace

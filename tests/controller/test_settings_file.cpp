@@ -64,7 +64,8 @@ QString sortRecord()
     // The sorts and the second and third sorts' switches, as the Siftline page uses them.
     const Wdef::conc_save_rec32 &r = *VEDRIX5::GetConcSaveRec();
     return QStringLiteral("%1,%2,%3|%4,%5")
-        .arg(r.sorts[0]).arg(r.sorts[1]).arg(r.sorts[2]).arg(r.second_sort_available).arg(r.third_sort_available);
+        .arg(QString::number(r.sorts[0]), QString::number(r.sorts[1]), QString::number(r.sorts[2]),
+             QString::number(r.second_sort_available), QString::number(r.third_sort_available));
 }
 QString horizons(qint32 packed)
 {

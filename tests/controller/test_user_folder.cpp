@@ -101,10 +101,23 @@ TEST(UserFolder, PointerToAMissingFolderAsksAndKeepsThePointerUnlessTheUserMoves
 TEST(UserFolder, PointerFileThatCannotBeReadIsNamedAndLeftAsItIs)
 {
     const QString pointer = SettingsFolderFileName();
-    const struct {
+    // A pointer file another user may have written names a folder of the
+    // user's own: followed, it would lead the user's files where they chose.
+    const QString own = qvtest::scratchDir() + QStringLiteral("/own private folder");
+    ASSERT_TRUE(QDir().mkpath(own));
+    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0700), 0);
+    const auto naming = [&](mode_t mode, uid_t owner) {
+        QFile f(pointer);
+        return f.open(QIODevice::WriteOnly) &&
+               f.write(QStringLiteral("[Settings]\r\nfolder=%1\r\n").arg(own).toUtf8()) > 0 &&
+               ::fchmod(f.handle(), mode) == 0 && (owner == ::getuid() || ::fchown(f.handle(), owner, owner) == 0);
+    };
+    struct Case {
         const char *what;
         std::function<bool()> plant;
-    } cases[] = {
+        const char *why = "";
+    };
+    std::vector<Case> cases = {
         {"a folder", [&] { return QDir().mkpath(pointer); }},
         {"larger than a settings file may be", [&] {
              QFile f(pointer);
@@ -112,8 +125,12 @@ TEST(UserFolder, PointerFileThatCannotBeReadIsNamedAndLeftAsItIs)
                     f.write("[Settings]\r\nfolder=/nowhere\r\n") > 0 &&
                     f.resize(File_utils::SettingsFileMaxBytes + 1);
          }},
+        {"writable by every user", [&] { return naming(0666, ::getuid()); }, "other users can write to it"},
     };
+    if (::geteuid() == 0)
+        cases.push_back({"another user's", [&] { return naming(0644, 65534); }, "belongs to another user (nobody)"});
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
         removePointerFile();
         ASSERT_TRUE(c.plant()) << c.what;
         const qint64 size = QFileInfo(pointer).size();
@@ -121,8 +138,12 @@ TEST(UserFolder, PointerFileThatCannotBeReadIsNamedAndLeftAsItIs)
         EXPECT_EQ(EstablishUserFolder(), DefaultUserFolder()) << c.what;
         ASSERT_EQ(boxes.texts.size(), 1) << c.what;
         EXPECT_TRUE(boxes.texts[0].contains(pointer)) << c.what;
+        EXPECT_TRUE(boxes.texts[0].contains(QLatin1String(c.why))) << boxes.texts[0].toStdString();
         EXPECT_EQ(QFileInfo(pointer).size(), size) << c.what;
+        EXPECT_TRUE(ReadChosenUserFolder().isEmpty()) << "nor is it read later";
+        EXPECT_TRUE(QDir(own).isEmpty()) << "nothing is written where it leads";
         QDir(pointer).removeRecursively();
+        removePointerFile();
     }
     removePointerFile();
 }
@@ -263,9 +284,11 @@ TEST(UserFolder, TheDefaultFolderIsJudgedLikeAnyOtherAndOneRefusedIsNeverUsed)
         const char *what;
         mode_t mode;
         gid_t group;
-        const char *why;  // empty: the default folder serves
+        const char *why;      // empty: the default folder serves
+        bool theirs = false;  // another user made the default folder first
     };
-    std::vector<Case> cases = {{"every user may write", 0777, ::getgid(), "other users can write to"}};
+    std::vector<Case> cases = {{"every user may write", 0777, ::getgid(), "other users can write to"},
+                               {"every user may write, sticky", 01777, ::getgid(), ""}};
     // The group cases give the folder a known group, which needs root:
     // root's own group (named root, no other member, nobody else's primary
     // group) and "nogroup".
@@ -273,18 +296,32 @@ TEST(UserFolder, TheDefaultFolderIsJudgedLikeAnyOtherAndOneRefusedIsNeverUsed)
     if (root) {
         cases.push_back({"root's own group may write", 0775, 0, ""});
         cases.push_back({"a group of other users may write", 0775, 65534, "other users can write to"});
+        cases.push_back({"every user may write, sticky, and another user made the folder", 01777, ::getgid(),
+                         "which other users can write to: every user (permissions 1777)", true});
     }
+    // What a pointer file another user plants names: a folder of the
+    // user's own, which must not be written to.
+    const QString own = qvtest::scratchDir() + QStringLiteral("/own private folder");
+    ASSERT_TRUE(QDir().mkpath(own));
+    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0700), 0);
+    const QByteArray folder = QFile::encodeName(DefaultUserFolder());
     const QString ini = DefaultUserFolder() + QStringLiteral("/quorvane.ini");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QDir(DefaultUserFolder()).removeRecursively();
         ASSERT_EQ(::chown(parent.constData(), uid_t(-1), c.group), 0);
         ASSERT_EQ(::chmod(parent.constData(), c.mode), 0);
-        for (int start = 1; start <= 2; ++start) {
+        if (c.theirs) {
+            ASSERT_TRUE(QDir().mkpath(DefaultUserFolder()));
+            ASSERT_EQ(::chown(folder.constData(), 65534, 65534), 0);
+        }
+        for (int start = 1; start <= 3; ++start) {
             SCOPED_TRACE(start);
             VEDRIX5::SetUserReadWriteDir(QString());
             TBoxes boxes(Mykpsmall::mrOK);
             if (!*c.why) {
+                if (start == 3)
+                    continue;
                 EXPECT_EQ(EstablishUserFolder(), DefaultUserFolder());
                 EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
                 EXPECT_EQ(ReadChosenUserFolder(), DefaultUserFolder());
@@ -293,11 +330,15 @@ TEST(UserFolder, TheDefaultFolderIsJudgedLikeAnyOtherAndOneRefusedIsNeverUsed)
             }
             // The second start finds the folder recorded, as a start made
             // before the documents folder was opened would have left it.
-            if (start == 2) {
+            // The third finds a pointer file another user planted.
+            if (start >= 2) {
                 ASSERT_TRUE(QDir().mkpath(DefaultUserFolder()));
+                QFile::remove(SettingsFolderFileName());
                 QSettings(SettingsFolderFileName(), QSettings::IniFormat)
-                    .setValue(QStringLiteral("Settings/folder"), DefaultUserFolder());
+                    .setValue(QStringLiteral("Settings/folder"), start == 2 ? DefaultUserFolder() : own);
             }
+            if (start == 3 && root)
+                ASSERT_EQ(::chown(QFile::encodeName(SettingsFolderFileName()).constData(), 65534, 65534), 0);
             try {
                 EstablishUserFolder();
                 ADD_FAILURE() << "the refused default folder was used";
@@ -308,10 +349,12 @@ TEST(UserFolder, TheDefaultFolderIsJudgedLikeAnyOtherAndOneRefusedIsNeverUsed)
             }
             EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
             EXPECT_TRUE(VEDRIX5::GetUserReadWriteDir().isEmpty());
-            EXPECT_EQ(QFileInfo::exists(DefaultUserFolder()), start == 2) << "nothing is made";
+            EXPECT_EQ(QFileInfo::exists(DefaultUserFolder()), start >= 2 || c.theirs) << "nothing is made";
             EXPECT_FALSE(QFileInfo::exists(ini)) << "nothing is copied into it";
-            EXPECT_EQ(QFileInfo::exists(SettingsFolderFileName()), start == 2) << "nothing is recorded in it";
+            EXPECT_EQ(QFileInfo::exists(SettingsFolderFileName()), start >= 2) << "nothing is recorded in it";
+            EXPECT_TRUE(QDir(own).isEmpty()) << "nothing is written where a planted pointer leads";
         }
+        QDir(DefaultUserFolder()).removeRecursively();
     }
     ASSERT_EQ(::chown(parent.constData(), uid_t(-1), ::getgid()), 0);
     ASSERT_EQ(::chmod(parent.constData(), 0755), 0);

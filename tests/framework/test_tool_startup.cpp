@@ -11,6 +11,7 @@
 #include "qvane_minimal.h"
 #include "qvlocalizer.h"
 #include "qvnamedmutex.h"
+#include "qvpaths.h"
 #include "qvresourcestrings.h"
 #include "tool_data_module.h"
 
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -85,6 +87,30 @@ TEST_F(ToolStartup, ControllerMutexIsOnlyProbed)
     // Probing left nothing behind: a restarted controller takes the mutex.
     qvplatform::NamedMutex restarted(qvane_minimal::SuiteMutexName);
     EXPECT_TRUE(restarted.Create());
+}
+
+TEST_F(ToolStartup, ADefaultFolderTheControllerRefusesIsNamedAndNotUsed)
+{
+    // No controller runs, and the documents folder is open to every user:
+    // a controller would stop at once, so none is waited for; the tool names
+    // the folder with the reason and keeps nothing there.
+    const QString user = VEDRIX5::GetUserReadWriteDir();
+    const QString fallback = qvplatform::DefaultUserFolder();
+    const QByteArray documents = QFile::encodeName(QFileInfo(fallback).absolutePath());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(fallback).absolutePath()));
+    ASSERT_EQ(::chmod(documents.constData(), 0777), 0);
+    const auto restore = qScopeGuard([&] {
+        ::chmod(documents.constData(), 0755);
+        VEDRIX5::SetUserReadWriteDir(user);
+    });
+    VEDRIX5::SetUserReadWriteDir(QString());
+    TBoxes boxes(Mykpsmall::mrOK);
+    EnsureControllerRunning();
+    ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u'|').toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(fallback + QStringLiteral("\rcannot be used"))) << boxes.texts[0].toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("other users can write to"))) << boxes.texts[0].toStdString();
+    EXPECT_TRUE(qvane_minimal::ToolIniFileName().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(fallback)) << "nothing is made there";
 }
 
 TEST_F(ToolStartup, SwitchesToTheChosenLanguageOrItsPrimaryLanguage)

@@ -54,7 +54,8 @@ void writeSeeds(const QString &seeds)
             std::abort();
         QByteArray joined;
         for (int i = 1; i <= count; ++i) {
-            QFile f(folder("chunks") + QStringLiteral("/chunk %1 of %2.tmp").arg(i).arg(count));
+            QFile f(folder("chunks") + QStringLiteral("/chunk %1 of %2.tmp")
+                .arg(QString::number(i), QString::number(count)));
             if (!f.open(QIODevice::ReadOnly))
                 std::abort();
             joined += (joined.isEmpty() ? QByteArray() : kMarker) + f.readAll();
@@ -66,7 +67,8 @@ void writeSeeds(const QString &seeds)
         restorer.DirWorking = folder("work");
         if (!restorer.RestoreAllChunks())
             std::abort();  // our reader takes what our writer wrote
-        qvfuzz::WriteFile(seeds + QStringLiteral("/set-%1-%2.chunks").arg(set.zip ? "zip" : "plain").arg(set.chunkSize),
+        qvfuzz::WriteFile(seeds + QStringLiteral("/set-%1-%2.chunks")
+            .arg(QLatin1String(set.zip ? "zip" : "plain"), QString::number(set.chunkSize)),
                           joined);
     }
 }
@@ -94,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     emptyFolder(folder("chunks"));
     emptyFolder(folder("restored"));
     for (int i = 0; i < parts.size(); ++i)
-        qvfuzz::WriteFile(folder("chunks") + QStringLiteral("/chunk %1 of %2.tmp").arg(i + 1).arg(parts.size()), parts[i]);
+        qvfuzz::WriteFile(folder("chunks") + QStringLiteral("/chunk %1 of %2.tmp")
+            .arg(QString::number(i + 1), QString::number(parts.size())), parts[i]);
     TFileChunker chunker;
     chunker.Sourcename = folder("chunks") + QStringLiteral("/chunk 1 of %1.tmp").arg(parts.size());
     chunker.DirRestoring = folder("restored");

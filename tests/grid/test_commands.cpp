@@ -57,13 +57,15 @@ void Wire(G &g, TRecorder &rec)
     for (auto it = selection.begin(); it != selection.end(); ++it) {
         const QString name = it.key();
         g.*(it.value()) = [&rec, name](G *, const TGridRect &r) {
-            rec.Add(name + QStringLiteral(":%1-%2").arg(r.Top).arg(r.Bottom));
+            rec.Add(name + QStringLiteral(":%1-%2").arg(QString::number(r.Top), QString::number(r.Bottom)));
         };
     }
     g.OnMatch = [&](QObject *) { rec.Add("Match"); };
     g.OnNewFile = [&](QObject *, int t) { rec.Add(QStringLiteral("NewFile:%1").arg(t)); };
-    g.OnSearch = [&](G *, int r, int c) { rec.Add(QStringLiteral("Search:%1,%2").arg(r).arg(c)); };
-    g.OnJoinRow = [&](G *, int r, bool p) { rec.Add(QStringLiteral("JoinRow:%1,%2").arg(r).arg(p)); };
+    g.OnSearch = [&](G *, int r, int c) { rec.Add(QStringLiteral("Search:%1,%2")
+        .arg(QString::number(r), QString::number(c))); };
+    g.OnJoinRow = [&](G *, int r, bool p) { rec.Add(QStringLiteral("JoinRow:%1,%2")
+        .arg(QString::number(r), QString::number(p))); };
     g.OnEditLine = [&](G *, int r) { rec.Add(QStringLiteral("EditLine:%1").arg(r)); };
     g.OnLemma = [&](G *) { rec.Add("Lemma"); };
     g.OnMatchTexts = [&](G *) { rec.Add("MatchTexts"); };
@@ -81,7 +83,8 @@ void Wire(G &g, TRecorder &rec)
     g.OnDeleteOrRestoreToEnd = [&](G *, int, bool p) { rec.Add(QStringLiteral("ToEnd:%1").arg(p)); };
     g.OnMarkRow = [&](G *, int, bool p) { rec.Add(QStringLiteral("Mark:%1").arg(p)); };
     g.OnUnMarkAll = [&](G *) { rec.Add("UnMarkAll"); };
-    g.OnSort = [&](G *gr, int c) { rec.Add(QStringLiteral("Sort:%1,%2").arg(c).arg(gr->AlphabeticalSort)); };
+    g.OnSort = [&](G *gr, int c) { rec.Add(QStringLiteral("Sort:%1,%2")
+        .arg(QString::number(c), QString::number(gr->AlphabeticalSort))); };
     g.OnTypeModeChanged = [&](G *, type_mode_type m) { rec.Add(QStringLiteral("TypeMode:%1").arg(m)); };
     g.OnLanguageCheck = [&](G *, bool &) { rec.Add("LanguageCheck"); };
 }

@@ -371,8 +371,8 @@ TEST(SaveXml, ViewerPageOfALongListStaysBounded)
     const QString html = QString::fromLatin1(Bytes(page));
     EXPECT_EQ(html.count(QStringLiteral("<tr><td>")), TMultiOutputGrid::MaxViewerPageRows);
     EXPECT_TRUE(html.contains(QStringLiteral("Rows 1 to %1 of %2 are on this page")
-                                  .arg(TMultiOutputGrid::MaxViewerPageRows)
-                                  .arg(rows)));
+                                  .arg(QString::number(TMultiOutputGrid::MaxViewerPageRows),
+                                       QString::number(rows))));
     EXPECT_EQ(QString::fromLatin1(Bytes(dir + QStringLiteral("/list.xml"))).count(QStringLiteral("<C1>")), rows);
 
     ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::Chromium));

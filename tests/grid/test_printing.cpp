@@ -207,8 +207,10 @@ TEST(Print, PdfHoldsEveryRowOnceWithHeadersAndFooters)
     QString all;
     for (int p = 1; p <= pages; ++p) {
         const QString text = PdfText(pdf, p);
-        EXPECT_TRUE(text.contains(QStringLiteral("Page %1 / %2").arg(p).arg(pages))) << p;
-        EXPECT_TRUE(text.contains(QStringLiteral("end of %1 / %2").arg(p).arg(pages))) << p;
+        EXPECT_TRUE(text.contains(QStringLiteral("Page %1 / %2").arg(QString::number(p),
+                                                                     QString::number(pages)))) << p;
+        EXPECT_TRUE(text.contains(QStringLiteral("end of %1 / %2")
+            .arg(QString::number(p), QString::number(pages)))) << p;
         // The footer is the last line: no row below it.
         const QStringList lines = text.trimmed().split(u'\n');
         EXPECT_TRUE(lines.last().contains(QStringLiteral("end of"))) << p;

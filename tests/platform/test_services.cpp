@@ -24,7 +24,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <acl/libacl.h>
 #include <sched.h>
+#include <sys/acl.h>
 #include <unistd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -49,6 +51,15 @@ bool waitUntil(const std::function<bool()> &done)
     while (!done() && clock.elapsed() < 10000)
         QThread::msleep(10);
     return done();
+}
+
+// Gives path the access list (ACL) written as text ("u::rwx,u:65534:rwx,...").
+bool setAccessList(const QString &path, const char *text)
+{
+    const acl_t acl = ::acl_from_text(text);
+    const bool set = acl && ::acl_set_file(QFile::encodeName(path).constData(), ACL_TYPE_ACCESS, acl) == 0;
+    ::acl_free(acl);
+    return set;
 }
 
 // IsPrivateUserFolder(folder) as a child sees it in whose user list one
@@ -349,7 +360,36 @@ TEST(UserFolderCheck, APathAnotherUserCanRedirectIsRefused)
              EXPECT_TRUE(QFile::link(at + QStringLiteral("/open/qv"), at + QStringLiteral("/link")));
              return at + QStringLiteral("/link");
          }, "other users can write to"},
+        // The message names the folder as it is, whatever it holds.
+        {"in a folder others can write to, named with a place holder", [&](const QString &at) -> QString {
+             privateFolder(at + QStringLiteral("/hm50%1x/qv"));
+             chmodTo(at + QStringLiteral("/hm50%1x"), 0777);
+             return at + QStringLiteral("/hm50%1x/qv");
+         }, "/hm50%1x, which other users can write to: every user (permissions 0777)"},
     };
+    // An access list opens a folder as its mode does: a named user or group
+    // that may write within the list's mask. The mode shows only the mask.
+    const struct {
+        const char *what, *list, *why;
+        bool onTheWay;  // on the folder above, or on the folder itself
+    } lists[] = {
+        {"an access list lets another user write to the folder above",
+         "u::rwx,u:65534:rwx,g::---,m::rwx,o::---", "the user nobody, named in its access list", true},
+        {"an access list lets another group write to the folder above",
+         "u::rwx,g::---,g:65534:rwx,m::rwx,o::---", "the group nogroup, named in its access list", true},
+        {"an access list lets another user write to the folder", "u::rwx,u:65534:rwx,g::---,m::rwx,o::---",
+         "other users can write to it: the user nobody", false},
+        {"an access list names another user, its mask takes writing away",
+         "u::rwx,u:65534:rwx,g::---,m::r-x,o::---", "", true},
+    };
+    for (const auto &l : lists)
+        cases.push_back({l.what, [&, l](const QString &at) -> QString {
+                             privateFolder(at + QStringLiteral("/listed/qv"));
+                             const QString listed = at + (l.onTheWay ? QStringLiteral("/listed")
+                                                                     : QStringLiteral("/listed/qv"));
+                             EXPECT_TRUE(setAccessList(listed, l.list)) << std::strerror(errno);
+                             return at + QStringLiteral("/listed/qv");
+                         }, l.why});
     if (::geteuid() == 0) {
         // Group write: harmless in the owner's private group (root's has no
         // other member), not in a group of other users ("nogroup"), nor in
@@ -358,10 +398,12 @@ TEST(UserFolderCheck, APathAnotherUserCanRedirectIsRefused)
         // another name is no other user.
         for (const auto &[what, group, why, user] :
              {std::tuple{"in a folder root's own group can write to", 0, "", (const char *)nullptr},
-              std::tuple{"in a folder a group of others can write to", 65534, "other users can write to",
+              std::tuple{"in a folder a group of others can write to", 65534,
+                         "other users can write to: its group nogroup (other members: ",
                          (const char *)nullptr},
               std::tuple{"in a folder root's group can write to, another user's primary group", 0,
-                         "other users can write to", "qvother:x:4242:0::/nonexistent:/usr/sbin/nologin"},
+                         "other users can write to: its group root (other members: qvother)",
+                         "qvother:x:4242:0::/nonexistent:/usr/sbin/nologin"},
               std::tuple{"in a folder root's group can write to, root's primary group under a second name", 0,
                          "", "qvalias:x:0:0::/root:/usr/sbin/nologin"}})
             cases.push_back({what, [&, group = group](const QString &at) -> QString {

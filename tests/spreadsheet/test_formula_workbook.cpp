@@ -403,8 +403,8 @@ std::vector<std::string> definedNames(XLSFile::TXLSFile &f)
             for (qint64 k = 0; k < range->RectsCount(); ++k) {
                 const auto rect = range->GetRect(k);
                 rects << QStringLiteral("%1%2:%3%4")
-                             .arg(XLSRects::ColumnToLetters(rect.ColumnFrom)).arg(rect.RowFrom + 1)
-                             .arg(XLSRects::ColumnToLetters(rect.ColumnTo)).arg(rect.RowTo + 1);
+                             .arg(XLSRects::ColumnToLetters(rect.ColumnFrom), QString::number(rect.RowFrom + 1),
+                                  XLSRects::ColumnToLetters(rect.ColumnTo), QString::number(rect.RowTo + 1));
             }
             names.push_back(QStringLiteral("%1/%2 = %3!%4")
                                 .arg(range->Local() ? sheet->Name() : QStringLiteral("*"), range->Name(),

@@ -135,8 +135,8 @@ QString difference(const TCell *cell, const QJsonArray &expected, bool date1904)
         return std::abs(serialOf(got, date1904) - want.toDouble()) < 1e-7
                    ? QString()
                    : QStringLiteral("%1, not %2")
-                         .arg(serialOf(got, date1904), 0, 'g', 17)
-                         .arg(want.toDouble(), 0, 'g', 17);
+                         .arg(QString::number(serialOf(got, date1904), 'g', 17),
+                              QString::number(want.toDouble(), 'g', 17));
     }
     case 4:
         return kind == TValueKind::Boolean && got.toBool() == (want.toInt() != 0)
@@ -199,7 +199,7 @@ QString sameCells(const QJsonObject &a, const QJsonObject &b)
 {
     const QJsonArray sa = a[QStringLiteral("sheets")].toArray(), sb = b[QStringLiteral("sheets")].toArray();
     if (sa.size() != sb.size())
-        return QStringLiteral("%1 sheets, not %2").arg(sa.size()).arg(sb.size());
+        return QStringLiteral("%1 sheets, not %2").arg(QString::number(sa.size()), QString::number(sb.size()));
     auto cellAt = [](const QJsonArray &rows, int r, int c) {
         const QJsonArray cell = rows[r].toArray()[c].toArray();
         const int type = cell.isEmpty() ? 0 : cell[0].toInt();
@@ -215,8 +215,8 @@ QString sameCells(const QJsonObject &a, const QJsonObject &b)
                                                        : x[1] == y[1]);
                 if (!same)
                     return QStringLiteral("sheet %1 row %2 column %3: %4 against %5")
-                        .arg(s).arg(r).arg(c)
-                        .arg(QString::fromUtf8(QJsonDocument(x).toJson(QJsonDocument::Compact)),
+                        .arg(QString::number(s), QString::number(r), QString::number(c),
+                             QString::fromUtf8(QJsonDocument(x).toJson(QJsonDocument::Compact)),
                              QString::fromUtf8(QJsonDocument(y).toJson(QJsonDocument::Compact)));
             }
     }
@@ -517,9 +517,7 @@ TEST(ReaderForeignTest, LinksOverLargeAreasAreEachKeptWhole)
     QString script = QStringLiteral("my $s = $wb->add_worksheet('Links');\n");
     for (const auto &l : links)
         script += QStringLiteral("$s->write_url_range(0, %2, %1, %2, '%3');\n")
-                      .arg(l.lastRow)
-                      .arg(l.column)
-                      .arg(l.url);
+                      .arg(QString::number(l.lastRow), QString::number(l.column), l.url);
     const QString source = writeExcelBook(QStringLiteral("large-link-areas.xls"), script);
     ASSERT_FALSE(source.isEmpty());
 

@@ -238,7 +238,7 @@ TEST(ReaderOutsideTest, GnumericWorkbook)
     const QString csv = scratch(QStringLiteral("gnumeric.csv"));
     QString rows;
     for (int i = 0; i < 300; ++i)
-        rows += QStringLiteral("%1,\"Zeile %1, ü\",%2\n").arg(i).arg(i * 0.25);
+        rows += QStringLiteral("%1,\"Zeile %1, ü\",%2\n").arg(QString::number(i), QString::number(i * 0.25));
     ASSERT_TRUE(writeText(csv, QStringLiteral("Nummer,Text,Wert\n") + rows));
     const QString xls = scratch(QStringLiteral("gnumeric.xls"));
     QString log;

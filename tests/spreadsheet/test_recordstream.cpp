@@ -341,7 +341,7 @@ TEST(BiffRecordStream, DecryptsWhatLibreOfficeEncrypts)
     QFile f(csv);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     for (int i = 0; i < 400; ++i)
-        f.write(QStringLiteral("%1,café %1,Ελληνικά %2\n").arg(i).arg(i * 3).toUtf8());
+        f.write(QStringLiteral("%1,café %1,Ελληνικά %2\n").arg(QString::number(i), QString::number(i * 3)).toUtf8());
     f.close();
     QString log;
     ASSERT_EQ(xlstest::LibreOfficeSaveXls(csv, {{encrypted, QStringLiteral("s3cr3t")}}, &log), 0)

@@ -100,7 +100,8 @@ protected:
 
     QString chunk(int i, int k) const
     {
-        return root + QStringLiteral("/chunks/chunk %1 of %2.tmp").arg(i).arg(k);
+        return root + QStringLiteral("/chunks/chunk %1 of %2.tmp")
+            .arg(QString::number(i), QString::number(k));
     }
 
     QString root, source;

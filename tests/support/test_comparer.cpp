@@ -80,7 +80,7 @@ TEST(FileComparer, FlagsVerdictAndProgress)
     const QByteArray data(300'000, 'z');
     TFileComparer cmp;
     cmp.OnMessage = [&](const QString &text, const QString &caption, unsigned flags) {
-        shown << QStringLiteral("%1|%2|%3").arg(caption, text).arg(flags, 0, 16);
+        shown << QStringLiteral("%1|%2|%3").arg(caption, text, QString::number(flags, 16));
         return int(Mykpsmall::mrOK);
     };
     cmp.File1 = filetest::scratchFile(QStringLiteral("same1"), data);

@@ -58,7 +58,8 @@ void reportLists(quint8 tool)
             for (int i = 0; i < std::min(count, 3); ++i)
                 first << (kind == QV5QuorvaneLemmatiser::lkLemma ? list->Head(i) : list->entries[i]);
         }
-        lines += QStringLiteral("%1 %2 %3\n").arg(kind).arg(count).arg(first.join(u','));
+        lines += QStringLiteral("%1 %2 %3\n").arg(QString::number(kind), QString::number(count),
+                                                  first.join(u','));
     }
     QFile f(out);
     if (f.open(QIODevice::Append))
