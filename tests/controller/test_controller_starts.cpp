@@ -1,0 +1,335 @@
+// The controller as a user starts it: many starts at once, a start while the
+// controller is stopped, and the files a start reads that cannot be used.
+
+#include "helper_controller_process.h"
+
+using namespace qvane_minimal;
+
+TEST_F(ControllerProcess, TenSimultaneousStartsOpenAllTenFiles)
+{
+    recordToolsApart();
+    QStringList files;
+    QList<QProcess *> starts;
+    for (int i = 0; i < 10; ++i) {
+        files << results(QStringLiteral("file %1.cnc").arg(i));
+        starts << start({files.last()});
+    }
+    files.sort();
+    // One becomes the controller; the nine others end once their file is taken.
+    QProcess *controller = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        return std::count_if(starts.begin(), starts.end(), [](QProcess *p) {
+                   return p->state() == QProcess::NotRunning;
+               }) == 9;
+    }, 30000));
+    for (QProcess *p : starts) {
+        if (p->state() != QProcess::NotRunning)
+            controller = p;
+        else
+            EXPECT_EQ(p->exitCode(), 0);
+    }
+    ASSERT_TRUE(controller);
+    EXPECT_TRUE(waitFor([&] { return openedFiles() == files; }, 30000))
+        << openedFiles().join(u'|').toStdString();
+    endController(controller);
+}
+
+TEST_F(ControllerProcess, StoppedControllerOpensBothFilesWhenItGoesOnAndAStartThatWaitsInVainFails)
+{
+    recordToolsApart();
+    QProcess *controller = start({});
+    ASSERT_TRUE(waitReady(controller));
+    const pid_t pid = pid_t(controller->processId());
+
+    // Stopped for a moment: both starts wait, and both files open.
+    ::kill(pid, SIGSTOP);
+    const QString a = results(QStringLiteral("a.cnc")), b = results(QStringLiteral("b.cnc"));
+    QProcess *startA = start({a});
+    QProcess *startB = start({b});
+    // Both have handed their file over and wait for it to be taken.
+    const QString swap = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + QStringLiteral("/quorvane/swap/");
+    auto handedOver = [&](QProcess *p) {
+        return QFileInfo::exists(swap + QString::number(p->processId()) + QStringLiteral(".handover"));
+    };
+    ASSERT_TRUE(waitFor([&] { return handedOver(startA) && handedOver(startB); }, 15000));
+    EXPECT_EQ(startA->state(), QProcess::Running) << "ended before its file was taken";
+    EXPECT_EQ(startB->state(), QProcess::Running) << "ended before its file was taken";
+    ::kill(pid, SIGCONT);
+    for (QProcess *p : {startA, startB}) {
+        ASSERT_TRUE(p->waitForFinished(10000));
+        EXPECT_EQ(p->exitCode(), 0);
+    }
+    EXPECT_TRUE(waitFor([&] { return openedFiles() == QStringList({a, b}); }, 10000))
+        << openedFiles().join(u'|').toStdString();
+
+    // Stopped for longer than a start waits: it says so, and its file is
+    // not opened afterwards.
+    ::kill(pid, SIGSTOP);
+    const QString c = results(QStringLiteral("c.cnc"));
+    QProcess *startC = start({c}, qgetenv("XDG_RUNTIME_DIR"));
+    const QString said = waitForError(startC, QStringLiteral("did not answer"), 15000);
+    EXPECT_TRUE(said.contains(c)) << said.toStdString();
+    ::kill(pid, SIGCONT);
+    // Its message box is up; the test ends it.
+    startC->kill();
+    startC->waitForFinished(5000);
+    // The controller goes on and reads what was posted to it meanwhile: a
+    // later start's file, which it reads after those posts, opens, and the
+    // withdrawn one does not.
+    const QString d = results(QStringLiteral("d.cnc"));
+    QProcess *startD = start({d});
+    ASSERT_TRUE(startD->waitForFinished(15000));
+    EXPECT_EQ(startD->exitCode(), 0);
+    EXPECT_TRUE(waitFor([&] { return openedFiles().contains(d); }, 15000));
+    EXPECT_EQ(openedFiles(), QStringList({a, b, d}));
+    endController(controller);
+}
+
+namespace {
+
+// Saves a file's bytes (or its absence) and puts them back at the end.
+struct KeptFile {
+    explicit KeptFile(const QString &name) : name(name)
+    {
+        QFile f(name);
+        existed = QFileInfo(name).isFile() && f.open(QIODevice::ReadOnly);
+        if (existed)
+            bytes = f.readAll();
+    }
+    ~KeptFile()
+    {
+        QDir(name).removeRecursively();
+        QFile::remove(name);
+        QFile f(name);
+        if (existed && f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+    }
+    QString name;
+    QByteArray bytes;
+    bool existed = false;
+};
+
+}  // namespace
+
+TEST_F(ControllerProcess, StartFileThatCannotBeUsedIsNamedAndNothingOfItIsLost)
+{
+    // A start makes the user folder and its pointer file.
+    QProcess *first = start({});
+    ASSERT_TRUE(waitReady(first));
+    endController(first);
+    const QString log =
+        QString(qgetenv("XDG_RUNTIME_DIR")) + QStringLiteral("/quorvane/swap/QVlog.txt");
+    const QString headings = userFolder() + QStringLiteral("/wordlist customised.dat");
+    const QString settings = userFolder() + QStringLiteral("/quorvane.ini");
+    const QString pointer = userFolder() + QStringLiteral("/settings_folder.txt");
+    const QString unplugged = qvtest::scratchDir() + QStringLiteral("/unplugged disk/qv");
+    const QString interfaces = userFolder() + QStringLiteral("/interfaces");
+    const QString german = interfaces + QStringLiteral("/quorvane.deu.lng");
+    // The headings are read with the settings file: there is one.
+    KeptFile keepSettings(settings);
+    {
+        QFile f(settings);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(qvtest::Utf16Bytes(QStringLiteral("[GENERAL]\r\n"), false));
+    }
+    QByteArray garbage("[GENERAL]\r\ninterface language=3\r\n");
+    for (int i = 0; i < 1024; ++i)
+        garbage.append(char((i * 7919 + 13) % 256));
+    const struct {
+        const char *what;
+        QString kept;      // the file planted and then checked unchanged
+        QString named;     // what the message must name
+        std::function<bool()> plant;
+    } cases[] = {
+        {"a folder in the place of a headings file", headings, headings,
+         [&] { return QDir().mkpath(headings); }},
+        {"a settings file that is not text", settings, settings, [&] {
+             QFile f(settings);
+             return f.open(QIODevice::WriteOnly) && f.write(garbage) == garbage.size();
+         }},
+        {"a pointer file naming a folder that is not there", pointer, unplugged, [&] {
+             QFile f(pointer);
+             return f.open(QIODevice::WriteOnly) &&
+                    f.write("[Settings]\nfolder=" + unplugged.toUtf8() + "\n") > 0;
+         }},
+        // Not a first start: nothing is rewritten or asked about.
+        {"a pointer file of random bytes", pointer, pointer, [&] {
+             QFile f(pointer);
+             return f.open(QIODevice::WriteOnly) && f.write(garbage.mid(40)) > 0;
+         }},
+        {"an empty settings file", settings, settings, [&] {
+             return QFile(settings).open(QIODevice::WriteOnly | QIODevice::Truncate);
+         }},
+        {"a settings file that is a link to nothing", settings, settings, [&] {
+             return QFile::remove(settings) && QFile::link(settings + QStringLiteral(".gone"), settings);
+         }},
+        {"a pointer file that is a link to nothing", pointer, pointer, [&] {
+             return QFile::remove(pointer) && QFile::link(pointer + QStringLiteral(".gone"), pointer);
+         }},
+        // The chosen interface language's file would never end: the start
+        // goes on in the native language.
+        {"a language file that is a link to a device", german, german, [&] {
+             QFile settingsFile(settings), native(interfaces + QStringLiteral("/quorvane.ntv.lng"));
+             return QDir().mkpath(interfaces) && native.open(QIODevice::WriteOnly) &&
+                    settingsFile.open(QIODevice::WriteOnly) &&
+                    settingsFile.write(qvtest::Utf16Bytes(
+                        QStringLiteral("[GENERAL]\r\ninterface language=1031\r\n"), false)) > 0 &&
+                    QFile::link(QStringLiteral("/dev/zero"), german);
+         }},
+    };
+    for (const auto &c : cases) {
+        KeptFile keep(c.kept);
+        ASSERT_TRUE(c.plant()) << c.what;
+        QFile::remove(log);
+        const bool dangling = QFileInfo(c.kept).isSymLink() && !QFileInfo::exists(c.kept);
+        const QByteArray planted = QFileInfo(c.kept).isFile() ? [&] {
+            QFile f(c.kept);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }() : QByteArray();
+        QProcess *p = start({QStringLiteral("/log")});
+        // The message is up, naming the file; the start was not ended.
+        QString said;
+        EXPECT_TRUE(waitFor([&] {
+            QFile f(log);
+            said = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+            return said.contains(QStringLiteral("Message box")) && said.contains(c.named);
+        }, 20000)) << c.what << ": " << said.toStdString();
+        EXPECT_EQ(p->state(), QProcess::Running) << c.what;
+        EXPECT_FALSE(said.contains(QStringLiteral("OK to replace"))) << c.what;
+        p->kill();
+        p->waitForFinished(5000);
+        if (!planted.isEmpty()) {
+            QFile f(c.kept);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.what;
+            EXPECT_EQ(f.readAll(), planted) << c.what;
+        }
+        if (dangling) {
+            EXPECT_TRUE(QFileInfo(c.kept).isSymLink()) << c.what;
+            EXPECT_FALSE(QFileInfo::exists(c.kept)) << c.what << ": nothing made through the link";
+        }
+    }
+    QFile::remove(interfaces + QStringLiteral("/quorvane.ntv.lng"));
+}
+
+// A start-up file that holds no file (a link to nothing, a link to a
+// device) is named and left as it is: the start replaces none of them with
+// the installed version and asks nothing about them, whatever the messages
+// are answered (the driver answers each as it shows).
+TEST_F(ControllerProcess, StartUpFilesThatAreNoFilesAreNamedAndLeftUnasked)
+{
+    QProcess *first = start({});
+    ASSERT_TRUE(waitReady(first));
+    endController(first);
+    const QString log = QString(qgetenv("XDG_RUNTIME_DIR")) + QStringLiteral("/quorvane/swap/QVlog.txt");
+    const QString languages = userFolder() + QStringLiteral("/language_choices.ini");
+    const QString settings = userFolder() + QStringLiteral("/quorvane.ini");
+    const struct {
+        QString file, to;
+    } cases[] = {
+        {languages, languages + QStringLiteral(".gone")},
+        {settings, QStringLiteral("/dev/zero")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        KeptFile keep(c.file);
+        ASSERT_TRUE(QFile::remove(c.file) && QFile::link(c.to, c.file));
+        QFile::remove(log);
+        extraEnvironment = {{QStringLiteral("QT_PLUGIN_PATH"), qvtest::testBinDir() + QStringLiteral("/plugins")},
+                            {QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("quorvanedriver")},
+                            {QStringLiteral("QUORVANE_DRIVE_ANSWER_BOXES"), QStringLiteral("1")}};
+        QProcess *p = start({QStringLiteral("/log")});
+        extraEnvironment.clear();
+        // The start is over, every box on the way answered: the refresh and
+        // the readers that follow it have said what they say.
+        EXPECT_TRUE(waitReady(p));
+        QFile f(log);
+        const QString said = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        p->kill();
+        p->waitForFinished(5000);
+        EXPECT_EQ(said.count(QStringLiteral("Message box (Quorvane Tools): ") + c.file), 1)
+            << "named once: " << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("OK to replace"))) << said.toStdString();
+        EXPECT_EQ(QFileInfo(c.file).symLinkTarget(), c.to);
+    }
+}
+
+// The interface language chosen last time translates the controller's own
+// windows at start, a switch from the Interface menu translates them again,
+// the menu names the languages, and a window made later comes up in the
+// language of the moment.
+TEST_F(ControllerProcess, InterfaceLanguageTranslatesTheControllersWindows)
+{
+    const QString interfaces = userFolder() + QStringLiteral("/interfaces");
+    QDir().mkpath(interfaces);
+    const auto writeText = [](const QString &name, const QString &text) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    };
+    writeText(interfaces + QStringLiteral("/quorvane.ntv.lng"), QString());
+    writeText(
+        interfaces + QStringLiteral("/quorvane.deu.lng"),
+        QStringLiteral("[FormMain]\nTabSheetMain=Hauptseite\nMIChooseTexts=Texte w\u00e4hlen\n"
+                       "File1=&Datei\nTools1=&Werkzeuge\nSettings1=&Einstellungen\n"
+                       "Windows1=&Fenster\nHelp1=&Hilfe\nButtonMediaPause=Anhalten\n"
+                       "[FormChooseTexts]\nFormChooseTexts=Texte ausw\u00e4hlen\n"
+                       "[ResourceStrings]\n_QVBasicMode=Grundeinstellungen\n_QVPlay=Abspielen\n"));
+    const QString settings = userFolder() + QStringLiteral("/quorvane.ini");
+    const auto chooseLanguage = [&](int locale) {
+        // The settings file's [GENERAL] section holds the language chosen last.
+        QFile f(settings);
+        QString text;
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = f.readAll();
+            text = bytes.startsWith("\xff\xfe")
+                       ? QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2)
+                       : QString::fromUtf8(bytes);
+            f.close();
+        }
+        static const QRegularExpression old(QStringLiteral("interface language=[^\r\n]*\r?\n"));
+        text.remove(old);
+        if (!text.contains(QStringLiteral("[GENERAL]")))
+            text += QStringLiteral("[GENERAL]\r\n");
+        text.replace(QStringLiteral("[GENERAL]\r\n"),
+                     QStringLiteral("[GENERAL]\r\ninterface language=%1\r\n").arg(locale));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xff\xfe");
+        f.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    };
+    chooseLanguage(1031);
+    const QString report = qvtest::scratchDir() + QStringLiteral("/driven-controller.txt");
+    QFile::remove(report);
+    extraEnvironment = {{QStringLiteral("QT_PLUGIN_PATH"), qvtest::testBinDir() + QStringLiteral("/plugins")},
+                        {QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("quorvanedriver")},
+                        {QStringLiteral("QUORVANE_DRIVE_OUT"), report}};
+    QProcess *p = start({});
+    extraEnvironment.clear();
+    ASSERT_TRUE(waitReady(p));
+    const QString seen = qvtest::waitForFileText(report, 30000);
+    tell(cmdClose);
+    EXPECT_TRUE(p->waitForFinished(5000));
+    chooseLanguage(0);
+    QFile::remove(interfaces + QStringLiteral("/quorvane.deu.lng"));
+    QFile::remove(interfaces + QStringLiteral("/quorvane.ntv.lng"));
+
+    // The menu titles, the texts the controller sets from code (the user
+    // label's basic-settings line, the media button's label) follow the
+    // language too; the tool buttons keep the programs' names.
+    const QString languages = QStringLiteral("Deutsch;American English");
+    const QString german = QStringLiteral(
+        "Grundeinstellungen|&Datei;&Werkzeuge;&Einstellungen;&Fenster;&Hilfe|tallyset|Anhalten");
+    const QString english =
+        QStringLiteral("basic settings|&File;&Tools;&Settings;&Windows;&Help|tallyset|Pause");
+    EXPECT_EQ(
+        seen.split(u'\n', Qt::SkipEmptyParts).join(u'\n').toStdString(),
+        (QStringList{QStringLiteral("start|Hauptseite|Texte w\u00e4hlen|Deutsch|") + languages,
+                     QStringLiteral("texts|start|") + german,
+                     QStringLiteral("switched|Main|Choose Texts|American English|") + languages,
+                     QStringLiteral("texts|switched|") + english,
+                     QStringLiteral("back|Hauptseite|Texte w\u00e4hlen|Deutsch|") + languages,
+                     QStringLiteral("texts|back|") + german,
+                     QStringLiteral("chooser|Texte ausw\u00e4hlen")})
+            .join(u'\n')
+            .toStdString());
+}
