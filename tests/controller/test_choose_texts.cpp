@@ -8,6 +8,7 @@
 #include "Shellvar.h"
 #include "VEDRIX5.h"
 #include "helper_boxes.h"
+#include "helper_german_interface.h"
 #include "qvlocalizer.h"
 #include "window_sizes.h"
 
@@ -320,19 +321,10 @@ TEST(ChooseTexts, SavedFavouritesCanBeFoundAgain)
 TEST(ChooseTexts, FavouritesFileTypesComeInTheInterfaceLanguage)
 {
     TChooserScene scene;
-    const QString folder = qvtest::scratchDir() + QStringLiteral("/chooser-languages");
-    QDir().mkpath(folder);
-    QFile(folder + QStringLiteral("/quorvane.ntv.lng")).open(QIODevice::WriteOnly);
-    QFile german(folder + QStringLiteral("/quorvane.deu.lng"));
-    ASSERT_TRUE(german.open(QIODevice::WriteOnly));
-    german.write("[ResourceStrings]\n_QVFavouriteTextFiles=Lieblingstexte (*.dat)\n"
-                 "_QVSelfEditedTextFiles=Selbst bearbeitete Textdatei (*.txt)\n");
-    german.close();
-    qvlocalizer::Localizer().Init(folder, QStringLiteral("quorvane"));
-    struct English {
-        ~English() { qvlocalizer::Localizer().SwitchToLocale(qvlocalizer::NativeLocale); }
-    } english;
-    ASSERT_TRUE(qvlocalizer::Localizer().SwitchToLocale(1031));
+    const qvtest::TGermanInterface german(QStringLiteral("chooser-languages"),
+                                          "[ResourceStrings]\n_QVFavouriteTextFiles=Lieblingstexte (*.dat)\n"
+                                          "_QVSelfEditedTextFiles=Selbst bearbeitete Textdatei (*.txt)\n");
+    ASSERT_TRUE(german.Switch());
     TFormChooseTexts form;
     form.show();
     form.SwitchToTool(1);

@@ -15,6 +15,7 @@
 #include "VEDRIX5.h"
 #include "components_and_ControlsU.h"
 #include "helper_boxes.h"
+#include "helper_german_interface.h"
 #include "helper_settings_controls.h"
 #include "helper_settings_ini.h"
 #include "helper_yield_clock.h"
@@ -454,17 +455,8 @@ TEST_F(ToolPages, RelationListLoadsAndClearsAndOnePressRunsAtATime)
 // cleared by the next press, on each of the three places with such buttons.
 TEST_F(ToolPages, ListLoadedBeforeALanguageSwitchIsClearedByTheNextPress)
 {
-    const QString folder = qvtest::scratchDir() + QStringLiteral("/load-clear-languages");
-    QDir().mkpath(folder);
-    QFile(folder + QStringLiteral("/quorvane.ntv.lng")).open(QIODevice::WriteOnly);
-    QFile german(folder + QStringLiteral("/quorvane.deu.lng"));
-    ASSERT_TRUE(german.open(QIODevice::WriteOnly));
-    german.write("[ResourceStrings]\n_QVLoadCaption=Laden\n_QVClearCaption=Leeren\n");
-    german.close();
-    qvlocalizer::Localizer().Init(folder, QStringLiteral("quorvane"));
-    struct English {
-        ~English() { qvlocalizer::Localizer().SwitchToLocale(qvlocalizer::NativeLocale); }
-    } english;
+    const qvtest::TGermanInterface german(QStringLiteral("load-clear-languages"),
+                                          "[ResourceStrings]\n_QVLoadCaption=Laden\n_QVClearCaption=Leeren\n");
 
     TFormListSettings lists;
     lists.FileEdit(7)->setText(writeFile(QStringLiteral("stop words.txt"), "the\r\na\r\n"));
@@ -491,7 +483,7 @@ TEST_F(ToolPages, ListLoadedBeforeALanguageSwitchIsClearedByTheNextPress)
         ASSERT_TRUE(c.loaded()) << c.where;
         ASSERT_TRUE(c.button->text().endsWith(QStringLiteral(") Clear"))) << c.where;
     }
-    ASSERT_TRUE(qvlocalizer::Localizer().SwitchToLocale(1031));
+    ASSERT_TRUE(german.Switch());
     for (const auto &c : cases) {
         closeNextModal();  // a press that loaded again would show its list
         c.press();

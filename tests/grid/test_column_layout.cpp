@@ -13,6 +13,7 @@
 #include "helper_boxes.h"
 #include "minimal_form_stuff.h"
 #include "qvlocalizer.h"
+#include "helper_german_interface.h"
 #include "qvtest.h"
 
 #include <QApplication>
@@ -120,21 +121,12 @@ TEST(ColumnLayout, MovingColumnsUpdatesTheGridAndRestoreUndoesItThere)
 // title of the box that changes a heading, and the hints.
 TEST(ColumnLayout, TextsComeInTheInterfaceLanguage)
 {
-    const QString folder = qvtest::scratchDir() + QStringLiteral("/layout-languages");
-    QDir().mkpath(folder);
-    QFile(folder + QStringLiteral("/quorvane.ntv.lng")).open(QIODevice::WriteOnly);
-    QFile german(folder + QStringLiteral("/quorvane.deu.lng"));
-    ASSERT_TRUE(german.open(QIODevice::WriteOnly));
-    german.write("[ResourceStrings]\n_QVChangeHeading=\xC3\x9C"
-                 "berschrift \xC3\xA4ndern\n"
-                 "_QVHintDoubleClickToEditTheHeadings=Doppelklick bearbeitet die \xC3\x9C"
-                 "berschriften\n");
-    german.close();
-    qvlocalizer::Localizer().Init(folder, QStringLiteral("quorvane"));
-    struct English {
-        ~English() { qvlocalizer::Localizer().SwitchToLocale(qvlocalizer::NativeLocale); }
-    } english;
-    ASSERT_TRUE(qvlocalizer::Localizer().SwitchToLocale(1031));
+    const qvtest::TGermanInterface german(QStringLiteral("layout-languages"),
+                                          "[ResourceStrings]\n_QVChangeHeading=\xC3\x9C"
+                                          "berschrift \xC3\xA4ndern\n"
+                                          "_QVHintDoubleClickToEditTheHeadings=Doppelklick bearbeitet die \xC3\x9C"
+                                          "berschriften\n");
+    ASSERT_TRUE(german.Switch());
     TFixture f;
     TFormColumns *form = f.Open();
     EXPECT_EQ(form->ListBoxHeadings->toolTip(),

@@ -10,6 +10,7 @@
 #include "Printutilities.h"
 #include "qvane_messages.h"
 #include "qvlocalizer.h"
+#include "helper_german_interface.h"
 #include "qvtest.h"
 
 #include <QApplication>
@@ -490,20 +491,11 @@ TEST_F(PrintFromPreview, StopsOnEsc)
 // the filter of the dialog that chooses the PDF file.
 TEST(Print, OwnWindowsComeInTheInterfaceLanguage)
 {
-    const QString folder = qvtest::scratchDir() + QStringLiteral("/print-languages");
-    QDir().mkpath(folder);
-    QFile(folder + QStringLiteral("/quorvane.ntv.lng")).open(QIODevice::WriteOnly);
-    QFile german(folder + QStringLiteral("/quorvane.deu.lng"));
-    ASSERT_TRUE(german.open(QIODevice::WriteOnly));
-    german.write("[ResourceStrings]\n_QVPrintingTitle=Drucken\n_QVStopPrinting=Abbrechen\n"
-                 "_QVPrintingPageNOfM=Seite %1 von %2\n_QVPrintToPdf=Als PDF drucken\n"
-                 "_QVPdfFiles=PDF-Dateien (*.pdf)\n");
-    german.close();
-    qvlocalizer::Localizer().Init(folder, QStringLiteral("quorvane"));
-    struct English {
-        ~English() { qvlocalizer::Localizer().SwitchToLocale(qvlocalizer::NativeLocale); }
-    } english;
-    ASSERT_TRUE(qvlocalizer::Localizer().SwitchToLocale(1031));
+    const qvtest::TGermanInterface german(QStringLiteral("print-languages"),
+                                          "[ResourceStrings]\n_QVPrintingTitle=Drucken\n_QVStopPrinting=Abbrechen\n"
+                                          "_QVPrintingPageNOfM=Seite %1 von %2\n_QVPrintToPdf=Als PDF drucken\n"
+                                          "_QVPdfFiles=PDF-Dateien (*.pdf)\n");
+    ASSERT_TRUE(german.Switch());
     {
         TPrintProgress progress(nullptr, 3);
         EXPECT_EQ(progress.windowTitle(), QStringLiteral("Drucken"));
