@@ -1,5 +1,6 @@
 #include "qvtest.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
 
 #include <map>
@@ -33,6 +35,19 @@ QString scratchDir() { return qEnvironmentVariable("QV_TEST_SCRATCH"); }
 QString systemPython() { return QStringLiteral("/usr/bin/python3"); }
 
 bool waitFor(const std::function<bool()> &done, int ms) { return QTest::qWaitFor(done, ms); }
+
+void AnswerNextFileDialog(const std::function<void(QFileDialog *)> &answer)
+{
+    auto *poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            answer(d);
+        }
+    });
+    poll->start(0);
+}
 
 namespace {
 

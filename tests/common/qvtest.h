@@ -3,6 +3,7 @@
 // programs are, and a private scratch folder for this test process.
 
 #include <QByteArray>
+#include <QFileDialog>
 #include <QJsonDocument>
 #include <QList>
 #include <QPair>
@@ -30,6 +31,10 @@ QString scratchDir();
 // Runs the event loop until done() holds or ms have passed; whether done()
 // held. The one way tests wait: for an outcome, never for a time.
 bool waitFor(const std::function<bool()> &done, int ms = 15000);
+
+// Hands the next file dialog that becomes the active modal window to
+// answer, once, from the event loop (the dialog's own loop included).
+void AnswerNextFileDialog(const std::function<void(QFileDialog *)> &answer);
 
 // Runs a program to its end with a time limit; returns its exit code, or -1
 // when it could not start, crashed or timed out. Output goes to *out.

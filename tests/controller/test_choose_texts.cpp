@@ -329,16 +329,10 @@ TEST(ChooseTexts, FavouritesFileTypesComeInTheInterfaceLanguage)
     form.show();
     form.SwitchToTool(1);
     QStringList filters;
-    auto *poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
-        if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            filters = d->nameFilters();
-            d->reject();
-        }
+    qvtest::AnswerNextFileDialog([&](QFileDialog *d) {
+        filters = d->nameFilters();
+        d->reject();
     });
-    poll->start(0);
     form.ToolButtonGetFavourites->trigger();
     EXPECT_EQ(filters, (QStringList{QStringLiteral("Lieblingstexte (*.dat)"),
                                     QStringLiteral("Selbst bearbeitete Textdatei (*.txt)")}));

@@ -123,16 +123,10 @@ QProgressDialog *ProgressWindow()
 // presses Save.
 void AnswerFileDialogWith(const QString &name)
 {
-    auto *poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, name] {
-        if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            d->selectFile(name);
-            static_cast<QDialog *>(d)->accept();  // Save, through the dialog's own check
-        }
+    qvtest::AnswerNextFileDialog([name](QFileDialog *d) {
+        d->selectFile(name);
+        static_cast<QDialog *>(d)->accept();  // Save, through the dialog's own check
     });
-    poll->start(0);
 }
 
 NewPrintPreview::TFormPrintPreview *OpenPreview()
@@ -511,17 +505,11 @@ TEST(Print, OwnWindowsComeInTheInterfaceLanguage)
     ShowGrid(grid);
     QString title;
     QStringList filters;
-    auto *poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
-        if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            title = d->windowTitle();
-            filters = d->nameFilters();
-            d->reject();
-        }
+    qvtest::AnswerNextFileDialog([&](QFileDialog *d) {
+        title = d->windowTitle();
+        filters = d->nameFilters();
+        d->reject();
     });
-    poll->start(0);
     grid.OfferToPrint();
     EXPECT_EQ(title, QStringLiteral("Als PDF drucken"));
     EXPECT_EQ(filters, QStringList{QStringLiteral("PDF-Dateien (*.pdf)")});
