@@ -68,6 +68,13 @@ void TCellComment::SetHeightPx(quint16 value)
     Store();
 }
 
+void TCellComment::SetShown(bool value)
+{
+    FShown = value;
+    if (value)
+        Store();
+}
+
 void TCellComment::Clear()
 {
     if (FStored && FOwner)
@@ -152,6 +159,7 @@ void TCellComments::Copy(const TCellComment *ASource, TCellComment *ADest)
     ADest->SetRichFormat(ASource->RichFormat());
     ADest->SetWidthPx(ASource->WidthPx());
     ADest->SetHeightPx(ASource->HeightPx());
+    ADest->SetShown(ASource->Shown());
 }
 
 void TCellComments::StoreComment(TCellComment *comment)

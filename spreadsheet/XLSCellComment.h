@@ -45,6 +45,9 @@ public:
     QByteArray RichFormat() const { return FRichFormat; }
     quint16 WidthPx() const { return FWidthPx; }
     quint16 HeightPx() const { return FHeightPx; }
+    // Shown on the sheet at all times, not only while its cell is pointed
+    // at; new comments are not.
+    bool Shown() const { return FShown; }
     // Text, author and rich format store the comment when the new value is
     // not empty; the sizes always store it. A text over MaxCommentText or an
     // author over MaxCommentAuthor characters raises EXLSError
@@ -54,6 +57,8 @@ public:
     void SetRichFormat(const QByteArray &value);
     void SetWidthPx(quint16 value);
     void SetHeightPx(quint16 value);
+    // Stores the comment when it is shown.
+    void SetShown(bool value);
 
     // A stored comment leaves its collection and is detached; a handle
     // still holding it keeps it readable. An unstored one is left alone.
@@ -81,6 +86,7 @@ private:
     QByteArray FRichFormat;
     quint16 FWidthPx = DefaultCommentWidthPx;
     quint16 FHeightPx = DefaultCommentHeightPx;
+    bool FShown = false;
 };
 
 using TCellCommentRef = XLSItemRef::TItemRef<TCellComment>;
@@ -100,7 +106,8 @@ public:
     TCellCommentRef GetCommentByIndex(qint64 index) const;
     qint64 Count() const { return qint64(FItems.size()); }
 
-    // Copies text, author, rich format and size through the setters.
+    // Copies text, author, rich format, size and whether it is shown
+    // through the setters.
     static void Copy(const TCellComment *ASource, TCellComment *ADest);
 
 private:

@@ -365,7 +365,8 @@ void TMSOData::AddShapeImage(int ASheetIndex, int BLIPID, const TMSOClientAnchor
 
 void TMSOData::AddShapeComment(int ASheetIndex, int LinkedToRow, int LinkedToColumn,
                                const QString &Text, const QString &Author,
-                               const QByteArray &RichFormat, const TMSOClientAnchor &AAnchor)
+                               const QByteArray &RichFormat, const TMSOClientAnchor &AAnchor,
+                               bool AShown)
 {
     auto shape = std::make_unique<TMSOShapeComment>();
     shape->SheetIndex = ASheetIndex;
@@ -375,6 +376,7 @@ void TMSOData::AddShapeComment(int ASheetIndex, int LinkedToRow, int LinkedToCol
     shape->Author = Author;
     shape->RichFormat = RichFormat;
     shape->Anchor = AAnchor;
+    shape->Shown = AShown;
     shape->ObjectID = int(FShapes.size());
     FShapes.push_back(std::move(shape));
 }
@@ -546,7 +548,8 @@ void TMSOData::WriteMSODataSheet(TEasyStream &AStream, int ASheetIndex) const
         writeProp(d, 0x01BF, 0x00110010);
         writeProp(d, 0x0201, 0);
         writeProp(d, 0x023F, 0x00030003);
-        writeProp(d, 0x03BF, 0x000A0002);
+        // The box's hidden flag (0x0002) is set unless the note is shown.
+        writeProp(d, 0x03BF, note->Shown ? 0x000A0000 : 0x000A0002);
         writeAnchor();
         writeRecord(AStream, rnMSODRAWING, d.Data());
 
@@ -599,7 +602,7 @@ void TMSOData::WriteMSODataSheet(TEasyStream &AStream, int ASheetIndex) const
         TEasyStream n;
         n.WriteWord(quint16(note->LinkedToRow));
         n.WriteWord(quint16(note->LinkedToColumn));
-        n.WriteWord(0);
+        n.WriteWord(note->Shown ? 0x0002 : 0);
         n.WriteWord(quint16(note->ObjectID));
         n.WriteWord(quint16(note->Author.size()));
         n.WriteByte(0x01);
@@ -784,11 +787,11 @@ void TMSOData::AddCommentData(int ASheetIndex, const QByteArray &AData)
     if (AData.size() < 10)
         throw EXLSError(XLSBase::EXLS_INVALIDDRAWING);
     TEasyStream s(AData);
-    quint16 row = 0, column = 0, id = 0, length = 0;
+    quint16 row = 0, column = 0, options = 0, id = 0, length = 0;
     quint8 flag = 0;
     s.ReadWord(row);
     s.ReadWord(column);
-    s.SkipBytes(2);
+    s.ReadWord(options);
     s.ReadWord(id);
     TMSOShapeComment *note = CommentByObjectID(ASheetIndex, id);
     if (!note)
@@ -799,6 +802,7 @@ void TMSOData::AddCommentData(int ASheetIndex, const QByteArray &AData)
                 .arg(NoteCellName(row, column), QString::number(id)));
     note->LinkedToRow = row;
     note->LinkedToColumn = column;
+    note->Shown = options & 0x0002;
     if (s.ReadWord(length) && s.ReadByte(flag)) {
         QByteArray chars;
         s.ReadString(chars, flag & 1 ? 2 * qint64(length) : length);

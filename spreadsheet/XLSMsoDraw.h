@@ -95,6 +95,10 @@ public:
     // Text-object formatting runs (8 bytes each) when writing; as read when
     // reading.
     QByteArray RichFormat;
+    // Shown on the sheet at all times (the NOTE record's flag 0x0002 and
+    // the box shape's hidden flag clear), not only while its cell is
+    // pointed at.
+    bool Shown = false;
 };
 
 // The shapes of every sheet and their identifiers.
@@ -141,7 +145,7 @@ public:
     void AddShapeImage(int ASheetIndex, int BLIPID, const TMSOClientAnchor &AAnchor);
     void AddShapeComment(int ASheetIndex, int LinkedToRow, int LinkedToColumn, const QString &Text,
                          const QString &Author, const QByteArray &RichFormat,
-                         const TMSOClientAnchor &AAnchor);
+                         const TMSOClientAnchor &AAnchor, bool AShown = false);
 
     // Adds every shape to the shape map, in shape order.
     void PrepareWriteMSOData();

@@ -825,9 +825,10 @@ void TXLSReader::ReadBoundSheet()
     const QString name = d.String8();
     TSheet *sheet = FWorkbook->Sheets()->Add(name);
     FWorkbook->LinkTable()->LocalDocument()->AddSheetName(name);
-    // Hidden (1) and very hidden (2) sheets alike.
-    if (options & 0x03)
-        sheet->SetVisible(false);
+    // Hidden (1) or very hidden (2); a value the format has not (3) hides.
+    const quint8 visibility = options & 0x03;
+    if (visibility != 0)
+        sheet->SetVisibility(visibility == 2 ? XLSWorkbook::svVeryHidden : XLSWorkbook::svHidden);
     S->MergedCells.emplace_back();
 }
 
@@ -1958,6 +1959,7 @@ void TXLSReader::BuildDrawings()
             comment->SetAuthor(XLSBase::WithoutLoneSurrogates(note->Author));
             comment->SetWidthPx(quint16(std::min(width, 0xFFFF)));
             comment->SetHeightPx(quint16(std::min(height, 0xFFFF)));
+            comment->SetShown(note->Shown);
             // Text-object runs: start character, file font, 4 bytes unused.
             LeBytes::TLeReader runs(note->RichFormat);
             QList<XLSRichString::TFileRun> fileRuns;

@@ -41,6 +41,14 @@ void TSheet::SetName(const QString &value)
         FWbk->RenameSheetInFormulas(old, value);
 }
 
+void TSheet::SetVisibility(TSheetVisibility value)
+{
+    if (value != svVisible && value != svHidden && value != svVeryHidden)
+        throw EXLSError::CreateFmt(XLSBase::EXLS_BADARGUMENT,
+                                   QStringLiteral("sheet visibility %1").arg(int(value)));
+    FVisibility = value;
+}
+
 void TSheet::RenumberIndex()
 {
     TSheets *sheets = FWbk->Sheets();

@@ -1307,6 +1307,9 @@ private:
 
 class TSheets;
 
+// How a sheet shows in the sheet tabs, as the file holds it.
+enum TSheetVisibility : quint8 { svVisible = 0, svHidden = 1, svVeryHidden = 2 };
+
 class TSheet {
 public:
     explicit TSheet(TWorkbook *AWbk);
@@ -1334,8 +1337,19 @@ public:
     // Raises EXLSError EXLS_BADSHEETNAMELENGTH or EXLS_BADSHEETNAME (also
     // for the sheet's own current name); the old name then stays.
     void SetName(const QString &value);
-    bool Visible() const { return FVisible; }
-    void SetVisible(bool value) { FVisible = value; }
+    // Shown in the sheet tabs, hidden (the user may show it again) or very
+    // hidden (only a program may).
+    TSheetVisibility Visibility() const { return FVisibility; }
+    // A value that is none of the three raises EXLSError EXLS_BADARGUMENT
+    // naming it, and nothing changes.
+    void SetVisibility(TSheetVisibility value);
+    bool Visible() const { return FVisibility == svVisible; }
+    // Hides a shown sheet (a very hidden one stays very hidden) or shows it.
+    void SetVisible(bool value)
+    {
+        if (value || FVisibility == svVisible)
+            FVisibility = value ? svVisible : svHidden;
+    }
 
     TSheetWindowOptions WindowOptions;
     TSheetAutoFilter AutoFilter;
@@ -1404,7 +1418,7 @@ private:
     std::unique_ptr<XLSCellValidation::TCellValidations> FCellValidations;
     std::unique_ptr<XLSCellComment::TCellComments> FCellComments;
     std::unique_ptr<XLSHyperlink::THyperlinkAreas> FHyperlinkAreas;
-    bool FVisible = true;
+    TSheetVisibility FVisibility = svVisible;
 };
 
 // The longest sheet name spreadsheet programs accept.

@@ -965,7 +965,7 @@ void TXLSWriter::BuildMSOData()
                     runs.append(closing.Data());
             }
             FMSOData->AddShapeComment(i, r, col, c->Text(), c->Author(), runs,
-                                      makeAnchor(from, to));
+                                      makeAnchor(from, to), c->Shown());
         }
     }
     FMSOData->PrepareWriteMSOData();
@@ -1070,7 +1070,7 @@ void TXLSWriter::WriteGlobals(TRecordBuffer &out, const QString &APassword)
         const TSheet *sheet = sheets->GetSheet(i);
         TRecordBuffer b;
         b.DWord(0);
-        b.Byte(sheet->Visible() ? 0 : 1);
+        b.Byte(quint8(sheet->Visibility()));
         b.Byte(0);
         b.Byte(quint8(sheet->Name().size()));
         b.Byte(1);

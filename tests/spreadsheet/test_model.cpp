@@ -347,6 +347,24 @@ TEST(WorkbookTest, SheetsNamesAndIndexes)
     }
 }
 
+// A sheet is shown, hidden or very hidden; hiding keeps a very hidden
+// sheet very hidden, and a value that is none of the three is refused.
+TEST(WorkbookTest, SheetVisibility)
+{
+    TWorkbook wb(1);
+    TSheet *sheet = wb.Sheets()->GetSheet(0);
+    sheet->SetVisibility(svVeryHidden);
+    sheet->SetVisible(false);
+    EXPECT_EQ(sheet->Visibility(), svVeryHidden);
+    EXPECT_FALSE(sheet->Visible());
+    sheet->SetVisible(true);
+    EXPECT_EQ(sheet->Visibility(), svVisible);
+    sheet->SetVisible(false);
+    EXPECT_EQ(sheet->Visibility(), svHidden);
+    EXPECT_EQ(errorOf([&] { sheet->SetVisibility(TSheetVisibility(3)); }), XLSBase::EXLS_BADARGUMENT);
+    EXPECT_EQ(sheet->Visibility(), svHidden);
+}
+
 TEST(WorkbookTest, UsedRectFreezeAndProtection)
 {
     TWorkbook wb(1);

@@ -498,6 +498,68 @@ print(json.dumps(sheets))
     }
 }
 
+// Per sheet of a file, xlrd's [name, visibility] and its notes as [row,
+// column, text, shown], the shown flag from the NOTE record; chart sheets,
+// which xlrd does not read, as ["chart", name].
+QJsonArray xlrdSheetsAndNotes(const QString &path, QString *out)
+{
+    return qvtest::PythonJson(QStringLiteral(R"(
+import sys, json, os, xlrd
+b = xlrd.open_workbook(sys.argv[1], logfile=open(os.devnull, 'w'))
+print(json.dumps([[s.name, s.visibility, [[k[0], k[1], n.text, n.show] for k, n in sorted(s.cell_note_map.items())]]
+                  for s in b.sheets()]))
+)"),
+                              {path}, out)
+        .array();
+}
+
+// WriteExcel's note shown on the sheet beside one shown only when its cell
+// is pointed at, and its hidden and very hidden sheets
+// (writeexcel-shown.xls), stay as they were through our save: read back by
+// us and by xlrd.
+TEST(ReaderForeignTest, ShownNotesAndVeryHiddenSheetsStayAsRead)
+{
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
+    const QString path = fixture(QStringLiteral("writeexcel-shown.xls"));
+    const QString saved = QDir(qvtest::scratchDir()).filePath(QStringLiteral("saved-writeexcel-shown.xls"));
+    XLSFile::TXLSFile f;
+    openAsXlrdWithoutAWord(f, path);
+    ASSERT_NO_THROW(f.SaveAs(saved));
+    XLSFile::TXLSFile again;
+    again.OpenFile(saved);
+
+    const struct {
+        const char *name;
+        TSheetVisibility visibility;
+    } sheets[] = {{"Notes", svVisible}, {"Hidden", svHidden}, {"Secret", svVeryHidden}};
+    const struct {
+        int row, column;
+        bool shown;
+    } notes[] = {{1, 1, true}, {3, 1, false}};
+    for (XLSFile::TXLSFile *book : {&f, &again}) {
+        SCOPED_TRACE(book == &f ? "read" : "saved and read again");
+        ASSERT_EQ(book->Workbook()->Sheets()->Count(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const TSheet *sheet = book->Workbook()->Sheets()->GetSheet(i);
+            EXPECT_EQ(sheet->Name(), QLatin1String(sheets[i].name));
+            EXPECT_EQ(int(sheet->Visibility()), int(sheets[i].visibility)) << sheets[i].name;
+        }
+        for (const auto &n : notes)
+            EXPECT_EQ(book->Workbook()->Sheets()->GetSheet(0)->CellComments()->GetComment(n.row, n.column)->Shown(),
+                      n.shown)
+                << n.row;
+    }
+
+    QString out;
+    const QJsonArray original = xlrdSheetsAndNotes(path, &out);
+    ASSERT_EQ(original.size(), 3) << out.toStdString();
+    EXPECT_EQ(QJsonDocument(xlrdSheetsAndNotes(saved, &out)).toJson(QJsonDocument::Compact),
+              QJsonDocument(original).toJson(QJsonDocument::Compact))
+        << out.toStdString();
+    EXPECT_EQ(original[2].toArray()[1].toInt(), 2) << "the fixture's very hidden sheet";
+    EXPECT_EQ(original[0].toArray()[2].toArray()[0].toArray()[3].toInt(), 1) << "the fixture's shown note";
+}
+
 // Sheets whose substreams are stored in another order than their
 // BOUNDSHEET records (LibreOffice's P, Q and S2 stored as Q, S2, P) are
 // each read at the offset their record gives: every sheet holds its own
