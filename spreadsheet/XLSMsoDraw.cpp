@@ -708,7 +708,10 @@ void TMSOData::AddMSODrawingData(int ASheetIndex, const QByteArray &AData)
                 quint32 value = 0;
                 if (!s.ReadWord(id) || !s.ReadDWord(value))
                     break;
-                if ((id & 0x3FFF) == 0x0104 && (id & 0x4000) && !(id & 0x8000))
+                // The picture's number in the store. Some writers leave out
+                // the flag (0x4000) that marks the value as such a number;
+                // for this property it can be nothing else.
+                if ((id & 0x3FFF) == 0x0104 && !(id & 0x8000))
                     img->BLIPID = int(value);
             }
         } else if (FRecord.FBT == 0xF010) {

@@ -14,6 +14,7 @@
 #include "XLSHyperlink.h"
 #include "XLSLinkTable.h"
 #include "XLSMsoDraw.h"
+#include "XLSNotHeld.h"
 #include "XLSReaderData.h"
 #include "XLSRecordNumbers.h"
 #include "XLSRecordSteps.h"
@@ -146,6 +147,10 @@ struct TXLSReader::TState {
     std::unique_ptr<XLSRecordSteps::TRecordSteps> SheetSteps;
     // The records left out, each as "record at offset n: why".
     QStringList Skipped;
+    // What the workbook holds that the library does not keep, and the
+    // notice of it, made before the sheets left out go.
+    XLSNotHeld::TNotHeld NotHeld;
+    QString NotHeldNotice;
     qint64 MergedCellsLeft = MergedCellsBudget;
     // Per cell given a link of its own, (sheet << 24) | (row << 8) | column,
     // the place the next link over an area of its sheet took then: one
@@ -292,6 +297,9 @@ void TXLSReader::Read(CFile::TCFile &file)
     Finish();
     FWorkbook->SetProcessingState(XLSBase::psDataFromFile);
     WarnSkipped();
+    if (!S->NotHeldNotice.isEmpty() && OnMessage)
+        OnMessage(S->NotHeldNotice, QStringLiteral("Reading workbook"),
+                  Mykpsmall::MB_OK | Mykpsmall::MB_ICONINFORMATION);
     S.reset();
 }
 
@@ -607,6 +615,9 @@ void TXLSReader::DispatchRecord()
     if (num != rnBOF && num != rnEOF &&
         (S->BOFEOFCounter > 1 || (S->BOFEOFCounter == 0 && S->GlobalSubstreamRead)))
         return;
+    // Nothing of a sheet the workbook leaves out (a chart sheet) is read.
+    if (num != rnBOF && num != rnEOF && S->GlobalSubstreamRead && S->NotHeld.LeftOut(S->CurrentSheetIndex))
+        return;
     try {
         Handle(num);
     } catch (const EXLSError &e) {
@@ -710,6 +721,7 @@ void TXLSReader::Handle(int num)
     case rnHLINK: ReadHyperlink(); break;
     case rnHLINKTOOLTIP: ReadHyperlinkTooltip(); break;
     case rnDV: ReadValidation(); break;
+    case rnCONDFMT: S->NotHeld.AddConditionalFormat(S->CurrentSheetIndex, r.Data().Data()); break;
     case rnFEATHEADR:
         if (r.Size > 20) {
             TRecordData d = data();
@@ -769,6 +781,16 @@ void TXLSReader::ReadBOF()
     const quint16 version = d.Word();
     if (version != BIFF8Version)
         Fail(QStringLiteral("not a BIFF8 workbook (version 0x%1)").arg(version, 4, 16, QLatin1Char('0')));
+    if (S->BOFEOFCounter == 1 && S->GlobalSubstreamRead) {
+        // A chart sheet holds one chart, which some writers open with a
+        // second BOF and close with one EOF: it nests nothing.
+        if (S->NotHeld.LeftOut(S->CurrentSheetIndex))
+            return;
+        // A chart in a worksheet: a substream of its own, not kept.
+        constexpr quint16 ChartSubstream = 0x0020;
+        if (d.Left() >= 2 && d.Word() == ChartSubstream)
+            S->NotHeld.AddChart(S->CurrentSheetIndex);
+    }
     if (S->BOFEOFCounter == 0 && S->GlobalSubstreamRead) {
         Sheet();  // a sheet must be there for it
         S->WindowFrozen = false;
@@ -823,6 +845,7 @@ void TXLSReader::ReadBoundSheet()
     S->SheetOffsets.push_back(d.DWord());
     const quint16 options = d.Word();
     const QString name = d.String8();
+    S->NotHeld.SetSheetKind(FWorkbook->Sheets()->Count(), quint8(options >> 8));
     TSheet *sheet = FWorkbook->Sheets()->Add(name);
     FWorkbook->LinkTable()->LocalDocument()->AddSheetName(name);
     // Hidden (1) or very hidden (2); a value the format has not (3) hides.
@@ -962,6 +985,19 @@ void TXLSReader::ReadDrawingGroup()
 
 void TXLSReader::ReadObj()
 {
+    // The object's kind: its first field, ftCmo, gives it. Pictures and
+    // note boxes the drawing layer keeps; charts are told by their
+    // substreams, and combo boxes are the arrows of an autofilter, which
+    // its records stand for.
+    const QByteArray &body = S->Record->Data().Data();
+    if (body.size() >= 6 && LeBytes::TLeReader(body).U16At(0) == 0x15) {
+        enum : quint16 { otChart = 5, otPicture = 8, otComboBox = 20, otNote = 25 };
+        const quint16 kind = LeBytes::TLeReader(body).U16At(4);
+        if (kind == otPicture)
+            S->NotHeld.AddPictureSeen(S->CurrentSheetIndex);
+        else if (kind != otChart && kind != otComboBox && kind != otNote)
+            S->NotHeld.AddShape(S->CurrentSheetIndex);
+    }
     FeedDrawing([this] { S->MSOData->AddDescribesObjectData(S->Record->Data().Data()); });
     // A CONTINUE after an OBJ carries drawing data.
     if (PeekContinue())
@@ -1600,6 +1636,24 @@ void TXLSReader::Finish()
     FWorkbook->LinkTable()->ClearLocalDocumentData();
     if (FOptions.ReadDrawings)
         BuildDrawings();
+    LeaveOutSheetsNotHeld();
+}
+
+void TXLSReader::LeaveOutSheetsNotHeld()
+{
+    XLSWorkbook::TSheets *sheets = FWorkbook->Sheets();
+    const QStringList lines =
+        S->NotHeld.Lines([sheets](int i) { return i < sheets->Count() ? sheets->GetSheet(i)->Name() : QString(); });
+    if (!lines.isEmpty())
+        S->NotHeldNotice = QStringLiteral("%1 holds what this library does not keep; a save leaves it out:\n")
+                               .arg(FSourceName.isEmpty() ? QStringLiteral("The workbook")
+                                                          : QStringLiteral("\"%1\"").arg(FSourceName)) +
+                           lines.join(u'\n');
+    // Formulas are text by now: one naming a sheet left out names a
+    // deleted sheet.
+    for (int i = sheets->Count() - 1; i >= 0; --i)
+        if (S->NotHeld.LeftOut(i))
+            sheets->Delete(i);
 }
 
 namespace {
@@ -1952,6 +2006,7 @@ void TXLSReader::BuildDrawings()
             const XLSMsoDraw::TMSOBLIP *blip = mso.GetBLIP(image->BLIPID - 1);
             sheet->Images()->AddStretchFromStreamPx(blip->ImageData(), 0, blip->ImageData().Size(),
                                                     a.ColumnFrom, a.RowFrom, left, top, width, height);
+            S->NotHeld.AddPictureKept(shape->SheetIndex);
         } else if (note) {
             const XLSCellComment::TCellCommentRef comment =
                 sheet->CellComments()->GetComment(note->LinkedToRow, note->LinkedToColumn);

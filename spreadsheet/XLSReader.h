@@ -199,6 +199,9 @@ private:
     // the workbook); false when the formula cannot be read.
     bool AddFormulaName(const XLSLinkTable::TXLSLinkName &name, int scope);
     void BuildDrawings();
+    // Makes the notice of what the workbook holds that the library does
+    // not keep, then deletes the sheets it leaves out.
+    void LeaveOutSheetsNotHeld();
 
     XLSWorkbook::TSheet &Sheet();
     XLSFormulaDecoder::TPtgParser &PtgParser();

@@ -31,6 +31,8 @@ enum : quint16 {
     // Read only.
     rnRK = 0x027E, rnMULRK = 0x00BD, rnLABEL = 0x0204, rnMULBLANK = 0x00BE, rnSHRFMLA = 0x04BC,
     rnRSTRING = 0x00D6,
+    // Told of, not kept: a sheet's conditional formats.
+    rnCONDFMT = 0x01B0,
 };
 
 }  // namespace XLSRecordNumbers

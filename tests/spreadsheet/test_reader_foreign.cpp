@@ -276,9 +276,17 @@ void listenTo(XLSFile::TXLSFile &f, QStringList &told)
     };
 }
 
+// The notice of what a workbook read from path holds that a save leaves
+// out, one line per sheet.
+QString notHeldNotice(const QString &path, const QStringList &lines)
+{
+    return QStringLiteral("\"%1\" holds what this library does not keep; a save leaves it out:\n").arg(path) +
+           lines.join(u'\n');
+}
+
 // Opens a whole fixture into f: it reads as xlrd reads it, and nothing is
-// told.
-void openAsXlrdWithoutAWord(XLSFile::TXLSFile &f, const QString &path)
+// told but, when given, the notice of what a save leaves out.
+void openAsXlrdWithoutAWord(XLSFile::TXLSFile &f, const QString &path, const QStringList &notHeld = {})
 {
     QString out;
     const QJsonObject book = xlrdBook(path, &out);
@@ -287,7 +295,10 @@ void openAsXlrdWithoutAWord(XLSFile::TXLSFile &f, const QString &path)
     listenTo(f, told);
     EXPECT_NO_THROW(f.OpenFile(path));
     f.OnMessage = nullptr;
-    EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
+    if (notHeld.isEmpty())
+        EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
+    else
+        EXPECT_EQ(told.join(QStringLiteral("\n--\n")).toStdString(), notHeldNotice(path, notHeld).toStdString());
     expectAsXlrd(f, book);
 }
 
@@ -370,7 +381,8 @@ QList<QList<std::pair<quint16, QByteArray>>> substreamRecords(const QString &pat
 
 // Every fixture but those damaged to be so opens without a word (gnumeric.xls
 // is told of its one malformed record, gnumeric-print-titles.xls of its titles
-// that name no cells), and those listed read as xlrd reads
+// that name no cells, those with charts of what a save leaves out, as
+// WhatASaveLeavesOutIsToldOnce judges), and those listed read as xlrd reads
 // them, also when saved again.
 TEST(ReaderForeignTest, EveryFixtureReadsAsXlrdReadsIt)
 {
@@ -385,8 +397,10 @@ TEST(ReaderForeignTest, EveryFixtureReadsAsXlrdReadsIt)
                                 "gnumeric-tooltips.xls", "writeexcel-names.xls",
                                 "libreoffice-other-sheet-name.xls", "libreoffice-autofilter.xls",
                                 "gnumeric-print-titles.xls"};
+    const QStringList notHeld = {"libreoffice-chart.xls", "gnumeric-chart.xls", "writeexcel-charts.xls",
+                                 "libreoffice-dropped.xls", "gnumeric-dropped.xls"};
     const QStringList files = QDir(fixture(QString())).entryList({QStringLiteral("*.xls")}, QDir::Files);
-    for (const QString &name : asXlrd + damaged)
+    for (const QString &name : asXlrd + damaged + notHeld)
         ASSERT_TRUE(files.contains(name)) << name.toStdString();
     for (const QString &name : files) {
         if (damaged.contains(name))
@@ -414,6 +428,9 @@ TEST(ReaderForeignTest, EveryFixtureReadsAsXlrdReadsIt)
             EXPECT_TRUE(told[0].endsWith(QStringLiteral("\nNAME Print_Titles of the sheet \"Both\": its formula names "
                                                         "no cells of a sheet")))
                 << told[0].toStdString();
+        } else if (notHeld.contains(name)) {
+            EXPECT_EQ(told.size(), 1) << told.join(u'\n').toStdString();
+            EXPECT_TRUE(told.value(0).startsWith(notHeldNotice(path, {}))) << told.join(u'\n').toStdString();
         } else {
             EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
         }
@@ -440,7 +457,8 @@ TEST(ReaderForeignTest, EveryFixtureReadsAsXlrdReadsIt)
 
 // A chart, as LibreOffice and gnumeric write it into a sheet, is a
 // substream of chart records nested in the sheet's (its print size among
-// them): the workbook opens without a word and reads as xlrd reads it, and
+// them): the workbook opens without a word but that the chart is not kept,
+// and reads as xlrd reads it, and
 // our save of it computes in LibreOffice as the original does, the sum
 // over the charted cells and the formula of the sheet after the chart
 // included.
@@ -454,7 +472,7 @@ TEST(ReaderForeignTest, ChartWorkbooksOpenWithoutAWordAndComputeAsBefore)
         SCOPED_TRACE(name);
         const QString path = fixture(QLatin1String(name));
         XLSFile::TXLSFile f;
-        openAsXlrdWithoutAWord(f, path);
+        openAsXlrdWithoutAWord(f, path, {QStringLiteral("sheet \"Data\": 1 chart")});
         originals << path;
         saved << QDir(dir).filePath(QStringLiteral("saved-") + QLatin1String(name));
         f.SaveAs(saved.last());
@@ -558,6 +576,67 @@ TEST(ReaderForeignTest, ShownNotesAndVeryHiddenSheetsStayAsRead)
         << out.toStdString();
     EXPECT_EQ(original[2].toArray()[1].toInt(), 2) << "the fixture's very hidden sheet";
     EXPECT_EQ(original[0].toArray()[2].toArray()[0].toArray()[3].toInt(), 1) << "the fixture's shown note";
+}
+
+// What a workbook holds that this library does not keep is told once, a
+// line per sheet naming each thing, and no word of damage: WriteExcel's
+// chart in a sheet, chart sheet and macro sheet; LibreOffice's chart,
+// rectangle and conditional formats over 11 cells of another sheet;
+// gnumeric's conditional formats over 20 cells and its chart sheet, which
+// it opens with a second BOF and closes with one EOF. A chart sheet is left
+// out, not saved as an empty worksheet, and the sheets after it keep their
+// own cells; gnumeric's pictures, which the drawing layer holds, are kept
+// through a save. The saved workbook holds nothing more to tell.
+TEST(ReaderForeignTest, WhatASaveLeavesOutIsToldOnce)
+{
+    const struct {
+        const char *file;
+        QStringList notice;  // its lines after the first
+        QStringList sheets;
+        int pictures;  // on the first sheet
+    } books[] = {
+        {"writeexcel-charts.xls",
+         {"sheet \"Data\": 1 chart", "sheet \"Chart1\": a chart sheet, left out",
+          "sheet \"Macro1\": a macro sheet, kept as a worksheet"},
+         {"Data", "Macro1", "After"},
+         0},
+        {"libreoffice-dropped.xls",
+         {"sheet \"Data\": 1 chart, 1 shape", "sheet \"Later\": conditional formats on 11 cells"},
+         {"Data", "Later"},
+         0},
+        {"gnumeric-dropped.xls",
+         {"sheet \"Pictures\": conditional formats on 20 cells", "sheet \"Chart1\": a chart sheet, left out"},
+         {"Pictures", "After"},
+         4},
+    };
+    for (const auto &b : books) {
+        SCOPED_TRACE(b.file);
+        const QString path = fixture(QLatin1String(b.file));
+        const QString saved = QDir(qvtest::scratchDir()).filePath(QStringLiteral("saved-") + QLatin1String(b.file));
+        XLSFile::TXLSFile f;
+        QStringList told;
+        listenTo(f, told);
+        ASSERT_NO_THROW(f.OpenFile(path));
+        EXPECT_EQ(told.join(QStringLiteral("\n--\n")).toStdString(), notHeldNotice(path, b.notice).toStdString());
+        ASSERT_NO_THROW(f.SaveAs(saved));
+
+        XLSFile::TXLSFile again;
+        QStringList toldAgain;
+        listenTo(again, toldAgain);
+        ASSERT_NO_THROW(again.OpenFile(saved));
+        EXPECT_TRUE(toldAgain.isEmpty()) << toldAgain.join(u'\n').toStdString();
+        for (XLSFile::TXLSFile *book : {&f, &again}) {
+            const TSheets *sheets = book->Workbook()->Sheets();
+            QStringList names;
+            for (int i = 0; i < sheets->Count(); ++i)
+                names << sheets->GetSheet(i)->Name();
+            EXPECT_EQ(names.join(u',').toStdString(), b.sheets.join(u',').toStdString());
+            EXPECT_EQ(sheets->GetSheet(0)->Images()->Count(), b.pictures);
+            // The sheet after a chart sheet holds its own cells.
+            if (TSheet *after = sheets->FindByName(QStringLiteral("After")))
+                EXPECT_EQ(after->Cells()->GetCell(0, 0)->Value().toString(), QStringLiteral("after the chart sheet"));
+        }
+    }
 }
 
 // Sheets whose substreams are stored in another order than their
