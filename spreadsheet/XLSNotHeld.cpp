@@ -18,41 +18,91 @@ QString counted(int n, const char *one, const char *many)
 
 }  // namespace
 
+namespace {
+
+// The rows covered at one column while the areas over it come and go: a
+// tree over the row edges of all areas, each node holding how many areas
+// cover its whole span and how many of its rows are covered.
+class TRowCover {
+public:
+    explicit TRowCover(std::vector<int> edges) : FEdges(std::move(edges))
+    {
+        const size_t spans = FEdges.size() > 1 ? FEdges.size() - 1 : 1;
+        FCount.assign(4 * spans, 0);
+        FCovered.assign(4 * spans, 0);
+    }
+    // An area over rows from..to (to + 1 as an edge) comes (+1) or goes (-1).
+    void Change(int from, int toEdge, int by)
+    {
+        const int l = int(std::lower_bound(FEdges.begin(), FEdges.end(), from) - FEdges.begin());
+        const int r = int(std::lower_bound(FEdges.begin(), FEdges.end(), toEdge) - FEdges.begin());
+        if (l < r)
+            change(1, 0, int(FEdges.size()) - 1, l, r, by);
+    }
+    qint64 Covered() const { return FCovered[1]; }
+
+private:
+    // Node over the spans lo..hi-1 (edges lo..hi).
+    void change(size_t node, int lo, int hi, int l, int r, int by)
+    {
+        if (r <= lo || hi <= l)
+            return;
+        if (l <= lo && hi <= r) {
+            FCount[node] += by;
+        } else {
+            const int mid = (lo + hi) / 2;
+            change(2 * node, lo, mid, l, r, by);
+            change(2 * node + 1, mid, hi, l, r, by);
+        }
+        FCovered[node] = FCount[node] > 0 ? FEdges[size_t(hi)] - FEdges[size_t(lo)]
+                         : hi - lo > 1    ? FCovered[2 * node] + FCovered[2 * node + 1]
+                                          : 0;
+    }
+
+    std::vector<int> FEdges;
+    std::vector<int> FCount;
+    std::vector<qint64> FCovered;
+};
+
+}  // namespace
+
 qint64 CellsCovered(std::vector<XLSRects::TRangeRect> areas)
 {
+    std::vector<int> rowEdges;
     for (XLSRects::TRangeRect &a : areas) {
         if (a.RowFrom > a.RowTo)
             std::swap(a.RowFrom, a.RowTo);
         if (a.ColumnFrom > a.ColumnTo)
             std::swap(a.ColumnFrom, a.ColumnTo);
+        rowEdges.push_back(a.RowFrom);
+        rowEdges.push_back(a.RowTo + 1);
     }
-    // Between two neighbouring column edges every column is covered by the
-    // same areas: their rows are joined once for all of those columns.
-    std::vector<int> edges;
+    if (areas.empty())
+        return 0;
+    std::sort(rowEdges.begin(), rowEdges.end());
+    rowEdges.erase(std::unique(rowEdges.begin(), rowEdges.end()), rowEdges.end());
+    // Column by column from left to right, each area comes at its first
+    // column and goes after its last: every area is met twice.
+    struct TEvent {
+        int Column;
+        int By;
+        const XLSRects::TRangeRect *Area;
+    };
+    std::vector<TEvent> events;
+    events.reserve(2 * areas.size());
     for (const XLSRects::TRangeRect &a : areas) {
-        edges.push_back(a.ColumnFrom);
-        edges.push_back(a.ColumnTo + 1);
+        events.push_back({a.ColumnFrom, 1, &a});
+        events.push_back({a.ColumnTo + 1, -1, &a});
     }
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::sort(events.begin(), events.end(), [](const TEvent &x, const TEvent &y) { return x.Column < y.Column; });
+    TRowCover rows(std::move(rowEdges));
     qint64 cells = 0;
-    std::vector<std::pair<int, int>> rows;
-    for (size_t e = 0; e + 1 < edges.size(); ++e) {
-        const int column = edges[e];
-        rows.clear();
-        for (const XLSRects::TRangeRect &a : areas)
-            if (a.ColumnFrom <= column && column <= a.ColumnTo)
-                rows.emplace_back(a.RowFrom, a.RowTo);
-        std::sort(rows.begin(), rows.end());
-        qint64 covered = 0;
-        int upTo = -1;  // the last row counted
-        for (const auto &[from, to] : rows) {
-            if (to <= upTo)
-                continue;
-            covered += to - std::max(from, upTo + 1) + 1;
-            upTo = to;
-        }
-        cells += covered * (edges[e + 1] - column);
+    for (size_t i = 0; i < events.size();) {
+        const int column = events[i].Column;
+        for (; i < events.size() && events[i].Column == column; ++i)
+            rows.Change(events[i].Area->RowFrom, events[i].Area->RowTo + 1, events[i].By);
+        if (i < events.size())
+            cells += rows.Covered() * (events[i].Column - column);
     }
     return cells;
 }
