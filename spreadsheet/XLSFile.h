@@ -32,7 +32,10 @@ public:
 
     XLSBase::TProgressEvent OnProgress;
     // Told once after an open that left records out (which, and why); the
-    // workbook holds the rest. Unassigned, nothing is told.
+    // workbook holds the rest. Told once, after that, what the workbook
+    // holds that this library does not keep and a save leaves out (charts,
+    // shapes, conditional formats, chart sheets; a line per sheet).
+    // Unassigned, nothing is told.
     Mykpsmall::TMessageEvent OnMessage;
 
     bool ReadEmptyCells() const { return FReaderOptions.ReadEmptyCells; }

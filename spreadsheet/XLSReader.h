@@ -13,7 +13,8 @@
 // such a failure, or a header that cannot be a record (a length before it
 // lied), costs only what the damage hides: the reading picks up where the
 // records run in step again. After a read that left anything out,
-// OnMessage is told what, once.
+// OnMessage is told what, once. A chart or module sheet is read over and
+// left out of the workbook; what a save will not keep is told once too.
 
 #include "XLSBase.h"
 #include "XLSProtect.h"
@@ -90,7 +91,9 @@ public:
 
     XLSBase::TProgressEvent OnProgress;
     // The warning about records left out (caption "Reading workbook",
-    // MB_OK | MB_ICONEXCLAMATION); unassigned, nothing is told.
+    // MB_OK | MB_ICONEXCLAMATION), then the notice of what the workbook
+    // holds that the library does not keep (the same caption,
+    // MB_OK | MB_ICONINFORMATION); unassigned, nothing is told.
     Mykpsmall::TMessageEvent OnMessage;
 
 private:
