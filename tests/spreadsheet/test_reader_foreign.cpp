@@ -396,7 +396,8 @@ TEST(ReaderForeignTest, EveryFixtureReadsAsXlrdReadsIt)
                                 "gnumeric-chart.xls", "libreoffice-local-names-reordered.xls",
                                 "gnumeric-tooltips.xls", "writeexcel-names.xls",
                                 "libreoffice-other-sheet-name.xls", "libreoffice-autofilter.xls",
-                                "gnumeric-print-titles.xls"};
+                                "gnumeric-print-titles.xls", "writeexcel-shown.xls", "libreoffice-dropped.xls",
+                                "gnumeric-dropped.xls"};
     const QStringList notHeld = {"libreoffice-chart.xls", "gnumeric-chart.xls", "writeexcel-charts.xls",
                                  "libreoffice-dropped.xls", "gnumeric-dropped.xls"};
     const QStringList files = QDir(fixture(QString())).entryList({QStringLiteral("*.xls")}, QDir::Files);
