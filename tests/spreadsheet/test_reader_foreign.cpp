@@ -8,11 +8,14 @@
 // its last row, where their rows wrap to the first). Every sheet name, cell
 // (type and value), comment and link must come back as xlrd gives it,
 // whatever the workbook's code page, and again from the workbook saved;
-// every fixture opens without a word but those damaged to be so and
-// gnumeric's, one of whose data validation records breaks the format.
+// every fixture opens without a word but those damaged to be so,
+// gnumeric's, one of whose data validation records breaks the format, and
+// those holding what the library does not keep (charts, shapes,
+// conditional formats, chart sheets), which are told of it once.
 // A link over an area and a file link into parent folders, which xlrd
 // reads otherwise, are judged on their own, and so are autofilters and
-// print titles, which xlrd does not read.
+// print titles, which xlrd does not read, and shown notes and very hidden
+// sheets, whose flags xlrd gives beside.
 
 #include "XLSCellComment.h"
 #include "XLSCellValidation.h"
