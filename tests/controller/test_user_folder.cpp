@@ -5,6 +5,7 @@
 #include "Shellvar.h"
 #include "VEDRIX5.h"
 #include "helper_boxes.h"
+#include "qvane_minimal.h"
 #include "qvpaths.h"
 #include "qvtest.h"
 #include "user_folder_utils.h"
@@ -422,6 +423,51 @@ TEST(UserFolder, TheDefaultFolderIsJudgedLikeAnyOtherAndOneRefusedIsNeverUsed)
     removePointerFile();
     if (!root)
         GTEST_SKIP() << "the cases of a folder its group may write to need root (to give it a known group)";
+}
+
+// Where other users can write into the documents folder, one of them can
+// put a link at the default folder's name, to a folder the user shares
+// with a group: the controller's start and a tool's refuse it and leave the
+// permissions of what it leads to as they were.
+TEST(UserFolder, ALinkPlantedAtTheDefaultFolderLeavesWhatItLeadsToAsItWas)
+{
+    const QByteArray docs = QFile::encodeName(documents());
+    const QString shared = qvtest::scratchDir() + QStringLiteral("/shared with a team");
+    const QByteArray sharedName = QFile::encodeName(shared);
+    ASSERT_TRUE(QDir().mkpath(shared));
+    const struct {
+        const char *what;
+        std::function<QString(QString *)> start;  // the folder used, or why none
+    } starts[] = {
+        {"the controller", [](QString *why) {
+             try {
+                 return EstablishUserFolder();
+             } catch (const std::runtime_error &e) {
+                 *why = QString::fromUtf8(e.what());
+             }
+             return QString();
+         }},
+        {"a tool", [](QString *why) { return qvane_minimal::ToolUserFolder(why); }},
+    };
+    for (const auto &s : starts) {
+        SCOPED_TRACE(s.what);
+        QDir(DefaultUserFolder()).removeRecursively();
+        QFile::remove(DefaultUserFolder());
+        ASSERT_EQ(::chmod(sharedName.constData(), 02775), 0);
+        ASSERT_EQ(::chmod(docs.constData(), 0777), 0);
+        ASSERT_TRUE(QFile::link(shared, DefaultUserFolder()));
+        VEDRIX5::SetUserReadWriteDir(QString());
+        TBoxes boxes(Mykpsmall::mrOK);
+        QString why;
+        EXPECT_TRUE(s.start(&why).isEmpty());
+        EXPECT_TRUE(why.contains(QStringLiteral("other users can write to"))) << why.toStdString();
+        struct stat st{};
+        ASSERT_EQ(::stat(sharedName.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 02775u) << "the group keeps writing to its folder";
+        EXPECT_TRUE(QDir(shared).isEmpty());
+        QFile::remove(DefaultUserFolder());
+    }
+    ASSERT_EQ(::chmod(docs.constData(), 0755), 0);
 }
 
 // A refused default folder names the ways out, and each makes the next
