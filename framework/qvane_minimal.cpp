@@ -360,7 +360,9 @@ bool copyOver(const QString &source, const QString &target)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
+    // The user's own, also before the start has named the user folder.
     qvplatform::TSaveFile out(target);
+    out.MakePrivate();
     if (!out.open(QIODevice::WriteOnly))
         return false;
     while (!in.atEnd()) {
@@ -405,7 +407,7 @@ quint16 CopyOneSettingsFile(const QString &source, const QString &target, bool b
     quint16 answer = Mykpsmall::mrOK;
     if (!File_utils::DriveAndFileExist(source))
         return CopyFailed;
-    File_utils::ForceDirectories(QFileInfo(target).absolutePath());
+    File_utils::ForcePrivateDirectories(QFileInfo(target).absolutePath());
     if (File_utils::DriveAndFileExist(target)) {
         if (ask) {
             answer = quint16(backup ? Qvane_error_dlgs::OKtoReplaceWithNewVersionWithBackup(target)
@@ -435,9 +437,13 @@ bool CopySettingsFiles(const QString &from, const QString &to)
     };
     if (!Wingenok::ProceedIfLittleDiskSpace(to, 10485760, askUser))
         return false;
-    // A folder that cannot be had is named once, not once for each file.
-    if (!File_utils::ForcePrivateDirectories(to)) {
-        Qvane_error_dlgs::FailedToCreateFileOrFolder(to);
+    // A folder that cannot be had is named once, not once for each file,
+    // with why when that is known (a held folder deleted since).
+    if (QString why; !File_utils::ForcePrivateDirectories(to, &why)) {
+        if (why.isEmpty())
+            Qvane_error_dlgs::FailedToCreateFileOrFolder(to);
+        else
+            Qvane_error_dlgs::FailedToSave(qvplatform::PresentName(to), why);
         return false;
     }
     bool ask = true;

@@ -1,5 +1,6 @@
 #include "qvsavefile.h"
 
+#include "qvhooks.h"
 #include "qvresourcestrings.h"
 
 #include <QDir>
@@ -76,6 +77,19 @@ QString descriptorPath(int fd) { return QStringLiteral("/proc/self/fd/%1").arg(f
 QString joined(const QString &folder, const QString &rest)
 {
     return rest.isEmpty() ? folder : folder + u'/' + rest;
+}
+
+// Whether name lies in the user folder (qvhooks::UserFolder), or in a folder
+// in it.
+bool inUserFolder(const QString &name)
+{
+    const QString folder = qvhooks::UserFolder ? qvhooks::UserFolder() : QString();
+    if (folder.isEmpty())
+        return false;
+    QString prefix = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (!prefix.endsWith(u'/'))
+        prefix += u'/';
+    return QDir::cleanPath(QFileInfo(name).absoluteFilePath()).startsWith(prefix);
 }
 
 // Whether the held folder was deleted since it was held: a folder taken
@@ -174,7 +188,9 @@ bool TSaveFile::open(OpenMode mode)
         if (S_ISREG(st.st_mode))
             permissions = st.st_mode & 07777;
     }
-    if (private_)
+    // The user's settings and lists are theirs alone: others who share the
+    // user's group (under umask 002) would change what the next start reads.
+    if (private_ || inUserFolder(target_))
         permissions = 0600;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {

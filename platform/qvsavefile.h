@@ -12,7 +12,9 @@
 //
 // Used like QSaveFile: open(WriteOnly), write, then commit(); a regular
 // file being replaced keeps its permissions, a new one gets 0666 less the
-// umask (or, made private, 0600 whatever the umask and the old file's).
+// umask. A file made private, or saved in the user folder
+// (qvhooks::UserFolder) or a folder in it, is 0600 whatever the umask and
+// the old file's.
 
 #include <QFile>
 #include <QString>
@@ -30,7 +32,8 @@ public:
     TSaveFile &operator=(const TSaveFile &) = delete;
 
     // Before open: the saved file is readable and writable by its owner
-    // alone (0600), whatever the umask and the file it replaces.
+    // alone (0600), whatever the umask and the file it replaces (as every
+    // file saved in the user folder is).
     void MakePrivate() { private_ = true; }
     // Creates the temporary file; only write modes are taken.
     bool open(OpenMode mode) override;

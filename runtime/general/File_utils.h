@@ -16,14 +16,13 @@ bool DriveAndFolderExist(const QString &folder);
 qint64 FileSize(const QString &fileName);
 // The folder with one trailing '/'.
 QString IncludeTrailingPathDelimiter(const QString &folder);
-// Creates the folder and its parents when missing; true when it exists after.
-bool ForceDirectories(const QString &folder);
-// The same for a folder that holds the user's own settings and history: made
-// readable by its owner alone when it has to be made (its parents follow the
-// umask; a folder that is there is left as it is). A folder held for saves
-// (qvplatform::HoldSaveFolder), or one in it, is made where the held folder
-// is now: the name it was held by is never made again.
-bool ForcePrivateDirectories(const QString &folder);
+// Creates the folder and every folder above it that is missing, each
+// readable by its owner alone (0700) whatever the umask; a folder that is
+// there is left as it is. True when the folder exists after. A folder held
+// for saves (qvplatform::HoldSaveFolder), or one in it, is made where the
+// held folder is now: the name it was held by is never made again; once the
+// held folder was deleted, false, with why it cannot be made in *why.
+bool ForcePrivateDirectories(const QString &folder, QString *why = nullptr);
 
 // How KeepBackup gives the backup its content.
 enum class TBackupBy {
