@@ -418,7 +418,8 @@ quint16 CopyOneSettingsFile(const QString &source, const QString &target, bool b
             if (answer == Mykpsmall::mrYesToAll)
                 ask = false;
         }
-        if (backup && !File_utils::KeepBackup(target, backupName(target)))
+        // Kept, like the copy, the user's own.
+        if (backup && !File_utils::KeepBackup(target, backupName(target), File_utils::TBackupBy::Link, true))
             return CopyFailed;  // never replace a file whose backup failed
     }
     return copyOver(source, target) ? answer : CopyFailed;

@@ -79,19 +79,6 @@ QString joined(const QString &folder, const QString &rest)
     return rest.isEmpty() ? folder : folder + u'/' + rest;
 }
 
-// Whether name lies in the user folder (qvhooks::UserFolder), or in a folder
-// in it.
-bool inUserFolder(const QString &name)
-{
-    const QString folder = qvhooks::UserFolder ? qvhooks::UserFolder() : QString();
-    if (folder.isEmpty())
-        return false;
-    QString prefix = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    if (!prefix.endsWith(u'/'))
-        prefix += u'/';
-    return QDir::cleanPath(QFileInfo(name).absoluteFilePath()).startsWith(prefix);
-}
-
 // Whether the held folder was deleted since it was held: a folder taken
 // away has no name left.
 bool deleted(const HeldFolder &held)
@@ -101,6 +88,17 @@ bool deleted(const HeldFolder &held)
 }
 
 }  // namespace
+
+bool InUserFolder(const QString &name)
+{
+    const QString folder = qvhooks::UserFolder ? qvhooks::UserFolder() : QString();
+    if (folder.isEmpty() || name.isEmpty())
+        return false;
+    QString prefix = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (!prefix.endsWith(u'/'))
+        prefix += u'/';
+    return QDir::cleanPath(QFileInfo(name).absoluteFilePath()).startsWith(prefix);
+}
 
 QString ThroughHeldFolder(const QString &name)
 {
@@ -190,7 +188,7 @@ bool TSaveFile::open(OpenMode mode)
     }
     // The user's settings and lists are theirs alone: others who share the
     // user's group (under umask 002) would change what the next start reads.
-    if (private_ || inUserFolder(target_))
+    if (private_ || InUserFolder(target_))
         permissions = 0600;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {

@@ -61,6 +61,10 @@ private:
     bool private_ = false;
 };
 
+// Whether name lies in the user folder (qvhooks::UserFolder) or in a folder
+// in it: a file saved there, or kept there as a backup, is its owner's alone.
+bool InUserFolder(const QString &name);
+
 // From now on the saves into folder, and the folders below it, go into the
 // folder found at this call, whatever its name leads to later: another user
 // who could replace it by a link to a folder of theirs (in a parent that

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,7 +84,7 @@ bool copyToNew(const QString &source, const QString &target)
 
 }  // namespace
 
-bool KeepBackup(const QString &name, const QString &backupOf, TBackupBy by)
+bool KeepBackup(const QString &name, const QString &backupOf, TBackupBy by, bool ownersAlone)
 {
     // In a held folder the backup is made where the file is now, beside it,
     // whatever the folder's name leads to.
@@ -98,6 +99,15 @@ bool KeepBackup(const QString &name, const QString &backupOf, TBackupBy by)
                       copyToNew(fileName, temporary);
     if (!made)
         return false;
+    // In the user folder a backup is its owner's alone, as every file there,
+    // whatever an older version left the file open to.
+    if (ownersAlone || qvplatform::InUserFolder(backupOf)) {
+        const int fd = ::open(temporaryBytes.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fchmod(fd, 0600);
+            ::close(fd);
+        }
+    }
     // The old backup goes only as the new one takes its name.
     if (::rename(temporaryBytes.constData(), QFile::encodeName(backupName).constData()) == 0)
         return true;

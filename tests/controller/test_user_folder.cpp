@@ -513,8 +513,12 @@ TEST(UserFolder, WhatAFirstStartMakesAndWritesUnderAnOpenUmaskIsItsOwnersAlone)
                 QDir().mkpath(folder);
                 ::chmod(QFile::encodeName(root).constData(), 0755);
                 ::chmod(QFile::encodeName(folder).constData(), 0755);
-                QFile old(folder + QStringLiteral("/history_list.txt"));  // as an older version left it
-                old.open(QIODevice::WriteOnly);
+                // As an older version left them: the settings file is
+                // replaced (asked, and kept as a backup).
+                for (const char *name : {"/history_list.txt", "/quorvane.ini"}) {
+                    QFile old(folder + QLatin1String(name));
+                    old.open(QIODevice::WriteOnly);
+                }
             }
             VEDRIX5::SetUserReadWriteDir(QString());
             TBoxes boxes(Mykpsmall::mrOK);
@@ -551,7 +555,7 @@ TEST(UserFolder, WhatAFirstStartMakesAndWritesUnderAnOpenUmaskIsItsOwnersAlone)
             ADD_FAILURE() << seen->toStdString();
             continue;
         }
-        EXPECT_TRUE(lines.takeFirst().isEmpty()) << "no box: " << seen->toStdString();
+        EXPECT_EQ(lines.takeFirst().isEmpty(), !c.userMadeOpen) << "no box but the question: " << seen->toStdString();
         const QString userFolder = QStringLiteral("/qvane5");
         for (const QString &line : lines) {
             const QString name = line.section(u' ', 0, -2), mode = line.section(u' ', -1);
@@ -561,6 +565,7 @@ TEST(UserFolder, WhatAFirstStartMakesAndWritesUnderAnOpenUmaskIsItsOwnersAlone)
         }
         EXPECT_TRUE(lines.contains(userFolder + QStringLiteral("/quorvane.ini 600"))) << seen->toStdString();
         EXPECT_TRUE(lines.contains(userFolder + QStringLiteral("/glyphtally.ini 600"))) << seen->toStdString();
+        EXPECT_EQ(lines.contains(userFolder + QStringLiteral("/quorvane.bak 600")), c.userMadeOpen) << seen->toStdString();
         QDir(root).removeRecursively();
     }
     QFile::remove(setting);
