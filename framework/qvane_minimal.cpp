@@ -360,9 +360,7 @@ bool copyOver(const QString &source, const QString &target)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    // The user's own, also before the start has named the user folder.
     qvplatform::TSaveFile out(target);
-    out.MakePrivate();
     if (!out.open(QIODevice::WriteOnly))
         return false;
     while (!in.atEnd()) {
@@ -418,8 +416,7 @@ quint16 CopyOneSettingsFile(const QString &source, const QString &target, bool b
             if (answer == Mykpsmall::mrYesToAll)
                 ask = false;
         }
-        // Kept, like the copy, the user's own.
-        if (backup && !File_utils::KeepBackup(target, backupName(target), File_utils::TBackupBy::Link, true))
+        if (backup && !File_utils::KeepBackup(target, backupName(target)))
             return CopyFailed;  // never replace a file whose backup failed
     }
     return copyOver(source, target) ? answer : CopyFailed;

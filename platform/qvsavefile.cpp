@@ -1,6 +1,7 @@
 #include "qvsavefile.h"
 
 #include "qvhooks.h"
+#include "qvpaths.h"
 #include "qvresourcestrings.h"
 
 #include <QDir>
@@ -91,13 +92,20 @@ bool deleted(const HeldFolder &held)
 
 bool InUserFolder(const QString &name)
 {
-    const QString folder = qvhooks::UserFolder ? qvhooks::UserFolder() : QString();
-    if (folder.isEmpty() || name.isEmpty())
+    if (name.isEmpty())
         return false;
-    QString prefix = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    if (!prefix.endsWith(u'/'))
-        prefix += u'/';
-    return QDir::cleanPath(QFileInfo(name).absoluteFilePath()).startsWith(prefix);
+    const QString path = QDir::cleanPath(QFileInfo(name).absoluteFilePath());
+    const auto within = [&path](const QString &folder) {
+        if (folder.isEmpty())
+            return false;
+        QString prefix = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+        if (!prefix.endsWith(u'/'))
+            prefix += u'/';
+        return path.startsWith(prefix);
+    };
+    // The default folder too: it is filled before the start names the user
+    // folder, and serves a tool that finds none named.
+    return within(qvhooks::UserFolder ? qvhooks::UserFolder() : QString()) || within(DefaultUserFolder());
 }
 
 QString ThroughHeldFolder(const QString &name)

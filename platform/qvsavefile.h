@@ -12,9 +12,8 @@
 //
 // Used like QSaveFile: open(WriteOnly), write, then commit(); a regular
 // file being replaced keeps its permissions, a new one gets 0666 less the
-// umask. A file made private, or saved in the user folder
-// (qvhooks::UserFolder) or a folder in it, is 0600 whatever the umask and
-// the old file's.
+// umask. A file made private, or saved in the user folder (InUserFolder),
+// is 0600 whatever the umask and the old file's.
 
 #include <QFile>
 #include <QString>
@@ -61,8 +60,9 @@ private:
     bool private_ = false;
 };
 
-// Whether name lies in the user folder (qvhooks::UserFolder) or in a folder
-// in it: a file saved there, or kept there as a backup, is its owner's alone.
+// Whether name lies in the user folder (qvhooks::UserFolder) or the default
+// user folder (DefaultUserFolder), or in a folder in them: a file saved
+// there, or kept there as a backup, is its owner's alone.
 bool InUserFolder(const QString &name);
 
 // From now on the saves into folder, and the folders below it, go into the

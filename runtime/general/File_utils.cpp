@@ -84,7 +84,7 @@ bool copyToNew(const QString &source, const QString &target)
 
 }  // namespace
 
-bool KeepBackup(const QString &name, const QString &backupOf, TBackupBy by, bool ownersAlone)
+bool KeepBackup(const QString &name, const QString &backupOf, TBackupBy by)
 {
     // In a held folder the backup is made where the file is now, beside it,
     // whatever the folder's name leads to.
@@ -101,7 +101,7 @@ bool KeepBackup(const QString &name, const QString &backupOf, TBackupBy by, bool
         return false;
     // In the user folder a backup is its owner's alone, as every file there,
     // whatever an older version left the file open to.
-    if (ownersAlone || qvplatform::InUserFolder(backupOf)) {
+    if (qvplatform::InUserFolder(backupOf)) {
         const int fd = ::open(temporaryBytes.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) {
             ::fchmod(fd, 0600);

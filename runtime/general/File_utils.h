@@ -36,14 +36,14 @@ enum class TBackupBy {
 // under a temporary name beside the file ("<fileName>.XXXXXX", as a stopped
 // qvplatform::TSaveFile leaves it) and renamed over the old one, so a program killed at
 // any moment leaves the old backup or the new one, never none. A link falls
-// back to a copy where links are not to be had. A backup kept ownersAlone,
-// or in the user folder (qvplatform::InUserFolder), is 0600, as every file
-// saved there (a linked file with it). In a folder held for saves
+// back to a copy where links are not to be had. A backup in the user folder
+// (qvplatform::InUserFolder) is 0600, as every file saved there (a linked
+// file with it). In a folder held for saves
 // (qvplatform::HoldSaveFolder) it is made through the folder held, as the
 // save is. True when there was nothing to keep; false, with the old backup
 // untouched, when it cannot be made.
 bool KeepBackup(const QString &fileName, const QString &backupName,
-                TBackupBy by = TBackupBy::Link, bool ownersAlone = false);
+                TBackupBy by = TBackupBy::Link);
 // True when name is what a stopped save of a file named stem leaves beside
 // it: stem, a dot and six letters of both cases.
 bool IsSaveTemporaryOf(const QString &name, const QString &stem);
