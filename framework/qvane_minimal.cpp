@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include "qvsavefile.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -208,16 +209,25 @@ namespace {
 
 // The default folder judged as one nobody else can reach into, its own
 // permissions closed to others first when an older version or an open
-// umask left them open; what lies above it is the user's to mend.
+// umask left them open; what lies above it is the user's to mend. Only the
+// user's own folder at that very name is closed, never what a link there
+// leads to (another user who can write above it could plant one to a folder
+// the user shares with others).
 bool closedToOthers(const QString &folder, QString *why)
 {
     if (qvplatform::IsPrivateUserFolder(folder, why))
         return true;
     const QByteArray name = QFile::encodeName(folder);
-    struct stat st{};
-    return ::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-           (st.st_mode & 0022) && ::chmod(name.constData(), st.st_mode & 07755) == 0 &&
-           qvplatform::IsPrivateUserFolder(folder, why);
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // Still the folder at that name (not one swapped in since it was opened).
+    struct stat st{}, now{};
+    const bool closed = ::fstat(fd, &st) == 0 && st.st_uid == ::getuid() && (st.st_mode & 0022) &&
+                        ::lstat(name.constData(), &now) == 0 && now.st_dev == st.st_dev &&
+                        now.st_ino == st.st_ino && ::fchmod(fd, st.st_mode & 07755) == 0;
+    ::close(fd);
+    return closed && qvplatform::IsPrivateUserFolder(folder, why);
 }
 
 // Made when missing (its owner's alone), to judge the way to it as a first
@@ -395,7 +405,7 @@ quint16 CopyOneSettingsFile(const QString &source, const QString &target, bool b
     quint16 answer = Mykpsmall::mrOK;
     if (!File_utils::DriveAndFileExist(source))
         return CopyFailed;
-    File_utils::ForceDirectories(QFileInfo(target).absolutePath());
+    File_utils::ForcePrivateDirectories(QFileInfo(target).absolutePath());
     if (File_utils::DriveAndFileExist(target)) {
         if (ask) {
             answer = quint16(backup ? Qvane_error_dlgs::OKtoReplaceWithNewVersionWithBackup(target)
@@ -425,9 +435,13 @@ bool CopySettingsFiles(const QString &from, const QString &to)
     };
     if (!Wingenok::ProceedIfLittleDiskSpace(to, 10485760, askUser))
         return false;
-    // A folder that cannot be had is named once, not once for each file.
-    if (!File_utils::ForcePrivateDirectories(to)) {
-        Qvane_error_dlgs::FailedToCreateFileOrFolder(to);
+    // A folder that cannot be had is named once, not once for each file,
+    // with why when that is known (a held folder deleted since).
+    if (QString why; !File_utils::ForcePrivateDirectories(to, &why)) {
+        if (why.isEmpty())
+            Qvane_error_dlgs::FailedToCreateFileOrFolder(to);
+        else
+            Qvane_error_dlgs::FailedToSave(qvplatform::PresentName(to), why);
         return false;
     }
     bool ask = true;

@@ -21,4 +21,6 @@ std::function<bool()> StopRequested = [] { return false; };
 
 std::function<void(const QString &)> Log = [](const QString &) {};
 
+std::function<QString()> UserFolder = [] { return QString(); };
+
 }  // namespace qvhooks

@@ -18,5 +18,8 @@ extern std::function<void()> WaitStep;
 extern std::function<bool()> StopRequested;
 // One line for the suite's log (dropped while no log is kept).
 extern std::function<void(const QString &line)> Log;
+// The user folder the suite's programs share (empty while there is none):
+// every file saved in it, or in a folder in it, is its owner's alone.
+extern std::function<QString()> UserFolder;
 
 }  // namespace qvhooks

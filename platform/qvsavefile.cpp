@@ -1,5 +1,7 @@
 #include "qvsavefile.h"
 
+#include "qvhooks.h"
+#include "qvpaths.h"
 #include "qvresourcestrings.h"
 
 #include <QDir>
@@ -88,6 +90,24 @@ bool deleted(const HeldFolder &held)
 
 }  // namespace
 
+bool InUserFolder(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    const QString path = QDir::cleanPath(QFileInfo(name).absoluteFilePath());
+    const auto within = [&path](const QString &folder) {
+        if (folder.isEmpty())
+            return false;
+        QString prefix = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+        if (!prefix.endsWith(u'/'))
+            prefix += u'/';
+        return path.startsWith(prefix);
+    };
+    // The default folder too: it is filled before the start names the user
+    // folder, and serves a tool that finds none named.
+    return within(qvhooks::UserFolder ? qvhooks::UserFolder() : QString()) || within(DefaultUserFolder());
+}
+
 QString ThroughHeldFolder(const QString &name)
 {
     QString rest;
@@ -174,7 +194,9 @@ bool TSaveFile::open(OpenMode mode)
         if (S_ISREG(st.st_mode))
             permissions = st.st_mode & 07777;
     }
-    if (private_)
+    // The user's settings and lists are theirs alone: others who share the
+    // user's group (under umask 002) would change what the next start reads.
+    if (private_ || InUserFolder(target_))
         permissions = 0600;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {

@@ -12,7 +12,8 @@
 //
 // Used like QSaveFile: open(WriteOnly), write, then commit(); a regular
 // file being replaced keeps its permissions, a new one gets 0666 less the
-// umask (or, made private, 0600 whatever the umask and the old file's).
+// umask. A file made private, or saved in the user folder (InUserFolder),
+// is 0600 whatever the umask and the old file's.
 
 #include <QFile>
 #include <QString>
@@ -30,7 +31,8 @@ public:
     TSaveFile &operator=(const TSaveFile &) = delete;
 
     // Before open: the saved file is readable and writable by its owner
-    // alone (0600), whatever the umask and the file it replaces.
+    // alone (0600), whatever the umask and the file it replaces (as every
+    // file saved in the user folder is).
     void MakePrivate() { private_ = true; }
     // Creates the temporary file; only write modes are taken.
     bool open(OpenMode mode) override;
@@ -57,6 +59,11 @@ private:
     bool failed_ = false;
     bool private_ = false;
 };
+
+// Whether name lies in the user folder (qvhooks::UserFolder) or the default
+// user folder (DefaultUserFolder), or in a folder in them: a file saved
+// there, or kept there as a backup, is its owner's alone.
+bool InUserFolder(const QString &name);
 
 // From now on the saves into folder, and the folders below it, go into the
 // folder found at this call, whatever its name leads to later: another user

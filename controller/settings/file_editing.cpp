@@ -1,9 +1,11 @@
 #include "file_editing.h"
 
+#include "File_utils.h"
 #include "Mykpsmall.h"
 #include "Qvane_error_dlgs.h"
 #include "qvdocuments.h"
 #include "qvresourcestrings.h"
+#include "qvsavefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,8 +33,9 @@ bool ensureFile(const QString &fileName)
 {
     if (QFileInfo::exists(fileName))
         return true;
-    QFile file(fileName);
-    return QDir().mkpath(QFileInfo(fileName).absolutePath()) && file.open(QIODevice::WriteOnly);
+    qvplatform::TSaveFile file(fileName);
+    return File_utils::ForcePrivateDirectories(QFileInfo(fileName).absolutePath()) &&
+           file.open(QIODevice::WriteOnly) && file.commit();
 }
 
 }  // namespace

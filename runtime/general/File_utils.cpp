@@ -11,6 +11,9 @@
 #include "qvsavefile.h"
 #include <QSet>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,11 +39,6 @@ qint64 FileSize(const QString &fileName)
 QString IncludeTrailingPathDelimiter(const QString &folder)
 {
     return folder.endsWith(u'/') ? folder : folder + u'/';
-}
-
-bool ForceDirectories(const QString &folder)
-{
-    return !folder.isEmpty() && QDir().mkpath(folder);
 }
 
 namespace {
@@ -101,6 +99,15 @@ bool KeepBackup(const QString &name, const QString &backupOf, TBackupBy by)
                       copyToNew(fileName, temporary);
     if (!made)
         return false;
+    // In the user folder a backup is its owner's alone, as every file there,
+    // whatever an older version left the file open to.
+    if (qvplatform::InUserFolder(backupOf)) {
+        const int fd = ::open(temporaryBytes.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fchmod(fd, 0600);
+            ::close(fd);
+        }
+    }
     // The old backup goes only as the new one takes its name.
     if (::rename(temporaryBytes.constData(), QFile::encodeName(backupName).constData()) == 0)
         return true;
@@ -143,19 +150,38 @@ int RemoveSaveTemporaries(const QString &folder, const QStringList &stems)
     return removed;
 }
 
-bool ForcePrivateDirectories(const QString &folder)
+bool ForcePrivateDirectories(const QString &folder, QString *why)
 {
     if (folder.isEmpty())
         return false;
+    const QString absolute = QDir::cleanPath(QDir(folder).absolutePath());
+    // Nothing is made in a held folder deleted since it was held, nor is its
+    // old name made again: the folder is named as gone.
+    if (const QString problem = qvplatform::HeldFolderProblem(absolute); !problem.isEmpty()) {
+        if (why)
+            *why = problem;
+        return false;
+    }
     // A folder held for saves (or one in it) is made where that folder is
     // now: its old name, which the user may have moved away, is never made
     // again.
-    const QString cleaned = qvplatform::ThroughHeldFolder(QDir::cleanPath(QDir(folder).absolutePath()));
-    if (QFileInfo(cleaned).isDir())
-        return true;
-    if (!QDir().mkpath(QFileInfo(cleaned).absolutePath()))
-        return false;
-    return ::mkdir(QFile::encodeName(cleaned).constData(), 0700) == 0 || QFileInfo(cleaned).isDir();
+    const QString cleaned = qvplatform::ThroughHeldFolder(absolute);
+    // Every folder missing on the way is made its owner's alone, whatever
+    // the umask: one made open to a group others share would be refused
+    // as soon as it is judged.
+    QStringList missing;
+    QString existing = cleaned;
+    while (!QFileInfo::exists(existing)) {
+        const QString parent = QFileInfo(existing).path();
+        if (parent == existing)
+            return false;
+        missing.prepend(existing);
+        existing = parent;
+    }
+    for (const QString &made : missing)
+        if (::mkdir(QFile::encodeName(made).constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    return QFileInfo(cleaned).isDir();
 }
 
 QString DecodeText(const QByteArray &bytes, int codePage)

@@ -16,14 +16,13 @@ bool DriveAndFolderExist(const QString &folder);
 qint64 FileSize(const QString &fileName);
 // The folder with one trailing '/'.
 QString IncludeTrailingPathDelimiter(const QString &folder);
-// Creates the folder and its parents when missing; true when it exists after.
-bool ForceDirectories(const QString &folder);
-// The same for a folder that holds the user's own settings and history: made
-// readable by its owner alone when it has to be made (its parents follow the
-// umask; a folder that is there is left as it is). A folder held for saves
-// (qvplatform::HoldSaveFolder), or one in it, is made where the held folder
-// is now: the name it was held by is never made again.
-bool ForcePrivateDirectories(const QString &folder);
+// Creates the folder and every folder above it that is missing, each
+// readable by its owner alone (0700) whatever the umask; a folder that is
+// there is left as it is. True when the folder exists after. A folder held
+// for saves (qvplatform::HoldSaveFolder), or one in it, is made where the
+// held folder is now: the name it was held by is never made again; once the
+// held folder was deleted, false, with why it cannot be made in *why.
+bool ForcePrivateDirectories(const QString &folder, QString *why = nullptr);
 
 // How KeepBackup gives the backup its content.
 enum class TBackupBy {
@@ -37,7 +36,9 @@ enum class TBackupBy {
 // under a temporary name beside the file ("<fileName>.XXXXXX", as a stopped
 // qvplatform::TSaveFile leaves it) and renamed over the old one, so a program killed at
 // any moment leaves the old backup or the new one, never none. A link falls
-// back to a copy where links are not to be had. In a folder held for saves
+// back to a copy where links are not to be had. A backup in the user folder
+// (qvplatform::InUserFolder) is 0600, as every file saved there (a linked
+// file with it). In a folder held for saves
 // (qvplatform::HoldSaveFolder) it is made through the folder held, as the
 // save is. True when there was nothing to keep; false, with the old backup
 // untouched, when it cannot be made.

@@ -1,6 +1,7 @@
 #include "VEDRIX5.h"
 
 #include "fixed_text.h"
+#include "qvhooks.h"
 #include "qvane_messages.h"
 #include "qvnamedmutex.h"
 #include "qvprocess.h"
@@ -1072,5 +1073,15 @@ bool WindowAlive(HWND wnd)
     const qint64 pid = WindowProcess(wnd);
     return pid > 0 && qvplatform::ProcessAlive(pid);
 }
+
+namespace {
+
+// The saves of the platform library know the user folder this state names.
+const bool userFolderInstalled = [] {
+    qvhooks::UserFolder = [] { return GetUserReadWriteDir(); };
+    return true;
+}();
+
+}  // namespace
 
 }  // namespace VEDRIX5

@@ -874,4 +874,17 @@ TEST_F(SettingsWindow, SaveAfterTheUserFolderMovedMakesNothingAtItsOldName)
     EXPECT_EQ(env().messages.last().toStdString(),
               QString(QStringLiteral("Failed to save\r") + moved + u'/' + name + QStringLiteral("\rthe folder was deleted"))
                   .toStdString());
+
+    // Nothing is made in it, nor at its old name: it is named as gone.
+    for (const QString &folder : QStringList{user, user + QStringLiteral("/interfaces")}) {
+        QString why;
+        EXPECT_FALSE(File_utils::ForcePrivateDirectories(folder, &why)) << folder.toStdString();
+        EXPECT_EQ(why.toStdString(), "the folder was deleted");
+        EXPECT_FALSE(inifileU::ForceFolder(folder)) << folder.toStdString();
+    }
+    env().messages.clear();
+    EXPECT_FALSE(qvane_minimal::CopySettingsFiles(qvane_minimal::ProgramSettingsFolder(), user));
+    EXPECT_EQ(env().messages.join(u'|').toStdString(),
+              QString(QStringLiteral("Failed to save\r") + moved + QStringLiteral("\rthe folder was deleted")).toStdString());
+    EXPECT_FALSE(QFileInfo::exists(user)) << "nothing is made at the old name";
 }

@@ -1,15 +1,18 @@
 // The user folder, its pointer file and the settings ini name.
 
 #include "File_utils.h"
+#include "Inifileu2.h"
 #include "Mykpsmall.h"
 #include "Shellvar.h"
 #include "VEDRIX5.h"
 #include "helper_boxes.h"
+#include "qvane_minimal.h"
 #include "qvpaths.h"
 #include "qvtest.h"
 #include "user_folder_utils.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -424,6 +427,153 @@ TEST(UserFolder, TheDefaultFolderIsJudgedLikeAnyOtherAndOneRefusedIsNeverUsed)
         GTEST_SKIP() << "the cases of a folder its group may write to need root (to give it a known group)";
 }
 
+// Where other users can write into the documents folder, one of them can
+// put a link at the default folder's name, to a folder the user shares
+// with a group: the controller's start and a tool's refuse it and leave the
+// permissions of what it leads to as they were.
+TEST(UserFolder, ALinkPlantedAtTheDefaultFolderLeavesWhatItLeadsToAsItWas)
+{
+    const QByteArray docs = QFile::encodeName(documents());
+    const QString shared = qvtest::scratchDir() + QStringLiteral("/shared with a team");
+    const QByteArray sharedName = QFile::encodeName(shared);
+    ASSERT_TRUE(QDir().mkpath(shared));
+    const struct {
+        const char *what;
+        std::function<QString(QString *)> start;  // the folder used, or why none
+    } starts[] = {
+        {"the controller", [](QString *why) {
+             try {
+                 return EstablishUserFolder();
+             } catch (const std::runtime_error &e) {
+                 *why = QString::fromUtf8(e.what());
+             }
+             return QString();
+         }},
+        {"a tool", [](QString *why) { return qvane_minimal::ToolUserFolder(why); }},
+    };
+    for (const auto &s : starts) {
+        SCOPED_TRACE(s.what);
+        QDir(DefaultUserFolder()).removeRecursively();
+        QFile::remove(DefaultUserFolder());
+        ASSERT_EQ(::chmod(sharedName.constData(), 02775), 0);
+        ASSERT_EQ(::chmod(docs.constData(), 0777), 0);
+        ASSERT_TRUE(QFile::link(shared, DefaultUserFolder()));
+        VEDRIX5::SetUserReadWriteDir(QString());
+        TBoxes boxes(Mykpsmall::mrOK);
+        QString why;
+        EXPECT_TRUE(s.start(&why).isEmpty());
+        EXPECT_TRUE(why.contains(QStringLiteral("other users can write to"))) << why.toStdString();
+        struct stat st{};
+        ASSERT_EQ(::stat(sharedName.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 02775u) << "the group keeps writing to its folder";
+        EXPECT_TRUE(QDir(shared).isEmpty());
+        QFile::remove(DefaultUserFolder());
+    }
+    ASSERT_EQ(::chmod(docs.constData(), 0755), 0);
+}
+
+// Under umask 002, with a primary group other users share, what a first
+// start makes on the way to the user folder is its owner's alone, so the
+// start goes on rather than refusing a folder it has just made; and every
+// file written in the user folder then (the settings copied in) and later
+// (the lists and inis the programs save, one an older version left open
+// too) is its owner's alone, so the group cannot change what the next start
+// reads.
+TEST(UserFolder, WhatAFirstStartMakesAndWritesUnderAnOpenUmaskIsItsOwnersAlone)
+{
+    const QString docs = documents();
+    const QString home = QFileInfo(docs).path();
+    const QString setting = qvplatform::DocumentsFolderSetting();
+    const struct {
+        const char *what;
+        const char *documents;  // the documents folder the user's setting names, or empty: none
+        bool userMadeOpen;      // the user made the documents and user folders 0755 first
+    } cases[] = {
+        {"no documents folder", "", false},
+        {"a documents folder named in the user's setting, not made yet", "Not made yet", false},
+        {"a user folder the user made, others may enter", "", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString root = *c.documents ? home + u'/' + QLatin1String(c.documents) : docs;
+        QDir(docs).removeRecursively();
+        QDir(root).removeRecursively();
+        QFile::remove(setting);
+        ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0755), 0);
+        if (*c.documents) {
+            QFile f(setting);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("XDG_DOCUMENTS_DIR=\"$HOME/" + QByteArray(c.documents) + "\"\n");
+        }
+        // Root's group gets another member: a user whose primary group it is.
+        const auto seen = qvtest::WithUserListed("qvother:x:4242:0::/nonexistent:/usr/sbin/nologin", [&]() -> QByteArray {
+            ::umask(002);
+            const QString folder = DefaultUserFolder();
+            if (c.userMadeOpen) {
+                QDir().mkpath(folder);
+                ::chmod(QFile::encodeName(root).constData(), 0755);
+                ::chmod(QFile::encodeName(folder).constData(), 0755);
+                // As an older version left them: the settings file is
+                // replaced (asked, and kept as a backup).
+                for (const char *name : {"/history_list.txt", "/quorvane.ini"}) {
+                    QFile old(folder + QLatin1String(name));
+                    old.open(QIODevice::WriteOnly);
+                }
+            }
+            VEDRIX5::SetUserReadWriteDir(QString());
+            TBoxes boxes(Mykpsmall::mrOK);
+            QString answer;
+            try {
+                answer = EstablishUserFolder();
+            } catch (const std::runtime_error &e) {
+                answer = QString::fromUtf8(e.what());
+            }
+            if (answer != folder)
+                return QStringLiteral("refused: %1").arg(answer).toUtf8();
+            // What the programs save there later.
+            File_utils::SaveTextLines(folder + QStringLiteral("/history_list.txt"), {QStringLiteral("a text")});
+            Inifileu2::TMyMemIniFile ini(folder + QStringLiteral("/glyphtally.ini"));
+            ini.WriteString(QStringLiteral("Form"), QStringLiteral("Left"), QStringLiteral("10"));
+            ini.UpdateFile();
+            QStringList modes{boxes.texts.join(u'|')};
+            for (QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                 QDirIterator::Subdirectories);
+                 it.hasNext();) {
+                struct stat st{};
+                ::lstat(QFile::encodeName(it.next()).constData(), &st);
+                modes << QStringLiteral("%1 %2").arg(it.filePath().mid(root.size()), QString::number(st.st_mode & 07777, 8));
+            }
+            struct stat st{};
+            ::lstat(QFile::encodeName(root).constData(), &st);
+            modes << QStringLiteral("/ %1").arg(st.st_mode & 07777, 0, 8);
+            return modes.join(u'\n').toUtf8();
+        });
+        if (!seen)
+            GTEST_SKIP() << "no mount namespace could be made here to give root's group another member";
+        QStringList lines = QString::fromUtf8(*seen).split(u'\n');
+        if (lines.size() <= 4) {
+            ADD_FAILURE() << seen->toStdString();
+            continue;
+        }
+        EXPECT_EQ(lines.takeFirst().isEmpty(), !c.userMadeOpen) << "no box but the question: " << seen->toStdString();
+        const QString userFolder = QStringLiteral("/qvane5");
+        for (const QString &line : lines) {
+            const QString name = line.section(u' ', 0, -2), mode = line.section(u' ', -1);
+            const bool folder = QFileInfo(root + name).isDir();
+            const bool madeByTheUser = c.userMadeOpen && (name == u"/" || name == userFolder);
+            EXPECT_EQ(mode.toStdString(), madeByTheUser ? "755" : folder ? "700" : "600") << line.toStdString();
+        }
+        EXPECT_TRUE(lines.contains(userFolder + QStringLiteral("/quorvane.ini 600"))) << seen->toStdString();
+        EXPECT_TRUE(lines.contains(userFolder + QStringLiteral("/glyphtally.ini 600"))) << seen->toStdString();
+        EXPECT_EQ(lines.contains(userFolder + QStringLiteral("/quorvane.bak 600")), c.userMadeOpen) << seen->toStdString();
+        QDir(root).removeRecursively();
+    }
+    QFile::remove(setting);
+    ASSERT_TRUE(QDir().mkpath(docs));
+    ASSERT_EQ(::chmod(QFile::encodeName(docs).constData(), 0755), 0);
+    removePointerFile();
+}
+
 // A refused default folder names the ways out, and each makes the next
 // start work: the commands that close the folder at fault to others, run as
 // the message gives them, or another documents folder.
@@ -532,8 +682,8 @@ TEST(UserFolder, AFailedWriteIsReportedAndReturnsFalse)
 
 TEST(UserFolder, AFolderItMakesIsItsOwnersAlone)
 {
-    // Settings and history are the user's own, whatever the umask says; the
-    // folders above follow the umask.
+    // Settings and history are the user's own, whatever the umask says, and
+    // so is every folder made on the way to them.
     const QString parent = qvtest::scratchDir() + QStringLiteral("/shared parent");
     const QString chosen = parent + QStringLiteral("/settings");
     const mode_t umask = ::umask(022);
@@ -544,6 +694,6 @@ TEST(UserFolder, AFolderItMakesIsItsOwnersAlone)
     ASSERT_EQ(::stat(QFile::encodeName(chosen).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     ASSERT_EQ(::stat(QFile::encodeName(parent).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0755u);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
     removePointerFile();
 }
