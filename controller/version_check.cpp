@@ -247,7 +247,12 @@ bool RunVersionChecker(const QString &programFolder)
     const QString checker = QDir(programFolder).filePath(VersionCheckerName());
     if (qvplatform::IsExecutableFile(checker) && qvplatform::StartProgram(checker, {}))
         return true;
-    Qvane_error_dlgs::FailedToRead(checker);
+    // The checker is a program of its own, installed apart from the suite:
+    // where there is none, the message says it was not found.
+    if (QFileInfo::exists(checker))
+        Qvane_error_dlgs::FailedToRead(checker);
+    else
+        Qvane_error_dlgs::FailedToFind(checker);
     return false;
 }
 

@@ -94,6 +94,8 @@ struct Endpoint {
     EndpointStats stats;
     QHash<qint64, Peer> peers;
     MergeablePost mergeable = nullptr;
+    // The clock of the holds; empty: the steady clock.
+    MergeHoldClock holdClock;
     // Ends the holds of mergeable posts.
     QTimer *holdTimer = nullptr;
     // Frames read and not yet delivered; the next is at inboxHead.
@@ -496,6 +498,8 @@ bool queueFrame(Endpoint &e, qint64 pid, Peer &peer, const Frame &frame)
 
 qint64 nowMs()
 {
+    if (const auto &clock = endpoint().holdClock)
+        return clock();
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -563,6 +567,17 @@ void endHolds()
 }  // namespace
 
 void SetMergeablePost(MergeablePost rule) { endpoint().mergeable = rule; }
+
+void SetMergeHoldClock(MergeHoldClock msNow)
+{
+    auto &e = endpoint();
+    e.holdClock = std::move(msNow);
+    // Times of two clocks do not compare.
+    const qint64 now = nowMs();
+    for (Peer &peer : e.peers)
+        peer.noticeAt = now;
+    scheduleHolds(e, now);
+}
 
 bool PostMessage(HWND hwnd, quint32 msg, qint64 wParam, qint64 lParam)
 {

@@ -143,6 +143,13 @@ constexpr qsizetype MaxWaitingFrames = 4096;
 using MergeablePost = bool (*)(quint32 msg, qint64 wParam);
 void SetMergeablePost(MergeablePost rule);
 constexpr int MergeHoldMs = 20;
+// The clock the holds are measured with, in ms (by default a steady clock).
+// A test gives one that moves on as it says, so that a post falls within a
+// hold or after it whatever the speed of the machine; an empty one brings
+// the steady clock back. What is held then is held anew from that clock's
+// present time.
+using MergeHoldClock = std::function<qint64()>;
+void SetMergeHoldClock(MergeHoldClock msNow);
 // Frames waiting in the outboxes.
 qsizetype WaitingFrames();
 

@@ -17,12 +17,14 @@ namespace {
 
 const char *const kOnDesktop = "QV_TEST_ON_DESKTOP";
 
-// The window manager's configuration: nothing of the machine's own.
+// The window manager's configuration: nothing of the machine's own but the
+// room kept for panels (top, left, right, bottom).
 const char *const kOpenboxConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
   <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
   <placement><policy>Smart</policy><center>yes</center><monitor>Primary</monitor></placement>
   <desktops><number>1</number></desktops>
+  <margins><top>%1</top><left>%2</left><right>%3</right><bottom>%4</bottom></margins>
 </openbox_config>
 )";
 
@@ -65,7 +67,7 @@ void endingWithUs(QProcess &p)
 
 }  // namespace
 
-Desktop::Desktop(QSize screen)
+Desktop::Desktop(QSize screen, QMargins panels)
 {
     for (const Judge judge : {Judge::Xvfb, Judge::Openbox, Judge::XWindowTools})
         if (const ::testing::AssertionResult there = requireJudge(judge); !there) {
@@ -89,7 +91,13 @@ Desktop::Desktop(QSize screen)
     display_ = u':' + QString::fromLatin1(server_->readLine()).trimmed();
     const QString config = scratchDir() + QStringLiteral("/openbox-rc-%1.xml").arg(display_.mid(1));
     QFile rc(config);
-    if (!rc.open(QIODevice::WriteOnly) || rc.write(kOpenboxConfig) < 0) {
+    const QByteArray text = QString::fromLatin1(kOpenboxConfig)
+                                .arg(panels.top())
+                                .arg(panels.left())
+                                .arg(panels.right())
+                                .arg(panels.bottom())
+                                .toLatin1();
+    if (!rc.open(QIODevice::WriteOnly) || rc.write(text) < 0) {
         why_ = QStringLiteral("the window manager's configuration could not be written");
         return;
     }
@@ -107,8 +115,21 @@ Desktop::Desktop(QSize screen)
                        .contains(u'#') ||
                    manager_->state() == QProcess::NotRunning;
         }, 30000) ||
-        manager_->state() == QProcess::NotRunning)
+        manager_->state() == QProcess::NotRunning) {
         why_ = QStringLiteral("openbox did not take the screen ") + display_;
+        return;
+    }
+    // A test that relies on the room kept must not pass on a desktop
+    // without it.
+    const QRect area = QRect(QPoint(0, 0), screen).marginsRemoved(panels);
+    if (!waitFor([&] { return WorkArea() == area; }, 30000)) {
+        const QRect got = WorkArea();
+        why_ = QStringLiteral("openbox kept not the room asked for panels: work area %1,%2 %3x%4")
+                   .arg(got.x())
+                   .arg(got.y())
+                   .arg(got.width())
+                   .arg(got.height());
+    }
 }
 
 Desktop::~Desktop()

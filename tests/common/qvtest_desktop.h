@@ -9,6 +9,7 @@
 // program run again on the desktop (RunTestsHere) from its own windows.
 
 #include <QList>
+#include <QMargins>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -35,7 +36,13 @@ class Desktop {
 public:
     // Starts the screen and the window manager; Started() says whether both
     // run, else why (a missing program fails with its install command).
-    explicit Desktop(QSize screen = QSize(1280, 900));
+    // The window manager keeps the room panels asks at the screen's edges,
+    // as a desktop's panels keep it, out of the work area: with some, the
+    // work area does not start at the screen's origin, so a window moved
+    // to the screen's corner, or the screen taken for the work area, shows.
+    explicit Desktop(QSize screen = QSize(1280, 900), QMargins panels = QMargins());
+    // Room for panels on every side, unequal.
+    static QMargins SomePanels() { return QMargins(48, 36, 20, 28); }
     ~Desktop();
     Desktop(const Desktop &) = delete;
     Desktop &operator=(const Desktop &) = delete;

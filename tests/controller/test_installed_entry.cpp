@@ -186,6 +186,31 @@ TEST(InstalledEntry, EachPrefixKeepsItsOwnListAndAFolderMadeAfterAnUninstallStay
     QDir(first).removeRecursively();
 }
 
+// A prefix given as a relative path is taken from the folder the install
+// runs in: the entry and the list name the installed files by full paths,
+// so the README's uninstall run from another folder removes them all.
+TEST(InstalledEntry, ARelativePrefixIsMadeFull)
+{
+    const QString folder = qvtest::scratchDir() + QStringLiteral("/install from here");
+    const QString prefix = folder + QStringLiteral("/relative prefix");
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_NE(QDir::currentPath(), folder);
+    QString out;
+    ASSERT_EQ(qvtest::runProgram(QStringLiteral("bash"),
+                                 {QStringLiteral("-c"), QStringLiteral("cd \"$1\" && cmake --install \"$2\" --prefix 'relative prefix'"),
+                                  QStringLiteral("bash"), folder, buildDir()},
+                                 &out),
+              0)
+        << out.toStdString();
+    QFile entry(prefix + QStringLiteral("/share/applications/quorvane.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(entry.readAll().contains(QByteArray("\nExec=\"" + prefix.toUtf8() + "/bin/quorvane\"\n")));
+    ASSERT_NO_FATAL_FAILURE(uninstall(prefix));
+    EXPECT_FALSE(QFileInfo::exists(prefix));
+    QDir(folder).removeRecursively();
+}
+
 // A package installed for two architectures (Multi-Arch) has two status
 // lines; it is there, and apt is not asked for it.
 TEST(InstallScripts, DependencyScriptIsQuietWhenPackagesOfTwoArchitecturesAreThere)

@@ -296,7 +296,8 @@ TEST_F(VersionChecker, StartsTheNewestChecker)
     EXPECT_EQ(asked.size(), 3);
 }
 
-// Declining either question starts nothing; a missing checker is named.
+// Declining either question starts nothing; a missing checker is named as
+// not found.
 TEST_F(VersionChecker, DeclinedOrMissing)
 {
     const QString installed = folder + u'/' + VersionCheckerName();
@@ -323,6 +324,6 @@ TEST_F(VersionChecker, DeclinedOrMissing)
     asked.clear();
     EXPECT_FALSE(RunVersionChecker(folder));
     ASSERT_EQ(asked.size(), 2);
-    EXPECT_TRUE(asked[1].startsWith(QStringLiteral("Failed to read")) && asked[1].contains(installed))
+    EXPECT_TRUE(asked[1].startsWith(QStringLiteral("Failed to find")) && asked[1].contains(installed))
         << asked[1].toStdString();
 }

@@ -115,26 +115,34 @@ TEST(Channel, LaunchRefusesWhatIsNotAProgram)
 
 // A tool that starts the controller waits for the controller that comes to
 // run: the one it started, or, where that one hands its start over to a
-// controller that runs and ends, that controller until it is ready. The
-// word that a controller was ready, left in the shared state by one that
-// has ended, counts for none.
+// controller that runs and ends, that controller until it is ready, however
+// long after the one started has ended. The word that a controller was
+// ready, left in the shared state by one that has ended, counts for none.
 TEST(Channel, ControllerLaunchWaitsForTheControllerThatRuns)
 {
     Harness h;
-    // The controller started marks that it ends, and ends at once, as one
-    // that handed its start over or refused to start does.
+    // The controller started writes its process id and ends at once, as
+    // one that handed its start over or refused to start does.
     const QString program =
         h.programDir.path() + u'/' + My_types::GetShortToolFilename(My_types_mini::tt_controller);
     const QString ended = h.programDir.path() + QStringLiteral("/ended");
     {
         QFile script(program);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\n: > \"$1\"\nexit $2\n");
+        script.write("#!/bin/sh\necho $$ > \"$1\"\nexit $2\n");
     }
     ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    // Whether the controller started has ended.
+    const auto startedEnded = [&] {
+        QFile file(ended);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const qint64 pid = file.readAll().trimmed().toLongLong();
+        return pid > 0 && !qvplatform::ProcessAlive(pid);
+    };
     const struct {
         const char *what;
-        bool running;  // another controller holds the lock, ready once the started one has ended
+        bool running;  // another controller holds the lock, ready a while after the started one has ended
         int exitCode;
         bool launched;
     } cases[] = {
@@ -155,8 +163,13 @@ TEST(Channel, ControllerLaunchWaitsForTheControllerThatRuns)
             lock.emplace(SuiteMutexName);
             ASSERT_TRUE(lock->Create()) << lock->Error().toStdString();
         }
+        // The running controller becomes ready at the second wait after the
+        // one that saw the controller started ended: in between, the launch
+        // has seen it ended, with no controller ready, and waited on.
+        int waitsSinceTheEnd = 0;
         Mykpsmall::AYieldProcessProc = [&] {
-            if (c.running && QFile::exists(ended) && !VEDRIX5::GetQShellInitialised()) {
+            if (c.running && !VEDRIX5::GetQShellInitialised() &&
+                (waitsSinceTheEnd > 0 || startedEnded()) && ++waitsSinceTheEnd == 2) {
                 VEDRIX5::SetShellWnd(h.shell);
                 VEDRIX5::SetQShellInitialised(true);
             }
@@ -164,7 +177,8 @@ TEST(Channel, ControllerLaunchWaitsForTheControllerThatRuns)
         };
         const QString params = u'"' + ended + QStringLiteral("\" ") + QString::number(c.exitCode);
         EXPECT_EQ(LaunchTool(My_types_mini::tt_controller, params, false), c.launched) << c.what;
-        EXPECT_TRUE(QFile::exists(ended)) << c.what << ": the wait ended before the controller started had";
+        EXPECT_TRUE(startedEnded()) << c.what << ": the wait ended before the controller started had";
+        EXPECT_EQ(waitsSinceTheEnd, c.running ? 2 : 0) << c.what;
     }
 }
 

@@ -248,9 +248,12 @@ TEST(ScreenKeeper, MovesOnlyAWindowThatWouldLieOffItsScreen)
     }
 }
 
+// The desktop keeps room for panels: a keeper that moved a window nobody
+// placed into the work area would set it apart from where the window manager
+// puts it.
 TEST(ScreenKeeper, MovesOnlyAWindowThatWouldLieOffItsScreenOnADesktop)
 {
-    qvtest::Desktop desktop;
+    qvtest::Desktop desktop(QSize(1280, 900), qvtest::Desktop::SomePanels());
     ASSERT_TRUE(desktop.Started());
     QString out;
     EXPECT_EQ(desktop.RunTestsHere(QStringLiteral("ScreenKeeper.MovesOnlyAWindowThatWouldLieOffItsScreen"), &out), 0)

@@ -340,10 +340,17 @@ TEST(Messages, PostToAFullQueueReturnsAtOnceAndLogsTheLoss)
 
 // Posts that only say "look again": equal ones within the hold go out once
 // more when it ends, or before any other post; the receiver sees every kind
-// of post in order and always learns of the last.
+// of post in order and always learns of the last. The holds are measured on
+// a clock of the test's, so that a busy machine pausing this program for
+// longer than a hold changes nothing.
 TEST(Messages, EqualMergeablePostsAreHeldAndFollowInOrder)
 {
     ASSERT_TRUE(OpenEndpoint()) << qPrintable(LastEndpointError());
+    qint64 now = 1000;
+    SetMergeHoldClock([&now] { return now; });
+    struct SteadyClockAgain {
+        ~SteadyClockAgain() { SetMergeHoldClock(nullptr); }
+    } steadyClockAgain;
     const qint64 peer = 0x7FFFFFF1;  // a process id no process has
     ForeignProgram program(peer);
     ForeignEndpoint &endpoint = program.endpoint;
@@ -359,10 +366,11 @@ TEST(Messages, EqualMergeablePostsAreHeldAndFollowInOrder)
         ASSERT_TRUE(PostMessage(target, Notice, 1, 0));
     EXPECT_EQ(endpoint.Drain(), (Got{{Notice, 1}}));
     // The hold ends from the event loop: the notice follows once.
+    now += MergeHoldMs;
     Got got;
     EXPECT_TRUE(pumpUntil([&] { return !(got += endpoint.Drain()).isEmpty(); }));
     EXPECT_EQ(got, (Got{{Notice, 1}}));
-    EXPECT_GE(GetEndpointStats().merged - before.merged, 998u);
+    EXPECT_EQ(GetEndpointStats().merged - before.merged, 999u);
 
     // Another post does not wait for the hold: a held notice goes first. A
     // different notice is never merged with an earlier one.
@@ -375,6 +383,10 @@ TEST(Messages, EqualMergeablePostsAreHeldAndFollowInOrder)
     // Nothing was left held behind.
     PostMessage(target, Other, 6, 0);
     EXPECT_EQ(endpoint.Drain(), (Got{{Other, 6}}));
+    // An equal notice once the hold has passed goes at once.
+    now += MergeHoldMs;
+    PostMessage(target, Notice, 1, 0);
+    EXPECT_EQ(endpoint.Drain(), (Got{{Notice, 1}}));
 
     // Without the rule nothing is merged.
     SetMergeablePost(nullptr);
