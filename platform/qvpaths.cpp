@@ -11,14 +11,12 @@
 #include <QStorageInfo>
 
 #include <algorithm>
-#include <optional>
 #include <vector>
 
 #include <cerrno>
 #include <cstring>
 
 #include <acl/libacl.h>
-#include <grp.h>
 #include <pwd.h>
 #include <sys/acl.h>
 #include <sys/stat.h>
