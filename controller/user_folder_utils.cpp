@@ -127,12 +127,15 @@ void fillIfWithoutSettings(const QString &folder)
 // The default folder stands in for a folder or pointer file that cannot be
 // used: it is made ready first, so that the message names it as used only
 // when it is; when it cannot be used either, the start ends naming both.
-// kept says what is left as it was (the folder or the file).
+// kept says what is left as it was (the folder or the file); one refused
+// because others could have written it or what it holds names the ways
+// out (refused).
 void standIn(const QString &defaultFolder, const QString &name, const QString &why,
-             const qvlocalizer::TResourceString &kept)
+             const qvlocalizer::TResourceString &kept, bool refused = false)
 {
     readyDefaultOrStop(defaultFolder, Text(RS::_QVCannotBeUsed).arg(name, why) + u'\r');
-    Qvane_error_dlgs::CannotUseFile(name, why, Text(kept).arg(defaultFolder));
+    Qvane_error_dlgs::CannotUseFile(
+        name, why, Text(kept).arg(defaultFolder) + (refused ? qvane_minimal::WaysOutOfRefusedFolder(name) : QString()));
     fillIfWithoutSettings(defaultFolder);
 }
 
@@ -170,7 +173,7 @@ QString EstablishUserFolder()
     if (!qvane_minimal::TrustedDefaultUserFolder(defaultFolder, &why))
         stopFor(defaultFolder, why);
     if (!qvplatform::IsPrivateUserFile(pointerFile, &why)) {
-        standIn(defaultFolder, pointerFile, why, RS::_QVDefaultFolderForSessionFileKept);
+        standIn(defaultFolder, pointerFile, why, RS::_QVDefaultFolderForSessionFileKept, true);
         VEDRIX5::SetUserReadWriteDir(defaultFolder);
         return defaultFolder;
     }
@@ -190,7 +193,7 @@ QString EstablishUserFolder()
             VEDRIX5::SetUserReadWriteDir(folder);
             return folder;
         } else {
-            standIn(defaultFolder, folder, why, RS::_QVDefaultFolderForSessionFolderKept);
+            standIn(defaultFolder, folder, why, RS::_QVDefaultFolderForSessionFolderKept, true);
         }
     } else if (outcome == File_utils::TReadOutcome::Refused) {
         // A pointer file that cannot be read (a link to nothing included:

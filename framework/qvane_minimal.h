@@ -100,9 +100,12 @@ bool TrustedDefaultUserFolder(const QString &folder, QString *why);
 // False with the reason when it cannot serve; a folder made for the check
 // is then taken away again.
 bool ReadyDefaultUserFolder(const QString &folder, QString *why);
-// The ways out of a default folder ReadyDefaultUserFolder refused, each
-// line after a line break (CR): the commands that close the folder at fault
-// to others, where this user can run them, and another documents folder.
+// The ways out of a folder or file refused because others could reach it
+// and write to it (a default folder ReadyDefaultUserFolder refused, a
+// chosen user folder, the pointer file), each line after a line break
+// (CR): the commands that close every entry at fault to others, when
+// running them as this user is all it takes
+// (qvplatform::CommandsToCloseToOthers), and another documents folder.
 QString WaysOutOfRefusedFolder(const QString &folder);
 
 // The folder a tool keeps its files in: the user folder of the shared

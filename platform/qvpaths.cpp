@@ -1,5 +1,6 @@
 #include "qvpaths.h"
 
+#include "qvaccounts.h"
 #include "qvresourcestrings.h"
 
 #include <QCoreApplication>
@@ -10,14 +11,12 @@
 #include <QStorageInfo>
 
 #include <algorithm>
-#include <optional>
 #include <vector>
 
 #include <cerrno>
 #include <cstring>
 
 #include <acl/libacl.h>
-#include <grp.h>
 #include <pwd.h>
 #include <sys/acl.h>
 #include <sys/stat.h>
@@ -95,60 +94,56 @@ QString DefaultUserFolder()
 
 namespace {
 
-QString ownerName(uid_t uid)
-{
-    const passwd *owner = ::getpwuid(uid);
-    return owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(uid);
-}
-
-bool trustedOwner(uid_t uid) { return uid == ::getuid() || uid == 0; }
+bool trustedOwner(uid_t uid) { return TAccounts::Trusted(uid); }
 
 QString permissions(const struct stat &st) { return QString::number(st.st_mode & 07777, 8).rightJustified(4, u'0'); }
 
-QString groupName(gid_t gid)
-{
-    const group *g = ::getgrgid(gid);
-    return g && g->gr_name ? QString::fromLocal8Bit(g->gr_name) : QString::number(gid);
-}
-
-// The users of group gid other than owner: those it lists and those whose
-// primary group it is (who belong to it without being listed).
-QList<QByteArray> othersInGroup(gid_t gid, uid_t owner)
+// The users of group gid besides this user and root: those it lists and
+// those whose primary group it is (who belong to it without being listed).
+QList<QByteArray> othersInGroup(TAccounts &accounts, gid_t gid)
 {
     QList<QByteArray> others;
-    const passwd *o = ::getpwuid(owner);
-    const QByteArray ownerName = o && o->pw_name ? QByteArray(o->pw_name) : QByteArray();
-    if (const group *g = ::getgrgid(gid))
-        for (char **member = g->gr_mem; member && *member; ++member)
-            if (ownerName != *member)
-                others << QByteArray(*member);
-    ::setpwent();
-    while (const passwd *user = ::getpwent())
-        if (user->pw_gid == gid && user->pw_uid != owner && user->pw_name && !others.contains(user->pw_name))
-            others << QByteArray(user->pw_name);
-    ::endpwent();
+    for (const QByteArray &name : accounts.Members(gid)) {
+        const auto user = accounts.UserNamed(name);
+        if (!user || !trustedOwner(user->uid))
+            others << name;
+    }
     return others;
 }
 
-// Whether gid is the private group of owner: named as the owner, listing no
-// other member and the primary group of no other user. Its permissions then
-// open an entry to nobody else (what umask 002 gives on many desktops).
-bool ownersOwnGroup(gid_t gid, uid_t owner, const QList<QByteArray> &others)
+// Whether gid is a private group of this user's or root's: named as one of
+// them (or as the entry's owner) and with no other user in it. Its
+// permissions then open an entry to nobody else (what umask 002 gives on
+// many desktops, and a folder root made for the user with the user's
+// group).
+bool trustedOwnGroup(TAccounts &accounts, gid_t gid, uid_t owner, const QList<QByteArray> &others)
 {
-    const group *g = ::getgrgid(gid);
-    const passwd *o = ::getpwuid(owner);
-    return others.isEmpty() && g && o && g->gr_name && o->pw_name && QByteArray(o->pw_name) == g->gr_name;
+    if (!others.isEmpty() || !accounts.GroupKnown(gid))
+        return false;
+    const QString name = accounts.GroupName(gid);
+    for (const uid_t uid : {owner, ::getuid(), uid_t(0)})
+        if (accounts.User(uid) && accounts.UserName(uid) == name)
+            return true;
+    return false;
 }
 
-// Those of group gid who may write to an entry of owner through it, in
-// words.
-QString groupWriters(gid_t gid, const QList<QByteArray> &others, const qvlocalizer::TResourceString &form)
+// At most this many members of a group are named; the rest are counted.
+constexpr qsizetype NamedMembers = 5;
+
+// Those of group gid who may write to an entry through it, in words: a few
+// named, and how many more.
+QString groupWriters(TAccounts &accounts, gid_t gid, const QList<QByteArray> &others,
+                     const qvlocalizer::TResourceString &form)
 {
     QStringList names;
-    for (const QByteArray &name : others)
+    for (const QByteArray &name : others.mid(0, NamedMembers))
         names << QString::fromLocal8Bit(name);
-    return Text(form).arg(groupName(gid),
-                          names.isEmpty() ? Text(RS::_QVNoOtherMember) : names.join(QStringLiteral(", ")));
+    QString members = names.join(QStringLiteral(", "));
+    if (others.isEmpty())
+        members = Text(RS::_QVNoOtherMember);
+    else if (others.size() > NamedMembers)
+        members = Text(RS::_QVAndMoreMembers).arg(members, QString::number(others.size() - NamedMembers));
+    return Text(form).arg(accounts.GroupName(gid), members);
 }
 
 // ---- who else can reach an entry and write to it ------------------------------
@@ -212,7 +207,8 @@ TPermissions permissionsOf(const QByteArray &name, const struct stat &st)
 }
 
 // Someone besides this user and root, as the access check sees them: a
-// user the system lists, with every group they belong to; a member of a
+// user the system lists, with the groups they belong to of those the
+// entries judged name (no other group matters to the check); a member of a
 // group beyond those the system lists (one it may be given); or anyone
 // else, named nowhere and in none of the groups named.
 struct TOtherUser {
@@ -223,24 +219,6 @@ struct TOtherUser {
     bool Is(id_t user) const { return kind == User && uid == user; }
     bool In(id_t group) const { return std::find(groups.begin(), groups.end(), gid_t(group)) != groups.end(); }
 };
-
-// The user uid as the access check sees them, with every group they belong
-// to; nothing for this user and root.
-std::optional<TOtherUser> otherUser(uid_t uid)
-{
-    if (trustedOwner(uid))
-        return std::nullopt;
-    const passwd *pw = ::getpwuid(uid);
-    TOtherUser user{TOtherUser::User, uid, {}};
-    if (pw && pw->pw_name) {
-        int count = 64;
-        user.groups.resize(size_t(count));
-        while (::getgrouplist(pw->pw_name, pw->pw_gid, user.groups.data(), &count) < 0)
-            user.groups.resize(size_t(count));
-        user.groups.resize(size_t(count));
-    }
-    return user;
-}
 
 // The entry of p that gives user want, as the access check of acl(5) finds
 // it; nullptr when none does.
@@ -279,32 +257,67 @@ struct TOpenTo {
 
 // Who besides its owner may write to the entry p and reach it through the
 // folders of way (from the root down to the folder that holds it), whose
-// search permission reaching it takes. A group the owner alone is in opens
-// it to nobody.
-TOpenTo openTo(const TPermissions &p, const std::vector<TPermissions> &way)
+// search permission reaching it takes. A group nobody but this user and
+// root is in opens it to nobody. Each way an entry of p opens it is
+// settled by the first who can come that way: the members of a large group
+// are not all looked at when one of them, or any member, can.
+TOpenTo openTo(TAccounts &accounts, const TPermissions &p, const std::vector<TPermissions> &way)
 {
-    std::vector<TOtherUser> candidates;
-    // Those an entry of f gives want by name or group (a group's listed
-    // members and those whose primary group it is); true when its
-    // permission for everyone else does.
+    // The groups the access check may ask about.
+    std::vector<gid_t> named;
+    const auto nameGroupsOf = [&](const TPermissions &f) {
+        for (const auto &e : f.entries)
+            if ((e.tag == ACL_GROUP_OBJ || e.tag == ACL_GROUP) &&
+                std::find(named.begin(), named.end(), gid_t(e.id)) == named.end())
+                named.push_back(gid_t(e.id));
+    };
+    nameGroupsOf(p);
+    for (const TPermissions &f : way)
+        nameGroupsOf(f);
+    const auto userAs = [&](const TAccounts::TUser &account) {
+        TOtherUser user{TOtherUser::User, account.uid, {}};
+        for (const gid_t gid : named)
+            if (account.group == gid || accounts.InGroup(account.name, gid))
+                user.groups.push_back(gid);
+        return user;
+    };
+    std::vector<const TPermissions::TEntry *> granted;
+    const auto isGranted = [&](acl_tag_t tag, id_t id) {
+        return std::any_of(granted.begin(), granted.end(),
+                           [&](const TPermissions::TEntry *e) { return e->tag == tag && e->id == id; });
+    };
+    const auto consider = [&](const TOtherUser &user) {
+        const TPermissions::TEntry *by = grantOf(p, user, PermWrite);
+        if (by && std::find(granted.begin(), granted.end(), by) == granted.end() &&
+            std::all_of(way.begin(), way.end(),
+                        [&](const TPermissions &f) { return grantOf(f, user, PermSearch) != nullptr; }))
+            granted.push_back(by);
+    };
+    // Those an entry of f gives want by name or group (a group's members
+    // and any member it may be given), each judged at once; true when its
+    // permission for everyone else gives it.
     const auto given = [&](const TPermissions &f, unsigned want) {
         bool everyone = false;
         for (const auto &e : f.entries) {
             if ((f.Given(e) & want) != want)
                 continue;
             if (e.tag == ACL_USER) {
-                if (auto user = otherUser(uid_t(e.id)))
-                    candidates.push_back(*std::move(user));
+                if (!trustedOwner(uid_t(e.id))) {
+                    const auto account = accounts.User(uid_t(e.id));
+                    consider(account ? userAs(*account) : TOtherUser{TOtherUser::User, uid_t(e.id), {}});
+                }
             } else if (e.tag == ACL_GROUP_OBJ || e.tag == ACL_GROUP) {
                 const gid_t gid = gid_t(e.id);
-                const QList<QByteArray> members = othersInGroup(gid, f.st.st_uid);
-                if (ownersOwnGroup(gid, f.st.st_uid, members))
+                const QList<QByteArray> others = othersInGroup(accounts, gid);
+                if (trustedOwnGroup(accounts, gid, f.st.st_uid, others))
                     continue;
-                candidates.push_back({TOtherUser::MemberOf, 0, {gid}});
-                for (const QByteArray &name : members)
-                    if (const passwd *pw = ::getpwnam(name.constData()))
-                        if (auto user = otherUser(pw->pw_uid))
-                            candidates.push_back(*std::move(user));
+                // Once the entry of p a member would come through is
+                // settled, the other members add nothing.
+                const auto settled = [&] { return &f == &p && isGranted(e.tag, e.id); };
+                consider({TOtherUser::MemberOf, 0, {gid}});
+                for (qsizetype i = 0; i < others.size() && !settled(); ++i)
+                    if (const auto account = accounts.UserNamed(others[i]))
+                        consider(userAs(*account));
             } else if (e.tag == ACL_OTHER) {
                 everyone = true;
             }
@@ -315,22 +328,10 @@ TOpenTo openTo(const TPermissions &p, const std::vector<TPermissions> &way)
         // Everyone else, and whoever the folders on the way let through by
         // name or group, though the entry's own permissions class them as
         // everyone else.
-        candidates.push_back({TOtherUser::Anyone, 0, {}});
+        consider({TOtherUser::Anyone, 0, {}});
         for (const TPermissions &f : way)
             given(f, PermSearch);
     }
-    std::vector<const TPermissions::TEntry *> granted;
-    for (const TOtherUser &user : candidates) {
-        const TPermissions::TEntry *by = grantOf(p, user, PermWrite);
-        if (by && std::find(granted.begin(), granted.end(), by) == granted.end() &&
-            std::all_of(way.begin(), way.end(),
-                        [&](const TPermissions &f) { return grantOf(f, user, PermSearch) != nullptr; }))
-            granted.push_back(by);
-    }
-    const auto isGranted = [&](acl_tag_t tag, id_t id) {
-        return std::any_of(granted.begin(), granted.end(),
-                           [&](const TPermissions::TEntry *e) { return e->tag == tag && e->id == id; });
-    };
     TOpenTo open;
     if (isGranted(ACL_OTHER, 0)) {
         open.who << Text(RS::_QVWriterEveryUser);
@@ -340,14 +341,14 @@ TOpenTo openTo(const TPermissions &p, const std::vector<TPermissions> &way)
         if (!isGranted(e.tag, e.id))
             continue;
         if (e.tag == ACL_USER) {
-            open.who << Text(RS::_QVWriterListedUser).arg(ownerName(uid_t(e.id)));
-            open.listed << QStringLiteral("u:") + ownerName(uid_t(e.id));
+            open.who << Text(RS::_QVWriterListedUser).arg(accounts.UserName(uid_t(e.id)));
+            open.listed << QStringLiteral("u:") + accounts.UserName(uid_t(e.id));
         } else if (e.tag == ACL_GROUP_OBJ || e.tag == ACL_GROUP) {
             const bool listed = e.tag == ACL_GROUP;
-            open.who << groupWriters(gid_t(e.id), othersInGroup(gid_t(e.id), p.st.st_uid),
+            open.who << groupWriters(accounts, gid_t(e.id), othersInGroup(accounts, gid_t(e.id)),
                                      listed ? RS::_QVWriterListedGroup : RS::_QVWriterGroup);
             if (listed)
-                open.listed << QStringLiteral("g:") + groupName(gid_t(e.id));
+                open.listed << QStringLiteral("g:") + accounts.GroupName(gid_t(e.id));
             else
                 open.byMode = true;
         }
@@ -355,14 +356,36 @@ TOpenTo openTo(const TPermissions &p, const std::vector<TPermissions> &way)
     return open;
 }
 
-// What keeps a path from being the user's own: why, and when others can
-// reach an entry on it and write to it, which entry (a folder on the way,
-// or the path itself) and how it is open.
-struct TFault {
-    QString why;
+// An entry on a path (a folder on the way, or the path itself) that others
+// can reach and write to: which, whose, and how it is open.
+struct TOpenEntry {
     QString at;
     uid_t owner = 0;
     TOpenTo open;
+};
+
+// What keeps a path from being the user's own: why, in words (a fault of
+// another kind, as another user's folder, before an entry others can write
+// to), and every entry on it others can reach and write to, from the root
+// down.
+struct TFault {
+    QString why;
+    bool otherKind = false;  // a fault no closing of an entry mends
+    std::vector<TOpenEntry> open;
+
+    bool Found() const { return !why.isEmpty(); }
+    void Open(const QString &reason, TOpenEntry entry)
+    {
+        if (why.isEmpty())
+            why = reason;
+        open.push_back(std::move(entry));
+    }
+    void Other(const QString &reason)
+    {
+        if (!otherKind)
+            why = reason;
+        otherKind = true;
+    }
 };
 
 // The walk from the root to path: why another user could change where it
@@ -370,9 +393,12 @@ struct TFault {
 // the folders on the way to the last entry walked, from the root down.
 // Every folder on the way (the folders links lead to included) must be
 // theirs, and closed to others who can reach it, except a folder with the
-// sticky bit (as /tmp) for an entry of theirs, and every link on the way
-// must be theirs. What is not there ends the walk: the caller judges it.
-std::vector<TPermissions> walkTo(const QString &path, TFault &fault, int links = 0)
+// sticky bit (as /tmp), where nobody else can move an entry of this user's
+// or root's, and an entry of another user's is refused for that; every link
+// on the way must be theirs. The walk goes on past a folder others can
+// write to, so that every such folder is found, and ends at what another
+// user owns, and at what is not there: the caller judges it.
+std::vector<TPermissions> walkTo(TAccounts &accounts, const QString &path, TFault &fault, int links = 0)
 {
     std::vector<TPermissions> way;
     const QStringList parts = QDir::cleanPath(QDir(path).absolutePath()).split(u'/', Qt::SkipEmptyParts);
@@ -382,7 +408,7 @@ std::vector<TPermissions> walkTo(const QString &path, TFault &fault, int links =
         return way;
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (!trustedOwner(dir.st_uid)) {
-            fault.why = Text(RS::_QVLiesInOthersFolder).arg(at, ownerName(dir.st_uid));
+            fault.Other(Text(RS::_QVLiesInOthersFolder).arg(at, accounts.UserName(dir.st_uid)));
             return way;
         }
         const QString next = (at == u"/" ? at : QString(at + u'/')) + parts[i];
@@ -391,21 +417,20 @@ std::vector<TPermissions> walkTo(const QString &path, TFault &fault, int links =
         if (::lstat(name.constData(), &st) != 0)
             return way;
         TPermissions here = permissionsOf(QFile::encodeName(at), dir);
-        if (!((dir.st_mode & S_ISVTX) && trustedOwner(st.st_uid))) {
-            if (TOpenTo open = openTo(here, way); open.Open()) {
-                fault = {Text(RS::_QVLiesInFolderOthersWrite).arg(at, open.Words(), permissions(dir)), at,
-                         dir.st_uid, std::move(open)};
-                return way;
+        if (!(dir.st_mode & S_ISVTX)) {
+            if (TOpenTo open = openTo(accounts, here, way); open.Open()) {
+                const QString why = Text(RS::_QVLiesInFolderOthersWrite).arg(at, open.Words(), permissions(dir));
+                fault.Open(why, {at, dir.st_uid, std::move(open)});
             }
         }
         way.push_back(std::move(here));
         if (S_ISLNK(st.st_mode)) {
             if (!trustedOwner(st.st_uid)) {
-                fault.why = Text(RS::_QVReachedThroughOthersLink).arg(next, ownerName(st.st_uid));
+                fault.Other(Text(RS::_QVReachedThroughOthersLink).arg(next, accounts.UserName(st.st_uid)));
                 return way;
             }
             if (++links > 40) {
-                fault.why = Text(RS::_QVTooManyLinks);
+                fault.Other(Text(RS::_QVTooManyLinks));
                 return way;
             }
             const QByteArray raw = [&] {
@@ -417,7 +442,7 @@ std::vector<TPermissions> walkTo(const QString &path, TFault &fault, int links =
             const QString to = QFile::decodeName(raw);
             const QString rest = QStringList(parts.mid(i + 1)).join(u'/');
             const QString resolved = (QDir::isAbsolutePath(to) ? to : QString(at + u'/' + to)) + u'/' + rest;
-            return walkTo(resolved, fault, links);
+            return walkTo(accounts, resolved, fault, links);
         }
         if (!S_ISDIR(st.st_mode))
             return way;
@@ -429,7 +454,7 @@ std::vector<TPermissions> walkTo(const QString &path, TFault &fault, int links =
 
 // Why folder, which is not there, could not be made: the nearest folder
 // above it that is there and that this user may not make folders in.
-QString whyNotMade(const QString &folder)
+QString whyNotMade(TAccounts &accounts, const QString &folder)
 {
     QString at = QDir::cleanPath(QDir(folder).absolutePath());
     while (at.size() > 1) {
@@ -439,7 +464,7 @@ QString whyNotMade(const QString &folder)
             continue;
         if (S_ISDIR(st.st_mode) && ::access(QFile::encodeName(at).constData(), W_OK | X_OK) != 0) {
             const QString error = QString::fromLocal8Bit(std::strerror(errno));
-            return Text(RS::_QVFolderCannotBeMade).arg(at, error, ownerName(st.st_uid), permissions(st));
+            return Text(RS::_QVFolderCannotBeMade).arg(at, error, accounts.UserName(st.st_uid), permissions(st));
         }
         break;
     }
@@ -447,30 +472,57 @@ QString whyNotMade(const QString &folder)
 }
 
 // The judgment of IsPrivateUserFolder, its fault in fault.
-bool judgeFolder(const QString &folder, TFault &fault)
+bool judgeFolder(TAccounts &accounts, const QString &folder, TFault &fault)
 {
     struct stat st{};
     if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &st) != 0) {
         const int error = folder.isEmpty() ? ENOENT : errno;
         // A folder that could not be made is named with the real cause.
-        fault.why = error == ENOENT ? whyNotMade(folder) : QString();
-        if (fault.why.isEmpty())
-            fault.why = Text(RS::_QVCannotBeFoundBecause).arg(QString::fromLocal8Bit(std::strerror(error)));
+        QString why = error == ENOENT ? whyNotMade(accounts, folder) : QString();
+        if (why.isEmpty())
+            why = Text(RS::_QVCannotBeFoundBecause).arg(QString::fromLocal8Bit(std::strerror(error)));
+        fault.Other(why);
         return false;
     }
     // Another user who can change a link or a folder on the way could point
     // the path elsewhere once it has been checked.
-    const std::vector<TPermissions> way = walkTo(folder, fault);
-    if (!fault.why.isEmpty())
+    const std::vector<TPermissions> way = walkTo(accounts, folder, fault);
+    if (fault.otherKind)
         return false;
     if (!S_ISDIR(st.st_mode))
-        fault.why = Text(RS::_QVNotAFolder);
+        fault.Other(Text(RS::_QVNotAFolder));
     else if (st.st_uid != ::getuid())
-        fault.why = Text(RS::_QVBelongsToAnotherUser).arg(ownerName(st.st_uid));
-    else if (TOpenTo open = openTo(permissionsOf(QFile::encodeName(folder), st), way); open.Open())
-        fault = {Text(RS::_QVOthersCanWriteToIt).arg(open.Words(), permissions(st)), folder, st.st_uid,
-                 std::move(open)};
-    return fault.why.isEmpty();
+        fault.Other(Text(RS::_QVBelongsToAnotherUser).arg(accounts.UserName(st.st_uid)));
+    else if (TOpenTo open = openTo(accounts, permissionsOf(QFile::encodeName(folder), st), way); open.Open()) {
+        const QString why = Text(RS::_QVOthersCanWriteToIt).arg(open.Words(), permissions(st));
+        fault.Open(why, {folder, st.st_uid, std::move(open)});
+    }
+    return !fault.Found();
+}
+
+// The judgment of IsPrivateUserFile, its fault in fault.
+bool judgeFile(TAccounts &accounts, const QString &file, TFault &fault)
+{
+    const std::vector<TPermissions> way = walkTo(accounts, file, fault);
+    if (fault.otherKind)
+        return false;
+    const QByteArray name = QFile::encodeName(file);
+    struct stat st{};
+    if (::stat(name.constData(), &st) != 0)
+        return !fault.Found();  // nothing there: its reader names it
+    if (!trustedOwner(st.st_uid)) {
+        fault.Other(Text(RS::_QVBelongsToAnotherUser).arg(accounts.UserName(st.st_uid)));
+        return false;
+    }
+    // A file with more than one name may be reached another way than this
+    // one: whoever may write to it counts.
+    const bool oneName = !S_ISREG(st.st_mode) || st.st_nlink <= 1;
+    if (TOpenTo open = openTo(accounts, permissionsOf(name, st), oneName ? way : std::vector<TPermissions>{});
+        open.Open()) {
+        const QString why = Text(RS::_QVOthersCanWriteToIt).arg(open.Words(), permissions(st));
+        fault.Open(why, {file, st.st_uid, std::move(open)});
+    }
+    return !fault.Found();
 }
 
 // A name quoted for the shell: between single quotes, each of its own
@@ -485,59 +537,52 @@ QString shellQuoted(const QString &name)
 bool IsPrivateUserFolder(const QString &folder, QString *why)
 {
     TFault fault;
-    if (judgeFolder(folder, fault))
+    if (judgeFolder(*TAccounts::Current(), folder, fault))
         return true;
     if (why)
         *why = fault.why;
     return false;
 }
 
-QStringList CommandsToCloseToOthers(const QString &folder)
+QStringList CommandsToCloseToOthers(const QString &path)
 {
     // No name names no folder (not the working folder, which an empty name
     // would be taken for below).
-    if (folder.isEmpty())
+    if (path.isEmpty())
         return {};
     // A folder not there yet would be made in the nearest one above it.
-    QString there = QDir::cleanPath(QDir(folder).absolutePath());
+    QString there = QDir::cleanPath(QDir(path).absolutePath());
     while (there.size() > 1 && !QFileInfo::exists(there))
         there = QFileInfo(there).absolutePath();
+    TAccounts &accounts = *TAccounts::Current();
     TFault fault;
-    if (judgeFolder(there, fault) || fault.at.isEmpty() || fault.owner != ::getuid())
+    const bool passes = QFileInfo(there).isDir() ? judgeFolder(accounts, there, fault)
+                                                 : judgeFile(accounts, there, fault);
+    // Only when closing entries of this user's is all it takes.
+    if (passes || fault.otherKind || fault.open.empty() ||
+        std::any_of(fault.open.begin(), fault.open.end(),
+                    [](const TOpenEntry &e) { return e.owner != ::getuid(); }))
         return {};
-    // The entries first: removing one works the list's mask out afresh.
+    // From the root down; for each, the entries first: removing one works
+    // the list's mask out afresh.
     QStringList commands;
-    if (!fault.open.listed.isEmpty())
-        commands << QStringLiteral("setfacl -x %1 %2").arg(fault.open.listed.join(u','), shellQuoted(fault.at));
-    if (fault.open.byMode)
-        commands << QStringLiteral("chmod go-w ") + shellQuoted(fault.at);
+    for (const TOpenEntry &entry : fault.open) {
+        if (!entry.open.listed.isEmpty())
+            commands << QStringLiteral("setfacl -x %1 %2").arg(entry.open.listed.join(u','), shellQuoted(entry.at));
+        if (entry.open.byMode)
+            commands << QStringLiteral("chmod go-w ") + shellQuoted(entry.at);
+    }
     return commands;
 }
 
 bool IsPrivateUserFile(const QString &file, QString *why)
 {
-    const auto refuse = [why](const QString &reason) {
-        if (why)
-            *why = reason;
-        return false;
-    };
     TFault fault;
-    const std::vector<TPermissions> way = walkTo(file, fault);
-    if (!fault.why.isEmpty())
-        return refuse(fault.why);
-    const QByteArray name = QFile::encodeName(file);
-    struct stat st{};
-    if (::stat(name.constData(), &st) != 0)
-        return true;  // nothing there: its reader names it
-    if (!trustedOwner(st.st_uid))
-        return refuse(Text(RS::_QVBelongsToAnotherUser).arg(ownerName(st.st_uid)));
-    // A file with more than one name may be reached another way than this
-    // one: whoever may write to it counts.
-    const bool oneName = !S_ISREG(st.st_mode) || st.st_nlink <= 1;
-    if (const TOpenTo open = openTo(permissionsOf(name, st), oneName ? way : std::vector<TPermissions>{});
-        open.Open())
-        return refuse(Text(RS::_QVOthersCanWriteToIt).arg(open.Words(), permissions(st)));
-    return true;
+    if (judgeFile(*TAccounts::Current(), file, fault))
+        return true;
+    if (why)
+        *why = fault.why;
+    return false;
 }
 
 bool DecodeName(QByteArrayView raw, QString &name)

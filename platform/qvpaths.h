@@ -36,29 +36,34 @@ QString DefaultUserFolder();
 // that no other user can reach and write to, on a path that nobody else can
 // point elsewhere: every folder on the way (those links lead to included) is
 // this user's or root's and closed to the others who can reach it (a folder
-// with the sticky bit, as /tmp, only for an entry of this user's or root's),
+// with the sticky bit, as /tmp, holds an entry of another user's, which is
+// refused for being theirs, and one of this user's or root's safely),
 // and every link on the way is this user's or root's. Another user reaches
 // an entry only through folders they may search, as the access check finds
 // it (mode and access list, ACL): a folder others may write to inside one
-// of this user's alone (0700) is closed to them. A group's write permission
-// opens nothing when the group is its owner's private one: named as the
-// owner and listing no other member (what umask 002 gives on many desktops).
+// of this user's alone (0700) is closed to them. This user and root are
+// nobody else: a group's write permission opens nothing when the group is
+// a private one of theirs, named as this user, root or the entry's owner,
+// with nobody else in it (what umask 002 gives on many desktops, and a
+// folder root made with the user's group), and a group that has others in
+// it is named with a few of them and how many more.
 // Otherwise false, with the reason in *why in words that follow the
 // folder's name ("it belongs to another user (nobody)"); a folder that is
 // not there because it could not be made is named with the folder above
 // that this user may not write to.
 bool IsPrivateUserFolder(const QString &folder, QString *why);
 
-// What this user can run to close to others the folder (this one, or one
-// above it) that keeps folder from being the user's own, as
-// IsPrivateUserFolder judges it: "setfacl -x u:ann,g:staff '<folder>'" for
-// the entries of its access list that let others write, then
-// "chmod go-w '<folder>'" for its group's and everyone's permission. Empty
-// when the fault is not one a command of this user mends (another user's
-// folder or link), when there is none, and for no name (no documents
-// folder). A folder not there yet is judged by the nearest folder above it
-// that is.
-QStringList CommandsToCloseToOthers(const QString &folder);
+// What this user can run to close to others every entry that keeps path
+// (a folder, as IsPrivateUserFolder judges it, or a file, as
+// IsPrivateUserFile does) from being the user's own, from the root down:
+// for each folder on the way others can reach and write to, and the entry
+// itself, "setfacl -x u:ann,g:staff '<entry>'" for the entries of its
+// access list that let others write, then "chmod go-w '<entry>'" for its
+// group's and everyone's permission. Empty when closing entries of this
+// user's does not mend it all (another user's folder, link or entry at
+// fault), when nothing is at fault, and for no name (no documents folder).
+// A folder not there yet is judged by the nearest folder above it that is.
+QStringList CommandsToCloseToOthers(const QString &path);
 
 // Whether a file the suite follows (the pointer file naming the user
 // folder) can have been written or put in its place by nobody but this user

@@ -2,6 +2,8 @@
 // Folders pages displayed (the first show a user waits for), and OK with
 // "Save" (every opened page applied, the settings file written, the main
 // window told). Targets: first show under 150 ms, OK with Save under 50 ms.
+// Also the user folder judged as OK judges it, in a folder a group of
+// others may write to, a small one and one of 2,000 members.
 
 #include "bench_private_folders.h"
 
@@ -12,11 +14,20 @@
 #include "settings_page_registry.h"
 #include "user_folder_utils.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +73,77 @@ void BM_SettingsWindowOkWithSave(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SettingsWindowOkWithSave)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// The user folder judged in a folder that a group of others may write to
+// (refused, named with a few of its members): state.range(0) members, and
+// with state.range(1) the user and group lists learned afresh for each
+// judgment, as at a start, else once for all (judging many entries in one
+// start). The group and its members are listed over the system's lists in
+// a mount namespace of the process's own, which takes root.
+void BM_UserFolderInAFolderAGroupMayWrite(benchmark::State &state)
+{
+    const int members = int(state.range(0));
+    const bool afresh = state.range(1) != 0;
+    static const bool ownNamespace = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+                                     ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    if (!ownNamespace) {
+        state.SkipWithError("listing a group of others takes root and a mount namespace");
+        return;
+    }
+    QTemporaryDir dir;
+    // Others reach into it, as into a home folder of the usual mode.
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    const auto listed = [&](const char *system, const QByteArray &added) {
+        QFile in(QString::fromLatin1(system)), out(dir.filePath(QFileInfo(in).fileName()));
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+            return QByteArray();
+        out.write(in.readAll() + added);
+        return QFile::encodeName(out.fileName());
+    };
+    QByteArray users, names;
+    for (int i = 1; i <= members; ++i) {
+        const QByteArray name = "qvm" + QByteArray::number(i);
+        users += name + ":x:" + QByteArray::number(5000 + i) + ':' + QByteArray::number(5000 + i) +
+                 "::/nonexistent:/usr/sbin/nologin\n";
+        names += (names.isEmpty() ? "" : ",") + name;
+    }
+    const QByteArray passwd = listed("/etc/passwd", users), group = listed("/etc/group", "qvbig:x:4400:" + names + '\n');
+    if (passwd.isEmpty() || group.isEmpty() || ::mount(passwd.constData(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(group.constData(), "/etc/group", nullptr, MS_BIND, nullptr) != 0) {
+        state.SkipWithError("the lists could not be bound over the system's");
+        return;
+    }
+    const QString shared = dir.filePath(QStringLiteral("shared")), folder = shared + QStringLiteral("/qv");
+    QDir().mkpath(folder);
+    ::chown(QFile::encodeName(shared).constData(), uid_t(-1), 4400);
+    ::chmod(QFile::encodeName(shared).constData(), 0775);
+    long long stamp = 0;
+    for (auto _ : state) {
+        if (afresh) {
+            // A list changed since the last judgment is learned again.
+            state.PauseTiming();
+            const timespec times[2] = {{++stamp, 0}, {stamp, 0}};
+            ::utimensat(AT_FDCWD, group.constData(), times, 0);
+            state.ResumeTiming();
+        }
+        QString why;
+        if (user_folder_utils::IsUsableUserFolder(folder, &why)) {
+            state.SkipWithError("the folder was not refused");
+            break;
+        }
+        benchmark::DoNotOptimize(why);
+    }
+    ::umount2("/etc/group", MNT_DETACH);
+    ::umount2("/etc/passwd", MNT_DETACH);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_UserFolderInAFolderAGroupMayWrite)
+    ->ArgNames({"members", "afresh"})
+    ->Args({2, 0})
+    ->Args({2000, 0})
+    ->Args({2, 1})
+    ->Args({2000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

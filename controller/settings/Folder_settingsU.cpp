@@ -195,7 +195,8 @@ void TFormFolderSettings::StoreSpecial()
         else
             Qvane_error_dlgs::CannotUseFile(chosen, why,
                                             qvlocalizer::Text(qvresourcestrings::_QVSettingsStayIn)
-                                                .arg(VEDRIX5::GetUserReadWriteDir()));
+                                                    .arg(VEDRIX5::GetUserReadWriteDir()) +
+                                                qvane_minimal::WaysOutOfRefusedFolder(chosen));
     }
 }
 

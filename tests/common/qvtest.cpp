@@ -192,30 +192,47 @@ QByteArray Utf16Bytes(const QString &text, bool bigEndian, bool mark)
 
 std::optional<QByteArray> WithUserListed(const QByteArray &entry, const std::function<QByteArray()> &work)
 {
+    return WithAccountsListed(entry, QByteArray(), work);
+}
+
+std::optional<QByteArray> WithAccountsListed(const QByteArray &users, const QByteArray &groups,
+                                             const std::function<QByteArray()> &work)
+{
     const auto failed = [](const char *what) {
         ADD_FAILURE() << what;
         return QByteArray();
     };
-    const QString users = scratchDir() + QStringLiteral("/passwd with one more user");
-    {
-        QFile system(QStringLiteral("/etc/passwd"));
-        QFile list(users);
+    // A copy of each list with the lines added, to be bound over it.
+    const struct {
+        const char *system;
+        const QByteArray &added;
+        QString copy;
+    } lists[] = {
+        {"/etc/passwd", users, scratchDir() + QStringLiteral("/passwd with more users")},
+        {"/etc/group", groups, scratchDir() + QStringLiteral("/group with more groups")},
+    };
+    for (const auto &l : lists) {
+        if (l.added.isEmpty())
+            continue;
+        QFile system(QString::fromLatin1(l.system));
+        QFile list(l.copy);
         if (!system.open(QIODevice::ReadOnly) || !list.open(QIODevice::WriteOnly))
-            return failed("the user list cannot be copied into the scratch folder");
+            return failed("a user or group list cannot be copied into the scratch folder");
         QByteArray text = system.readAll();
         if (!text.isEmpty() && !text.endsWith('\n'))
             text += '\n';
-        list.write(text + entry + '\n');
+        list.write(text + l.added + (l.added.endsWith('\n') ? "" : "\n"));
     }
     int channel[2];
     if (::pipe(channel) != 0)
         return failed("no pipe to the child");
-    const QByteArray usersName = QFile::encodeName(users);
+    const QByteArray usersName = QFile::encodeName(lists[0].copy), groupsName = QFile::encodeName(lists[1].copy);
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount(usersName.constData(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0)
+            (!users.isEmpty() && ::mount(usersName.constData(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0) ||
+            (!groups.isEmpty() && ::mount(groupsName.constData(), "/etc/group", nullptr, MS_BIND, nullptr) != 0))
             ::_exit(3);
         const QByteArray answer = work();
         const bool told = ::write(channel[1], answer.constData(), size_t(answer.size())) == answer.size();
@@ -229,11 +246,12 @@ std::optional<QByteArray> WithUserListed(const QByteArray &entry, const std::fun
     ::close(channel[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    QFile::remove(users);
+    for (const auto &l : lists)
+        QFile::remove(l.copy);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
         return std::nullopt;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || answer.isEmpty())
-        return failed("the child with one more user listed did not answer");
+        return failed("the child with more users or groups listed did not answer");
     return answer;
 }
 

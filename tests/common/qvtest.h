@@ -87,6 +87,11 @@ private:
 // made here (it needs root, and a system that lets root make one); any other
 // failure of the child fails the test and answers empty.
 std::optional<QByteArray> WithUserListed(const QByteArray &entry, const std::function<QByteArray()> &work);
+// The same with lines added to the user list (users, lines of /etc/passwd)
+// and to the group list (groups, lines of /etc/group: "staff:x:4300:ann,bob"),
+// either of them empty to leave that list as it is.
+std::optional<QByteArray> WithAccountsListed(const QByteArray &users, const QByteArray &groups,
+                                             const std::function<QByteArray()> &work);
 
 // While one of these lives, no file this process writes grows past bytes:
 // a write beyond fails with "File too large" (EFBIG), as a write to a full

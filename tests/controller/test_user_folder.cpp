@@ -1,6 +1,7 @@
 // The user folder, its pointer file and the settings ini name.
 
 #include "File_utils.h"
+#include "Folder_settingsU.h"
 #include "Inifileu2.h"
 #include "Mykpsmall.h"
 #include "Shellvar.h"
@@ -9,6 +10,7 @@
 #include "qvane_minimal.h"
 #include "qvpaths.h"
 #include "qvtest.h"
+#include "settings_name_edits.h"
 #include "user_folder_utils.h"
 
 #include <QDir>
@@ -359,8 +361,9 @@ TEST(UserFolder, TheDefaultFolderIsJudgedLikeAnyOtherAndOneRefusedIsNeverUsed)
     if (root) {
         cases.push_back({"root's own group may write", 0775, 0, ""});
         cases.push_back({"a group of other users may write", 0775, 65534, "other users can write to"});
+        // Refused for being theirs, not blamed on the folder that holds it.
         cases.push_back({"every user may write, sticky, and another user made the folder", 01777, ::getgid(),
-                         "which other users can write to: every user (permissions 1777)", true});
+                         "cannot be used: it belongs to another user (nobody).", true});
     }
     // What a pointer file another user plants names: a folder of the
     // user's own, which must not be written to.
@@ -574,9 +577,11 @@ TEST(UserFolder, WhatAFirstStartMakesAndWritesUnderAnOpenUmaskIsItsOwnersAlone)
     removePointerFile();
 }
 
-// A refused default folder names the ways out, and each makes the next
-// start work: the commands that close the folder at fault to others, run as
-// the message gives them, or another documents folder.
+// A refused folder or pointer file names the ways out, and each makes the
+// next start work: the commands that close every folder at fault to others,
+// run as the message gives them, or another documents folder. So does a
+// chosen folder refused at start or on the Folders page, and a pointer file
+// others can write to.
 TEST(UserFolder, ARefusedDefaultFolderNamesTheWaysOutAndEachWorks)
 {
     ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::Setfacl));
@@ -586,56 +591,112 @@ TEST(UserFolder, ARefusedDefaultFolderNamesTheWaysOutAndEachWorks)
             << command.toStdString() << ": " << out.toStdString();
     };
     const QString docs = documents();
+    const QString home = QFileInfo(docs).path();
+    const QString shared = qvtest::scratchDir() + QStringLiteral("/shared");
+    const QString chosen = shared + QStringLiteral("/chosen settings");
     const QString setting = qvplatform::DocumentsFolderSetting();
-    const auto refusal = [] {
+    // Where the refusal comes from, what it says, and whether all went well
+    // (no refusal, no box, the folder meant in use).
+    enum TWhere { DefaultFolder, ChosenFolder, PointerFile, FoldersPage };
+    const auto attempt = [&](TWhere where, bool *worked) {
+        TBoxes boxes(Mykpsmall::mrOK);
+        QString said, used;
         try {
-            EstablishUserFolder();
+            if (where == FoldersPage) {
+                Folder_settingsU::TFormFolderSettings page;
+                page.ElFolderNameEditUserDir->setText(chosen);
+                page.EffectChanges();
+                used = VEDRIX5::GetUserReadWriteDir();
+            } else {
+                used = EstablishUserFolder();
+            }
         } catch (const std::runtime_error &e) {
-            return QString::fromUtf8(e.what());
+            said = QString::fromUtf8(e.what());
         }
-        return QString();
+        said += boxes.texts.join(u'|');
+        *worked = said.isEmpty() && used == (where == ChosenFolder || where == FoldersPage ? chosen : DefaultUserFolder());
+        return said;
     };
     const struct {
         const char *what;
-        const char *open;     // %1: the documents folder
-        const char *way;      // the command named, or empty: another documents folder
-        bool needsRoot = false;  // a group of other users takes root to give
+        TWhere where;
+        // %1 the documents folder, %2 the home folder, %3 the chosen folder,
+        // %4 the pointer file, %5 the folder that holds the chosen folder
+        const char *open;
+        std::vector<const char *> ways;  // the commands named, or none: another documents folder
+        bool needsRoot = false;          // a group of other users takes root to give
     } cases[] = {
-        {"every user may write to it", "chmod 0777 %1", "chmod go-w %1"},
-        {"its access list lets another user write to it", "setfacl -m u:nobody:rwx %1", "setfacl -x u:nobody %1"},
-        {"a group of other users may write to it", "chgrp nogroup %1 && chmod 0775 %1", "chmod go-w %1", true},
-        {"every user may write to it, another documents folder chosen", "chmod 0777 %1", ""},
+        {"every user may write to it", DefaultFolder, "chmod 0777 %1", {"chmod go-w %1"}},
+        {"its access list lets another user write to it", DefaultFolder, "setfacl -m u:nobody:rwx %1",
+         {"setfacl -x u:nobody %1"}},
+        {"a group of other users may write to it", DefaultFolder, "chgrp nogroup %1 && chmod 0775 %1",
+         {"chmod go-w %1"}, true},
+        {"every user may write to it, another documents folder chosen", DefaultFolder, "chmod 0777 %1", {}},
+        {"every user may write to the home folder and to the documents folder", DefaultFolder,
+         "chmod 0777 %2 %1", {"chmod go-w %2", "chmod go-w %1"}},
+        {"a chosen folder every user may write to, in a folder every user may write to", ChosenFolder,
+         "chmod 0777 %3 %5", {"chmod go-w %5", "chmod go-w %3"}},
+        {"a folder every user may write to, chosen on the Folders page", FoldersPage, "chmod 0777 %3",
+         {"chmod go-w %3"}},
+        {"a pointer file every user may write to, in a folder another user may search", PointerFile,
+         "setfacl -m u:nobody:x \"$(dirname %4)\" && chmod 0666 %4", {"chmod go-w %4"}},
     };
-    const QString quoted = u'\'' + docs + u'\'';
+    const auto quoted = [](const QString &name) -> QString { return u'\'' + name + u'\''; };
+    const auto named = [&](const char *text) {
+        return QString::fromLatin1(text)
+            .replace(QStringLiteral("%1"), quoted(docs))
+            .replace(QStringLiteral("%2"), quoted(home))
+            .replace(QStringLiteral("%3"), quoted(chosen))
+            .replace(QStringLiteral("%4"), quoted(SettingsFolderFileName()))
+            .replace(QStringLiteral("%5"), quoted(shared));
+    };
+    const auto reset = [&] {
+        removePointerFile();
+        QDir(DefaultUserFolder()).removeRecursively();
+        QDir(shared).removeRecursively();
+        VEDRIX5::SetUserReadWriteDir(QString());
+        shell(QStringLiteral("chgrp %1 %2 %3 && chmod 0755 %2 %3 && setfacl -b %2 %3")
+                  .arg(::getgid())
+                  .arg(quoted(home), quoted(docs)));
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         if (c.needsRoot && ::geteuid() != 0)
             continue;
-        QDir(DefaultUserFolder()).removeRecursively();
-        shell(QStringLiteral("chgrp %1 %2 && chmod 0755 %2 && setfacl -b %2").arg(::getgid()).arg(quoted));
-        shell(QString::fromLatin1(c.open).arg(quoted));
-        TBoxes boxes(Mykpsmall::mrOK);
-        const QString said = refusal();
-        ASSERT_TRUE(said.contains(DefaultUserFolder() + QStringLiteral(" cannot be used"))) << said.toStdString();
+        reset();
+        if (c.where == ChosenFolder)
+            ASSERT_TRUE(Shellvar::WriteSettingsFolderFile(chosen));
+        if (c.where == FoldersPage)
+            ASSERT_TRUE(QDir().mkpath(chosen));
+        if (c.where == PointerFile)
+            ASSERT_TRUE(Shellvar::WriteSettingsFolderFile(DefaultUserFolder()));
+        shell(named(c.open));
+        bool worked = false;
+        const QString said = attempt(c.where, &worked);
+        ASSERT_FALSE(worked) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("cannot be used"))) << said.toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral("XDG_DOCUMENTS_DIR in ") + setting)) << said.toStdString();
-        if (*c.way) {
-            const QString command = QString::fromLatin1(c.way).arg(quoted);
-            EXPECT_TRUE(said.split(u'\r').contains(command)) << said.toStdString();
-            shell(command);
+        if (!c.ways.empty()) {
+            QStringList commands;
+            for (const char *way : c.ways)
+                commands << named(way);
+            const QStringList lines = said.split(u'\r');
+            const qsizetype first = lines.indexOf(commands[0]);
+            EXPECT_EQ(lines.mid(first, commands.size()), commands) << said.toStdString();
+            for (const QString &command : commands)
+                shell(command);
         } else {
             QFile f(setting);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("XDG_DOCUMENTS_DIR=\"$HOME/Private documents\"\n");
         }
-        EXPECT_TRUE(refusal().isEmpty()) << "the next start works";
-        EXPECT_EQ(VEDRIX5::GetUserReadWriteDir(), DefaultUserFolder());
-        EXPECT_EQ(DefaultUserFolder().startsWith(docs + u'/'), *c.way != 0) << DefaultUserFolder().toStdString();
-        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+        const QString again = attempt(c.where, &worked);
+        EXPECT_TRUE(worked) << "the next start works: " << again.toStdString();
+        EXPECT_EQ(DefaultUserFolder().startsWith(docs + u'/'), !c.ways.empty()) << DefaultUserFolder().toStdString();
         QFile::remove(setting);
     }
-    QDir(QFileInfo(docs).path() + QStringLiteral("/Private documents")).removeRecursively();
-    QDir(DefaultUserFolder()).removeRecursively();
-    shell(QStringLiteral("chgrp %1 %2 && chmod 0755 %2 && setfacl -b %2").arg(::getgid()).arg(quoted));
+    QDir(home + QStringLiteral("/Private documents")).removeRecursively();
+    reset();
     if (::geteuid() != 0)
         GTEST_SKIP() << "the case of a group of other users needs root (to give the folder that group)";
 }

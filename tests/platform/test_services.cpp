@@ -27,6 +27,7 @@
 #include <acl/libacl.h>
 #include <sys/acl.h>
 #include <unistd.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -411,6 +412,74 @@ TEST(UserFolderCheck, APathAnotherUserCanRedirectIsRefused)
     if (!noNamespace.isEmpty())
         GTEST_SKIP() << "no mount namespace could be made here to add a user for: "
                      << noNamespace.join(QStringLiteral("; ")).toStdString();
+}
+
+// This user and root are nobody else: a folder root made with the user's
+// own group, and one of the user's that root's group may write to, are
+// closed to others. A group of thousands of others is named with a few of
+// them and how many more.
+TEST(UserFolderCheck, ThisUserAndRootAreNoOtherMembersAndALargeGroupIsNamedBriefly)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root (to list users and groups, and to act as one of those users)";
+    const QString root = qvtest::scratchDir() + QStringLiteral("/group members");
+    QDir(root).removeRecursively();
+    constexpr uid_t user = 4242;
+    constexpr gid_t own = 4242, big = 4400;
+    QByteArray users = "qvuser:x:4242:4242::/nonexistent:/usr/sbin/nologin\n", members;
+    for (int i = 1; i <= 2000; ++i) {
+        const QByteArray name = "qvm" + QByteArray::number(i).rightJustified(4, '0');
+        users += name + ":x:" + QByteArray::number(5000 + i) + ':' + QByteArray::number(5000 + i) +
+                 "::/nonexistent:/usr/sbin/nologin\n";
+        members += (members.isEmpty() ? "" : ",") + name;
+    }
+    const QByteArray groups = "qvuser:x:4242:\nqvbig:x:4400:" + members + '\n';
+    const struct {
+        const char *what;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        const char *why;  // empty: accepted
+    } cases[] = {
+        {"in a folder root made with the user's own group", 0, own, 02775, ""},
+        {"in a folder of the user's that root's group may write to", user, 0, 0775, ""},
+        {"in a folder a group of 2,000 others may write to", user, big, 0775,
+         "which other users can write to: its group qvbig (other members: qvm0001, qvm0002, qvm0003, qvm0004, "
+         "qvm0005 and 1995 more)"},
+    };
+    QStringList folders;
+    for (const auto &c : cases) {
+        const QString above = root + QStringLiteral("/case%1").arg(folders.size() + 1);
+        const QString folder = above + QStringLiteral("/qv");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), user, own), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(above).constData(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(above).constData(), c.mode), 0);
+        folders << folder;
+    }
+    // Judged as the user, one line a case.
+    const auto seen = qvtest::WithAccountsListed(users, groups, [&]() -> QByteArray {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(own, own, own) != 0 || ::setresuid(user, user, user) != 0)
+            return "cannot act as the user";
+        QByteArrayList lines;
+        for (const QString &folder : folders) {
+            QString why;
+            const bool accepted = IsPrivateUserFolder(folder, &why);
+            lines << QByteArray(accepted ? "1" : "0") + why.toUtf8();
+        }
+        return lines.join('\n');
+    });
+    QDir(root).removeRecursively();
+    if (!seen)
+        GTEST_SKIP() << "no mount namespace could be made here to list more users and groups";
+    const QList<QByteArray> lines = seen->split('\n');
+    ASSERT_EQ(lines.size(), qsizetype(std::size(cases))) << seen->toStdString();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(lines[qsizetype(i)].startsWith('1'), !*cases[i].why) << lines[qsizetype(i)].toStdString();
+        EXPECT_TRUE(lines[qsizetype(i)].contains(cases[i].why)) << lines[qsizetype(i)].toStdString();
+    }
 }
 
 // Another user reaches a folder only through the folders above it that
