@@ -166,6 +166,7 @@ private:
     void ReadFormula();
     void ReadString();
     void ReadName();
+    void ReadExternName();
     void ReadRow();
     void ReadColInfo();
     void ReadMergedCells();

@@ -1098,6 +1098,10 @@ void TXLSWriter::WriteGlobals(TRecordBuffer &out, const QString &APassword)
             continue;
         for (qint64 n = 0; n < doc->NamesCount(); ++n)
             out.Record(rnEXTERNNAME, FLinkTable->GetExternalNameData(d, n));
+        // Another workbook's cells as last read, which formulas show until
+        // it is opened again.
+        for (const auto &cached : doc->CachedRecords())
+            out.Record(cached.Number, cached.Body);
     }
     // A count, then 6 bytes per sheet reference, continued as needed.
     writeContinued(out, rnEXTERNSHEET, FLinkTable->GetExternsheetData(), 2, 6);
