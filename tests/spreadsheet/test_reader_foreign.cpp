@@ -1199,6 +1199,70 @@ TEST(ReaderForeignTest, FileLinkIntoParentFoldersKeepsThem)
     EXPECT_EQ(targets(QStringLiteral("saved.fods")), want);
 }
 
+// A relative file link keeps its path and the way its file moniker holds
+// the parent folders it climbs: gnumeric writes them into the path
+// (..\rel\other.xls with a count of 0, in UTF-16 alone), LibreOffice counts
+// them apart and writes the rest of the path in 8 bits as well as in UTF-16
+// (1 and rel/other.xls). Our save writes each moniker as read, so that xlrd reads
+// the same paths from it, and our reader the same links.
+TEST(ReaderForeignTest, RelativeFileLinksKeepTheirPathsAsWritten)
+{
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
+    using XLSHyperlink::hltFile;
+    using XLSHyperlink::hltFileParentsInPath;
+    const struct {
+        const char *file;
+        const char *up, *down;  // the links of A1 and A2
+        XLSHyperlink::TCellHyperlinkType upType;
+    } cases[] = {
+        {"gnumeric-relative-link.xls", "..\\rel\\other.xls", "rel\\here.xls", hltFileParentsInPath},
+        {"libreoffice-relative-link.xls", "..\\rel/other.xls", "rel/here.xls", hltFile},
+    };
+    // The file monikers of a file's HLINK records: the count of parent
+    // folders and the UTF-16 path, as "count path" in hex (the 8-bit path
+    // between them, which gnumeric leaves empty, is left out).
+    const auto monikers = [](const QString &path) {
+        QFile in(path);
+        std::vector<std::string> found;
+        if (!in.open(QIODevice::ReadOnly))
+            return found;
+        const QByteArray fileMoniker = QByteArray::fromHex("0303000000000000c000000000000046");
+        for (const xlstest::TRecord &r : xlstest::Records(xlstest::WorkbookStream(in.readAll()))) {
+            if (r.Num != 0x01B8)
+                continue;
+            const qint64 at = r.Body.indexOf(fileMoniker) + 16;
+            const qint64 wide = at + 2 + 4 + xlstest::DWord(r.Body, at + 2) + 24 + 4;
+            found.push_back(r.Body.mid(at, 2).toHex().toStdString() + ' ' +
+                            r.Body.mid(wide + 6, xlstest::DWord(r.Body, wide)).toHex().toStdString());
+        }
+        return found;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString original = fixture(QLatin1String(c.file));
+        const QString saved = QDir(qvtest::scratchDir()).filePath(QStringLiteral("saved-") + QLatin1String(c.file));
+        {
+            XLSFile::TXLSFile f;
+            f.OpenFile(original);
+            f.SaveAs(saved);
+        }
+        XLSFile::TXLSFile back;
+        back.OpenFile(saved);
+        const TCells *cells = back.Workbook()->Sheets()->GetSheet(0)->Cells();
+        EXPECT_EQ(cells->FindCell(0, 0)->Hyperlink(), QString::fromLatin1(c.up));
+        EXPECT_EQ(cells->FindCell(0, 0)->HyperlinkType(), c.upType);
+        EXPECT_EQ(cells->FindCell(1, 0)->Hyperlink(), QString::fromLatin1(c.down));
+        EXPECT_EQ(cells->FindCell(1, 0)->HyperlinkType(), hltFile);
+        const std::vector<std::string> want = monikers(original);
+        ASSERT_EQ(want.size(), 2u);
+        EXPECT_EQ(monikers(saved), want);
+        QString out;
+        const QJsonObject before = xlrdBook(original, &out), after = xlrdBook(saved, &out);
+        ASSERT_FALSE(after.isEmpty()) << out.toStdString();
+        EXPECT_EQ(after[QStringLiteral("links")], before[QStringLiteral("links")]);
+    }
+}
+
 // A sheet gnumeric protects without a password stays protected through a
 // save, and opens with no password; the sheet beside it stays open.
 TEST(ReaderForeignTest, SheetProtectedWithoutPasswordStaysProtected)
