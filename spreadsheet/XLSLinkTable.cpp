@@ -661,11 +661,9 @@ bool TXLSLinkTable::ParseNameData(TXLSLinkName &name)
 
 quint16 TXLSLinkTable::FunctionNameIndex(const QString &text)
 {
-    for (qint64 i = 0; i < FLocalDocument->NamesCount(); ++i) {
-        const TXLSLinkName *n = FLocalDocument->GetName(i);
-        if (n->IsFunction() && n->Name().compare(text, Qt::CaseInsensitive) == 0)
-            return quint16(i);
-    }
+    // A defined name of that text that is no function's cannot be called.
+    if (const quint16 known = FLocalDocument->GetNameIndex(text); known != NoIndex)
+        return FLocalDocument->GetName(known)->IsFunction() ? known : NoIndex;
     if (FLocalDocument->NamesCount() >= NoIndex)
         return NoIndex;
     auto n = std::make_unique<TXLSLinkName>();

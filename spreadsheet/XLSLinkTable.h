@@ -281,8 +281,9 @@ public:
     // Fills a name (its RawData) with name text, sheet and area; true when
     // at least one reference was read.
     bool ParseNameData(TXLSLinkName &name);
-    // The index of the local function name text (IsNewerFunctionName),
-    // added when missing; NoIndex when the table is full.
+    // The index of the local function name text (IsNewerFunctionName,
+    // exact comparison), added when missing; NoIndex when the table is full
+    // or a defined name that is no function's has that text.
     quint16 FunctionNameIndex(const QString &text);
 
     // Record bodies to write.
