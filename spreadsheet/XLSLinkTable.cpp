@@ -537,6 +537,37 @@ bool TXLSLinkTable::AddCachedRecord(quint16 number, const QByteArray &body)
     return true;
 }
 
+std::vector<TXLSReadDocument> TXLSLinkTable::ReadDocuments() const
+{
+    std::vector<TXLSReadDocument> documents;
+    for (const auto &d : FXLSLinkDocuments) {
+        if (!d->IsExternal() || d->RawData().isEmpty())
+            continue;
+        TXLSReadDocument read{d->RawData(), {}, d->CachedRecords()};
+        // Names a save added (without a body read) are made again when a
+        // formula names them.
+        for (qint64 n = 0; n < d->NamesCount(); ++n)
+            if (const TXLSLinkName *name = d->GetName(n); !name->RawData().isEmpty())
+                read.Names.append({name->RawData(), name->Name()});
+        documents.push_back(std::move(read));
+    }
+    return documents;
+}
+
+void TXLSLinkTable::TakeBackReadDocuments(const std::vector<TXLSReadDocument> &documents)
+{
+    for (const TXLSReadDocument &read : documents) {
+        AddSupbook(read.Supbook);
+        TXLSLinkDocument &d = *FXLSLinkDocuments.back();
+        for (const auto &[body, text] : read.Names) {
+            AddExternname(body);
+            d.GetName(d.NamesCount() - 1)->SetName(text);
+        }
+        for (const TXLSLinkDocument::TCachedRecord &cached : read.Cached)
+            d.AddCachedRecord(cached.Number, cached.Body);
+    }
+}
+
 void TXLSLinkTable::AddExternsheet(const QByteArray &body)
 {
     if (body.size() <= 1)

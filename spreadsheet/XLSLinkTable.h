@@ -211,6 +211,15 @@ private:
     QList<TCachedRecord> FCachedRecords;
 };
 
+// Another workbook as its records in a file hold it: its SUPBOOK body, its
+// EXTERNNAME bodies with the names kept for them (empty for one left out)
+// and its cached cells.
+struct TXLSReadDocument {
+    QByteArray Supbook;
+    QList<std::pair<QByteArray, QString>> Names;
+    QList<TXLSLinkDocument::TCachedRecord> Cached;
+};
+
 // One link-table item: the target of a 3-D reference or an external name.
 struct TXLSLinkTableItem {
     quint16 DocumentIndex = 0;
@@ -285,6 +294,12 @@ public:
     // exact comparison), added when missing; NoIndex when the table is full
     // or a defined name that is no function's has that text.
     quint16 FunctionNameIndex(const QString &text);
+
+    // The other workbooks read from a file, in order; a save, which clears
+    // the table when it ends, gives them back with TakeBackReadDocuments,
+    // so that the next save writes them (and their cached cells) again.
+    std::vector<TXLSReadDocument> ReadDocuments() const;
+    void TakeBackReadDocuments(const std::vector<TXLSReadDocument> &documents);
 
     // Record bodies to write.
     QByteArray GetSupbookData(qint64 documentIndex) const;

@@ -603,6 +603,7 @@ TEST(ReaderForeignTest, CachedCellsOfAnotherWorkbookSurviveASave)
     QDir().mkpath(dir);
     const QString original = fixture(QStringLiteral("libreoffice-external.xls"));
     const QString saved = QDir(dir).filePath(QStringLiteral("saved-external.xls"));
+    const QString savedAgain = QDir(dir).filePath(QStringLiteral("saved-again-external.xls"));
     {
         XLSFile::TXLSFile f;
         QStringList told;
@@ -610,6 +611,7 @@ TEST(ReaderForeignTest, CachedCellsOfAnotherWorkbookSurviveASave)
         f.OpenFile(original);
         EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
         f.SaveAs(saved);
+        f.SaveAs(savedAgain);
     }
     // The cached records as read, in order, each after the SUPBOOK of its
     // workbook.
@@ -632,6 +634,7 @@ TEST(ReaderForeignTest, CachedCellsOfAnotherWorkbookSurviveASave)
     const std::vector<std::string> want = cached(original);
     ASSERT_EQ(want.size(), 4);
     EXPECT_EQ(cached(saved), want);
+    EXPECT_EQ(cached(savedAgain), want);
 
     XLSFile::TXLSFile g;
     QStringList told;
