@@ -1206,8 +1206,9 @@ TEST(ReaderForeignTest, FileLinkIntoParentFoldersKeepsThem)
 // the parent folders it climbs: gnumeric writes them into the path
 // (..\rel\other.xls with a count of 0, in UTF-16 alone), LibreOffice counts
 // them apart and writes the rest of the path in 8 bits as well as in UTF-16
-// (1 and rel/other.xls). Our save writes each moniker as read, so that xlrd reads
-// the same paths from it, and our reader the same links.
+// (1 and rel/other.xls). Our save writes each moniker as read
+// (LibreOffice's records byte for byte), so that xlrd reads the same paths
+// from it, and our reader the same links.
 TEST(ReaderForeignTest, RelativeFileLinksKeepTheirPathsAsWritten)
 {
     ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
@@ -1217,14 +1218,15 @@ TEST(ReaderForeignTest, RelativeFileLinksKeepTheirPathsAsWritten)
         const char *file;
         const char *up, *down;  // the links of A1 and A2
         XLSHyperlink::TCellHyperlinkType upType;
+        bool sameRecords;  // else the flags and 8-bit paths differ
     } cases[] = {
-        {"gnumeric-relative-link.xls", "..\\rel\\other.xls", "rel\\here.xls", hltFileParentsInPath},
-        {"libreoffice-relative-link.xls", "..\\rel/other.xls", "rel/here.xls", hltFile},
+        {"gnumeric-relative-link.xls", "..\\rel\\other.xls", "rel\\here.xls", hltFileParentsInPath, false},
+        {"libreoffice-relative-link.xls", "..\\rel/other.xls", "rel/here.xls", hltFile, true},
     };
     // The file monikers of a file's HLINK records: the count of parent
     // folders and the UTF-16 path, as "count path" in hex (the 8-bit path
     // between them, which gnumeric leaves empty, is left out).
-    const auto monikers = [](const QString &path) {
+    const auto monikers = [](const QString &path, bool whole = false) {
         QFile in(path);
         std::vector<std::string> found;
         if (!in.open(QIODevice::ReadOnly))
@@ -1233,6 +1235,10 @@ TEST(ReaderForeignTest, RelativeFileLinksKeepTheirPathsAsWritten)
         for (const xlstest::TRecord &r : xlstest::Records(xlstest::WorkbookStream(in.readAll()))) {
             if (r.Num != 0x01B8)
                 continue;
+            if (whole) {
+                found.push_back(r.Body.toHex().toStdString());
+                continue;
+            }
             const qint64 at = r.Body.indexOf(fileMoniker) + 16;
             const qint64 wide = at + 2 + 4 + xlstest::DWord(r.Body, at + 2) + 24 + 4;
             found.push_back(r.Body.mid(at, 2).toHex().toStdString() + ' ' +
@@ -1259,6 +1265,8 @@ TEST(ReaderForeignTest, RelativeFileLinksKeepTheirPathsAsWritten)
         const std::vector<std::string> want = monikers(original);
         ASSERT_EQ(want.size(), 2u);
         EXPECT_EQ(monikers(saved), want);
+        if (c.sameRecords)
+            EXPECT_EQ(monikers(saved, true), monikers(original, true));
         QString out;
         const QJsonObject before = xlrdBook(original, &out), after = xlrdBook(saved, &out);
         ASSERT_FALSE(after.isEmpty()) << out.toStdString();
