@@ -385,7 +385,9 @@ TEST(ReaderForeignTest, EveryFixtureReadsAsXlrdReadsIt)
                                 "gnumeric-chart.xls", "libreoffice-local-names-reordered.xls",
                                 "gnumeric-tooltips.xls", "writeexcel-names.xls",
                                 "libreoffice-other-sheet-name.xls", "libreoffice-autofilter.xls",
-                                "gnumeric-print-titles.xls"};
+                                "gnumeric-print-titles.xls", "libreoffice-new-functions.xls",
+                                "gnumeric-new-functions.xls", "libreoffice-external.xls",
+                                "gnumeric-relative-link.xls"};
     const QStringList files = QDir(fixture(QString())).entryList({QStringLiteral("*.xls")}, QDir::Files);
     for (const QString &name : asXlrd + damaged)
         ASSERT_TRUE(files.contains(name)) << name.toStdString();
