@@ -548,7 +548,7 @@ std::vector<TXLSReadDocument> TXLSLinkTable::ReadDocuments() const
         // formula names them.
         for (qint64 n = 0; n < d->NamesCount(); ++n)
             if (const TXLSLinkName *name = d->GetName(n); !name->RawData().isEmpty())
-                read.Names.append({name->RawData(), name->Name()});
+                read.Names.append({name->RawData(), name->Name(), name->SheetIndex()});
         documents.push_back(std::move(read));
     }
     return documents;
@@ -559,9 +559,12 @@ void TXLSLinkTable::TakeBackReadDocuments(const std::vector<TXLSReadDocument> &d
     for (const TXLSReadDocument &read : documents) {
         AddSupbook(read.Supbook);
         TXLSLinkDocument &d = *FXLSLinkDocuments.back();
-        for (const auto &[body, text] : read.Names) {
-            AddExternname(body);
-            d.GetName(d.NamesCount() - 1)->SetName(text);
+        for (const TXLSReadDocument::TName &kept : read.Names) {
+            auto n = std::make_unique<TXLSLinkName>();
+            n->SetRawData(kept.Body);
+            n->SetName(kept.Name);
+            n->SetSheetIndex(kept.SheetIndex);
+            d.AddNameObject(std::move(n));
         }
         for (const TXLSLinkDocument::TCachedRecord &cached : read.Cached)
             d.AddCachedRecord(cached.Number, cached.Body);

@@ -213,10 +213,15 @@ private:
 
 // Another workbook as its records in a file hold it: its SUPBOOK body, its
 // EXTERNNAME bodies with the names kept for them (empty for one left out)
-// and its cached cells.
+// and their sheets, and its cached cells.
 struct TXLSReadDocument {
+    struct TName {
+        QByteArray Body;
+        QString Name;
+        quint16 SheetIndex = 0;
+    };
     QByteArray Supbook;
-    QList<std::pair<QByteArray, QString>> Names;
+    QList<TName> Names;
     QList<TXLSLinkDocument::TCachedRecord> Cached;
 };
 
