@@ -903,7 +903,10 @@ void TRPNParser::RewriteUserFunctions()
             out.push_back(operand);
             continue;
         }
-        const bool name = t.TokenSubtype == tstExternalName || t.TokenSubtype == tstUnknownName;
+        // A name that stands for a function newer than the table is called
+        // as one, as an add-in's name is.
+        const bool name = t.TokenSubtype == tstExternalName || t.TokenSubtype == tstUnknownName ||
+                          (t.TokenSubtype == tstName && XLSLinkTable::IsNewerFunctionName(t.Value));
         if (t.TokenType != ttOperand || !name || !call) {
             out.push_back(t);
             continue;
@@ -1143,7 +1146,7 @@ TXLSFormulaParser::TXLSFormulaParser(TXLSLinkTable *ALinkTable, QChar AListSepar
         // A call of an add-in function: a known one, or one of the
         // workbook's own; another name is no function at all.
         if (!FAddinFunctions || IsAddinFunctionName(token.Value) ||
-            FAddinFunctions->contains(token.Value.toUpper()))
+            FAddinFunctions->contains(token.Value.toUpper()) || token.TokenSubtype == tstName)
             return;
         const auto *link = std::get_if<TXLSLinkParameters>(&token.Data);
         if (link && link->ExternSheetIndex < FLinkTable->ItemsCount()) {
@@ -1409,6 +1412,18 @@ void TXLSFormulaParser::ClassifyReference(TToken &token)
                               FLinkTable->LocalDocument()->GetNameIndex(v, FSheet) != XLSLinkTable::NoIndex;
     if (!workbookName && PastTheSheet(v.mid(v.lastIndexOf(u'!') + 1)))
         BadFormula(WhyNotResolved(v));
+    // A function newer than the table (_xlfn.IFERROR): called through a
+    // name of the workbook that stands for it, made when missing.
+    if (!workbookName && FLinkTable && XLSLinkTable::IsNewerFunctionName(v)) {
+        const quint16 i = FLinkTable->FunctionNameIndex(v);
+        if (i == XLSLinkTable::NoIndex)
+            BadFormula(WhyNotResolved(v));
+        link.LinkType = XLSLinkTable::tlName;
+        link.NameIndex = quint16(i + 1);
+        token.TokenSubtype = tstName;
+        token.Data = link;
+        return;
+    }
     // A name the workbook does not hold: #NAME? (a call of it is refused
     // as no function).
     if (FAddinFunctions && FLinkTable && !IsAddinFunctionName(v) &&

@@ -3,6 +3,8 @@
 #include "XLSBase.h"
 #include "XLSStream.h"
 
+#include <algorithm>
+
 namespace XLSHyperlink {
 
 namespace {
@@ -77,6 +79,12 @@ void readCells(XLSStream::TEasyStream &s, TRecordCells &cells)
     s.ReadWord(cells.LastColumn);
 }
 
+// The cell range before the link data in its record, and a file moniker's
+// bytes besides its paths: identifier, count of parents, 8-bit path's count
+// and terminator, 24 bytes, sizes and the 2 bytes before the wide path.
+constexpr qint64 CellRangeSize = 8;
+constexpr qint64 FileMonikerSize = 16 + 2 + 4 + 1 + 24 + 4 + 4 + 2;
+
 // A file moniker keeps the parent folders a relative path climbs ("..\")
 // as a count in front of the path, which holds the rest.
 const QString ParentFolder = QStringLiteral("..\\");
@@ -110,6 +118,7 @@ quint32 HyperlinkFlags(const QString &text, TCellHyperlinkType type)
         type = GuessHyperlinkType(text);
     switch (type) {
     case hltFile:
+    case hltFileParentsInPath:
         return text.contains(QLatin1Char(':')) ? hlHasMoniker | hlIsAbsolute : hlHasMoniker;
     case hltUNC:
         return hlMonikerSavedAsString | hlHasMoniker | hlIsAbsolute;
@@ -171,12 +180,24 @@ QByteArray BuildHyperlinkData(const QString &link, TCellHyperlinkType type, cons
         s.WriteWord(0);
     }
     switch (type) {
-    case hltFile: {
-        const quint16 up = parentFolders(text);
-        const QByteArray path = XLSBase::WideToBytes(text.mid(qsizetype(up) * ParentFolder.size()));
+    case hltFile:
+    case hltFileParentsInPath: {
+        const quint16 up = type == hltFile ? parentFolders(text) : 0;
+        const QString rest = text.mid(qsizetype(up) * ParentFolder.size());
+        const QByteArray path = XLSBase::WideToBytes(rest);
+        // The 8-bit path beside the wide one, when it is plain ASCII and the
+        // record has room for it, else empty (its terminator only); a path
+        // that names its parents itself has none, as gnumeric writes it.
+        QByteArray ansi;
+        const qint64 ansiRoom = XLSBase::MaxRecordBody - CellRangeSize - s.Size() - FileMonikerSize -
+                                path.size() - (hash >= 0 ? 6 + 2 * mark.size() : 0);
+        if (type == hltFile && rest.size() <= ansiRoom &&
+            std::all_of(rest.cbegin(), rest.cend(), [](QChar c) { return c.unicode() > 0 && c.unicode() < 0x80; }))
+            ansi = rest.toLatin1();
         s.WriteBytes(FileMonikerClsid);
         s.WriteWord(up);
-        s.WriteDWord(1);  // an empty 8-bit path: its terminator only
+        s.WriteDWord(quint32(ansi.size() + 1));
+        s.WriteBytes(ansi);
         s.WriteByte(0);
         s.WriteBytes(QByteArray::fromHex("ffffadde") + QByteArray(20, '\0'));
         s.WriteDWord(quint32(path.size() + 6));
@@ -257,6 +278,9 @@ THyperlinkRecord ParseHyperlinkData(const QByteArray &body, int codePage)
                 if (widePath.size() >= ansiPath.size())
                     r.Text = widePath;
             }
+            // A path that names its parent folders itself stays as it is.
+            if (up == 0 && (r.Text.startsWith(ParentFolder) || r.Text.startsWith(QLatin1String("../"))))
+                r.LinkType = hltFileParentsInPath;
             r.Text.prepend(ParentFolder.repeated(up));
         } else if (clsid == URLMonikerClsid) {
             const quint32 bytes = readCount(s);

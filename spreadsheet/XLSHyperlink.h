@@ -9,7 +9,12 @@
 
 namespace XLSHyperlink {
 
-enum TCellHyperlinkType : quint8 { hltAuto, hltURL, hltFile, hltUNC, hltCurrentWorkbook };
+// hltFileParentsInPath is a relative file link whose path names the parent
+// folders it climbs itself ("..\\rel\\a.xls" as gnumeric writes it), which
+// is written so, with no count of them; a hltFile link counts them apart
+// from the rest of its path (see BuildHyperlinkData). No text is guessed to
+// be one.
+enum TCellHyperlinkType : quint8 { hltAuto, hltURL, hltFile, hltUNC, hltCurrentWorkbook, hltFileParentsInPath };
 
 // The link type the text suggests: a "!" means a place in this workbook, two
 // leading backslashes a network path, "http", "@" or a text without ":"
@@ -25,7 +30,9 @@ quint32 HyperlinkFlags(const QString &text, TCellHyperlinkType type);
 // the link's location, apart from the path; reading joins the two again.
 // The parent folders a relative file path begins with ("..\..\") are
 // written as the file moniker's count of them, apart from the path, and
-// read back in front of it.
+// read back in front of it (but for hltFileParentsInPath). The path of a
+// hltFile link in ASCII characters is written in its 8-bit form too, as
+// other programs write it, when the record has room for it.
 QByteArray BuildHyperlinkData(const QString &text, TCellHyperlinkType type,
                               const QString &description = QString());
 // The longest link text whose HLINK record (cell range and data, of any

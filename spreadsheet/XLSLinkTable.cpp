@@ -38,6 +38,9 @@ constexpr BuiltInEntry BuiltInNames[] = {
 
 // Option bits of a NAME record.
 constexpr quint16 NameHidden = 0x0001;
+constexpr quint16 NameFunction = 0x0002;
+constexpr quint16 NameVBasic = 0x0004;
+constexpr quint16 NameMacro = 0x0008;
 constexpr quint16 NameBuiltIn = 0x0020;
 
 // Token bytes of the reference forms a NAME formula holds.
@@ -264,6 +267,13 @@ QString DecodeDocumentName(const QString &name, bool eightBit)
     if (r.trimmed().isEmpty())
         return QString();
     return r;
+}
+
+bool IsNewerFunctionName(const QString &text)
+{
+    const QStringView prefix(NewerFunctionPrefix);
+    return text.size() > prefix.size() && text.startsWith(prefix, Qt::CaseInsensitive) &&
+           IsValidDefinedName(text);
 }
 
 // ------------------------------------------------------------- document
@@ -516,6 +526,51 @@ void TXLSLinkTable::AddExternname(const QByteArray &body)
     FXLSLinkDocuments.back()->AddNameObject(std::move(n));
 }
 
+bool TXLSLinkTable::AddCachedRecord(quint16 number, const QByteArray &body)
+{
+    // Kept only where it can be written back as it stands: one record.
+    const TXLSLinkDocument *last = FXLSLinkDocuments.back().get();
+    if (DocumentsCount() < 2 || !last->IsExternal() || last->RawData().isEmpty() ||
+        body.size() > XLSBase::MaxRecordBody)
+        return false;
+    FXLSLinkDocuments.back()->AddCachedRecord(number, body);
+    return true;
+}
+
+std::vector<TXLSReadDocument> TXLSLinkTable::ReadDocuments() const
+{
+    std::vector<TXLSReadDocument> documents;
+    for (const auto &d : FXLSLinkDocuments) {
+        if (!d->IsExternal() || d->RawData().isEmpty())
+            continue;
+        TXLSReadDocument read{d->RawData(), {}, d->CachedRecords()};
+        // Names a save added (without a body read) are made again when a
+        // formula names them.
+        for (qint64 n = 0; n < d->NamesCount(); ++n)
+            if (const TXLSLinkName *name = d->GetName(n); !name->RawData().isEmpty())
+                read.Names.append({name->RawData(), name->Name(), name->SheetIndex()});
+        documents.push_back(std::move(read));
+    }
+    return documents;
+}
+
+void TXLSLinkTable::TakeBackReadDocuments(const std::vector<TXLSReadDocument> &documents)
+{
+    for (const TXLSReadDocument &read : documents) {
+        AddSupbook(read.Supbook);
+        TXLSLinkDocument &d = *FXLSLinkDocuments.back();
+        for (const TXLSReadDocument::TName &kept : read.Names) {
+            auto n = std::make_unique<TXLSLinkName>();
+            n->SetRawData(kept.Body);
+            n->SetName(kept.Name);
+            n->SetSheetIndex(kept.SheetIndex);
+            d.AddNameObject(std::move(n));
+        }
+        for (const TXLSLinkDocument::TCachedRecord &cached : read.Cached)
+            d.AddCachedRecord(cached.Number, cached.Body);
+    }
+}
+
 void TXLSLinkTable::AddExternsheet(const QByteArray &body)
 {
     if (body.size() <= 1)
@@ -550,9 +605,13 @@ bool TXLSLinkTable::ParseNameData(TXLSLinkName &name)
     quint16 options = 0, formulaSize = 0;
     quint8 nameLength = 0;
     // A name of the workbook or a built-in one, either perhaps hidden (as
-    // _FilterDatabase is); other kinds (macros, functions) stay without
-    // text.
-    if (!s.ReadWord(options) || (options & ~(NameHidden | NameBuiltIn)) != 0)
+    // _FilterDatabase is), or a function name (checked below); other kinds
+    // (macros) stay without text.
+    constexpr quint16 functionBits = NameFunction | NameVBasic | NameMacro;
+    if (!s.ReadWord(options) || (options & ~(NameHidden | NameBuiltIn | functionBits)) != 0)
+        return false;
+    const bool function = (options & NameFunction) && !(options & NameBuiltIn);
+    if ((options & functionBits) && !function)
         return false;
     s.SetPosition(3);
     if (!s.ReadByte(nameLength) || !s.ReadWord(formulaSize))
@@ -570,6 +629,16 @@ bool TXLSLinkTable::ParseNameData(TXLSLinkName &name)
     // name stays without text.
     if (!ReadFlaggedChars(s, nameLength, text) || !s.ReadString(formula, formulaSize))
         return false;
+    if (function) {
+        // Only the functions newer than the format's table are kept: they
+        // are called by name, which any reader knows; a macro's function is
+        // not, and stays without text.
+        if (!IsNewerFunctionName(text))
+            return false;
+        name.SetName(text);
+        name.SetIsFunction(true);
+        return false;
+    }
     if (options & NameBuiltIn) {
         const ushort code = text.isEmpty() ? 255 : text[0].unicode();
         name.SetBuiltInName(code <= 13 ? TXLSBuiltInName(code + 1) : binNoName);
@@ -622,6 +691,19 @@ bool TXLSLinkTable::ParseNameData(TXLSLinkName &name)
     name.SetFormula(formula, name.RawData().mid(s.Position()));
     name.SetAreaOnly(refs > 0 && oneSheet && f.Position() >= formula.size());
     return refs > 0;
+}
+
+quint16 TXLSLinkTable::FunctionNameIndex(const QString &text)
+{
+    // A defined name of that text that is no function's cannot be called.
+    if (const quint16 known = FLocalDocument->GetNameIndex(text); known != NoIndex)
+        return FLocalDocument->GetName(known)->IsFunction() ? known : NoIndex;
+    if (FLocalDocument->NamesCount() >= NoIndex)
+        return NoIndex;
+    auto n = std::make_unique<TXLSLinkName>();
+    n->SetName(text);
+    n->SetIsFunction(true);
+    return quint16(FLocalDocument->AddNameObject(std::move(n)));
 }
 
 // -------------------------------------------------------- building records
@@ -696,6 +778,24 @@ QByteArray TXLSLinkTable::GetNameData(qint64 nameIndex)
     if (!n)
         InvalidLinkTable();
     const bool builtIn = n->BuiltInName() != binNoName;
+    if (n->IsFunction()) {
+        // A function's name: hidden, a function, called as a macro, and
+        // standing for #NAME? where it is read as a name.
+        XLSBase::RequireLength(n->Name(), XLSBase::MaxDefinedName, "Defined name");
+        static const char nameError[] = {0x1C, 0x1D};
+        TEasyStream s;
+        s.WriteWord(NameHidden | NameFunction | NameMacro);
+        s.WriteByte(0);
+        s.WriteByte(quint8(n->Name().size()));
+        s.WriteWord(sizeof nameError);
+        s.WriteWord(0);
+        s.WriteWord(0);
+        s.WriteDWord(0);
+        s.WriteByte(0x01);
+        s.WriteBytes(XLSBase::WideToBytes(n->Name()));
+        s.WriteBytes(nameError, sizeof nameError);
+        return s.Data();
+    }
     if (!builtIn && !n->Formula().isEmpty()) {
         // A name that is a formula: its tokens, and the sheet it belongs
         // to (one-based, 0 for the workbook).

@@ -133,6 +133,10 @@ public:
     // sheet.
     bool AreaOnly() const { return FAreaOnly; }
     void SetAreaOnly(bool value) { FAreaOnly = value; }
+    // A name that stands for a function (_xlfn.IFERROR: a function newer
+    // than the format's table, which formulas call through the name).
+    bool IsFunction() const { return FIsFunction; }
+    void SetIsFunction(bool value) { FIsFunction = value; }
 private:
     QString FName;
     quint16 FSheetIndex = NoIndex;
@@ -143,6 +147,7 @@ private:
     QByteArray FFormula;
     QByteArray FFormulaExtra;
     bool FAreaOnly = false;
+    bool FIsFunction = false;
 };
 
 // One document of the link table with its sheet names and names.
@@ -157,6 +162,15 @@ public:
     bool IsExternal() const { return !FIsLocal && !FIsAddin; }
     QByteArray RawData() const { return FRawData; }
     void SetRawData(const QByteArray &data) { FRawData = data; }
+    // The values of another workbook's cells as last read from it: the
+    // XCT and CRN records (number and body) that followed its SUPBOOK and
+    // EXTERNNAME records, in file order, written back after them.
+    struct TCachedRecord {
+        quint16 Number = 0;
+        QByteArray Body;
+    };
+    const QList<TCachedRecord> &CachedRecords() const { return FCachedRecords; }
+    void AddCachedRecord(quint16 number, const QByteArray &body) { FCachedRecords.append({number, body}); }
 
     // Adds a sheet name unless present (exact, case-sensitive); returns its
     // index.
@@ -194,6 +208,21 @@ private:
     bool FIsLocal = false;
     bool FIsAddin = false;
     QByteArray FRawData;
+    QList<TCachedRecord> FCachedRecords;
+};
+
+// Another workbook as its records in a file hold it: its SUPBOOK body, its
+// EXTERNNAME bodies with the names kept for them (empty for one left out)
+// and their sheets, and its cached cells.
+struct TXLSReadDocument {
+    struct TName {
+        QByteArray Body;
+        QString Name;
+        quint16 SheetIndex = 0;
+    };
+    QByteArray Supbook;
+    QList<TName> Names;
+    QList<TXLSLinkDocument::TCachedRecord> Cached;
 };
 
 // One link-table item: the target of a 3-D reference or an external name.
@@ -212,6 +241,12 @@ struct TXLSLinkTableItem {
 // it take it; formulas use it as that name.
 QString WhyNotDefinedName(const QString &name);
 inline bool IsValidDefinedName(const QString &name) { return WhyNotDefinedName(name).isEmpty(); }
+
+// The prefix of the names through which a workbook calls functions newer
+// than the format's function table: _xlfn.IFERROR(A1,0).
+inline constexpr char16_t NewerFunctionPrefix[] = u"_xlfn.";
+// Whether text names such a function (any case of the prefix).
+bool IsNewerFunctionName(const QString &text);
 
 class TXLSLinkTable {
 public:
@@ -251,12 +286,25 @@ public:
     void AddSupbook(const QByteArray &body);
     void AddExternname(const QByteArray &body);
     void AddExternsheet(const QByteArray &body);
+    // An XCT or CRN record: kept with the last document read when that is
+    // another workbook; false (and nothing kept) otherwise.
+    bool AddCachedRecord(quint16 number, const QByteArray &body);
     // A NAME record: the name goes to the local document even when its body
     // cannot be parsed. Returns the new name's index.
     qint64 AddName(const QByteArray &body);
     // Fills a name (its RawData) with name text, sheet and area; true when
     // at least one reference was read.
     bool ParseNameData(TXLSLinkName &name);
+    // The index of the local function name text (IsNewerFunctionName,
+    // exact comparison), added when missing; NoIndex when the table is full
+    // or a defined name that is no function's has that text.
+    quint16 FunctionNameIndex(const QString &text);
+
+    // The other workbooks read from a file, in order; a save, which clears
+    // the table when it ends, gives them back with TakeBackReadDocuments,
+    // so that the next save writes them (and their cached cells) again.
+    std::vector<TXLSReadDocument> ReadDocuments() const;
+    void TakeBackReadDocuments(const std::vector<TXLSReadDocument> &documents);
 
     // Record bodies to write.
     QByteArray GetSupbookData(qint64 documentIndex) const;

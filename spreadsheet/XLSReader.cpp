@@ -662,8 +662,14 @@ void TXLSReader::Handle(int num)
     case rnSST: ReadSST(); break;
     case rnNAME: ReadName(); break;
     case rnEXTERNSHEET: FWorkbook->LinkTable()->AddExternsheet(r.Data().Data()); break;
-    case rnEXTERNNAME: FWorkbook->LinkTable()->AddExternname(r.Data().Data()); break;
+    case rnEXTERNNAME: ReadExternName(); break;
     case rnSUPBOOK: FWorkbook->LinkTable()->AddSupbook(r.Data().Data()); break;
+    case rnXCT:
+    case rnCRN:
+        // The cached cells of another workbook, after its SUPBOOK.
+        if (!S->GlobalSubstreamRead && !FWorkbook->LinkTable()->AddCachedRecord(quint16(num), r.Data().Data()))
+            SkipRecord(QStringLiteral("cached cells that follow no other workbook's SUPBOOK record"));
+        break;
     case rnMSODRAWINGGROUP:
         if (o.ReadDrawings)
             ReadDrawingGroup();
@@ -839,12 +845,46 @@ void TXLSReader::ReadEOF()
 
 // ------------------------------------------------------------- globals
 
+namespace {
+
+// A name the sheets allow, made from one they refuse: each character no
+// name holds, and an apostrophe at either end, becomes "_"; a number in
+// brackets follows when the name is taken.
+QString KeptSheetName(const XLSWorkbook::TSheets &sheets, const QString &name)
+{
+    static const QString forbidden = QStringLiteral("[]:*?/\\");
+    QString base = name;
+    for (qsizetype i = 0; i < base.size(); ++i)
+        if (forbidden.contains(base[i]) || ((i == 0 || i == base.size() - 1) && base[i] == u'\''))
+            base[i] = u'_';
+    if (base.trimmed().isEmpty())
+        base = QStringLiteral("Sheet");
+    base = base.left(XLSWorkbook::MaxSheetName);
+    QString kept = base;
+    for (int n = 2; sheets.CheckSheetName(kept) != 0; ++n) {
+        const QString suffix = QStringLiteral(" (%1)").arg(n);
+        kept = base.left(XLSWorkbook::MaxSheetName - suffix.size()) + suffix;
+    }
+    return kept;
+}
+
+}  // namespace
+
 void TXLSReader::ReadBoundSheet()
 {
     TRecordData d(rnBOUNDSHEET, S->Record->Data().Data());
     S->SheetOffsets.push_back(d.DWord());
     const quint16 options = d.Word();
-    const QString name = d.String8();
+    QString name = d.String8();
+    // A name no sheet may bear (gnumeric names the sheet holding another
+    // workbook's cells 'file:///.../other.xls'#Data), or one taken: the
+    // sheet is kept under a name it may bear, and the user is told.
+    if (!name.isEmpty() && FWorkbook->Sheets()->CheckSheetName(name) == XLSBase::EXLS_BADSHEETNAME) {
+        const QString kept = KeptSheetName(*FWorkbook->Sheets(), name);
+        S->Skipped << QStringLiteral("BOUNDSHEET \"%1\": no sheet may bear this name; the sheet is kept as \"%2\"")
+                          .arg(name, kept);
+        name = kept;
+    }
     S->NotHeld.SetSheetKind(FWorkbook->Sheets()->Count(), quint8(options >> 8));
     TSheet *sheet = FWorkbook->Sheets()->Add(name);
     FWorkbook->LinkTable()->LocalDocument()->AddSheetName(name);
@@ -1631,7 +1671,8 @@ void TXLSReader::Finish()
     for (qint64 d = 0; d < links->DocumentsCount(); ++d)
         if (const XLSLinkTable::TXLSLinkDocument *doc = links->GetDocument(d); doc && doc->IsAddin())
             for (qint64 n = 0; n < doc->NamesCount(); ++n)
-                FWorkbook->AddinFunctions().insert(doc->GetName(n)->Name().toUpper());
+                if (!doc->GetName(n)->Name().isEmpty())
+                    FWorkbook->AddinFunctions().insert(doc->GetName(n)->Name().toUpper());
     FWorkbook->XFTable()->UpdateDefaultIndex();
     FWorkbook->LinkTable()->ClearLocalDocumentData();
     if (FOptions.ReadDrawings)
@@ -1676,12 +1717,36 @@ void TXLSReader::ReadName()
                    NameLeftOut());
 }
 
+void TXLSReader::ReadExternName()
+{
+    // A name of an add-in or another workbook that no formula could name
+    // (a character no name holds: damaged) would make every save fail: the
+    // formulas calling it keep their values, as for a name left out.
+    XLSLinkTable::TXLSLinkTable *links = FWorkbook->LinkTable();
+    links->AddExternname(S->Record->Data().Data());
+    XLSLinkTable::TXLSLinkDocument *document = links->GetDocument(links->DocumentsCount() - 1);
+    XLSLinkTable::TXLSLinkName *name = document->GetName(document->NamesCount() - 1);
+    if (const QString why = XLSLinkTable::WhyNotDefinedName(name->Name()); !why.isEmpty()) {
+        QString shown;  // control characters as their codes
+        for (const QChar c : name->Name())
+            shown += c.unicode() < 0x20 ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0')) : QString(c);
+        SkipRecord(QStringLiteral("the name \"%1\" cannot be named in a formula (%2); formulas calling it keep "
+                                  "their values alone")
+                       .arg(shown, why));
+        name->SetName(QString());
+    }
+}
+
 void TXLSReader::ApplyDefinedNames()
 {
     XLSLinkTable::TXLSLinkDocument *local = FWorkbook->LinkTable()->LocalDocument();
     XLSWorkbook::TSheets *sheets = FWorkbook->Sheets();
     for (qint64 i = 0; i < local->NamesCount(); ++i) {
         XLSLinkTable::TXLSLinkName *name = local->GetName(i);
+        // A function's name stays in the link table alone, for the
+        // formulas that call it.
+        if (name->IsFunction())
+            continue;
         const bool userName = name->BuiltInName() == XLSLinkTable::binNoName && !name->Name().isEmpty();
         // The sheet whose own name it is, or -1 for the workbook's.
         const int scope = name->Scope() < sheets->Count() ? name->Scope() : -1;

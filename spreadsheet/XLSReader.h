@@ -169,6 +169,7 @@ private:
     void ReadFormula();
     void ReadString();
     void ReadName();
+    void ReadExternName();
     void ReadRow();
     void ReadColInfo();
     void ReadMergedCells();

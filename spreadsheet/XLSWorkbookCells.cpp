@@ -430,7 +430,7 @@ TCellHyperlinkType TCell::HyperlinkType() const
         return area->Type;
     const QByteArray part = XLSBase::GetCellDataPart(FData.StringData, PartHyperlinkType);
     const int v = part.isEmpty() ? 0 : quint8(part[0]);
-    return v <= XLSHyperlink::hltCurrentWorkbook ? TCellHyperlinkType(v) : XLSHyperlink::hltAuto;
+    return v <= XLSHyperlink::hltFileParentsInPath ? TCellHyperlinkType(v) : XLSHyperlink::hltAuto;
 }
 
 void TCell::SetHyperlinkType(TCellHyperlinkType value)

@@ -388,11 +388,25 @@ TXLSWriter::TXLSWriter(XLSFile::TXLSFile *AXLSFile)
     FFormulaParser = std::make_unique<XLSFormula::TXLSFormulaParser>(
         FLinkTable, FWorkbook->Settings().ListSeparator);
     FFormulaParser->SetAddinFunctions(&FWorkbook->AddinFunctions());
+    FReadDocuments = FLinkTable->ReadDocuments();
     try {
         PrepareLinkTable();
     } catch (...) {
-        FLinkTable->Clear();  // nothing registered for this save stays
+        ResetLinkTable();
         throw;
+    }
+}
+
+void TXLSWriter::ResetLinkTable() noexcept
+{
+    // Nothing registered for this save stays; the other workbooks read
+    // from the file do, for the next save (their records were read once,
+    // so they read again; should one not, none is given back).
+    FLinkTable->Clear();
+    try {
+        FLinkTable->TakeBackReadDocuments(FReadDocuments);
+    } catch (const EXLSError &) {
+        FLinkTable->Clear();
     }
 }
 
@@ -502,7 +516,7 @@ void TXLSWriter::PrepareLinkTable()
 
 TXLSWriter::~TXLSWriter()
 {
-    FLinkTable->Clear();
+    ResetLinkTable();
 }
 
 void TXLSWriter::Progress(double rate)
@@ -1098,6 +1112,10 @@ void TXLSWriter::WriteGlobals(TRecordBuffer &out, const QString &APassword)
             continue;
         for (qint64 n = 0; n < doc->NamesCount(); ++n)
             out.Record(rnEXTERNNAME, FLinkTable->GetExternalNameData(d, n));
+        // Another workbook's cells as last read, which formulas show until
+        // it is opened again.
+        for (const auto &cached : doc->CachedRecords())
+            out.Record(cached.Number, cached.Body);
     }
     // A count, then 6 bytes per sheet reference, continued as needed.
     writeContinued(out, rnEXTERNSHEET, FLinkTable->GetExternsheetData(), 2, 6);

@@ -120,6 +120,7 @@ public:
 
 private:
     void PrepareLinkTable();
+    void ResetLinkTable() noexcept;
     QByteArray BuildWorkbookStream(const QString &APassword);
     // The records of the workbook stream into out.
     void WriteWorkbookStream(TRecordBuffer &out, const QString &APassword);
@@ -164,6 +165,9 @@ private:
     XLSFile::TXLSFile *FXLSFile;
     XLSWorkbook::TWorkbook *FWorkbook;
     XLSLinkTable::TXLSLinkTable *FLinkTable;
+    // The other workbooks of the table as read, given back when the save
+    // ends.
+    std::vector<XLSLinkTable::TXLSReadDocument> FReadDocuments;
     std::unique_ptr<XLSFormula::TXLSFormulaParser> FFormulaParser;
     std::unique_ptr<XLSMsoDraw::TMSOData> FMSOData;
     // The shared strings in index order: a plain cell text by its index in

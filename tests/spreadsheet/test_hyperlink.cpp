@@ -92,7 +92,8 @@ TEST(XLSHyperlinks, DataLayout)
     EXPECT_EQ(url, QByteArray::fromHex("d0c9ea79f9bace118c8200aa004ba90b" "02000000" "03000000"
                                        "e0c9ea79f9bace118c8200aa004ba90b" "06000000" "610062000000"));
     const QByteArray file = BuildHyperlinkData("a:", hltFile);
-    EXPECT_EQ(file.mid(24), QByteArray::fromHex("0303000000000000c000000000000046" "0000" "01000000" "00"
+    // The path in 8 bits too, as other programs write it.
+    EXPECT_EQ(file.mid(24), QByteArray::fromHex("0303000000000000c000000000000046" "0000" "03000000" "613a00"
                                                  "ffffadde" "0000000000000000000000000000000000000000"
                                                  "0a000000" "04000000" "0300" "61003a00"));
     EXPECT_EQ(BuildHyperlinkData("ab#c", hltURL).mid(24),

@@ -40,6 +40,7 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace XLSWorkbook;
@@ -400,7 +401,9 @@ TEST(ReaderForeignTest, EveryFixtureReadsAsXlrdReadsIt)
                                 "gnumeric-tooltips.xls", "writeexcel-names.xls",
                                 "libreoffice-other-sheet-name.xls", "libreoffice-autofilter.xls",
                                 "gnumeric-print-titles.xls", "writeexcel-shown.xls", "libreoffice-dropped.xls",
-                                "gnumeric-dropped.xls"};
+                                "gnumeric-dropped.xls", "libreoffice-new-functions.xls",
+                                "gnumeric-new-functions.xls", "libreoffice-external.xls",
+                                "gnumeric-relative-link.xls"};
     const QStringList notHeld = {"libreoffice-chart.xls", "gnumeric-chart.xls", "writeexcel-charts.xls",
                                  "libreoffice-dropped.xls", "gnumeric-dropped.xls"};
     const QStringList files = QDir(fixture(QString())).entryList({QStringLiteral("*.xls")}, QDir::Files);
@@ -425,6 +428,11 @@ TEST(ReaderForeignTest, EveryFixtureReadsAsXlrdReadsIt)
         f.OnMessage = nullptr;
         if (name == QStringLiteral("gnumeric.xls")) {
             expectGnumericValidations(f, told);
+        } else if (name == QStringLiteral("libreoffice-addin-name-damaged.xls") ||
+                   name == QStringLiteral("gnumeric-external-sheet.xls")) {
+            // Told what they keep otherwise (FunctionsCalledThroughNames...,
+            // CachedCellsOfAnotherWorkbook...).
+            EXPECT_EQ(told.size(), 1) << told.join(u'\n').toStdString();
         } else if (name == QStringLiteral("gnumeric-print-titles.xls")) {
             // gnumeric wrote the titles of rows and columns together as a
             // missing argument: told (AutofiltersAndPrintTitlesAreKeptOrTold).
@@ -641,6 +649,157 @@ TEST(ReaderForeignTest, WhatASaveLeavesOutIsToldOnce)
                 EXPECT_EQ(after->Cells()->GetCell(0, 0)->Value().toString(), QStringLiteral("after the chart sheet"));
         }
     }
+}
+
+// The values xlrd reads in the first sheet's column of a workbook that
+// LibreOffice recalculated and saved: [ctype, value] per row.
+QJsonArray columnAfterLibreOffice(const QString &original, const QString &dir, int column, QString *out)
+{
+    if (!qvtest::LibreOfficeConvert({original}, dir, QStringLiteral("xls"), out))
+        return {};
+    const QJsonObject book = xlrdBook(QDir(dir).filePath(QFileInfo(original).fileName()), out);
+    QJsonArray values;
+    for (const QJsonValue row : book[QStringLiteral("sheets")].toArray()[0].toArray())
+        values.append(row.toArray()[column]);
+    return values;
+}
+
+// The formula of every cell of the first sheet's column that has one, as
+// "row: formula" (rows from 0).
+std::vector<std::string> columnFormulas(XLSFile::TXLSFile &f, int column)
+{
+    std::vector<std::string> formulas;
+    const TCells *cells = f.Workbook()->Sheets()->GetSheet(0)->Cells();
+    for (int row = 0; row < 16; ++row)
+        if (const TCell *cell = cells->FindCell(row, column); cell && !cell->Formula().isEmpty())
+            formulas.push_back(std::to_string(row) + ": " + cell->Formula().toStdString());
+    return formulas;
+}
+
+// Functions newer than the format's function table, which LibreOffice and
+// gnumeric call through hidden names of the workbook (_xlfn.IFERROR), and
+// add-in functions, called through the add-in's names (NETWORKDAYS): the
+// workbook opens without a word, every formula kept, and saves them, so
+// that LibreOffice computes our save as it computes the original (the
+// cached #N/A of IFERROR(NA(),NA()) too). An add-in name damaged so that no
+// formula could name it is told at open: its formula keeps its value alone,
+// and the workbook saves.
+TEST(ReaderForeignTest, FunctionsCalledThroughNamesKeepTheirFormulas)
+{
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
+    const struct {
+        const char *file;
+        int formulas;       // in column B
+        const char *told;   // a part of the one message, or none
+    } cases[] = {
+        {"libreoffice-new-functions.xls", 7, nullptr},
+        {"gnumeric-new-functions.xls", 7, nullptr},
+        {"libreoffice-addin-name-damaged.xls", 6, "the name \"NETWORKDAY\\x00\" cannot be named in a formula"},
+    };
+    const QString dir = QDir(qvtest::scratchDir()).filePath(QStringLiteral("function-names"));
+    QDir().mkpath(dir);
+    QStringList saved;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        XLSFile::TXLSFile f;
+        QStringList told;
+        listenTo(f, told);
+        ASSERT_NO_THROW(f.OpenFile(fixture(QLatin1String(c.file))));
+        if (c.told) {
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told[0].contains(QLatin1String(c.told))) << told[0].toStdString();
+        } else {
+            EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
+        }
+        const std::vector<std::string> formulas = columnFormulas(f, 1);
+        ASSERT_EQ(formulas.size(), size_t(c.formulas));
+        EXPECT_EQ(formulas[0], "0: _xlfn.IFERROR(1/0,-1)");
+        saved << QDir(dir).filePath(QStringLiteral("saved-") + QLatin1String(c.file));
+        ASSERT_NO_THROW(f.SaveAs(saved.last()));
+        XLSFile::TXLSFile back;
+        back.OpenFile(saved.last());
+        EXPECT_EQ(columnFormulas(back, 1), formulas);
+    }
+
+    // The damaged name computes nothing in the original: only the whole
+    // workbooks are compared.
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::LibreOffice));
+    const QString computed = QDir(dir).filePath(QStringLiteral("lo"));
+    for (qsizetype i = 0; i < 2; ++i) {
+        SCOPED_TRACE(saved[i].toStdString());
+        QString out;
+        const QJsonArray want = columnAfterLibreOffice(fixture(QLatin1String(cases[i].file)), computed, 1, &out);
+        ASSERT_EQ(want.size(), 7) << out.toStdString();
+        EXPECT_EQ(QJsonDocument(columnAfterLibreOffice(saved[i], computed, 1, &out)).toJson(QJsonDocument::Compact),
+                  QJsonDocument(want).toJson(QJsonDocument::Compact))
+            << out.toStdString();
+    }
+}
+
+// The cells of another workbook that LibreOffice keeps with the formulas
+// referring to them (XCT and CRN records after that workbook's SUPBOOK)
+// are written back after it: LibreOffice computes 11, 165 and 44 from our
+// save as from the original. gnumeric keeps such cells on a sheet named
+// 'file:///data/other.xls'#Data, which no sheet may bear: the workbook
+// opens, that sheet is kept with its cells under a name it may bear, and
+// the user is told.
+TEST(ReaderForeignTest, CachedCellsOfAnotherWorkbookSurviveASave)
+{
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
+    const QString dir = QDir(qvtest::scratchDir()).filePath(QStringLiteral("external-cache"));
+    QDir().mkpath(dir);
+    const QString original = fixture(QStringLiteral("libreoffice-external.xls"));
+    const QString saved = QDir(dir).filePath(QStringLiteral("saved-external.xls"));
+    const QString savedAgain = QDir(dir).filePath(QStringLiteral("saved-again-external.xls"));
+    {
+        XLSFile::TXLSFile f;
+        QStringList told;
+        listenTo(f, told);
+        f.OpenFile(original);
+        EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
+        f.SaveAs(saved);
+        f.SaveAs(savedAgain);
+    }
+    // The cached records as read, in order, each after the SUPBOOK of its
+    // workbook.
+    const auto cached = [](const QString &path) {
+        QFile in(path);
+        std::vector<std::string> found;
+        if (!in.open(QIODevice::ReadOnly))
+            return found;
+        QByteArray supbook;
+        for (const xlstest::TRecord &r : xlstest::Records(xlstest::WorkbookStream(in.readAll()))) {
+            if (r.Num == 0x01AE)
+                supbook = r.Body;
+            if (r.Num == 0x0059 || r.Num == 0x005A)
+                found.push_back(QByteArray(supbook.toHex() + ' ' + QByteArray::number(r.Num, 16) + ' ' +
+                                           r.Body.toHex())
+                                    .toStdString());
+        }
+        return found;
+    };
+    const std::vector<std::string> want = cached(original);
+    ASSERT_EQ(want.size(), 4);
+    EXPECT_EQ(cached(saved), want);
+    EXPECT_EQ(cached(savedAgain), want);
+
+    XLSFile::TXLSFile g;
+    QStringList told;
+    listenTo(g, told);
+    ASSERT_NO_THROW(g.OpenFile(fixture(QStringLiteral("gnumeric-external-sheet.xls"))));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("'file:///data/other.xls'#Data"))) << told[0].toStdString();
+    ASSERT_EQ(g.Workbook()->Sheets()->Count(), 2);
+    const TSheet *odd = g.Workbook()->Sheets()->GetSheet(1);
+    EXPECT_EQ(odd->Name(), QStringLiteral("_file____data_other.xls'#Data"));
+    EXPECT_EQ(odd->Cells()->FindCell(2, 0)->Value().toDouble(), 99);
+    EXPECT_NO_THROW(g.SaveAs(QDir(dir).filePath(QStringLiteral("saved-gnumeric.xls"))));
+
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::LibreOffice));
+    QString out;
+    const QJsonArray computed = columnAfterLibreOffice(saved, QDir(dir).filePath(QStringLiteral("lo")), 0, &out);
+    EXPECT_EQ(QJsonDocument(computed).toJson(QJsonDocument::Compact), QByteArray("[[2,11],[2,165],[2,44]]"))
+        << out.toStdString();
 }
 
 // Sheets whose substreams are stored in another order than their
@@ -1188,6 +1347,78 @@ TEST(ReaderForeignTest, FileLinkIntoParentFoldersKeepsThem)
     const QStringList want = targets(QStringLiteral("original.fods"));
     EXPECT_TRUE(want.join(u' ').contains(QStringLiteral("../up"))) << want.join(u' ').toStdString();
     EXPECT_EQ(targets(QStringLiteral("saved.fods")), want);
+}
+
+// A relative file link keeps its path and the way its file moniker holds
+// the parent folders it climbs: gnumeric writes them into the path
+// (..\rel\other.xls with a count of 0, in UTF-16 alone), LibreOffice counts
+// them apart and writes the rest of the path in 8 bits as well as in UTF-16
+// (1 and rel/other.xls). Our save writes each moniker as read
+// (LibreOffice's records byte for byte), so that xlrd reads the same paths
+// from it, and our reader the same links.
+TEST(ReaderForeignTest, RelativeFileLinksKeepTheirPathsAsWritten)
+{
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
+    using XLSHyperlink::hltFile;
+    using XLSHyperlink::hltFileParentsInPath;
+    const struct {
+        const char *file;
+        const char *up, *down;  // the links of A1 and A2
+        XLSHyperlink::TCellHyperlinkType upType;
+        bool sameRecords;  // else the flags and 8-bit paths differ
+    } cases[] = {
+        {"gnumeric-relative-link.xls", "..\\rel\\other.xls", "rel\\here.xls", hltFileParentsInPath, false},
+        {"libreoffice-relative-link.xls", "..\\rel/other.xls", "rel/here.xls", hltFile, true},
+    };
+    // The file monikers of a file's HLINK records: the count of parent
+    // folders and the UTF-16 path, as "count path" in hex (the 8-bit path
+    // between them, which gnumeric leaves empty, is left out).
+    const auto monikers = [](const QString &path, bool whole = false) {
+        QFile in(path);
+        std::vector<std::string> found;
+        if (!in.open(QIODevice::ReadOnly))
+            return found;
+        const QByteArray fileMoniker = QByteArray::fromHex("0303000000000000c000000000000046");
+        for (const xlstest::TRecord &r : xlstest::Records(xlstest::WorkbookStream(in.readAll()))) {
+            if (r.Num != 0x01B8)
+                continue;
+            if (whole) {
+                found.push_back(r.Body.toHex().toStdString());
+                continue;
+            }
+            const qint64 at = r.Body.indexOf(fileMoniker) + 16;
+            const qint64 wide = at + 2 + 4 + xlstest::DWord(r.Body, at + 2) + 24 + 4;
+            found.push_back(r.Body.mid(at, 2).toHex().toStdString() + ' ' +
+                            r.Body.mid(wide + 6, xlstest::DWord(r.Body, wide)).toHex().toStdString());
+        }
+        return found;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString original = fixture(QLatin1String(c.file));
+        const QString saved = QDir(qvtest::scratchDir()).filePath(QStringLiteral("saved-") + QLatin1String(c.file));
+        {
+            XLSFile::TXLSFile f;
+            f.OpenFile(original);
+            f.SaveAs(saved);
+        }
+        XLSFile::TXLSFile back;
+        back.OpenFile(saved);
+        const TCells *cells = back.Workbook()->Sheets()->GetSheet(0)->Cells();
+        EXPECT_EQ(cells->FindCell(0, 0)->Hyperlink(), QString::fromLatin1(c.up));
+        EXPECT_EQ(cells->FindCell(0, 0)->HyperlinkType(), c.upType);
+        EXPECT_EQ(cells->FindCell(1, 0)->Hyperlink(), QString::fromLatin1(c.down));
+        EXPECT_EQ(cells->FindCell(1, 0)->HyperlinkType(), hltFile);
+        const std::vector<std::string> want = monikers(original);
+        ASSERT_EQ(want.size(), 2u);
+        EXPECT_EQ(monikers(saved), want);
+        if (c.sameRecords)
+            EXPECT_EQ(monikers(saved, true), monikers(original, true));
+        QString out;
+        const QJsonObject before = xlrdBook(original, &out), after = xlrdBook(saved, &out);
+        ASSERT_FALSE(after.isEmpty()) << out.toStdString();
+        EXPECT_EQ(after[QStringLiteral("links")], before[QStringLiteral("links")]);
+    }
 }
 
 // A sheet gnumeric protects without a password stays protected through a
