@@ -645,8 +645,9 @@ TEST(ReaderForeignTest, WhatASaveLeavesOutIsToldOnce)
             EXPECT_EQ(names.join(u',').toStdString(), b.sheets.join(u',').toStdString());
             EXPECT_EQ(sheets->GetSheet(0)->Images()->Count(), b.pictures);
             // The sheet after a chart sheet holds its own cells.
-            if (TSheet *after = sheets->FindByName(QStringLiteral("After")))
+            if (TSheet *after = sheets->FindByName(QStringLiteral("After"))) {
                 EXPECT_EQ(after->Cells()->GetCell(0, 0)->Value().toString(), QStringLiteral("after the chart sheet"));
+            }
         }
     }
 }
@@ -1412,8 +1413,9 @@ TEST(ReaderForeignTest, RelativeFileLinksKeepTheirPathsAsWritten)
         const std::vector<std::string> want = monikers(original);
         ASSERT_EQ(want.size(), 2u);
         EXPECT_EQ(monikers(saved), want);
-        if (c.sameRecords)
+        if (c.sameRecords) {
             EXPECT_EQ(monikers(saved, true), monikers(original, true));
+        }
         QString out;
         const QJsonObject before = xlrdBook(original, &out), after = xlrdBook(saved, &out);
         ASSERT_FALSE(after.isEmpty()) << out.toStdString();
