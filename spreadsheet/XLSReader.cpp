@@ -475,19 +475,22 @@ void TXLSReader::FindSheets()
     for (const XLSRecordSteps::TSheetShift &shift : XLSRecordSteps::SheetShifts(said, found.Starts, S->GlobalsEnd)) {
         const size_t i = size_t(shift.Sheet);
         const qint64 moved = S->SheetBOFs[i] - said[i];
-        S->Skipped << QStringLiteral("sheet \"%1\" begins at offset %2, %3 bytes %4 offset %5 where its BOUNDSHEET "
-                                     "record puts it: %6 %7")
-                          .arg(sheets->GetSheet(shift.Sheet)->Name(), QString::number(S->SheetBOFs[i]),
-                               QString::number(std::abs(moved)), moved < 0 ? QStringLiteral("before") : QStringLiteral("after"),
-                               QString::number(said[i]),
-                               shift.Before >= 0 ? QStringLiteral("the records of sheet \"%1\", stored before it,")
+        const QString where = QStringLiteral("%1 bytes %2 offset %3")
+                                  .arg(QString::number(std::abs(moved)),
+                                       moved < 0 ? QStringLiteral("before") : QStringLiteral("after"),
+                                       QString::number(said[i]));
+        const QString before = shift.Before >= 0 ? QStringLiteral("the records of sheet \"%1\", stored before it,")
                                                        .arg(sheets->GetSheet(shift.Before)->Name())
-                                                 : QStringLiteral("the globals, stored before it,"),
-                               shift.Bytes < 0 ? QStringLiteral("are %1 bytes shorter than the BOUNDSHEET records say, "
-                                                                "and what those bytes held is missing")
-                                                     .arg(-shift.Bytes)
-                                               : QStringLiteral("are %1 bytes longer than the BOUNDSHEET records say")
-                                                     .arg(shift.Bytes));
+                                                 : QStringLiteral("the globals, stored before it,");
+        const QString bytes =
+            shift.Bytes < 0
+                ? QStringLiteral("are %1 bytes shorter than the BOUNDSHEET records say, and what those bytes held is "
+                                 "missing")
+                      .arg(-shift.Bytes)
+                : QStringLiteral("are %1 bytes longer than the BOUNDSHEET records say").arg(shift.Bytes);
+        S->Skipped << QStringLiteral("sheet \"%1\" begins at offset %2, %3 where its BOUNDSHEET record puts it: %4 %5")
+                          .arg(sheets->GetSheet(shift.Sheet)->Name(), QString::number(S->SheetBOFs[i]), where,
+                               before, bytes);
     }
 }
 

@@ -100,7 +100,8 @@ QString makeFile(const QTemporaryDir &dir, const char *perlScript)
 // Our driver and xlrd reading file in turns; items are what it holds
 // (cells, notes or names). Given saved, our driver saves the workbook
 // there too.
-void readFile(benchmark::State &state, const QString &file, qint64 items, const QString &saved = QString())
+void readFile(benchmark::State &state, const QString &file, qint64 items,
+              const QString &saved = QString())
 {
     if (file.isEmpty()) {
         state.SkipWithError("the workbook could not be written");

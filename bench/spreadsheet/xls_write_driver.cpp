@@ -59,7 +59,8 @@ void writeNames(XLSFile::TXLSFile &file, int count)
     }
     TCells *cells = sheets->Add(QStringLiteral("Formulas"))->Cells();
     for (int f = 0; f < Formulas; ++f)
-        cells->GetCell(f, 0)->SetFormula(QStringLiteral("Name%1*2+Name%2").arg(f % count + 1).arg((f + 1) % count + 1));
+        cells->GetCell(f, 0)->SetFormula(
+            QStringLiteral("Name%1*2+Name%2").arg(f % count + 1).arg((f + 1) % count + 1));
 }
 
 }  // namespace
@@ -70,7 +71,8 @@ int main(int argc, char **argv)
     return benchdriver::run(
         app.arguments(), "xls_write_driver grid|million|names <rows or names> <file>",
         [](const QStringList &args) {
-            return args.size() == 4 && (args[1] == u"grid" || args[1] == u"million" || args[1] == u"names") && args[2].toInt() >= 1;
+            return args.size() == 4 && (args[1] == u"grid" || args[1] == u"million" || args[1] == u"names") &&
+                   args[2].toInt() >= 1;
         },
         [](const QStringList &args) {
             XLSFile::TXLSFile file;
