@@ -394,7 +394,9 @@ bool ParseNumber(const QString &text, double &value)
 {
     static const QRegularExpression re(
         QStringLiteral("^([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
-    if (!re.match(text).hasMatch())
+    // Every operand is asked: one that cannot start a number is none.
+    const char16_t first = text.isEmpty() ? 0 : text.front().unicode();
+    if (!((first >= u'0' && first <= u'9') || first == u'.') || !re.match(text).hasMatch())
         return false;
     bool ok = false;
     value = QLocale::c().toDouble(text, &ok);
@@ -1130,7 +1132,8 @@ void TRPNParser::MeasureSubtrees()
 // --------------------------------------------------------------- compiler
 
 TXLSFormulaParser::TXLSFormulaParser(TXLSLinkTable *ALinkTable, QChar AListSeparator)
-    : FFunctionNames(std::make_unique<XLSHash::THashedStringList>(7)), FLinkTable(ALinkTable)
+    // Room for a bucket per function: every operand's text is looked up.
+    : FFunctionNames(std::make_unique<XLSHash::THashedStringList>(1024)), FLinkTable(ALinkTable)
 {
     FRPNParser.ListSeparator = AListSeparator;
     for (const TXLSFunctionRec &f : FunctionTable)
@@ -1339,7 +1342,7 @@ void TXLSFormulaParser::AssignClasses(qint64 index, char expected, bool forceArr
 void TXLSFormulaParser::ClassifyToken(TToken &token, const TToken *previous)
 {
     const QString &v = token.Value;
-    if (v == QString(FRPNParser.ListSeparator)) {
+    if (v.size() == 1 && v.front() == FRPNParser.ListSeparator) {
         token.TokenType = ttArgSeparator;
         return;
     }
@@ -1425,8 +1428,8 @@ void TXLSFormulaParser::ClassifyReference(TToken &token)
         return;
     }
     // A name the workbook does not hold: #NAME? (a call of it is refused
-    // as no function).
-    if (FAddinFunctions && FLinkTable && !IsAddinFunctionName(v) &&
+    // as no function). One it holds, found above, is no such name.
+    if (!workbookName && FAddinFunctions && FLinkTable && !IsAddinFunctionName(v) &&
         !FAddinFunctions->contains(v.toUpper()) && FLinkTable->NamesNoDefinedName(v, FSheet)) {
         token.TokenSubtype = tstUnknownName;
         return;

@@ -5,6 +5,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <utility>
+
 using XLSBase::EXLSError;
 using XLSStream::TEasyStream;
 
@@ -332,29 +335,83 @@ qint64 TXLSLinkDocument::AddName(const QString &name, const TRangeRects &area,
     return AddNameObject(std::move(n));
 }
 
+TXLSLinkName &TXLSLinkName::operator=(const TXLSLinkName &other)
+{
+    if (this == &other)
+        return *this;
+    SetName(other.FName);
+    FSheetIndex = other.FSheetIndex;
+    FScope = other.FScope;
+    FArea = other.FArea;
+    FBuiltInName = other.FBuiltInName;
+    FRawData = other.FRawData;
+    FFormula = other.FFormula;
+    FFormulaExtra = other.FFormulaExtra;
+    FAreaOnly = other.FAreaOnly;
+    return *this;
+}
+
+void TXLSLinkName::SetName(const QString &name)
+{
+    if (name == FName)
+        return;
+    const QString old = std::exchange(FName, name);
+    if (FOwner)
+        FOwner->NameRenamed(*this, old);
+}
+
 qint64 TXLSLinkDocument::AddNameObject(std::unique_ptr<TXLSLinkName> name)
 {
+    const qint64 index = qint64(FNames.size());
+    name->FOwner = this;
+    name->FIndex = index;
+    FNameIndex[name->Name()].push_back(index);
+    FLastLookupValid = false;
     FNames.push_back(std::move(name));
-    return qint64(FNames.size()) - 1;
+    return index;
+}
+
+void TXLSLinkDocument::NameRenamed(const TXLSLinkName &name, const QString &oldName)
+{
+    const auto was = FNameIndex.find(oldName);
+    if (was != FNameIndex.end()) {
+        std::erase(*was, name.FIndex);
+        if (was->empty())
+            FNameIndex.erase(was);
+    }
+    std::vector<qint64> &now = FNameIndex[name.Name()];
+    now.insert(std::lower_bound(now.begin(), now.end(), name.FIndex), name.FIndex);
+    FLastLookupValid = false;
+}
+
+const std::vector<qint64> *TXLSLinkDocument::NamesCalled(const QString &name) const
+{
+    if (!FLastLookupValid || FLastLookup != name) {
+        const auto it = FNameIndex.constFind(name);
+        FLastFound = it == FNameIndex.cend() ? nullptr : &*it;
+        FLastLookup = name;
+        FLastLookupValid = true;
+    }
+    return FLastFound;
 }
 
 quint16 TXLSLinkDocument::GetNameIndex(const QString &name) const
 {
-    for (size_t i = 0; i < FNames.size(); ++i)
-        if (FNames[i]->Name() == name)
-            return quint16(i);
-    return NoIndex;
+    const std::vector<qint64> *called = NamesCalled(name);
+    return called ? quint16(called->front()) : NoIndex;
 }
 
 quint16 TXLSLinkDocument::GetNameIndex(const QString &name, quint16 sheet) const
 {
+    const std::vector<qint64> *called = NamesCalled(name);
+    if (!called)
+        return NoIndex;
     quint16 workbookName = NoIndex;
-    for (size_t i = 0; i < FNames.size(); ++i) {
-        if (FNames[i]->Name() != name)
-            continue;
-        if (sheet != NoIndex && FNames[i]->Scope() == sheet)
+    for (const qint64 i : *called) {
+        const quint16 scope = FNames[size_t(i)]->Scope();
+        if (sheet != NoIndex && scope == sheet)
             return quint16(i);
-        if (FNames[i]->Scope() == NoIndex && workbookName == NoIndex)
+        if (scope == NoIndex && workbookName == NoIndex)
             workbookName = quint16(i);
     }
     return workbookName;
@@ -370,6 +427,8 @@ void TXLSLinkDocument::ClearData()
     FSheetNames.clear();
     FSheetNameIndex.clear();
     FNames.clear();
+    FNameIndex.clear();
+    FLastLookupValid = false;
     FDocumentName.clear();
     FIsLocal = false;
 }

@@ -96,12 +96,20 @@ struct TXLSLinkParameters {
     quint16 NameIndex = 0;
 };
 
+class TXLSLinkDocument;
+
 // One name of a document: a defined name of the workbook, or a name of an
 // external document or add-in.
 class TXLSLinkName {
 public:
+    TXLSLinkName() = default;
+    // A copy belongs to no document.
+    TXLSLinkName(const TXLSLinkName &other) { *this = other; }
+    TXLSLinkName &operator=(const TXLSLinkName &other);
+
     QString Name() const { return FName; }
-    void SetName(const QString &name) { FName = name; }
+    // Renamed, the name is looked up by its new text in its document.
+    void SetName(const QString &name);
     // The sheet the name belongs to; 0xFFFF until a reference sets it.
     quint16 SheetIndex() const { return FSheetIndex; }
     void SetSheetIndex(quint16 index) { FSheetIndex = index; }
@@ -138,7 +146,12 @@ public:
     bool IsFunction() const { return FIsFunction; }
     void SetIsFunction(bool value) { FIsFunction = value; }
 private:
+    friend class TXLSLinkDocument;
     QString FName;
+    // The document that holds it and its index there, for the document's
+    // lookup by text.
+    TXLSLinkDocument *FOwner = nullptr;
+    qint64 FIndex = -1;
     quint16 FSheetIndex = NoIndex;
     quint16 FScope = NoIndex;
     TRangeRects FArea;
@@ -201,10 +214,25 @@ public:
     void ClearData();
 
 private:
+    friend class TXLSLinkName;
+    // A name of this document renamed from oldName: its lookup follows.
+    void NameRenamed(const TXLSLinkName &name, const QString &oldName);
+    // The indexes of the names called name, or nullptr.
+    const std::vector<qint64> *NamesCalled(const QString &name) const;
+
     QString FDocumentName;
     QStringList FSheetNames;
     QHash<QString, quint16> FSheetNameIndex;  // the first index of each name
     std::vector<std::unique_ptr<TXLSLinkName>> FNames;
+    // The indexes of the names of each text (exact), ascending: a lookup
+    // visits only the names of its text, whatever their scope.
+    QHash<QString, std::vector<qint64>> FNameIndex;
+    // The last text looked up and its names (nullptr for none), as a
+    // formula's compile asks for one name twice in a row; forgotten when
+    // the names change.
+    mutable QString FLastLookup;
+    mutable const std::vector<qint64> *FLastFound = nullptr;
+    mutable bool FLastLookupValid = false;
     bool FIsLocal = false;
     bool FIsAddin = false;
     QByteArray FRawData;

@@ -132,16 +132,15 @@ struct TXLSReader::TState {
     std::vector<QHash<quint16, std::array<quint64, (XLSBase::MaxColumn + 1) / 64>>> MergedCells;
     // The stream offset of each sheet's substream, as BOUNDSHEET gives it.
     std::vector<qint64> SheetOffsets;
-    std::vector<qint64> SortedSheetOffsets;  // the same in order, once the globals are read
+    // Where each sheet's BOF was found, once the globals are read, and the
+    // same in order.
+    std::vector<qint64> SheetBOFs, SortedSheetBOFs;
     qint64 GlobalsEnd = -1;  // where the globals' EOF ends
     // Where the substreams of sheets begun or gone to begin: each is read
     // once, in whatever order the stream holds them.
     std::set<qint64> SheetStarts;
-    // How far the last sheet's BOF stood from where its BOUNDSHEET record
-    // puts it: a later sheet the same bytes shift is not told again.
-    qint64 SheetShift = 0;
     // The substream of the sheet being read, from its BOF up to the next
-    // substream, when its BOF stands where BOUNDSHEET says (else -1), and
+    // sheet's, when it is read where its BOF was found (else -1), and
     // where its records run in step, once asked.
     qint64 SheetBegin = -1, SheetEnd = -1;
     std::unique_ptr<XLSRecordSteps::TRecordSteps> SheetSteps;
@@ -438,41 +437,69 @@ void TXLSReader::MarkSheetSubstream()
     S->SheetBegin = S->SheetEnd = -1;
     const qint64 at = RecordOffset();
     const size_t i = size_t(S->CurrentSheetIndex);
-    if (i >= S->SheetOffsets.size())
+    if (i >= S->SheetBOFs.size() || S->SheetBOFs[i] != at)
         return;
-    const qint64 offset = S->SheetOffsets[i];
-    if (offset == at) {
-        // Up to the next substream BOUNDSHEET names, or the end of the
-        // stream.
-        const auto later = std::upper_bound(S->SortedSheetOffsets.cbegin(), S->SortedSheetOffsets.cend(), at);
-        S->SheetBegin = at;
-        S->SheetEnd = later == S->SortedSheetOffsets.cend() ? S->Stream->Size() : *later;
-        return;
+    // Up to the next sheet's substream, or the end of the stream.
+    const auto later = std::upper_bound(S->SortedSheetBOFs.cbegin(), S->SortedSheetBOFs.cend(), at);
+    S->SheetBegin = at;
+    S->SheetEnd = later == S->SortedSheetBOFs.cend() ? S->Stream->Size() : *later;
+}
+
+void TXLSReader::FindSheets()
+{
+    const std::vector<qint64> &said = S->SheetOffsets;
+    const XLSRecordSteps::TSheetStarts found = XLSRecordSteps::FindSheetStarts(
+        said, S->GlobalsEnd, S->Stream->Size(), [this](qint64 at, quint16 &num, quint16 &size) {
+            const QByteArray h = S->Stream->RawBytes(at, at + 4);
+            if (h.size() < 4)
+                return false;
+            LeBytes::TLeReader r(h);
+            num = r.U16At(0);
+            size = r.U16At(2);
+            return true;
+        });
+    const XLSWorkbook::TSheets *sheets = FWorkbook->Sheets();
+    // A sheet whose substream cannot be told from another's is no sheet
+    // to show another's records under: the workbook is refused.
+    if (found.Missing >= 0) {
+        const qint64 offset = said[size_t(found.Missing)];
+        throw EXLSError::CreateFmt(
+            XLSBase::EXLS_INVALIDRECORD,
+            QStringLiteral("BOUNDSHEET \"%1\": %2").arg(
+                sheets->GetSheet(found.Missing)->Name(),
+                offset >= S->Stream->Size()
+                    ? QStringLiteral("the stream ends before the records of this sheet, at offset %1 where this "
+                                     "record puts them")
+                          .arg(offset)
+                    : QStringLiteral("no substream begins at offset %1 where this record puts the sheet's "
+                                     "records, nor after the records of the sheet stored before it")
+                          .arg(offset)));
     }
-    // The last sheet's runs to the end of the stream wherever it begins.
-    if (i + 1 == S->SheetOffsets.size()) {
-        S->SheetBegin = at;
-        S->SheetEnd = S->Stream->Size();
+    S->SheetBOFs = found.Starts;
+    S->SortedSheetBOFs = found.Starts;
+    std::sort(S->SortedSheetBOFs.begin(), S->SortedSheetBOFs.end());
+    // A sheet found away from its offset is told, naming what is stored
+    // before it; the sheets after, shifted alike, are not told again.
+    for (const XLSRecordSteps::TSheetShift &shift : XLSRecordSteps::SheetShifts(said, found.Starts, S->GlobalsEnd)) {
+        const size_t i = size_t(shift.Sheet);
+        const qint64 moved = S->SheetBOFs[i] - said[i];
+        const QString where = QStringLiteral("%1 bytes %2 offset %3")
+                                  .arg(QString::number(std::abs(moved)),
+                                       moved < 0 ? QStringLiteral("before") : QStringLiteral("after"),
+                                       QString::number(said[i]));
+        const QString before = shift.Before >= 0 ? QStringLiteral("the records of sheet \"%1\", stored before it,")
+                                                       .arg(sheets->GetSheet(shift.Before)->Name())
+                                                 : QStringLiteral("the globals, stored before it,");
+        const QString bytes =
+            shift.Bytes < 0
+                ? QStringLiteral("are %1 bytes shorter than the BOUNDSHEET records say, and what those bytes held is "
+                                 "missing")
+                      .arg(-shift.Bytes)
+                : QStringLiteral("are %1 bytes longer than the BOUNDSHEET records say").arg(shift.Bytes);
+        S->Skipped << QStringLiteral("sheet \"%1\" begins at offset %2, %3 where its BOUNDSHEET record puts it: %4 %5")
+                          .arg(sheets->GetSheet(shift.Sheet)->Name(), QString::number(S->SheetBOFs[i]), where,
+                               before, bytes);
     }
-    // An offset into the globals is none (some writers leave it 0). Any
-    // other that misses the BOF shows that the records before it lost or
-    // gained bytes; the sheets after them, shifted alike, are whole. The
-    // reading came here in order from the EOF of the sheet before (a sheet
-    // whose offset names its BOF is gone to), or from the globals.
-    const qint64 shift = at - offset;
-    if (offset < S->GlobalsEnd || shift == S->SheetShift)
-        return;
-    const qint64 bytes = shift - std::exchange(S->SheetShift, shift);
-    S->Skipped << QStringLiteral("sheet \"%1\" begins at offset %2, not at offset %3 where its BOUNDSHEET record puts "
-                                 "it: %4 before it %5")
-                      .arg(Sheet().Name(), QString::number(at), QString::number(offset),
-                           i > 0 ? QStringLiteral("the records of sheet \"%1\"")
-                                       .arg(FWorkbook->Sheets()->GetSheet(int(i) - 1)->Name())
-                                 : QStringLiteral("the globals"),
-                           bytes < 0 ? QStringLiteral("are %1 bytes shorter than the BOUNDSHEET records say, and what "
-                                                      "those bytes held is missing")
-                                           .arg(-bytes)
-                                     : QStringLiteral("are %1 bytes longer than the BOUNDSHEET records say").arg(bytes));
 }
 
 bool TXLSReader::ResumeBeforeEOF()
@@ -498,10 +525,10 @@ bool TXLSReader::ResumeBeforeEOF()
 
 bool TXLSReader::GoToSheet(int index)
 {
-    if (index < 0 || size_t(index) >= S->SheetOffsets.size())
+    if (index < 0 || size_t(index) >= S->SheetBOFs.size())
         return false;
-    const qint64 offset = S->SheetOffsets[size_t(index)];
-    if (offset < S->GlobalsEnd || S->SheetStarts.contains(offset) || !S->Stream->RecordAt(offset, rnBOF))
+    const qint64 offset = S->SheetBOFs[size_t(index)];
+    if (S->SheetStarts.contains(offset))
         return false;
     S->SheetStarts.insert(offset);
     if (offset != S->StreamOffset) {
@@ -812,13 +839,14 @@ void TXLSReader::ReadEOF()
         Fail(QStringLiteral("an EOF without its BOF"));
     if (S->BOFEOFCounter == 0) {
         if (!S->GlobalSubstreamRead) {
-            S->GlobalSubstreamRead = true;
             // The format table is complete: cells made from here on start
             // with its default format.
             FWorkbook->XFTable()->UpdateDefaultIndex();
-            S->SortedSheetOffsets = S->SheetOffsets;
-            std::sort(S->SortedSheetOffsets.begin(), S->SortedSheetOffsets.end());
             S->GlobalsEnd = RecordOffset() + 4;
+            // Before the globals count as read: a sheet not found refuses
+            // the workbook, and is no damage to read past.
+            FindSheets();
+            S->GlobalSubstreamRead = true;
         } else {
             // An EOF that some record's bytes make, where the sheet's
             // records go on: the sheet is not at its end.
@@ -828,15 +856,19 @@ void TXLSReader::ReadEOF()
             }
             ++S->CurrentSheetIndex;
         }
-        // The next substream is where BOUNDSHEET says, in whatever order
-        // the stream holds them, and whatever an EOF whose length lies or
-        // bytes between the substreams would make of the stream. Without a
-        // BOF there (or after the last sheet), the reading goes on in
-        // order from the furthest place it has read: what follows a sheet
-        // stored before others was read already, and reading it again
-        // would give a later sheet the records of another, or read a long
-        // run of records once per sheet of a hostile file.
-        if (!GoToSheet(S->CurrentSheetIndex) && S->StreamOffset < S->ReadUpTo) {
+        // The next substream is where that sheet's BOF was found, in
+        // whatever order the stream holds them, and whatever an EOF whose
+        // length lies or bytes between the substreams would make of the
+        // stream. A sheet's substream read already (as another's) is not
+        // given to it. After the last sheet, the reading goes on in order
+        // from the furthest place it has read: what follows a sheet stored
+        // before others was read already.
+        if (GoToSheet(S->CurrentSheetIndex))
+            return;
+        if (S->CurrentSheetIndex < FWorkbook->Sheets()->Count())
+            Fail(QStringLiteral("the records of sheet \"%1\" were read already as another sheet's")
+                     .arg(FWorkbook->Sheets()->GetSheet(S->CurrentSheetIndex)->Name()));
+        if (S->StreamOffset < S->ReadUpTo) {
             S->Stream->SeekRecord(S->ReadUpTo);
             S->StreamOffset = S->ReadUpTo;
         }

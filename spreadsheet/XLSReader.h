@@ -120,19 +120,21 @@ private:
     // Whether the sheet substream being read holds only zero bytes from
     // offset on.
     bool OnlyZerosInSheetFrom(qint64 offset);
-    // At a sheet's BOF: its substream, when the BOF stands where BOUNDSHEET
-    // says (the last sheet's runs to the end of the stream in any case).
-    // A BOF elsewhere is noted for the warning, naming the sheet whose
-    // records before it lost or gained bytes.
+    // At a sheet's BOF: its substream, up to the next sheet's, when the BOF
+    // is the one found for the sheet.
     void MarkSheetSubstream();
+    // Once the globals are read: matches each sheet to the BOF its
+    // substream begins with (XLSRecordSteps::FindSheetStarts), notes each
+    // found away from its BOUNDSHEET offset for the warning, naming what is
+    // stored before it, and refuses the workbook when a sheet has none.
+    void FindSheets();
     // At the EOF that would end the sheet: when the sheet's records go on
     // after it in step, it is some record's bytes and the reading picks up
     // there (true).
     bool ResumeBeforeEOF();
-    // Moves the reading to the substream of sheet index where its
-    // BOUNDSHEET offset names a BOF after the globals, before or after the
-    // reading, that no sheet has begun at (each substream is read once, so
-    // the reading ends); false otherwise.
+    // Moves the reading to the substream found for sheet index, before or
+    // after the reading, when no sheet has begun there (each substream is
+    // read once, so the reading ends); false otherwise.
     bool GoToSheet(int index);
     bool FetchRecord();
     bool PeekContinue();

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <bitset>
+#include <numeric>
+#include <set>
 
 namespace XLSRecordSteps {
 
@@ -126,6 +128,134 @@ qint64 TRecordSteps::NextInStep(qint64 after) const
         if (FRun[size_t(x)] >= RunInStep)
             return FBase + x;
     return -1;
+}
+
+namespace {
+
+// The BOFs that begin substreams (a chart's inside a sheet's begins none),
+// following the record lengths from `from` on up to a header that can be
+// no record's; appended to bofs. Returns where the walk stopped.
+qint64 WalkSubstreams(qint64 from, qint64 streamSize, const THeaderAt &header, std::vector<qint64> &bofs)
+{
+    int depth = 0;
+    qint64 at = from;
+    quint16 num = 0, size = 0;
+    while (at + 4 <= streamSize && header(at, num, size) && PlausibleHeader(num, size)) {
+        if (num == rnBOF) {
+            if (depth++ == 0)
+                bofs.push_back(at);
+        } else if (num == rnEOF) {
+            depth = std::max(depth - 1, 0);
+            // An EOF whose length lies: the next substream follows its
+            // header.
+            quint16 n = 0, z = 0;
+            if (size != 0 && !(header(at + 4 + size, n, z) && PlausibleHeader(n, z)))
+                size = 0;
+        }
+        at += 4 + size;
+    }
+    return at;
+}
+
+}  // namespace
+
+TSheetStarts FindSheetStarts(const std::vector<qint64> &said, qint64 globalsEnd, qint64 streamSize,
+                             const THeaderAt &header)
+{
+    const size_t n = said.size();
+    TSheetStarts found;
+    found.Starts.assign(n, -1);
+    std::set<qint64> taken;
+    quint16 num = 0, size = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (said[i] >= globalsEnd && !taken.contains(said[i]) && header(said[i], num, size) && num == rnBOF) {
+            found.Starts[i] = said[i];
+            taken.insert(said[i]);
+        }
+    if (taken.size() == n)
+        return found;
+    // The substreams the records themselves lead to: from the globals' end,
+    // and where that walk stops at damage, on from the next BOF found at
+    // its offset.
+    std::vector<qint64> bofs;
+    qint64 reached = WalkSubstreams(globalsEnd, streamSize, header, bofs);
+    for (const qint64 at : taken)
+        if (at >= reached)
+            reached = WalkSubstreams(at, streamSize, header, bofs);
+    // The first substream after `after` not taken, and before `before`.
+    const auto nextSubstream = [&](qint64 after, qint64 before) -> qint64 {
+        const auto it = std::upper_bound(bofs.cbegin(), bofs.cend(), after);
+        return it != bofs.cend() && *it < before && !taken.contains(*it) ? *it : -1;
+    };
+    const auto take = [&](size_t i, qint64 at) {
+        found.Starts[i] = at;
+        taken.insert(at);
+    };
+    // The sheets with an offset, in the order of their offsets: each one
+    // stored after the one before.
+    std::vector<size_t> order;
+    for (size_t i = 0; i < n; ++i)
+        if (said[i] >= globalsEnd)
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return said[a] < said[b]; });
+    for (size_t k = 0; k < order.size(); ++k) {
+        const size_t i = order[k];
+        if (found.Starts[i] >= 0)
+            continue;
+        const qint64 afterStart = k > 0 ? found.Starts[order[k - 1]] : globalsEnd - 1;
+        const qint64 shift = k > 0 ? afterStart - said[order[k - 1]] : 0;
+        qint64 before = streamSize;
+        for (size_t l = k + 1; l < order.size(); ++l)
+            if (found.Starts[order[l]] >= 0) {
+                before = found.Starts[order[l]];
+                break;
+            }
+        const qint64 shifted = said[i] + shift;
+        qint64 at = std::binary_search(bofs.cbegin(), bofs.cend(), shifted) && !taken.contains(shifted) ? shifted : -1;
+        if (at < 0)
+            at = nextSubstream(afterStart, before);
+        if (at < 0) {
+            found.Missing = int(i);
+            return found;
+        }
+        take(i, at);
+    }
+    // The sheets without one, in the order of the sheets.
+    for (size_t i = 0; i < n; ++i) {
+        if (found.Starts[i] >= 0)
+            continue;
+        const qint64 at = nextSubstream(i > 0 ? found.Starts[i - 1] : globalsEnd - 1, streamSize);
+        if (at < 0) {
+            found.Missing = int(i);
+            return found;
+        }
+        take(i, at);
+    }
+    return found;
+}
+
+std::vector<TSheetShift> SheetShifts(const std::vector<qint64> &said, const std::vector<qint64> &starts,
+                                     qint64 globalsEnd)
+{
+    // In the order the stream holds the sheets, a sheet's shift against
+    // that of the last sheet before it with an offset (0 after the
+    // globals).
+    std::vector<size_t> stored(starts.size());
+    std::iota(stored.begin(), stored.end(), size_t(0));
+    std::erase_if(stored, [&](size_t i) { return starts[i] < 0; });
+    std::sort(stored.begin(), stored.end(), [&](size_t a, size_t b) { return starts[a] < starts[b]; });
+    std::vector<TSheetShift> shifts;
+    qint64 learned = 0;
+    for (size_t k = 0; k < stored.size(); ++k) {
+        const size_t i = stored[k];
+        if (said[i] < globalsEnd)
+            continue;
+        const qint64 shift = starts[i] - said[i];
+        if (shift != learned)
+            shifts.push_back({int(i), k > 0 ? int(stored[k - 1]) : -1, shift - learned});
+        learned = shift;
+    }
+    return shifts;
 }
 
 }  // namespace XLSRecordSteps

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <functional>
 #include <vector>
 
 namespace XLSRecordSteps {
@@ -46,5 +47,34 @@ private:
     qint64 FLastData = 0;  // relative: the end of the last non-zero byte
     std::vector<quint8> FRun;  // per offset: records in step, up to RunInStep
 };
+
+// Where each sheet's substream begins, its BOUNDSHEET offsets (said, per
+// sheet) matched to the BOFs of the stream by offset, never by order: a
+// BOF at the offset said; else at the offset shifted as much as that of
+// the sheet stored before it (whose records lost or gained bytes); else
+// the first substream after that sheet's, before the next sheet's found.
+// An offset into the globals (some writers leave it 0) says nothing: such
+// a sheet takes the first substream after the sheet before it. Starts[i]
+// is -1 for a sheet none is found for, and Missing the first of them.
+struct TSheetStarts {
+    std::vector<qint64> Starts;
+    int Missing = -1;
+};
+// The header at an offset of the stream: false where there is none.
+using THeaderAt = std::function<bool(qint64 at, quint16 &num, quint16 &size)>;
+TSheetStarts FindSheetStarts(const std::vector<qint64> &said, qint64 globalsEnd, qint64 streamSize,
+                             const THeaderAt &header);
+
+// A sheet found elsewhere than its offset says, by other bytes than the
+// sheet stored before it: the records stored before it (of sheet Before,
+// or the globals when -1) are Bytes longer (or, below 0, shorter) than the
+// BOUNDSHEET offsets say.
+struct TSheetShift {
+    int Sheet = -1;
+    int Before = -1;
+    qint64 Bytes = 0;
+};
+std::vector<TSheetShift> SheetShifts(const std::vector<qint64> &said, const std::vector<qint64> &starts,
+                                     qint64 globalsEnd);
 
 }  // namespace XLSRecordSteps

@@ -413,10 +413,37 @@ void TWorkbook::Clear()
     FAddinFunctions.clear();
     FLinkTable->Clear();
     FProtection.Clear();
+    FNamesSeenValid = false;
+}
+
+void TWorkbook::NoteDefinedName(const QString &name)
+{
+    if (FNamesSeenValid && !name.isEmpty())
+        FNamesSeen.insert(name.toCaseFolded());
 }
 
 bool TWorkbook::HasDefinedName(const QString &name, int scope, const TRange *except) const
 {
+    if (!FNamesSeenValid) {
+        FNamesSeen.clear();
+        for (int i = 0; i < FSheets->Count(); ++i) {
+            const TRanges *ranges = FSheets->GetSheet(i)->Ranges();
+            for (int k = 0; k < ranges->RangesCount(); ++k)
+                if (const QString &text = ranges->GetItem(k)->Name(); !text.isEmpty())
+                    FNamesSeen.insert(text.toCaseFolded());
+        }
+        FFormulaNamesSeen = 0;
+        FNamesSeenValid = true;
+    }
+    if (FFormulaNamesSeen > FFormulaNames.size() ||
+        (FFormulaNamesSeen > 0 && FFormulaNames[FFormulaNamesSeen - 1].Name != FLastFormulaNameSeen))
+        FFormulaNamesSeen = 0;
+    for (; FFormulaNamesSeen < FFormulaNames.size(); ++FFormulaNamesSeen)
+        FNamesSeen.insert(FFormulaNames[FFormulaNamesSeen].Name.toCaseFolded());
+    if (FFormulaNamesSeen > 0)
+        FLastFormulaNameSeen = FFormulaNames[FFormulaNamesSeen - 1].Name;
+    if (!FNamesSeen.contains(name.toCaseFolded()))
+        return false;
     for (const TFormulaName &n : FFormulaNames)
         if (n.SheetIndex == scope && n.Name.compare(name, Qt::CaseInsensitive) == 0)
             return true;

@@ -1514,6 +1514,9 @@ public:
     // (compared without case, as formulas name it) in scope: -1 the names
     // of the whole workbook, else the own names of sheet scope.
     bool HasDefinedName(const QString &name, int scope = -1, const TRange *except = nullptr) const;
+    // A range is given the name: HasDefinedName looks at the holders of a
+    // text only when some range or formula name has held it.
+    void NoteDefinedName(const QString &name);
     // Carries every formula of the workbook (cells and formula names) from
     // the sheet oldName to newName; an empty newName turns references to
     // the sheet into #REF! (see XLSFormula::RenameSheetInFormula).
@@ -1548,6 +1551,16 @@ private:
     std::unique_ptr<XLSLinkTable::TXLSLinkTable> FLinkTable;
     std::vector<TFormulaName> FFormulaNames;
     QSet<QString> FAddinFunctions;
+    // The texts, case-folded, of every range and formula name there is (and
+    // of some there were): a text not among them is no name, so that a
+    // name is added without a walk over all others. Ranges add theirs when
+    // named; the formula names are taken in as they are appended (up to
+    // FFormulaNamesSeen, the last of them as it was then), and all again
+    // when they are fewer or the last one seen changed.
+    mutable QSet<QString> FNamesSeen;
+    mutable bool FNamesSeenValid = false;
+    mutable size_t FFormulaNamesSeen = 0;
+    mutable QString FLastFormulaNameSeen;
     // The link table and compiler RequireFormula fills and uses, kept
     // between calls (the compiler's function table is made once). The
     // table is filled again only when the sheet and defined names it was

@@ -39,6 +39,8 @@ void TRange::SetName(const QString &value)
         throw EXLSError::CreateFmt(XLSBase::EXLS_INVALIDNAME, value + QStringLiteral(" (%1)").arg(why));
     RequireFree(value, FLocal);
     FName = value;
+    if (FSheet)
+        FSheet->Workbook()->NoteDefinedName(value);
 }
 
 void TRange::SetLocal(bool value)
@@ -249,6 +251,8 @@ void TRange::BordersEdgeRGB(qint32 AColorRGB, TXLBorderStyle AStyle, TCellBorder
 void TRange::Assign(const TRange &source)
 {
     FName = source.FName;
+    if (FSheet)
+        FSheet->Workbook()->NoteDefinedName(FName);
     FLocal = source.FLocal;
     FMerged = source.FMerged;
     FRects = source.FRects;

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 namespace XLSWriter {
 
@@ -485,6 +486,7 @@ void TXLSWriter::PrepareLinkTable()
     // Compile once so that the link table knows every book, sheet and name
     // before the globals are written.
     FArrayAreas.assign(size_t(sheets->Count()), {});
+    FCompiled.assign(size_t(sheets->Count()), {});
     for (int i = 0; i < sheets->Count(); ++i) {
         const TSheet *sheet = sheets->GetSheet(i);
         const TCells *cells = sheet->Cells();
@@ -497,7 +499,9 @@ void TXLSWriter::PrepareLinkTable()
                 return;
             const QString body = XLSFormula::ArrayFormulaBody(formula);
             try {
-                FFormulaParser->Parse(body.isNull() ? formula : body);
+                const QByteArray tokens = FFormulaParser->Parse(body.isNull() ? formula : body);
+                if (body.isNull())
+                    FCompiled[size_t(i)].insert(quint32(v.Row) << 8 | v.Col, {tokens, FFormulaParser->ExtraData()});
             } catch (const EXLSError &e) {
                 RethrowForCell(e, *sheet, *v.Cell);
             }
@@ -1578,11 +1582,17 @@ void TXLSWriter::WriteFormulaCell(TRecordBuffer &out, const TCell &cell, quint16
 
 void TXLSWriter::WriteFormulaRecords(TRecordBuffer &out, const TCell &cell, quint16 xf)
 {
+    // A formula compiled already (no array formula) is not looked at again.
+    auto &compiled = FCompiled[size_t(FSheetWritten)];
+    const auto known = compiled.find(quint32(cell.Row()) << 8 | cell.Col());
     // An array formula: each cell of its area points at the top-left cell,
     // which the formula follows in an ARRAY record.
-    const QString arrayBody = XLSFormula::ArrayFormulaBody(cell.Formula());
+    const QString arrayBody = known == compiled.end() ? XLSFormula::ArrayFormulaBody(cell.Formula()) : QString();
     QByteArray tokens, extra, arrayRecord;
-    if (!arrayBody.isNull()) {
+    if (known != compiled.end()) {
+        std::tie(tokens, extra) = *known;
+        compiled.erase(known);
+    } else if (!arrayBody.isNull()) {
         TRangeRect area = cell.ArrayFormulaArea();
         const auto &areas = FArrayAreas[size_t(FSheetWritten)];
         const auto anchor = areas.constFind(quint32(area.RowFrom) << 8 | area.ColumnFrom);

@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QIODevice;
@@ -195,6 +196,12 @@ private:
     // column): the area each spans. A cell of an array formula whose area
     // is not among them is written as an array formula of its own.
     std::vector<QHash<quint32, XLSRects::TRangeRect>> FArrayAreas;
+    // Per sheet, the tokens and extra data of each formula (not an array
+    // formula) as the compile that fills the link table made them, by
+    // cell (row << 8 | column): the link table only grows after it, so
+    // they are what writing the cell would compile again. Taken when the
+    // cell is written.
+    std::vector<QHash<quint32, std::pair<QByteArray, QByteArray>>> FCompiled;
     int FSheetWritten = 0;
 };
 

@@ -13,6 +13,11 @@
 // sheet holds, as it gives every cell of the area an entry of its own).
 // QV_BENCH_QUICK=1 shrinks them and runs fewer turns.
 //
+// Many names: a workbook of 8,000 (or 2,000) defined names and 8,000
+// formulas that use them, as our writer saves it (xls_write_driver names),
+// which our driver opens and saves again while xlrd only opens it: the
+// open and the save together are timed against xlrd's open.
+//
 // Counters: ours_s and reference_s (median seconds), vs_reference (ours /
 // xlrd's), peak_MB and reference_peak_MB (median peak resident memory).
 
@@ -93,14 +98,18 @@ QString makeFile(const QTemporaryDir &dir, const char *perlScript)
 }
 
 // Our driver and xlrd reading file in turns; items are what it holds
-// (cells or notes).
-void readFile(benchmark::State &state, const QString &file, qint64 items)
+// (cells, notes or names). Given saved, our driver saves the workbook
+// there too.
+void readFile(benchmark::State &state, const QString &file, qint64 items,
+              const QString &saved = QString())
 {
     if (file.isEmpty()) {
         state.SkipWithError("the workbook could not be written");
         return;
     }
-    const QStringList ours = {benchpeer::ourProgram(QStringLiteral("xls_read_driver")), file};
+    QStringList ours = {benchpeer::ourProgram(QStringLiteral("xls_read_driver")), file};
+    if (!saved.isEmpty())
+        ours << saved;
     const QStringList xlrd = {QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"),
                               QString::fromLatin1(XlrdRead), file};
     benchpeer::takeTurns(state, [&] { return benchpeer::runProcess(ours); },
@@ -122,6 +131,18 @@ void notesCase(benchmark::State &state, int notes, bool spanning)
     readFile(state,
              perlFile(dir, PerlNotes, {QString::number(notes), QString::number(int(spanning))}),
              notes);
+}
+
+// The names workbook of state.range(0) names, opened and saved by ours.
+void BM_XlsOpenAndSaveManyNames(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("names.xls"));
+    const int names = int(state.range(0));
+    const benchpeer::TRun run = benchpeer::runProcess(
+        {benchpeer::ourProgram(QStringLiteral("xls_write_driver")), QStringLiteral("names"),
+         QString::number(names), file});
+    readFile(state, run.ok ? file : QString(), names, dir.filePath(QStringLiteral("saved.xls")));
 }
 
 void BM_XlsReadOurFile(benchmark::State &state)
@@ -154,6 +175,12 @@ void BM_XlsReadWriteExcelNotesSpanningTheSheet(benchmark::State &state)
 BENCHMARK(BM_XlsReadOurFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchQuick() ? 3 : 9);
 BENCHMARK(BM_XlsReadWriteExcelFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchQuick() ? 3 : 9);
 BENCHMARK(BM_XlsReadNumbersUnderOneLink)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchQuick() ? 3 : 9);
+BENCHMARK(BM_XlsOpenAndSaveManyNames)
+    ->Arg(8000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(BenchQuick() ? 3 : 9);
 BENCHMARK(BM_XlsReadWriteExcelNotes)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()

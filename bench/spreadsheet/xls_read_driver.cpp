@@ -1,8 +1,9 @@
 // Opens a workbook and touches every cell's value, so that the reader
 // benchmark can time a whole process of ours against a whole process of
-// python3-xlrd doing the same and take the peak memory of each.
+// python3-xlrd doing the same and take the peak memory of each; given a
+// second file, saves the workbook there too.
 //
-//   xls_read_driver <file>    prints the number of cells read
+//   xls_read_driver <file> [<saved>]    prints the number of cells read
 
 #include "XLSFile.h"
 #include "XLSWorkbook.h"
@@ -16,7 +17,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     return benchdriver::run(
-        app.arguments(), "xls_read_driver <file>", [](const QStringList &args) { return args.size() == 2; },
+        app.arguments(), "xls_read_driver <file> [<saved>]",
+        [](const QStringList &args) { return args.size() == 2 || args.size() == 3; },
         [](const QStringList &args) {
             XLSFile::TXLSFile file;
             file.OpenFile(args[1]);
@@ -27,6 +29,8 @@ int main(int argc, char **argv)
                     if (cell.Value().isValid())
                         ++cells;
                 });
+            if (args.size() == 3)
+                file.SaveAs(args[2]);
             std::printf("%lld\n", static_cast<long long>(cells));
             return true;
         });

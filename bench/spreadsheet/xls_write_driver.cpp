@@ -4,6 +4,8 @@
 //
 //   xls_write_driver grid <rows> <file>     rows x 10 columns on one sheet
 //   xls_write_driver million <rows> <file>  rows x 6 columns over 16 sheets
+//   xls_write_driver names <names> <file>   names defined names, each used
+//                                           by a formula of a second sheet
 //
 // The data of each case are those of the matching Perl script in
 // bench_xls_write.cpp; the grid is the workbook of bench_xls_workbook.h,
@@ -41,22 +43,45 @@ void writeMillion(XLSFile::TXLSFile &file, int rows)
     }
 }
 
+// count workbook names Name1.. over the numbers of column A of the first
+// sheet, and on a second sheet as many formulas, each using one name and
+// the name after it: 8,000 formulas whatever the count of names.
+void writeNames(XLSFile::TXLSFile &file, int count)
+{
+    constexpr int Formulas = 8000;
+    XLSWorkbook::TSheets *sheets = file.Workbook()->Sheets();
+    XLSWorkbook::TSheet *data = sheets->GetSheet(0);
+    for (int i = 0; i < count; ++i) {
+        data->Cells()->GetCell(i, 0)->SetValue(i + 1);
+        XLSWorkbook::TRange *range = data->Ranges()->Add();
+        range->AddRect(i, i, 0, 0);
+        range->SetName(QStringLiteral("Name%1").arg(i + 1));
+    }
+    TCells *cells = sheets->Add(QStringLiteral("Formulas"))->Cells();
+    for (int f = 0; f < Formulas; ++f)
+        cells->GetCell(f, 0)->SetFormula(
+            QStringLiteral("Name%1*2+Name%2").arg(f % count + 1).arg((f + 1) % count + 1));
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     return benchdriver::run(
-        app.arguments(), "xls_write_driver grid|million <rows> <file>",
+        app.arguments(), "xls_write_driver grid|million|names <rows or names> <file>",
         [](const QStringList &args) {
-            return args.size() == 4 && (args[1] == u"grid" || args[1] == u"million") && args[2].toInt() >= 1;
+            return args.size() == 4 && (args[1] == u"grid" || args[1] == u"million" || args[1] == u"names") &&
+                   args[2].toInt() >= 1;
         },
         [](const QStringList &args) {
             XLSFile::TXLSFile file;
             if (args[1] == u"grid")
                 xlsbench::buildGrid(file, args[2].toInt());
-            else
+            else if (args[1] == u"million")
                 writeMillion(file, args[2].toInt());
+            else
+                writeNames(file, args[2].toInt());
             file.SaveAs(args[3]);
             return true;
         });

@@ -10,6 +10,7 @@
 #include "XLSBase.h"
 #include "XLSFile.h"
 #include "XLSFormula.h"
+#include "XLSLinkTable.h"
 #include "XLSRects.h"
 #include "XLSWorkbook.h"
 
@@ -25,6 +26,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -383,6 +385,109 @@ TEST(FormulaWorkbook, DefinedNamesAreHeldOnce)
     TSheet *copy = f.Workbook()->Sheets()->Copy(0, 2, QStringLiteral("Copy"));
     ASSERT_GE(copy->Ranges()->RangesCount(), 1);
     EXPECT_TRUE(copy->Ranges()->GetItem(0)->Name().isEmpty());
+}
+
+// What a name is looked up by stays true through the edits that move,
+// rename or drop names: each case names a name (or several) first, so that
+// the lookup has seen the workbook, then changes it, then asks for names
+// in a scope (-1 the workbook's, else a sheet's own): whether the workbook
+// holds one, and whether a new range may take it.
+TEST(FormulaWorkbook, NamesAreFoundAfterTheEditsThatMoveThem)
+{
+    struct TLookup {
+        const char *name;
+        int scope;
+        bool held;
+    };
+    struct TCase {
+        const char *what;
+        std::function<void(TWorkbook &)> before, change;
+        std::vector<TLookup> lookups;
+    };
+    const auto named = [](TWorkbook &w, int sheet, const char *name, bool local) {
+        TRange *range = w.Sheets()->GetSheet(sheet)->Ranges()->Add();
+        range->AddRect(0, 0, 0, 0);
+        range->SetLocal(local);
+        range->SetName(QString::fromUtf8(name));
+        return range;
+    };
+    TRange *renamed = nullptr;
+    const TCase cases[] = {
+        {"a range renamed",
+         [&](TWorkbook &w) { renamed = named(w, 0, "Alpha", false); },
+         [&](TWorkbook &) { renamed->SetName(QStringLiteral("Beta")); },
+         {{"alpha", -1, false}, {"BETA", -1, true}}},
+        {"a sheet before a sheet's own name deleted",
+         [&](TWorkbook &w) { named(w, 2, "Gamma", true); },
+         [](TWorkbook &w) { w.Sheets()->Delete(1); },
+         {{"gamma", 1, true}, {"gamma", 0, false}, {"gamma", -1, false}}},
+        {"a sheet with its own name copied",
+         [&](TWorkbook &w) { named(w, 0, "Delta", true); },
+         [](TWorkbook &w) { w.Sheets()->Copy(0, 3, QStringLiteral("Copy")); },
+         {{"delta", 3, true}, {"delta", 0, true}, {"delta", -1, false}}},
+        {"a sheet with its own formula name copied",
+         [](TWorkbook &w) { w.FormulaNames().push_back({QStringLiteral("Kappa"), QStringLiteral("1"), 0}); },
+         [](TWorkbook &w) { w.Sheets()->Copy(0, 3, QStringLiteral("Copy")); },
+         {{"kappa", 3, true}, {"kappa", 1, false}}},
+        {"a formula name added",
+         [](TWorkbook &) {},
+         [](TWorkbook &w) { w.FormulaNames().push_back({QStringLiteral("Eps"), QStringLiteral("1"), -1}); },
+         {{"EPS", -1, true}, {"eps", 0, false}}},
+        {"a formula name dropped with its sheet and another added",
+         [](TWorkbook &w) { w.FormulaNames().push_back({QStringLiteral("Zeta"), QStringLiteral("1"), 1}); },
+         [](TWorkbook &w) {
+             w.Sheets()->Delete(1);
+             w.FormulaNames().push_back({QStringLiteral("Eta"), QStringLiteral("2"), -1});
+         },
+         {{"eta", -1, true}, {"zeta", 1, false}}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        XLSFile::TXLSFile f;
+        TWorkbook &w = *f.Workbook();
+        w.Sheets()->Add(QStringLiteral("S2"));
+        w.Sheets()->Add(QStringLiteral("S3"));
+        c.before(w);
+        for (const TLookup &l : c.lookups)
+            w.HasDefinedName(QString::fromUtf8(l.name), l.scope);
+        c.change(w);
+        for (const TLookup &l : c.lookups) {
+            SCOPED_TRACE(std::string(l.name) + " in " + std::to_string(l.scope));
+            EXPECT_EQ(w.HasDefinedName(QString::fromUtf8(l.name), l.scope), l.held);
+            bool taken = false;
+            try {
+                named(w, std::max(l.scope, 0), l.name, l.scope >= 0);
+            } catch (const EXLSError &) {
+                taken = true;
+            }
+            EXPECT_EQ(taken, l.held);
+        }
+    }
+
+    // The names of a link table, looked up by their text (exactly) and the
+    // sheet a formula stands on, through renames and copies.
+    XLSLinkTable::TXLSLinkTable links;
+    XLSLinkTable::TXLSLinkDocument *local = links.LocalDocument();
+    const XLSRects::TRangeRects area;
+    for (const char *name : {"Lam", "Mu", "Lam"})
+        local->AddName(QString::fromUtf8(name), area, XLSLinkTable::binNoName, 0);
+    local->GetName(2)->SetScope(1);
+    EXPECT_EQ(local->GetNameIndex(QStringLiteral("Lam"), 1), 2);
+    local->GetName(2)->SetName(QStringLiteral("Mu"));
+    EXPECT_EQ(local->GetNameIndex(QStringLiteral("Lam"), 1), 0);
+    EXPECT_EQ(local->GetNameIndex(QStringLiteral("Mu"), 1), 2);
+    EXPECT_EQ(local->GetNameIndex(QStringLiteral("Mu")), 1);
+    *local->GetName(1) = *local->GetName(0);  // Mu becomes a second Lam
+    EXPECT_EQ(local->GetNameIndex(QStringLiteral("Mu"), 0), XLSLinkTable::NoIndex);
+    local->GetName(0)->SetName(QStringLiteral("Nu"));
+    EXPECT_EQ(local->GetNameIndex(QStringLiteral("Lam")), 1);
+    EXPECT_EQ(local->GetNameIndex(QStringLiteral("lam")), XLSLinkTable::NoIndex);
+    XLSLinkTable::TXLSLinkName loose = *local->GetName(0);
+    loose.SetName(QStringLiteral("Xi"));  // a copy renamed is no name of the table
+    EXPECT_EQ(local->GetNameIndex(QStringLiteral("Xi")), XLSLinkTable::NoIndex);
+    EXPECT_EQ(local->GetNameIndex(QStringLiteral("Nu")), 0);
+    links.ClearLocalDocumentData();
+    EXPECT_EQ(local->GetNameIndex(QStringLiteral("Nu")), XLSLinkTable::NoIndex);
 }
 
 // The defined names of a workbook, sorted, each as "owner/name = value":

@@ -1063,40 +1063,93 @@ TEST(ReaderTest, AWorkbookCutBeforeASheetIsRefused)
     EXPECT_EQ(f.Workbook()->Sheets()->Count(), 0);
 }
 
-// A cell record gone from the first of three sheets, the stream shorter by
-// its 14 bytes (tests/data/spreadsheet/make_local_names_damaged.py): the
-// later sheets' BOUNDSHEET offsets point past their BOFs. The workbook
-// opens with what is left, every other cell as it was, and the owner is
-// told that the first sheet lost bytes, once.
+// A cell record gone from the sheet stored first of three, the stream
+// shorter by its 14 bytes and the BOUNDSHEET offsets left as they were: the
+// offsets of the sheets stored after it point 14 bytes past their BOFs.
+// Whether the sheets are stored in the order of their BOUNDSHEET records
+// (P, Q, S2: tests/data/spreadsheet/make_local_names_damaged.py) or not
+// (Q, S2, P, the record taken here from Q), each sheet is found where its
+// offset shifted by those 14 bytes puts it: every sheet keeps its own
+// cells, and the owner is told once, with the true offsets, that the
+// sheet stored first lost bytes.
 TEST(ReaderTest, ASheetShortOfARecordIsTold)
 {
-    const QString dir = QDir(qvtest::dataDir()).filePath(QStringLiteral("spreadsheet"));
-    XLSFile::TXLSFile whole;
-    whole.OpenFile(QDir(dir).filePath(QStringLiteral("libreoffice-local-names.xls")));
-    XLSFile::TXLSFile f;
-    QStringList told;
-    f.OnMessage = [&](const QString &text, const QString &, unsigned) {
-        told << text;
-        return int(Mykpsmall::mrOK);
+    const QDir dir(QDir(qvtest::dataDir()).filePath(QStringLiteral("spreadsheet")));
+    auto read = [&](const QString &name) {
+        QFile in(dir.filePath(name));
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
     };
-    ASSERT_NO_THROW(f.OpenFile(QDir(dir).filePath(QStringLiteral("libreoffice-local-names-cell-lost.xls"))));
-    ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told[0].startsWith(QStringLiteral("1 record(s)"))) << told[0].toStdString();
-    EXPECT_TRUE(told[0].contains(QStringLiteral("sheet \"P\"")) && told[0].contains(QStringLiteral("14 bytes")))
-        << told[0].toStdString();
-    TSheets *sheets = f.Workbook()->Sheets();
-    ASSERT_EQ(sheets->Count(), 3);
-    for (int s = 0; s < 3; ++s) {
-        TCells *was = whole.Workbook()->Sheets()->GetSheet(s)->Cells();
-        TCells *cells = sheets->GetSheet(s)->Cells();
-        EXPECT_EQ(cells->Count(), was->Count() - (s == 0 ? 1 : 0)) << s;
-        cells->ForEachStoredCell([&](const TCell &cell) {
-            const TCell *before = was->FindCell(cell.Row(), cell.Col());
-            ASSERT_NE(before, nullptr);
-            EXPECT_EQ(cell.Value(), before->Value()) << s;
-        });
+    struct TCase {
+        const char *whole;
+        QByteArray damaged;
+        int lostFrom;  // the sheet whose first RK goes
+        const char *first, *second;  // the sheets stored first and second
+    };
+    // Q's first RK (A1 = 100) goes from the reordered workbook.
+    QByteArray reordered = xlstest::WorkbookStream(read(QStringLiteral("libreoffice-local-names-reordered.xls")));
+    qint64 qStart = -1, rk = -1;
+    for (const xlstest::TRecord &r : xlstest::Records(reordered)) {
+        if (r.Num == 0x0085 && r.Body.mid(8) == QByteArray("Q"))
+            qStart = xlstest::DWord(r.Body, 0);
+        if (r.Num == 0x027E && qStart >= 0 && r.Offset > qStart && rk < 0)
+            rk = r.Offset;
     }
-    EXPECT_EQ(sheets->GetSheet(0)->Cells()->FindCell(0, 0), nullptr);
+    ASSERT_GT(rk, 0);
+    ASSERT_EQ(xlstest::DWord(reordered, rk + 4), 0u);  // row 0, column 0
+    const TCase cases[] = {
+        {"libreoffice-local-names.xls", read(QStringLiteral("libreoffice-local-names-cell-lost.xls")), 0, "P", "Q"},
+        {"libreoffice-local-names-reordered.xls",
+         xlstest::CompoundFile(reordered.left(rk) + reordered.mid(rk + 14)), 1, "Q", "S2"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.whole);
+        // Where the second stored sheet's BOUNDSHEET puts it, and where
+        // its BOF is (the second sheet BOF of the stream).
+        const QByteArray stream = xlstest::WorkbookStream(c.damaged);
+        qint64 said = -1;
+        std::vector<qint64> bofs;
+        for (const xlstest::TRecord &r : xlstest::Records(stream)) {
+            if (r.Num == 0x0085 && r.Body.mid(8) == QByteArray(c.second))
+                said = xlstest::DWord(r.Body, 0);
+            if (r.Num == 0x0809 && r.Offset > 0)
+                bofs.push_back(r.Offset);
+        }
+        ASSERT_EQ(bofs.size(), 3u);
+        ASSERT_EQ(said - bofs[1], 14);
+        XLSFile::TXLSFile whole;
+        whole.OpenFile(dir.filePath(QLatin1String(c.whole)));
+        XLSFile::TXLSFile f;
+        QStringList told;
+        f.OnMessage = [&](const QString &text, const QString &, unsigned) {
+            told << text;
+            return int(Mykpsmall::mrOK);
+        };
+        ASSERT_NO_THROW(openBytes(f, c.damaged));
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].startsWith(QStringLiteral("1 record(s)"))) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(QStringLiteral("sheet \"%1\" begins at offset %2, 14 bytes before offset %3")
+                                         .arg(QLatin1String(c.second), QString::number(bofs[1]),
+                                              QString::number(said))) &&
+                    told[0].contains(QStringLiteral("the records of sheet \"%1\", stored before it, are 14 bytes "
+                                                    "shorter")
+                                         .arg(QLatin1String(c.first))))
+            << told[0].toStdString();
+        TSheets *sheets = f.Workbook()->Sheets();
+        ASSERT_EQ(sheets->Count(), 3);
+        for (int s = 0; s < 3; ++s) {
+            SCOPED_TRACE(s);
+            TCells *was = whole.Workbook()->Sheets()->GetSheet(s)->Cells();
+            TCells *cells = sheets->GetSheet(s)->Cells();
+            EXPECT_EQ(sheets->GetSheet(s)->Name(), whole.Workbook()->Sheets()->GetSheet(s)->Name());
+            EXPECT_EQ(cells->Count(), was->Count() - (s == c.lostFrom ? 1 : 0));
+            cells->ForEachStoredCell([&](const TCell &cell) {
+                const TCell *before = was->FindCell(cell.Row(), cell.Col());
+                ASSERT_NE(before, nullptr);
+                EXPECT_EQ(cell.Value(), before->Value());
+            });
+        }
+        EXPECT_EQ(sheets->GetSheet(c.lostFrom)->Cells()->FindCell(0, 0), nullptr);
+    }
 }
 
 // A sheet stored before those read already is read where its BOUNDSHEET
