@@ -74,7 +74,10 @@ Desktop::Desktop(QSize screen, QMargins panels)
             why_ = QString::fromUtf8(there.message());
             return;
         }
-    // The server names the display it took once it takes connections.
+    // The server names the display it took once it takes connections. It
+    // never resets: by default it does when its last client leaves, and a
+    // look at the root (xprop) that leaves before a slow window manager has
+    // connected would end that manager's connection.
     server_ = std::make_unique<QProcess>();
     server_->setProcessChannelMode(QProcess::SeparateChannels);
     server_->setStandardErrorFile(QProcess::nullDevice());
@@ -82,7 +85,7 @@ Desktop::Desktop(QSize screen, QMargins panels)
     server_->start(QStringLiteral("Xvfb"),
                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                     QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                    QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
     if (!waitFor([&] { return server_->canReadLine() || server_->state() == QProcess::NotRunning; }, 30000) ||
         !server_->canReadLine()) {
         why_ = QStringLiteral("Xvfb did not start");
