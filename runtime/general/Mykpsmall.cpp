@@ -156,12 +156,19 @@ protected:
     // can be measured only now, with its widgets shown.
     void showEvent(QShowEvent *event) override
     {
+        // A box wider still for its caption gives the text that width too:
+        // the text is laid out at the one width it gets.
         if (view) {
-            const int wide = std::min(screen()->availableGeometry().width() / 2, 500);
+            const QMargins margins = layout()->contentsMargins();
+            const int wide = std::max(std::min(screen()->availableGeometry().width() / 2, 500),
+                                      titleWidth + margins.left() + margins.right());
             view->SetLineWidth(QWIDGETSIZE_MAX);
             const int beside =
                 layout()->totalMinimumSize().width() - view->minimumSizeHint().width();
             view->SetLineWidth(wide - beside);
+            // Qt lays the box out at the size it has before it sizes it:
+            // at this one, the text's width.
+            resize(wide, height());
         }
         QMessageBox::showEvent(event);
         CentreOverOwner();
@@ -170,6 +177,8 @@ protected:
 public:
     // The window the box speaks for (see BoxOwner).
     QPointer<QWidget> owner;
+    // The width its caption needs (TitleBarWidth).
+    int titleWidth = 0;
 
 private:
     // Qt centres a box without a parent on the screen, away from the window
@@ -266,9 +275,9 @@ int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int h
     // is made wide enough for the caption in a bold title font and the
     // title bar's icon and buttons.
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
-        const int wanted = TitleBarWidth(box.font(), caption);
-        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
-                      grid->columnCount());
+        box.titleWidth = TitleBarWidth(box.font(), caption);
+        grid->addItem(new QSpacerItem(box.titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
+                      0, 1, grid->columnCount());
     }
     // A box of a program that shows no window of its own (while it starts,
     // when a tool that started it waits for it; at its end) stands over

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -191,6 +192,36 @@ TEST(Mykpsmall, MessageBoxWrapsALongNameOnTheScreenOnly)
         EXPECT_EQ(held.toStdString(), c.shown.toStdString());
         EXPECT_EQ(copied.toStdString(), c.shown.toStdString());
     }
+}
+
+// A triple click selects the line under the mouse as it stands: copied and
+// pasted into a terminal, a command line does not run before the user has
+// read it.
+TEST(Mykpsmall, TripleClickCopiesTheLineWithoutItsBreak)
+{
+    MsgDlgHook = nullptr;
+    const QString command = QStringLiteral("chmod go-w '/home/user/Quorvane Tools'");
+    QString copied;
+    QGuiApplication::clipboard()->clear();
+    QTimer::singleShot(0, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        const auto close = qScopeGuard([box] { box->close(); });
+        auto *text = box->findChild<QTextEdit *>(QStringLiteral("MessageText"));
+        ASSERT_NE(text, nullptr);
+        QTextCursor line(text->document()->findBlockByNumber(1));
+        const QPoint at = text->cursorRect(line).center() + QPoint(4, 0);
+        QWidget *area = text->viewport();
+        QTest::mouseDClick(area, Qt::LeftButton, {}, at);
+        QTest::mousePress(area, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(area, Qt::LeftButton, {}, at);
+        QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+        copied = QGuiApplication::clipboard()->text();
+    });
+    MyPMsgDlg(QStringLiteral("The folder can be changed by others. To mend it:\r") + command +
+                  QStringLiteral("\rThen start again."),
+              QStringLiteral("x"), MB_OK);
+    EXPECT_EQ(copied.toStdString(), command.toStdString());
 }
 
 // The message reads whatever the palette: drawn in the colour of a window's
