@@ -90,6 +90,8 @@ void MyWaitProcess(int maxMs)
 }
 
 THelpContextProc ShowHelpContextProc;
+TSuiteShowsAWindow OtherProgramShowsAWindow;
+TWaitingOnUser WaitingOnUserProc;
 
 namespace {
 QPointer<QWidget> steppingAside;
@@ -109,6 +111,12 @@ bool ShowsAWindow()
     }
     return false;
 }
+
+// Whether a window of the suite is shown that a box could stand over.
+bool SuiteShowsAWindow() { return ShowsAWindow() || (OtherProgramShowsAWindow && OtherProgramShowsAWindow()); }
+
+// Boxes open and waiting on the user, nested ones too.
+int boxesWaiting = 0;
 }  // namespace
 
 void StepAsideForBoxes(QWidget *window) { steppingAside = window; }
@@ -190,6 +198,7 @@ private:
     {
         if (!owner || !owner->isVisible())
             return;
+        // A minimized window keeps the place it comes back to.
         const QRect area = owner->screen()->availableGeometry();
         // move() places the frame, as far as the desktop has drawn one.
         QRect placed(QPoint(), frameGeometry().size());
@@ -197,11 +206,24 @@ private:
         placed.moveLeft(std::clamp(placed.left(), area.left(), std::max(area.left(), area.right() + 1 - placed.width())));
         placed.moveTop(std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() + 1 - placed.height())));
         move(placed.topLeft());
-        if (QWindow *window = windowHandle(); window && owner->windowHandle())
+        // Kept above its window; not above a minimized one, which the
+        // desktop would take the box along with, out of sight.
+        if (QWindow *window = windowHandle(); window && owner->windowHandle() && !owner->isMinimized())
             window->setTransientParent(owner->windowHandle());
     }
 
     wrapped_text::TWrappedText *view = nullptr;
+
+public:
+    // Back among the other windows, where it is: setting the widget's flags
+    // would hide it, and a modal box hidden ends its wait.
+    void StopStayingOnTop()
+    {
+        const Qt::WindowFlags flags = windowFlags() & ~Qt::WindowStaysOnTopHint;
+        overrideWindowFlags(flags);
+        if (QWindow *window = windowHandle())
+            window->setFlags(flags);
+    }
 };
 
 // The window a box speaks for: the program's active window. None (the box
@@ -218,7 +240,7 @@ QWidget *BoxOwner()
 
 }  // namespace
 
-int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int helpContext)
+int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int helpContext, QWidget *about)
 {
     // What the user was told stays in the log (line breaks as " | ").
     if (Logging_utilities::keeping_log)
@@ -245,7 +267,7 @@ int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int h
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(u'\r', u'\n');
     TBox box;
-    box.owner = BoxOwner();
+    box.owner = about ? about : BoxOwner();
     box.setTextFormat(Qt::PlainText);
     box.setText(shown);
     box.setWindowTitle(caption);
@@ -285,8 +307,25 @@ int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int h
     // program's, or the waiting tool's once it gives up waiting, would cover
     // it, and the start would wait on a box nobody sees. It is kept above
     // every window until it is answered.
-    if (!ShowsAWindow())
+    // Once a window of the suite is shown (the controller's, which a second
+    // start waited for), the box stands among the other windows again.
+    QTimer whileOnTop;
+    if (!SuiteShowsAWindow()) {
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        QObject::connect(&whileOnTop, &QTimer::timeout, &box, [&box, &whileOnTop] {
+            if (!SuiteShowsAWindow())
+                return;
+            whileOnTop.stop();
+            box.StopStayingOnTop();
+        });
+        whileOnTop.start(200);
+    }
+    if (boxesWaiting++ == 0 && WaitingOnUserProc)
+        WaitingOnUserProc(true);
+    const auto answered = qScopeGuard([] {
+        if (--boxesWaiting == 0 && WaitingOnUserProc)
+            WaitingOnUserProc(false);
+    });
     int pressed = box.exec();
     for (; pressed == QMessageBox::Help; pressed = box.exec())
         if (ShowHelpContextProc)

@@ -1,4 +1,5 @@
 #include "Mykpsmall.h"
+#include "qvtest.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -311,6 +312,81 @@ TEST(Mykpsmall, MessageBoxStaysOnTopOnlyWhileItsProgramHasNoWindow)
     });
     MyPMsgDlg(QStringLiteral("outer"), QStringLiteral("caption"), MB_OK);
     EXPECT_TRUE(innerKept) << "a box shown while a box kept on top waits";
+}
+
+// A box kept above every window because no window of the suite was shown
+// goes back among the other windows once one is: another program's (the
+// controller a second start waited for) or one of its own program.
+TEST(Mykpsmall, MessageBoxStopsStayingOnTopOnceASuiteWindowIsShown)
+{
+    MsgDlgHook = nullptr;
+    bool otherShows = false;
+    OtherProgramShowsAWindow = [&] { return otherShows; };
+    const auto forget = qScopeGuard([] { OtherProgramShowsAWindow = nullptr; });
+    QWidget own;
+    const struct {
+        const char *what;
+        std::function<void()> appears;
+    } cases[] = {
+        {"another program's window", [&] { otherShows = true; }},
+        {"a window of its own", [&] { own.show(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        otherShows = false;
+        own.hide();
+        bool keptAtFirst = false, keptAfter = true, stillOpen = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            const auto close = qScopeGuard([box] { box->close(); });
+            const auto onTop = [box] { return box->windowFlags().testFlag(Qt::WindowStaysOnTopHint); };
+            keptAtFirst = onTop();
+            c.appears();
+            keptAfter = !qvtest::waitFor([&] { return !onTop(); }, 5000);
+            stillOpen = box->isVisible() && QApplication::activeModalWidget() == box;
+        });
+        EXPECT_EQ(MyPMsgDlg(QStringLiteral("text"), QStringLiteral("caption"), MB_OK), mrOK);
+        EXPECT_TRUE(keptAtFirst);
+        EXPECT_FALSE(keptAfter);
+        EXPECT_TRUE(stillOpen) << "the box stopped waiting";
+    }
+}
+
+// A box about a window (a window being closed) is centred over it, also
+// when the window is not active or is minimized.
+TEST(Mykpsmall, MessageBoxAboutAWindowIsCentredOverIt)
+{
+    MsgDlgHook = nullptr;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char *what;
+        bool minimized;
+    } cases[] = {{"not active", false}, {"minimized", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window, other;
+        window.setGeometry(area.right() - 560, area.bottom() - 460, 500, 400);
+        other.setGeometry(area.left() + 10, area.top() + 10, 100, 100);
+        window.show();
+        other.show();
+        QApplication::setActiveWindow(&other);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        if (c.minimized)
+            window.showMinimized();
+        const QRect windowFrame = window.frameGeometry();
+        QRect box;
+        QTimer::singleShot(0, [&] {
+            if (QWidget *shown = QApplication::activeModalWidget()) {
+                box = shown->frameGeometry();
+                shown->close();
+            }
+        });
+        MyPMsgDlg(QStringLiteral("GlyphTally is still open."), QStringLiteral("caption"), MB_YESNO, 0, &window);
+        ASSERT_FALSE(box.isNull());
+        EXPECT_LE((box.center() - windowFrame.center()).manhattanLength(), 2)
+            << box.center().x() << "," << box.center().y();
+    }
 }
 
 // A box is centred over the window it speaks for, the program's active
