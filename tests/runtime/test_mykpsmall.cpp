@@ -1,5 +1,6 @@
 #include "Mykpsmall.h"
 #include "qvtest.h"
+#include "qvtest_desktop.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
@@ -314,9 +316,27 @@ TEST(Mykpsmall, MessageBoxStaysOnTopOnlyWhileItsProgramHasNoWindow)
     EXPECT_TRUE(innerKept) << "a box shown while a box kept on top waits";
 }
 
+namespace {
+
+// Whether the box is kept above every window: as the window manager keeps
+// it on a desktop, else as the box asks.
+bool keptOnTop(QWidget *box)
+{
+    if (!qvtest::OnDesktop())
+        return box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(box->winId()),
+                                          QStringLiteral("_NET_WM_STATE")});
+    xprop.waitForFinished(5000);
+    return QString::fromLocal8Bit(xprop.readAllStandardOutput()).contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+}
+
+}  // namespace
+
 // A box kept above every window because no window of the suite was shown
 // goes back among the other windows once one is: another program's (the
-// controller a second start waited for) or one of its own program.
+// controller a second start waited for) or one of its own program. On a
+// desktop, the window manager is told so while the box waits.
 TEST(Mykpsmall, MessageBoxStopsStayingOnTopOnceASuiteWindowIsShown)
 {
     MsgDlgHook = nullptr;
@@ -340,8 +360,8 @@ TEST(Mykpsmall, MessageBoxStopsStayingOnTopOnceASuiteWindowIsShown)
             QWidget *box = QApplication::activeModalWidget();
             ASSERT_NE(box, nullptr);
             const auto close = qScopeGuard([box] { box->close(); });
-            const auto onTop = [box] { return box->windowFlags().testFlag(Qt::WindowStaysOnTopHint); };
-            keptAtFirst = onTop();
+            const auto onTop = [box] { return keptOnTop(box); };
+            keptAtFirst = qvtest::waitFor(onTop, 5000);
             c.appears();
             keptAfter = !qvtest::waitFor([&] { return !onTop(); }, 5000);
             stillOpen = box->isVisible() && QApplication::activeModalWidget() == box;
@@ -351,6 +371,14 @@ TEST(Mykpsmall, MessageBoxStopsStayingOnTopOnceASuiteWindowIsShown)
         EXPECT_FALSE(keptAfter);
         EXPECT_TRUE(stillOpen) << "the box stopped waiting";
     }
+    if (qvtest::OnDesktop())
+        return;
+    qvtest::Desktop desktop;
+    ASSERT_TRUE(desktop.Started());
+    QString out;
+    EXPECT_EQ(desktop.RunTestsHere(QStringLiteral("Mykpsmall.MessageBoxStopsStayingOnTopOnceASuiteWindowIsShown"), &out), 0)
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
 }
 
 // A box about a window (a window being closed) is centred over it, also
