@@ -170,15 +170,24 @@ protected:
             const QMargins margins = layout()->contentsMargins();
             const int wide = std::max(std::min(screen()->availableGeometry().width() / 2, 500),
                                       titleWidth + margins.left() + margins.right());
-            view->SetLineWidth(QWIDGETSIZE_MAX);
+            // Measured with the text at most wider than any screen: a
+            // layout holds no width beyond QLAYOUTSIZE_MAX, and a longer
+            // line (a word of 200,000 characters) would be cut short there
+            // and spoil the difference. The text is not shown yet, so the
+            // layout does not learn of its widths by itself.
+            view->SetLineWidth(100000);
+            layout()->invalidate();
             const int beside =
                 layout()->totalMinimumSize().width() - view->minimumSizeHint().width();
             view->SetLineWidth(wide - beside);
+            layout()->invalidate();
             // Qt lays the box out at the size it has before it sizes it:
             // at this one, the text's width.
             resize(wide, height());
         }
         QMessageBox::showEvent(event);
+        if (view)
+            view->LayOutAtItsWidth();
         CentreOverOwner();
     }
 

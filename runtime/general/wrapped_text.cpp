@@ -44,6 +44,7 @@ TWrappedText::~TWrappedText() = default;
 void TWrappedText::SetLineWidth(int pixels)
 {
     lineWidth = std::max(pixels, 1);
+    lineWidthSet = true;
     updateGeometry();
 }
 
@@ -86,14 +87,37 @@ int TWrappedText::heightForWidth(int width) const
 
 void TWrappedText::resizeEvent(QResizeEvent *event)
 {
+    // Sized before its line width is set (a window laying itself out before
+    // it knows how wide the text is to be): laid out once it is
+    // (LayOutAtItsWidth); a long text takes long to lay out.
+    if (!lineWidthSet) {
+        QAbstractScrollArea::resizeEvent(event);
+        return;
+    }
+    // Laid out at this width already (heightForWidth): the editor would do
+    // it again.
     const int width = event->size().width();
     if (width != event->oldSize().width() && width == qRound(document()->textWidth())) {
-        // Laid out at this width already: the editor would do it again.
         QResizeEvent same(event->size(), QSize(width, event->oldSize().height()));
         QTextEdit::resizeEvent(&same);
         return;
     }
     QTextEdit::resizeEvent(event);
+}
+
+void TWrappedText::LayOutAtItsWidth()
+{
+    if (qRound(document()->textWidth()) == viewport()->width())
+        return;
+    QResizeEvent sized(viewport()->size(), QSize(-1, -1));
+    QTextEdit::resizeEvent(&sized);
+}
+
+void TWrappedText::showEvent(QShowEvent *event)
+{
+    if (lineWidthSet)
+        LayOutAtItsWidth();
+    QTextEdit::showEvent(event);
 }
 
 QSize TWrappedText::sizeHint() const

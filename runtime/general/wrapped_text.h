@@ -18,8 +18,13 @@ public:
     ~TWrappedText() override;
 
     // The widest line in pixels: a line that is longer wraps. The widget
-    // asks for no more width than its longest line needs.
+    // asks for no more width than its longest line needs. Until it is set,
+    // the text is not laid out as the widget is sized (a long text takes
+    // long to lay out, and the window sizing it does not know yet how wide
+    // it is to be); once the window is laid out, LayOutAtItsWidth.
     void SetLineWidth(int pixels);
+    // Lays the text out at the widget's width, unless it is so already.
+    void LayOutAtItsWidth();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -30,6 +35,7 @@ protected:
     void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     // Plain text only, as a label copies it: no line or paragraph mark of
     // the editor, no markup.
     QMimeData *createMimeDataFromSelection() const override;
@@ -44,6 +50,7 @@ private:
     void forgetLayouts();
 
     int lineWidth = QWIDGETSIZE_MAX;
+    bool lineWidthSet = false;
     mutable QHash<int, QSizeF> sizes;  // by width; -1 not wrapped
 };
 
