@@ -120,6 +120,15 @@ void TWrappedText::showEvent(QShowEvent *event)
     QTextEdit::showEvent(event);
 }
 
+void TWrappedText::paintEvent(QPaintEvent *event)
+{
+    // Measured at another width since it was laid out (its font changed,
+    // say, and its window asked again) without being resized.
+    if (lineWidthSet)
+        LayOutAtItsWidth();
+    QTextEdit::paintEvent(event);
+}
+
 QSize TWrappedText::sizeHint() const
 {
     const int frame = 2 * frameWidth();

@@ -36,6 +36,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     // Plain text only, as a label copies it: no line or paragraph mark of
     // the editor, no markup.
     QMimeData *createMimeDataFromSelection() const override;
