@@ -1060,10 +1060,14 @@ void TFormMain::SaveHistoryOnce()
 
 bool TFormMain::FormCloseQuery()
 {
-    const bool canClose = controller_close::CloseToolsBeforeExit([this](int seconds) {
-        UnicodeLabelUserName->setText(Text(RS::_QVClosing));
-        PanelTabSheetMain->setText(QStringLiteral("%1/2").arg(seconds));
-    });
+    // Asked over this window, also when it is closed from the task bar or
+    // minimized, and so not active.
+    const bool canClose = controller_close::CloseToolsBeforeExit(
+        [this](int seconds) {
+            UnicodeLabelUserName->setText(Text(RS::_QVClosing));
+            PanelTabSheetMain->setText(QStringLiteral("%1/2").arg(seconds));
+        },
+        this);
     if (canClose)
         SaveHistoryOnce();
     return canClose;

@@ -38,7 +38,7 @@ int FirstOpenToolIndex()
     return 3;
 }
 
-bool CloseToolsBeforeExit(const std::function<void(int)> &showWait)
+bool CloseToolsBeforeExit(const std::function<void(int)> &showWait, QWidget *window)
 {
     // The wait for the tools runs the event loop: a second close asked for
     // meanwhile is refused, the first one decides.
@@ -53,7 +53,7 @@ bool CloseToolsBeforeExit(const std::function<void(int)> &showWait)
     Logging_utilities::LogIfKeeping(text);
     const int answer = Mykpsmall::MyPMsgDlg(
         text + u'\r' + Text(RS::_QVCloseAllTools), Qvane_error_dlgs::Caption(),
-        Mykpsmall::MB_YESNO | Mykpsmall::MB_ICONQUESTION | Mykpsmall::MB_HELP, kHelpClosing);
+        Mykpsmall::MB_YESNO | Mykpsmall::MB_ICONQUESTION | Mykpsmall::MB_HELP, kHelpClosing, window);
     if (answer != Mykpsmall::mrYes)
         return false;
     QElapsedTimer clock;

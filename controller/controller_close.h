@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace controller_close {
 
 // Seconds the controller waits for the tools to close.
@@ -20,8 +22,9 @@ int FirstOpenToolIndex();
 // True when the controller may close. With tool windows open the user is
 // asked; on Yes the tools are told to close and the event loop runs until
 // they have, or for at most 3 seconds; showWait gets the whole seconds spent.
-// False at once when called again while that question or wait runs.
-bool CloseToolsBeforeExit(const std::function<void(int seconds)> &showWait = {});
+// False at once when called again while that question or wait runs. The
+// question is centred over window, the window being closed.
+bool CloseToolsBeforeExit(const std::function<void(int seconds)> &showWait = {}, QWidget *window = nullptr);
 
 // From now on the end of the session (or SIGTERM, SIGHUP) ends the
 // controller as Exit does, without a question: running work is asked to stop

@@ -99,6 +99,11 @@ int main(int argc, char **argv)
     // process now has its id.
     VEDRIX5::SetShellWnd(0);
     VEDRIX5::SetQShellInitialised(false);
+    // A second start waits on while this controller waits on its user.
+    VEDRIX5::SetControllerAsksUser(0);
+    Mykpsmall::WaitingOnUserProc = [](bool waiting) {
+        VEDRIX5::SetControllerAsksUser(waiting ? QCoreApplication::applicationPid() : 0);
+    };
     Wdef::Network_Copy = qvplatform::IsOnNetworkFileSystem(QCoreApplication::applicationDirPath());
     second_instance::AcceptHandOvers();
     Shellvar::CreateToolWindowLists();
@@ -155,6 +160,8 @@ int main(int argc, char **argv)
     const int result = app.exec();
     form.reset();  // tells the tools to close and unregisters the controller
     AboutU::AboutBox = nullptr;
+    Mykpsmall::WaitingOnUserProc = nullptr;
+    VEDRIX5::SetControllerAsksUser(0);
     suiteMutex.Release();
     LogIfKeeping(QStringLiteral("Closing Quorvane Tools"), true);
 

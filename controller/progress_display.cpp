@@ -110,9 +110,9 @@ TProgressDisplay::TProgressDisplay(QStatusBar *statusBar, QWidget *parent)
     RadioGroupSuspend->hide();
     layout->addWidget(RadioGroupSuspend);
     auto *buttons = new QHBoxLayout;
-    ButtonSuspend = new QPushButton(QStringLiteral("&Stop"), this);
+    ButtonSuspend = new QPushButton(QStringLiteral("St&op"), this);
     ButtonSuspend->setObjectName(QStringLiteral("ButtonSuspend"));
-    ButtonProgressHelp = new QPushButton(QStringLiteral("&Help"), this);
+    ButtonProgressHelp = new QPushButton(QStringLiteral("He&lp"), this);
     ButtonProgressHelp->setObjectName(QStringLiteral("ButtonProgressHelp"));
     buttons->addWidget(ButtonSuspend);
     buttons->addWidget(ButtonProgressHelp);

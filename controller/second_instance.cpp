@@ -3,6 +3,7 @@
 #include "VEDRIX5.h"
 #include "qvane_minimal.h"
 #include "qvresourcestrings.h"
+#include "qvprocess.h"
 #include "qvruntimedir.h"
 
 #include <QCoreApplication>
@@ -61,6 +62,27 @@ std::optional<QByteArray> readExchangeFile(const QString &path)
     return ok ? std::optional<QByteArray>(bytes) : std::nullopt;
 }
 
+// Keeps a waiting exchange file from counting as left over by a start that
+// was killed: its time is set to now.
+void keepFresh(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid())
+        ::futimens(fd, nullptr);
+    ::close(fd);
+}
+
+// Whether the running controller waits on a box its user has in front of
+// them.
+bool controllerAsksUser()
+{
+    const qint64 asking = VEDRIX5::GetControllerAsksUser();
+    return asking > 0 && qvplatform::ProcessAlive(asking);
+}
+
 }  // namespace
 
 bool ActivateRunningInstance(qvplatform::HWND shell)
@@ -86,10 +108,21 @@ bool HandOverFile(const QString &file, int waitMs, QString *error)
     }
     QElapsedTimer clock;
     clock.start();
-    qint64 lastRequest = -RepeatMs;
+    qint64 lastRequest = -RepeatMs, lastFresh = 0;
+    // While the controller waits on its user, so does this start, as the
+    // user expects: the file opens once they have answered. The time it
+    // waits for an answer is counted from then.
+    qint64 waitFrom = 0;
     bool broughtForward = false;
     while (QFileInfo::exists(exchange)) {
-        if (clock.elapsed() >= waitMs) {
+        if (controllerAsksUser()) {
+            waitFrom = clock.elapsed();
+            if (clock.elapsed() - lastFresh >= RepeatMs) {
+                lastFresh = clock.elapsed();
+                keepFresh(exchange);
+            }
+        }
+        if (clock.elapsed() - waitFrom >= waitMs) {
             // Withdrawn, unless the controller took it at this very moment.
             if (!removeFile(exchange) && errno == ENOENT)
                 return true;

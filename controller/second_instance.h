@@ -28,6 +28,8 @@ bool ActivateRunningInstance(qvplatform::HWND shell);
 // comes forward) to the running controller. True once the controller has
 // taken it; false, with the reason in *error, when it did not within waitMs
 // (the hand-over is withdrawn) or the exchange file could not be written.
+// While the controller waits on a box the user answers (the shared state
+// names it), the start waits on, and waitMs counts from the answer.
 bool HandOverFile(const QString &file, int waitMs, QString *error);
 
 // The controller's side: takes every waiting exchange file (the

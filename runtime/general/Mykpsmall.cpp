@@ -90,6 +90,8 @@ void MyWaitProcess(int maxMs)
 }
 
 THelpContextProc ShowHelpContextProc;
+TSuiteShowsAWindow OtherProgramShowsAWindow;
+TWaitingOnUser WaitingOnUserProc;
 
 namespace {
 QPointer<QWidget> steppingAside;
@@ -109,6 +111,12 @@ bool ShowsAWindow()
     }
     return false;
 }
+
+// Whether a window of the suite is shown that a box could stand over.
+bool SuiteShowsAWindow() { return ShowsAWindow() || (OtherProgramShowsAWindow && OtherProgramShowsAWindow()); }
+
+// Boxes open and waiting on the user, nested ones too.
+int boxesWaiting = 0;
 }  // namespace
 
 void StepAsideForBoxes(QWidget *window) { steppingAside = window; }
@@ -156,20 +164,38 @@ protected:
     // can be measured only now, with its widgets shown.
     void showEvent(QShowEvent *event) override
     {
+        // A box wider still for its caption gives the text that width too:
+        // the text is laid out at the one width it gets.
         if (view) {
-            const int wide = std::min(screen()->availableGeometry().width() / 2, 500);
-            view->SetLineWidth(QWIDGETSIZE_MAX);
+            const QMargins margins = layout()->contentsMargins();
+            const int wide = std::max(std::min(screen()->availableGeometry().width() / 2, 500),
+                                      titleWidth + margins.left() + margins.right());
+            // Measured with the text at most wider than any screen: a
+            // layout holds no width beyond QLAYOUTSIZE_MAX, and a longer
+            // line (a word of 200,000 characters) would be cut short there
+            // and spoil the difference. The text is not shown yet, so the
+            // layout does not learn of its widths by itself.
+            view->SetLineWidth(100000);
+            layout()->invalidate();
             const int beside =
                 layout()->totalMinimumSize().width() - view->minimumSizeHint().width();
             view->SetLineWidth(wide - beside);
+            layout()->invalidate();
+            // Qt lays the box out at the size it has before it sizes it:
+            // at this one, the text's width.
+            resize(wide, height());
         }
         QMessageBox::showEvent(event);
+        if (view)
+            view->LayOutAtItsWidth();
         CentreOverOwner();
     }
 
 public:
     // The window the box speaks for (see BoxOwner).
     QPointer<QWidget> owner;
+    // The width its caption needs (TitleBarWidth).
+    int titleWidth = 0;
 
 private:
     // Qt centres a box without a parent on the screen, away from the window
@@ -181,6 +207,7 @@ private:
     {
         if (!owner || !owner->isVisible())
             return;
+        // A minimized window keeps the place it comes back to.
         const QRect area = owner->screen()->availableGeometry();
         // move() places the frame, as far as the desktop has drawn one.
         QRect placed(QPoint(), frameGeometry().size());
@@ -188,11 +215,24 @@ private:
         placed.moveLeft(std::clamp(placed.left(), area.left(), std::max(area.left(), area.right() + 1 - placed.width())));
         placed.moveTop(std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() + 1 - placed.height())));
         move(placed.topLeft());
-        if (QWindow *window = windowHandle(); window && owner->windowHandle())
+        // Kept above its window; not above a minimized one, which the
+        // desktop would take the box along with, out of sight.
+        if (QWindow *window = windowHandle(); window && owner->windowHandle() && !owner->isMinimized())
             window->setTransientParent(owner->windowHandle());
     }
 
     wrapped_text::TWrappedText *view = nullptr;
+
+public:
+    // Back among the other windows, where it is: setting the widget's flags
+    // would hide it, and a modal box hidden ends its wait.
+    void StopStayingOnTop()
+    {
+        const Qt::WindowFlags flags = windowFlags() & ~Qt::WindowStaysOnTopHint;
+        overrideWindowFlags(flags);
+        if (QWindow *window = windowHandle())
+            window->setFlags(flags);
+    }
 };
 
 // The window a box speaks for: the program's active window. None (the box
@@ -209,7 +249,7 @@ QWidget *BoxOwner()
 
 }  // namespace
 
-int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int helpContext)
+int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int helpContext, QWidget *about)
 {
     // What the user was told stays in the log (line breaks as " | ").
     if (Logging_utilities::keeping_log)
@@ -236,7 +276,7 @@ int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int h
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(u'\r', u'\n');
     TBox box;
-    box.owner = BoxOwner();
+    box.owner = about ? about : BoxOwner();
     box.setTextFormat(Qt::PlainText);
     box.setText(shown);
     box.setWindowTitle(caption);
@@ -266,9 +306,9 @@ int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int h
     // is made wide enough for the caption in a bold title font and the
     // title bar's icon and buttons.
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
-        const int wanted = TitleBarWidth(box.font(), caption);
-        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
-                      grid->columnCount());
+        box.titleWidth = TitleBarWidth(box.font(), caption);
+        grid->addItem(new QSpacerItem(box.titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
+                      0, 1, grid->columnCount());
     }
     // A box of a program that shows no window of its own (while it starts,
     // when a tool that started it waits for it; at its end) stands over
@@ -276,8 +316,25 @@ int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int h
     // program's, or the waiting tool's once it gives up waiting, would cover
     // it, and the start would wait on a box nobody sees. It is kept above
     // every window until it is answered.
-    if (!ShowsAWindow())
+    // Once a window of the suite is shown (the controller's, which a second
+    // start waited for), the box stands among the other windows again.
+    QTimer whileOnTop;
+    if (!SuiteShowsAWindow()) {
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        QObject::connect(&whileOnTop, &QTimer::timeout, &box, [&box, &whileOnTop] {
+            if (!SuiteShowsAWindow())
+                return;
+            whileOnTop.stop();
+            box.StopStayingOnTop();
+        });
+        whileOnTop.start(200);
+    }
+    if (boxesWaiting++ == 0 && WaitingOnUserProc)
+        WaitingOnUserProc(true);
+    const auto answered = qScopeGuard([] {
+        if (--boxesWaiting == 0 && WaitingOnUserProc)
+            WaitingOnUserProc(false);
+    });
     int pressed = box.exec();
     for (; pressed == QMessageBox::Help; pressed = box.exec())
         if (ShowHelpContextProc)

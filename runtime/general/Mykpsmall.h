@@ -59,7 +59,24 @@ void SetYieldClock(TYieldClock msNow);
 // a Help button, which shows helpContext through ShowHelpContextProc and
 // leaves the box open. While the program keeps the log, the caption and
 // text go to it as well, so that what the user was told can be read later.
-int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int helpContext = 0);
+// The box is centred over the window it is about: about, when the caller
+// names one (a window being closed: also when it is not active, closed from
+// the task bar or minimized), else the program's active window, else none
+// (the middle of the screen).
+int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int helpContext = 0,
+              QWidget *about = nullptr);
+
+// Whether another program of the suite shows a window; given by a program
+// attached to the suite's shared state. A box kept above every window
+// because no window of the suite is shown goes back among the other
+// windows once one is.
+using TSuiteShowsAWindow = std::function<bool()>;
+extern TSuiteShowsAWindow OtherProgramShowsAWindow;
+
+// Told true when a box opens and waits on the user, false once the last
+// one open is answered: a program others wait on lets them know why.
+using TWaitingOnUser = std::function<void(bool waiting)>;
+extern TWaitingOnUser WaitingOnUserProc;
 
 // The width a window needs so that its title bar shows caption whole: the
 // caption, followed by the program's name as the title bar shows it, in a

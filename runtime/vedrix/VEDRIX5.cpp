@@ -1,5 +1,6 @@
 #include "VEDRIX5.h"
 
+#include "Mykpsmall.h"
 #include "fixed_text.h"
 #include "qvhooks.h"
 #include "qvane_messages.h"
@@ -29,7 +30,7 @@ namespace {
 
 constexpr char StateMagic[8] = {'Q', 'V', 'S', 'T', 'A', 'T', 'E', '5'};
 // Raise whenever the layout of State changes.
-constexpr quint32 LayoutVersion = 6;
+constexpr quint32 LayoutVersion = 7;
 // How long a program waits for the state's lock (and for another program to
 // finish attaching) before it counts the state as damaged.
 constexpr int LockWaitMs = 3000;
@@ -657,6 +658,9 @@ bool SetupVedrixSharing(quint8 tool)
     ss.shared = true;
     ss.lockBroken = false;
     qvplatform::SetWindowDirectory(&sharedDirectory);
+    // A box kept above every window while no window of the suite is shown
+    // learns here of the other programs' windows.
+    Mykpsmall::OtherProgramShowsAWindow = &OtherProgramShowsAWindow;
     // Progress notices point at the record kept here: equal ones waiting for
     // a busy program are merged.
     qvplatform::SetMergeablePost(qvane_messages::IsProgressNotice);
@@ -682,6 +686,7 @@ void CloseVedrixSharing()
                 w = WindowEntry{};
     }
     qvplatform::SetWindowDirectory(nullptr);
+    Mykpsmall::OtherProgramShowsAWindow = nullptr;
     qvplatform::SetMergeablePost(nullptr);
     ::munmap(ss.state, sizeof(State));
     ::close(ss.fd);  // lets go of the share lock
@@ -1072,6 +1077,22 @@ bool WindowAlive(HWND wnd)
 {
     const qint64 pid = WindowProcess(wnd);
     return pid > 0 && qvplatform::ProcessAlive(pid);
+}
+
+bool OtherProgramShowsAWindow()
+{
+    const qint32 me = qint32(::getpid());
+    const auto others = [me](State &s, HWND wnd) {
+        const WindowEntry *w = findWindow(s, wnd);
+        return w && w->pid != me && qvplatform::ProcessAlive(w->pid);
+    };
+    Locked s;
+    if (s->GetQShellInitialised_v && others(*s, s->shellWnd))
+        return true;
+    for (int tool = 0; tool < ToolCount; ++tool)
+        if (tool != My_types_mini::tt_controller && others(*s, s->activeMain[tool]))
+            return true;
+    return false;
 }
 
 namespace {

@@ -82,6 +82,8 @@ QString StateFilePath();
     X(bool, GetModified, SetModified, false)                 \
     X(bool, GetSettingsSimple, SetSettingsSimple, true)      \
     X(bool, GetQShellInitialised, SetQShellInitialised, false) \
+    /* the controller's process while it waits on a box the user answers */ \
+    X(qint64, GetControllerAsksUser, SetControllerAsksUser, 0) \
     X(bool, GetLogging, SetLogging, false)                   \
     X(bool, GetOstrel_PROJECT, SetOstrel_PROJECT, false)     \
     X(bool, GetRetrieveLastFile, SetRetrieveLastFile, true)  \
@@ -346,5 +348,8 @@ qint64 WindowProcess(HWND wnd);               // 0 when unknown
 int WindowTool(HWND wnd);                     // -1 when unknown
 // True when the handle is known and its process is alive.
 bool WindowAlive(HWND wnd);
+// Whether a program of the suite other than this one shows a window: the
+// controller once it is ready, a tool once its main window is registered.
+bool OtherProgramShowsAWindow();
 
 }  // namespace VEDRIX5

@@ -3,7 +3,13 @@
 #include "controller_close.h"
 #include "qvane_minimal.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
 #include <QObject>
 
 #include <gtest/gtest.h>
@@ -101,5 +107,40 @@ TEST(CloseQuery, SecondCloseWhileWaitingIsRefused)
     Mykpsmall::MsgDlgHook = nullptr;
     EXPECT_EQ(inner, 0);
     EXPECT_EQ(questions, 1);
+    Shellvar::FreeToolWindowLists();
+}
+
+// The question is about the window being closed: it opens over that
+// window, also when the window was closed from the task bar while another
+// was active, or is minimized.
+TEST(CloseQuery, QuestionOpensOverTheWindowBeingClosed)
+{
+    Shellvar::CreateToolWindowLists();
+    QObject tool;
+    Shellvar::program_tool_windows[13]->AddAWindow(qvplatform::RegisterWindow(&tool, [](qvplatform::TMessage &) {}));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const bool minimized : {false, true}) {
+        SCOPED_TRACE(minimized ? "minimized" : "not active");
+        QWidget closing, other;
+        closing.setGeometry(area.right() - 560, area.bottom() - 460, 500, 400);
+        other.setGeometry(area.left() + 10, area.top() + 10, 100, 100);
+        closing.show();
+        other.show();
+        QApplication::setActiveWindow(&other);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        if (minimized)
+            closing.showMinimized();
+        QRect box;
+        QTimer::singleShot(0, [&] {
+            if (QWidget *question = QApplication::activeModalWidget()) {
+                box = question->frameGeometry();
+                question->close();  // not Yes: the controller stays
+            }
+        });
+        EXPECT_FALSE(CloseToolsBeforeExit({}, &closing));
+        ASSERT_FALSE(box.isNull()) << "no question";
+        EXPECT_LE((box.center() - closing.frameGeometry().center()).manhattanLength(), 2)
+            << box.center().x() << "," << box.center().y();
+    }
     Shellvar::FreeToolWindowLists();
 }

@@ -2,6 +2,7 @@
 // controller is stopped, and the files a start reads that cannot be used.
 
 #include "helper_controller_process.h"
+#include "second_instance.h"
 
 using namespace qvane_minimal;
 
@@ -332,4 +333,49 @@ TEST_F(ControllerProcess, InterfaceLanguageTranslatesTheControllersWindows)
                      QStringLiteral("chooser|Texte ausw\u00e4hlen")})
             .join(u'\n')
             .toStdString());
+}
+
+// While the running controller waits on a box its user has in front of
+// them, before its main window is made (here: the folder its pointer file
+// names is not there), a second start does not say that it did not answer:
+// it waits on, however long the user takes, and its file opens once they
+// have answered.
+TEST_F(ControllerProcess, SecondStartWaitsOnWhileTheControllerWaitsOnItsUser)
+{
+    recordToolsApart();
+    // A start makes the user folder and its pointer file.
+    QProcess *first = start({});
+    ASSERT_TRUE(waitReady(first));
+    endController(first);
+    const QString pointer = userFolder() + QStringLiteral("/settings_folder.txt");
+    KeptFile keep(pointer);
+    {
+        QFile f(pointer);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Settings]\nfolder=" + (qvtest::scratchDir() + QStringLiteral("/unplugged disk/qv")).toUtf8() + "\n");
+    }
+    const QString answer = qvtest::scratchDir() + QStringLiteral("/the user answers");
+    QFile::remove(answer);
+    extraEnvironment = {{QStringLiteral("QT_PLUGIN_PATH"), qvtest::testBinDir() + QStringLiteral("/plugins")},
+                        {QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("quorvanedriver")},
+                        {QStringLiteral("QUORVANE_DRIVE_ANSWER_BOXES_WHEN"), answer}};
+    QProcess *controller = start({});
+    extraEnvironment.clear();
+    ASSERT_TRUE(waitFor([&] { return VEDRIX5::GetControllerAsksUser() == controller->processId(); }, 15000))
+        << "the controller does not say that it waits on a box";
+    const QString file = results(QStringLiteral("e.cnc"));
+    QProcess *second = start({file}, qgetenv("XDG_RUNTIME_DIR"));
+    QString said;
+    const auto ended = [&] {
+        said += QString::fromLocal8Bit(second->readAllStandardError());
+        return second->state() == QProcess::NotRunning || said.contains(QStringLiteral("did not answer"));
+    };
+    // Longer than a start waits for an answer.
+    EXPECT_FALSE(waitFor(ended, second_instance::HandOverWaitMs + 3000)) << "ended or gave up: " << said.toStdString();
+    ASSERT_TRUE(QFile(answer).open(QIODevice::WriteOnly));
+    EXPECT_TRUE(waitFor(ended, 20000));
+    EXPECT_EQ(second->exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(waitFor([&] { return openedFiles().contains(file); }, 20000))
+        << openedFiles().join(u'|').toStdString();
+    endController(controller);
 }

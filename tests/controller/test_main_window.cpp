@@ -21,7 +21,10 @@
 #include "qvtest.h"
 #include "qvtest_palette.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QMenuBar>
+#include <QMultiHash>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -252,5 +255,53 @@ TEST(MainWindow, PlaceAtWorkAreaAndTheChoosersViewInTheHistory)
     }
     EXPECT_TRUE(readFile(history).contains(QStringLiteral("FILE CHOOSE VIEW STYLE=1")))
         << readFile(history).toStdString();
+    Mykpsmall::MsgDlgHook = nullptr;
+}
+
+namespace {
+
+// The letter Alt takes to a caption ("St&op": o), or none.
+QChar mnemonic(const QString &caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != u'&')
+            continue;
+        if (caption[i + 1] != u'&')
+            return caption[i + 1].toLower();
+        ++i;  // "&&" is an ampersand
+    }
+    return {};
+}
+
+}  // namespace
+
+// Alt with a letter reaches one thing of the window, whichever page is
+// shown: the menus and what the page shows each have a letter of their own.
+TEST(MainWindow, EachPageReachesEachCommandByALetterOfItsOwn)
+{
+    const auto alone = controller_alone::StartWithoutPrograms();
+    ASSERT_TRUE(alone.started);
+    Mykpsmall::MsgDlgHook = [](const QString &, const QString &, unsigned) { return int(Mykpsmall::mrOK); };
+    {
+        ShellMainNewest::TFormMain form;
+        form.show();
+        for (int page = 0; page < form.PageControl1->count(); ++page) {
+            form.PageControl1->setCurrentIndex(page);
+            QMultiHash<QChar, QString> reached;
+            for (QAction *top : form.menuBar()->actions())
+                if (const QChar letter = mnemonic(top->text()); !letter.isNull())
+                    reached.insert(letter, QStringLiteral("menu ") + top->text());
+            for (int tab = 0; tab < form.PageControl1->count(); ++tab)
+                if (const QChar letter = mnemonic(form.PageControl1->tabText(tab)); !letter.isNull())
+                    reached.insert(letter, QStringLiteral("tab ") + form.PageControl1->tabText(tab));
+            for (QAbstractButton *b : form.PageControl1->widget(page)->findChildren<QAbstractButton *>())
+                if (const QChar letter = mnemonic(b->text()); !letter.isNull() && b->isVisibleTo(&form))
+                    reached.insert(letter, b->text());
+            for (const QChar letter : reached.uniqueKeys())
+                EXPECT_EQ(reached.count(letter), 1)
+                    << "page " << form.PageControl1->tabText(page).toStdString() << ", Alt+"
+                    << QString(letter).toStdString() << ": " << reached.values(letter).join(u'|').toStdString();
+        }
+    }
     Mykpsmall::MsgDlgHook = nullptr;
 }

@@ -1,4 +1,6 @@
 #include "Mykpsmall.h"
+#include "qvtest.h"
+#include "qvtest_desktop.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -9,10 +11,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -193,6 +197,36 @@ TEST(Mykpsmall, MessageBoxWrapsALongNameOnTheScreenOnly)
     }
 }
 
+// A triple click selects the line under the mouse as it stands: copied and
+// pasted into a terminal, a command line does not run before the user has
+// read it.
+TEST(Mykpsmall, TripleClickCopiesTheLineWithoutItsBreak)
+{
+    MsgDlgHook = nullptr;
+    const QString command = QStringLiteral("chmod go-w '/home/user/Quorvane Tools'");
+    QString copied;
+    QGuiApplication::clipboard()->clear();
+    QTimer::singleShot(0, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        const auto close = qScopeGuard([box] { box->close(); });
+        auto *text = box->findChild<QTextEdit *>(QStringLiteral("MessageText"));
+        ASSERT_NE(text, nullptr);
+        QTextCursor line(text->document()->findBlockByNumber(1));
+        const QPoint at = text->cursorRect(line).center() + QPoint(4, 0);
+        QWidget *area = text->viewport();
+        QTest::mouseDClick(area, Qt::LeftButton, {}, at);
+        QTest::mousePress(area, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(area, Qt::LeftButton, {}, at);
+        QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+        copied = QGuiApplication::clipboard()->text();
+    });
+    MyPMsgDlg(QStringLiteral("The folder can be changed by others. To mend it:\r") + command +
+                  QStringLiteral("\rThen start again."),
+              QStringLiteral("x"), MB_OK);
+    EXPECT_EQ(copied.toStdString(), command.toStdString());
+}
+
 // The message reads whatever the palette: drawn in the colour of a window's
 // text on the box's own background, as a label is, also where the palette's
 // fields are light and the windows dark.
@@ -280,6 +314,107 @@ TEST(Mykpsmall, MessageBoxStaysOnTopOnlyWhileItsProgramHasNoWindow)
     });
     MyPMsgDlg(QStringLiteral("outer"), QStringLiteral("caption"), MB_OK);
     EXPECT_TRUE(innerKept) << "a box shown while a box kept on top waits";
+}
+
+namespace {
+
+// Whether the box is kept above every window: as the window manager keeps
+// it on a desktop, else as the box asks.
+bool keptOnTop(QWidget *box)
+{
+    if (!qvtest::OnDesktop())
+        return box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(box->winId()),
+                                          QStringLiteral("_NET_WM_STATE")});
+    xprop.waitForFinished(5000);
+    return QString::fromLocal8Bit(xprop.readAllStandardOutput()).contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+}
+
+}  // namespace
+
+// A box kept above every window because no window of the suite was shown
+// goes back among the other windows once one is: another program's (the
+// controller a second start waited for) or one of its own program. On a
+// desktop, the window manager is told so while the box waits.
+TEST(Mykpsmall, MessageBoxStopsStayingOnTopOnceASuiteWindowIsShown)
+{
+    MsgDlgHook = nullptr;
+    bool otherShows = false;
+    OtherProgramShowsAWindow = [&] { return otherShows; };
+    const auto forget = qScopeGuard([] { OtherProgramShowsAWindow = nullptr; });
+    QWidget own;
+    const struct {
+        const char *what;
+        std::function<void()> appears;
+    } cases[] = {
+        {"another program's window", [&] { otherShows = true; }},
+        {"a window of its own", [&] { own.show(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        otherShows = false;
+        own.hide();
+        bool keptAtFirst = false, keptAfter = true, stillOpen = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            const auto close = qScopeGuard([box] { box->close(); });
+            const auto onTop = [box] { return keptOnTop(box); };
+            keptAtFirst = qvtest::waitFor(onTop, 5000);
+            c.appears();
+            keptAfter = !qvtest::waitFor([&] { return !onTop(); }, 5000);
+            stillOpen = box->isVisible() && QApplication::activeModalWidget() == box;
+        });
+        EXPECT_EQ(MyPMsgDlg(QStringLiteral("text"), QStringLiteral("caption"), MB_OK), mrOK);
+        EXPECT_TRUE(keptAtFirst);
+        EXPECT_FALSE(keptAfter);
+        EXPECT_TRUE(stillOpen) << "the box stopped waiting";
+    }
+    if (qvtest::OnDesktop())
+        return;
+    qvtest::Desktop desktop;
+    ASSERT_TRUE(desktop.Started());
+    QString out;
+    EXPECT_EQ(desktop.RunTestsHere(QStringLiteral("Mykpsmall.MessageBoxStopsStayingOnTopOnceASuiteWindowIsShown"), &out), 0)
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+}
+
+// A box about a window (a window being closed) is centred over it, also
+// when the window is not active or is minimized.
+TEST(Mykpsmall, MessageBoxAboutAWindowIsCentredOverIt)
+{
+    MsgDlgHook = nullptr;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char *what;
+        bool minimized;
+    } cases[] = {{"not active", false}, {"minimized", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window, other;
+        window.setGeometry(area.right() - 560, area.bottom() - 460, 500, 400);
+        other.setGeometry(area.left() + 10, area.top() + 10, 100, 100);
+        window.show();
+        other.show();
+        QApplication::setActiveWindow(&other);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        if (c.minimized)
+            window.showMinimized();
+        const QRect windowFrame = window.frameGeometry();
+        QRect box;
+        QTimer::singleShot(0, [&] {
+            if (QWidget *shown = QApplication::activeModalWidget()) {
+                box = shown->frameGeometry();
+                shown->close();
+            }
+        });
+        MyPMsgDlg(QStringLiteral("GlyphTally is still open."), QStringLiteral("caption"), MB_YESNO, 0, &window);
+        ASSERT_FALSE(box.isNull());
+        EXPECT_LE((box.center() - windowFrame.center()).manhattanLength(), 2)
+            << box.center().x() << "," << box.center().y();
+    }
 }
 
 // A box is centred over the window it speaks for, the program's active

@@ -13,7 +13,8 @@
 // Environment: QUORVANE_DRIVE_OUT (where the report goes; without it none
 // of the above is done). With QUORVANE_DRIVE_ANSWER_BOXES set, every
 // message box is answered as it shows: No where it offers No, else its
-// first button.
+// first button. With QUORVANE_DRIVE_ANSWER_BOXES_WHEN naming a file, the
+// same once that file exists (the user answers when the test says).
 
 #include <QAbstractButton>
 #include <QAction>
@@ -100,7 +101,7 @@ private:
 
     void step()
     {
-        if (answer_)
+        if (answer_ || (!answerWhen_.isEmpty() && QFile::exists(answerWhen_)))
             answerBoxes();
         if (!script_)
             return;
@@ -141,6 +142,7 @@ private:
     }
 
     const bool answer_ = qEnvironmentVariableIsSet("QUORVANE_DRIVE_ANSWER_BOXES");
+    const QString answerWhen_ = qEnvironmentVariable("QUORVANE_DRIVE_ANSWER_BOXES_WHEN");
     const bool script_ = qEnvironmentVariableIsSet("QUORVANE_DRIVE_OUT");
     QTimer tick_;
     QPointer<QWidget> form_;
