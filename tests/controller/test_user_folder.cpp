@@ -664,12 +664,15 @@ TEST(UserFolder, ARefusedDefaultFolderNamesTheWaysOutAndEachWorks)
         if (c.needsRoot && ::geteuid() != 0)
             continue;
         reset();
-        if (c.where == ChosenFolder)
+        if (c.where == ChosenFolder) {
             ASSERT_TRUE(Shellvar::WriteSettingsFolderFile(chosen));
-        if (c.where == FoldersPage)
+        }
+        if (c.where == FoldersPage) {
             ASSERT_TRUE(QDir().mkpath(chosen));
-        if (c.where == PointerFile)
+        }
+        if (c.where == PointerFile) {
             ASSERT_TRUE(Shellvar::WriteSettingsFolderFile(DefaultUserFolder()));
+        }
         shell(named(c.open));
         bool worked = false;
         const QString said = attempt(c.where, &worked);
