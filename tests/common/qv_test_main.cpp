@@ -20,6 +20,12 @@
 
 #include <unistd.h>
 
+// A test run on a desktop of its own shows its windows through Qt's X11
+// platform, which asks the session bus (there is none) through libdbus;
+// libdbus keeps what it allocated then for the life of the process, which
+// the leak check of the sanitizer build would count as the test's.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 std::string makeScratch()
