@@ -112,9 +112,12 @@ QString Utf16Text(QByteArrayView bytes)
 {
     const qsizetype n = bytes.size() / 2;
     QString out(n, Qt::Uninitialized);
+    if (n == 0)
+        return out;
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    QChar *to = out.data();  // one detach, not one a character
     for (qsizetype i = 0; i < n; ++i)
-        out[i] = QChar(char16_t(p[2 * i] | (p[2 * i + 1] << 8)));
+        to[i] = QChar(char16_t(p[2 * i] | (p[2 * i + 1] << 8)));
     return out;
 }
 

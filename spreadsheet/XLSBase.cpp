@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace XLSBase {
@@ -287,7 +288,7 @@ QByteArray WideToBytes(const QString &text)
     return LeBytes::Utf16Bytes(text);
 }
 
-QString BytesToWide(const QByteArray &bytes)
+QString BytesToWide(QByteArrayView bytes)
 {
     return LeBytes::Utf16Text(bytes);
 }
@@ -385,40 +386,83 @@ QByteArray AnsiUpperCaseEach(const QByteArray &text, int codePage)
 
 const QByteArray CellDataPartMarker("\xFF\x00\xFF\x63", 4);
 
+namespace {
+
+// Where needle first stands in data at or after from, or -1. Cell data are
+// short and the marker opens with a byte text rarely holds, so a scan for
+// the first byte beats a general search.
+qsizetype FindBytes(QByteArrayView data, QByteArrayView needle, qsizetype from)
+{
+    const size_t at = std::string_view(data.data(), size_t(data.size()))
+                          .find(std::string_view(needle.data(), size_t(needle.size())), size_t(from));
+    return at == std::string_view::npos ? -1 : qsizetype(at);
+}
+
+// Where the opening of the part named key (marker, key, marker) first
+// stands in data, or -1: the first marker that key and a marker follow.
+qsizetype FindPartOpening(QByteArrayView data, QByteArrayView key)
+{
+    const QByteArrayView marker(CellDataPartMarker);
+    for (qsizetype at = FindBytes(data, marker, 0); at >= 0; at = FindBytes(data, marker, at + 1)) {
+        const QByteArrayView rest = data.sliced(at + marker.size());
+        if (rest.startsWith(key) && rest.sliced(key.size()).startsWith(marker))
+            return at;
+    }
+    return -1;
+}
+
+// The bounds of the part named key in data: where its opening starts and
+// its value starts and ends (the closing marker, or -1 without one); false
+// when data holds no such part.
+bool FindPart(QByteArrayView data, QByteArrayView key, qsizetype &at, qsizetype &valueFrom,
+              qsizetype &close)
+{
+    at = FindPartOpening(data, key);
+    if (at < 0)
+        return false;
+    valueFrom = at + 2 * CellDataPartMarker.size() + key.size();
+    close = FindBytes(data, CellDataPartMarker, valueFrom);
+    return true;
+}
+
+}  // namespace
+
+QByteArrayView CellDataPartView(const QByteArray &data, QByteArrayView key)
+{
+    qsizetype at = 0, valueFrom = 0, close = 0;
+    if (!FindPart(data, key, at, valueFrom, close) || close < 0)
+        return {};
+    return QByteArrayView(data).sliced(valueFrom, close - valueFrom);
+}
+
 QByteArray GetCellDataPart(const QByteArray &data, const QByteArray &key)
 {
-    const QByteArray open = CellDataPartMarker + key + CellDataPartMarker;
-    const qsizetype at = data.indexOf(open);
-    if (at < 0)
-        return {};
-    const qsizetype valueFrom = at + open.size();
-    const qsizetype close = data.indexOf(CellDataPartMarker, valueFrom);
-    if (close < 0)
-        return {};
-    return data.mid(valueFrom, close - valueFrom);
+    const QByteArrayView part = CellDataPartView(data, key);
+    // A part found, even an empty one, is a piece of data as mid gives it.
+    return part.data() ? data.mid(part.data() - data.constData(), part.size()) : QByteArray();
 }
 
 void SetCellDataPart(QByteArray &data, const QByteArray &key, const QByteArray &value)
 {
-    QByteArray part;
-    if (!value.isEmpty())
-        part = CellDataPartMarker + key + CellDataPartMarker + value + CellDataPartMarker;
-    const QByteArray open = CellDataPartMarker + key + CellDataPartMarker;
-    const qsizetype at = data.indexOf(open);
-    if (at < 0) {
-        data += part;
+    qsizetype at = data.size(), valueFrom = 0, close = 0;
+    // A value without its closing marker runs to the end: what stood before
+    // it is kept and the new part put in its place. A new part goes last.
+    qsizetype partEnd = data.size();
+    if (FindPart(data, key, at, valueFrom, close) && close >= 0)
+        partEnd = close + CellDataPartMarker.size();
+    else if (at < 0)
+        at = data.size();
+    if (value.isEmpty()) {
+        data.remove(at, partEnd - at);
         return;
     }
-    const qsizetype valueFrom = at + open.size();
-    const qsizetype close = data.indexOf(CellDataPartMarker, valueFrom);
-    if (close < 0) {
-        // A value without its closing marker runs to the end: keep what
-        // stood before it and put the new part in its place.
-        data = data.left(at) + part;
-        return;
-    }
-    const qsizetype partEnd = close + CellDataPartMarker.size();
-    data = data.left(at) + part + data.mid(partEnd);
+    // The part: its opening, the value and a closing marker.
+    const qsizetype size = 3 * CellDataPartMarker.size() + key.size() + value.size();
+    QByteArray tail = data.mid(partEnd);
+    data.truncate(at);
+    data.reserve(at + size + tail.size());
+    data.append(CellDataPartMarker).append(key).append(CellDataPartMarker).append(value);
+    data.append(CellDataPartMarker).append(tail);
 }
 
 }  // namespace XLSBase

@@ -375,7 +375,7 @@ public:
     QByteArray FormulaTokens() const;
     void SetFormulaTokens(const QByteArray &value);
     // Whether the cell is written as a formula: by its text or its tokens.
-    bool HasFormula() const { return !Formula().isEmpty() || !FormulaTokens().isEmpty(); }
+    bool HasFormula() const;
     // The cells an array formula ("{=...}") spans, its top-left cell first;
     // a cell whose area was never set spans itself alone.
     XLSRects::TRangeRect ArrayFormulaArea() const;
@@ -434,6 +434,8 @@ private:
           TNoInherit);
     void InheritRowColumnFormat();
     void SetPart(const QByteArray &key, const QByteArray &value);
+    // Whether the formula text is value, told from its bytes in place.
+    bool FormulaIs(const QString &value) const;
     // The sheet's link over an area that gives the cell its link, when the
     // cell has none of its own.
     const XLSHyperlink::THyperlinkArea *LinkArea() const;

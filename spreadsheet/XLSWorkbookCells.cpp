@@ -217,12 +217,36 @@ QString TCell::Formula() const
 {
     if (FData.StringData.isEmpty())
         return QString();
-    return XLSBase::BytesToWide(XLSBase::GetCellDataPart(FData.StringData, PartFormula));
+    return XLSBase::BytesToWide(XLSBase::CellDataPartView(FData.StringData, PartFormula));
+}
+
+bool TCell::FormulaIs(const QString &value) const
+{
+    // The text's UTF-16LE units against the part's, an odd last byte left
+    // out as Formula leaves it.
+    const QByteArrayView part = FData.StringData.isEmpty()
+                                    ? QByteArrayView()
+                                    : XLSBase::CellDataPartView(FData.StringData, PartFormula);
+    if (part.size() / 2 != value.size())
+        return false;
+    const auto *p = reinterpret_cast<const unsigned char *>(part.data());
+    const QChar *v = value.constData();
+    for (qsizetype i = 0; i < value.size(); ++i)
+        if (char16_t(p[2 * i] | p[2 * i + 1] << 8) != v[i].unicode())
+            return false;
+    return true;
+}
+
+bool TCell::HasFormula() const
+{
+    return !(FData.StringData.isEmpty() ||
+             XLSBase::CellDataPartView(FData.StringData, PartFormula).size() < 2) ||
+           !FormulaTokens().isEmpty();
 }
 
 void TCell::SetFormula(const QString &value)
 {
-    if (value == Formula())
+    if (FormulaIs(value))
         return;
     const auto cells = static_cast<TCells *>(FOwner);
     if (!value.isEmpty() && cells && cells->Owner() && FCommonCellData &&
@@ -233,7 +257,7 @@ void TCell::SetFormula(const QString &value)
 
 void TCell::SetFormulaText(const QString &value)
 {
-    if (value == Formula())
+    if (FormulaIs(value))
         return;
     SetPart(PartFormula, XLSBase::WideToBytes(value));
     if (!value.isEmpty())
