@@ -331,6 +331,9 @@ constexpr TErrorConstant ErrorConstants[] = {
 // The error constant text starts with at from, or nullptr.
 const TErrorConstant *ErrorConstantAt(const QString &text, qsizetype from)
 {
+    // Every one opens with "#": any other text is asked no further.
+    if (from < 0 || from >= text.size() || text[from] != u'#')
+        return nullptr;
     for (const TErrorConstant &e : ErrorConstants) {
         const QLatin1String name(e.Text);
         if (QStringView(text).mid(from, name.size()).compare(name, Qt::CaseInsensitive) == 0)
@@ -389,14 +392,53 @@ bool IsOperator(const TToken &t, const char *text)
     return t.TokenType == ttOperator && t.Value == QLatin1String(text);
 }
 
+bool IsDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+// Where the mantissa of a number opening text ends: digits with an
+// optional "." and digits after it, or "." and digits; 0 for none.
+qsizetype MantissaEnd(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && IsDigit(text[i]))
+        ++i;
+    const qsizetype whole = i;
+    if (i < text.size() && text[i] == u'.') {
+        ++i;
+        while (i < text.size() && IsDigit(text[i]))
+            ++i;
+    }
+    // "." alone is no mantissa.
+    return whole == 0 && i <= 1 ? 0 : i;
+}
+
+// Whether text is a number of the formula language: a mantissa and an
+// optional exponent ("e" or "E", an optional sign, digits). Every operand
+// is asked, so this is a scan rather than a pattern match.
+bool IsNumberText(QStringView text)
+{
+    qsizetype i = MantissaEnd(text);
+    if (i == 0)
+        return false;
+    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+            ++i;
+        const qsizetype digits = i;
+        while (i < text.size() && IsDigit(text[i]))
+            ++i;
+        if (i == digits)
+            return false;
+    }
+    return i == text.size();
+}
+
 // A number in the formula language: digits with "." and an exponent.
 bool ParseNumber(const QString &text, double &value)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
-    // Every operand is asked: one that cannot start a number is none.
-    const char16_t first = text.isEmpty() ? 0 : text.front().unicode();
-    if (!((first >= u'0' && first <= u'9') || first == u'.') || !re.match(text).hasMatch())
+    if (!IsNumberText(text))
         return false;
     bool ok = false;
     value = QLocale::c().toDouble(text, &ok);
@@ -408,8 +450,8 @@ bool ParseNumber(const QString &text, double &value)
 // A mantissa waiting for the sign of its exponent, as in "1E" of "1E+5".
 bool IsMantissaWithExponentMark(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral("^([0-9]+\\.?[0-9]*|\\.[0-9]+)[eE]$"));
-    return re.match(text.trimmed()).hasMatch();
+    const QStringView t = QStringView(text).trimmed();
+    return t.size() >= 2 && (t.back() == u'e' || t.back() == u'E') && MantissaEnd(t) == t.size() - 1;
 }
 
 // Text shaped like a cell or an area (A65537, IW1) that lies past the sheet.
@@ -507,8 +549,14 @@ QString ErrorConstantText(quint8 code)
 
 const TXLSOperatorRec *OperatorByText(const QString &text)
 {
+    // Every token is asked: told by its one or two characters, without
+    // measuring the table's texts.
+    if (text.isEmpty() || text.size() > 2)
+        return nullptr;
+    const char16_t first = text[0].unicode(), second = text.size() == 2 ? text[1].unicode() : 0;
     for (const TXLSOperatorRec &o : Operators)
-        if (text == QLatin1String(o.Text))
+        if (first == char16_t(o.Text[0]) &&
+            (o.Text[1] ? text.size() == 2 && second == char16_t(o.Text[1]) : text.size() == 1))
             return &o;
     return nullptr;
 }
@@ -1174,6 +1222,24 @@ TXLSFormulaParser::TXLSFormulaParser(TXLSLinkTable *ALinkTable, QChar AListSepar
 
 TXLSFormulaParser::~TXLSFormulaParser() = default;
 
+qint64 TXLSFormulaParser::FunctionIndex(const QString &name) const
+{
+    // Every operand is asked. A name in ASCII is upper-cased on the stack;
+    // any other goes the long way, as upper case maps some letters outside
+    // ASCII onto ASCII ones.
+    char upper[32];
+    if (name.size() <= qsizetype(sizeof upper)) {
+        qsizetype i = 0;
+        for (; i < name.size() && name[i].unicode() < 0x80; ++i) {
+            const char c = char(name[i].unicode());
+            upper[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        }
+        if (i == name.size())
+            return FFunctionNames->IndexByKey(QByteArray::fromRawData(upper, i));
+    }
+    return FFunctionNames->IndexByKey(name.toUpper().toLatin1());
+}
+
 QByteArray TXLSFormulaParser::Parse(const QString &AFormula)
 {
     FSharedFormulaParse = FNameFormula = false;
@@ -1303,7 +1369,7 @@ void TXLSFormulaParser::AssignClasses(qint64 index, char expected, bool forceArr
         t.TokenClass = ClassBits(expected == 'R' ? 'R' : valueClass);
         break;
     case ttFunction: {
-        const qint64 at = FFunctionNames->IndexByKey(t.Value.toUpper().toLatin1());
+        const qint64 at = FunctionIndex(t.Value);
         if (at >= 0)
             function = &FunctionTable[at];
         // A function gives a reference only where one is asked for and it
@@ -1396,7 +1462,7 @@ void TXLSFormulaParser::ClassifyToken(TToken &token, const TToken *previous)
         token.Data = ArrayConstantData(v, columns, columns == u';' ? u'|' : u';');
         return;
     }
-    if (FFunctionNames->IndexByKey(v.toUpper().toLatin1()) >= 0) {
+    if (FunctionIndex(v) >= 0) {
         token.TokenType = ttFunction;
         return;
     }
@@ -1484,7 +1550,7 @@ QByteArray TXLSFormulaParser::TokenBytes(const TToken &token) const
     case ttArgSeparator:
         BadFormula();
     case ttFunction: {
-        const qint64 index = FFunctionNames->IndexByKey(token.Value.toUpper().toLatin1());
+        const qint64 index = FunctionIndex(token.Value);
         if (index < 0)
             throw EXLSError::CreateFmt(XLSBase::EXLS_BADFORMULAFUNCTION, token.Value);
         const TXLSFunctionRec &f = FunctionTable[index];

@@ -279,6 +279,8 @@ private:
     // Why an operand text resolves to no reference or name.
     QString WhyNotResolved(const QString &text) const;
     QByteArray TokenBytes(const TToken &token) const;
+    // The index of a function of the table named name (any case), or -1.
+    qint64 FunctionIndex(const QString &name) const;
     QByteArray ReferenceBytes(const TToken &token) const;
 
     int FBaseRow = 0;
