@@ -448,9 +448,9 @@ bool ParseNumber(const QString &text, double &value)
 }
 
 // A mantissa waiting for the sign of its exponent, as in "1E" of "1E+5".
-bool IsMantissaWithExponentMark(const QString &text)
+bool IsMantissaWithExponentMark(QStringView text)
 {
-    const QStringView t = QStringView(text).trimmed();
+    const QStringView t = text.trimmed();
     return t.size() >= 2 && (t.back() == u'e' || t.back() == u'E') && MantissaEnd(t) == t.size() - 1;
 }
 
@@ -818,13 +818,14 @@ bool IsReferenceOperand(const TToken &t)
 
 }  // namespace
 
-void TRPNParser::Emit(QString text)
+void TRPNParser::Emit(QStringView text)
 {
     text = text.trimmed();
     if (text.isEmpty())
         return;
-    if (text != IntersectionOperator) {
-        if (const qsizetype blank = IntersectionBlank(text); blank > 0) {
+    // Only a text with a blank inside can be an intersection.
+    if (text != IntersectionOperator && text.contains(u' ')) {
+        if (const qsizetype blank = IntersectionBlank(text.toString()); blank > 0) {
             Emit(text.left(blank));
             TToken op;
             op.Value = IntersectionOperator;
@@ -836,7 +837,7 @@ void TRPNParser::Emit(QString text)
         }
     }
     TToken t;
-    t.Value = text;
+    t.Value = text.toString();
     if (OnParseToken)
         OnParseToken(t, FInput.empty() ? nullptr : &FInput.back());
     FInput.push_back(std::move(t));
@@ -845,8 +846,20 @@ void TRPNParser::Emit(QString text)
 void TRPNParser::Tokenize()
 {
     const QString &s = FExpression;
+    // The operand being read: a buffer of its own, made once, from which
+    // each token takes a copy of its text.
     QString current;
+    current.reserve(s.size());
     bool inString = false, inName = false;
+    // The separators among the first 128 characters, asked of every
+    // character; the others are looked for in the list.
+    bool asciiSeparator[128] = {};
+    for (const QChar sep : FSeparators)
+        if (sep.unicode() < 128)
+            asciiSeparator[sep.unicode()] = true;
+    const auto isSeparator = [&](QChar c) {
+        return c.unicode() < 128 ? asciiSeparator[c.unicode()] : FSeparators.contains(c);
+    };
     // The next character that is not a blank, or U+0000 at the end.
     auto nextNonBlank = [&s](qsizetype i) {
         while (i < s.size() && s[i] == u' ')
@@ -856,7 +869,7 @@ void TRPNParser::Tokenize()
 
     for (qsizetype i = 0; i < s.size(); ++i) {
         const QChar c = s[i];
-        if (inString || inName || !FSeparators.contains(c)) {
+        if (inString || inName || !isSeparator(c)) {
             if (c == FStringQuote && !inName) {
                 current += c;
                 if (!inString) {
@@ -867,21 +880,21 @@ void TRPNParser::Tokenize()
                 } else {
                     inString = false;
                     Emit(current);
-                    current.clear();
+                    current.resize(0);
                 }
             } else if (c == NameQuote && !inString) {
                 current += c;
                 inName = !inName;
-            } else if (c == u':' && !inString && !inName && current.trimmed().isEmpty()) {
-                Emit(QStringLiteral(":"));
-                current.clear();
-            } else if (c == u'#' && !inString && !inName && current.trimmed().isEmpty() &&
+            } else if (c == u':' && !inString && !inName && QStringView(current).trimmed().isEmpty()) {
+                Emit(u":");
+                current.resize(0);
+            } else if (c == u'#' && !inString && !inName && QStringView(current).trimmed().isEmpty() &&
                        ErrorConstantAt(s, i) && !DeletedSheetReferenceAt(s, i)) {
                 // An error constant holds separators ("/" of #DIV/0!).
                 const QString text = QString::fromLatin1(ErrorConstantAt(s, i)->Text);
                 Emit(text);
                 i += text.size() - 1;
-            } else if (c == u'{' && !inString && !inName && current.trimmed().isEmpty()) {
+            } else if (c == u'{' && !inString && !inName && QStringView(current).trimmed().isEmpty()) {
                 // An array constant is one operand up to its closing brace.
                 qsizetype end = i + 1;
                 while (end < s.size() && s[end] != u'}') {
@@ -894,7 +907,7 @@ void TRPNParser::Tokenize()
                 }
                 if (end < 0 || end >= s.size())
                     BadFormula(QStringLiteral("the array constant %1 does not end").arg(s.mid(i)));
-                Emit(s.mid(i, end - i + 1));
+                Emit(QStringView(s).sliced(i, end - i + 1));
                 i = end;
             } else {
                 current += c;
@@ -908,10 +921,10 @@ void TRPNParser::Tokenize()
             continue;
         }
         Emit(current);
-        current.clear();
-        QString separator(c);
+        current.resize(0);
+        QStringView separator = QStringView(s).sliced(i, 1);
         if (i + 1 < s.size()) {
-            const QString pair = QString(c) + s[i + 1];
+            const QStringView pair = QStringView(s).sliced(i, 2);
             if (pair == u"<=" || pair == u">=" || pair == u"<>") {
                 separator = pair;
                 ++i;

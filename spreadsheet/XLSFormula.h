@@ -219,7 +219,7 @@ public:
 
 private:
     void Tokenize();
-    void Emit(QString text);
+    void Emit(QStringView text);
     void RewriteUserFunctions();
     // Turns the list separators inside parentheses of their own into the
     // union operator.
