@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -400,13 +401,23 @@ qsizetype FindBytes(QByteArrayView data, QByteArrayView needle, qsizetype from)
 
 // Where the opening of the part named key (marker, key, marker) first
 // stands in data, or -1: the first marker that key and a marker follow.
+// Asked several times a formula cell, of a few dozen bytes.
 qsizetype FindPartOpening(QByteArrayView data, QByteArrayView key)
 {
-    const QByteArrayView marker(CellDataPartMarker);
-    for (qsizetype at = FindBytes(data, marker, 0); at >= 0; at = FindBytes(data, marker, at + 1)) {
-        const QByteArrayView rest = data.sliced(at + marker.size());
-        if (rest.startsWith(key) && rest.sliced(key.size()).startsWith(marker))
+    const qsizetype markerSize = CellDataPartMarker.size();
+    const char *marker = CellDataPartMarker.constData();
+    const qsizetype need = 2 * markerSize + key.size();
+    const char *p = data.data();
+    for (qsizetype at = 0; at + need <= data.size();) {
+        const void *next = std::memchr(p + at, marker[0], size_t(data.size() - need - at + 1));
+        if (!next)
+            return -1;
+        at = static_cast<const char *>(next) - p;
+        if (std::memcmp(p + at, marker, size_t(markerSize)) == 0 &&
+            (key.isEmpty() || std::memcmp(p + at + markerSize, key.data(), size_t(key.size())) == 0) &&
+            std::memcmp(p + at + markerSize + key.size(), marker, size_t(markerSize)) == 0)
             return at;
+        ++at;
     }
     return -1;
 }

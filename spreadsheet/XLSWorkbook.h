@@ -445,6 +445,8 @@ private:
     QString LinkText(QString XLSHyperlink::THyperlinkArea::*field, const QByteArray &part) const;
     // SetFormula without the check (formulas carried by a sheet rename).
     void SetFormulaText(const QString &value);
+    // Stores a formula text other than the one held.
+    void StoreFormulaText(const QString &value);
     friend class TWorkbook;
 
     TCellData FData;

@@ -252,13 +252,17 @@ void TCell::SetFormula(const QString &value)
     if (!value.isEmpty() && cells && cells->Owner() && FCommonCellData &&
         FCommonCellData->ProcessingState != XLSBase::psReading)
         cells->Owner()->Workbook()->RequireFormula(value, *cells->Owner(), FData.Row, FData.Col);
-    SetFormulaText(value);
+    StoreFormulaText(value);
 }
 
 void TCell::SetFormulaText(const QString &value)
 {
-    if (FormulaIs(value))
-        return;
+    if (!FormulaIs(value))
+        StoreFormulaText(value);
+}
+
+void TCell::StoreFormulaText(const QString &value)
+{
     SetPart(PartFormula, XLSBase::WideToBytes(value));
     if (!value.isEmpty())
         SetPart(PartFormulaTokens, QByteArray());
