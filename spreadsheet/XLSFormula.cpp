@@ -440,6 +440,15 @@ bool ParseNumber(const QString &text, double &value)
 {
     if (!IsNumberText(text))
         return false;
+    // Up to 15 digits alone make a whole number a double holds exactly, as
+    // the conversion below would give it.
+    if (text.size() <= 15 && std::all_of(text.begin(), text.end(), IsDigit)) {
+        qint64 whole = 0;
+        for (const QChar c : text)
+            whole = whole * 10 + (c.unicode() - u'0');
+        value = double(whole);
+        return true;
+    }
     bool ok = false;
     value = QLocale::c().toDouble(text, &ok);
     if (!ok || !std::isfinite(value))
@@ -953,7 +962,7 @@ void TRPNParser::RewriteUserFunctions()
     std::vector<TToken> out;
     out.reserve(FInput.size());
     for (size_t i = 0; i < FInput.size(); ++i) {
-        const TToken &t = FInput[i];
+        TToken &t = FInput[i];
         const bool call = i + 1 < FInput.size() && IsOperator(FInput[i + 1], "(");
         if (t.TokenType == ttFunction && !call) {
             // A function name must be followed by its arguments, unless it
@@ -971,7 +980,7 @@ void TRPNParser::RewriteUserFunctions()
         const bool name = t.TokenSubtype == tstExternalName || t.TokenSubtype == tstUnknownName ||
                           (t.TokenSubtype == tstName && XLSLinkTable::IsNewerFunctionName(t.Value));
         if (t.TokenType != ttOperand || !name || !call) {
-            out.push_back(t);
+            out.push_back(std::move(t));  // the input is replaced below
             continue;
         }
         // NAME(args) becomes <UDF>(NAME, args).
@@ -1086,7 +1095,7 @@ void TRPNParser::ToPostfix()
     // false when there is none.
     auto unwindToOpen = [&]() {
         while (!operators.empty() && !IsOperator(operators.back(), "(")) {
-            FOutput.push_back(operators.back());
+            FOutput.push_back(std::move(operators.back()));
             operators.pop_back();
         }
         return !operators.empty();
@@ -1098,10 +1107,10 @@ void TRPNParser::ToPostfix()
             markArgs();
             t.ArgCounter = 0;
             t.BraceCounter = 0;
-            functions.push_back(t);
+            functions.push_back(std::move(t));
             break;
         case ttOperand:
-            FOutput.push_back(t);
+            FOutput.push_back(std::move(t));
             markArgs();
             break;
         case ttArgSeparator:
@@ -1111,7 +1120,7 @@ void TRPNParser::ToPostfix()
             break;
         case ttOperator:
             if (t.Value == u"(") {
-                operators.push_back(t);
+                operators.push_back(std::move(t));
                 if (!functions.empty())
                     ++functions.back().BraceCounter;
             } else if (t.Value == u")") {
@@ -1119,22 +1128,22 @@ void TRPNParser::ToPostfix()
                     BadFormula();
                 operators.pop_back();
                 if (!functions.empty() && --functions.back().BraceCounter == 0) {
-                    FOutput.push_back(functions.back());
+                    FOutput.push_back(std::move(functions.back()));
                     functions.pop_back();
                 } else {
-                    FOutput.push_back(t);
+                    FOutput.push_back(std::move(t));
                 }
             } else if (t.TokenSubtype == tstPrefixOperator) {
-                operators.push_back(t);
+                operators.push_back(std::move(t));
             } else {
                 while (!operators.empty() && operators.back().Priority >= t.Priority) {
-                    FOutput.push_back(operators.back());
+                    FOutput.push_back(std::move(operators.back()));
                     operators.pop_back();
                 }
                 if (t.TokenSubtype == tstPostfixOperator)
-                    FOutput.push_back(t);
+                    FOutput.push_back(std::move(t));
                 else
-                    operators.push_back(t);
+                    operators.push_back(std::move(t));
             }
             break;
         }
@@ -1142,7 +1151,7 @@ void TRPNParser::ToPostfix()
     while (!operators.empty()) {
         if (IsOperator(operators.back(), "("))
             BadFormula();
-        FOutput.push_back(operators.back());
+        FOutput.push_back(std::move(operators.back()));
         operators.pop_back();
     }
     if (!functions.empty())
