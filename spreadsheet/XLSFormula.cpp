@@ -1325,33 +1325,43 @@ QByteArray TXLSFormulaParser::CompileTokens()
                                root.TokenSubtype == tstExternal3dCell || root.TokenSubtype == tstDeleted3dCell;
         AssignClasses(n - 1, root.TokenType != ttOperand || valueCell ? 'V' : 'R', false);
     }
+    // The bytes of every token one after another, and where each ends.
+    TEasyStream bytes;
+    std::vector<qint64> ends(size_t(std::max<qint64>(n, 0)));
     for (qint64 i = 0; i < n; ++i) {
-        TToken &t = FRPNParser.OutToken(i);
-        t.RawData = TokenBytes(t);
+        const TToken &t = FRPNParser.OutToken(i);
+        TokenBytes(t, bytes);
+        ends[size_t(i)] = bytes.Size();
         // The values of array constants follow the tokens, in their order.
         if (t.TokenSubtype == tstArray)
             FExtraData += std::get<QByteArray>(t.Data);
     }
+    // The bytes of tokens first up to last.
+    const auto tokens = [&](qint64 first, qint64 last) {
+        const qint64 from = first > 0 ? ends[size_t(first - 1)] : 0;
+        return QByteArrayView(bytes.Data()).sliced(from, ends[size_t(last)] - from);
+    };
 
     // A run of reference-class tokens followed by another token is announced
     // by a PtgMemFunc header with the run's size.
     QByteArray result;
+    if (n > 0)
+        result.reserve(bytes.Size() + 3 * n);
     for (qint64 i = 0; i < n;) {
         if (!FRPNParser.OutToken(i).RefRequired) {
-            result += FRPNParser.OutToken(i++).RawData;
+            result.append(tokens(i, i));
+            ++i;
             continue;
         }
-        QByteArray run;
         qint64 k = i;
         while (k < n && FRPNParser.OutToken(k).RefRequired)
-            run += FRPNParser.OutToken(k++).RawData;
+            ++k;
+        const QByteArrayView run = tokens(i, k - 1);
         if (k < n) {
-            TEasyStream head;
-            head.WriteByte(ptgMemFunc);
-            head.WriteWord(quint16(run.size()));
-            result += head.Data();
+            const quint16 size = quint16(run.size());
+            result.append(char(ptgMemFunc)).append(char(size & 0xFF)).append(char(size >> 8));
         }
-        result += run;
+        result.append(run);
         i = k;
     }
     FRPNParser.Clear();
@@ -1565,9 +1575,8 @@ QString TXLSFormulaParser::WhyNotResolved(const QString &text) const
     return QStringLiteral("\"%1\" is no reference, name, function or constant").arg(text);
 }
 
-QByteArray TXLSFormulaParser::TokenBytes(const TToken &token) const
+void TXLSFormulaParser::TokenBytes(const TToken &token, TEasyStream &s) const
 {
-    TEasyStream s;
     switch (token.TokenType) {
     case ttArgSeparator:
         BadFormula();
@@ -1592,7 +1601,7 @@ QByteArray TXLSFormulaParser::TokenBytes(const TToken &token) const
             s.WriteByte(quint8(args));
         }
         s.WriteWord(f.Code);
-        return s.Data();
+        return;
     }
     case ttOperator: {
         if (token.TokenSubtype == tstPrefixOperator) {
@@ -1605,7 +1614,7 @@ QByteArray TXLSFormulaParser::TokenBytes(const TToken &token) const
                 BadFormula();
             s.WriteByte(op->Ptg);
         }
-        return s.Data();
+        return;
     }
     case ttOperand:
         break;
@@ -1619,7 +1628,7 @@ QByteArray TXLSFormulaParser::TokenBytes(const TToken &token) const
         memcpy(&bits, &v, sizeof bits);
         s.WriteDWord(quint32(bits));
         s.WriteDWord(quint32(bits >> 32));
-        return s.Data();
+        return;
     }
     case tstString: {
         const QString text = StringConstantText(token.Value);
@@ -1627,15 +1636,15 @@ QByteArray TXLSFormulaParser::TokenBytes(const TToken &token) const
         s.WriteByte(quint8(text.size()));
         s.WriteByte(0x01);
         s.WriteBytes(XLSBase::WideToBytes(text));
-        return s.Data();
+        return;
     }
     case tstBoolean:
         s.WriteByte(ptgBool);
         s.WriteByte(std::get<quint8>(token.Data));
-        return s.Data();
+        return;
     case tstMissingArg:
         s.WriteByte(ptgMissArg);
-        return s.Data();
+        return;
     case tstError:
         // #REF! of a cell's formula is the reference error, which other
         // programs read as #REF! where an error constant reads as nothing;
@@ -1643,29 +1652,28 @@ QByteArray TXLSFormulaParser::TokenBytes(const TToken &token) const
         if (std::get<quint8>(token.Data) == ErrorRef && !FNameFormula) {
             s.WriteByte(quint8(ptgRefErr | (token.TokenClass ? token.TokenClass : 0x40)));
             s.WriteDWord(0);
-            return s.Data();
+            return;
         }
         s.WriteByte(ptgErr);
         s.WriteByte(std::get<quint8>(token.Data));
-        return s.Data();
+        return;
     case tstUnknownName:
         s.WriteByte(ptgErr);
         s.WriteByte(ErrorName);
-        return s.Data();
+        return;
     case tstArray:
         // Where a reference is asked for, an array constant is an array.
         s.WriteByte(token.TokenClass == 0x20 ? 0x60 : token.TokenClass);
         s.WriteBytes(QByteArray(7, '\0'));
-        return s.Data();
+        return;
     default:
-        return ReferenceBytes(token);
+        ReferenceBytes(token, s);
     }
 }
 
-QByteArray TXLSFormulaParser::ReferenceBytes(const TToken &token) const
+void TXLSFormulaParser::ReferenceBytes(const TToken &token, TEasyStream &s) const
 {
     const TXLSLinkParameters &l = std::get<TXLSLinkParameters>(token.Data);
-    TEasyStream s;
     // Row and column of one corner, the column byte followed by its flags:
     // 0x80 for a relative row, 0x40 for a relative column. In a shared
     // formula relative parts are offsets from the base cell.
@@ -1759,7 +1767,6 @@ QByteArray TXLSFormulaParser::ReferenceBytes(const TToken &token) const
     default:
         BadFormula();
     }
-    return s.Data();
 }
 
 }  // namespace XLSFormula

@@ -40,6 +40,9 @@
 namespace XLSHash {
 class THashedStringList;
 }
+namespace XLSStream {
+class TEasyStream;
+}
 
 namespace XLSFormula {
 
@@ -183,7 +186,6 @@ struct TToken {
     // or the values of an array constant as the format stores them after
     // the tokens.
     std::variant<std::monostate, double, quint8, TXLSLinkParameters, QByteArray> Data;
-    QByteArray RawData;
 };
 
 // Called with each token; the classifier also sees the token before it.
@@ -278,10 +280,11 @@ private:
     void ClassifyReference(TToken &token);
     // Why an operand text resolves to no reference or name.
     QString WhyNotResolved(const QString &text) const;
-    QByteArray TokenBytes(const TToken &token) const;
+    // Append the bytes of a token to s.
+    void TokenBytes(const TToken &token, XLSStream::TEasyStream &s) const;
     // The index of a function of the table named name (any case), or -1.
     qint64 FunctionIndex(const QString &name) const;
-    QByteArray ReferenceBytes(const TToken &token) const;
+    void ReferenceBytes(const TToken &token, XLSStream::TEasyStream &s) const;
 
     int FBaseRow = 0;
     int FBaseColumn = 0;
