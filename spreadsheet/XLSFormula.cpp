@@ -387,9 +387,23 @@ QString StringConstantText(const QString &quoted)
     return text;
 }
 
+// Whether text is the one character c; asked of every token, without
+// measuring a literal.
+bool IsChar(const QString &text, char16_t c)
+{
+    return text.size() == 1 && text[0].unicode() == c;
+}
+
 bool IsOperator(const TToken &t, const char *text)
 {
-    return t.TokenType == ttOperator && t.Value == QLatin1String(text);
+    if (t.TokenType != ttOperator)
+        return false;
+    const QString &v = t.Value;
+    qsizetype i = 0;
+    for (; text[i]; ++i)
+        if (i >= v.size() || v[i].unicode() != char16_t(uchar(text[i])))
+            return false;
+    return i == v.size();
 }
 
 bool IsDigit(QChar c)
@@ -1052,9 +1066,9 @@ void TRPNParser::CheckOrder() const
             after = true;
             break;
         case ttOperator:
-            if (t.Value == u"(") {
+            if (IsChar(t.Value, u'(')) {
                 after = true;
-            } else if (t.Value == u")") {
+            } else if (IsChar(t.Value, u')')) {
                 // Only a call's own parentheses may hold nothing.
                 const bool emptyCall =
                     i >= 2 && IsOperator(FInput[i - 1], "(") && FInput[i - 2].TokenType == ttFunction;
@@ -1119,11 +1133,11 @@ void TRPNParser::ToPostfix()
             ++functions.back().ArgCounter;
             break;
         case ttOperator:
-            if (t.Value == u"(") {
+            if (IsChar(t.Value, u'(')) {
                 operators.push_back(std::move(t));
                 if (!functions.empty())
                     ++functions.back().BraceCounter;
-            } else if (t.Value == u")") {
+            } else if (IsChar(t.Value, u')')) {
                 if (!unwindToOpen())
                     BadFormula();
                 operators.pop_back();
@@ -1164,7 +1178,7 @@ int TRPNParser::Arity(const TToken &t)
         return t.HaveArgs ? t.ArgCounter + 1 : 0;
     if (t.TokenType == ttOperator)
         return (t.TokenSubtype == tstPrefixOperator || t.TokenSubtype == tstPostfixOperator ||
-                t.Value == u")")
+                IsChar(t.Value, u')'))
                    ? 1
                    : 2;
     return 0;
@@ -1425,9 +1439,9 @@ void TXLSFormulaParser::AssignClasses(qint64 index, char expected, bool forceArr
             if (cls == 'R' && (function->Code == 1 || function->Code == 100))
                 cls = expected == 'R' ? 'R' : valueClass;
             AssignClasses(end, cls, cls == 'A' || (cls == 'V' && (forceArray || expected == 'A')));
-        } else if (t.TokenType == ttOperator && t.Value == u")") {
+        } else if (t.TokenType == ttOperator && IsChar(t.Value, u')')) {
             AssignClasses(end, expected, forceArray);  // parentheses change nothing
-        } else if (t.TokenType == ttOperator && (t.Value == u":" || t.Value == IntersectionOperator ||
+        } else if (t.TokenType == ttOperator && (IsChar(t.Value, u':') || t.Value == IntersectionOperator ||
                                                  t.TokenSubtype == tstUnionOperator)) {
             AssignClasses(end, 'R', false);
         } else {
@@ -1447,14 +1461,14 @@ void TXLSFormulaParser::ClassifyToken(TToken &token, const TToken *previous)
     if (const TXLSOperatorRec *op = OperatorByText(v)) {
         token.TokenType = ttOperator;
         token.Priority = op->Priority;
-        if (v == u"%") {
+        if (IsChar(v, u'%')) {
             token.TokenSubtype = tstPostfixOperator;
-        } else if (v == u"+" || v == u"-") {
+        } else if (IsChar(v, u'+') || IsChar(v, u'-')) {
             // A sign where an operand is due is a unary operator.
             const bool operandDue =
                 !previous || previous->TokenType == ttArgSeparator ||
                 previous->TokenType == ttFunction ||
-                (previous->TokenType == ttOperator && previous->Value != u")" &&
+                (previous->TokenType == ttOperator && !IsChar(previous->Value, u')') &&
                  previous->TokenSubtype != tstPostfixOperator);
             if (operandDue) {
                 token.TokenSubtype = tstPrefixOperator;
@@ -1605,7 +1619,7 @@ void TXLSFormulaParser::TokenBytes(const TToken &token, TEasyStream &s) const
     }
     case ttOperator: {
         if (token.TokenSubtype == tstPrefixOperator) {
-            s.WriteByte(token.Value == u"-" ? ptgUminus : ptgUplus);
+            s.WriteByte(IsChar(token.Value, u'-') ? ptgUminus : ptgUplus);
         } else if (token.TokenSubtype == tstUnionOperator) {
             s.WriteByte(ptgUnion);
         } else {
