@@ -5,6 +5,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -404,18 +405,24 @@ qsizetype FindBytes(QByteArrayView data, QByteArrayView needle, qsizetype from)
 // Asked several times a formula cell, of a few dozen bytes.
 qsizetype FindPartOpening(QByteArrayView data, QByteArrayView key)
 {
-    const qsizetype markerSize = CellDataPartMarker.size();
-    const char *marker = CellDataPartMarker.constData();
-    const qsizetype need = 2 * markerSize + key.size();
+    static_assert(sizeof(quint32) == 4);
+    Q_ASSERT(CellDataPartMarker.size() == 4);
+    quint32 marker = 0;
+    std::memcpy(&marker, CellDataPartMarker.constData(), 4);
+    const auto markerAt = [&data](qsizetype at) {
+        quint32 word = 0;
+        std::memcpy(&word, data.data() + at, 4);
+        return word;
+    };
+    const qsizetype need = 8 + key.size();
     const char *p = data.data();
     for (qsizetype at = 0; at + need <= data.size();) {
-        const void *next = std::memchr(p + at, marker[0], size_t(data.size() - need - at + 1));
+        const void *next = std::memchr(p + at, CellDataPartMarker[0], size_t(data.size() - need - at + 1));
         if (!next)
             return -1;
         at = static_cast<const char *>(next) - p;
-        if (std::memcmp(p + at, marker, size_t(markerSize)) == 0 &&
-            (key.isEmpty() || std::memcmp(p + at + markerSize, key.data(), size_t(key.size())) == 0) &&
-            std::memcmp(p + at + markerSize + key.size(), marker, size_t(markerSize)) == 0)
+        if (markerAt(at) == marker && markerAt(at + 4 + key.size()) == marker &&
+            std::equal(key.begin(), key.end(), p + at + 4))
             return at;
         ++at;
     }
@@ -467,13 +474,18 @@ void SetCellDataPart(QByteArray &data, const QByteArray &key, const QByteArray &
         data.remove(at, partEnd - at);
         return;
     }
-    // The part: its opening, the value and a closing marker.
-    const qsizetype size = 3 * CellDataPartMarker.size() + key.size() + value.size();
-    QByteArray tail = data.mid(partEnd);
-    data.truncate(at);
-    data.reserve(at + size + tail.size());
-    data.append(CellDataPartMarker).append(key).append(CellDataPartMarker).append(value);
-    data.append(CellDataPartMarker).append(tail);
+    // The part: its opening, the value and a closing marker, copied into
+    // place with what followed the old part after it.
+    const QByteArray tail = data.mid(partEnd);
+    data.resize(at + 3 * CellDataPartMarker.size() + key.size() + value.size() + tail.size());
+    char *to = data.data() + at;
+    for (const QByteArrayView piece : {QByteArrayView(CellDataPartMarker), QByteArrayView(key),
+                                       QByteArrayView(CellDataPartMarker), QByteArrayView(value),
+                                       QByteArrayView(CellDataPartMarker), QByteArrayView(tail)}) {
+        if (!piece.isEmpty())
+            std::memcpy(to, piece.data(), size_t(piece.size()));
+        to += piece.size();
+    }
 }
 
 }  // namespace XLSBase
