@@ -859,11 +859,12 @@ void TRPNParser::Emit(QStringView text)
             return;
         }
     }
-    TToken t;
+    // Made in place and classified there: a token that is refused raises,
+    // and the parse is given up with what it holds.
+    TToken &t = FInput.emplace_back();
     t.Value = text.toString();
     if (OnParseToken)
-        OnParseToken(t, FInput.empty() ? nullptr : &FInput.back());
-    FInput.push_back(std::move(t));
+        OnParseToken(t, FInput.size() >= 2 ? &FInput[FInput.size() - 2] : nullptr);
 }
 
 void TRPNParser::Tokenize()
@@ -973,6 +974,22 @@ void TRPNParser::Tokenize()
 
 void TRPNParser::RewriteUserFunctions()
 {
+    // A call of a name, or a function name without a call: what is
+    // rewritten below. A formula without either stays as it is.
+    const auto rewritten = [this](size_t i) {
+        const TToken &t = FInput[i];
+        const bool call = i + 1 < FInput.size() && IsOperator(FInput[i + 1], "(");
+        if (t.TokenType == ttFunction)
+            return !call;
+        return t.TokenType == ttOperand && call &&
+               (t.TokenSubtype == tstExternalName || t.TokenSubtype == tstUnknownName ||
+                (t.TokenSubtype == tstName && XLSLinkTable::IsNewerFunctionName(t.Value)));
+    };
+    size_t first = 0;
+    while (first < FInput.size() && !rewritten(first))
+        ++first;
+    if (first == FInput.size())
+        return;
     std::vector<TToken> out;
     out.reserve(FInput.size());
     for (size_t i = 0; i < FInput.size(); ++i) {
@@ -1341,6 +1358,7 @@ QByteArray TXLSFormulaParser::CompileTokens()
     }
     // The bytes of every token one after another, and where each ends.
     TEasyStream bytes;
+    bytes.Reserve(8 * n + 16);
     std::vector<qint64> ends(size_t(std::max<qint64>(n, 0)));
     for (qint64 i = 0; i < n; ++i) {
         const TToken &t = FRPNParser.OutToken(i);
