@@ -192,6 +192,10 @@ RefKind ParseReference(const QString &text, TXLSLinkParameters &link)
         SetCell(link, row, column, flags);
         return RefKind::Cell;
     }
+    // Without ":" an area is one cell, just refused, and no row or column
+    // range: every name of a formula is asked.
+    if (!text.contains(u':'))
+        return RefKind::None;
     XLSRects::TRangeRect r;
     if (XLSRects::ParseAreaRef(text, r) || XLSRects::ParseLineRef(text, r)) {
         SetArea(link, r);
