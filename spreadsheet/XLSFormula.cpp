@@ -870,9 +870,10 @@ void TRPNParser::Emit(QStringView text)
 void TRPNParser::Tokenize()
 {
     const QString &s = FExpression;
-    // The operand being read: a buffer of its own, made once, from which
-    // each token takes a copy of its text.
-    QString current;
+    // The operand being read: a buffer of its own, kept between formulas,
+    // from which each token takes a copy of its text.
+    QString &current = FOperand;
+    current.resize(0);
     current.reserve(s.size());
     bool inString = false, inName = false;
     // The separators among the first 128 characters, asked of every
@@ -1116,8 +1117,11 @@ void TRPNParser::CheckOrder() const
 
 void TRPNParser::ToPostfix()
 {
-    std::vector<TToken> operators;
-    std::vector<TToken> functions;
+    // The stacks are kept between formulas, so that their room is made once.
+    std::vector<TToken> &operators = FOperators;
+    std::vector<TToken> &functions = FFunctions;
+    operators.clear();
+    functions.clear();
     auto markArgs = [&functions] {
         if (!functions.empty())
             functions.back().HaveArgs = true;
@@ -1203,7 +1207,8 @@ int TRPNParser::Arity(const TToken &t)
 
 void TRPNParser::MeasureSubtrees()
 {
-    std::vector<int> sizes;
+    std::vector<int> &sizes = FSizes;
+    sizes.clear();
     for (TToken &t : FOutput) {
         const int arity = Arity(t);
         if (arity > int(sizes.size()))

@@ -235,6 +235,12 @@ private:
     QChar FStringQuote = u'"';
     std::vector<TToken> FInput;
     std::vector<TToken> FOutput;
+    // Working room of the steps, kept between formulas: the operand being
+    // read, the stacks of the postfix order and the subtree sizes.
+    QString FOperand;
+    std::vector<TToken> FOperators;
+    std::vector<TToken> FFunctions;
+    std::vector<int> FSizes;
 };
 
 // Compiles formula text into token bytes over a workbook's link table.

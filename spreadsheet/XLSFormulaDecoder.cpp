@@ -554,6 +554,7 @@ void TPtgParser::BuildExpression()
         int priority;
     };
     std::vector<Entry> stack;
+    stack.reserve(FTokens.size());  // never deeper than the tokens
     auto pop = [&stack]() {
         if (stack.empty())
             Malformed();
