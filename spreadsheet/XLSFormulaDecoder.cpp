@@ -384,8 +384,12 @@ void TPtgParser::ReadTokens()
                                   QString::number(s.Position() - 1));
             return;
         }
-        if (!s.ReadString(t.BinaryData, size))
+        // The token's bytes seen in place in the formula's, which outlive
+        // the tokens: both are let go by the end of the parse.
+        if (size > s.ReadableSize())
             Malformed();
+        t.BinaryData = QByteArray::fromRawData(s.Data().constData() + s.Position(), size);
+        s.SkipBytes(size);
         TEasyStream d(t.BinaryData);
 
         if (!classed) {
