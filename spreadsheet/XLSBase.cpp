@@ -460,7 +460,7 @@ QByteArray GetCellDataPart(const QByteArray &data, const QByteArray &key)
     return part.data() ? data.mid(part.data() - data.constData(), part.size()) : QByteArray();
 }
 
-void SetCellDataPart(QByteArray &data, const QByteArray &key, const QByteArray &value)
+void SetCellDataPart(QByteArray &data, const QByteArray &key, QByteArrayView value)
 {
     qsizetype at = data.size(), valueFrom = 0, close = 0;
     // A value without its closing marker runs to the end: what stood before

@@ -221,6 +221,7 @@ QByteArray GetCellDataPart(const QByteArray &data, const QByteArray &key);
 // The same, seen in place in data (a null view when it is missing).
 QByteArrayView CellDataPartView(const QByteArray &data, QByteArrayView key);
 // Sets, replaces or (with an empty value) removes the part named key.
-void SetCellDataPart(QByteArray &data, const QByteArray &key, const QByteArray &value);
+// value must not lie in data.
+void SetCellDataPart(QByteArray &data, const QByteArray &key, QByteArrayView value);
 
 }  // namespace XLSBase

@@ -433,7 +433,7 @@ private:
     TCell(TCells *AOwner, quint16 ARow, quint16 ACol, PCommonWorkbookCellData ACommonCellData,
           TNoInherit);
     void InheritRowColumnFormat();
-    void SetPart(const QByteArray &key, const QByteArray &value);
+    void SetPart(const QByteArray &key, QByteArrayView value);
     // Whether the formula text is value, told from its bytes in place.
     bool FormulaIs(const QString &value) const;
     // The sheet's link over an area that gives the cell its link, when the

@@ -208,7 +208,7 @@ void TCell::SetValue(const QVariant &V)
     Notify();
 }
 
-void TCell::SetPart(const QByteArray &key, const QByteArray &value)
+void TCell::SetPart(const QByteArray &key, QByteArrayView value)
 {
     XLSBase::SetCellDataPart(FData.StringData, key, value);
 }
@@ -263,7 +263,12 @@ void TCell::SetFormulaText(const QString &value)
 
 void TCell::StoreFormulaText(const QString &value)
 {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    // The text's own memory is its UTF-16LE bytes.
+    SetPart(PartFormula, QByteArrayView(reinterpret_cast<const char *>(value.constData()), 2 * value.size()));
+#else
     SetPart(PartFormula, XLSBase::WideToBytes(value));
+#endif
     if (!value.isEmpty())
         SetPart(PartFormulaTokens, QByteArray());
     Notify();
@@ -306,8 +311,9 @@ XLSRects::TRangeRect TCell::ArrayFormulaArea() const
 
 void TCell::SetArrayFormulaArea(const XLSRects::TRangeRect &area)
 {
-    SetPart(PartArrayArea, QByteArray::number(area.RowFrom) + ',' + QByteArray::number(area.RowTo) + ',' +
-                               QByteArray::number(area.ColumnFrom) + ',' + QByteArray::number(area.ColumnTo));
+    const QByteArray text = QByteArray::number(area.RowFrom) + ',' + QByteArray::number(area.RowTo) + ',' +
+                            QByteArray::number(area.ColumnFrom) + ',' + QByteArray::number(area.ColumnTo);
+    SetPart(PartArrayArea, text);
     Notify();
 }
 
