@@ -3,6 +3,7 @@
 #include <QIODevice>
 
 #include <cstring>
+#include <functional>
 
 namespace LeBytes {
 
@@ -65,10 +66,20 @@ void TLeWriter::Extend(const void *source, qint64 count)
 {
     if (count <= 0)
         return;
-    if (FPosition == FTarget.size())
-        FTarget.append(static_cast<const char *>(source), count);
-    else
+    const char *from = static_cast<const char *>(source);
+    const char *held = FTarget.constData();
+    // At the end the array grows by resize, which keeps room ahead as an
+    // append does but costs less for the few bytes of a field; bytes of the
+    // array itself, which a resize may move, are appended the long way.
+    if (FPosition == FTarget.size() &&
+        (std::less<const char *>()(from, held) || !std::less<const char *>()(from, held + FTarget.size()))) {
+        FTarget.resize(FPosition + count);
+        std::memcpy(FTarget.data() + FPosition, from, size_t(count));
+    } else if (FPosition == FTarget.size()) {
+        FTarget.append(from, count);
+    } else {
         std::memcpy(Room(FPosition, count), source, size_t(count));
+    }
     FPosition += count;
 }
 
@@ -112,9 +123,12 @@ QString Utf16Text(QByteArrayView bytes)
 {
     const qsizetype n = bytes.size() / 2;
     QString out(n, Qt::Uninitialized);
+    if (n == 0)
+        return out;
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    QChar *to = out.data();  // one detach, not one a character
     for (qsizetype i = 0; i < n; ++i)
-        out[i] = QChar(char16_t(p[2 * i] | (p[2 * i + 1] << 8)));
+        to[i] = QChar(char16_t(p[2 * i] | (p[2 * i + 1] << 8)));
     return out;
 }
 

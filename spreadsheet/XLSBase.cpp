@@ -5,8 +5,11 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace XLSBase {
@@ -287,7 +290,7 @@ QByteArray WideToBytes(const QString &text)
     return LeBytes::Utf16Bytes(text);
 }
 
-QString BytesToWide(const QByteArray &bytes)
+QString BytesToWide(QByteArrayView bytes)
 {
     return LeBytes::Utf16Text(bytes);
 }
@@ -385,40 +388,104 @@ QByteArray AnsiUpperCaseEach(const QByteArray &text, int codePage)
 
 const QByteArray CellDataPartMarker("\xFF\x00\xFF\x63", 4);
 
-QByteArray GetCellDataPart(const QByteArray &data, const QByteArray &key)
+namespace {
+
+// Where needle first stands in data at or after from, or -1. Cell data are
+// short and the marker opens with a byte text rarely holds, so a scan for
+// the first byte beats a general search.
+qsizetype FindBytes(QByteArrayView data, QByteArrayView needle, qsizetype from)
 {
-    const QByteArray open = CellDataPartMarker + key + CellDataPartMarker;
-    const qsizetype at = data.indexOf(open);
-    if (at < 0)
-        return {};
-    const qsizetype valueFrom = at + open.size();
-    const qsizetype close = data.indexOf(CellDataPartMarker, valueFrom);
-    if (close < 0)
-        return {};
-    return data.mid(valueFrom, close - valueFrom);
+    const size_t at = std::string_view(data.data(), size_t(data.size()))
+                          .find(std::string_view(needle.data(), size_t(needle.size())), size_t(from));
+    return at == std::string_view::npos ? -1 : qsizetype(at);
 }
 
-void SetCellDataPart(QByteArray &data, const QByteArray &key, const QByteArray &value)
+// Where the opening of the part named key (marker, key, marker) first
+// stands in data, or -1: the first marker that key and a marker follow.
+// Asked several times a formula cell, of a few dozen bytes.
+qsizetype FindPartOpening(QByteArrayView data, QByteArrayView key)
 {
-    QByteArray part;
-    if (!value.isEmpty())
-        part = CellDataPartMarker + key + CellDataPartMarker + value + CellDataPartMarker;
-    const QByteArray open = CellDataPartMarker + key + CellDataPartMarker;
-    const qsizetype at = data.indexOf(open);
-    if (at < 0) {
-        data += part;
+    static_assert(sizeof(quint32) == 4);
+    Q_ASSERT(CellDataPartMarker.size() == 4);
+    quint32 marker = 0;
+    std::memcpy(&marker, CellDataPartMarker.constData(), 4);
+    const auto markerAt = [&data](qsizetype at) {
+        quint32 word = 0;
+        std::memcpy(&word, data.data() + at, 4);
+        return word;
+    };
+    const qsizetype need = 8 + key.size();
+    const char *p = data.data();
+    for (qsizetype at = 0; at + need <= data.size();) {
+        const void *next = std::memchr(p + at, CellDataPartMarker[0], size_t(data.size() - need - at + 1));
+        if (!next)
+            return -1;
+        at = static_cast<const char *>(next) - p;
+        if (markerAt(at) == marker && markerAt(at + 4 + key.size()) == marker &&
+            std::equal(key.begin(), key.end(), p + at + 4))
+            return at;
+        ++at;
+    }
+    return -1;
+}
+
+// The bounds of the part named key in data: where its opening starts and
+// its value starts and ends (the closing marker, or -1 without one); false
+// when data holds no such part.
+bool FindPart(QByteArrayView data, QByteArrayView key, qsizetype &at, qsizetype &valueFrom,
+              qsizetype &close)
+{
+    at = FindPartOpening(data, key);
+    if (at < 0)
+        return false;
+    valueFrom = at + 2 * CellDataPartMarker.size() + key.size();
+    close = FindBytes(data, CellDataPartMarker, valueFrom);
+    return true;
+}
+
+}  // namespace
+
+QByteArrayView CellDataPartView(const QByteArray &data, QByteArrayView key)
+{
+    qsizetype at = 0, valueFrom = 0, close = 0;
+    if (!FindPart(data, key, at, valueFrom, close) || close < 0)
+        return {};
+    return QByteArrayView(data).sliced(valueFrom, close - valueFrom);
+}
+
+QByteArray GetCellDataPart(const QByteArray &data, const QByteArray &key)
+{
+    const QByteArrayView part = CellDataPartView(data, key);
+    // A part found, even an empty one, is a piece of data as mid gives it.
+    return part.data() ? data.mid(part.data() - data.constData(), part.size()) : QByteArray();
+}
+
+void SetCellDataPart(QByteArray &data, const QByteArray &key, QByteArrayView value)
+{
+    qsizetype at = data.size(), valueFrom = 0, close = 0;
+    // A value without its closing marker runs to the end: what stood before
+    // it is kept and the new part put in its place. A new part goes last.
+    qsizetype partEnd = data.size();
+    if (FindPart(data, key, at, valueFrom, close) && close >= 0)
+        partEnd = close + CellDataPartMarker.size();
+    else if (at < 0)
+        at = data.size();
+    if (value.isEmpty()) {
+        data.remove(at, partEnd - at);
         return;
     }
-    const qsizetype valueFrom = at + open.size();
-    const qsizetype close = data.indexOf(CellDataPartMarker, valueFrom);
-    if (close < 0) {
-        // A value without its closing marker runs to the end: keep what
-        // stood before it and put the new part in its place.
-        data = data.left(at) + part;
-        return;
+    // The part: its opening, the value and a closing marker, copied into
+    // place with what followed the old part after it.
+    const QByteArray tail = data.mid(partEnd);
+    data.resize(at + 3 * CellDataPartMarker.size() + key.size() + value.size() + tail.size());
+    char *to = data.data() + at;
+    for (const QByteArrayView piece : {QByteArrayView(CellDataPartMarker), QByteArrayView(key),
+                                       QByteArrayView(CellDataPartMarker), QByteArrayView(value),
+                                       QByteArrayView(CellDataPartMarker), QByteArrayView(tail)}) {
+        if (!piece.isEmpty())
+            std::memcpy(to, piece.data(), size_t(piece.size()));
+        to += piece.size();
     }
-    const qsizetype partEnd = close + CellDataPartMarker.size();
-    data = data.left(at) + part + data.mid(partEnd);
 }
 
 }  // namespace XLSBase

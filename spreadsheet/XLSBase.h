@@ -184,7 +184,7 @@ QByteArray WideBytesToCodePage(const QByteArray &bytes, int codePage = DefaultCo
 QByteArray AnsiToWideBytes(const QByteArray &text);
 // A wide string as its UTF-16LE bytes, and back (an odd last byte is dropped).
 QByteArray WideToBytes(const QString &text);
-QString BytesToWide(const QByteArray &bytes);
+QString BytesToWide(QByteArrayView bytes);
 // True when the high byte of every UTF-16LE unit is zero.
 bool IsSingleByteUTF16(const QByteArray &bytes);
 
@@ -218,7 +218,10 @@ extern const QByteArray CellDataPartMarker;
 // The value of the part named key, or empty when the key or the marker
 // closing its value is missing.
 QByteArray GetCellDataPart(const QByteArray &data, const QByteArray &key);
+// The same, seen in place in data (a null view when it is missing).
+QByteArrayView CellDataPartView(const QByteArray &data, QByteArrayView key);
 // Sets, replaces or (with an empty value) removes the part named key.
-void SetCellDataPart(QByteArray &data, const QByteArray &key, const QByteArray &value);
+// value must not lie in data.
+void SetCellDataPart(QByteArray &data, const QByteArray &key, QByteArrayView value);
 
 }  // namespace XLSBase

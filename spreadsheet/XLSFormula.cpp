@@ -331,6 +331,9 @@ constexpr TErrorConstant ErrorConstants[] = {
 // The error constant text starts with at from, or nullptr.
 const TErrorConstant *ErrorConstantAt(const QString &text, qsizetype from)
 {
+    // Every one opens with "#": any other text is asked no further.
+    if (from < 0 || from >= text.size() || text[from] != u'#')
+        return nullptr;
     for (const TErrorConstant &e : ErrorConstants) {
         const QLatin1String name(e.Text);
         if (QStringView(text).mid(from, name.size()).compare(name, Qt::CaseInsensitive) == 0)
@@ -384,20 +387,82 @@ QString StringConstantText(const QString &quoted)
     return text;
 }
 
+// Whether text is the one character c; asked of every token, without
+// measuring a literal.
+bool IsChar(const QString &text, char16_t c)
+{
+    return text.size() == 1 && text[0].unicode() == c;
+}
+
 bool IsOperator(const TToken &t, const char *text)
 {
-    return t.TokenType == ttOperator && t.Value == QLatin1String(text);
+    if (t.TokenType != ttOperator)
+        return false;
+    const QString &v = t.Value;
+    qsizetype i = 0;
+    for (; text[i]; ++i)
+        if (i >= v.size() || v[i].unicode() != char16_t(uchar(text[i])))
+            return false;
+    return i == v.size();
+}
+
+bool IsDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+// Where the mantissa of a number opening text ends: digits with an
+// optional "." and digits after it, or "." and digits; 0 for none.
+qsizetype MantissaEnd(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && IsDigit(text[i]))
+        ++i;
+    const qsizetype whole = i;
+    if (i < text.size() && text[i] == u'.') {
+        ++i;
+        while (i < text.size() && IsDigit(text[i]))
+            ++i;
+    }
+    // "." alone is no mantissa.
+    return whole == 0 && i <= 1 ? 0 : i;
+}
+
+// Whether text is a number of the formula language: a mantissa and an
+// optional exponent ("e" or "E", an optional sign, digits). Every operand
+// is asked, so this is a scan rather than a pattern match.
+bool IsNumberText(QStringView text)
+{
+    qsizetype i = MantissaEnd(text);
+    if (i == 0)
+        return false;
+    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+            ++i;
+        const qsizetype digits = i;
+        while (i < text.size() && IsDigit(text[i]))
+            ++i;
+        if (i == digits)
+            return false;
+    }
+    return i == text.size();
 }
 
 // A number in the formula language: digits with "." and an exponent.
 bool ParseNumber(const QString &text, double &value)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
-    // Every operand is asked: one that cannot start a number is none.
-    const char16_t first = text.isEmpty() ? 0 : text.front().unicode();
-    if (!((first >= u'0' && first <= u'9') || first == u'.') || !re.match(text).hasMatch())
+    if (!IsNumberText(text))
         return false;
+    // Up to 15 digits alone make a whole number a double holds exactly, as
+    // the conversion below would give it.
+    if (text.size() <= 15 && std::all_of(text.begin(), text.end(), IsDigit)) {
+        qint64 whole = 0;
+        for (const QChar c : text)
+            whole = whole * 10 + (c.unicode() - u'0');
+        value = double(whole);
+        return true;
+    }
     bool ok = false;
     value = QLocale::c().toDouble(text, &ok);
     if (!ok || !std::isfinite(value))
@@ -406,10 +471,10 @@ bool ParseNumber(const QString &text, double &value)
 }
 
 // A mantissa waiting for the sign of its exponent, as in "1E" of "1E+5".
-bool IsMantissaWithExponentMark(const QString &text)
+bool IsMantissaWithExponentMark(QStringView text)
 {
-    static const QRegularExpression re(QStringLiteral("^([0-9]+\\.?[0-9]*|\\.[0-9]+)[eE]$"));
-    return re.match(text.trimmed()).hasMatch();
+    const QStringView t = text.trimmed();
+    return t.size() >= 2 && (t.back() == u'e' || t.back() == u'E') && MantissaEnd(t) == t.size() - 1;
 }
 
 // Text shaped like a cell or an area (A65537, IW1) that lies past the sheet.
@@ -507,8 +572,14 @@ QString ErrorConstantText(quint8 code)
 
 const TXLSOperatorRec *OperatorByText(const QString &text)
 {
+    // Every token is asked: told by its one or two characters, without
+    // measuring the table's texts.
+    if (text.isEmpty() || text.size() > 2)
+        return nullptr;
+    const char16_t first = text[0].unicode(), second = text.size() == 2 ? text[1].unicode() : 0;
     for (const TXLSOperatorRec &o : Operators)
-        if (text == QLatin1String(o.Text))
+        if (first == char16_t(o.Text[0]) &&
+            (o.Text[1] ? text.size() == 2 && second == char16_t(o.Text[1]) : text.size() == 1))
             return &o;
     return nullptr;
 }
@@ -770,13 +841,14 @@ bool IsReferenceOperand(const TToken &t)
 
 }  // namespace
 
-void TRPNParser::Emit(QString text)
+void TRPNParser::Emit(QStringView text)
 {
     text = text.trimmed();
     if (text.isEmpty())
         return;
-    if (text != IntersectionOperator) {
-        if (const qsizetype blank = IntersectionBlank(text); blank > 0) {
+    // Only a text with a blank inside can be an intersection.
+    if (text != IntersectionOperator && text.contains(u' ')) {
+        if (const qsizetype blank = IntersectionBlank(text.toString()); blank > 0) {
             Emit(text.left(blank));
             TToken op;
             op.Value = IntersectionOperator;
@@ -787,18 +859,32 @@ void TRPNParser::Emit(QString text)
             return;
         }
     }
-    TToken t;
-    t.Value = text;
+    // Made in place and classified there: a token that is refused raises,
+    // and the parse is given up with what it holds.
+    TToken &t = FInput.emplace_back();
+    t.Value = text.toString();
     if (OnParseToken)
-        OnParseToken(t, FInput.empty() ? nullptr : &FInput.back());
-    FInput.push_back(std::move(t));
+        OnParseToken(t, FInput.size() >= 2 ? &FInput[FInput.size() - 2] : nullptr);
 }
 
 void TRPNParser::Tokenize()
 {
     const QString &s = FExpression;
-    QString current;
+    // The operand being read: a buffer of its own, kept between formulas,
+    // from which each token takes a copy of its text.
+    QString &current = FOperand;
+    current.resize(0);
+    current.reserve(s.size());
     bool inString = false, inName = false;
+    // The separators among the first 128 characters, asked of every
+    // character; the others are looked for in the list.
+    bool asciiSeparator[128] = {};
+    for (const QChar sep : FSeparators)
+        if (sep.unicode() < 128)
+            asciiSeparator[sep.unicode()] = true;
+    const auto isSeparator = [&](QChar c) {
+        return c.unicode() < 128 ? asciiSeparator[c.unicode()] : FSeparators.contains(c);
+    };
     // The next character that is not a blank, or U+0000 at the end.
     auto nextNonBlank = [&s](qsizetype i) {
         while (i < s.size() && s[i] == u' ')
@@ -808,7 +894,7 @@ void TRPNParser::Tokenize()
 
     for (qsizetype i = 0; i < s.size(); ++i) {
         const QChar c = s[i];
-        if (inString || inName || !FSeparators.contains(c)) {
+        if (inString || inName || !isSeparator(c)) {
             if (c == FStringQuote && !inName) {
                 current += c;
                 if (!inString) {
@@ -819,21 +905,21 @@ void TRPNParser::Tokenize()
                 } else {
                     inString = false;
                     Emit(current);
-                    current.clear();
+                    current.resize(0);
                 }
             } else if (c == NameQuote && !inString) {
                 current += c;
                 inName = !inName;
-            } else if (c == u':' && !inString && !inName && current.trimmed().isEmpty()) {
-                Emit(QStringLiteral(":"));
-                current.clear();
-            } else if (c == u'#' && !inString && !inName && current.trimmed().isEmpty() &&
+            } else if (c == u':' && !inString && !inName && QStringView(current).trimmed().isEmpty()) {
+                Emit(u":");
+                current.resize(0);
+            } else if (c == u'#' && !inString && !inName && QStringView(current).trimmed().isEmpty() &&
                        ErrorConstantAt(s, i) && !DeletedSheetReferenceAt(s, i)) {
                 // An error constant holds separators ("/" of #DIV/0!).
                 const QString text = QString::fromLatin1(ErrorConstantAt(s, i)->Text);
                 Emit(text);
                 i += text.size() - 1;
-            } else if (c == u'{' && !inString && !inName && current.trimmed().isEmpty()) {
+            } else if (c == u'{' && !inString && !inName && QStringView(current).trimmed().isEmpty()) {
                 // An array constant is one operand up to its closing brace.
                 qsizetype end = i + 1;
                 while (end < s.size() && s[end] != u'}') {
@@ -846,7 +932,7 @@ void TRPNParser::Tokenize()
                 }
                 if (end < 0 || end >= s.size())
                     BadFormula(QStringLiteral("the array constant %1 does not end").arg(s.mid(i)));
-                Emit(s.mid(i, end - i + 1));
+                Emit(QStringView(s).sliced(i, end - i + 1));
                 i = end;
             } else {
                 current += c;
@@ -860,10 +946,10 @@ void TRPNParser::Tokenize()
             continue;
         }
         Emit(current);
-        current.clear();
-        QString separator(c);
+        current.resize(0);
+        QStringView separator = QStringView(s).sliced(i, 1);
         if (i + 1 < s.size()) {
-            const QString pair = QString(c) + s[i + 1];
+            const QStringView pair = QStringView(s).sliced(i, 2);
             if (pair == u"<=" || pair == u">=" || pair == u"<>") {
                 separator = pair;
                 ++i;
@@ -889,10 +975,26 @@ void TRPNParser::Tokenize()
 
 void TRPNParser::RewriteUserFunctions()
 {
+    // A call of a name, or a function name without a call: what is
+    // rewritten below. A formula without either stays as it is.
+    const auto rewritten = [this](size_t i) {
+        const TToken &t = FInput[i];
+        const bool call = i + 1 < FInput.size() && IsOperator(FInput[i + 1], "(");
+        if (t.TokenType == ttFunction)
+            return !call;
+        return t.TokenType == ttOperand && call &&
+               (t.TokenSubtype == tstExternalName || t.TokenSubtype == tstUnknownName ||
+                (t.TokenSubtype == tstName && XLSLinkTable::IsNewerFunctionName(t.Value)));
+    };
+    size_t first = 0;
+    while (first < FInput.size() && !rewritten(first))
+        ++first;
+    if (first == FInput.size())
+        return;
     std::vector<TToken> out;
     out.reserve(FInput.size());
     for (size_t i = 0; i < FInput.size(); ++i) {
-        const TToken &t = FInput[i];
+        TToken &t = FInput[i];
         const bool call = i + 1 < FInput.size() && IsOperator(FInput[i + 1], "(");
         if (t.TokenType == ttFunction && !call) {
             // A function name must be followed by its arguments, unless it
@@ -910,7 +1012,7 @@ void TRPNParser::RewriteUserFunctions()
         const bool name = t.TokenSubtype == tstExternalName || t.TokenSubtype == tstUnknownName ||
                           (t.TokenSubtype == tstName && XLSLinkTable::IsNewerFunctionName(t.Value));
         if (t.TokenType != ttOperand || !name || !call) {
-            out.push_back(t);
+            out.push_back(std::move(t));  // the input is replaced below
             continue;
         }
         // NAME(args) becomes <UDF>(NAME, args).
@@ -982,9 +1084,9 @@ void TRPNParser::CheckOrder() const
             after = true;
             break;
         case ttOperator:
-            if (t.Value == u"(") {
+            if (IsChar(t.Value, u'(')) {
                 after = true;
-            } else if (t.Value == u")") {
+            } else if (IsChar(t.Value, u')')) {
                 // Only a call's own parentheses may hold nothing.
                 const bool emptyCall =
                     i >= 2 && IsOperator(FInput[i - 1], "(") && FInput[i - 2].TokenType == ttFunction;
@@ -1015,8 +1117,11 @@ void TRPNParser::CheckOrder() const
 
 void TRPNParser::ToPostfix()
 {
-    std::vector<TToken> operators;
-    std::vector<TToken> functions;
+    // The stacks are kept between formulas, so that their room is made once.
+    std::vector<TToken> &operators = FOperators;
+    std::vector<TToken> &functions = FFunctions;
+    operators.clear();
+    functions.clear();
     auto markArgs = [&functions] {
         if (!functions.empty())
             functions.back().HaveArgs = true;
@@ -1025,7 +1130,7 @@ void TRPNParser::ToPostfix()
     // false when there is none.
     auto unwindToOpen = [&]() {
         while (!operators.empty() && !IsOperator(operators.back(), "(")) {
-            FOutput.push_back(operators.back());
+            FOutput.push_back(std::move(operators.back()));
             operators.pop_back();
         }
         return !operators.empty();
@@ -1037,10 +1142,10 @@ void TRPNParser::ToPostfix()
             markArgs();
             t.ArgCounter = 0;
             t.BraceCounter = 0;
-            functions.push_back(t);
+            functions.push_back(std::move(t));
             break;
         case ttOperand:
-            FOutput.push_back(t);
+            FOutput.push_back(std::move(t));
             markArgs();
             break;
         case ttArgSeparator:
@@ -1049,31 +1154,31 @@ void TRPNParser::ToPostfix()
             ++functions.back().ArgCounter;
             break;
         case ttOperator:
-            if (t.Value == u"(") {
-                operators.push_back(t);
+            if (IsChar(t.Value, u'(')) {
+                operators.push_back(std::move(t));
                 if (!functions.empty())
                     ++functions.back().BraceCounter;
-            } else if (t.Value == u")") {
+            } else if (IsChar(t.Value, u')')) {
                 if (!unwindToOpen())
                     BadFormula();
                 operators.pop_back();
                 if (!functions.empty() && --functions.back().BraceCounter == 0) {
-                    FOutput.push_back(functions.back());
+                    FOutput.push_back(std::move(functions.back()));
                     functions.pop_back();
                 } else {
-                    FOutput.push_back(t);
+                    FOutput.push_back(std::move(t));
                 }
             } else if (t.TokenSubtype == tstPrefixOperator) {
-                operators.push_back(t);
+                operators.push_back(std::move(t));
             } else {
                 while (!operators.empty() && operators.back().Priority >= t.Priority) {
-                    FOutput.push_back(operators.back());
+                    FOutput.push_back(std::move(operators.back()));
                     operators.pop_back();
                 }
                 if (t.TokenSubtype == tstPostfixOperator)
-                    FOutput.push_back(t);
+                    FOutput.push_back(std::move(t));
                 else
-                    operators.push_back(t);
+                    operators.push_back(std::move(t));
             }
             break;
         }
@@ -1081,7 +1186,7 @@ void TRPNParser::ToPostfix()
     while (!operators.empty()) {
         if (IsOperator(operators.back(), "("))
             BadFormula();
-        FOutput.push_back(operators.back());
+        FOutput.push_back(std::move(operators.back()));
         operators.pop_back();
     }
     if (!functions.empty())
@@ -1094,7 +1199,7 @@ int TRPNParser::Arity(const TToken &t)
         return t.HaveArgs ? t.ArgCounter + 1 : 0;
     if (t.TokenType == ttOperator)
         return (t.TokenSubtype == tstPrefixOperator || t.TokenSubtype == tstPostfixOperator ||
-                t.Value == u")")
+                IsChar(t.Value, u')'))
                    ? 1
                    : 2;
     return 0;
@@ -1102,7 +1207,8 @@ int TRPNParser::Arity(const TToken &t)
 
 void TRPNParser::MeasureSubtrees()
 {
-    std::vector<int> sizes;
+    std::vector<int> &sizes = FSizes;
+    sizes.clear();
     for (TToken &t : FOutput) {
         const int arity = Arity(t);
         if (arity > int(sizes.size()))
@@ -1174,6 +1280,24 @@ TXLSFormulaParser::TXLSFormulaParser(TXLSLinkTable *ALinkTable, QChar AListSepar
 
 TXLSFormulaParser::~TXLSFormulaParser() = default;
 
+qint64 TXLSFormulaParser::FunctionIndex(const QString &name) const
+{
+    // Every operand is asked. A name in ASCII is upper-cased on the stack;
+    // any other goes the long way, as upper case maps some letters outside
+    // ASCII onto ASCII ones.
+    char upper[32];
+    if (name.size() <= qsizetype(sizeof upper)) {
+        qsizetype i = 0;
+        for (; i < name.size() && name[i].unicode() < 0x80; ++i) {
+            const char c = char(name[i].unicode());
+            upper[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        }
+        if (i == name.size())
+            return FFunctionNames->IndexByKey(QByteArray::fromRawData(upper, i));
+    }
+    return FFunctionNames->IndexByKey(name.toUpper().toLatin1());
+}
+
 QByteArray TXLSFormulaParser::Parse(const QString &AFormula)
 {
     FSharedFormulaParse = FNameFormula = false;
@@ -1237,33 +1361,44 @@ QByteArray TXLSFormulaParser::CompileTokens()
                                root.TokenSubtype == tstExternal3dCell || root.TokenSubtype == tstDeleted3dCell;
         AssignClasses(n - 1, root.TokenType != ttOperand || valueCell ? 'V' : 'R', false);
     }
+    // The bytes of every token one after another, and where each ends.
+    TEasyStream bytes;
+    bytes.Reserve(8 * n + 16);
+    std::vector<qint64> ends(size_t(std::max<qint64>(n, 0)));
     for (qint64 i = 0; i < n; ++i) {
-        TToken &t = FRPNParser.OutToken(i);
-        t.RawData = TokenBytes(t);
+        const TToken &t = FRPNParser.OutToken(i);
+        TokenBytes(t, bytes);
+        ends[size_t(i)] = bytes.Size();
         // The values of array constants follow the tokens, in their order.
         if (t.TokenSubtype == tstArray)
             FExtraData += std::get<QByteArray>(t.Data);
     }
+    // The bytes of tokens first up to last.
+    const auto tokens = [&](qint64 first, qint64 last) {
+        const qint64 from = first > 0 ? ends[size_t(first - 1)] : 0;
+        return QByteArrayView(bytes.Data()).sliced(from, ends[size_t(last)] - from);
+    };
 
     // A run of reference-class tokens followed by another token is announced
     // by a PtgMemFunc header with the run's size.
     QByteArray result;
+    if (n > 0)
+        result.reserve(bytes.Size() + 3 * n);
     for (qint64 i = 0; i < n;) {
         if (!FRPNParser.OutToken(i).RefRequired) {
-            result += FRPNParser.OutToken(i++).RawData;
+            result.append(tokens(i, i));
+            ++i;
             continue;
         }
-        QByteArray run;
         qint64 k = i;
         while (k < n && FRPNParser.OutToken(k).RefRequired)
-            run += FRPNParser.OutToken(k++).RawData;
+            ++k;
+        const QByteArrayView run = tokens(i, k - 1);
         if (k < n) {
-            TEasyStream head;
-            head.WriteByte(ptgMemFunc);
-            head.WriteWord(quint16(run.size()));
-            result += head.Data();
+            const quint16 size = quint16(run.size());
+            result.append(char(ptgMemFunc)).append(char(size & 0xFF)).append(char(size >> 8));
         }
-        result += run;
+        result.append(run);
         i = k;
     }
     FRPNParser.Clear();
@@ -1303,7 +1438,7 @@ void TXLSFormulaParser::AssignClasses(qint64 index, char expected, bool forceArr
         t.TokenClass = ClassBits(expected == 'R' ? 'R' : valueClass);
         break;
     case ttFunction: {
-        const qint64 at = FFunctionNames->IndexByKey(t.Value.toUpper().toLatin1());
+        const qint64 at = FunctionIndex(t.Value);
         if (at >= 0)
             function = &FunctionTable[at];
         // A function gives a reference only where one is asked for and it
@@ -1327,9 +1462,9 @@ void TXLSFormulaParser::AssignClasses(qint64 index, char expected, bool forceArr
             if (cls == 'R' && (function->Code == 1 || function->Code == 100))
                 cls = expected == 'R' ? 'R' : valueClass;
             AssignClasses(end, cls, cls == 'A' || (cls == 'V' && (forceArray || expected == 'A')));
-        } else if (t.TokenType == ttOperator && t.Value == u")") {
+        } else if (t.TokenType == ttOperator && IsChar(t.Value, u')')) {
             AssignClasses(end, expected, forceArray);  // parentheses change nothing
-        } else if (t.TokenType == ttOperator && (t.Value == u":" || t.Value == IntersectionOperator ||
+        } else if (t.TokenType == ttOperator && (IsChar(t.Value, u':') || t.Value == IntersectionOperator ||
                                                  t.TokenSubtype == tstUnionOperator)) {
             AssignClasses(end, 'R', false);
         } else {
@@ -1349,14 +1484,14 @@ void TXLSFormulaParser::ClassifyToken(TToken &token, const TToken *previous)
     if (const TXLSOperatorRec *op = OperatorByText(v)) {
         token.TokenType = ttOperator;
         token.Priority = op->Priority;
-        if (v == u"%") {
+        if (IsChar(v, u'%')) {
             token.TokenSubtype = tstPostfixOperator;
-        } else if (v == u"+" || v == u"-") {
+        } else if (IsChar(v, u'+') || IsChar(v, u'-')) {
             // A sign where an operand is due is a unary operator.
             const bool operandDue =
                 !previous || previous->TokenType == ttArgSeparator ||
                 previous->TokenType == ttFunction ||
-                (previous->TokenType == ttOperator && previous->Value != u")" &&
+                (previous->TokenType == ttOperator && !IsChar(previous->Value, u')') &&
                  previous->TokenSubtype != tstPostfixOperator);
             if (operandDue) {
                 token.TokenSubtype = tstPrefixOperator;
@@ -1396,7 +1531,7 @@ void TXLSFormulaParser::ClassifyToken(TToken &token, const TToken *previous)
         token.Data = ArrayConstantData(v, columns, columns == u';' ? u'|' : u';');
         return;
     }
-    if (FFunctionNames->IndexByKey(v.toUpper().toLatin1()) >= 0) {
+    if (FunctionIndex(v) >= 0) {
         token.TokenType = ttFunction;
         return;
     }
@@ -1477,14 +1612,13 @@ QString TXLSFormulaParser::WhyNotResolved(const QString &text) const
     return QStringLiteral("\"%1\" is no reference, name, function or constant").arg(text);
 }
 
-QByteArray TXLSFormulaParser::TokenBytes(const TToken &token) const
+void TXLSFormulaParser::TokenBytes(const TToken &token, TEasyStream &s) const
 {
-    TEasyStream s;
     switch (token.TokenType) {
     case ttArgSeparator:
         BadFormula();
     case ttFunction: {
-        const qint64 index = FFunctionNames->IndexByKey(token.Value.toUpper().toLatin1());
+        const qint64 index = FunctionIndex(token.Value);
         if (index < 0)
             throw EXLSError::CreateFmt(XLSBase::EXLS_BADFORMULAFUNCTION, token.Value);
         const TXLSFunctionRec &f = FunctionTable[index];
@@ -1504,11 +1638,11 @@ QByteArray TXLSFormulaParser::TokenBytes(const TToken &token) const
             s.WriteByte(quint8(args));
         }
         s.WriteWord(f.Code);
-        return s.Data();
+        return;
     }
     case ttOperator: {
         if (token.TokenSubtype == tstPrefixOperator) {
-            s.WriteByte(token.Value == u"-" ? ptgUminus : ptgUplus);
+            s.WriteByte(IsChar(token.Value, u'-') ? ptgUminus : ptgUplus);
         } else if (token.TokenSubtype == tstUnionOperator) {
             s.WriteByte(ptgUnion);
         } else {
@@ -1517,7 +1651,7 @@ QByteArray TXLSFormulaParser::TokenBytes(const TToken &token) const
                 BadFormula();
             s.WriteByte(op->Ptg);
         }
-        return s.Data();
+        return;
     }
     case ttOperand:
         break;
@@ -1531,7 +1665,7 @@ QByteArray TXLSFormulaParser::TokenBytes(const TToken &token) const
         memcpy(&bits, &v, sizeof bits);
         s.WriteDWord(quint32(bits));
         s.WriteDWord(quint32(bits >> 32));
-        return s.Data();
+        return;
     }
     case tstString: {
         const QString text = StringConstantText(token.Value);
@@ -1539,15 +1673,15 @@ QByteArray TXLSFormulaParser::TokenBytes(const TToken &token) const
         s.WriteByte(quint8(text.size()));
         s.WriteByte(0x01);
         s.WriteBytes(XLSBase::WideToBytes(text));
-        return s.Data();
+        return;
     }
     case tstBoolean:
         s.WriteByte(ptgBool);
         s.WriteByte(std::get<quint8>(token.Data));
-        return s.Data();
+        return;
     case tstMissingArg:
         s.WriteByte(ptgMissArg);
-        return s.Data();
+        return;
     case tstError:
         // #REF! of a cell's formula is the reference error, which other
         // programs read as #REF! where an error constant reads as nothing;
@@ -1555,29 +1689,28 @@ QByteArray TXLSFormulaParser::TokenBytes(const TToken &token) const
         if (std::get<quint8>(token.Data) == ErrorRef && !FNameFormula) {
             s.WriteByte(quint8(ptgRefErr | (token.TokenClass ? token.TokenClass : 0x40)));
             s.WriteDWord(0);
-            return s.Data();
+            return;
         }
         s.WriteByte(ptgErr);
         s.WriteByte(std::get<quint8>(token.Data));
-        return s.Data();
+        return;
     case tstUnknownName:
         s.WriteByte(ptgErr);
         s.WriteByte(ErrorName);
-        return s.Data();
+        return;
     case tstArray:
         // Where a reference is asked for, an array constant is an array.
         s.WriteByte(token.TokenClass == 0x20 ? 0x60 : token.TokenClass);
         s.WriteBytes(QByteArray(7, '\0'));
-        return s.Data();
+        return;
     default:
-        return ReferenceBytes(token);
+        ReferenceBytes(token, s);
     }
 }
 
-QByteArray TXLSFormulaParser::ReferenceBytes(const TToken &token) const
+void TXLSFormulaParser::ReferenceBytes(const TToken &token, TEasyStream &s) const
 {
     const TXLSLinkParameters &l = std::get<TXLSLinkParameters>(token.Data);
-    TEasyStream s;
     // Row and column of one corner, the column byte followed by its flags:
     // 0x80 for a relative row, 0x40 for a relative column. In a shared
     // formula relative parts are offsets from the base cell.
@@ -1671,7 +1804,6 @@ QByteArray TXLSFormulaParser::ReferenceBytes(const TToken &token) const
     default:
         BadFormula();
     }
-    return s.Data();
 }
 
 }  // namespace XLSFormula

@@ -40,6 +40,9 @@
 namespace XLSHash {
 class THashedStringList;
 }
+namespace XLSStream {
+class TEasyStream;
+}
 
 namespace XLSFormula {
 
@@ -183,7 +186,6 @@ struct TToken {
     // or the values of an array constant as the format stores them after
     // the tokens.
     std::variant<std::monostate, double, quint8, TXLSLinkParameters, QByteArray> Data;
-    QByteArray RawData;
 };
 
 // Called with each token; the classifier also sees the token before it.
@@ -219,7 +221,7 @@ public:
 
 private:
     void Tokenize();
-    void Emit(QString text);
+    void Emit(QStringView text);
     void RewriteUserFunctions();
     // Turns the list separators inside parentheses of their own into the
     // union operator.
@@ -233,6 +235,12 @@ private:
     QChar FStringQuote = u'"';
     std::vector<TToken> FInput;
     std::vector<TToken> FOutput;
+    // Working room of the steps, kept between formulas: the operand being
+    // read, the stacks of the postfix order and the subtree sizes.
+    QString FOperand;
+    std::vector<TToken> FOperators;
+    std::vector<TToken> FFunctions;
+    std::vector<int> FSizes;
 };
 
 // Compiles formula text into token bytes over a workbook's link table.
@@ -278,8 +286,11 @@ private:
     void ClassifyReference(TToken &token);
     // Why an operand text resolves to no reference or name.
     QString WhyNotResolved(const QString &text) const;
-    QByteArray TokenBytes(const TToken &token) const;
-    QByteArray ReferenceBytes(const TToken &token) const;
+    // Append the bytes of a token to s.
+    void TokenBytes(const TToken &token, XLSStream::TEasyStream &s) const;
+    // The index of a function of the table named name (any case), or -1.
+    qint64 FunctionIndex(const QString &name) const;
+    void ReferenceBytes(const TToken &token, XLSStream::TEasyStream &s) const;
 
     int FBaseRow = 0;
     int FBaseColumn = 0;

@@ -7,6 +7,7 @@
 
 #include <QLocale>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -16,6 +17,31 @@ using XLSStream::TEasyStream;
 namespace XLSFormulaDecoder {
 
 namespace {
+
+// A number as formula text: the shortest text that reads back as it. A
+// whole number below 1,000 in size is its digits, which that text is (an
+// exponent form would be longer), and is made without the general
+// conversion; every formula holds a few.
+QString NumberText(double v)
+{
+    if (v == std::trunc(v) && std::fabs(v) < 1000 && !(v == 0 && std::signbit(v)))
+        return QString::number(int(v));
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+// The text of the operator of a token byte (nullptr for none), made once
+// and shared by every token that uses it.
+const QString *OperatorText(quint8 ptg)
+{
+    static const std::array<QString, 0x20> texts = [] {
+        std::array<QString, 0x20> t;
+        for (quint8 p = 0; p < t.size(); ++p)
+            if (const XLSFormula::TXLSOperatorRec *op = XLSFormula::OperatorByPtg(p))
+                t[p] = QString::fromLatin1(op->Text);
+        return t;
+    }();
+    return ptg < texts.size() && !texts[ptg].isNull() ? &texts[ptg] : nullptr;
+}
 
 // Operands, functions and parenthesised texts never need parentheses.
 constexpr int PriorityAtom = 100;
@@ -270,7 +296,7 @@ QString TPtgParser::ArrayConstantText(TEasyStream &values)
                 std::memcpy(&v, &bits, sizeof v);
                 if (!std::isfinite(v))
                     return QString();
-                text += QString::number(v, 'g', QLocale::FloatingPointShortest);
+                text += NumberText(v);
             } else if (kind == 0x04) {
                 text += bytes[0] ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
             } else if (kind == 0x10 && !XLSFormula::ErrorConstantText(quint8(bytes[0])).isEmpty()) {
@@ -358,14 +384,18 @@ void TPtgParser::ReadTokens()
                                   QString::number(s.Position() - 1));
             return;
         }
-        if (!s.ReadString(t.BinaryData, size))
+        // The token's bytes seen in place in the formula's, which outlive
+        // the tokens: both are let go by the end of the parse.
+        if (size > s.ReadableSize())
             Malformed();
+        t.BinaryData = QByteArray::fromRawData(s.Data().constData() + s.Position(), size);
+        s.SkipBytes(size);
         TEasyStream d(t.BinaryData);
 
         if (!classed) {
-            if (const TXLSOperatorRec *op = OperatorByPtg(ptg)) {
+            if (const QString *op = OperatorText(ptg)) {
                 t.TokenType = ptgOperator;
-                t.Expression = QLatin1String(op->Text);
+                t.Expression = *op;
             } else if (ptg == ptgUnion) {
                 t.TokenType = ptgOperator;
                 t.Expression = QString(ListSeparator);
@@ -426,7 +456,7 @@ void TPtgParser::ReadTokens()
                     FDebugInfo = QStringLiteral("Number out of range");
                     return;
                 }
-                t.Expression = QString::number(v, 'g', QLocale::FloatingPointShortest);
+                t.Expression = NumberText(v);
             }
         } else if (ptg == 0x29) {
             t.IgnoreToken = true;
@@ -528,6 +558,7 @@ void TPtgParser::BuildExpression()
         int priority;
     };
     std::vector<Entry> stack;
+    stack.reserve(FTokens.size());  // never deeper than the tokens
     auto pop = [&stack]() {
         if (stack.empty())
             Malformed();

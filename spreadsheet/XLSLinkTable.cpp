@@ -3,7 +3,6 @@
 #include "XLSBase.h"
 #include "XLSStream.h"
 
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <utility>
@@ -192,6 +191,10 @@ RefKind ParseReference(const QString &text, TXLSLinkParameters &link)
         SetCell(link, row, column, flags);
         return RefKind::Cell;
     }
+    // Without ":" an area is one cell, just refused, and no row or column
+    // range: every name of a formula is asked.
+    if (!text.contains(u':'))
+        return RefKind::None;
     XLSRects::TRangeRect r;
     if (XLSRects::ParseAreaRef(text, r) || XLSRects::ParseLineRef(text, r)) {
         SetArea(link, r);
@@ -299,6 +302,38 @@ quint16 TXLSLinkDocument::GetSheetIndex(const QString &name) const
 
 QString TXLSLinkDocument::GetSheetName(qint64 index) const { return FSheetNames.value(index); }
 
+namespace {
+
+// Whether a name reads as a cell of the R1C1 notation ("R", "r2c", "C7"):
+// R, digits and optionally C and digits, or C and digits. Every defined
+// name is asked, on reading and on saving.
+bool ReadsAsRowColumnCell(const QString &name)
+{
+    qsizetype i = 1;
+    const auto digits = [&] {
+        while (i < name.size() && name[i].unicode() >= u'0' && name[i].unicode() <= u'9')
+            ++i;
+    };
+    const auto is = [](QChar c, char16_t upper) { return c.unicode() == upper || c.unicode() == upper + 32; };
+    if (name.isEmpty())
+        return false;
+    if (is(name[0], u'R')) {
+        digits();
+        if (i < name.size() && is(name[i], u'C')) {
+            ++i;
+            digits();
+        }
+        return i == name.size();
+    }
+    if (is(name[0], u'C')) {
+        digits();
+        return i == name.size();
+    }
+    return false;
+}
+
+}  // namespace
+
 QString WhyNotDefinedName(const QString &name)
 {
     if (name.isEmpty() || name.size() > XLSBase::MaxDefinedName)
@@ -312,8 +347,7 @@ QString WhyNotDefinedName(const QString &name)
     // Texts that read as a cell in either notation are references, not names.
     int row = 0, column = 0;
     quint8 flags = 0;
-    static const QRegularExpression rc(QStringLiteral("^[Rr][0-9]*([Cc][0-9]*)?$|^[Cc][0-9]*$"));
-    if (XLSRects::ParseCellRef(name, row, column, flags) || rc.match(name).hasMatch())
+    if (XLSRects::ParseCellRef(name, row, column, flags) || ReadsAsRowColumnCell(name))
         return QStringLiteral("it reads as a cell reference");
     return QString();
 }

@@ -1389,6 +1389,7 @@ void TXLSReader::ReadFormula()
             return;
         }
         QByteArray entry;
+        entry.reserve(4 + d.Left());  // the two words and the rest of the record
         LeBytes::TLeWriter w(entry);
         w.U16(options);
         w.U16(size);

@@ -146,13 +146,25 @@ void TRangeRects::InternalShift(int ATopRow, int ABottomRow, int ALeftColumn, in
 
 // ------------------------------------------------------------ text
 
-bool LettersToColumn(const QString &text, int &column)
+namespace {
+
+// A character in upper case; ASCII without a call, as every operand of a
+// formula is asked whether it is a cell.
+char16_t UpperOf(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u >= u'a' && u <= u'z' ? char16_t(u - u'a' + u'A') : u;
+    return c.toUpper().unicode();
+}
+
+bool ColumnOfLetters(QStringView text, int &column)
 {
     if (text.isEmpty())
         return false;
     qint64 v = 0;
     for (QChar ch : text) {
-        const char16_t u = ch.toUpper().unicode();
+        const char16_t u = UpperOf(ch);
         if (u < 'A' || u > 'Z')
             return false;
         v = v * 26 + (u - 'A' + 1);
@@ -161,6 +173,52 @@ bool LettersToColumn(const QString &text, int &column)
     }
     column = int(v - 1);
     return true;
+}
+
+// A cell of the A1 notation seen in place ("$A$1", "b7"), as ParseCellRef.
+bool CellOfText(QStringView text, int &row, int &column, quint8 &flags)
+{
+    qsizetype i = 0;
+    quint8 f = 0;
+    if (i < text.size() && text[i] == u'$') {
+        f |= rfFirstColumnAbsolute;
+        ++i;
+    }
+    const qsizetype lettersFrom = i;
+    while (i < text.size() && UpperOf(text[i]) >= u'A' && UpperOf(text[i]) <= u'Z')
+        ++i;
+    int col = 0;
+    if (!ColumnOfLetters(text.sliced(lettersFrom, i - lettersFrom), col) || col > XLSBase::MaxColumn)
+        return false;
+    if (i < text.size() && text[i] == u'$') {
+        f |= rfFirstRowAbsolute;
+        ++i;
+    }
+    // Only digits: "A+1" or "A 1" is not a cell. A number past the sheet
+    // stops being read as soon as it is too large.
+    const QStringView digits = text.sliced(i);
+    if (digits.isEmpty())
+        return false;
+    qint64 number = 0;
+    for (QChar c : digits) {
+        if (c.unicode() < u'0' || c.unicode() > u'9')
+            return false;
+        if (number <= XLSBase::MaxRow + 1)
+            number = number * 10 + (c.unicode() - u'0');
+    }
+    if (number < 1 || number > XLSBase::MaxRow + 1)
+        return false;
+    row = int(number - 1);
+    column = col;
+    flags = f;
+    return true;
+}
+
+}  // namespace
+
+bool LettersToColumn(const QString &text, int &column)
+{
+    return ColumnOfLetters(text, column);
 }
 
 QString ColumnToLetters(int column)
@@ -189,35 +247,7 @@ bool StrToIntExact(const QString &text, qint64 &value)
 
 bool ParseCellRef(const QString &text, int &row, int &column, quint8 &flags)
 {
-    qsizetype i = 0;
-    quint8 f = 0;
-    if (i < text.size() && text.at(i) == QLatin1Char('$')) {
-        f |= rfFirstColumnAbsolute;
-        ++i;
-    }
-    const qsizetype lettersFrom = i;
-    while (i < text.size() && text.at(i).toUpper() >= QLatin1Char('A') && text.at(i).toUpper() <= QLatin1Char('Z'))
-        ++i;
-    int col = 0;
-    if (!LettersToColumn(text.mid(lettersFrom, i - lettersFrom), col) || col > XLSBase::MaxColumn)
-        return false;
-    if (i < text.size() && text.at(i) == QLatin1Char('$')) {
-        f |= rfFirstRowAbsolute;
-        ++i;
-    }
-    const QString digits = text.mid(i);
-    // Only digits: "A+1" or "A 1" is not a cell.
-    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar c) {
-            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        }))
-        return false;
-    qint64 number = 0;
-    if (!StrToIntExact(digits, number) || number < 1 || number > XLSBase::MaxRow + 1)
-        return false;
-    row = int(number - 1);
-    column = col;
-    flags = f;
-    return true;
+    return CellOfText(text, row, column, flags);
 }
 
 bool ParseAreaRef(const QString &text, TRangeRect &rect)
@@ -226,12 +256,13 @@ bool ParseAreaRef(const QString &text, TRangeRect &rect)
     int r1, c1, r2, c2;
     quint8 f1, f2;
     if (colon < 0) {
-        if (!ParseCellRef(text, r1, c1, f1))
+        if (!CellOfText(text, r1, c1, f1))
             return false;
         rect = TRangeRect{quint16(r1), quint16(r1), quint8(c1), quint8(c1), f1};
         return true;
     }
-    if (!ParseCellRef(text.left(colon), r1, c1, f1) || !ParseCellRef(text.mid(colon + 1), r2, c2, f2))
+    const QStringView t(text);
+    if (!CellOfText(t.first(colon), r1, c1, f1) || !CellOfText(t.sliced(colon + 1), r2, c2, f2))
         return false;
     rect = TRangeRect{quint16(r1), quint16(r2), quint8(c1), quint8(c2), quint8(f2 * 4 + f1)};
     return true;

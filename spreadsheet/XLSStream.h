@@ -23,6 +23,9 @@ public:
     void SetSize(qint64 size);
     // Empties the stream and puts the position at 0.
     void Clear();
+    // Makes room for size bytes in all, so that writes up to it allocate
+    // nothing.
+    void Reserve(qint64 size) { FData.reserve(size); }
     // Replaces the contents and puts the position at 0.
     void LoadFromBytes(const QByteArray &data);
     // Makes the stream size bytes of undefined value, for the caller to fill

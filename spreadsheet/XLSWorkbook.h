@@ -375,7 +375,7 @@ public:
     QByteArray FormulaTokens() const;
     void SetFormulaTokens(const QByteArray &value);
     // Whether the cell is written as a formula: by its text or its tokens.
-    bool HasFormula() const { return !Formula().isEmpty() || !FormulaTokens().isEmpty(); }
+    bool HasFormula() const;
     // The cells an array formula ("{=...}") spans, its top-left cell first;
     // a cell whose area was never set spans itself alone.
     XLSRects::TRangeRect ArrayFormulaArea() const;
@@ -433,7 +433,9 @@ private:
     TCell(TCells *AOwner, quint16 ARow, quint16 ACol, PCommonWorkbookCellData ACommonCellData,
           TNoInherit);
     void InheritRowColumnFormat();
-    void SetPart(const QByteArray &key, const QByteArray &value);
+    void SetPart(const QByteArray &key, QByteArrayView value);
+    // Whether the formula text is value, told from its bytes in place.
+    bool FormulaIs(const QString &value) const;
     // The sheet's link over an area that gives the cell its link, when the
     // cell has none of its own.
     const XLSHyperlink::THyperlinkArea *LinkArea() const;
@@ -443,6 +445,8 @@ private:
     QString LinkText(QString XLSHyperlink::THyperlinkArea::*field, const QByteArray &part) const;
     // SetFormula without the check (formulas carried by a sheet rename).
     void SetFormulaText(const QString &value);
+    // Stores a formula text other than the one held.
+    void StoreFormulaText(const QString &value);
     friend class TWorkbook;
 
     TCellData FData;

@@ -208,7 +208,7 @@ void TCell::SetValue(const QVariant &V)
     Notify();
 }
 
-void TCell::SetPart(const QByteArray &key, const QByteArray &value)
+void TCell::SetPart(const QByteArray &key, QByteArrayView value)
 {
     XLSBase::SetCellDataPart(FData.StringData, key, value);
 }
@@ -217,25 +217,58 @@ QString TCell::Formula() const
 {
     if (FData.StringData.isEmpty())
         return QString();
-    return XLSBase::BytesToWide(XLSBase::GetCellDataPart(FData.StringData, PartFormula));
+    return XLSBase::BytesToWide(XLSBase::CellDataPartView(FData.StringData, PartFormula));
+}
+
+bool TCell::FormulaIs(const QString &value) const
+{
+    // The text's UTF-16LE units against the part's, an odd last byte left
+    // out as Formula leaves it.
+    const QByteArrayView part = FData.StringData.isEmpty()
+                                    ? QByteArrayView()
+                                    : XLSBase::CellDataPartView(FData.StringData, PartFormula);
+    if (part.size() / 2 != value.size())
+        return false;
+    const auto *p = reinterpret_cast<const unsigned char *>(part.data());
+    const QChar *v = value.constData();
+    for (qsizetype i = 0; i < value.size(); ++i)
+        if (char16_t(p[2 * i] | p[2 * i + 1] << 8) != v[i].unicode())
+            return false;
+    return true;
+}
+
+bool TCell::HasFormula() const
+{
+    return !(FData.StringData.isEmpty() ||
+             XLSBase::CellDataPartView(FData.StringData, PartFormula).size() < 2) ||
+           !FormulaTokens().isEmpty();
 }
 
 void TCell::SetFormula(const QString &value)
 {
-    if (value == Formula())
+    if (FormulaIs(value))
         return;
     const auto cells = static_cast<TCells *>(FOwner);
     if (!value.isEmpty() && cells && cells->Owner() && FCommonCellData &&
         FCommonCellData->ProcessingState != XLSBase::psReading)
         cells->Owner()->Workbook()->RequireFormula(value, *cells->Owner(), FData.Row, FData.Col);
-    SetFormulaText(value);
+    StoreFormulaText(value);
 }
 
 void TCell::SetFormulaText(const QString &value)
 {
-    if (value == Formula())
-        return;
+    if (!FormulaIs(value))
+        StoreFormulaText(value);
+}
+
+void TCell::StoreFormulaText(const QString &value)
+{
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    // The text's own memory is its UTF-16LE bytes.
+    SetPart(PartFormula, QByteArrayView(reinterpret_cast<const char *>(value.constData()), 2 * value.size()));
+#else
     SetPart(PartFormula, XLSBase::WideToBytes(value));
+#endif
     if (!value.isEmpty())
         SetPart(PartFormulaTokens, QByteArray());
     Notify();
@@ -278,8 +311,9 @@ XLSRects::TRangeRect TCell::ArrayFormulaArea() const
 
 void TCell::SetArrayFormulaArea(const XLSRects::TRangeRect &area)
 {
-    SetPart(PartArrayArea, QByteArray::number(area.RowFrom) + ',' + QByteArray::number(area.RowTo) + ',' +
-                               QByteArray::number(area.ColumnFrom) + ',' + QByteArray::number(area.ColumnTo));
+    const QByteArray text = QByteArray::number(area.RowFrom) + ',' + QByteArray::number(area.RowTo) + ',' +
+                            QByteArray::number(area.ColumnFrom) + ',' + QByteArray::number(area.ColumnTo);
+    SetPart(PartArrayArea, text);
     Notify();
 }
 

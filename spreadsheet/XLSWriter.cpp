@@ -1679,6 +1679,9 @@ void TXLSWriter::WriteFormulaRecords(TRecordBuffer &out, const TCell &cell, quin
         break;
     }
     TRecordBuffer b;
+    // The record's room at once: its fixed fields, the tokens and what
+    // follows them (a first write would otherwise make room for pages).
+    b.Reserve(22 + tokens.size() + extra.size());
     b.Word(cell.Row());
     b.Word(cell.Col());
     b.Word(xf);
