@@ -3,7 +3,8 @@
 // desktop's own validator; the programs tie their windows to that entry
 // and carry the suite's icon. The README's uninstall takes away what the
 // install made and nothing else, and the dependency script asks apt for
-// nothing when everything is there.
+// nothing when everything is there, and tells a user who is not root how
+// what is missing is installed.
 
 #include "qv_application.h"
 #include "qvtest.h"
@@ -15,6 +16,7 @@
 #include <QIcon>
 #include <QMap>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -233,4 +235,57 @@ TEST(InstallScripts, DependencyScriptIsQuietWhenPackagesOfTwoArchitecturesAreThe
               0);
     EXPECT_TRUE(out.isEmpty()) << out.toStdString();
     EXPECT_FALSE(QFileInfo::exists(asked));
+}
+
+// A user who is not root installs what is missing through sudo and is shown
+// the command; without sudo, or when sudo refuses, the commands root runs
+// are named, and apt is not asked.
+TEST(InstallScripts, AUserWhoIsNotRootIsToldHowWhatIsMissingIsInstalled)
+{
+    const QString fake = qvtest::scratchDir() + QStringLiteral("/not root");
+    QDir(fake).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(fake));
+    const QString asked = fake + QStringLiteral("/apt was asked");
+    // Every package but unzip is there; the user is not root.
+    writeScript(fake + QStringLiteral("/dpkg-query"),
+                "#!/bin/bash\n[ \"${!#}\" = unzip ] && exit 1\necho installed\n");
+    writeScript(fake + QStringLiteral("/id"), "#!/bin/sh\necho 1000\n");
+    writeScript(fake + QStringLiteral("/apt-get"), "#!/bin/sh\necho \"apt-get $*\" >> '" + asked.toUtf8() + "'\n");
+    // Only these tools besides: no sudo of the machine's.
+    for (const char *tool : {"bash", "grep", "seq", "sleep"}) {
+        const QString found = QStandardPaths::findExecutable(QLatin1String(tool));
+        ASSERT_FALSE(found.isEmpty()) << tool;
+        ASSERT_TRUE(QFile::link(found, fake + u'/' + QLatin1String(tool))) << tool;
+    }
+    const QString asRoot = QStringLiteral("apt-get update && apt-get install --no-install-recommends unzip");
+    const struct {
+        const char *what;
+        const char *sudo;  // the sudo script, or none
+        bool installed;
+        QString said;
+    } cases[] = {
+        {"sudo installs it", "#!/bin/sh\nexec \"$@\"\n", true,
+         QStringLiteral("sudo apt-get install --no-install-recommends unzip")},
+        {"no sudo", nullptr, false, asRoot},
+        {"sudo refuses", "#!/bin/sh\necho 'qvci is not in the sudoers file.' >&2\nexit 1\n", false, asRoot},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(asked);
+        QFile::remove(fake + QStringLiteral("/sudo"));
+        if (c.sudo)
+            writeScript(fake + QStringLiteral("/sudo"), c.sudo);
+        QString out;
+        const int rc = qvtest::runProgram(QStringLiteral("env"),
+                                          {QStringLiteral("PATH=") + fake, fake + QStringLiteral("/bash"),
+                                           sourceDir() + QStringLiteral("/scripts/install-deps.sh"),
+                                           QStringLiteral("test")},
+                                          &out);
+        EXPECT_EQ(rc, c.installed ? 0 : 1) << out.toStdString();
+        EXPECT_TRUE(out.contains(c.said)) << out.toStdString();
+        QFile record(asked);
+        const QByteArray apt = record.open(QIODevice::ReadOnly) ? record.readAll() : QByteArray();
+        EXPECT_EQ(apt.contains("install -y -qq --no-install-recommends unzip"), c.installed) << apt.toStdString();
+    }
+    QDir(fake).removeRecursively();
 }
