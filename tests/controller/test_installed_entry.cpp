@@ -4,7 +4,8 @@
 // and carry the suite's icon. The README's uninstall takes away what the
 // install made and nothing else, and the dependency script asks apt for
 // nothing when everything is there, and tells a user who is not root how
-// what is missing is installed.
+// what is missing is installed. Every test program is built with the
+// run-time data.
 
 #include "qv_application.h"
 #include "qvtest.h"
@@ -14,6 +15,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -288,4 +292,34 @@ TEST(InstallScripts, AUserWhoIsNotRootIsToldHowWhatIsMissingIsInstalled)
         EXPECT_EQ(apt.contains("install -y -qq --no-install-recommends unzip"), c.installed) << apt.toStdString();
     }
     QDir(fake).removeRecursively();
+}
+
+// Every test program is built with the run-time data the units under test
+// read (build/share/quorvane), so that one built alone
+// (`cmake --build build --target <test>`) runs as in the whole build.
+TEST(BuildGraph, EveryTestProgramIsBuiltWithTheRunTimeData)
+{
+    if (!QFileInfo::exists(buildDir() + QStringLiteral("/build.ninja")))
+        GTEST_SKIP() << "the build folder is not made with Ninja (make test makes it so)";
+    QString out;
+    ASSERT_EQ(qvtest::runProgram(QStringLiteral("ctest"), {QStringLiteral("--test-dir"), buildDir(),
+                                                           QStringLiteral("--show-only=json-v1")},
+                                 &out),
+              0)
+        << out.toStdString();
+    const QJsonArray tests = QJsonDocument::fromJson(out.toUtf8()).object().value(QStringLiteral("tests")).toArray();
+    ASSERT_FALSE(tests.isEmpty()) << out.toStdString();
+    const QString data = QStringLiteral("label=\"share/quorvane/quorvane.ini\"");
+    for (const QJsonValue &test : tests) {
+        // Each test program is build/tests/<its test's name>.
+        const QString target = QStringLiteral("tests/") + test[QStringLiteral("name")].toString();
+        QString graph;
+        ASSERT_EQ(qvtest::runProgram(QStringLiteral("ninja"),
+                                     {QStringLiteral("-C"), buildDir(), QStringLiteral("-t"), QStringLiteral("graph"),
+                                      target},
+                                     &graph),
+                  0)
+            << target.toStdString() << ": " << graph.toStdString();
+        EXPECT_TRUE(graph.contains(data)) << target.toStdString() << " is built without the run-time data";
+    }
 }
