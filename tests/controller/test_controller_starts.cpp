@@ -2,6 +2,7 @@
 // controller is stopped, and the files a start reads that cannot be used.
 
 #include "helper_controller_process.h"
+#include "qvnamedmutex.h"
 #include "second_instance.h"
 
 using namespace qvane_minimal;
@@ -503,7 +504,10 @@ TEST_F(ControllerProcess, AFileHandedOverWhileTheCloseQuestionWaitsOpensOnceItIs
 
         const QString file = results(QStringLiteral("handed over while asked, then %1.cnc").arg(with));
         QProcess *second = start({file}, qgetenv("XDG_RUNTIME_DIR"));
-        ASSERT_TRUE(waitFor([&] { return handedOver(second); }, ProcessWaitMs));
+        // It has handed the file over (unless the file was taken at once).
+        ASSERT_TRUE(waitFor([&] {
+            return handedOver(second) || second->state() == QProcess::NotRunning || openedFiles().contains(file);
+        }, ProcessWaitMs));
         // It asks the controller every half second meanwhile.
         EXPECT_FALSE(waitFor([&] { return !handedOver(second) || openedFiles().contains(file); }, 3000))
             << "taken while the question waited";
@@ -531,4 +535,36 @@ TEST_F(ControllerProcess, AFileHandedOverWhileTheCloseQuestionWaitsOpensOnceItIs
         EXPECT_EQ(running->state(), QProcess::Running);
         endController(running);
     }
+}
+
+// A tool asks the controller to end while the controller, as it starts,
+// opens the file it was given and waits for that tool's window: the
+// controller ends once the window is up, the request not lost to an event
+// loop that had not begun.
+TEST_F(ControllerProcess, AnEndAskedForWhileTheStartOpensItsFileIsKept)
+{
+    recordToolsApart();
+    const QString file = results(QStringLiteral("given at start.cnc"));
+    QProcess *controller = start({file});
+    // Once the controller has attached to the shared state (it names its
+    // window there as it makes it), the tool it starts is held where it
+    // attaches, after recording its arguments: its window is not up yet.
+    ASSERT_TRUE(waitFor([&] { return VEDRIX5::WindowProcess(VEDRIX5::GetShellWnd()) == controller->processId(); },
+                        ProcessWaitMs));
+    qvplatform::NamedMutex attaching(QStringLiteral("state"));
+    ASSERT_TRUE(attaching.Create(ProcessWaitMs)) << attaching.Error().toStdString();
+    qint64 tool = 0;
+    ASSERT_TRUE(waitFor([&] {
+        const QList<qint64> pids = toolPids();
+        tool = pids.isEmpty() ? 0 : pids.first();
+        return tool != 0;
+    }, ProcessWaitMs));
+    ::kill(pid_t(tool), SIGSTOP);
+    const auto goOn = qScopeGuard([&] { ::kill(pid_t(tool), SIGCONT); });
+    attaching.Release();
+    tell(cmdTerminateController);
+    // The request is read before the tool's window is announced.
+    ::kill(pid_t(tool), SIGCONT);
+    EXPECT_TRUE(waitFor([&] { return controller->state() == QProcess::NotRunning; }, ProcessWaitMs))
+        << "the end asked for was lost";
 }
