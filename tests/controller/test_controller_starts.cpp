@@ -1,11 +1,31 @@
 // The controller as a user starts it: many starts at once, a start while the
-// controller is stopped, and the files a start reads that cannot be used.
+// controller is stopped, asks its user something or ends, and the files a
+// start reads that cannot be used.
 
 #include "helper_controller_process.h"
 #include "qvnamedmutex.h"
 #include "second_instance.h"
 
 using namespace qvane_minimal;
+
+namespace {
+
+// Whether the controller of the shared state is p's, and ready.
+bool controllerIs(QProcess *p)
+{
+    const qvplatform::HWND shell = VEDRIX5::GetShellWnd();
+    return shell && VEDRIX5::WindowProcess(shell) == p->processId() && VEDRIX5::GetQShellInitialised();
+}
+
+// Whether the second start p has handed its file over and waits for it to
+// be taken.
+bool handedOver(QProcess *p)
+{
+    return QFileInfo::exists(QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + QStringLiteral("/quorvane/swap/") +
+                             QString::number(p->processId()) + QStringLiteral(".handover"));
+}
+
+}  // namespace
 
 TEST_F(ControllerProcess, TenSimultaneousStartsOpenAllTenFiles)
 {
@@ -49,10 +69,6 @@ TEST_F(ControllerProcess, StoppedControllerOpensBothFilesWhenItGoesOnAndAStartTh
     QProcess *startA = start({a});
     QProcess *startB = start({b});
     // Both have handed their file over and wait for it to be taken.
-    const QString swap = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + QStringLiteral("/quorvane/swap/");
-    auto handedOver = [&](QProcess *p) {
-        return QFileInfo::exists(swap + QString::number(p->processId()) + QStringLiteral(".handover"));
-    };
     ASSERT_TRUE(waitFor([&] { return handedOver(startA) && handedOver(startB); }, ProcessWaitMs));
     EXPECT_EQ(startA->state(), QProcess::Running) << "ended before its file was taken";
     EXPECT_EQ(startB->state(), QProcess::Running) << "ended before its file was taken";
@@ -110,6 +126,39 @@ struct KeptFile {
     QByteArray bytes;
     bool existed = false;
 };
+
+// The folder the pointer file names is not there (a disk unplugged): a
+// start asks its user what to do. The pointer file a first start made comes
+// back as it was at the end.
+struct UnpluggedUserFolder {
+    explicit UnpluggedUserFolder(const QString &pointer) : kept(pointer)
+    {
+        write("[Settings]\nfolder=" + (qvtest::scratchDir() + QStringLiteral("/unplugged disk/qv")).toUtf8() + "\n");
+    }
+    // The disk is back: the pointer file is as it was.
+    void PlugBackIn() { write(kept.bytes); }
+    void write(const QByteArray &bytes)
+    {
+        QFile f(kept.name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    KeptFile kept;
+};
+
+// The stand-in user of the controllers started next: it answers each box
+// once the file answer exists, with the button with where a box has it.
+QList<QPair<QString, QString>> userAnswering(const QString &answer, const QString &with = QString())
+{
+    QList<QPair<QString, QString>> environment = {
+        {QStringLiteral("QT_PLUGIN_PATH"), qvtest::testBinDir() + QStringLiteral("/plugins")},
+        {QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("quorvanedriver")},
+        {QStringLiteral("QUORVANE_DRIVE_ANSWER_BOXES_WHEN"), answer}};
+    if (!with.isEmpty())
+        environment.append({QStringLiteral("QUORVANE_DRIVE_ANSWER_WITH"), with});
+    QFile::remove(answer);
+    return environment;
+}
 
 }  // namespace
 
@@ -348,18 +397,9 @@ TEST_F(ControllerProcess, SecondStartWaitsOnWhileTheControllerWaitsOnItsUser)
     QProcess *first = start({});
     ASSERT_TRUE(waitReady(first));
     endController(first);
-    const QString pointer = userFolder() + QStringLiteral("/settings_folder.txt");
-    KeptFile keep(pointer);
-    {
-        QFile f(pointer);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[Settings]\nfolder=" + (qvtest::scratchDir() + QStringLiteral("/unplugged disk/qv")).toUtf8() + "\n");
-    }
+    UnpluggedUserFolder unplugged(userFolder() + QStringLiteral("/settings_folder.txt"));
     const QString answer = qvtest::scratchDir() + QStringLiteral("/the user answers");
-    QFile::remove(answer);
-    extraEnvironment = {{QStringLiteral("QT_PLUGIN_PATH"), qvtest::testBinDir() + QStringLiteral("/plugins")},
-                        {QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("quorvanedriver")},
-                        {QStringLiteral("QUORVANE_DRIVE_ANSWER_BOXES_WHEN"), answer}};
+    extraEnvironment = userAnswering(answer);
     QProcess *controller = start({});
     extraEnvironment.clear();
     ASSERT_TRUE(waitFor([&] { return VEDRIX5::GetControllerAsksUser() == controller->processId(); }, ProcessWaitMs))
@@ -381,25 +421,6 @@ TEST_F(ControllerProcess, SecondStartWaitsOnWhileTheControllerWaitsOnItsUser)
     endController(controller);
 }
 
-namespace {
-
-// Whether the controller of the shared state is p's, and ready.
-bool controllerIs(QProcess *p)
-{
-    const qvplatform::HWND shell = VEDRIX5::GetShellWnd();
-    return shell && VEDRIX5::WindowProcess(shell) == p->processId() && VEDRIX5::GetQShellInitialised();
-}
-
-// Whether the second start p has handed its file over and waits for it to
-// be taken.
-bool handedOver(QProcess *p)
-{
-    return QFileInfo::exists(QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + QStringLiteral("/quorvane/swap/") +
-                             QString::number(p->processId()) + QStringLiteral(".handover"));
-}
-
-}  // namespace
-
 // Two second starts wait while the controller asks its user something as it
 // starts (the folder its pointer file names is not there); the user answers
 // Cancel and that controller ends. Once it has gone, the starts do not say
@@ -411,19 +432,9 @@ TEST_F(ControllerProcess, SecondStartsGoOnAsTheControllerOnceTheOneTheyWaitedOnH
     QProcess *first = start({});
     ASSERT_TRUE(waitReady(first));
     endController(first);
-    const QString pointer = userFolder() + QStringLiteral("/settings_folder.txt");
-    KeptFile keep(pointer);
-    {
-        QFile f(pointer);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[Settings]\nfolder=" + (qvtest::scratchDir() + QStringLiteral("/unplugged disk/qv")).toUtf8() + "\n");
-    }
+    UnpluggedUserFolder unplugged(userFolder() + QStringLiteral("/settings_folder.txt"));
     const QString answer = qvtest::scratchDir() + QStringLiteral("/the user cancels");
-    QFile::remove(answer);
-    extraEnvironment = {{QStringLiteral("QT_PLUGIN_PATH"), qvtest::testBinDir() + QStringLiteral("/plugins")},
-                        {QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("quorvanedriver")},
-                        {QStringLiteral("QUORVANE_DRIVE_ANSWER_BOXES_WHEN"), answer},
-                        {QStringLiteral("QUORVANE_DRIVE_ANSWER_WITH"), QStringLiteral("Cancel")}};
+    extraEnvironment = userAnswering(answer, QStringLiteral("Cancel"));
     QProcess *controller = start({});
     extraEnvironment.clear();
     ASSERT_TRUE(waitFor([&] { return VEDRIX5::GetControllerAsksUser() == controller->processId(); }, ProcessWaitMs))
@@ -434,11 +445,7 @@ TEST_F(ControllerProcess, SecondStartsGoOnAsTheControllerOnceTheOneTheyWaitedOnH
     ASSERT_TRUE(waitFor([&] { return handedOver(startA) && handedOver(startB); }, ProcessWaitMs));
 
     // The disk is back; the user cancels the start.
-    {
-        QFile f(pointer);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(keep.bytes);
-    }
+    unplugged.PlugBackIn();
     ASSERT_TRUE(QFile(answer).open(QIODevice::WriteOnly));
     ASSERT_TRUE(waitFor([&] { return controller->state() == QProcess::NotRunning; }, ProcessWaitMs));
 
@@ -477,11 +484,7 @@ TEST_F(ControllerProcess, AFileHandedOverWhileTheCloseQuestionWaitsOpensOnceItIs
     for (const QString &with : {QStringLiteral("No"), QStringLiteral("Yes")}) {
         SCOPED_TRACE(with.toStdString());
         const QString answer = qvtest::scratchDir() + QStringLiteral("/the user answers ") + with;
-        QFile::remove(answer);
-        extraEnvironment = {{QStringLiteral("QT_PLUGIN_PATH"), qvtest::testBinDir() + QStringLiteral("/plugins")},
-                            {QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("quorvanedriver")},
-                            {QStringLiteral("QUORVANE_DRIVE_ANSWER_BOXES_WHEN"), answer},
-                            {QStringLiteral("QUORVANE_DRIVE_ANSWER_WITH"), with}};
+        extraEnvironment = userAnswering(answer, with);
         QProcess *controller = start({});
         extraEnvironment.clear();
         ASSERT_TRUE(waitReady(controller));
