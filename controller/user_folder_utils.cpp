@@ -41,7 +41,7 @@ QString DefaultUserFolder()
 
 QString SettingsFolderFileName()
 {
-    return DefaultUserFolder() + QStringLiteral("/settings_folder.txt");
+    return DefaultUserFolder() + u'/' + qvane_minimal::PointerFileName;
 }
 
 namespace {
@@ -190,6 +190,7 @@ QString EstablishUserFolder()
         if (qvane_minimal::SameFolder(folder, defaultFolder)) {
             readyDefaultOrStop(defaultFolder);
         } else if (IsUsableUserFolder(folder, &why)) {
+            qvane_minimal::CloseUserFilesToOthers(folder);
             VEDRIX5::SetUserReadWriteDir(folder);
             return folder;
         } else {

@@ -50,9 +50,10 @@ using qvane_minimal::IsUsableUserFolder;
 // and a chosen folder that cannot be used (IsUsableUserFolder), named with
 // the reason. The default folder is judged like any other whenever it
 // serves (its own permissions are closed to others first, when they are
-// open); when it cannot be used, nothing is made or recorded in it and
-// std::runtime_error names it, the reason and what made it needed: the
-// controller stops. The result is also published with SetUserReadWriteDir.
+// open); the user's own files in the folder that serves are closed to
+// others (qvane_minimal::CloseUserFilesToOthers); when it cannot be used,
+// nothing is made or recorded in it and std::runtime_error names it, the
+// reason and what made it needed: the controller stops. The result is also published with SetUserReadWriteDir.
 QString EstablishUserFolder();
 
 // The settings file missing from the user folder at start: the installable
