@@ -385,6 +385,20 @@ bool copyOver(const QString &source, const QString &target)
     return true;
 }
 
+// Whether two files hold the same bytes.
+bool sameContent(const QString &a, const QString &b)
+{
+    QFile one(a), other(b);
+    if (one.size() != other.size() || !one.open(QIODevice::ReadOnly) || !other.open(QIODevice::ReadOnly))
+        return false;
+    while (!one.atEnd()) {
+        const QByteArray chunk = one.read(1 << 16);
+        if (chunk.isEmpty() || other.read(chunk.size()) != chunk)
+            return false;
+    }
+    return other.atEnd();
+}
+
 QString backupName(const QString &target)
 {
     const QFileInfo info(target);
@@ -414,6 +428,10 @@ quint16 CopyOneSettingsFile(const QString &source, const QString &target, bool b
         return CopyFailed;
     File_utils::ForcePrivateDirectories(QFileInfo(target).absolutePath());
     if (File_utils::DriveAndFileExist(target)) {
+        // A file that holds what would replace it (copied at an earlier
+        // start, say) is no new version: nothing to ask or copy.
+        if (sameContent(source, target))
+            return answer;
         if (ask) {
             answer = quint16(backup ? Qvane_error_dlgs::OKtoReplaceWithNewVersionWithBackup(target)
                                     : Qvane_error_dlgs::OKtoReplaceWithNewVersion(target));
