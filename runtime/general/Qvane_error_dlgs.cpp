@@ -3,6 +3,7 @@
 #include "Mykpsmall.h"
 #include "Wingenok.h"
 #include "qvresourcestrings.h"
+#include "qvsavefile.h"
 
 #include <QDir>
 
@@ -38,6 +39,15 @@ void FailedToSave(const QString &fileName, const QString &why)
     if (why.isEmpty())
         return FailedToSave(fileName);
     show(Text(_QVFailedToSaveBecause).arg(fileName, why), MB_ICONHAND);
+}
+
+void FailedToSaveUnasked(const QString &fileName, const QString &why)
+{
+    const QString problem = qvplatform::HeldFolderProblem(fileName);
+    if (problem.isEmpty())
+        FailedToSave(fileName, why);
+    else if (qvplatform::FirstToTellHeldFolderDeleted(fileName))
+        FailedToSave(qvplatform::PresentName(fileName), problem);
 }
 
 void FailedToRead(const QString &fileName)
