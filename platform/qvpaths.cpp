@@ -257,14 +257,26 @@ struct TOpenTo {
     QString Words() const { return who.join(QStringLiteral("; ")); }
 };
 
+// Whether a folder lets nobody but its owner, this user or root, through:
+// no entry of its permissions but the owner's gives search.
+bool ownerAlonePasses(const TPermissions &f)
+{
+    return trustedOwner(f.st.st_uid) && std::all_of(f.entries.begin(), f.entries.end(), [&](const auto &e) {
+               return e.tag == ACL_USER_OBJ || !(f.Given(e) & PermSearch);
+           });
+}
+
 // Who besides its owner may write to the entry p and reach it through the
 // folders of way (from the root down to the folder that holds it), whose
 // search permission reaching it takes. A group nobody but this user and
 // root is in opens it to nobody. Each way an entry of p opens it is
 // settled by the first who can come that way: the members of a large group
-// are not all looked at when one of them, or any member, can.
+// are not all looked at when one of them, or any member, can, nor at all
+// when a folder on the way lets nobody but its owner through.
 TOpenTo openTo(TAccounts &accounts, const TPermissions &p, const std::vector<TPermissions> &way)
 {
+    if (std::any_of(way.begin(), way.end(), ownerAlonePasses))
+        return {};
     // The groups the access check may ask about.
     std::vector<gid_t> named;
     const auto nameGroupsOf = [&](const TPermissions &f) {
