@@ -2,6 +2,7 @@
 #include "Mykpsmall.h"
 #include "VEDRIX5.h"
 #include "history_list.h"
+#include "helper_boxes.h"
 #include "history_page.h"
 #include "media_downloads.h"
 #include "qvsavefile.h"
@@ -299,11 +300,7 @@ TEST(HistoryFile, SavesAtCloseIntoADeletedUserFolderSayOnceThatItWasDeleted)
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(qvplatform::HoldSaveFolder(folder));
     ASSERT_TRUE(QDir(folder).removeRecursively());
-    QStringList said;
-    Mykpsmall::MsgDlgHook = [&](const QString &t, const QString &, unsigned) {
-        said << t;
-        return int(Mykpsmall::mrOK);
-    };
+    TBoxes boxes(Mykpsmall::mrOK);
     std::array<QStringList, HistoryKindCount> lists;
     lists[hkOther] = {QStringLiteral("/x/two.txt")};
     EXPECT_FALSE(SaveHistoryList(folder, lists, QRect(), std::nullopt));
@@ -311,9 +308,8 @@ TEST(HistoryFile, SavesAtCloseIntoADeletedUserFolderSayOnceThatItWasDeleted)
     downloads.SaveFolder = folder;
     downloads.Add(QStringLiteral("a.mp3"), QStringLiteral("http://example.org/a.mp3"));
     media_downloads::SaveDownLoadsListAtEnd();
-    Mykpsmall::MsgDlgHook = nullptr;
     const QString once = QStringLiteral("Failed to save\r") + HistoryFileName(folder) + QStringLiteral("\rthe folder was deleted");
-    EXPECT_EQ(said.join(u'|').toStdString(), once.toStdString());
+    EXPECT_EQ(boxes.texts.join(u'|').toStdString(), once.toStdString());
     EXPECT_FALSE(QFileInfo::exists(folder)) << "nothing is made at its name";
     downloads.clear();
     downloads.Modified = false;

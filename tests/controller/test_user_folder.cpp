@@ -802,19 +802,16 @@ TEST(UserFolder, ALinkOrFolderPutInTheWayAboveTheDefaultFolderLeavesTheTeamsFold
          },
          "link", true},
     };
-    const struct {
-        const char *what;
-        std::function<QString(QString *)> start;  // the folder used, or why none
-    } starts[] = {
-        {"the controller", [](QString *why) {
-             try {
-                 return EstablishUserFolder();
-             } catch (const std::runtime_error &e) {
-                 *why = QString::fromUtf8(e.what());
-             }
-             return QString();
-         }},
-        {"a tool", [](QString *why) { return qvane_minimal::ToolUserFolder(why); }},
+    // A tool's start or the controller's: the folder used, or why none.
+    const auto start = [](bool tool, QString *why) {
+        if (tool)
+            return qvane_minimal::ToolUserFolder(why);
+        try {
+            return EstablishUserFolder();
+        } catch (const std::runtime_error &e) {
+            *why = QString::fromUtf8(e.what());
+        }
+        return QString();
     };
     removePointerFile();
     QDir(DefaultUserFolder()).removeRecursively();
@@ -823,8 +820,8 @@ TEST(UserFolder, ALinkOrFolderPutInTheWayAboveTheDefaultFolderLeavesTheTeamsFold
         SCOPED_TRACE(c.what);
         if (c.needsRoot && ::geteuid() != 0)
             continue;
-        for (const auto &s : starts) {
-            SCOPED_TRACE(s.what);
+        for (const bool tool : {false, true}) {
+            SCOPED_TRACE(tool ? "a tool" : "the controller");
             QDir(team).removeRecursively();
             ASSERT_TRUE(QDir().mkpath(team + QStringLiteral("/qvane5")));
             ASSERT_EQ(::chmod(QFile::encodeName(team).constData(), 0755), 0);
@@ -835,7 +832,7 @@ TEST(UserFolder, ALinkOrFolderPutInTheWayAboveTheDefaultFolderLeavesTheTeamsFold
             VEDRIX5::SetUserReadWriteDir(QString());
             TBoxes boxes(Mykpsmall::mrOK);
             QString why;
-            EXPECT_TRUE(s.start(&why).isEmpty());
+            EXPECT_TRUE(start(tool, &why).isEmpty());
             EXPECT_TRUE(why.contains(QLatin1String(c.why))) << why.toStdString();
             EXPECT_EQ(mode(teams), 02775u) << "the team keeps writing to its folder";
             EXPECT_TRUE(QDir(teams).isEmpty());

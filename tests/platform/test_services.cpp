@@ -620,6 +620,11 @@ TEST(UserFolderCheck, ClosingToOthersChangesNothingAnotherUserCouldHavePutInTheW
     const auto nobodys = [](const QString &path) {
         EXPECT_EQ(::lchown(QFile::encodeName(path).constData(), 65534, 65534), 0) << path.toStdString();
     };
+    // A link "docs" beside the team's folder, to it.
+    const auto linkDocs = [](const QString &at) -> QString {
+        EXPECT_TRUE(QFile::link(at + QStringLiteral("/team"), at + QStringLiteral("/docs")));
+        return at + QStringLiteral("/docs");
+    };
     const struct {
         const char *what;
         // %1: the case's folder, which holds the team's folder "team/qv"
@@ -630,34 +635,25 @@ TEST(UserFolderCheck, ClosingToOthersChangesNothingAnotherUserCouldHavePutInTheW
     } cases[] = {
         {"the user's own, on a way closed to others", "%1/team/qv", [](const QString &) {}, true},
         {"through a link of the user's own, on a way closed to others", "%1/docs/qv",
-         [](const QString &at) { EXPECT_TRUE(QFile::link(at + QStringLiteral("/team"), at + QStringLiteral("/docs"))); },
-         true},
+         [&](const QString &at) { linkDocs(at); }, true},
         {"through a link of the user's own, in a folder every user may write to", "%1/docs/qv",
-         [&](const QString &at) {
-             EXPECT_TRUE(QFile::link(at + QStringLiteral("/team"), at + QStringLiteral("/docs")));
-             chmodOf(at, 0777);
-         },
-         false},
+         [&](const QString &at) { linkDocs(at), chmodOf(at, 0777); }, false},
         {"in a folder every user may write to", "%1/team/qv",
          [&](const QString &at) { chmodOf(at + QStringLiteral("/team"), 0777); }, false},
         {"a link at its own name", "%1/link",
          [](const QString &at) { EXPECT_TRUE(QFile::link(at + QStringLiteral("/team/qv"), at + QStringLiteral("/link"))); },
          false},
-        {"through another user's link", "%1/docs/qv",
-         [&](const QString &at) {
-             EXPECT_TRUE(QFile::link(at + QStringLiteral("/team"), at + QStringLiteral("/docs")));
-             nobodys(at + QStringLiteral("/docs"));
-         },
-         false, true},
+        {"through another user's link", "%1/docs/qv", [&](const QString &at) { nobodys(linkDocs(at)); }, false,
+         true},
         {"in a folder of another user's", "%1/team/qv", [&](const QString &at) { nobodys(at + QStringLiteral("/team")); },
          false, true},
     };
-    int n = 0;
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
         if (c.needsRoot && ::geteuid() != 0)
             continue;
-        const QString at = root + QStringLiteral("/case%1").arg(++n);
+        SCOPED_TRACE(c.what);
+        // Each case in a folder of its own, named by its place in the table.
+        const QString at = root + u'/' + QString::number(&c - cases);
         const QString team = at + QStringLiteral("/team/qv");
         ASSERT_TRUE(QDir().mkpath(team));
         chmodOf(at, 0755);
