@@ -17,6 +17,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -816,6 +817,14 @@ TEST(UserFolder, ALinkOrFolderPutInTheWayAboveTheDefaultFolderLeavesTheTeamsFold
     removePointerFile();
     QDir(DefaultUserFolder()).removeRecursively();
     ASSERT_TRUE(QDir().rename(docs, elsewhere));
+    // The home as the test found it, however the test ends.
+    const auto restore = qScopeGuard([&] {
+        ::chmod(QFile::encodeName(home).constData(), 0755);
+        if (!QFile::remove(docs))
+            QDir(docs).removeRecursively();
+        QDir(team).removeRecursively();
+        QDir().rename(elsewhere, docs);
+    });
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         if (c.needsRoot && ::geteuid() != 0)
@@ -837,15 +846,10 @@ TEST(UserFolder, ALinkOrFolderPutInTheWayAboveTheDefaultFolderLeavesTheTeamsFold
             EXPECT_EQ(mode(teams), 02775u) << "the team keeps writing to its folder";
             EXPECT_TRUE(QDir(teams).isEmpty());
             ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0755), 0);
-            if (QFileInfo(docs).isSymLink())
-                QFile::remove(docs);
-            else
+            if (!QFile::remove(docs))
                 QDir(docs).removeRecursively();
         }
     }
-    QDir(team).removeRecursively();
-    ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0755), 0);
-    ASSERT_TRUE(QDir().rename(elsewhere, docs));
     if (::geteuid() != 0)
         GTEST_SKIP() << "the case of another user's link needs root (to give it that user)";
 }
