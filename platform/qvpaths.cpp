@@ -684,7 +684,10 @@ int CloseOwnFilesToOthers(const QString &folder, const QStringList &leftAsTheyAr
     }
     // The listing reads through a descriptor of its own; dir stays for the
     // entries.
-    DIR *list = ::fdopendir(::dup(dir));
+    const int listed = ::dup(dir);
+    DIR *list = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!list && listed >= 0)
+        ::close(listed);
     int closed = 0;
     while (const dirent *entry = list ? ::readdir(list) : nullptr) {
         const QByteArray name(entry->d_name);
