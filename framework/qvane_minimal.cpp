@@ -22,7 +22,6 @@
 #include <QFileInfo>
 #include "qvsavefile.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
