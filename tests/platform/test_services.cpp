@@ -682,9 +682,11 @@ TEST(UserFolderCheck, ClosingToOthersChangesNothingAnotherUserCouldHavePutInTheW
         ASSERT_EQ(::stat(QFile::encodeName(team).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.closed ? 02755u : 02775u);
         EXPECT_EQ(modeOf(team + QStringLiteral("/a.txt")), c.closed ? 0644u : 0666u);
-        for (const char *kept : {"/left.txt", "/pipe", "/theirs.txt"})
-            if (QFileInfo::exists(team + QLatin1String(kept)))
+        for (const char *kept : {"/left.txt", "/pipe", "/theirs.txt"}) {
+            if (QFileInfo::exists(team + QLatin1String(kept))) {
                 EXPECT_EQ(modeOf(team + QLatin1String(kept)), 0666u) << kept;
+            }
+        }
         EXPECT_EQ(modeOf(outside), 0666u) << "what a link in the folder leads to";
     }
     QDir(root).removeRecursively();
