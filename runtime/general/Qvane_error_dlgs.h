@@ -15,12 +15,6 @@ void FailedToCreateFileOrFolder(const QString &name);
 void FailedToSave(const QString &fileName);
 // The same with the reason (the system's words for it).
 void FailedToSave(const QString &fileName, const QString &why);
-// A file the program saves on its own (its history, its lists at close)
-// could not be saved, why as above. One in a held folder deleted since
-// (qvplatform::HoldSaveFolder) is named where it was, with the folder's
-// deletion as the reason, and only the first such file of that folder:
-// the rest add nothing the user can act on.
-void FailedToSaveUnasked(const QString &fileName, const QString &why = {});
 void FailedToRead(const QString &fileName);
 void FailedToFind(const QString &name);
 // A file that is there could not be used (why: "it is a folder, not a
@@ -104,5 +98,12 @@ void TwoNumbersAndComma(const QString &text, QChar separator);
 // A setting's text longer than the field that holds it: refused, the value
 // before it stays.
 void TextTooLong(const QString &what, const QString &text, int capacity);
+
+// A file the program saves on its own (its history, its lists at close)
+// could not be saved, why as above. One in a held folder deleted since
+// (qvplatform::HoldSaveFolder) is named where it was, with the folder's
+// deletion as the reason, and only the first such file of that folder:
+// the rest add nothing the user can act on.
+void FailedToSaveUnasked(const QString &fileName, const QString &why = {});
 
 }  // namespace Qvane_error_dlgs
