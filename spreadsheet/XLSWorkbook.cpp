@@ -432,16 +432,22 @@ bool TWorkbook::HasDefinedName(const QString &name, int scope, const TRange *exc
                 if (const QString &text = ranges->GetItem(k)->Name(); !text.isEmpty())
                     FNamesSeen.insert(text.toCaseFolded());
         }
-        FFormulaNamesSeen = 0;
+        FFormulaNamesTaken.clear();
         FNamesSeenValid = true;
     }
-    if (FFormulaNamesSeen > FFormulaNames.size() ||
-        (FFormulaNamesSeen > 0 && FFormulaNames[FFormulaNamesSeen - 1].Name != FLastFormulaNameSeen))
-        FFormulaNamesSeen = 0;
-    for (; FFormulaNamesSeen < FFormulaNames.size(); ++FFormulaNamesSeen)
-        FNamesSeen.insert(FFormulaNames[FFormulaNamesSeen].Name.toCaseFolded());
-    if (FFormulaNamesSeen > 0)
-        FLastFormulaNameSeen = FFormulaNames[FFormulaNamesSeen - 1].Name;
+    // A name's text changed, in place or by another text, no longer shares
+    // the characters of the copy taken in: so a walk comparing where each
+    // text's characters lie finds every change (the texts the names held
+    // before stay in the set, which only rules texts out).
+    FFormulaNamesTaken.resize(FFormulaNames.size());
+    for (size_t i = 0; i < FFormulaNames.size(); ++i) {
+        const QString &text = FFormulaNames[i].Name;
+        QString &taken = FFormulaNamesTaken[i];
+        if (text.constData() != taken.constData() || text.size() != taken.size()) {
+            taken = text;
+            FNamesSeen.insert(text.toCaseFolded());
+        }
+    }
     if (!FNamesSeen.contains(name.toCaseFolded()))
         return false;
     for (const TFormulaName &n : FFormulaNames)
