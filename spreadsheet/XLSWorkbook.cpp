@@ -257,7 +257,7 @@ void TSheets::RequireSheetName(const QString &AName) const
 {
     if (const int code = CheckSheetName(AName))
         throw EXLSError::CreateWithText(XLSBase::TXLSErrorCode(code),
-                                        QStringLiteral("\"%1\"").arg(AName));
+                                        QStringLiteral("\"%1\"").arg(XLSBase::TextInMessage(AName)));
 }
 
 TSheet *TSheets::FindByName(const QString &AName) const
@@ -569,7 +569,7 @@ void TWorkbook::RequireFormula(const QString &formula, const TSheet &sheet, int 
 
 QString CellInMessage(const TSheet &sheet, int row, int col)
 {
-    return QStringLiteral("%1!%2%3").arg(sheet.Name(), XLSRects::ColumnToLetters(col),
+    return QStringLiteral("%1!%2%3").arg(XLSBase::TextInMessage(sheet.Name()), XLSRects::ColumnToLetters(col),
                                          QString::number(row + 1));
 }
 
