@@ -89,6 +89,19 @@ void openBytes(XLSFile::TXLSFile &f, const QByteArray &file, const QString &pass
     f.OpenProtectedStream(&buffer, password);
 }
 
+// Opens file into f: each message it tells its owner, in order.
+QStringList openTelling(XLSFile::TXLSFile &f, const QByteArray &file)
+{
+    QStringList told;
+    f.OnMessage = [&told](const QString &text, const QString &, unsigned) {
+        told << text;
+        return int(Mykpsmall::mrOK);
+    };
+    openBytes(f, file);
+    f.OnMessage = nullptr;
+    return told;
+}
+
 QByteArray saveBytes(XLSFile::TXLSFile &f, const QString &password = QString())
 {
     QBuffer buffer;
@@ -1299,12 +1312,8 @@ TEST(ReaderTest, SheetsFoundAwayFromTheirOffsetsKeepEveryCellAndAreToldTruly)
         SCOPED_TRACE(c.what);
         XLSFile::TXLSFile f;
         QStringList told;
-        f.OnMessage = [&](const QString &text, const QString &, unsigned) {
-            told << text;
-            return int(Mykpsmall::mrOK);
-        };
         try {
-            openBytes(f, compoundFile(c.damaged));
+            told = openTelling(f, compoundFile(c.damaged));
         } catch (const EXLSError &e) {
             ADD_FAILURE() << e.what();
             continue;
@@ -1349,11 +1358,7 @@ TEST(ReaderTest, NamesFromADamagedFileAreShownEscaped)
     replace(utf16("Gamma"), utf16("Ga\nma"));
     XLSFile::TXLSFile g;
     QStringList told;
-    g.OnMessage = [&](const QString &text, const QString &, unsigned) {
-        told << text;
-        return int(Mykpsmall::mrOK);
-    };
-    ASSERT_NO_THROW(openBytes(g, compoundFile(stream)));
+    ASSERT_NO_THROW(told = openTelling(g, compoundFile(stream)));
     ASSERT_EQ(told.size(), 1);
     const QStringList lines = told[0].split(u'\n');
     ASSERT_EQ(lines.size(), 3) << told[0].toStdString();
@@ -1385,11 +1390,7 @@ TEST(ReaderTest, ALinkWithoutATargetIsNamedAmongWhatASaveLeavesOut)
                                                            "020000001400000004000000720065006c000000")));
     XLSFile::TXLSFile g;
     QStringList told;
-    g.OnMessage = [&](const QString &text, const QString &, unsigned) {
-        told << text;
-        return int(Mykpsmall::mrOK);
-    };
-    ASSERT_NO_THROW(openBytes(g, compoundFile(stream)));
+    ASSERT_NO_THROW(told = openTelling(g, compoundFile(stream)));
     EXPECT_EQ(told.join(QStringLiteral("\n--\n")).toStdString(),
               "The workbook holds what this library does not keep; a save leaves it out:\n"
               "sheet \"Links\": 1 link without a target (its shown text alone)");
