@@ -657,18 +657,20 @@ TEST(ReaderForeignTest, LinksOverLargeAreasAreEachKeptWhole)
 }
 
 // 70,000 links of one cell each are read whole, and nothing is told.
+// WriteExcel writes them (in a second, where our model took several under
+// the sanitizers, and many more on a busy machine, for what this does not
+// judge).
 TEST(ReaderForeignTest, SeventyThousandOneCellLinksAreReadWithoutAWord)
 {
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PerlWriteExcel));
     constexpr int Links = 70000;
     const auto url = [](int i) { return QStringLiteral("http://example.org/%1").arg(i); };
-    const QString path = QDir(qvtest::scratchDir()).filePath(QStringLiteral("many-links.xls"));
-    {
-        XLSFile::TXLSFile f;
-        TCells *cells = f.Workbook()->Sheets()->GetSheet(0)->Cells();
-        for (int i = 0; i < Links; ++i)
-            cells->GetCell(i / 2, i % 2)->SetHyperlink(url(i));
-        f.SaveAs(path);
-    }
+    const QString path = writeExcelBook(QStringLiteral("many-links.xls"), QStringLiteral(R"(
+my $ws = $wb->add_worksheet();
+$ws->write_url(int($_ / 2), $_ % 2, "http://example.org/$_") for 0 .. %1 - 1;
+)")
+                                                                               .arg(Links));
+    ASSERT_FALSE(path.isEmpty());
     XLSFile::TXLSFile f;
     QStringList told;
     ListenTo(f, told);
