@@ -209,18 +209,18 @@ TSheetStarts FindSheetStarts(const std::vector<qint64> &said, qint64 globalsEnd,
         if (said[i] >= globalsEnd || int(i) == pushed)
             order.push_back(i);
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return said[a] < said[b]; });
+    // Per place in that order, the BOF of the next sheet found at its
+    // offset (the sheets found on the way lie before it), else the end.
+    std::vector<qint64> nextAtOffset(order.size() + 1, streamSize);
+    for (size_t k = order.size(); k-- > 0;)
+        nextAtOffset[k] = found.Starts[order[k]] >= 0 ? found.Starts[order[k]] : nextAtOffset[k + 1];
     // The last sheet found before, by offset: its records end where the
     // next begins, shifted as much as its own.
     qint64 afterStart = globalsEnd - 1, shift = 0;
     for (size_t k = 0; k < order.size(); ++k) {
         const size_t i = order[k];
         if (found.Starts[i] < 0) {
-            qint64 before = streamSize;
-            for (size_t l = k + 1; l < order.size(); ++l)
-                if (found.Starts[order[l]] >= 0) {
-                    before = found.Starts[order[l]];
-                    break;
-                }
+            const qint64 before = nextAtOffset[k + 1];
             const qint64 shifted = said[i] + shift;
             if (std::binary_search(bofs.cbegin(), bofs.cend(), shifted) && !taken.contains(shifted))
                 take(i, shifted, TSheetStarts::Shifted);
