@@ -576,7 +576,8 @@ QString CellInMessage(const TSheet &sheet, int row, int col)
 QString FormulaInMessage(const QString &formula)
 {
     constexpr int Shown = 60;
-    return u'=' + formula.left(Shown) + (formula.size() > Shown ? QStringLiteral("...") : QString());
+    return u'=' + XLSBase::TextInMessage(formula.left(Shown)) +
+           (formula.size() > Shown ? QStringLiteral("...") : QString());
 }
 
 }  // namespace XLSWorkbook

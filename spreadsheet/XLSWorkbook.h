@@ -1580,7 +1580,8 @@ private:
 };
 
 // A cell as messages name it ("Sheet1!B3"), and a formula as they quote it:
-// "=" and the formula, cut after 60 characters.
+// "=" and the formula, cut after 60 characters; control characters and
+// line breaks of either shown by their codes (XLSBase::TextInMessage).
 QString CellInMessage(const TSheet &sheet, int row, int col);
 QString FormulaInMessage(const QString &formula);
 
