@@ -8,7 +8,6 @@
 #include "Logging_utilities.h"
 #include "My_types.h"
 #include "Mykpsmall.h"
-#include "Qvane_error_dlgs.h"
 #include "ShellMainNewest.h"
 #include "Shellvar.h"
 #include "VEDRIX5.h"
@@ -34,7 +33,6 @@
 #include "user_folder_utils.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QPushButton>
 
 #include <memory>
@@ -171,9 +169,7 @@ int main(int argc, char **argv)
     LogIfKeeping(QStringLiteral("Closing Quorvane Tools"), true);
 
     // What the program keeps until its end, in reverse order of making.
-    if (!media_downloads::DownLoadsList().SaveIfModified())
-        Qvane_error_dlgs::FailedToSave(QDir(media_downloads::DownLoadsList().SaveFolder)
-                                           .filePath(media_downloads::DownLoadsList().SaveFilename));
+    media_downloads::SaveDownLoadsListAtEnd();
     // Only now may a controller follow (a second start that waited on this
     // one): what this one saves is in place before that one reads it.
     Mykpsmall::WaitingOnUserProc = nullptr;

@@ -55,7 +55,10 @@ void SetYieldClock(TYieldClock msNow);
 // Lines of the text are broken by CR, LF or CR LF; the box wraps a long
 // line between words, and a word longer than a line (a folder name, an
 // address) inside the word, on the screen only: what the user selects and
-// copies is the text as given. With MB_HELP the box has
+// copies is the text as given (whole lines without a break after the
+// last). A text taller than the work area of the box's screen scrolls in
+// the box, which stays within the work area, its frame and buttons
+// included. With MB_HELP the box has
 // a Help button, which shows helpContext through ShowHelpContextProc and
 // leaves the box open. While the program keeps the log, the caption and
 // text go to it as well, so that what the user was told can be read later.

@@ -3,6 +3,7 @@
 #include "Mykpsmall.h"
 #include "Wingenok.h"
 #include "qvresourcestrings.h"
+#include "qvsavefile.h"
 
 #include <QDir>
 
@@ -243,6 +244,15 @@ void TwoNumbersAndComma(const QString &text, QChar separator)
 void TextTooLong(const QString &what, const QString &text, int capacity)
 {
     show(Text(_QVTextTooLong).arg(what, text, QString::number(capacity)), MB_ICONEXCLAMATION);
+}
+
+void FailedToSaveUnasked(const QString &fileName, const QString &why)
+{
+    const QString problem = qvplatform::HeldFolderProblem(fileName);
+    if (problem.isEmpty())
+        FailedToSave(fileName, why);
+    else if (qvplatform::FirstToTellHeldFolderDeleted(fileName))
+        FailedToSave(qvplatform::PresentName(fileName), problem);
 }
 
 }  // namespace Qvane_error_dlgs

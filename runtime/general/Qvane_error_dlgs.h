@@ -103,4 +103,11 @@ void TwoNumbersAndComma(const QString &text, QChar separator);
 // before it stays.
 void TextTooLong(const QString &what, const QString &text, int capacity);
 
+// A file the program saves on its own (its history, its lists at close)
+// could not be saved, why as above. One in a held folder deleted since
+// (qvplatform::HoldSaveFolder) is named where it was, with the folder's
+// deletion as the reason, and only the first such file of that folder:
+// the rest add nothing the user can act on.
+void FailedToSaveUnasked(const QString &fileName, const QString &why = {});
+
 }  // namespace Qvane_error_dlgs
