@@ -123,6 +123,20 @@ int boxesWaiting = 0;
 
 void StepAsideForBoxes(QWidget *window) { steppingAside = window; }
 
+bool WaitingOnUser() { return boxesWaiting > 0; }
+
+TWaitingOnUserMark::TWaitingOnUserMark()
+{
+    if (boxesWaiting++ == 0 && WaitingOnUserProc)
+        WaitingOnUserProc(true);
+}
+
+TWaitingOnUserMark::~TWaitingOnUserMark()
+{
+    if (--boxesWaiting == 0 && WaitingOnUserProc)
+        WaitingOnUserProc(false);
+}
+
 int TitleBarWidth(const QFont &font, const QString &caption)
 {
     // The title bar shows the program's name after a caption that does not
@@ -409,12 +423,7 @@ int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int h
         });
         whileOnTop.start(200);
     }
-    if (boxesWaiting++ == 0 && WaitingOnUserProc)
-        WaitingOnUserProc(true);
-    const auto answered = qScopeGuard([] {
-        if (--boxesWaiting == 0 && WaitingOnUserProc)
-            WaitingOnUserProc(false);
-    });
+    const TWaitingOnUserMark waiting;
     int pressed = box.exec();
     for (; pressed == QMessageBox::Help; pressed = box.exec())
         if (ShowHelpContextProc)

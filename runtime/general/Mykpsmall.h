@@ -80,6 +80,18 @@ extern TSuiteShowsAWindow OtherProgramShowsAWindow;
 // one open is answered: a program others wait on lets them know why.
 using TWaitingOnUser = std::function<void(bool waiting)>;
 extern TWaitingOnUser WaitingOnUserProc;
+// Whether a box of this program waits on the user's answer now.
+bool WaitingOnUser();
+// Marks a box for as long as it lives as waiting on the user (nested ones
+// too): MyPMsgDlg marks every message box with it, and a box of another
+// kind (a question dialog with a tick box) its own showing.
+class TWaitingOnUserMark {
+public:
+    TWaitingOnUserMark();
+    ~TWaitingOnUserMark();
+    TWaitingOnUserMark(const TWaitingOnUserMark &) = delete;
+    TWaitingOnUserMark &operator=(const TWaitingOnUserMark &) = delete;
+};
 
 // The width a window needs so that its title bar shows caption whole: the
 // caption, followed by the program's name as the title bar shows it, in a
