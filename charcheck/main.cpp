@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QFileInfo>
 
-#include <cstdio>
 #include <memory>
 
 int main(int argc, char **argv)
@@ -23,10 +22,10 @@ int main(int argc, char **argv)
     constexpr quint8 kTool = My_types_mini::tt_glyphtally;
     My_types::SetCurrentTool(kTool);
     exception_handling_unit::InstallCrashReportHooks();
-    if (!VEDRIX5::SetupVedrixSharing(kTool)) {
-        std::fprintf(stderr, "glyphtally: %s\n", qPrintable(VEDRIX5::LastError()));
+    // Started from the desktop it has no terminal: what keeps it from
+    // starting is said in a box as well.
+    if (!application_utilities::AttachSharedState(kTool))
         return 1;
-    }
     application_utilities::EnsureControllerRunning();
     exception_handling_unit::SetReportFolder(VEDRIX5::GetUserReadWriteDir());
 

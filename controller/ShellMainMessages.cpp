@@ -9,6 +9,7 @@
 #include "Quorvane_file_chooseU.h"
 #include "Shellvar.h"
 #include "VEDRIX5.h"
+#include "controller_close.h"
 #include "qvane_minimal.h"
 #include "quorvane_settings_form_displayU.h"
 #include "settings_page_registry.h"
@@ -190,7 +191,7 @@ void TFormMain::WMToolCommand(TMessage &m)
         break;
     case cmdShowAbout: aboutFlag = true; break;
     // Ends the event loop without closing the windows (and asking) first.
-    case cmdTerminateController: QCoreApplication::exit(0); break;
+    case cmdTerminateController: controller_close::EndEventLoop(0); break;
     case cmdChooseTexts:
     case cmdTextsChosen:
         BringToFront();

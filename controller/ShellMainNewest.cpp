@@ -305,7 +305,7 @@ void TFormMain::BuildControls()
     ProgressDisplay->OnShowTab = [this] { PageControl1->setCurrentWidget(TabSheetProgress); };
     ProgressDisplay->OnHalt = [] {
         LogIfKeeping(QStringLiteral("halting on a tool's fatal error"));
-        QCoreApplication::exit(1);
+        controller_close::EndEventLoop(1);
     };
 
     MediaTab = new media_tab::TMediaTab(TabSheetMedia);
@@ -818,8 +818,8 @@ void TFormMain::ScheduleVersionCheck()
 void TFormMain::CheckforUpdates1Click()
 {
     // The checker takes over: the controller ends as soon as it runs.
-    if (version_check::RunVersionChecker(My_types::ProgramFolder()))
-        QCoreApplication::exit(0);
+    if (version_check::RunVersionChecker(My_types::ProgramFolder(), this))
+        controller_close::EndEventLoop(0);
 }
 
 bool FindInMediaFolders(QString &name)
@@ -1021,6 +1021,12 @@ void TFormMain::OpenCommandLineFile(const QStringList &args)
 
 void TFormMain::WMSecondInstance()
 {
+    // While a box of this controller waits on its user, or it closes, the
+    // file is not taken: the second start waits on (it repeats its request),
+    // and its file neither opens under the box nor is lost with a
+    // controller about to end.
+    if (closing || Mykpsmall::WaitingOnUser())
+        return;
     // Taken (and so acknowledged) at once; opened once the controller is
     // ready. The other start has already asked this window to come forward.
     second_instance::AcceptHandOvers();
@@ -1060,6 +1066,10 @@ void TFormMain::SaveHistoryOnce()
 
 bool TFormMain::FormCloseQuery()
 {
+    // A close asked for again while the first is asked or waits for the
+    // tools is turned away, and leaves the first one's mark.
+    const bool closingAlready = closing;
+    closing = true;
     // Asked over this window, also when it is closed from the task bar or
     // minimized, and so not active.
     const bool canClose = controller_close::CloseToolsBeforeExit(
@@ -1068,6 +1078,7 @@ bool TFormMain::FormCloseQuery()
             PanelTabSheetMain->setText(QStringLiteral("%1/2").arg(seconds));
         },
         this);
+    closing = canClose || closingAlready;
     if (canClose)
         SaveHistoryOnce();
     return canClose;
@@ -1093,7 +1104,7 @@ void TFormMain::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
-    QCoreApplication::exit(0);
+    controller_close::EndEventLoop(0);
 }
 
 void TFormMain::FormDestroy()

@@ -147,7 +147,8 @@ public:
     void CheckforUpdates1Click();
     void PlayOrDownloadMedia();
     // A second start has left a file to open: taken at once, opened once
-    // the controller is ready.
+    // the controller is ready; not taken while a box waits on the user or
+    // the controller closes.
     void WMSecondInstance();
     // Opens the files that second starts handed over, with their tools.
     void OpenHandedOverFiles();
@@ -202,6 +203,10 @@ private:
     bool firstIdleStepDue = true;
     // Set at the first idle moment: handed-over files are opened from then.
     bool ready = false;
+    // Set while the close is asked for and the tools are given their time:
+    // a second start's file is not taken then (the controller ends, and a
+    // second start that finds it gone goes on as a controller of its own).
+    bool closing = false;
     // Tool starts (commands, handed-over files) taken while another tool was
     // starting (a launch waits for the tool's window and takes one at a
     // time); the one guard of the pass that carries them out.

@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <optional>
+
 namespace controller_close {
 
 namespace RS = qvresourcestrings;
@@ -67,13 +69,31 @@ bool CloseToolsBeforeExit(const std::function<void(int)> &showWait, QWidget *win
     return true;
 }
 
+namespace {
+// The end asked for, kept for an event loop that had not begun.
+std::optional<int> endAskedFor;
+}  // namespace
+
+void EndEventLoop(int code)
+{
+    // QCoreApplication::exec starts afresh whatever exit was called before.
+    if (!endAskedFor)
+        endAskedFor = code;
+    QCoreApplication::exit(code);
+}
+
+int RunEventLoop()
+{
+    return endAskedFor ? *endAskedFor : QCoreApplication::exec();
+}
+
 void EndWithTheSession()
 {
     qvplatform::WatchSessionEnd([](int signal) {
         Logging_utilities::LogIfKeeping(QStringLiteral("Session end (signal %1)").arg(signal));
         Mykpsmall::panic_mode = Mykpsmall::pmStopAsap;
         // Leaves every event loop, a question's or a wait's too.
-        QCoreApplication::exit(0);
+        EndEventLoop(0);
     });
 }
 

@@ -26,6 +26,15 @@ int FirstOpenToolIndex();
 // question is centred over window, the window being closed.
 bool CloseToolsBeforeExit(const std::function<void(int seconds)> &showWait = {}, QWidget *window = nullptr);
 
+// Ends the controller's event loop (every loop running, as
+// QCoreApplication::exit does) with code. Asked for before the event loop
+// runs (while the start opens the file it was given and waits for the
+// tool's window, say), the end is kept: RunEventLoop then ends at once.
+void EndEventLoop(int code);
+// Runs the controller's event loop unless its end was asked for before;
+// the code it ended with.
+int RunEventLoop();
+
 // From now on the end of the session (or SIGTERM, SIGHUP) ends the
 // controller as Exit does, without a question: running work is asked to stop
 // and the event loop ends, so that the program's end saves the history and

@@ -1,23 +1,12 @@
 #include "controller_startup.h"
 
-#include "My_types_mini.h"
-#include "Mykpsmall.h"
-#include "Qvane_error_dlgs.h"
 #include "ShellMainNewest.h"
-#include "VEDRIX5.h"
 #include "qvpaths.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 namespace controller_startup {
-
-void ReportStartupProblem(const QString &text, unsigned flags)
-{
-    std::fprintf(stderr, "quorvane: %s\n", qPrintable(QString(text).replace(u'\r', u'\n')));
-    Mykpsmall::MyPMsgDlg(text, Qvane_error_dlgs::Caption(), flags);
-}
 
 QStringList CommandLineArguments(int argc, char **argv, QString *unusable)
 {
@@ -39,17 +28,6 @@ QStringList CommandLineArguments(int argc, char **argv, QString *unusable)
     if (unusable)
         *unusable = ShellMainNewest::CommandLineFileName(fileArgs);
     return first ? QStringList{args[0]} : QStringList();
-}
-
-bool AttachSharedState()
-{
-    if (!VEDRIX5::SetupVedrixSharing(My_types_mini::tt_controller)) {
-        ReportStartupProblem(VEDRIX5::LastError(), Mykpsmall::MB_ICONHAND);
-        return false;
-    }
-    if (!VEDRIX5::LastNotice().isEmpty())
-        ReportStartupProblem(VEDRIX5::LastNotice(), Mykpsmall::MB_ICONEXCLAMATION);
-    return true;
 }
 
 }  // namespace controller_startup

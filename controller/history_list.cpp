@@ -154,7 +154,8 @@ bool SaveHistoryList(const QString &userFolder,
                                             standard_stringlists::TTextEncoding::Utf8WithSignature,
                                             &why))
         return true;
-    Qvane_error_dlgs::FailedToSave(fileName, why);
+    // Saved at close: a user folder deleted since the start is said once.
+    Qvane_error_dlgs::FailedToSaveUnasked(fileName, why);
     return false;
 }
 

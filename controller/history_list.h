@@ -54,8 +54,9 @@ QStringList HistoryFileLines(const std::array<QStringList, HistoryKindCount> &li
 THistoryData LoadHistoryList(const QString &userFolder, const QSize &workArea, int pixelsPerInch);
 
 // Writes the history file (nothing when there are no lines). On failure the
-// old file stays and the user is told, the file and the reason named; false
-// then.
+// old file stays and the user is told, the file and the reason named
+// (Qvane_error_dlgs::FailedToSaveUnasked: a user folder deleted since the
+// start is named as such, once); false then.
 bool SaveHistoryList(const QString &userFolder,
                      const std::array<QStringList, HistoryKindCount> &lists,
                      const QRect &position, std::optional<int> viewStyle);

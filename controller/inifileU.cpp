@@ -502,18 +502,20 @@ void foldersSection(TMyMemIniFile &ini, quint8 mode)
     // (standIn of the shared one) is in use. Write: the folder as the shared
     // state has it.
     const auto asItIs = [](const QString &f) { return f; };
-    auto folderKey = [&](const char16_t *key, auto get, auto set, auto standIn) {
+    // A folder judged as the user folder is made its owner's alone; the
+    // tools' folders may lie anywhere, a team's folder too.
+    auto folderKey = [&](const char16_t *key, auto get, auto set, auto standIn, bool ownersAlone = false) {
         const QString k = QString::fromUtf16(key);
         const QString current = get();
         if (mode == ModeWrite) {
             if (writeKept(ini, s, k, current))
                 return;
             QString probe = current;
-            UsableFolder(probe, mode);
+            UsableFolder(probe, mode, ownersAlone);
         }
         QString folder = current;
         ReadWriteString(ini, s, k, QString(), folder, mode, true);
-        if (mode == ModeRead && !folder.isEmpty() && !(UsableFolder(folder, mode) && set(folder)))
+        if (mode == ModeRead && !folder.isEmpty() && !(UsableFolder(folder, mode, ownersAlone) && set(folder)))
             keepStored(ini, s, k, standIn(get()));
     };
     // The texts and downloads folders are written to as the user folder is:
@@ -534,7 +536,7 @@ void foldersSection(TMyMemIniFile &ini, quint8 mode)
               privateFolder(u"Texts", [](const QString &f) {
                   return VEDRIX5::SetDefaultDir(11, f) && VEDRIX5::SetDefaultTextDir(f);
               }),
-              asItIs);
+              asItIs, true);
     if (mode == ModeRead)
         Logging_utilities::LogIfKeeping(QStringLiteral("texts folder is ") +
                                         VEDRIX5::GetDefaultTextDir());
@@ -542,7 +544,7 @@ void foldersSection(TMyMemIniFile &ini, quint8 mode)
     folderKey(u"downloaded media", VEDRIX5::GetDownloadMediaFolder,
               privateFolder(u"downloaded media",
                             [](const QString &f) { return VEDRIX5::SetDownloadMediaFolder(f); }),
-              [](const QString &f) { return f.isEmpty() ? userFolder() : f; });
+              [](const QString &f) { return f.isEmpty() ? userFolder() : f; }, true);
     const struct {
         const char16_t *key;
         quint8 tool;
@@ -1376,25 +1378,23 @@ template void ReadWriteValue<double>(TMyMemIniFile &, const QString &, const QSt
                                      quint8);
 template void ReadWriteValue<bool>(TMyMemIniFile &, const QString &, const QString &, bool, bool &, quint8);
 
-bool ForceFolder(const QString &path)
+bool ForceFolder(const QString &path, bool ownersAlone)
 {
     if (!QDir::isAbsolutePath(path))
         return false;
-    // The folders the settings name hold the user's texts and results:
-    // made the user's alone, never through a link.
-    return File_utils::ForcePrivateDirectories(path);
+    return ownersAlone ? File_utils::ForcePrivateDirectories(path) : File_utils::ForceDirectories(path);
 }
 
-bool UsableFolder(QString &folder, quint8 mode)
+bool UsableFolder(QString &folder, quint8 mode, bool ownersAlone)
 {
     folder = File_utils::UserFolderInFilename(userFolder(), folder.trimmed(), mode == ModeWrite);
     if (folder.isEmpty())
         return false;
     if (mode == ModeWrite) {
-        ForceFolder(File_utils::UserFolderInFilename(userFolder(), folder, false));
+        ForceFolder(File_utils::UserFolderInFilename(userFolder(), folder, false), ownersAlone);
         return true;
     }
-    ForceFolder(folder);
+    ForceFolder(folder, ownersAlone);
     return File_utils::DriveAndFolderExist(folder);
 }
 

@@ -110,10 +110,15 @@ bool LoadAutoloadListFiles(QStringList *failures = nullptr);
 bool LoadAutoloadedFiles();
 
 // A folder or file name fit for use: empty answers false; otherwise its
-// folder is created when missing and must exist.
-bool UsableFolder(QString &folder, quint8 mode);
+// folder is created when missing (ForceFolder) and must exist.
+bool UsableFolder(QString &folder, quint8 mode, bool ownersAlone = false);
 bool UsableFileFolder(QString &fileName);
-bool ForceFolder(const QString &path);
+// An absolute folder made when missing, with the folders above it: as the
+// umask leaves them (File_utils::ForceDirectories), a folder that may lie
+// anywhere; with ownersAlone, its owner's alone
+// (File_utils::ForcePrivateDirectories), a folder judged as the user folder
+// is. False for a relative name and when it cannot be made.
+bool ForceFolder(const QString &path, bool ownersAlone = false);
 
 // The whole number between the first "(" and the first ")" after it; 0
 // otherwise.

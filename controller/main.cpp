@@ -8,13 +8,13 @@
 #include "Logging_utilities.h"
 #include "My_types.h"
 #include "Mykpsmall.h"
-#include "Qvane_error_dlgs.h"
 #include "ShellMainNewest.h"
 #include "Shellvar.h"
 #include "VEDRIX5.h"
 #include "Wdef.h"
 #include "qvpaths.h"
 #include "Wdef_mini.h"
+#include "application_utilities.h"
 #include "controller_close.h"
 #include "controller_startup.h"
 #include "exception_handling_unit.h"
@@ -33,10 +33,10 @@
 #include "user_folder_utils.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QPushButton>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 using Logging_utilities::LogIfKeeping;
@@ -45,14 +45,19 @@ namespace {
 
 // A second start: the file goes to the running controller, which is asked
 // to come forward; this process ends with success once the controller has
-// taken the file, and says so when it did not.
-int handOver(const QStringList &args)
+// taken the file, and says so when it did not. When the controller ends
+// first, this start takes the suite's lock and goes on as the controller:
+// nullopt.
+std::optional<int> handOver(const QStringList &args, qvplatform::NamedMutex &suiteMutex)
 {
     QString error;
-    if (second_instance::HandOverFile(ShellMainNewest::CommandLineFileName(args),
-                                      second_instance::HandOverWaitMs, &error))
-        return 0;
-    controller_startup::ReportStartupProblem(error, Mykpsmall::MB_ICONEXCLAMATION);
+    switch (second_instance::HandOverFile(ShellMainNewest::CommandLineFileName(args),
+                                          second_instance::HandOverWaitMs, &error, &suiteMutex)) {
+    case second_instance::THandOver::Taken: return 0;
+    case second_instance::THandOver::ControllerGone: return std::nullopt;
+    case second_instance::THandOver::NotTaken: break;
+    }
+    application_utilities::ReportStartupProblem(error, Mykpsmall::MB_ICONEXCLAMATION);
     return 1;
 }
 
@@ -74,14 +79,14 @@ int main(int argc, char **argv)
 
     exception_handling_unit::InstallCrashReportHooks();
     My_types::SetCurrentTool(My_types_mini::tt_controller);
-    if (!controller_startup::AttachSharedState())
+    if (!application_utilities::AttachSharedState(My_types_mini::tt_controller))
         return 1;
     Logging_utilities::SetLogFilename(VEDRIX5::GetLogFilename());
     Wdef_mini::colours_and_typefaces = VEDRIX5::GetDefaultColoursAndTypefaces();
     qvane_minimal::own_main_window = 0;
     qvane_minimal::active_tool = My_types_mini::tt_controller;
     if (!unusable.isEmpty())
-        controller_startup::ReportStartupProblem(
+        application_utilities::ReportStartupProblem(
             qvlocalizer::Text(qvresourcestrings::_QVCannotBeUsed)
                 .arg(unusable, qvlocalizer::Text(qvresourcestrings::_QVNameNotUTF8)),
             Mykpsmall::MB_ICONEXCLAMATION);
@@ -90,10 +95,11 @@ int main(int argc, char **argv)
     qvplatform::NamedMutex suiteMutex(qvplatform::SuiteMutexName);
     if (!suiteMutex.Create()) {
         if (!suiteMutex.Error().isEmpty()) {
-            controller_startup::ReportStartupProblem(suiteMutex.Error(), Mykpsmall::MB_ICONHAND);
+            application_utilities::ReportStartupProblem(suiteMutex.Error(), Mykpsmall::MB_ICONHAND);
             return 1;
         }
-        return handOver(args);
+        if (const std::optional<int> ended = handOver(args, suiteMutex))
+            return *ended;
     }
     // The lock is ours: a controller the state still names is gone, whatever
     // process now has its id.
@@ -120,7 +126,7 @@ int main(int argc, char **argv)
         if (userFolder.isEmpty())
             return 1;  // the user chose to stop
     } catch (const std::runtime_error &e) {
-        controller_startup::ReportStartupProblem(QString::fromUtf8(e.what()),
+        application_utilities::ReportStartupProblem(QString::fromUtf8(e.what()),
                                                  Mykpsmall::MB_ICONHAND);
         return 1;
     }
@@ -157,18 +163,18 @@ int main(int argc, char **argv)
     if (!args.isEmpty() && args.value(0) != u"/log")
         form->OpenCommandLineFile(args);
 
-    const int result = app.exec();
+    const int result = controller_close::RunEventLoop();
     form.reset();  // tells the tools to close and unregisters the controller
     AboutU::AboutBox = nullptr;
-    Mykpsmall::WaitingOnUserProc = nullptr;
-    VEDRIX5::SetControllerAsksUser(0);
-    suiteMutex.Release();
     LogIfKeeping(QStringLiteral("Closing Quorvane Tools"), true);
 
     // What the program keeps until its end, in reverse order of making.
-    if (!media_downloads::DownLoadsList().SaveIfModified())
-        Qvane_error_dlgs::FailedToSave(QDir(media_downloads::DownLoadsList().SaveFolder)
-                                           .filePath(media_downloads::DownLoadsList().SaveFilename));
+    media_downloads::SaveDownLoadsListAtEnd();
+    // Only now may a controller follow (a second start that waited on this
+    // one): what this one saves is in place before that one reads it.
+    Mykpsmall::WaitingOnUserProc = nullptr;
+    VEDRIX5::SetControllerAsksUser(0);
+    suiteMutex.Release();
     Shellvar::FreeToolWindowLists();
     LogIfKeeping(
         QStringLiteral("unsetting quorvane main window %1").arg(qvane_minimal::own_main_window));

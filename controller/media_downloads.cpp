@@ -149,6 +149,13 @@ TDownLoadsList &DownLoadsList()
     return list;
 }
 
+void SaveDownLoadsListAtEnd()
+{
+    TDownLoadsList &list = DownLoadsList();
+    if (!list.SaveIfModified())
+        Qvane_error_dlgs::FailedToSaveUnasked(QDir(list.SaveFolder).filePath(list.SaveFilename));
+}
+
 QString SafeFileNameText(const QString &text)
 {
     QString out = text;

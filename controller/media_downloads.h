@@ -49,6 +49,11 @@ public:
 
 // The program's download list.
 TDownLoadsList &DownLoadsList();
+// At the program's end: the download list saved when it was modified; a
+// failure is named as every save the program makes on its own is
+// (Qvane_error_dlgs::FailedToSaveUnasked: once for a folder deleted since
+// the start).
+void SaveDownLoadsListAtEnd();
 
 QString SafeFileNameText(const QString &text);
 QString URLExtension(const QString &url);

@@ -90,12 +90,12 @@ bool ActivateRunningInstance(qvplatform::HWND shell)
     return shell && qvplatform::PostMessage(shell, qvplatform::WM_BRING_TO_FRONT, 0, 0);
 }
 
-bool HandOverFile(const QString &file, int waitMs, QString *error)
+THandOver HandOverFile(const QString &file, int waitMs, QString *error, qvplatform::NamedMutex *suiteLock)
 {
     const QString swap = qvplatform::SwapDir();
     if (swap.isEmpty()) {
         *error = qvplatform::RuntimeDirError();
-        return false;
+        return THandOver::NotTaken;
     }
     const QString exchange =
         swap + u'/' + QString::number(QCoreApplication::applicationPid()) + kSuffix;
@@ -104,7 +104,7 @@ bool HandOverFile(const QString &file, int waitMs, QString *error)
     QSaveFile out(exchange);
     if (!out.open(QIODevice::WriteOnly) || out.write(file.toUtf8()) < 0 || !out.commit()) {
         *error = Text(RS::_QVCannotWrite).arg(exchange, out.errorString());
-        return false;
+        return THandOver::NotTaken;
     }
     QElapsedTimer clock;
     clock.start();
@@ -115,6 +115,15 @@ bool HandOverFile(const QString &file, int waitMs, QString *error)
     qint64 waitFrom = 0;
     bool broughtForward = false;
     while (QFileInfo::exists(exchange)) {
+        // The controller has ended (its lock is free, now ours): the file
+        // is withdrawn and this start goes on as a start of its own, unless
+        // the controller took the file before it ended.
+        if (suiteLock && suiteLock->Create()) {
+            if (removeFile(exchange) || errno != ENOENT)
+                return THandOver::ControllerGone;
+            suiteLock->Release();
+            return THandOver::Taken;
+        }
         if (controllerAsksUser()) {
             waitFrom = clock.elapsed();
             if (clock.elapsed() - lastFresh >= RepeatMs) {
@@ -125,12 +134,12 @@ bool HandOverFile(const QString &file, int waitMs, QString *error)
         if (clock.elapsed() - waitFrom >= waitMs) {
             // Withdrawn, unless the controller took it at this very moment.
             if (!removeFile(exchange) && errno == ENOENT)
-                return true;
+                return THandOver::Taken;
             *error = file.isEmpty()
                          ? Text(RS::_QVRunningButNoAnswer).arg(waitMs / 1000)
                          : Text(RS::_QVRunningButNoAnswerNotOpened)
                                .arg(QString::number(waitMs / 1000), file);
-            return false;
+            return THandOver::NotTaken;
         }
         // The controller may still be making its main window, or be busy:
         // the request is repeated until the exchange file is taken.
@@ -144,7 +153,7 @@ bool HandOverFile(const QString &file, int waitMs, QString *error)
         }
         ::usleep(20000);
     }
-    return true;
+    return THandOver::Taken;
 }
 
 void AcceptHandOvers()

@@ -41,7 +41,7 @@ QString DefaultUserFolder()
 
 QString SettingsFolderFileName()
 {
-    return DefaultUserFolder() + QStringLiteral("/settings_folder.txt");
+    return DefaultUserFolder() + u'/' + qvane_minimal::PointerFileName;
 }
 
 namespace {
@@ -157,9 +157,18 @@ TSettingsFileState CheckSettingsFile(const QString &fileName)
 QString FillForMissingSettings(const QString &userFolder)
 {
     const QString defaultFolder = DefaultUserFolder();
-    const QString folder = readyDefaultFolder(defaultFolder, nullptr) ? defaultFolder : userFolder;
-    qvane_minimal::CopySettingsFiles(qvane_minimal::ProgramSettingsFolder(), folder);
-    return folder;
+    if (!readyDefaultFolder(defaultFolder, nullptr)) {
+        qvane_minimal::CopySettingsFiles(qvane_minimal::ProgramSettingsFolder(), userFolder);
+        return userFolder;
+    }
+    // Standing in for a chosen folder without settings, the default folder
+    // is filled only when it holds none: the user's own settings there are
+    // neither asked about nor replaced at every start.
+    if (qvane_minimal::SameFolder(defaultFolder, userFolder))
+        qvane_minimal::CopySettingsFiles(qvane_minimal::ProgramSettingsFolder(), defaultFolder);
+    else
+        fillIfWithoutSettings(defaultFolder);
+    return defaultFolder;
 }
 
 QString EstablishUserFolder()
@@ -190,6 +199,7 @@ QString EstablishUserFolder()
         if (qvane_minimal::SameFolder(folder, defaultFolder)) {
             readyDefaultOrStop(defaultFolder);
         } else if (IsUsableUserFolder(folder, &why)) {
+            qvane_minimal::CloseUserFilesToOthers(folder);
             VEDRIX5::SetUserReadWriteDir(folder);
             return folder;
         } else {

@@ -50,15 +50,19 @@ using qvane_minimal::IsUsableUserFolder;
 // and a chosen folder that cannot be used (IsUsableUserFolder), named with
 // the reason. The default folder is judged like any other whenever it
 // serves (its own permissions are closed to others first, when they are
-// open); when it cannot be used, nothing is made or recorded in it and
-// std::runtime_error names it, the reason and what made it needed: the
-// controller stops. The result is also published with SetUserReadWriteDir.
+// open); the user's own files in the folder that serves are closed to
+// others (qvane_minimal::CloseUserFilesToOthers); when it cannot be used,
+// nothing is made or recorded in it and std::runtime_error names it, the
+// reason and what made it needed: the controller stops. The result is also published with SetUserReadWriteDir.
 QString EstablishUserFolder();
 
-// The settings file missing from the user folder at start: the installable
-// settings are copied into the default folder, which then serves, when it
-// can be used; otherwise into userFolder, which passed the start's check.
-// Returns the folder filled.
+// The settings file missing from the user folder at start: the default
+// folder serves, when it can be used, and is filled with the installable
+// settings (when it stands in for a chosen folder, only when it holds no
+// settings file, so that the user's own settings there are neither asked
+// about nor replaced at every start); otherwise they are copied into
+// userFolder, which passed the start's check. Returns the folder that
+// serves.
 QString FillForMissingSettings(const QString &userFolder);
 
 // The settings file at start: there, missing (the installable settings are

@@ -235,12 +235,14 @@ bool InstallNewerChecker(const QString &programFolder)
     return true;
 }
 
-bool RunVersionChecker(const QString &programFolder)
+bool RunVersionChecker(const QString &programFolder, QWidget *window)
 {
-    if (!Qvane_error_dlgs::OKToCloseNowForDownloadCheck())
+    // As one box closes the next would find no window active yet, and
+    // stand in the middle of the screen: each names the window.
+    if (!Qvane_error_dlgs::OKToCloseNowForDownloadCheck(window))
         return false;
     if (Wdef::Network_Copy &&
-        !Qvane_error_dlgs::ConfirmDoThisOnNetworkVersion(Text(RS::_QVCheckForUpdatesAction)))
+        !Qvane_error_dlgs::ConfirmDoThisOnNetworkVersion(Text(RS::_QVCheckForUpdatesAction), window))
         return false;
     Logging_utilities::LogIfKeeping(QStringLiteral("starting version checker"));
     InstallNewerChecker(programFolder);
@@ -250,9 +252,9 @@ bool RunVersionChecker(const QString &programFolder)
     // The checker is a program of its own, installed apart from the suite:
     // where there is none, the message says it was not found.
     if (QFileInfo::exists(checker))
-        Qvane_error_dlgs::FailedToRead(checker);
+        Qvane_error_dlgs::FailedToRead(checker, window);
     else
-        Qvane_error_dlgs::FailedToFind(checker);
+        Qvane_error_dlgs::FailedToFind(checker, window);
     return false;
 }
 

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace version_check {
 
 // Reads "host:port" (optionally after "http=") as the proxy rule of the
@@ -84,7 +86,8 @@ bool InstallNewerChecker(const QString &programFolder);
 // newer checker from "temp" is installed and the program folder's checker
 // started. True when it started (the controller is then to end); otherwise
 // false, having said FailedToRead with the checker's name when it could not
-// start.
-bool RunVersionChecker(const QString &programFolder);
+// start. Every box is centred over window (the controller's main window),
+// the window they all speak of, whichever window is active when it opens.
+bool RunVersionChecker(const QString &programFolder, QWidget *window = nullptr);
 
 }  // namespace version_check

@@ -30,6 +30,7 @@
 #include <QSet>
 #include <QTabWidget>
 
+#include <cstdio>
 #include <functional>
 
 namespace application_utilities {
@@ -185,6 +186,24 @@ void translate(QWidget *form)
 int MainControllerRunning()
 {
     return qvplatform::NamedMutex::Exists(qvane_minimal::SuiteMutexName) ? 1 : 0;
+}
+
+void ReportStartupProblem(const QString &text, unsigned flags)
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                 qPrintable(QString(text).replace(u'\r', u'\n')));
+    Mykpsmall::MyPMsgDlg(text, Qvane_error_dlgs::Caption(), flags);
+}
+
+bool AttachSharedState(quint8 tool)
+{
+    if (!VEDRIX5::SetupVedrixSharing(tool)) {
+        ReportStartupProblem(VEDRIX5::LastError(), Mykpsmall::MB_ICONHAND);
+        return false;
+    }
+    if (!VEDRIX5::LastNotice().isEmpty())
+        ReportStartupProblem(VEDRIX5::LastNotice(), Mykpsmall::MB_ICONEXCLAMATION);
+    return true;
 }
 
 void EnsureControllerRunning()

@@ -14,6 +14,17 @@ class QWidget;
 
 namespace application_utilities {
 
+// Tells the user of a problem met as the program starts: on standard error,
+// after the program's name, and in a message box with the given icon flags,
+// as a program started from the desktop has no terminal.
+void ReportStartupProblem(const QString &text, unsigned flags);
+
+// Every program's first step: attaches it (tool index) to the shared state.
+// A state that had to be made afresh is told and the start goes on; one
+// that cannot be had (damaged and still used, another version's that its
+// programs still use) is told and false returned.
+bool AttachSharedState(quint8 tool);
+
 // Non-zero when the controller runs: its mutex is held. The mutex is only
 // probed (taken and released at once), so a running tool never keeps a
 // restarted controller from taking it.

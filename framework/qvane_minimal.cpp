@@ -22,7 +22,6 @@
 #include <QFileInfo>
 #include "qvsavefile.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -209,25 +208,19 @@ namespace {
 
 // The default folder judged as one nobody else can reach into, its own
 // permissions closed to others first when an older version or an open
-// umask left them open; what lies above it is the user's to mend. Only the
-// user's own folder at that very name is closed, never what a link there
-// leads to (another user who can write above it could plant one to a folder
-// the user shares with others).
+// umask left them open; what lies above it is the user's to mend. Nothing
+// is closed where another user could have put something in the way: a
+// link at its name or above it, a folder of theirs, or a folder on the way
+// they can write to (where they could move a folder the user shares with
+// a team to that name). Once it serves, the user's own files in it are
+// closed too (CloseUserFilesToOthers).
 bool closedToOthers(const QString &folder, QString *why)
 {
-    if (qvplatform::IsPrivateUserFolder(folder, why))
-        return true;
-    const QByteArray name = QFile::encodeName(folder);
-    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    // Still the folder at that name (not one swapped in since it was opened).
-    struct stat st{}, now{};
-    const bool closed = ::fstat(fd, &st) == 0 && st.st_uid == ::getuid() && (st.st_mode & 0022) &&
-                        ::lstat(name.constData(), &now) == 0 && now.st_dev == st.st_dev &&
-                        now.st_ino == st.st_ino && ::fchmod(fd, st.st_mode & 07755) == 0;
-    ::close(fd);
-    return closed && qvplatform::IsPrivateUserFolder(folder, why);
+    const bool passes = qvplatform::IsPrivateUserFolder(folder, why) ||
+                        (qvplatform::CloseOwnFolderToOthers(folder) && qvplatform::IsPrivateUserFolder(folder, why));
+    if (passes)
+        CloseUserFilesToOthers(folder);
+    return passes;
 }
 
 // Made when missing (its owner's alone), to judge the way to it as a first
@@ -259,6 +252,19 @@ bool ReadyDefaultUserFolder(const QString &folder, QString *why)
     if (folder.size() > VEDRIX5::FolderNameCapacity)
         return IsUsableUserFolder(folder, why);
     return readyAndClosed(folder, why);
+}
+
+void CloseUserFilesToOthers(const QString &folder)
+{
+    // The pointer file is judged on its own: one others could write to is
+    // named with the way to close it and left as it is.
+    qvplatform::CloseOwnFilesToOthers(folder, {PointerFileName});
+    // The interface language files the programs read from it.
+    const QString interfaces = File_utils::IncludeTrailingPathDelimiter(folder) + QStringLiteral("interfaces");
+    struct stat st{};
+    if (::lstat(QFile::encodeName(interfaces).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        qvplatform::CloseOwnFolderToOthers(interfaces))
+        qvplatform::CloseOwnFilesToOthers(interfaces);
 }
 
 QString WaysOutOfRefusedFolder(const QString &folder)
@@ -378,6 +384,20 @@ bool copyOver(const QString &source, const QString &target)
     return true;
 }
 
+// Whether two files hold the same bytes.
+bool sameContent(const QString &a, const QString &b)
+{
+    QFile one(a), other(b);
+    if (one.size() != other.size() || !one.open(QIODevice::ReadOnly) || !other.open(QIODevice::ReadOnly))
+        return false;
+    while (!one.atEnd()) {
+        const QByteArray chunk = one.read(1 << 16);
+        if (chunk.isEmpty() || other.read(chunk.size()) != chunk)
+            return false;
+    }
+    return other.atEnd();
+}
+
 QString backupName(const QString &target)
 {
     const QFileInfo info(target);
@@ -407,6 +427,10 @@ quint16 CopyOneSettingsFile(const QString &source, const QString &target, bool b
         return CopyFailed;
     File_utils::ForcePrivateDirectories(QFileInfo(target).absolutePath());
     if (File_utils::DriveAndFileExist(target)) {
+        // A file that holds what would replace it (copied at an earlier
+        // start, say) is no new version: nothing to ask or copy.
+        if (sameContent(source, target))
+            return answer;
         if (ask) {
             answer = quint16(backup ? Qvane_error_dlgs::OKtoReplaceWithNewVersionWithBackup(target)
                                     : Qvane_error_dlgs::OKtoReplaceWithNewVersion(target));

@@ -100,6 +100,16 @@ bool TrustedDefaultUserFolder(const QString &folder, QString *why);
 // False with the reason when it cannot serve; a folder made for the check
 // is then taken away again.
 bool ReadyDefaultUserFolder(const QString &folder, QString *why);
+// The name of the pointer file in the default user folder that names the
+// folder the user chose.
+inline const QString PointerFileName = QStringLiteral("settings_folder.txt");
+// The user's own files in the user folder (and in its interfaces folder,
+// with that folder) closed to others' writing, as an older version or an
+// open umask may have left them, before they are read: only where the way
+// to them is closed to others and holds no link or folder of another
+// user's (qvplatform::CloseOwnFolderToOthers, CloseOwnFilesToOthers). The
+// pointer file is left as it is: its own judgment names it.
+void CloseUserFilesToOthers(const QString &folder);
 // The ways out of a folder or file refused because others could reach it
 // and write to it (a default folder ReadyDefaultUserFolder refused, a
 // chosen user folder, the pointer file), each line after a line break

@@ -40,4 +40,10 @@ TDontTellMeAgainDlg::TDontTellMeAgainDlg(const QString &title, const QString &te
     });
 }
 
+int TDontTellMeAgainDlg::exec()
+{
+    const Mykpsmall::TWaitingOnUserMark waiting;
+    return QDialog::exec();
+}
+
 }  // namespace qvane_error_dlgs_3

@@ -15,6 +15,9 @@ class TDontTellMeAgainDlg : public QDialog {
 public:
     TDontTellMeAgainDlg(const QString &title, const QString &text, int helpContext,
                         std::function<void()> onDontTellAgain, QWidget *parent = nullptr);
+    // Shown modally, it is a box that waits on the user, as a message box
+    // is (Mykpsmall::WaitingOnUser).
+    int exec() override;
 
 private:
     QCheckBox *dontTell;

@@ -3,6 +3,7 @@
 #include "Wdef_mini.h"
 #include "fixed_text.h"
 #include "grid_colours.h"
+#include "window_frame.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QTreeView>
@@ -69,20 +69,11 @@ void ForceOne(QWidget *w, const Wdef::fixed_character_format_rec32 &r, const QSt
     }
 }
 
-// The frame around a window as the desktop drew it; none before it has.
-// Asked of the window itself: a widget keeps the frame it saw at its
-// window's last move, which may have come before the desktop framed it.
-QMargins KnownFrameMargins(const QWidget *form)
-{
-    const QWindow *window = form->windowHandle();
-    return window ? window->frameMargins() : QMargins();
-}
-
 // Where a window's frame has its top left: as the desktop drew it, else the
 // window's place (pos()), the frame's top left as Qt places a window.
 QPoint FramePlace(const QWidget *form)
 {
-    return KnownFrameMargins(form).isNull() ? form->pos() : form->windowHandle()->framePosition();
+    return window_frame::Known(form).isNull() ? form->pos() : form->windowHandle()->framePosition();
 }
 
 // Moves a window so that its frame's top left goes to place. move() puts
@@ -90,30 +81,11 @@ QPoint FramePlace(const QWidget *form)
 // as the widget knows it (its geometry less x() and y()).
 void MoveFrameTo(QWidget *form, QPoint place)
 {
-    const QMargins m = KnownFrameMargins(form);
+    const QMargins m = window_frame::Known(form);
     if (m.isNull())
         form->move(place);
     else
         form->move(place + QPoint(m.left(), m.top()) - (form->geometry().topLeft() - QPoint(form->x(), form->y())));
-}
-
-// The frame around a window: as the desktop drew it; before the desktop has
-// framed the window, as it drew another window's, else a title bar and a
-// border. Only the room the frame takes is judged by the expected frame,
-// never where the window goes.
-QMargins FrameMargins(const QWidget *form)
-{
-    QMargins frame = KnownFrameMargins(form);
-    if (!frame.isNull())
-        return frame;
-    for (const QWidget *other : QApplication::topLevelWidgets()) {
-        frame = KnownFrameMargins(other);
-        if (other->isVisible() && !frame.isNull())
-            return frame;
-    }
-    const int border = form->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, form);
-    return QMargins(border, border + form->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, form), border,
-                    border);
 }
 
 QSize Extra(const QMargins &frame)
@@ -141,8 +113,8 @@ void Keep(QWidget *form)
     const QRect area = WorkAreaFor(form);
     if (area.isEmpty())
         return;
-    KeepSize(form, area, FrameMargins(form));
-    const QRect whole(FramePlace(form), form->size() + Extra(KnownFrameMargins(form)));
+    KeepSize(form, area, window_frame::Expected(form));
+    const QRect whole(FramePlace(form), form->size() + Extra(window_frame::Known(form)));
     const QPoint place(std::max(area.left(), std::min(whole.left(), area.left() + area.width() - whole.width())),
                        std::max(area.top(), std::min(whole.top(), area.top() + area.height() - whole.height())));
     if (place != whole.topLeft())
@@ -312,7 +284,7 @@ void KeepOnScreenAsShown(QWidget *form)
     if (form->testAttribute(Qt::WA_Moved))
         Keep(form);
     else if (const QRect area = WorkAreaFor(form); !area.isEmpty())
-        KeepSize(form, area, FrameMargins(form));
+        KeepSize(form, area, window_frame::Expected(form));
     QWindow *window = form->windowHandle();
     if (window && !form->findChild<QObject *>(QLatin1String(TFramedKeeper::Name), Qt::FindDirectChildrenOnly))
         new TFramedKeeper(form, window);
@@ -325,7 +297,7 @@ void CentreOnScreen(QWidget *form)
     const QRect area = WorkAreaFor(form);
     if (area.isEmpty())
         return;
-    const QSize extra = Extra(FrameMargins(form));
+    const QSize extra = Extra(window_frame::Expected(form));
     const QSize whole = form->size().boundedTo(area.size() - extra) + extra;
     form->move(area.left() + (area.width() - whole.width()) / 2,
                area.top() + (area.height() - whole.height()) / 2);

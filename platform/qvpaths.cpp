@@ -17,6 +17,8 @@
 #include <cstring>
 
 #include <acl/libacl.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/acl.h>
 #include <sys/stat.h>
@@ -255,14 +257,26 @@ struct TOpenTo {
     QString Words() const { return who.join(QStringLiteral("; ")); }
 };
 
+// Whether a folder lets nobody but its owner, this user or root, through:
+// no entry of its permissions but the owner's gives search.
+bool ownerAlonePasses(const TPermissions &f)
+{
+    return trustedOwner(f.st.st_uid) && std::all_of(f.entries.begin(), f.entries.end(), [&](const auto &e) {
+               return e.tag == ACL_USER_OBJ || !(f.Given(e) & PermSearch);
+           });
+}
+
 // Who besides its owner may write to the entry p and reach it through the
 // folders of way (from the root down to the folder that holds it), whose
 // search permission reaching it takes. A group nobody but this user and
 // root is in opens it to nobody. Each way an entry of p opens it is
 // settled by the first who can come that way: the members of a large group
-// are not all looked at when one of them, or any member, can.
+// are not all looked at when one of them, or any member, can, nor at all
+// when a folder on the way lets nobody but its owner through.
 TOpenTo openTo(TAccounts &accounts, const TPermissions &p, const std::vector<TPermissions> &way)
 {
+    if (std::any_of(way.begin(), way.end(), ownerAlonePasses))
+        return {};
     // The groups the access check may ask about.
     std::vector<gid_t> named;
     const auto nameGroupsOf = [&](const TPermissions &f) {
@@ -525,6 +539,57 @@ bool judgeFile(TAccounts &accounts, const QString &file, TFault &fault)
     return !fault.Found();
 }
 
+// The entry at path opened from the root down, one name at a time and
+// without following a link, and the last name with flags (O_NOFOLLOW
+// added): a link on the way (never the last name) is followed only when it
+// is this user's or root's, and every folder passed through must be
+// theirs. Only the last entry is opened for use; the folders on the way are
+// only passed through (O_PATH), so that one this user may only search does
+// not end the walk. -1 otherwise.
+int openDown(const QString &path, int flags, int links = 0)
+{
+    const QStringList parts = QDir::cleanPath(QDir(path).absolutePath()).split(u'/', Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return -1;
+    int dir = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    QString at = QStringLiteral("/");
+    for (qsizetype i = 0; dir >= 0 && i < parts.size(); ++i) {
+        struct stat st{};
+        const QByteArray name = QFile::encodeName(parts[i]);
+        const bool last = i + 1 == parts.size();
+        if (::fstat(dir, &st) != 0 || !S_ISDIR(st.st_mode) || !trustedOwner(st.st_uid)) {
+            ::close(dir);
+            return -1;
+        }
+        if (!last && ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+            QByteArray target(4096, '\0');
+            const ssize_t n = ::readlinkat(dir, name.constData(), target.data(), size_t(target.size()));
+            ::close(dir);
+            if (!trustedOwner(st.st_uid) || ++links > 40 || n <= 0 || n >= target.size())
+                return -1;
+            target.truncate(n);
+            const QString to = QFile::decodeName(target);
+            const QString rest = QStringList(parts.mid(i + 1)).join(u'/');
+            return openDown((QDir::isAbsolutePath(to) ? to : QString(at + u'/' + to)) + u'/' + rest, flags, links);
+        }
+        const int next = ::openat(dir, name.constData(), (last ? flags : O_PATH | O_DIRECTORY) | O_NOFOLLOW | O_CLOEXEC);
+        ::close(dir);
+        dir = next;
+        at = (at == u"/" ? at : QString(at + u'/')) + parts[i];
+    }
+    return dir;
+}
+
+// Closes the entry open at fd to others' writing when it is this user's
+// and of the kind wanted (S_IFDIR, S_IFREG).
+bool closeToOthers(int fd, mode_t kind)
+{
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || (st.st_mode & S_IFMT) != kind || st.st_uid != ::getuid())
+        return false;
+    return !(st.st_mode & 0022) || ::fchmod(fd, st.st_mode & 07755) == 0;
+}
+
 // A name quoted for the shell: between single quotes, each of its own
 // written '\''.
 QString shellQuoted(const QString &name)
@@ -583,6 +648,63 @@ bool IsPrivateUserFile(const QString &file, QString *why)
     if (why)
         *why = fault.why;
     return false;
+}
+
+bool CloseOwnFolderToOthers(const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    // Where another user can write on the way, what lies at the name may be
+    // a folder of the user's they moved there (one shared with a team).
+    TFault fault;
+    walkTo(*TAccounts::Current(), folder, fault);
+    if (fault.Found())
+        return false;
+    const int fd = openDown(folder, O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    const bool closed = closeToOthers(fd, S_IFDIR);
+    ::close(fd);
+    return closed;
+}
+
+int CloseOwnFilesToOthers(const QString &folder, const QStringList &leftAsTheyAre)
+{
+    if (folder.isEmpty())
+        return 0;
+    // Nobody else may have put a file of the user's there (a further name
+    // of one the user shares): the folder itself must be closed to others.
+    TFault fault;
+    const int dir = judgeFolder(*TAccounts::Current(), folder, fault) ? openDown(folder, O_RDONLY | O_DIRECTORY) : -1;
+    struct stat st{};
+    if (dir < 0 || ::fstat(dir, &st) != 0 || st.st_uid != ::getuid()) {
+        if (dir >= 0)
+            ::close(dir);
+        return 0;
+    }
+    // The listing reads through a descriptor of its own; dir stays for the
+    // entries.
+    const int listed = ::dup(dir);
+    DIR *list = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!list && listed >= 0)
+        ::close(listed);
+    int closed = 0;
+    while (const dirent *entry = list ? ::readdir(list) : nullptr) {
+        const QByteArray name(entry->d_name);
+        if (leftAsTheyAre.contains(QFile::decodeName(name)) ||
+            ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::getuid() || !(st.st_mode & 0022))
+            continue;
+        const int fd = ::openat(dir, name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            closed += closeToOthers(fd, S_IFREG) ? 1 : 0;
+            ::close(fd);
+        }
+    }
+    if (list)
+        ::closedir(list);
+    ::close(dir);
+    return closed;
 }
 
 bool DecodeName(QByteArrayView raw, QString &name)

@@ -74,6 +74,24 @@ QStringList CommandsToCloseToOthers(const QString &path);
 // reader names it. Otherwise false, with the reason in *why.
 bool IsPrivateUserFile(const QString &file, QString *why);
 
+// Closes a folder of this user's own to others' writing, as "chmod go-w"
+// does (an access list's named entries too, through its mask), when an
+// older version or an open umask left it open. Only where nobody else can
+// have put anything in the way: the folders above it are closed to others
+// as IsPrivateUserFolder judges them, and it is opened from the root down,
+// one name at a time without following a link (a link on the way only when
+// it is this user's or root's, never a link at its own name), each folder
+// passed through this user's or root's; the permissions changed are those
+// of what was opened. False when it was not closed (it stays as it was).
+bool CloseOwnFolderToOthers(const QString &folder);
+// The same for the files of this user's in a folder (each ordinary file
+// directly in it, opened without following a link; a link, another user's
+// file and anything else are left as they are), but for the names in
+// leftAsTheyAre. The folder itself is left as it is: it must pass
+// IsPrivateUserFolder and be reached as above, or nothing is changed. The
+// number of files closed.
+int CloseOwnFilesToOthers(const QString &folder, const QStringList &leftAsTheyAre = {});
+
 // A name as the system gives it in bytes (a command-line argument, an
 // environment value, an entry of a folder), decoded as Qt decodes file
 // names. False when the decoded name does not lead back to those bytes:

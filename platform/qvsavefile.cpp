@@ -48,6 +48,7 @@ QByteArray temporarySuffix()
 struct HeldFolder {
     QString path;  // cleaned, absolute
     int fd;
+    bool deletionTold = false;
 };
 
 std::vector<HeldFolder> &heldFolders()
@@ -58,12 +59,12 @@ std::vector<HeldFolder> &heldFolders()
 
 // The held folder name is or lies in, and name's path inside it (empty
 // for the folder itself); nullptr when it lies in none.
-const HeldFolder *heldFolderOf(const QString &name, QString &rest)
+HeldFolder *heldFolderOf(const QString &name, QString &rest)
 {
     if (heldFolders().empty() || name.isEmpty())
         return nullptr;
     const QString path = QDir::cleanPath(QFileInfo(name).absoluteFilePath());
-    for (const HeldFolder &held : heldFolders()) {
+    for (HeldFolder &held : heldFolders()) {
         if (path == held.path || path.startsWith(held.path + u'/')) {
             rest = path.mid(held.path.size() + 1);
             return &held;
@@ -139,6 +140,16 @@ QString HeldFolderProblem(const QString &name)
     QString rest;
     const HeldFolder *held = heldFolderOf(name, rest);
     return held && deleted(*held) ? qvlocalizer::Text(RS::_QVHeldFolderDeleted) : QString();
+}
+
+bool FirstToTellHeldFolderDeleted(const QString &name)
+{
+    QString rest;
+    HeldFolder *held = heldFolderOf(name, rest);
+    if (!held || held->deletionTold || !deleted(*held))
+        return false;
+    held->deletionTold = true;
+    return true;
 }
 
 bool HoldSaveFolder(const QString &folder)

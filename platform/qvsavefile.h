@@ -87,5 +87,10 @@ QString PresentName(const QString &name);
 // file: the folder was deleted since it was held. Empty otherwise, and for
 // a name in no held folder.
 QString HeldFolderProblem(const QString &name);
+// True the first time it is asked for a name in a held folder deleted since
+// it was held, false later for that folder and for any other name: what
+// the program saves on its own (at close) says once that the folder was
+// deleted, however many of its files it could not save there.
+bool FirstToTellHeldFolderDeleted(const QString &name);
 
 }  // namespace qvplatform

@@ -148,6 +148,50 @@ QString WithoutLoneSurrogates(const QString &text)
     return out;
 }
 
+namespace {
+
+// Whether a message shows c of text at i by its code.
+bool ShownByCode(QStringView text, qsizetype i)
+{
+    const char16_t c = text[i].unicode();
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || (c >= 0x202A && c <= 0x202E) ||
+        (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C)
+        return true;
+    if (c < 0xD800 || c > 0xDFFF)
+        return false;
+    if (c <= 0xDBFF)
+        return i + 1 >= text.size() || !text[i + 1].isLowSurrogate();
+    return i == 0 || !text[i - 1].isHighSurrogate();
+}
+
+}  // namespace
+
+QString TextInMessage(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && !ShownByCode(text, i))
+        ++i;
+    if (i == text.size())
+        return text;
+    QString out = text.left(i);
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (!ShownByCode(text, i)) {
+            out += text[i];
+            continue;
+        }
+        switch (c) {
+        case u'\n': out += QLatin1String("\\n"); break;
+        case u'\r': out += QLatin1String("\\r"); break;
+        case u'\t': out += QLatin1String("\\t"); break;
+        default:
+            out += (c < 0x100 ? QLatin1String("\\x") : QLatin1String("\\u")) +
+                   QString::number(uint(c), 16).toUpper().rightJustified(c < 0x100 ? 2 : 4, QLatin1Char('0'));
+        }
+    }
+    return out;
+}
+
 void RequireRecordBody(quint16 number, qint64 size)
 {
     if (size > MaxRecordBody)

@@ -126,6 +126,12 @@ void RequireWellFormed(const QString &text, const char *what);
 // The text with every lone surrogate replaced by U+FFFD (text read from a
 // file, which is kept rather than refused).
 QString WithoutLoneSurrogates(const QString &text);
+// A text read from a file (a sheet's or a name's) as a message quotes it:
+// control characters, line and paragraph separators, the marks that turn
+// the direction of the text after them and lone surrogates shown as their
+// codes ("\\n", "\\t", "\\x01", "\\u202E"), so that a damaged file's text
+// can neither break a message into lines nor hide or turn what follows it.
+QString TextInMessage(const QString &text);
 
 // The longest record body the format allows (CONTINUE records carry more).
 constexpr int MaxRecordBody = 8224;

@@ -898,7 +898,7 @@ QByteArray TXLSLinkTable::GetNameData(qint64 nameIndex)
         XLSBase::RequireLength(n->Name(), XLSBase::MaxDefinedName, "Defined name");
         if (n->Formula().size() > 0xFFFF)
             throw XLSBase::EXLSError(XLSBase::EXLS_VALUETOOLONG,
-                                     QStringLiteral("The formula of the name %1 is too long.").arg(n->Name()));
+                                     QStringLiteral("The formula of the name %1 is too long.").arg(XLSBase::TextInMessage(n->Name())));
         TEasyStream s;
         s.WriteWord(0);
         s.WriteByte(0);

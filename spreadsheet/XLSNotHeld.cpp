@@ -131,7 +131,7 @@ bool TNotHeld::Empty() const
 {
     return std::all_of(FSheets.cbegin(), FSheets.cend(), [](const TSheet &s) {
         return s.Kind == skWorksheet && s.Charts == 0 && s.Shapes == 0 && s.PicturesSeen <= s.PicturesKept &&
-               s.Formatted.empty();
+               s.Formatted.empty() && s.LinksWithoutTarget == 0;
     });
 }
 
@@ -143,6 +143,11 @@ void TNotHeld::AddChart(int sheet)
 void TNotHeld::AddShape(int sheet)
 {
     ++At(sheet).Shapes;
+}
+
+void TNotHeld::AddLinkWithoutTarget(int sheet)
+{
+    ++At(sheet).LinksWithoutTarget;
 }
 
 void TNotHeld::AddPictureSeen(int sheet)
@@ -195,6 +200,9 @@ QStringList TNotHeld::Lines(const std::function<QString(int)> &sheetName) const
         if (!s.Formatted.empty())
             what << QStringLiteral("conditional formats on %1").arg(
                 counted(int(std::min<qint64>(CellsCovered(s.Formatted), 0x7FFFFFFF)), "cell", "cells"));
+        if (s.LinksWithoutTarget > 0)
+            what << counted(s.LinksWithoutTarget, "link without a target (its shown text alone)",
+                            "links without a target (their shown texts alone)");
         if (!what.isEmpty())
             lines << QStringLiteral("sheet \"%1\": %2").arg(sheetName(int(i)), what.join(QStringLiteral(", ")));
     }

@@ -2,7 +2,8 @@
 // What a workbook read from a file holds that this library does not keep,
 // sheet by sheet: charts in a sheet, shapes that are neither pictures nor
 // note boxes, pictures the drawing layer cannot place, conditional formats,
-// and sheets that are no worksheets (chart and module sheets, left out;
+// links without a target (a text shown for a link, and no link), and
+// sheets that are no worksheets (chart and module sheets, left out;
 // macro sheets, kept as worksheets). A save leaves all of it out, so the
 // reader tells its owner once, in the lines this gives.
 
@@ -30,6 +31,9 @@ public:
 
     void AddChart(int sheet);
     void AddShape(int sheet);
+    // An HLINK record with no target: its shown text alone (as LibreOffice
+    // writes a link it was given no address for), which no cell link holds.
+    void AddLinkWithoutTarget(int sheet);
     // Pictures the drawing layer met on a sheet and those it placed.
     void AddPictureSeen(int sheet);
     void AddPictureKept(int sheet);
@@ -49,6 +53,7 @@ private:
         int PicturesSeen = 0;
         int PicturesKept = 0;
         std::vector<XLSRects::TRangeRect> Formatted;
+        int LinksWithoutTarget = 0;
     };
     TSheet &At(int sheet);
     std::vector<TSheet> FSheets;

@@ -146,6 +146,9 @@ struct TXLSReader::TState {
     std::unique_ptr<XLSRecordSteps::TRecordSteps> SheetSteps;
     // The records left out, each as "record at offset n: why".
     QStringList Skipped;
+    // What was read otherwise than the records say and kept (a sheet
+    // found away from its offset, a sheet kept under another name).
+    QStringList Noted;
     // What the workbook holds that the library does not keep, and the
     // notice of it, made before the sheets left out go.
     XLSNotHeld::TNotHeld NotHeld;
@@ -185,16 +188,29 @@ void TXLSReader::SkipRecord(const QString &why)
 
 void TXLSReader::WarnSkipped()
 {
-    if (S->Skipped.isEmpty() || !OnMessage)
+    if ((S->Skipped.isEmpty() && S->Noted.isEmpty()) || !OnMessage)
         return;
+    const QString source =
+        FSourceName.isEmpty() ? QStringLiteral("the workbook") : QStringLiteral("\"%1\"").arg(FSourceName);
     constexpr int Listed = 10;
-    QString text = QStringLiteral("%1 record(s) of %2 could not be read and were left out:")
-                       .arg(QString::number(S->Skipped.size()), FSourceName.isEmpty() ? QStringLiteral("the workbook")
-                                                  : QStringLiteral("\"%1\"").arg(FSourceName));
-    for (qsizetype i = 0; i < S->Skipped.size() && i < Listed; ++i)
-        text += QLatin1Char('\n') + S->Skipped[i];
-    if (S->Skipped.size() > Listed)
-        text += QStringLiteral("\n...");
+    const auto list = [](QString &text, const QStringList &lines) {
+        for (qsizetype i = 0; i < lines.size() && i < Listed; ++i)
+            text += QLatin1Char('\n') + lines[i];
+        if (lines.size() > Listed)
+            text += QStringLiteral("\n...");
+    };
+    QString text;
+    if (!S->Skipped.isEmpty()) {
+        text = QStringLiteral("%1 record(s) of %2 could not be read and were left out:")
+                   .arg(QString::number(S->Skipped.size()), source);
+        list(text, S->Skipped);
+    }
+    if (!S->Noted.isEmpty()) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\n\n");
+        text += QStringLiteral("Read from %1 otherwise than its records say, and kept:").arg(source);
+        list(text, S->Noted);
+    }
     OnMessage(text, QStringLiteral("Reading workbook"), Mykpsmall::MB_OK | Mykpsmall::MB_ICONEXCLAMATION);
 }
 
@@ -333,7 +349,7 @@ void TXLSReader::ReadStream()
         throw EXLSError::CreateFmt(
             XLSBase::EXLS_INVALIDRECORD,
             QStringLiteral("BOUNDSHEET \"%1\": the stream ends before the records of this sheet (%2 of %3 sheets found)")
-                .arg(sheets->GetSheet(S->CurrentSheetIndex)->Name(), QString::number(S->CurrentSheetIndex),
+                .arg(XLSBase::TextInMessage(sheets->GetSheet(S->CurrentSheetIndex)->Name()), QString::number(S->CurrentSheetIndex),
                      QString::number(sheets->Count())));
 }
 
@@ -351,7 +367,7 @@ bool TXLSReader::ResumeAfterDamage(const EXLSError &failure)
     const int sheet = S->CurrentSheetIndex;
     const bool inSheet = S->BOFEOFCounter > 0;
     const qint64 at = RecordOffset();
-    const QString sheetName = sheet < sheets->Count() ? sheets->GetSheet(sheet)->Name() : QString();
+    const QString sheetName = sheet < sheets->Count() ? XLSBase::TextInMessage(sheets->GetSheet(sheet)->Name()) : QString();
     // Within the sheet: after the record when the records run in step from
     // its end (it alone is left out), else where they first run in step
     // after it (a length lied, and what it hid is left out).
@@ -378,7 +394,7 @@ bool TXLSReader::ResumeAfterDamage(const EXLSError &failure)
     if (next < sheets->Count() && GoToSheet(next)) {
         S->Skipped << QStringLiteral("%1 from offset %2 on: %3")
                           .arg(inSheet ? QStringLiteral("the records of sheet \"%1\"").arg(sheetName)
-                                       : QStringLiteral("the records before sheet \"%1\"").arg(sheets->GetSheet(next)->Name()),
+                                       : QStringLiteral("the records before sheet \"%1\"").arg(XLSBase::TextInMessage(sheets->GetSheet(next)->Name())),
                                QString::number(at), failure.Message());
         const qint64 offset = S->StreamOffset;
         ResumeAt(offset);
@@ -448,8 +464,9 @@ void TXLSReader::MarkSheetSubstream()
 void TXLSReader::FindSheets()
 {
     const std::vector<qint64> &said = S->SheetOffsets;
+    const qint64 streamSize = S->Stream->Size();
     const XLSRecordSteps::TSheetStarts found = XLSRecordSteps::FindSheetStarts(
-        said, S->GlobalsEnd, S->Stream->Size(), [this](qint64 at, quint16 &num, quint16 &size) {
+        said, S->GlobalsEnd, streamSize, [this](qint64 at, quint16 &num, quint16 &size) {
             const QByteArray h = S->Stream->RawBytes(at, at + 4);
             if (h.size() < 4)
                 return false;
@@ -459,46 +476,65 @@ void TXLSReader::FindSheets()
             return true;
         });
     const XLSWorkbook::TSheets *sheets = FWorkbook->Sheets();
+    const auto sheetName = [sheets](int i) { return XLSBase::TextInMessage(sheets->GetSheet(i)->Name()); };
+    // What the first substream after which the sheet was looked for
+    // follows, in the order of the sheets.
+    const auto after = [&](int i) {
+        return i > 0 ? QStringLiteral("the records of sheet \"%1\"").arg(sheetName(i - 1))
+                     : QStringLiteral("the globals");
+    };
     // A sheet whose substream cannot be told from another's is no sheet
     // to show another's records under: the workbook is refused.
     if (found.Missing >= 0) {
-        const qint64 offset = said[size_t(found.Missing)];
-        throw EXLSError::CreateFmt(
-            XLSBase::EXLS_INVALIDRECORD,
-            QStringLiteral("BOUNDSHEET \"%1\": %2").arg(
-                sheets->GetSheet(found.Missing)->Name(),
-                offset >= S->Stream->Size()
-                    ? QStringLiteral("the stream ends before the records of this sheet, at offset %1 where this "
-                                     "record puts them")
-                          .arg(offset)
-                    : QStringLiteral("no substream begins at offset %1 where this record puts the sheet's "
-                                     "records, nor after the records of the sheet stored before it")
-                          .arg(offset)));
+        const int i = found.Missing;
+        const qint64 offset = said[size_t(i)];
+        QString why;
+        if (offset < S->GlobalsEnd && i != XLSRecordSteps::FirstPushedSheet(said, S->GlobalsEnd))
+            why = QStringLiteral("no substream after %1 is left for this sheet").arg(after(i));
+        else if (offset >= streamSize)
+            why = QStringLiteral("the stream ends before offset %1 where this record puts the sheet's records, and "
+                                 "no substream after %2 is left for it")
+                      .arg(QString::number(offset), after(i));
+        else
+            why = QStringLiteral("no substream begins at offset %1 where this record puts the sheet's records, "
+                                 "nor after the records of the sheet stored before it, and none after %2 is left "
+                                 "for it")
+                      .arg(QString::number(offset), after(i));
+        throw EXLSError::CreateFmt(XLSBase::EXLS_INVALIDRECORD,
+                                   QStringLiteral("BOUNDSHEET \"%1\": %2").arg(sheetName(i), why));
     }
     S->SheetBOFs = found.Starts;
     S->SortedSheetBOFs = found.Starts;
     std::sort(S->SortedSheetBOFs.begin(), S->SortedSheetBOFs.end());
-    // A sheet found away from its offset is told, naming what is stored
-    // before it; the sheets after, shifted alike, are not told again.
-    for (const XLSRecordSteps::TSheetShift &shift : XLSRecordSteps::SheetShifts(said, found.Starts, S->GlobalsEnd)) {
+    // A sheet found away from its offset is told, and how: by what is
+    // stored before it, or as the substream after the sheet before it.
+    // A sheet found at its offset, and one shifted as the sheet before it,
+    // are not told.
+    for (const XLSRecordSteps::TSheetShift &shift : XLSRecordSteps::SheetShifts(said, found, S->GlobalsEnd)) {
         const size_t i = size_t(shift.Sheet);
+        const QString begins = QStringLiteral("sheet \"%1\" begins at offset %2")
+                                   .arg(sheetName(shift.Sheet), QString::number(S->SheetBOFs[i]));
+        if (shift.InSheetOrder) {
+            S->Noted << QStringLiteral("%1, the first substream after %2; its BOUNDSHEET record puts it at offset "
+                                       "%3, %4")
+                            .arg(begins, after(shift.Sheet), QString::number(said[i]),
+                                 said[i] >= streamSize
+                                     ? QStringLiteral("past the end of the stream (%1 bytes)").arg(streamSize)
+                                     : QStringLiteral("where no substream of its own begins"));
+            continue;
+        }
         const qint64 moved = S->SheetBOFs[i] - said[i];
         const QString where = QStringLiteral("%1 bytes %2 offset %3")
                                   .arg(QString::number(std::abs(moved)),
                                        moved < 0 ? QStringLiteral("before") : QStringLiteral("after"),
                                        QString::number(said[i]));
         const QString before = shift.Before >= 0 ? QStringLiteral("the records of sheet \"%1\", stored before it,")
-                                                       .arg(sheets->GetSheet(shift.Before)->Name())
+                                                       .arg(sheetName(shift.Before))
                                                  : QStringLiteral("the globals, stored before it,");
-        const QString bytes =
-            shift.Bytes < 0
-                ? QStringLiteral("are %1 bytes shorter than the BOUNDSHEET records say, and what those bytes held is "
-                                 "missing")
-                      .arg(-shift.Bytes)
-                : QStringLiteral("are %1 bytes longer than the BOUNDSHEET records say").arg(shift.Bytes);
-        S->Skipped << QStringLiteral("sheet \"%1\" begins at offset %2, %3 where its BOUNDSHEET record puts it: %4 %5")
-                          .arg(sheets->GetSheet(shift.Sheet)->Name(), QString::number(S->SheetBOFs[i]), where,
-                               before, bytes);
+        S->Noted << QStringLiteral("%1, %2 where its BOUNDSHEET record puts it: %3 are %4 bytes %5 than the "
+                                   "BOUNDSHEET records say")
+                        .arg(begins, where, before, QString::number(std::abs(shift.Bytes)),
+                             shift.Bytes < 0 ? QStringLiteral("shorter") : QStringLiteral("longer"));
     }
 }
 
@@ -518,7 +554,7 @@ bool TXLSReader::ResumeBeforeEOF()
         return false;
     S->Skipped << QStringLiteral("EOF at offset %1: it stands inside the records of sheet \"%2\", in the bytes of a "
                                  "record whose length lies; the reading picked up at offset %3")
-                      .arg(QString::number(at), Sheet().Name(), QString::number(next));
+                      .arg(QString::number(at), XLSBase::TextInMessage(Sheet().Name()), QString::number(next));
     ResumeAt(next);
     return true;
 }
@@ -867,7 +903,7 @@ void TXLSReader::ReadEOF()
             return;
         if (S->CurrentSheetIndex < FWorkbook->Sheets()->Count())
             Fail(QStringLiteral("the records of sheet \"%1\" were read already as another sheet's")
-                     .arg(FWorkbook->Sheets()->GetSheet(S->CurrentSheetIndex)->Name()));
+                     .arg(XLSBase::TextInMessage(FWorkbook->Sheets()->GetSheet(S->CurrentSheetIndex)->Name())));
         if (S->StreamOffset < S->ReadUpTo) {
             S->Stream->SeekRecord(S->ReadUpTo);
             S->StreamOffset = S->ReadUpTo;
@@ -913,8 +949,9 @@ void TXLSReader::ReadBoundSheet()
     // sheet is kept under a name it may bear, and the user is told.
     if (!name.isEmpty() && FWorkbook->Sheets()->CheckSheetName(name) == XLSBase::EXLS_BADSHEETNAME) {
         const QString kept = KeptSheetName(*FWorkbook->Sheets(), name);
-        S->Skipped << QStringLiteral("BOUNDSHEET \"%1\": no sheet may bear this name; the sheet is kept as \"%2\"")
-                          .arg(name, kept);
+        S->Noted << QStringLiteral("BOUNDSHEET \"%1\": no sheet may bear this name; the sheet is kept under the "
+                                   "name \"%2\"")
+                        .arg(XLSBase::TextInMessage(name), XLSBase::TextInMessage(kept));
         name = kept;
     }
     S->NotHeld.SetSheetKind(FWorkbook->Sheets()->Count(), quint8(options >> 8));
@@ -1513,9 +1550,14 @@ void TXLSReader::ReadHyperlink()
         return;
     }
     S->LastLink.Cells = link;
-    if (link.Text.isEmpty() || link.FirstRow > link.LastRow || link.FirstColumn > link.LastColumn ||
-        link.FirstColumn > XLSBase::MaxColumn)
+    if (link.FirstRow > link.LastRow || link.FirstColumn > link.LastColumn || link.FirstColumn > XLSBase::MaxColumn)
         return;
+    // A link with no target (its shown text alone) is no link a cell
+    // holds: a save leaves it out, and the notice of that says so.
+    if (link.Text.isEmpty()) {
+        S->NotHeld.AddLinkWithoutTarget(S->CurrentSheetIndex);
+        return;
+    }
     // A link longer than one record holds (a damaged count of parent
     // folders puts up to 65,535 "..\" in front of its path) is left out.
     if (link.Text.size() > XLSHyperlink::MaxHyperlinkLength()) {
@@ -1717,7 +1759,9 @@ void TXLSReader::LeaveOutSheetsNotHeld()
 {
     XLSWorkbook::TSheets *sheets = FWorkbook->Sheets();
     const QStringList lines =
-        S->NotHeld.Lines([sheets](int i) { return i < sheets->Count() ? sheets->GetSheet(i)->Name() : QString(); });
+        S->NotHeld.Lines([sheets](int i) {
+            return i < sheets->Count() ? XLSBase::TextInMessage(sheets->GetSheet(i)->Name()) : QString();
+        });
     if (!lines.isEmpty())
         S->NotHeldNotice = QStringLiteral("%1 holds what this library does not keep; a save leaves it out:\n")
                                .arg(FSourceName.isEmpty() ? QStringLiteral("The workbook")
@@ -1760,12 +1804,9 @@ void TXLSReader::ReadExternName()
     XLSLinkTable::TXLSLinkDocument *document = links->GetDocument(links->DocumentsCount() - 1);
     XLSLinkTable::TXLSLinkName *name = document->GetName(document->NamesCount() - 1);
     if (const QString why = XLSLinkTable::WhyNotDefinedName(name->Name()); !why.isEmpty()) {
-        QString shown;  // control characters as their codes
-        for (const QChar c : name->Name())
-            shown += c.unicode() < 0x20 ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0')) : QString(c);
         SkipRecord(QStringLiteral("the name \"%1\" cannot be named in a formula (%2); formulas calling it keep "
                                   "their values alone")
-                       .arg(shown, why));
+                       .arg(XLSBase::TextInMessage(name->Name()), why));
         name->SetName(QString());
     }
 }
@@ -1786,14 +1827,15 @@ void TXLSReader::ApplyDefinedNames()
         // A name the workbook cannot hold is left out, and without its
         // text formulas using it cannot name it: they keep their values.
         const auto leaveOut = [&](const QString &why) {
-            S->Skipped << QStringLiteral("NAME %1: %2; %3").arg(name->Name(), why, NameLeftOut());
+            S->Skipped << QStringLiteral("NAME %1: %2; %3").arg(XLSBase::TextInMessage(name->Name()), why, NameLeftOut());
             name->SetName(QString());
         };
         if (userName && FWorkbook->HasDefinedName(name->Name(), scope)) {
             // A name held twice in one scope: the workbook holds it once.
-            S->Skipped << (scope < 0 ? QStringLiteral("NAME %1: the workbook has this name already").arg(name->Name())
+            const QString shown = XLSBase::TextInMessage(name->Name());
+            S->Skipped << (scope < 0 ? QStringLiteral("NAME %1: the workbook has this name already").arg(shown)
                                      : QStringLiteral("NAME %1: the sheet \"%2\" has this name already")
-                                           .arg(name->Name(), sheets->GetSheet(scope)->Name()));
+                                           .arg(shown, XLSBase::TextInMessage(sheets->GetSheet(scope)->Name())));
             continue;
         }
         // A name the workbook cannot hold (one that reads as a cell) would
@@ -1818,9 +1860,9 @@ void TXLSReader::ApplyDefinedNames()
         const bool nothing = name->Formula().size() == 2 && quint8(name->Formula()[0]) == 0x1C;
         if (kept && !nothing && (name->SheetIndex() >= sheets->Count() || name->Area().RectsCount() == 0))
             S->Skipped << QStringLiteral("NAME %1 of %2: its formula names no cells of a sheet")
-                              .arg(name->Name(), scope < 0 ? QStringLiteral("the workbook")
-                                                           : QStringLiteral("the sheet \"%1\"")
-                                                                 .arg(sheets->GetSheet(scope)->Name()));
+                              .arg(XLSBase::TextInMessage(name->Name()), scope < 0 ? QStringLiteral("the workbook")
+                                                                 : QStringLiteral("the sheet \"%1\"")
+                                                                       .arg(XLSBase::TextInMessage(sheets->GetSheet(scope)->Name())));
         if (name->SheetIndex() >= sheets->Count())
             continue;
         TSheet *sheet = sheets->GetSheet(name->SheetIndex());
@@ -1862,7 +1904,7 @@ void TXLSReader::ApplyDefinedNames()
         if (filter.Area.RectsCount() == 0 && !filter.Records.empty()) {
             S->Skipped << QStringLiteral("the autofilter of the sheet \"%1\": it has no _FilterDatabase name "
                                          "to give its cells")
-                              .arg(sheets->GetSheet(i)->Name());
+                              .arg(XLSBase::TextInMessage(sheets->GetSheet(i)->Name()));
             filter.Records.clear();
         }
     }
@@ -2057,7 +2099,7 @@ void TXLSReader::BuildDrawings()
                                   "the note on %1 of sheet \"%2\": its cell lies outside the sheet")
                                   .arg(XLSMsoDraw::NoteCellName(note->LinkedToRow,
                                                                 note->LinkedToColumn),
-                                       sheet->Name());
+                                       XLSBase::TextInMessage(sheet->Name()));
                 continue;
             }
         }
@@ -2095,7 +2137,7 @@ void TXLSReader::BuildDrawings()
                        "the box of the note on %1 of sheet \"%2\": it ends before it starts, "
                        "so the note has a box of the default size")
                        .arg(XLSMsoDraw::NoteCellName(note->LinkedToRow, note->LinkedToColumn),
-                            sheet->Name());
+                            XLSBase::TextInMessage(sheet->Name()));
         }
 
         if (const auto *image = dynamic_cast<const XLSMsoDraw::TMSOShapeImage *>(shape)) {

@@ -159,17 +159,25 @@ qint64 WalkSubstreams(qint64 from, qint64 streamSize, const THeaderAt &header, s
 
 }  // namespace
 
+int FirstPushedSheet(const std::vector<qint64> &said, qint64 globalsEnd)
+{
+    const auto first = std::min_element(said.cbegin(), said.cend());
+    return first != said.cend() && *first > 0 && *first < globalsEnd ? int(first - said.cbegin()) : -1;
+}
+
 TSheetStarts FindSheetStarts(const std::vector<qint64> &said, qint64 globalsEnd, qint64 streamSize,
                              const THeaderAt &header)
 {
     const size_t n = said.size();
     TSheetStarts found;
     found.Starts.assign(n, -1);
+    found.How.assign(n, TSheetStarts::InSheetOrder);
     std::set<qint64> taken;
     quint16 num = 0, size = 0;
     for (size_t i = 0; i < n; ++i)
         if (said[i] >= globalsEnd && !taken.contains(said[i]) && header(said[i], num, size) && num == rnBOF) {
             found.Starts[i] = said[i];
+            found.How[i] = TSheetStarts::AtOffset;
             taken.insert(said[i]);
         }
     if (taken.size() == n)
@@ -187,40 +195,45 @@ TSheetStarts FindSheetStarts(const std::vector<qint64> &said, qint64 globalsEnd,
         const auto it = std::upper_bound(bofs.cbegin(), bofs.cend(), after);
         return it != bofs.cend() && *it < before && !taken.contains(*it) ? *it : -1;
     };
-    const auto take = [&](size_t i, qint64 at) {
+    const auto take = [&](size_t i, qint64 at, TSheetStarts::THow how) {
         found.Starts[i] = at;
+        found.How[i] = how;
         taken.insert(at);
     };
     // The sheets with an offset, in the order of their offsets: each one
-    // stored after the one before.
+    // stored after the one before. The sheet stored first may have its
+    // offset in the globals, which then are longer than the offsets say.
+    const int pushed = FirstPushedSheet(said, globalsEnd);
     std::vector<size_t> order;
     for (size_t i = 0; i < n; ++i)
-        if (said[i] >= globalsEnd)
+        if (said[i] >= globalsEnd || int(i) == pushed)
             order.push_back(i);
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return said[a] < said[b]; });
+    // Per place in that order, the BOF of the next sheet found at its
+    // offset (the sheets found on the way lie before it), else the end.
+    std::vector<qint64> nextAtOffset(order.size() + 1, streamSize);
+    for (size_t k = order.size(); k-- > 0;)
+        nextAtOffset[k] = found.Starts[order[k]] >= 0 ? found.Starts[order[k]] : nextAtOffset[k + 1];
+    // The last sheet found before, by offset: its records end where the
+    // next begins, shifted as much as its own.
+    qint64 afterStart = globalsEnd - 1, shift = 0;
     for (size_t k = 0; k < order.size(); ++k) {
         const size_t i = order[k];
-        if (found.Starts[i] >= 0)
-            continue;
-        const qint64 afterStart = k > 0 ? found.Starts[order[k - 1]] : globalsEnd - 1;
-        const qint64 shift = k > 0 ? afterStart - said[order[k - 1]] : 0;
-        qint64 before = streamSize;
-        for (size_t l = k + 1; l < order.size(); ++l)
-            if (found.Starts[order[l]] >= 0) {
-                before = found.Starts[order[l]];
-                break;
-            }
-        const qint64 shifted = said[i] + shift;
-        qint64 at = std::binary_search(bofs.cbegin(), bofs.cend(), shifted) && !taken.contains(shifted) ? shifted : -1;
-        if (at < 0)
-            at = nextSubstream(afterStart, before);
-        if (at < 0) {
-            found.Missing = int(i);
-            return found;
+        if (found.Starts[i] < 0) {
+            const qint64 before = nextAtOffset[k + 1];
+            const qint64 shifted = said[i] + shift;
+            if (std::binary_search(bofs.cbegin(), bofs.cend(), shifted) && !taken.contains(shifted))
+                take(i, shifted, TSheetStarts::Shifted);
+            else if (const qint64 at = nextSubstream(afterStart, before); at >= 0)
+                take(i, at, TSheetStarts::AfterStoredBefore);
+            else
+                continue;  // found in the order of the sheets, or none
         }
-        take(i, at);
+        afterStart = found.Starts[i];
+        shift = afterStart - said[i];
     }
-    // The sheets without one, in the order of the sheets.
+    // The sheets whose offset says nothing, or led to no substream, in the
+    // order of the sheets.
     for (size_t i = 0; i < n; ++i) {
         if (found.Starts[i] >= 0)
             continue;
@@ -229,30 +242,39 @@ TSheetStarts FindSheetStarts(const std::vector<qint64> &said, qint64 globalsEnd,
             found.Missing = int(i);
             return found;
         }
-        take(i, at);
+        take(i, at, TSheetStarts::InSheetOrder);
     }
     return found;
 }
 
-std::vector<TSheetShift> SheetShifts(const std::vector<qint64> &said, const std::vector<qint64> &starts,
-                                     qint64 globalsEnd)
+std::vector<TSheetShift> SheetShifts(const std::vector<qint64> &said, const TSheetStarts &found, qint64 globalsEnd)
 {
-    // In the order the stream holds the sheets, a sheet's shift against
-    // that of the last sheet before it with an offset (0 after the
-    // globals).
+    // In the order the stream holds the sheets, a sheet found by its offset
+    // but away from it, against the shift of the last sheet before it found
+    // by its offset (0 after the globals). A sheet found at its offset did
+    // not move and is not told, nor is one shifted as the one before it.
+    const std::vector<qint64> &starts = found.Starts;
     std::vector<size_t> stored(starts.size());
     std::iota(stored.begin(), stored.end(), size_t(0));
     std::erase_if(stored, [&](size_t i) { return starts[i] < 0; });
     std::sort(stored.begin(), stored.end(), [&](size_t a, size_t b) { return starts[a] < starts[b]; });
+    const int pushed = FirstPushedSheet(said, globalsEnd);
     std::vector<TSheetShift> shifts;
     qint64 learned = 0;
     for (size_t k = 0; k < stored.size(); ++k) {
         const size_t i = stored[k];
-        if (said[i] < globalsEnd)
+        const int before = k > 0 ? int(stored[k - 1]) : -1;
+        const bool says = said[i] >= globalsEnd || int(i) == pushed;
+        if (found.How[i] == TSheetStarts::InSheetOrder) {
+            // Its offset led to no substream: found after the sheet before
+            // it in the order of the sheets.
+            if (says)
+                shifts.push_back({int(i), int(i) - 1, 0, true});
             continue;
+        }
         const qint64 shift = starts[i] - said[i];
-        if (shift != learned)
-            shifts.push_back({int(i), k > 0 ? int(stored[k - 1]) : -1, shift - learned});
+        if (shift != 0 && shift != learned)
+            shifts.push_back({int(i), before, shift - learned, false});
         learned = shift;
     }
     return shifts;

@@ -53,28 +53,43 @@ private:
 // BOF at the offset said; else at the offset shifted as much as that of
 // the sheet stored before it (whose records lost or gained bytes); else
 // the first substream after that sheet's, before the next sheet's found.
-// An offset into the globals (some writers leave it 0) says nothing: such
-// a sheet takes the first substream after the sheet before it. Starts[i]
-// is -1 for a sheet none is found for, and Missing the first of them.
+// The globals are what is stored before the first sheet: when they are
+// longer than the offsets say (a record of them written twice), the
+// offset of the sheet with the lowest offset lies inside them, and it
+// takes the first substream after them (FirstPushedSheet). Any other
+// offset into the globals (some writers leave it 0) says nothing, and a
+// sheet whose offset says nothing or leads to no substream (it lies past
+// the end of the stream) takes the first substream after the sheet before
+// it in the order of the sheets, when no other sheet has taken it.
+// Starts[i] is -1 for a sheet none is found for, and Missing the first of
+// them.
 struct TSheetStarts {
+    enum THow { AtOffset, Shifted, AfterStoredBefore, InSheetOrder };
     std::vector<qint64> Starts;
+    std::vector<THow> How;
     int Missing = -1;
 };
 // The header at an offset of the stream: false where there is none.
 using THeaderAt = std::function<bool(qint64 at, quint16 &num, quint16 &size)>;
 TSheetStarts FindSheetStarts(const std::vector<qint64> &said, qint64 globalsEnd, qint64 streamSize,
                              const THeaderAt &header);
+// The sheet with the lowest offset when that offset lies inside the
+// globals past their beginning, else -1.
+int FirstPushedSheet(const std::vector<qint64> &said, qint64 globalsEnd);
 
-// A sheet found elsewhere than its offset says, by other bytes than the
-// sheet stored before it: the records stored before it (of sheet Before,
-// or the globals when -1) are Bytes longer (or, below 0, shorter) than the
-// BOUNDSHEET offsets say.
+// A sheet found elsewhere than its offset says. Found by its offset, by
+// other bytes than the sheet stored before it: the records stored before
+// it (of sheet Before, or the globals when -1) are Bytes longer (or, below
+// 0, shorter) than the BOUNDSHEET offsets say. InSheetOrder: its offset led
+// to no substream, and it was found as the first substream after sheet
+// Before (the globals when -1) in the order of the sheets. A sheet found at
+// its offset did not move and is not listed.
 struct TSheetShift {
     int Sheet = -1;
     int Before = -1;
     qint64 Bytes = 0;
+    bool InSheetOrder = false;
 };
-std::vector<TSheetShift> SheetShifts(const std::vector<qint64> &said, const std::vector<qint64> &starts,
-                                     qint64 globalsEnd);
+std::vector<TSheetShift> SheetShifts(const std::vector<qint64> &said, const TSheetStarts &found, qint64 globalsEnd);
 
 }  // namespace XLSRecordSteps

@@ -257,7 +257,7 @@ void TSheets::RequireSheetName(const QString &AName) const
 {
     if (const int code = CheckSheetName(AName))
         throw EXLSError::CreateWithText(XLSBase::TXLSErrorCode(code),
-                                        QStringLiteral("\"%1\"").arg(AName));
+                                        QStringLiteral("\"%1\"").arg(XLSBase::TextInMessage(AName)));
 }
 
 TSheet *TSheets::FindByName(const QString &AName) const
@@ -432,16 +432,22 @@ bool TWorkbook::HasDefinedName(const QString &name, int scope, const TRange *exc
                 if (const QString &text = ranges->GetItem(k)->Name(); !text.isEmpty())
                     FNamesSeen.insert(text.toCaseFolded());
         }
-        FFormulaNamesSeen = 0;
+        FFormulaNamesTaken.clear();
         FNamesSeenValid = true;
     }
-    if (FFormulaNamesSeen > FFormulaNames.size() ||
-        (FFormulaNamesSeen > 0 && FFormulaNames[FFormulaNamesSeen - 1].Name != FLastFormulaNameSeen))
-        FFormulaNamesSeen = 0;
-    for (; FFormulaNamesSeen < FFormulaNames.size(); ++FFormulaNamesSeen)
-        FNamesSeen.insert(FFormulaNames[FFormulaNamesSeen].Name.toCaseFolded());
-    if (FFormulaNamesSeen > 0)
-        FLastFormulaNameSeen = FFormulaNames[FFormulaNamesSeen - 1].Name;
+    // A name's text changed, in place or by another text, no longer shares
+    // the characters of the copy taken in: so a walk comparing where each
+    // text's characters lie finds every change (the texts the names held
+    // before stay in the set, which only rules texts out).
+    FFormulaNamesTaken.resize(FFormulaNames.size());
+    for (size_t i = 0; i < FFormulaNames.size(); ++i) {
+        const QString &text = FFormulaNames[i].Name;
+        QString &taken = FFormulaNamesTaken[i];
+        if (text.constData() != taken.constData() || text.size() != taken.size()) {
+            taken = text;
+            FNamesSeen.insert(text.toCaseFolded());
+        }
+    }
     if (!FNamesSeen.contains(name.toCaseFolded()))
         return false;
     for (const TFormulaName &n : FFormulaNames)
@@ -563,14 +569,15 @@ void TWorkbook::RequireFormula(const QString &formula, const TSheet &sheet, int 
 
 QString CellInMessage(const TSheet &sheet, int row, int col)
 {
-    return QStringLiteral("%1!%2%3").arg(sheet.Name(), XLSRects::ColumnToLetters(col),
+    return QStringLiteral("%1!%2%3").arg(XLSBase::TextInMessage(sheet.Name()), XLSRects::ColumnToLetters(col),
                                          QString::number(row + 1));
 }
 
 QString FormulaInMessage(const QString &formula)
 {
     constexpr int Shown = 60;
-    return u'=' + formula.left(Shown) + (formula.size() > Shown ? QStringLiteral("...") : QString());
+    return u'=' + XLSBase::TextInMessage(formula.left(Shown)) +
+           (formula.size() > Shown ? QStringLiteral("...") : QString());
 }
 
 }  // namespace XLSWorkbook

@@ -1558,13 +1558,15 @@ private:
     // The texts, case-folded, of every range and formula name there is (and
     // of some there were): a text not among them is no name, so that a
     // name is added without a walk over all others. Ranges add theirs when
-    // named; the formula names are taken in as they are appended (up to
-    // FFormulaNamesSeen, the last of them as it was then), and all again
-    // when they are fewer or the last one seen changed.
+    // named. The formula names can change anywhere through FormulaNames(),
+    // in place too: each look-up takes in the text of every formula name
+    // that is not the one it took in last (FFormulaNamesTaken, each a copy
+    // sharing the name's own characters, which a change in place does not
+    // keep), comparing where the characters are and how many, not the
+    // texts.
     mutable QSet<QString> FNamesSeen;
     mutable bool FNamesSeenValid = false;
-    mutable size_t FFormulaNamesSeen = 0;
-    mutable QString FLastFormulaNameSeen;
+    mutable std::vector<QString> FFormulaNamesTaken;
     // The link table and compiler RequireFormula fills and uses, kept
     // between calls (the compiler's function table is made once). The
     // table is filled again only when the sheet and defined names it was
@@ -1578,7 +1580,8 @@ private:
 };
 
 // A cell as messages name it ("Sheet1!B3"), and a formula as they quote it:
-// "=" and the formula, cut after 60 characters.
+// "=" and the formula, cut after 60 characters; control characters and
+// line breaks of either shown by their codes (XLSBase::TextInMessage).
 QString CellInMessage(const TSheet &sheet, int row, int col);
 QString FormulaInMessage(const QString &formula);
 

@@ -56,7 +56,8 @@ void TRange::RequireFree(const QString &name, bool local) const
     const int scope = local ? FSheet->Index() : -1;
     if (FSheet->Workbook()->HasDefinedName(name, scope, this))
         throw EXLSError::CreateFmt(XLSBase::EXLS_INVALIDNAME,
-                                   name + (local ? QStringLiteral(" (the sheet %1 has this name already)").arg(FSheet->Name())
+                                   name + (local ? QStringLiteral(" (the sheet %1 has this name already)")
+                                                       .arg(XLSBase::TextInMessage(FSheet->Name()))
                                                  : QStringLiteral(" (the workbook has this name already)")));
 }
 

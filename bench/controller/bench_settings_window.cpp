@@ -3,7 +3,8 @@
 // "Save" (every opened page applied, the settings file written, the main
 // window told). Targets: first show under 150 ms, OK with Save under 50 ms.
 // Also the user folder judged as OK judges it, in a folder a group of
-// others may write to, a small one and one of 2,000 members.
+// others may write to, a small one and one of 2,000 members, reached by
+// others or inside a folder that lets nobody but its owner through.
 
 #include "bench_private_folders.h"
 
@@ -78,12 +79,16 @@ BENCHMARK(BM_SettingsWindowOkWithSave)->Iterations(200)->Unit(benchmark::kMillis
 // (refused, named with a few of its members): state.range(0) members, and
 // with state.range(1) the user and group lists learned afresh for each
 // judgment, as at a start, else once for all (judging many entries in one
-// start). The group and its members are listed over the system's lists in
-// a mount namespace of the process's own, which takes root.
+// start). With state.range(2) the folder above lets nobody but its owner
+// through (a home of mode 0700 holding a documents folder its group may
+// write to): the folder is accepted, whoever is in the group. The group and
+// its members are listed over the system's lists in a mount namespace of
+// the process's own, which takes root.
 void BM_UserFolderInAFolderAGroupMayWrite(benchmark::State &state)
 {
     const int members = int(state.range(0));
     const bool afresh = state.range(1) != 0;
+    const bool closedAbove = state.range(2) != 0;
     static const bool ownNamespace = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
                                      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
     if (!ownNamespace) {
@@ -91,8 +96,9 @@ void BM_UserFolderInAFolderAGroupMayWrite(benchmark::State &state)
         return;
     }
     QTemporaryDir dir;
-    // Others reach into it, as into a home folder of the usual mode.
-    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    // Others reach into it, as into a home folder of the usual mode, or
+    // nobody but its owner does.
+    ::chmod(QFile::encodeName(dir.path()).constData(), closedAbove ? 0700 : 0755);
     const auto listed = [&](const char *system, const QByteArray &added) {
         QFile in(QString::fromLatin1(system)), out(dir.filePath(QFileInfo(in).fileName()));
         if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
@@ -127,8 +133,8 @@ void BM_UserFolderInAFolderAGroupMayWrite(benchmark::State &state)
             state.ResumeTiming();
         }
         QString why;
-        if (user_folder_utils::IsUsableUserFolder(folder, &why)) {
-            state.SkipWithError("the folder was not refused");
+        if (user_folder_utils::IsUsableUserFolder(folder, &why) != closedAbove) {
+            state.SkipWithError(closedAbove ? "the folder was refused" : "the folder was not refused");
             break;
         }
         benchmark::DoNotOptimize(why);
@@ -138,11 +144,15 @@ void BM_UserFolderInAFolderAGroupMayWrite(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_UserFolderInAFolderAGroupMayWrite)
-    ->ArgNames({"members", "afresh"})
-    ->Args({2, 0})
-    ->Args({2000, 0})
-    ->Args({2, 1})
-    ->Args({2000, 1})
+    ->ArgNames({"members", "afresh", "closedabove"})
+    ->Args({2, 0, 0})
+    ->Args({2000, 0, 0})
+    ->Args({2, 1, 0})
+    ->Args({2000, 1, 0})
+    ->Args({2, 0, 1})
+    ->Args({2000, 0, 1})
+    ->Args({2, 1, 1})
+    ->Args({2000, 1, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,8 @@
-// The shared message box with a long text, offscreen: from the call until
-// the box is shown and laid out (then closed), for a text of 1,000 lines,
-// of 3,000 lines, and of one word of 200,000 characters that wraps inside
-// itself. One item is one box.
+// The shared message box with a long text: from the call until the box is
+// shown, laid out and painted whole once (then closed), for a text of 1,000
+// lines, of 3,000 lines, and of one word of 200,000 characters that wraps
+// inside itself. One item is one box. Offscreen unless QT_QPA_PLATFORM
+// names another platform (xcb on a display: as a user's screen paints it).
 
 #include "Mykpsmall.h"
 
@@ -27,10 +28,12 @@ void showBox(benchmark::State &state, const QString &text)
 {
     for (auto _ : state) {
         bool shown = false;
-        // Runs once the box's event loop has run: shown, laid out.
+        // Runs once the box's event loop has run: shown, laid out; then
+        // painted, all of the window as it is on the screen.
         QTimer::singleShot(0, [&] {
             if (QWidget *box = QApplication::activeModalWidget()) {
                 shown = box->isVisible();
+                box->repaint();
                 box->close();
             }
         });

@@ -16,7 +16,9 @@
 // Many names: a workbook of 8,000 (or 2,000) defined names and 8,000
 // formulas that use them, as our writer saves it (xls_write_driver names),
 // which our driver opens and saves again while xlrd only opens it: the
-// open and the save together are timed against xlrd's open.
+// open and the save together are timed against xlrd's open. The same with
+// names whose values are formulas (Name7 = 7*2), which the workbook keeps
+// apart from the names over cells.
 //
 // Counters: ours_s and reference_s (median seconds), vs_reference (ours /
 // xlrd's), peak_MB and reference_peak_MB (median peak resident memory).
@@ -133,16 +135,27 @@ void notesCase(benchmark::State &state, int notes, bool spanning)
              notes);
 }
 
-// The names workbook of state.range(0) names, opened and saved by ours.
-void BM_XlsOpenAndSaveManyNames(benchmark::State &state)
+// The names workbook of state.range(0) names (of the driver's kind),
+// opened and saved by ours.
+void namesCase(benchmark::State &state, const char *kind)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("names.xls"));
     const int names = int(state.range(0));
     const benchpeer::TRun run = benchpeer::runProcess(
-        {benchpeer::ourProgram(QStringLiteral("xls_write_driver")), QStringLiteral("names"),
+        {benchpeer::ourProgram(QStringLiteral("xls_write_driver")), QLatin1String(kind),
          QString::number(names), file});
     readFile(state, run.ok ? file : QString(), names, dir.filePath(QStringLiteral("saved.xls")));
+}
+
+void BM_XlsOpenAndSaveManyNames(benchmark::State &state)
+{
+    namesCase(state, "names");
+}
+
+void BM_XlsOpenAndSaveManyFormulaNames(benchmark::State &state)
+{
+    namesCase(state, "formula-names");
 }
 
 void BM_XlsReadOurFile(benchmark::State &state)
@@ -178,6 +191,11 @@ BENCHMARK(BM_XlsReadNumbersUnderOneLink)->Unit(benchmark::kMillisecond)->UseManu
 BENCHMARK(BM_XlsOpenAndSaveManyNames)
     ->Arg(8000)
     ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(BenchQuick() ? 3 : 9);
+BENCHMARK(BM_XlsOpenAndSaveManyFormulaNames)
+    ->Arg(8000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(BenchQuick() ? 3 : 9);

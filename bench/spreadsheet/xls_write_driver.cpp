@@ -6,6 +6,9 @@
 //   xls_write_driver million <rows> <file>  rows x 6 columns over 16 sheets
 //   xls_write_driver names <names> <file>   names defined names, each used
 //                                           by a formula of a second sheet
+//   xls_write_driver formula-names <names> <file>
+//                                           the same with names whose value
+//                                           is a formula, not cells
 //
 // The data of each case are those of the matching Perl script in
 // bench_xls_write.cpp; the grid is the workbook of bench_xls_workbook.h,
@@ -44,15 +47,21 @@ void writeMillion(XLSFile::TXLSFile &file, int rows)
 }
 
 // count workbook names Name1.. over the numbers of column A of the first
-// sheet, and on a second sheet as many formulas, each using one name and
-// the name after it: 8,000 formulas whatever the count of names.
-void writeNames(XLSFile::TXLSFile &file, int count)
+// sheet (with formulas, each a formula of its own number: Name7 = 7*2),
+// and on a second sheet as many formulas, each using one name and the
+// name after it: 8,000 formulas whatever the count of names.
+void writeNames(XLSFile::TXLSFile &file, int count, bool formulas)
 {
     constexpr int Formulas = 8000;
     XLSWorkbook::TSheets *sheets = file.Workbook()->Sheets();
     XLSWorkbook::TSheet *data = sheets->GetSheet(0);
     for (int i = 0; i < count; ++i) {
         data->Cells()->GetCell(i, 0)->SetValue(i + 1);
+        if (formulas) {
+            file.Workbook()->FormulaNames().push_back(
+                {QStringLiteral("Name%1").arg(i + 1), QStringLiteral("%1*2").arg(i + 1), -1});
+            continue;
+        }
         XLSWorkbook::TRange *range = data->Ranges()->Add();
         range->AddRect(i, i, 0, 0);
         range->SetName(QStringLiteral("Name%1").arg(i + 1));
@@ -69,9 +78,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     return benchdriver::run(
-        app.arguments(), "xls_write_driver grid|million|names <rows or names> <file>",
+        app.arguments(), "xls_write_driver grid|million|names|formula-names <rows or names> <file>",
         [](const QStringList &args) {
-            return args.size() == 4 && (args[1] == u"grid" || args[1] == u"million" || args[1] == u"names") &&
+            return args.size() == 4 &&
+                   (args[1] == u"grid" || args[1] == u"million" || args[1] == u"names" ||
+                    args[1] == u"formula-names") &&
                    args[2].toInt() >= 1;
         },
         [](const QStringList &args) {
@@ -81,7 +92,7 @@ int main(int argc, char **argv)
             else if (args[1] == u"million")
                 writeMillion(file, args[2].toInt());
             else
-                writeNames(file, args[2].toInt());
+                writeNames(file, args[2].toInt(), args[1] == u"formula-names");
             file.SaveAs(args[3]);
             return true;
         });

@@ -955,7 +955,7 @@ void TFormAdvancedSettings::CheckBoxLogActivatedClick()
         CheckBoxLogActivated->setChecked(false);
         return;
     }
-    if (on && !file.isEmpty() && !File_utils::ForcePrivateDirectories(QFileInfo(file).absolutePath()))
+    if (on && !file.isEmpty() && !File_utils::ForceDirectories(QFileInfo(file).absolutePath()))
         on = false;  // a folder that cannot be made: logging stays off, silently
     VEDRIX5::SetLogging(on);
     Logging_utilities::keeping_log = VEDRIX5::GetLogging();

@@ -7,6 +7,7 @@
 #include "VEDRIX5.h"
 #include "components_and_ControlsU.h"
 #include "control_texts.h"
+#include "inifileU.h"
 #include "media_downloads.h"
 #include "qvane_minimal.h"
 #include "qvresourcestrings.h"
@@ -47,15 +48,12 @@ QString withoutTrailingDelimiter(QString path)
 
 }  // namespace
 
-bool UsableFolderEdit(const QString &text)
+bool UsableFolderEdit(const QString &text, bool ownersAlone)
 {
     const QString folder = text.trimmed();
     if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
         return false;
-    // The folders named here hold the user's texts and results: made the
-    // user's alone.
-    File_utils::ForcePrivateDirectories(folder);
-    return QFileInfo(folder).isDir();
+    return inifileU::ForceFolder(folder, ownersAlone);
 }
 
 void MoveUserFolder(const QString &folder, bool saving)
@@ -168,10 +166,18 @@ bool TFormFolderSettings::ValidateSpecial(QString &error)
 
 void TFormFolderSettings::StoreSpecial()
 {
-    const auto usable = [](TElFolderNameEdit *e) { return UsableFolderEdit(e->text()); };
+    // The folders judged as the user folder is (the user folder, the texts
+    // and downloads folders) are made their owner's alone; the tools'
+    // results may go anywhere, a team's folder too.
+    const auto usable = [](TElFolderNameEdit *e, bool ownersAlone = false) {
+        return UsableFolderEdit(e->text(), ownersAlone);
+    };
     const auto folder = [](TElFolderNameEdit *e) { return QDir::cleanPath(e->text().trimmed()); };
-    if (usable(ElFolderNameEditMedia))
+    // These first: one named as a tool's folder too is its owner's alone.
+    if (usable(ElFolderNameEditMedia, true))
         VEDRIX5::SetDownloadMediaFolder(folder(ElFolderNameEditMedia));
+    if (usable(ElFolderEditTexts, true))
+        VEDRIX5::SetDefaultTextDir(folder(ElFolderEditTexts));
     if (usable(ElFolderEditSiftline))
         VEDRIX5::SetDefaultDir(My_types_mini::tt_siftline, folder(ElFolderEditSiftline));
     if (usable(ElFolderNameEditAligner))
@@ -180,15 +186,13 @@ void TFormFolderSettings::StoreSpecial()
         VEDRIX5::SetDefaultDir(My_types_mini::tt_prominor, folder(ElFolderEditProminor));
     if (usable(ElFolderEditTallyset))
         VEDRIX5::SetDefaultDir(My_types_mini::tt_tallyset, folder(ElFolderEditTallyset));
-    if (usable(ElFolderEditTexts))
-        VEDRIX5::SetDefaultTextDir(folder(ElFolderEditTexts));
     // (The file mask of the texts is stored by its binding.)
     // A user folder another user owns or can write to could hold links
     // they planted among the user's files, and one whose name the shared
     // state cannot hold would not be used: named, and the folder in use
     // stays.
     QString why;
-    if (usable(ElFolderNameEditUserDir)) {
+    if (usable(ElFolderNameEditUserDir, true)) {
         const QString chosen = folder(ElFolderNameEditUserDir);
         if (user_folder_utils::IsUsableUserFolder(chosen, &why))
             MoveUserFolder(chosen, saving);

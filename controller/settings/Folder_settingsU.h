@@ -43,8 +43,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 };
 
-// A folder edit fit for use: an absolute path, made when missing.
-bool UsableFolderEdit(const QString &text);
+// A folder edit fit for use: an absolute path, made when missing
+// (inifileU::ForceFolder: with ownersAlone, its owner's alone).
+bool UsableFolderEdit(const QString &text, bool ownersAlone = false);
 // Makes folder the user folder: when saving and it differs from the current
 // one, asks whether the settings files go along (and copies them), then
 // records it in the pointer file; the settings file name follows it. A

@@ -51,7 +51,7 @@ void storeIndexFilename(const QString &name)
     if (name.isEmpty())
         return;
     const QString folder = QFileInfo(name).absolutePath();
-    if (!File_utils::ForcePrivateDirectories(folder)) {
+    if (!File_utils::ForceDirectories(folder)) {
         Qvane_error_dlgs::FailedToCreateFileOrFolder(folder);
         return;
     }

@@ -34,7 +34,7 @@ bool ensureFile(const QString &fileName)
     if (QFileInfo::exists(fileName))
         return true;
     qvplatform::TSaveFile file(fileName);
-    return File_utils::ForcePrivateDirectories(QFileInfo(fileName).absolutePath()) &&
+    return File_utils::ForceDirectories(QFileInfo(fileName).absolutePath()) &&
            file.open(QIODevice::WriteOnly) && file.commit();
 }
 

@@ -150,7 +150,11 @@ int RemoveSaveTemporaries(const QString &folder, const QStringList &stems)
     return removed;
 }
 
-bool ForcePrivateDirectories(const QString &folder, QString *why)
+namespace {
+
+// The folder and every folder above it that is missing, made with mode (less
+// the umask).
+bool forceDirectories(const QString &folder, QString *why, mode_t mode)
 {
     if (folder.isEmpty())
         return false;
@@ -166,9 +170,6 @@ bool ForcePrivateDirectories(const QString &folder, QString *why)
     // now: its old name, which the user may have moved away, is never made
     // again.
     const QString cleaned = qvplatform::ThroughHeldFolder(absolute);
-    // Every folder missing on the way is made its owner's alone, whatever
-    // the umask: one made open to a group others share would be refused
-    // as soon as it is judged.
     QStringList missing;
     QString existing = cleaned;
     while (!QFileInfo::exists(existing)) {
@@ -179,9 +180,21 @@ bool ForcePrivateDirectories(const QString &folder, QString *why)
         existing = parent;
     }
     for (const QString &made : missing)
-        if (::mkdir(QFile::encodeName(made).constData(), 0700) != 0 && errno != EEXIST)
+        if (::mkdir(QFile::encodeName(made).constData(), mode) != 0 && errno != EEXIST)
             return false;
     return QFileInfo(cleaned).isDir();
+}
+
+}  // namespace
+
+bool ForceDirectories(const QString &folder, QString *why) { return forceDirectories(folder, why, 0777); }
+
+bool ForcePrivateDirectories(const QString &folder, QString *why)
+{
+    // Every folder missing on the way is made its owner's alone, whatever
+    // the umask: one made open to a group others share would be refused
+    // as soon as it is judged.
+    return forceDirectories(folder, why, 0700);
 }
 
 QString DecodeText(const QByteArray &bytes, int codePage)

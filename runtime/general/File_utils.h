@@ -16,12 +16,19 @@ bool DriveAndFolderExist(const QString &folder);
 qint64 FileSize(const QString &fileName);
 // The folder with one trailing '/'.
 QString IncludeTrailingPathDelimiter(const QString &folder);
-// Creates the folder and every folder above it that is missing, each
-// readable by its owner alone (0700) whatever the umask; a folder that is
-// there is left as it is. True when the folder exists after. A folder held
-// for saves (qvplatform::HoldSaveFolder), or one in it, is made where the
-// held folder is now: the name it was held by is never made again; once the
-// held folder was deleted, false, with why it cannot be made in *why.
+// Creates the folder and every folder above it that is missing, as the
+// umask leaves a new folder (mkdir -p): for the folders the user names that
+// may lie anywhere, a team's folder too (an index file's, a log file's, a
+// tool's results). A folder that is there is left as it is. True when the
+// folder exists after. A folder held for saves (qvplatform::HoldSaveFolder),
+// or one in it, is made where the held folder is now: the name it was held
+// by is never made again; once the held folder was deleted, false, with why
+// it cannot be made in *why.
+bool ForceDirectories(const QString &folder, QString *why = nullptr);
+// The same, each folder made readable by its owner alone (0700) whatever
+// the umask: for the user folder and the folders the suite judges as it
+// judges the user folder (the texts and downloads folders), and every
+// folder made on the way to them, which that judgment takes in too.
 bool ForcePrivateDirectories(const QString &folder, QString *why = nullptr);
 
 // How KeepBackup gives the backup its content.

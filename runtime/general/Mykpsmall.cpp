@@ -1,11 +1,13 @@
 #include "Mykpsmall.h"
 
 #include "Logging_utilities.h"
+#include "window_frame.h"
 #include "wrapped_text.h"
 
 #include "qvhooks.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
@@ -121,6 +123,20 @@ int boxesWaiting = 0;
 
 void StepAsideForBoxes(QWidget *window) { steppingAside = window; }
 
+bool WaitingOnUser() { return boxesWaiting > 0; }
+
+TWaitingOnUserMark::TWaitingOnUserMark()
+{
+    if (boxesWaiting++ == 0 && WaitingOnUserProc)
+        WaitingOnUserProc(true);
+}
+
+TWaitingOnUserMark::~TWaitingOnUserMark()
+{
+    if (--boxesWaiting == 0 && WaitingOnUserProc)
+        WaitingOnUserProc(false);
+}
+
 int TitleBarWidth(const QFont &font, const QString &caption)
 {
     // The title bar shows the program's name after a caption that does not
@@ -160,15 +176,18 @@ public:
 
 protected:
     // A long text makes the box as wide as Qt's boxes are then: half the
-    // work area, 500 pixels at most. What the box needs beside the text
-    // can be measured only now, with its widgets shown.
+    // work area, 500 pixels at most; a text taller than the work area
+    // scrolls, and the box, its frame and its buttons stay on the screen.
+    // What the box needs beside the text can be measured only now, with
+    // its widgets shown.
     void showEvent(QShowEvent *event) override
     {
         // A box wider still for its caption gives the text that width too:
         // the text is laid out at the one width it gets.
         if (view) {
+            const QRect area = WorkArea();
             const QMargins margins = layout()->contentsMargins();
-            const int wide = std::max(std::min(screen()->availableGeometry().width() / 2, 500),
+            const int wide = std::max(std::min(area.width() / 2, 500),
                                       titleWidth + margins.left() + margins.right());
             // Measured with the text at most wider than any screen: a
             // layout holds no width beyond QLAYOUTSIZE_MAX, and a longer
@@ -180,7 +199,8 @@ protected:
             const int beside =
                 layout()->totalMinimumSize().width() - view->minimumSizeHint().width();
             view->SetLineWidth(wide - beside);
-            layout()->invalidate();
+            const QMargins frame = window_frame::Expected(this);
+            FitInHeight(area.height() - frame.top() - frame.bottom());
             // Qt lays the box out at the size it has before it sizes it:
             // at this one, the text's width.
             resize(wide, height());
@@ -189,6 +209,8 @@ protected:
         if (view)
             view->LayOutAtItsWidth();
         CentreOverOwner();
+        if (QWindow *window = windowHandle(); window && view && view->Scrolls())
+            window->installEventFilter(this);
     }
 
 public:
@@ -198,6 +220,40 @@ public:
     int titleWidth = 0;
 
 private:
+    // The work area of the screen the box opens on: its window's, else the
+    // one Qt centres a box without a parent on, the screen under the mouse.
+    QRect WorkArea() const
+    {
+        QScreen *shown = owner && owner->isVisible() ? owner->screen() : QGuiApplication::screenAt(QCursor::pos());
+        return (shown ? shown : screen())->availableGeometry();
+    }
+
+    // Makes the box at most room tall, as Qt will size it (QMessageBox
+    // gives it the least width its layout needs and the height for that
+    // width): a taller text scrolls in what is left beside the margins and
+    // the buttons. A text that scrolls takes the height it is given, so the
+    // second measure is exact.
+    void FitInHeight(int room)
+    {
+        const auto tall = [this] {
+            layout()->invalidate();
+            return layout()->totalHeightForWidth(layout()->totalMinimumSize().width());
+        };
+        int most = room;
+        if (view->UnwrappedHeight() <= room) {
+            const int needed = tall();
+            if (needed <= room)
+                return;
+            most = view->heightForWidth(view->minimumSizeHint().width()) - (needed - room);
+        }
+        // A few lines at least, however small the screen.
+        const int least = 3 * view->fontMetrics().lineSpacing();
+        most = std::max(most, least);
+        view->ScrollWithin(most);
+        view->ScrollWithin(std::max(most - (tall() - room), least));
+        layout()->invalidate();
+    }
+
     // Qt centres a box without a parent on the screen, away from the window
     // it speaks for; a parent would take the box along should that window
     // close while the box waits (a tool told to close), and the wait would
@@ -209,16 +265,54 @@ private:
             return;
         // A minimized window keeps the place it comes back to.
         const QRect area = owner->screen()->availableGeometry();
-        // move() places the frame, as far as the desktop has drawn one.
+        // move() places the frame, as far as the desktop has drawn one; one
+        // still to be drawn is kept within the work area as expected.
         QRect placed(QPoint(), frameGeometry().size());
         placed.moveCenter(owner->frameGeometry().center());
-        placed.moveLeft(std::clamp(placed.left(), area.left(), std::max(area.left(), area.right() + 1 - placed.width())));
-        placed.moveTop(std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() + 1 - placed.height())));
-        move(placed.topLeft());
+        const QMargins toCome = window_frame::Known(this).isNull() ? window_frame::Expected(this) : QMargins();
+        move(KeptWithin(QRect(placed.topLeft(), placed.size().grownBy(toCome)), area));
         // Kept above its window; not above a minimized one, which the
         // desktop would take the box along with, out of sight.
         if (QWindow *window = windowHandle(); window && owner->windowHandle() && !owner->isMinimized())
             window->setTransientParent(owner->windowHandle());
+    }
+
+    // The top left that a frame takes, moved no further than it must to lie
+    // within area (at its top left where it is larger).
+    static QPoint KeptWithin(const QRect &frame, const QRect &area)
+    {
+        return {std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())),
+                std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()))};
+    }
+
+    // The desktop frames the box once it is shown, with a title bar that
+    // may be taller than the one expected (another window's, or the
+    // style's): a box whose text scrolls gives up what it lacks, and its
+    // frame comes within the work area. A box that shows its text whole is
+    // left where it was put.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
+            watched->removeEventFilter(this);
+            FitTheFrame();
+        }
+        return QMessageBox::eventFilter(watched, event);
+    }
+
+    void FitTheFrame()
+    {
+        const QMargins frame = window_frame::Known(this);
+        if (!view || !view->Scrolls() || frame.isNull())
+            return;
+        const QRect area = WorkArea();
+        const int over = height() + frame.top() + frame.bottom() - area.height();
+        if (over > 0) {
+            view->ScrollWithin(view->height() - over);
+            setFixedHeight(height() - over);
+        }
+        const QRect framed(windowHandle()->framePosition(), size().grownBy(frame));
+        if (const QPoint place = KeptWithin(framed, area); place != framed.topLeft())
+            windowHandle()->setFramePosition(place);
     }
 
     wrapped_text::TWrappedText *view = nullptr;
@@ -329,12 +423,7 @@ int MyPMsgDlg(const QString &text, const QString &caption, unsigned flags, int h
         });
         whileOnTop.start(200);
     }
-    if (boxesWaiting++ == 0 && WaitingOnUserProc)
-        WaitingOnUserProc(true);
-    const auto answered = qScopeGuard([] {
-        if (--boxesWaiting == 0 && WaitingOnUserProc)
-            WaitingOnUserProc(false);
-    });
+    const TWaitingOnUserMark waiting;
     int pressed = box.exec();
     for (; pressed == QMessageBox::Help; pressed = box.exec())
         if (ShowHelpContextProc)

@@ -55,7 +55,10 @@ void SetYieldClock(TYieldClock msNow);
 // Lines of the text are broken by CR, LF or CR LF; the box wraps a long
 // line between words, and a word longer than a line (a folder name, an
 // address) inside the word, on the screen only: what the user selects and
-// copies is the text as given. With MB_HELP the box has
+// copies is the text as given (whole lines without a break after the
+// last). A text taller than the work area of the box's screen scrolls in
+// the box, which stays within the work area, its frame and buttons
+// included. With MB_HELP the box has
 // a Help button, which shows helpContext through ShowHelpContextProc and
 // leaves the box open. While the program keeps the log, the caption and
 // text go to it as well, so that what the user was told can be read later.
@@ -77,6 +80,18 @@ extern TSuiteShowsAWindow OtherProgramShowsAWindow;
 // one open is answered: a program others wait on lets them know why.
 using TWaitingOnUser = std::function<void(bool waiting)>;
 extern TWaitingOnUser WaitingOnUserProc;
+// Whether a box of this program waits on the user's answer now.
+bool WaitingOnUser();
+// Marks a box for as long as it lives as waiting on the user (nested ones
+// too): MyPMsgDlg marks every message box with it, and a box of another
+// kind (a question dialog with a tick box) its own showing.
+class TWaitingOnUserMark {
+public:
+    TWaitingOnUserMark();
+    ~TWaitingOnUserMark();
+    TWaitingOnUserMark(const TWaitingOnUserMark &) = delete;
+    TWaitingOnUserMark &operator=(const TWaitingOnUserMark &) = delete;
+};
 
 // The width a window needs so that its title bar shows caption whole: the
 // caption, followed by the program's name as the title bar shows it, in a

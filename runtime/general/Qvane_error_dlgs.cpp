@@ -3,6 +3,7 @@
 #include "Mykpsmall.h"
 #include "Wingenok.h"
 #include "qvresourcestrings.h"
+#include "qvsavefile.h"
 
 #include <QDir>
 
@@ -17,9 +18,9 @@ QString Caption() { return Text(_QVQuorvaneTools); }
 namespace {
 // Each box shows its text under the suite's caption, both in the interface
 // language.
-int show(const QString &text, unsigned flags, int helpContext = 0)
+int show(const QString &text, unsigned flags, int helpContext = 0, QWidget *about = nullptr)
 {
-    return MyPMsgDlg(text, Caption(), flags, helpContext);
+    return MyPMsgDlg(text, Caption(), flags, helpContext, about);
 }
 }  // namespace
 
@@ -40,9 +41,9 @@ void FailedToSave(const QString &fileName, const QString &why)
     show(Text(_QVFailedToSaveBecause).arg(fileName, why), MB_ICONHAND);
 }
 
-void FailedToRead(const QString &fileName)
+void FailedToRead(const QString &fileName, QWidget *about)
 {
-    show(Text(_QVFailedToRead).arg(fileName), MB_ICONHAND);
+    show(Text(_QVFailedToRead).arg(fileName), MB_ICONHAND, 0, about);
 }
 
 void CannotUseFile(const QString &fileName, const QString &why, const QString &instead)
@@ -58,9 +59,9 @@ bool OKtoReplaceUnreadFile(const QString &fileName, const QString &why)
     return show(Text(_QVReplaceUnreadFile).arg(fileName, why), MB_YESNO | MB_ICONQUESTION) == mrYes;
 }
 
-void FailedToFind(const QString &name)
+void FailedToFind(const QString &name, QWidget *about)
 {
-    show(Text(_QVFailedToFind).arg(name), MB_ICONEXCLAMATION);
+    show(Text(_QVFailedToFind).arg(name), MB_ICONEXCLAMATION, 0, about);
 }
 
 void SavedOK(const QString &fileName)
@@ -113,14 +114,14 @@ void FailedToDownload(const QString &url, const QString &why)
     show(Text(_QVFailedToDownload).arg(url, why), MB_ICONEXCLAMATION);
 }
 
-bool OKToCloseNowForDownloadCheck()
+bool OKToCloseNowForDownloadCheck(QWidget *about)
 {
-    return show(Text(_QVCloseForVersionCheck), MB_OKCANCEL | MB_ICONQUESTION) == mrOK;
+    return show(Text(_QVCloseForVersionCheck), MB_OKCANCEL | MB_ICONQUESTION, 0, about) == mrOK;
 }
 
-bool ConfirmDoThisOnNetworkVersion(const QString &what)
+bool ConfirmDoThisOnNetworkVersion(const QString &what, QWidget *about)
 {
-    return show(Text(_QVSureOnNetworkInstallation).arg(what), MB_YESNO | MB_ICONQUESTION) == mrYes;
+    return show(Text(_QVSureOnNetworkInstallation).arg(what), MB_YESNO | MB_ICONQUESTION, 0, about) == mrYes;
 }
 
 void FolderIsReadOnly(const QString &folder)
@@ -243,6 +244,15 @@ void TwoNumbersAndComma(const QString &text, QChar separator)
 void TextTooLong(const QString &what, const QString &text, int capacity)
 {
     show(Text(_QVTextTooLong).arg(what, text, QString::number(capacity)), MB_ICONEXCLAMATION);
+}
+
+void FailedToSaveUnasked(const QString &fileName, const QString &why)
+{
+    const QString problem = qvplatform::HeldFolderProblem(fileName);
+    if (problem.isEmpty())
+        FailedToSave(fileName, why);
+    else if (qvplatform::FirstToTellHeldFolderDeleted(fileName))
+        FailedToSave(qvplatform::PresentName(fileName), problem);
 }
 
 }  // namespace Qvane_error_dlgs

@@ -1,10 +1,14 @@
 #pragma once
 // The suite's standard message dialogs, by name. Each shows a modal box
 // (Mykpsmall::MyPMsgDlg, plain text) and returns the button pressed where
-// there is a choice. Captions and texts come in the interface language.
+// there is a choice. Captions and texts come in the interface language. A
+// box given the window it is about (about) is centred over that window,
+// else over the program's active window.
 
 #include <QString>
 #include <QStringList>
+
+class QWidget;
 
 namespace Qvane_error_dlgs {
 
@@ -15,8 +19,8 @@ void FailedToCreateFileOrFolder(const QString &name);
 void FailedToSave(const QString &fileName);
 // The same with the reason (the system's words for it).
 void FailedToSave(const QString &fileName, const QString &why);
-void FailedToRead(const QString &fileName);
-void FailedToFind(const QString &name);
+void FailedToRead(const QString &fileName, QWidget *about = nullptr);
+void FailedToFind(const QString &name, QWidget *about = nullptr);
 // A file that is there could not be used (why: "it is a folder, not a
 // file", ...); instead says what happens in its place.
 void CannotUseFile(const QString &fileName, const QString &why, const QString &instead);
@@ -44,9 +48,9 @@ void CantPlayMedia(const QString &fileName, const QString &why = QString());
 void FailedToDownload(const QString &url, const QString &why);
 // The version check ends the controller: true when the user agrees to close
 // it now.
-bool OKToCloseNowForDownloadCheck();
+bool OKToCloseNowForDownloadCheck(QWidget *about = nullptr);
 // On a network installation: true when the user is sure to do what.
-bool ConfirmDoThisOnNetworkVersion(const QString &what);
+bool ConfirmDoThisOnNetworkVersion(const QString &what, QWidget *about = nullptr);
 // A folder where a file could not be created.
 void FolderIsReadOnly(const QString &folder);
 // The running build is `days` days old.
@@ -98,5 +102,12 @@ void TwoNumbersAndComma(const QString &text, QChar separator);
 // A setting's text longer than the field that holds it: refused, the value
 // before it stays.
 void TextTooLong(const QString &what, const QString &text, int capacity);
+
+// A file the program saves on its own (its history, its lists at close)
+// could not be saved, why as above. One in a held folder deleted since
+// (qvplatform::HoldSaveFolder) is named where it was, with the folder's
+// deletion as the reason, and only the first such file of that folder:
+// the rest add nothing the user can act on.
+void FailedToSaveUnasked(const QString &fileName, const QString &why = {});
 
 }  // namespace Qvane_error_dlgs

@@ -3,8 +3,11 @@
 // words, and inside a word only when the word is longer than the line (a
 // folder name, an address). The text itself is never changed: what the
 // user selects with the mouse and copies (Ctrl+A, Ctrl+C, the context menu)
-// is the text as it stands. A triple click selects the line under the
-// mouse as it stands, without the line break after it.
+// is the text as it stands. Whole lines are taken without the line break
+// after the last of them: a triple click selects the line under the mouse
+// as it stands, a drag after it whole lines up to the last, and a copy of
+// a selection that ends at the start of a line leaves that break out.
+// A text taller than the room it is given scrolls (ScrollWithin).
 
 #include <QHash>
 #include <QTextEdit>
@@ -25,6 +28,14 @@ public:
     void SetLineWidth(int pixels);
     // Lays the text out at the widget's width, unless it is so already.
     void LayOutAtItsWidth();
+    // Makes the widget at most pixels tall, its frame included: the text
+    // scrolls in it, a scroll bar beside it, and the keyboard reaches it
+    // (Tab) as well as the mouse. For a text known to be taller than that.
+    void ScrollWithin(int pixels);
+    bool Scrolls() const { return mostHeight > 0; }
+    // The height of the text laid out without wrapping, the frame included:
+    // the least it takes at any width.
+    int UnwrappedHeight() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -34,6 +45,7 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -49,9 +61,15 @@ private:
     // at all.
     QSizeF laidOut(int documentWidth) const;
     void forgetLayouts();
+    // The width a scroll bar takes from the text (0: the text does not
+    // scroll).
+    int scrollBarWidth() const;
+    void laidOutWhole();
 
     int lineWidth = QWIDGETSIZE_MAX;
     bool lineWidthSet = false;
+    int mostHeight = 0;        // 0: as tall as its text
+    bool selectingLines = false;  // by a triple click, until the next press
     mutable QHash<int, QSizeF> sizes;  // by width; -1 not wrapped
 };
 

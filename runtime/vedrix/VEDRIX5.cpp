@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -360,6 +361,24 @@ QString checkState(int fd, bool alone, State **mapped)
     return {};
 }
 
+// The layout version of a state file that another version of the suite
+// made, as its header says; 0 when it is none (this version's, or damaged:
+// a header that is not the suite's, names no version, or a size that is not
+// its file's). Every version lays out the header's start alike: magic,
+// version, size.
+quint32 otherVersionsLayout(int fd, off_t fileSize)
+{
+    char start[offsetof(Header, size) + sizeof(quint32)];
+    if (fileSize < off_t(sizeof(start)) || ::pread(fd, start, sizeof(start), 0) != ssize_t(sizeof(start)) ||
+        std::memcmp(start, StateMagic, sizeof(StateMagic)) != 0)
+        return 0;
+    // The header lies in the mapping as the machine lays out its numbers.
+    quint32 version = 0, size = 0;
+    std::memcpy(&version, start + offsetof(Header, version), sizeof(version));
+    std::memcpy(&size, start + offsetof(Header, size), sizeof(size));
+    return version != 0 && version != LayoutVersion && off_t(size) == fileSize ? version : 0;
+}
+
 // Opens, checks and maps the state file, making it when missing. A damaged
 // file that no running program holds is moved aside to "state.damaged" and
 // a fresh one is made (said in *notice); one that a running program holds
@@ -389,8 +408,25 @@ int openState(const QString &path, State **mapped, bool *alone, QString *error, 
         }
         // Every attached program holds a shared lock on the file.
         *alone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        const QString why = checkState(fd, *alone, mapped);
-        if (!why.isEmpty()) {
+        // Another version's state is no damage. Its programs hold it as
+        // this version's do (every version since the third): while one
+        // runs, this version cannot share the state with it; once none
+        // does, the file is replaced without a word.
+        if (const quint32 layout = otherVersionsLayout(fd, st.st_size)) {
+            ::close(fd);
+            if (!*alone) {
+                *error = QStringLiteral("%1 version of the suite is running: its programs share the "
+                                        "state file %2, laid out for that version (layout %3; this "
+                                        "version's is layout %4). Close every program of that version, "
+                                        "then start this one again.")
+                             .arg(layout < LayoutVersion ? QStringLiteral("An older")
+                                                         : QStringLiteral("A newer"),
+                                  path, QString::number(layout), QString::number(LayoutVersion));
+                return -1;
+            }
+            created = true;
+            fd = createState(path, mapped, error);
+        } else if (const QString why = checkState(fd, *alone, mapped); !why.isEmpty()) {
             ::close(fd);
             if (!*alone) {
                 *error = QStringLiteral("The shared state file %1 is damaged: %2. Another program "

@@ -52,9 +52,12 @@ constexpr int FolderNameCapacity = 1024;
 // Attaches this program (tool index) to the shared state, creating it when
 // needed, and installs the shared window directory. False when the state
 // cannot be had (run-time or swap folder not ours, a foreign file, a damaged
-// file that another running program still holds): the reason is in
-// LastError(). A damaged file that no running program holds is moved aside
-// to "state.damaged" and a fresh one made; LastNotice() then says so.
+// file that another running program still holds, the file of another
+// version of the suite while a program of that version runs): the reason is
+// in LastError(). A damaged file that no running program holds is moved
+// aside to "state.damaged" and a fresh one made; LastNotice() then says so.
+// Another version's file that none of its programs holds any longer is
+// replaced without a word.
 // Calling it again is harmless. On attaching, the program's working copy of
 // the colours and typefaces (Wdef_mini::colours_and_typefaces) is filled
 // from the shared record: the factory colours where nobody has set others.

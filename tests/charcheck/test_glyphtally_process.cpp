@@ -14,6 +14,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QDir>
 #include <QProcess>
 
 #include <zip.h>
@@ -21,7 +23,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <functional>
+
+#include <sys/file.h>
+#include <sys/stat.h>
 
 using namespace qvane_minimal;
 
@@ -80,7 +86,7 @@ protected:
         for (QProcess *p : started) {
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
-                p->waitForFinished(5000);
+                p->waitForFinished(qvtest::ProcessWaitMs);
             }
             delete p;
         }
@@ -89,7 +95,9 @@ protected:
                 ::kill(pid_t(pid), SIGKILL);
     }
 
-    QProcess *start(const QString &program, const QList<QPair<QString, QString>> &extra = {})
+    // Starts program; with keepErrors its standard error is kept to be read.
+    QProcess *start(const QString &program, const QList<QPair<QString, QString>> &extra = {},
+                    bool keepErrors = false)
     {
         auto *p = new QProcess;
         started << p;
@@ -100,9 +108,10 @@ protected:
             env.insert(name, value);
         p->setProcessEnvironment(env);
         p->setStandardOutputFile(QProcess::nullDevice());
-        p->setStandardErrorFile(QProcess::nullDevice());
+        if (!keepErrors)
+            p->setStandardErrorFile(QProcess::nullDevice());
         p->start(qvtest::binDir() + u'/' + program, {});
-        EXPECT_TRUE(p->waitForStarted(10000));
+        EXPECT_TRUE(p->waitForStarted(qvtest::ProcessWaitMs));
         return p;
     }
 
@@ -142,7 +151,7 @@ protected:
     // The controller the tool started ends with the test.
     void spawnedController()
     {
-        if (waitFor([] { return controllerPid() != 0; }, 30000))
+        if (waitFor([] { return controllerPid() != 0; }, qvtest::ProcessWaitMs))
             spawned << controllerPid();
     }
 
@@ -167,27 +176,27 @@ TEST_F(GlyphTallyProcess, StartsTheControllerRegistersAndOutlivesARestart)
     QProcess *tool = start(QStringLiteral("glyphtally"));
 
     // The controller comes up first, then the tool's window is registered.
-    ASSERT_TRUE(waitFor([] { return controllerPid() != 0; }, 30000));
+    ASSERT_TRUE(waitFor([] { return controllerPid() != 0; }, qvtest::ProcessWaitMs));
     const qint64 first = controllerPid();
     spawned << first;
-    ASSERT_TRUE(waitFor([] { return VEDRIX5::GetActiveMainToolWindow(kGlyphTally) != 0; }, 30000));
+    ASSERT_TRUE(waitFor([] { return VEDRIX5::GetActiveMainToolWindow(kGlyphTally) != 0; }, qvtest::ProcessWaitMs));
     EXPECT_EQ(VEDRIX5::WindowProcess(VEDRIX5::GetActiveMainToolWindow(kGlyphTally)), tool->processId());
     EXPECT_TRUE(qvplatform::NamedMutex::Exists(SuiteMutexName));
 
     // The controller dies; a new one starts although the tool still runs.
     ::kill(pid_t(first), SIGKILL);
-    ASSERT_TRUE(waitFor([&] { return !qvplatform::ProcessAlive(first); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !qvplatform::ProcessAlive(first); }, qvtest::ProcessWaitMs));
     QProcess *second = start(QStringLiteral("quorvane"));
-    ASSERT_TRUE(waitFor([&] { return controllerPid() == second->processId(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return controllerPid() == second->processId(); }, qvtest::ProcessWaitMs));
     EXPECT_EQ(tool->state(), QProcess::Running);
 
     // The tool closes on the close command, the controller on 952.
     qvplatform::PostMessage(VEDRIX5::GetActiveMainToolWindow(kGlyphTally), WM_TOOL_COMMAND,
                             (kThisTest << 16) | cmdClose, 0);
-    EXPECT_TRUE(tool->waitForFinished(5000));
+    EXPECT_TRUE(tool->waitForFinished(qvtest::ProcessWaitMs));
     EXPECT_EQ(tool->exitCode(), 0);
     tellController(cmdTerminateController);
-    EXPECT_TRUE(second->waitForFinished(5000));
+    EXPECT_TRUE(second->waitForFinished(qvtest::ProcessWaitMs));
 }
 
 TEST_F(GlyphTallyProcess, ChosenArchiveIsCountedByItsTextMembers)
@@ -240,4 +249,54 @@ TEST_F(GlyphTallyProcess, ClosingTheWindowDuringACountStopsItAndEndsTheProgram)
     const quint64 ys = countOf(report, QStringLiteral("121 y"));
     EXPECT_GT(ys, 0u);
     EXPECT_LT(ys, quint64(1) << 30);
+}
+
+// Started from the desktop (no terminal) while a program of an older version
+// of the suite runs, in the same run-time folder: glyphtally says in a box
+// that an older version runs and must be closed first, not that the state
+// is damaged.
+TEST_F(GlyphTallyProcess, AnOlderVersionRunningIsSaidInABox)
+{
+    const QString runtime = qvtest::scratchDir() + QStringLiteral("/older-version-runtime");
+    ASSERT_TRUE(QDir().mkpath(runtime + QStringLiteral("/quorvane")));
+    for (const QString &dir : {runtime, QString(runtime + QStringLiteral("/quorvane"))})
+        ::chmod(QFile::encodeName(dir).constData(), 0700);
+    // The older version's state: the suite's magic, the layout version before
+    // this one's and the size of that layout (another than this one's).
+    QFile ours(VEDRIX5::StateFilePath());
+    ASSERT_TRUE(ours.open(QIODevice::ReadOnly));
+    QByteArray older = ours.read(12);
+    ASSERT_EQ(older.size(), 12);
+    quint32 fields[2] = {};
+    std::memcpy(&fields[0], older.constData() + 8, sizeof(quint32));
+    --fields[0];
+    fields[1] = quint32(ours.size() - 4096);
+    older.truncate(8);
+    older.append(reinterpret_cast<const char *>(fields), sizeof(fields));
+    older.append(QByteArray(qsizetype(fields[1]) - older.size(), '\0'));
+    const QString statePath = runtime + QStringLiteral("/quorvane/state");
+    QFile state(statePath);
+    ASSERT_TRUE(state.open(QIODevice::WriteOnly));
+    state.write(older);
+    state.close();
+    state.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    // A program of the older version holds it, as every one attached does.
+    QFile holder(statePath);
+    ASSERT_TRUE(holder.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(holder.handle(), LOCK_SH), 0);
+
+    QProcess *tool = start(QStringLiteral("glyphtally"), {{QStringLiteral("XDG_RUNTIME_DIR"), runtime}}, true);
+    QString said;
+    EXPECT_TRUE(waitFor([&] {
+        said += QString::fromLocal8Bit(tool->readAllStandardError());
+        return said.contains(QStringLiteral("An older version of the suite is running")) ||
+               tool->state() == QProcess::NotRunning;
+    }, qvtest::ProcessWaitMs)) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("An older version of the suite is running"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("damaged"))) << said.toStdString();
+    // Its box is up: the program waits for the user to read it.
+    EXPECT_FALSE(tool->waitForFinished(1000)) << "ended without a box";
+    tool->kill();
+    tool->waitForFinished(qvtest::ProcessWaitMs);
+    EXPECT_FALSE(QFileInfo::exists(statePath + QStringLiteral(".damaged")));
 }

@@ -36,6 +36,12 @@ QString scratchDir();
 // held. The one way tests wait: for an outcome, never for a time.
 bool waitFor(const std::function<bool()> &done, int ms = 15000);
 
+// How long a test waits for a program it started to do what it is asked
+// (start, take a file, end): generous, as a machine whose cores are busy
+// many times over takes many times as long as an idle one. A wait ends as
+// soon as the program has done it.
+constexpr int ProcessWaitMs = 60000;
+
 // Hands the next file dialog that becomes the active modal window to
 // answer, once, from the event loop (the dialog's own loop included).
 void AnswerNextFileDialog(const std::function<void(QFileDialog *)> &answer);

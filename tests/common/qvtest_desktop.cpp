@@ -18,15 +18,22 @@ namespace {
 const char *const kOnDesktop = "QV_TEST_ON_DESKTOP";
 
 // The window manager's configuration: nothing of the machine's own but the
-// room kept for panels (top, left, right, bottom).
+// room kept for panels (top, left, right, bottom) and the title bars' fonts
+// (%5: none, or a <theme> naming them).
 const char *const kOpenboxConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
   <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
   <placement><policy>Smart</policy><center>yes</center><monitor>Primary</monitor></placement>
   <desktops><number>1</number></desktops>
-  <margins><top>%1</top><left>%2</left><right>%3</right><bottom>%4</bottom></margins>
+  <margins><top>%1</top><left>%2</left><right>%3</right><bottom>%4</bottom></margins>%5
 </openbox_config>
 )";
+
+const char *const kOpenboxTitleFonts = R"(
+  <theme>
+    <font place="ActiveWindow"><size>%1</size></font>
+    <font place="InactiveWindow"><size>%1</size></font>
+  </theme>)";
 
 // The first match's number captures of pattern in text, each 0 when absent.
 QList<int> numbers(const QString &text, const QString &pattern, int count)
@@ -67,7 +74,7 @@ void endingWithUs(QProcess &p)
 
 }  // namespace
 
-Desktop::Desktop(QSize screen, QMargins panels)
+Desktop::Desktop(QSize screen, QMargins panels, int titlePoints)
 {
     for (const Judge judge : {Judge::Xvfb, Judge::Openbox, Judge::XWindowTools})
         if (const ::testing::AssertionResult there = requireJudge(judge); !there) {
@@ -99,6 +106,8 @@ Desktop::Desktop(QSize screen, QMargins panels)
                                 .arg(panels.left())
                                 .arg(panels.right())
                                 .arg(panels.bottom())
+                                .arg(titlePoints > 0 ? QString::fromLatin1(kOpenboxTitleFonts).arg(titlePoints)
+                                                     : QString())
                                 .toLatin1();
     if (!rc.open(QIODevice::WriteOnly) || rc.write(text) < 0) {
         why_ = QStringLiteral("the window manager's configuration could not be written");

@@ -40,7 +40,10 @@ public:
     // as a desktop's panels keep it, out of the work area: with some, the
     // work area does not start at the screen's origin, so a window moved
     // to the screen's corner, or the screen taken for the work area, shows.
-    explicit Desktop(QSize screen = QSize(1280, 900), QMargins panels = QMargins());
+    // titlePoints, unless 0, is the size of the title bars' font: a large
+    // one makes title bars taller than a program expects them before the
+    // window manager has framed its window.
+    explicit Desktop(QSize screen = QSize(1280, 900), QMargins panels = QMargins(), int titlePoints = 0);
     // Room for panels on every side, unequal.
     static QMargins SomePanels() { return QMargins(48, 36, 20, 28); }
     ~Desktop();

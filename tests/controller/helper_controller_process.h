@@ -34,6 +34,8 @@
 
 class ControllerProcess : public ::testing::Test {
 protected:
+    static constexpr int ProcessWaitMs = qvtest::ProcessWaitMs;
+
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(13)) << VEDRIX5::LastError().toStdString();
@@ -58,7 +60,7 @@ protected:
         for (QProcess *p : started) {
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
-                p->waitForFinished(5000);
+                p->waitForFinished(ProcessWaitMs);
             }
             delete p;
         }
@@ -93,7 +95,7 @@ protected:
         if (runtimeDir.isEmpty())
             p->setStandardErrorFile(QProcess::nullDevice());
         p->start(qvtest::binDir() + QStringLiteral("/quorvane"), args);
-        EXPECT_TRUE(p->waitForStarted(10000));
+        EXPECT_TRUE(p->waitForStarted(ProcessWaitMs));
         return p;
     }
 
@@ -156,7 +158,7 @@ protected:
     void endController(QProcess *p)
     {
         tell(qvane_messages::cmdTerminateController);
-        EXPECT_TRUE(p->waitForFinished(5000));
+        EXPECT_TRUE(p->waitForFinished(ProcessWaitMs));
     }
 
     // Waits until the controller of process p has declared itself ready.
@@ -164,7 +166,7 @@ protected:
     {
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 30000) {
+        while (clock.elapsed() < ProcessWaitMs) {
             const qvplatform::HWND shell = VEDRIX5::GetShellWnd();
             if (shell && VEDRIX5::WindowProcess(shell) == p->processId() &&
                 VEDRIX5::GetQShellInitialised())

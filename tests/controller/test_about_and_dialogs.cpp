@@ -3,7 +3,7 @@
 #include "Mykpsmall.h"
 #include "ShellMainNewest.h"
 #include "VEDRIX5.h"
-#include "controller_startup.h"
+#include "application_utilities.h"
 #include "help_pages.h"
 #include "helper_controller_alone.h"
 #include "qvane_Splash.h"
@@ -129,8 +129,8 @@ TEST(Splash, StepsAsideWhileAStartUpBoxIsOpen)
         splashShown << splash.isVisible();
         return int(Mykpsmall::mrOK);
     };
-    controller_startup::ReportStartupProblem(QStringLiteral("a start-up problem"),
-                                             Mykpsmall::MB_ICONEXCLAMATION);
+    application_utilities::ReportStartupProblem(QStringLiteral("a start-up problem"),
+                                                Mykpsmall::MB_ICONEXCLAMATION);
     Mykpsmall::MsgDlgHook = nullptr;
     QTimer::singleShot(0, [&] {
         QWidget *box = QApplication::activeModalWidget();
@@ -138,8 +138,8 @@ TEST(Splash, StepsAsideWhileAStartUpBoxIsOpen)
         splashShown << splash.isVisible();
         box->close();
     });
-    controller_startup::ReportStartupProblem(QStringLiteral("a start-up problem"),
-                                             Mykpsmall::MB_ICONEXCLAMATION);
+    application_utilities::ReportStartupProblem(QStringLiteral("a start-up problem"),
+                                                Mykpsmall::MB_ICONEXCLAMATION);
     EXPECT_EQ(splashShown, (QList<bool>{false, false}));
     EXPECT_TRUE(splash.isVisible());
 }

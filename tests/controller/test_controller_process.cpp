@@ -15,12 +15,12 @@ TEST_F(ControllerProcess, SecondStartHandsOverItsFileThenClosingEndsTheTools)
     QFile(file).open(QIODevice::WriteOnly);
 
     QString out;
-    EXPECT_EQ(qvtest::runProgram(qvtest::binDir() + QStringLiteral("/quorvane"), {file}, &out, 5000), 0)
+    EXPECT_EQ(qvtest::runProgram(qvtest::binDir() + QStringLiteral("/quorvane"), {file}, &out, ProcessWaitMs), 0)
         << out.toStdString();
     EXPECT_EQ(first->state(), QProcess::Running);
 
     // The first controller starts the Siftline tool with the file as one argument.
-    ASSERT_TRUE(waitFor([] { return VEDRIX5::GetActiveMainToolWindow(1) != 0; }, 30000));
+    ASSERT_TRUE(waitFor([] { return VEDRIX5::GetActiveMainToolWindow(1) != 0; }, ProcessWaitMs));
     QFile args(argsFile());
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(args.readAll()), file + u'\n');
@@ -29,8 +29,8 @@ TEST_F(ControllerProcess, SecondStartHandsOverItsFileThenClosingEndsTheTools)
 
     // A tool asks the controller to end: it tells the open tools to close.
     tell(cmdTerminateController);
-    EXPECT_TRUE(first->waitForFinished(3000));
-    EXPECT_TRUE(waitFor([&] { return !qvplatform::ProcessAlive(toolPid); }, 3000));
+    EXPECT_TRUE(first->waitForFinished(ProcessWaitMs));
+    EXPECT_TRUE(waitFor([&] { return !qvplatform::ProcessAlive(toolPid); }, ProcessWaitMs));
     if (qvplatform::ProcessAlive(toolPid))
         ::kill(pid_t(toolPid), SIGKILL);
 }
@@ -44,7 +44,7 @@ TEST_F(ControllerProcess, HistoryIsWrittenAtCloseAndReadAtStart)
     VEDRIX5::SetTempFilename(results);
     tell(cmdAddToHistory);
     tell(cmdClose);  // no tool open: no question
-    ASSERT_TRUE(first->waitForFinished(5000));
+    ASSERT_TRUE(first->waitForFinished(ProcessWaitMs));
     EXPECT_EQ(first->exitCode(), 0);
 
     QFile history(userFolder() + QStringLiteral("/history_list.txt"));
@@ -60,7 +60,7 @@ TEST_F(ControllerProcess, HistoryIsWrittenAtCloseAndReadAtStart)
     // The history seeds the Tallyset tool's last file.
     EXPECT_EQ(VEDRIX5::GetLastFileName(0), results);
     tell(cmdClose);
-    EXPECT_TRUE(second->waitForFinished(5000));
+    EXPECT_TRUE(second->waitForFinished(ProcessWaitMs));
 }
 
 // The end of the session (SIGTERM, or SIGHUP for a closed terminal) ends the
@@ -85,10 +85,10 @@ TEST_F(ControllerProcess, SessionEndSavesTheHistoryAndTheDownloads)
         const QString downloaded = QDir(folder).filePath(media_downloads::LocalFileNameForURL(url));
         // The download is done once its file has taken its name; what plays
         // then (a "Can't play" box for these bytes) stays open.
-        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(downloaded); }, 15000)) << qPrintable(downloaded);
+        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(downloaded); }, ProcessWaitMs)) << qPrintable(downloaded);
 
         ::kill(pid_t(controller->processId()), signal);
-        ASSERT_TRUE(controller->waitForFinished(10000)) << signal;
+        ASSERT_TRUE(controller->waitForFinished(ProcessWaitMs)) << signal;
         EXPECT_EQ(controller->exitStatus(), QProcess::NormalExit) << signal;
         EXPECT_EQ(controller->exitCode(), 0) << signal;
         QFile history(userFolder() + QStringLiteral("/history_list.txt"));
@@ -119,7 +119,7 @@ TEST_F(ControllerProcess, SavesAtCloseGoIntoTheFolderCheckedAtStart)
     VEDRIX5::SetTempDoubleInt64({});
     tell(cmdPlayMedia);
     const QString downloaded = userFolder() + u'/' + media_downloads::LocalFileNameForURL(url);
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(downloaded); }, 15000)) << qPrintable(downloaded);
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(downloaded); }, ProcessWaitMs)) << qPrintable(downloaded);
 
     const QString moved = userFolder() + QStringLiteral(".moved");
     const QString theirs = qvtest::scratchDir() + QStringLiteral("/someone else's");
@@ -137,7 +137,7 @@ TEST_F(ControllerProcess, SavesAtCloseGoIntoTheFolderCheckedAtStart)
     ASSERT_TRUE(QDir().rename(userFolder(), moved));
     ASSERT_TRUE(QFile::link(theirs, userFolder()));
     tell(cmdClose);
-    ASSERT_TRUE(controller->waitForFinished(10000));
+    ASSERT_TRUE(controller->waitForFinished(ProcessWaitMs));
     EXPECT_TRUE(QDir(theirs).isEmpty()) << QDir(theirs).entryList().join(u'|').toStdString();
     const auto text = [&](const char *name) {
         QFile f(moved + u'/' + QLatin1String(name));
@@ -186,8 +186,8 @@ TEST_F(ControllerProcess, InstructionsProgramStartsWithTheController)
         QProcess *p = start({});
         ASSERT_TRUE(waitReady(p));
         tell(cmdClose);
-        ASSERT_TRUE(p->waitForFinished(5000));
-        ASSERT_TRUE(waitFor([&] { return !pids().isEmpty(); }, 5000)) << "run " << run;
+        ASSERT_TRUE(p->waitForFinished(ProcessWaitMs));
+        ASSERT_TRUE(waitFor([&] { return !pids().isEmpty(); }, ProcessWaitMs)) << "run " << run;
     }
     EXPECT_EQ(pids().size(), 1) << "a second copy was started while the first ran";
 }
@@ -206,7 +206,7 @@ TEST_F(ControllerProcess, HistoryKeepsTheChoosersViewStyle)
     QProcess *p = start({});
     ASSERT_TRUE(waitReady(p));
     tell(cmdClose);
-    ASSERT_TRUE(p->waitForFinished(5000));
+    ASSERT_TRUE(p->waitForFinished(ProcessWaitMs));
     ASSERT_TRUE(history.open(QIODevice::ReadOnly));
     QStringList lines = QString::fromUtf8(history.readAll()).remove(QChar(0xFEFF)).split(u'\n');
     for (QString &line : lines)
@@ -234,7 +234,7 @@ TEST_F(ControllerProcess, WindowComesBackWhereItWasLeft)
         QProcess *p = start({});
         EXPECT_TRUE(waitReady(p));
         tell(cmdClose);
-        EXPECT_TRUE(p->waitForFinished(5000));
+        EXPECT_TRUE(p->waitForFinished(ProcessWaitMs));
         EXPECT_TRUE(history.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(history.readAll()).remove(QChar(0xFEFF)).split(u'\n');
         history.close();
@@ -270,14 +270,14 @@ TEST_F(ControllerProcess, KilledControllerIsReplacedCleanly)
     QProcess *first = start({});
     ASSERT_TRUE(waitReady(first));
     ::kill(pid_t(first->processId()), SIGKILL);
-    ASSERT_TRUE(first->waitForFinished(5000));
+    ASSERT_TRUE(first->waitForFinished(ProcessWaitMs));
 
     // Its registration is left behind, but its process is gone.
     QProcess *second = start({});
     ASSERT_TRUE(waitReady(second));
     EXPECT_EQ(second->state(), QProcess::Running);
     tell(cmdClose);
-    EXPECT_TRUE(second->waitForFinished(5000));
+    EXPECT_TRUE(second->waitForFinished(ProcessWaitMs));
     EXPECT_EQ(second->exitCode(), 0);
 }
 
@@ -312,7 +312,7 @@ TEST_F(ControllerProcess, TemporariesOfStoppedSavesAndCopiesToViewAreRemoved)
     const QString viewed = swap + QStringLiteral("/view-GhIjKl.txt");
     ASSERT_TRUE(QFile(viewed).open(QIODevice::WriteOnly));
     tell(cmdClose);
-    EXPECT_TRUE(p->waitForFinished(5000));
+    EXPECT_TRUE(p->waitForFinished(ProcessWaitMs));
     EXPECT_FALSE(QFileInfo::exists(viewed));
     for (const QString &name : kept)
         QFile::remove(name);
@@ -361,9 +361,9 @@ TEST_F(PlantedRuntime, LockWordWithNoOwnerIsReportedAndTheStateMadeAfresh)
     // The state is made whole under another name and renamed into place:
     // once it is there it can be spoiled whenever the controller ends.
     ASSERT_TRUE(waitFor([&] { return QFileInfo(path("swap")).isDir() &&
-                                     QFileInfo(path("state")).size() > 0; }, 10000));
+                                     QFileInfo(path("state")).size() > 0; }, ProcessWaitMs));
     first->kill();
-    first->waitForFinished(5000);
+    first->waitForFinished(ProcessWaitMs);
     QFile state(path("state"));
     ASSERT_TRUE(state.open(QIODevice::ReadWrite));
     ASSERT_TRUE(state.seek(16));  // the mutex's lock word, after magic, version and size
@@ -371,13 +371,13 @@ TEST_F(PlantedRuntime, LockWordWithNoOwnerIsReportedAndTheStateMadeAfresh)
     state.close();
 
     QProcess *second = start({}, runtime);
-    const QString said = waitForError(second, QStringLiteral("state.damaged"), 15000);
+    const QString said = waitForError(second, QStringLiteral("state.damaged"), ProcessWaitMs);
     EXPECT_TRUE(said.contains(QStringLiteral("state.damaged"))) << said.toStdString();
     EXPECT_TRUE(QFileInfo::exists(path("state.damaged")));
     // Its message box is up; the test ends it.
     EXPECT_EQ(second->state(), QProcess::Running);
     second->kill();
-    second->waitForFinished(5000);
+    second->waitForFinished(ProcessWaitMs);
 }
 
 TEST_F(PlantedRuntime, SwapOrLockFileThatIsNotOursIsReported)
@@ -399,12 +399,12 @@ TEST_F(PlantedRuntime, SwapOrLockFileThatIsNotOursIsReported)
         const QString planted = path(c.name);
         ASSERT_TRUE(c.plant(planted)) << c.what;
         QProcess *p = start({QStringLiteral("/log")}, runtime);
-        const QString said = waitForError(p, planted, 15000);
+        const QString said = waitForError(p, planted, ProcessWaitMs);
         EXPECT_TRUE(said.contains(planted)) << c.what << ": " << said.toStdString();
         // Its message box is up (a silent end would have been the fault).
         EXPECT_EQ(p->state(), QProcess::Running) << c.what;
         p->kill();
-        p->waitForFinished(5000);
+        p->waitForFinished(ProcessWaitMs);
         if (!rootLogBefore) {
             EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/QVlog.txt"))) << c.what;
         }

@@ -1,10 +1,31 @@
 // The controller as a user starts it: many starts at once, a start while the
-// controller is stopped, and the files a start reads that cannot be used.
+// controller is stopped, asks its user something or ends, and the files a
+// start reads that cannot be used.
 
 #include "helper_controller_process.h"
+#include "qvnamedmutex.h"
 #include "second_instance.h"
 
 using namespace qvane_minimal;
+
+namespace {
+
+// Whether the controller of the shared state is p's, and ready.
+bool controllerIs(QProcess *p)
+{
+    const qvplatform::HWND shell = VEDRIX5::GetShellWnd();
+    return shell && VEDRIX5::WindowProcess(shell) == p->processId() && VEDRIX5::GetQShellInitialised();
+}
+
+// Whether the second start p has handed its file over and waits for it to
+// be taken.
+bool handedOver(QProcess *p)
+{
+    return QFileInfo::exists(QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + QStringLiteral("/quorvane/swap/") +
+                             QString::number(p->processId()) + QStringLiteral(".handover"));
+}
+
+}  // namespace
 
 TEST_F(ControllerProcess, TenSimultaneousStartsOpenAllTenFiles)
 {
@@ -22,7 +43,7 @@ TEST_F(ControllerProcess, TenSimultaneousStartsOpenAllTenFiles)
         return std::count_if(starts.begin(), starts.end(), [](QProcess *p) {
                    return p->state() == QProcess::NotRunning;
                }) == 9;
-    }, 30000));
+    }, ProcessWaitMs));
     for (QProcess *p : starts) {
         if (p->state() != QProcess::NotRunning)
             controller = p;
@@ -30,7 +51,7 @@ TEST_F(ControllerProcess, TenSimultaneousStartsOpenAllTenFiles)
             EXPECT_EQ(p->exitCode(), 0);
     }
     ASSERT_TRUE(controller);
-    EXPECT_TRUE(waitFor([&] { return openedFiles() == files; }, 30000))
+    EXPECT_TRUE(waitFor([&] { return openedFiles() == files; }, ProcessWaitMs))
         << openedFiles().join(u'|').toStdString();
     endController(controller);
 }
@@ -48,19 +69,15 @@ TEST_F(ControllerProcess, StoppedControllerOpensBothFilesWhenItGoesOnAndAStartTh
     QProcess *startA = start({a});
     QProcess *startB = start({b});
     // Both have handed their file over and wait for it to be taken.
-    const QString swap = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + QStringLiteral("/quorvane/swap/");
-    auto handedOver = [&](QProcess *p) {
-        return QFileInfo::exists(swap + QString::number(p->processId()) + QStringLiteral(".handover"));
-    };
-    ASSERT_TRUE(waitFor([&] { return handedOver(startA) && handedOver(startB); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return handedOver(startA) && handedOver(startB); }, ProcessWaitMs));
     EXPECT_EQ(startA->state(), QProcess::Running) << "ended before its file was taken";
     EXPECT_EQ(startB->state(), QProcess::Running) << "ended before its file was taken";
     ::kill(pid, SIGCONT);
     for (QProcess *p : {startA, startB}) {
-        ASSERT_TRUE(p->waitForFinished(10000));
+        ASSERT_TRUE(p->waitForFinished(ProcessWaitMs));
         EXPECT_EQ(p->exitCode(), 0);
     }
-    EXPECT_TRUE(waitFor([&] { return openedFiles() == QStringList({a, b}); }, 10000))
+    EXPECT_TRUE(waitFor([&] { return openedFiles() == QStringList({a, b}); }, ProcessWaitMs))
         << openedFiles().join(u'|').toStdString();
 
     // Stopped for longer than a start waits: it says so, and its file is
@@ -68,20 +85,20 @@ TEST_F(ControllerProcess, StoppedControllerOpensBothFilesWhenItGoesOnAndAStartTh
     ::kill(pid, SIGSTOP);
     const QString c = results(QStringLiteral("c.cnc"));
     QProcess *startC = start({c}, qgetenv("XDG_RUNTIME_DIR"));
-    const QString said = waitForError(startC, QStringLiteral("did not answer"), 15000);
+    const QString said = waitForError(startC, QStringLiteral("did not answer"), ProcessWaitMs);
     EXPECT_TRUE(said.contains(c)) << said.toStdString();
     ::kill(pid, SIGCONT);
     // Its message box is up; the test ends it.
     startC->kill();
-    startC->waitForFinished(5000);
+    startC->waitForFinished(ProcessWaitMs);
     // The controller goes on and reads what was posted to it meanwhile: a
     // later start's file, which it reads after those posts, opens, and the
     // withdrawn one does not.
     const QString d = results(QStringLiteral("d.cnc"));
     QProcess *startD = start({d});
-    ASSERT_TRUE(startD->waitForFinished(15000));
+    ASSERT_TRUE(startD->waitForFinished(ProcessWaitMs));
     EXPECT_EQ(startD->exitCode(), 0);
-    EXPECT_TRUE(waitFor([&] { return openedFiles().contains(d); }, 15000));
+    EXPECT_TRUE(waitFor([&] { return openedFiles().contains(d); }, ProcessWaitMs));
     EXPECT_EQ(openedFiles(), QStringList({a, b, d}));
     endController(controller);
 }
@@ -109,6 +126,39 @@ struct KeptFile {
     QByteArray bytes;
     bool existed = false;
 };
+
+// The folder the pointer file names is not there (a disk unplugged): a
+// start asks its user what to do. The pointer file a first start made comes
+// back as it was at the end.
+struct UnpluggedUserFolder {
+    explicit UnpluggedUserFolder(const QString &pointer) : kept(pointer)
+    {
+        write("[Settings]\nfolder=" + (qvtest::scratchDir() + QStringLiteral("/unplugged disk/qv")).toUtf8() + "\n");
+    }
+    // The disk is back: the pointer file is as it was.
+    void PlugBackIn() { write(kept.bytes); }
+    void write(const QByteArray &bytes)
+    {
+        QFile f(kept.name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    KeptFile kept;
+};
+
+// The stand-in user of the controllers started next: it answers each box
+// once the file answer exists, with the button with where a box has it.
+QList<QPair<QString, QString>> userAnswering(const QString &answer, const QString &with = QString())
+{
+    QList<QPair<QString, QString>> environment = {
+        {QStringLiteral("QT_PLUGIN_PATH"), qvtest::testBinDir() + QStringLiteral("/plugins")},
+        {QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("quorvanedriver")},
+        {QStringLiteral("QUORVANE_DRIVE_ANSWER_BOXES_WHEN"), answer}};
+    if (!with.isEmpty())
+        environment.append({QStringLiteral("QUORVANE_DRIVE_ANSWER_WITH"), with});
+    QFile::remove(answer);
+    return environment;
+}
 
 }  // namespace
 
@@ -195,11 +245,11 @@ TEST_F(ControllerProcess, StartFileThatCannotBeUsedIsNamedAndNothingOfItIsLost)
             QFile f(log);
             said = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
             return said.contains(QStringLiteral("Message box")) && said.contains(c.named);
-        }, 20000)) << c.what << ": " << said.toStdString();
+        }, ProcessWaitMs)) << c.what << ": " << said.toStdString();
         EXPECT_EQ(p->state(), QProcess::Running) << c.what;
         EXPECT_FALSE(said.contains(QStringLiteral("OK to replace"))) << c.what;
         p->kill();
-        p->waitForFinished(5000);
+        p->waitForFinished(ProcessWaitMs);
         if (!planted.isEmpty()) {
             QFile f(c.kept);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.what;
@@ -247,7 +297,7 @@ TEST_F(ControllerProcess, StartUpFilesThatAreNoFilesAreNamedAndLeftUnasked)
         QFile f(log);
         const QString said = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
         p->kill();
-        p->waitForFinished(5000);
+        p->waitForFinished(ProcessWaitMs);
         EXPECT_EQ(said.count(QStringLiteral("Message box (Quorvane Tools): ") + c.file), 1)
             << "named once: " << said.toStdString();
         EXPECT_FALSE(said.contains(QStringLiteral("OK to replace"))) << said.toStdString();
@@ -308,9 +358,9 @@ TEST_F(ControllerProcess, InterfaceLanguageTranslatesTheControllersWindows)
     QProcess *p = start({});
     extraEnvironment.clear();
     ASSERT_TRUE(waitReady(p));
-    const QString seen = qvtest::waitForFileText(report, 30000);
+    const QString seen = qvtest::waitForFileText(report, ProcessWaitMs);
     tell(cmdClose);
-    EXPECT_TRUE(p->waitForFinished(5000));
+    EXPECT_TRUE(p->waitForFinished(ProcessWaitMs));
     chooseLanguage(0);
     QFile::remove(interfaces + QStringLiteral("/quorvane.deu.lng"));
     QFile::remove(interfaces + QStringLiteral("/quorvane.ntv.lng"));
@@ -348,21 +398,12 @@ TEST_F(ControllerProcess, SecondStartWaitsOnWhileTheControllerWaitsOnItsUser)
     QProcess *first = start({});
     ASSERT_TRUE(waitReady(first));
     endController(first);
-    const QString pointer = userFolder() + QStringLiteral("/settings_folder.txt");
-    KeptFile keep(pointer);
-    {
-        QFile f(pointer);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[Settings]\nfolder=" + (qvtest::scratchDir() + QStringLiteral("/unplugged disk/qv")).toUtf8() + "\n");
-    }
+    UnpluggedUserFolder unplugged(userFolder() + QStringLiteral("/settings_folder.txt"));
     const QString answer = qvtest::scratchDir() + QStringLiteral("/the user answers");
-    QFile::remove(answer);
-    extraEnvironment = {{QStringLiteral("QT_PLUGIN_PATH"), qvtest::testBinDir() + QStringLiteral("/plugins")},
-                        {QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("quorvanedriver")},
-                        {QStringLiteral("QUORVANE_DRIVE_ANSWER_BOXES_WHEN"), answer}};
+    extraEnvironment = userAnswering(answer);
     QProcess *controller = start({});
     extraEnvironment.clear();
-    ASSERT_TRUE(waitFor([&] { return VEDRIX5::GetControllerAsksUser() == controller->processId(); }, 15000))
+    ASSERT_TRUE(waitFor([&] { return VEDRIX5::GetControllerAsksUser() == controller->processId(); }, ProcessWaitMs))
         << "the controller does not say that it waits on a box";
     const QString file = results(QStringLiteral("e.cnc"));
     QProcess *second = start({file}, qgetenv("XDG_RUNTIME_DIR"));
@@ -376,7 +417,158 @@ TEST_F(ControllerProcess, SecondStartWaitsOnWhileTheControllerWaitsOnItsUser)
     ASSERT_TRUE(QFile(answer).open(QIODevice::WriteOnly));
     EXPECT_TRUE(waitFor(ended, 20000));
     EXPECT_EQ(second->exitCode(), 0) << said.toStdString();
-    EXPECT_TRUE(waitFor([&] { return openedFiles().contains(file); }, 20000))
+    EXPECT_TRUE(waitFor([&] { return openedFiles().contains(file); }, ProcessWaitMs))
         << openedFiles().join(u'|').toStdString();
     endController(controller);
+}
+
+// Two second starts wait while the controller asks its user something as it
+// starts (the folder its pointer file names is not there); the user answers
+// Cancel and that controller ends. Once it has gone, the starts do not say
+// it did not answer: one of them goes on as the controller (the folder is
+// back by then) and opens its file, and the other hands its file to it.
+TEST_F(ControllerProcess, SecondStartsGoOnAsTheControllerOnceTheOneTheyWaitedOnHasEnded)
+{
+    recordToolsApart();
+    QProcess *first = start({});
+    ASSERT_TRUE(waitReady(first));
+    endController(first);
+    UnpluggedUserFolder unplugged(userFolder() + QStringLiteral("/settings_folder.txt"));
+    const QString answer = qvtest::scratchDir() + QStringLiteral("/the user cancels");
+    extraEnvironment = userAnswering(answer, QStringLiteral("Cancel"));
+    QProcess *controller = start({});
+    extraEnvironment.clear();
+    ASSERT_TRUE(waitFor([&] { return VEDRIX5::GetControllerAsksUser() == controller->processId(); }, ProcessWaitMs))
+        << "the controller does not say that it waits on a box";
+    const QString a = results(QStringLiteral("a while asked.cnc")), b = results(QStringLiteral("b while asked.cnc"));
+    QProcess *startA = start({a}, qgetenv("XDG_RUNTIME_DIR"));
+    QProcess *startB = start({b}, qgetenv("XDG_RUNTIME_DIR"));
+    ASSERT_TRUE(waitFor([&] { return handedOver(startA) && handedOver(startB); }, ProcessWaitMs));
+
+    // The disk is back; the user cancels the start.
+    unplugged.PlugBackIn();
+    ASSERT_TRUE(QFile(answer).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(waitFor([&] { return controller->state() == QProcess::NotRunning; }, ProcessWaitMs));
+
+    QString saidA, saidB;
+    const auto readErrors = [&] {
+        saidA += QString::fromLocal8Bit(startA->readAllStandardError());
+        saidB += QString::fromLocal8Bit(startB->readAllStandardError());
+    };
+    QProcess *next = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        readErrors();
+        next = controllerIs(startA) ? startA : controllerIs(startB) ? startB : nullptr;
+        return next != nullptr;
+    }, ProcessWaitMs)) << "no start went on as the controller: " << saidA.toStdString() << " | " << saidB.toStdString();
+    QProcess *handing = next == startA ? startB : startA;
+    ASSERT_TRUE(waitFor([&] { return handing->state() == QProcess::NotRunning; }, ProcessWaitMs));
+    readErrors();
+    EXPECT_EQ(handing->exitCode(), 0) << saidA.toStdString() << " | " << saidB.toStdString();
+    EXPECT_TRUE(waitFor([&] { return openedFiles() == QStringList({a, b}); }, ProcessWaitMs))
+        << openedFiles().join(u'|').toStdString();
+    readErrors();
+    EXPECT_FALSE(saidA.contains(QStringLiteral("did not answer"))) << saidA.toStdString();
+    EXPECT_FALSE(saidB.contains(QStringLiteral("did not answer"))) << saidB.toStdString();
+    EXPECT_EQ(next->state(), QProcess::Running);
+    endController(next);
+}
+
+// While the close question waits ("GlyphTally is still open. Close ...?"), a
+// second start's file is not taken: no tool opens it under the question.
+// Answered No, the controller goes on and opens it; answered Yes, the
+// controller ends and the second start goes on as the controller, opening
+// it.
+TEST_F(ControllerProcess, AFileHandedOverWhileTheCloseQuestionWaitsOpensOnceItIsAnswered)
+{
+    recordToolsApart();
+    for (const QString &with : {QStringLiteral("No"), QStringLiteral("Yes")}) {
+        SCOPED_TRACE(with.toStdString());
+        const QString answer = qvtest::scratchDir() + QStringLiteral("/the user answers ") + with;
+        extraEnvironment = userAnswering(answer, with);
+        QProcess *controller = start({});
+        extraEnvironment.clear();
+        ASSERT_TRUE(waitReady(controller));
+        // A window of the character checker is open (this test's); told to
+        // close, it does.
+        QObject owner;
+        qvplatform::HWND window = 0;
+        window = qvplatform::RegisterWindow(&owner, [&](TMessage &m) {
+            if (m.Msg == WM_TOOL_COMMAND && (m.WParam & 0xFFFF) == cmdClose)
+                VEDRIX5::UnSetWnd(13, window);
+        });
+        const auto closeWindow = qScopeGuard([&] {
+            VEDRIX5::UnSetWnd(13, window);
+            qvplatform::UnregisterWindow(window);
+        });
+        VEDRIX5::SetNewWnd(13, window);
+        tell(cmdClose);
+        ASSERT_TRUE(waitFor([&] { return VEDRIX5::GetControllerAsksUser() == controller->processId(); }, ProcessWaitMs))
+            << "no close question";
+
+        const QString file = results(QStringLiteral("handed over while asked, then %1.cnc").arg(with));
+        QProcess *second = start({file}, qgetenv("XDG_RUNTIME_DIR"));
+        // It has handed the file over (unless the file was taken at once).
+        ASSERT_TRUE(waitFor([&] {
+            return handedOver(second) || second->state() == QProcess::NotRunning || openedFiles().contains(file);
+        }, ProcessWaitMs));
+        // It asks the controller every half second meanwhile.
+        EXPECT_FALSE(waitFor([&] { return !handedOver(second) || openedFiles().contains(file); }, 3000))
+            << "taken while the question waited";
+
+        ASSERT_TRUE(QFile(answer).open(QIODevice::WriteOnly));
+        QProcess *running = controller;
+        if (with == u"Yes") {
+            // Meanwhile this test's window is told to close, and does.
+            ASSERT_TRUE(waitFor([&] { return controller->state() == QProcess::NotRunning; }, ProcessWaitMs));
+            ASSERT_TRUE(waitFor([&] { return controllerIs(second); }, ProcessWaitMs))
+                << "the second start did not go on as the controller: "
+                << QString::fromLocal8Bit(second->readAllStandardError()).toStdString();
+            running = second;
+        } else {
+            ASSERT_TRUE(waitFor([&] { return second->state() == QProcess::NotRunning; }, ProcessWaitMs));
+            EXPECT_EQ(second->exitCode(), 0) << QString::fromLocal8Bit(second->readAllStandardError()).toStdString();
+        }
+        // Opened: its tool has its window up, and the controller is through
+        // with starting it.
+        EXPECT_TRUE(waitFor([&] {
+            const qint64 tool = VEDRIX5::WindowProcess(VEDRIX5::GetActiveMainToolWindow(1));
+            QFile args(argsDir + u'/' + QString::number(tool) + QStringLiteral(".args"));
+            return tool > 0 && args.open(QIODevice::ReadOnly) && QString::fromUtf8(args.readAll()).trimmed() == file;
+        }, ProcessWaitMs)) << openedFiles().join(u'|').toStdString();
+        EXPECT_EQ(running->state(), QProcess::Running);
+        endController(running);
+    }
+}
+
+// A tool asks the controller to end while the controller, as it starts,
+// opens the file it was given and waits for that tool's window: the
+// controller ends once the window is up, the request not lost to an event
+// loop that had not begun.
+TEST_F(ControllerProcess, AnEndAskedForWhileTheStartOpensItsFileIsKept)
+{
+    recordToolsApart();
+    const QString file = results(QStringLiteral("given at start.cnc"));
+    QProcess *controller = start({file});
+    // Once the controller has attached to the shared state (it names its
+    // window there as it makes it), the tool it starts is held where it
+    // attaches, after recording its arguments: its window is not up yet.
+    ASSERT_TRUE(waitFor([&] { return VEDRIX5::WindowProcess(VEDRIX5::GetShellWnd()) == controller->processId(); },
+                        ProcessWaitMs));
+    qvplatform::NamedMutex attaching(QStringLiteral("state"));
+    ASSERT_TRUE(attaching.Create(ProcessWaitMs)) << attaching.Error().toStdString();
+    qint64 tool = 0;
+    ASSERT_TRUE(waitFor([&] {
+        const QList<qint64> pids = toolPids();
+        tool = pids.isEmpty() ? 0 : pids.first();
+        return tool != 0;
+    }, ProcessWaitMs));
+    ::kill(pid_t(tool), SIGSTOP);
+    const auto goOn = qScopeGuard([&] { ::kill(pid_t(tool), SIGCONT); });
+    attaching.Release();
+    tell(cmdTerminateController);
+    // The request is read before the tool's window is announced.
+    ::kill(pid_t(tool), SIGCONT);
+    EXPECT_TRUE(waitFor([&] { return controller->state() == QProcess::NotRunning; }, ProcessWaitMs))
+        << "the end asked for was lost";
 }

@@ -2,7 +2,10 @@
 #include "Mykpsmall.h"
 #include "VEDRIX5.h"
 #include "history_list.h"
+#include "helper_boxes.h"
 #include "history_page.h"
+#include "media_downloads.h"
+#include "qvsavefile.h"
 #include "qvtest.h"
 
 #include <QDir>
@@ -286,4 +289,28 @@ TEST(HistoryFile, FileSectionTakesThreeQuartersOfTheList)
         ASSERT_TRUE(qvtest::waitFor([&] { return box->viewport()->width() != before; })) << width;
         EXPECT_NEAR(box->columnWidth(0), box->viewport()->width() * 3 / 4, 1) << width;
     }
+}
+
+// The user folder was deleted while the controller ran: the saves at close
+// (the history, the download list) say that the folder was deleted, where
+// it was, once for them all; not the system's "No such file or directory".
+TEST(HistoryFile, SavesAtCloseIntoADeletedUserFolderSayOnceThatItWasDeleted)
+{
+    const QString folder = qvtest::scratchDir() + QStringLiteral("/user folder deleted before the close");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(qvplatform::HoldSaveFolder(folder));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    TBoxes boxes(Mykpsmall::mrOK);
+    std::array<QStringList, HistoryKindCount> lists;
+    lists[hkOther] = {QStringLiteral("/x/two.txt")};
+    EXPECT_FALSE(SaveHistoryList(folder, lists, QRect(), std::nullopt));
+    media_downloads::TDownLoadsList &downloads = media_downloads::DownLoadsList();
+    downloads.SaveFolder = folder;
+    downloads.Add(QStringLiteral("a.mp3"), QStringLiteral("http://example.org/a.mp3"));
+    media_downloads::SaveDownLoadsListAtEnd();
+    const QString once = QStringLiteral("Failed to save\r") + HistoryFileName(folder) + QStringLiteral("\rthe folder was deleted");
+    EXPECT_EQ(boxes.texts.join(u'|').toStdString(), once.toStdString());
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "nothing is made at its name";
+    downloads.clear();
+    downloads.Modified = false;
 }

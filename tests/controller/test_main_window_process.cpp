@@ -45,12 +45,12 @@ protected:
         controller.setStandardOutputFile(QProcess::nullDevice());
         controller.setStandardErrorFile(QProcess::nullDevice());
         controller.start(qvtest::binDir() + QStringLiteral("/quorvane"), {});
-        ASSERT_TRUE(controller.waitForStarted(10000));
+        ASSERT_TRUE(controller.waitForStarted(qvtest::ProcessWaitMs));
         ASSERT_TRUE(waitFor([this] {
             const HWND shell = VEDRIX5::GetShellWnd();
             return shell && VEDRIX5::WindowProcess(shell) == controller.processId() &&
                    VEDRIX5::GetQShellInitialised();
-        }, 30000));
+        }, qvtest::ProcessWaitMs));
         shell = VEDRIX5::GetShellWnd();
         for (QWidget &w : windows) {
             w.resize(200, 150);
@@ -70,9 +70,9 @@ protected:
     {
         // 952 ends the controller; one that does not obey is killed.
         tell(cmdTerminateController);
-        if (!controller.waitForFinished(10000)) {
+        if (!controller.waitForFinished(qvtest::ProcessWaitMs)) {
             controller.kill();
-            controller.waitForFinished(5000);
+            controller.waitForFinished(qvtest::ProcessWaitMs);
         }
         own_main_window = 0;
     }
@@ -84,7 +84,7 @@ protected:
 
     // Milliseconds until the controller passes 701 back to the active
     // window; -1 when it does not within the time.
-    qint64 ping(int ms = 10000)
+    qint64 ping(int ms = qvtest::ProcessWaitMs)
     {
         pinged = nullptr;
         QElapsedTimer clock;
@@ -120,7 +120,7 @@ TEST_F(MainWindowProcess, CommandsFromATable)
     for (const auto &t : tiles) {
         tell(t.code);
         EXPECT_TRUE(waitFor([&] { return windows[1].frameGeometry() == t.first && windows[0].frameGeometry() == t.second; },
-                            10000))
+                            qvtest::ProcessWaitMs))
             << t.code << ": " << windows[1].frameGeometry().x() << ',' << windows[1].frameGeometry().width();
     }
     // An unknown code is dropped and the controller goes on.

@@ -6,10 +6,13 @@
 
 #include "../framework/testtool/testtool_harness.h"
 
+#include "Advanced_settingsU.h"
 #include "File_utils.h"
 #include "Folder_settingsU.h"
 #include "General_settingsU.h"
+#include "Index_settingsU.h"
 #include "LanguageAndText_settingsU.h"
+#include "Logging_utilities.h"
 #include "Lemmastopmatchtypes.h"
 #include "My_types.h"
 #include "Mykpsmall.h"
@@ -887,4 +890,72 @@ TEST_F(SettingsWindow, SaveAfterTheUserFolderMovedMakesNothingAtItsOldName)
     EXPECT_EQ(env().messages.join(u'|').toStdString(),
               QString(QStringLiteral("Failed to save\r") + moved + QStringLiteral("\rthe folder was deleted")).toStdString());
     EXPECT_FALSE(QFileInfo::exists(user)) << "nothing is made at the old name";
+}
+
+// The folders of an index file, of the log and of a tool's results may lie
+// anywhere, a team's folder too: each is made, with its missing parents, as
+// the umask says, from its page and from the settings file. The texts
+// folder, judged as the user folder is, is its owner's alone, with the
+// folders made on the way to it.
+TEST_F(SettingsWindow, FoldersThatMayLieAnywhereAreMadeAsTheUmaskSays)
+{
+    const QString team = qvtest::scratchDir() + QStringLiteral("/team");
+    const QString own = qvtest::scratchDir() + QStringLiteral("/own");
+    const mode_t before = ::umask(022);
+    const auto restore = qScopeGuard([&] {
+        ::umask(before);
+        VEDRIX5::SetLogging(false);
+        Logging_utilities::keeping_log = false;
+        Logging_utilities::SetLogFilename(QString());
+        VEDRIX5::SetLogFileName(QString());
+        QDir(team).removeRecursively();
+        QDir(own).removeRecursively();
+    });
+    const auto mode = [](const QString &path) {
+        struct stat st{};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    for (const mode_t mask : {mode_t(022), mode_t(002)}) {
+        SCOPED_TRACE(mask);
+        QDir(team).removeRecursively();
+        QDir(own).removeRecursively();
+        ::umask(mask);
+        const mode_t umasked = 0777 & ~mask;
+        // The folders the last round named are no longer there.
+        VEDRIX5::SetAllDefaults();
+        VEDRIX5::SetUserReadWriteDir(user_folder_utils::EstablishUserFolder());
+        // The pages.
+        Index_settingsU::TFormIndexSettings index;
+        index.ElFilenameEditIndexFilename->setText(team + QStringLiteral("/index/words/all.tokens"));
+        index.EffectChanges();
+        Advanced_settingsU::TFormAdvancedSettings advanced;
+        advanced.ElFileNameEditLogFile->setText(team + QStringLiteral("/logs/quorvane/log.txt"));
+        advanced.CheckBoxLogActivated->setChecked(false);
+        advanced.CheckBoxLogActivated->click();
+        EXPECT_TRUE(VEDRIX5::GetLogging());
+        open(PageFolders);
+        folders()->ElFolderEditTallyset->setText(team + QStringLiteral("/results/tallyset"));
+        folders()->ElFolderEditTexts->setText(own + QStringLiteral("/texts/mine"));
+        env().window->ButtonOK->click();
+        // The settings file.
+        {
+            QFile ini(Shellvar::settings_ini_name);
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write(QStringLiteral("[FOLDERS]\r\nSiftline=%1/read/siftline\r\nTexts=%2/read/texts\r\n"
+                                     "[INDEXING]\r\nindex filename=%1/read/index/all.tokens\r\n")
+                          .arg(team, own)
+                          .toUtf8());
+        }
+        ASSERT_TRUE(inifileU::ReadWriteAllSettings(Shellvar::settings_ini_name, inifileU::ModeRead));
+        for (const char *made : {"", "/index", "/index/words", "/logs", "/logs/quorvane", "/results",
+                                 "/results/tallyset", "/read", "/read/siftline", "/read/index"})
+            EXPECT_EQ(mode(team + QLatin1String(made)), umasked) << made;
+        for (const char *made : {"", "/texts", "/texts/mine", "/read", "/read/texts"})
+            EXPECT_EQ(mode(own + QLatin1String(made)), 0700u) << made;
+        EXPECT_EQ(VEDRIX5::GetTallysetIndexFilename(), team + QStringLiteral("/read/index/all.tokens"));
+        EXPECT_EQ(VEDRIX5::GetDefaultTextDir(), own + QStringLiteral("/read/texts"));
+        QFile::remove(Shellvar::settings_ini_name);
+        VEDRIX5::SetLogging(false);
+        Logging_utilities::keeping_log = false;
+    }
 }

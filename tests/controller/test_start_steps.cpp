@@ -125,3 +125,50 @@ TEST(StartSteps, ANetworkInstallationReadsItsInstructionsFolderFromTheSettings)
     }
     Wdef::Network_Copy = false;
 }
+
+// The pointer file names a folder that holds no settings: each start uses
+// the default folder, which already holds the settings a first start
+// copied there (one of them changed since by the user), and asks nothing
+// about them nor replaces them.
+TEST(StartSteps, AChosenFolderWithoutSettingsAsksNothingAtEachStart)
+{
+    My_types::SetCurrentTool(My_types_mini::tt_controller);
+    ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(My_types_mini::tt_controller)) << VEDRIX5::LastError().toStdString();
+    Shellvar::CreateToolWindowLists();
+    if (!tool_data_module::DataModule2())
+        new tool_data_module::TDataModule2(QCoreApplication::instance());
+    const QString defaultFolder = user_folder_utils::DefaultUserFolder();
+    QDir(defaultFolder).removeRecursively();
+    {
+        TBoxes boxes;
+        ASSERT_EQ(user_folder_utils::EstablishUserFolder(), defaultFolder);  // the first start fills it
+    }
+    const QString own = user_folder_utils::SettingsIniFileIn(defaultFolder);
+    {
+        QFile f(own);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("[MINE]\r\nkept=1\r\n");
+    }
+    QFile f(own);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray mine = f.readAll();
+    f.close();
+    const QString chosen = qvtest::scratchDir() + QStringLiteral("/chosen without settings");
+    ASSERT_TRUE(Shellvar::WriteSettingsFolderFile(chosen));
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        TBoxes boxes(Mykpsmall::mrYes);
+        ASSERT_EQ(user_folder_utils::EstablishUserFolder(), chosen);
+        {
+            ShellMainNewest::TFormMain form;
+            EXPECT_EQ(VEDRIX5::GetUserReadWriteDir(), defaultFolder);
+        }
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), mine);
+        f.close();
+        EXPECT_FALSE(QFileInfo::exists(defaultFolder + QStringLiteral("/quorvane.bak")));
+    }
+    QFile::remove(user_folder_utils::SettingsFolderFileName());
+    QDir(chosen).removeRecursively();
+}

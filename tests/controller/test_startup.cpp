@@ -4,7 +4,9 @@
 
 #include "Mykpsmall.h"
 #include "VEDRIX5.h"
+#include "application_utilities.h"
 #include "controller_startup.h"
+#include "qvnamedmutex.h"
 #include "qvruntimedir.h"
 #include "qvtest.h"
 #include "second_instance.h"
@@ -68,14 +70,14 @@ TEST_F(Startup, DamagedStateIsShownInAMessageBox)
     QFile holder(state);
     ASSERT_TRUE(holder.open(QIODevice::ReadOnly));
     ASSERT_EQ(::flock(holder.handle(), LOCK_SH), 0);
-    EXPECT_FALSE(controller_startup::AttachSharedState());
+    EXPECT_FALSE(application_utilities::AttachSharedState(My_types_mini::tt_controller));
     ASSERT_EQ(said.size(), 1);
     EXPECT_TRUE(said[0].contains(state)) << qPrintable(said[0]);
     EXPECT_EQ(icons[0], unsigned(Mykpsmall::MB_ICONHAND));
 
     // Nobody holds it: moved aside, made afresh, and said so.
     holder.close();
-    EXPECT_TRUE(controller_startup::AttachSharedState());
+    EXPECT_TRUE(application_utilities::AttachSharedState(My_types_mini::tt_controller));
     ASSERT_EQ(said.size(), 2);
     EXPECT_TRUE(said[1].contains(state + QStringLiteral(".damaged"))) << qPrintable(said[1]);
 }
@@ -85,9 +87,24 @@ TEST_F(Startup, HandOverIsWithdrawnWhenNobodyTakesItAndTakenOnlyOnceWhenFresh)
     ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(13));
     const QString swap = qvplatform::SwapDir();
     QString error;
-    EXPECT_FALSE(second_instance::HandOverFile(QStringLiteral("/data/ünï.cnc"), 300, &error));
+    EXPECT_EQ(second_instance::HandOverFile(QStringLiteral("/data/ünï.cnc"), 300, &error),
+              second_instance::THandOver::NotTaken);
     EXPECT_TRUE(error.contains(QStringLiteral("/data/ünï.cnc"))) << qPrintable(error);
     EXPECT_TRUE(QDir(swap).entryList(QDir::Files).isEmpty()) << "the hand-over was withdrawn";
+
+    // With no controller holding the suite's lock, a start that may take it
+    // does, withdraws its hand-over and goes on as the controller; another
+    // start meanwhile finds the lock held and waits on it, in vain here.
+    qvplatform::NamedMutex lock(qvplatform::SuiteMutexName), other(qvplatform::SuiteMutexName);
+    EXPECT_EQ(second_instance::HandOverFile(QStringLiteral("/data/a.cnc"), 10000, &error, &lock),
+              second_instance::THandOver::ControllerGone);
+    EXPECT_TRUE(lock.Held());
+    EXPECT_TRUE(QDir(swap).entryList(QDir::Files).isEmpty()) << "the hand-over was withdrawn";
+    EXPECT_EQ(second_instance::HandOverFile(QStringLiteral("/data/b.cnc"), 300, &error, &other),
+              second_instance::THandOver::NotTaken);
+    EXPECT_FALSE(other.Held());
+    EXPECT_TRUE(QDir(swap).entryList(QDir::Files).isEmpty()) << "the hand-over was withdrawn";
+    lock.Release();
 
     auto plant = [&](const QString &name, const QByteArray &text) {
         QFile f(swap + u'/' + name);

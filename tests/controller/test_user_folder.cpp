@@ -17,6 +17,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -766,5 +767,182 @@ TEST(UserFolder, AFolderItMakesIsItsOwnersAlone)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     ASSERT_EQ(::stat(QFile::encodeName(parent).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+    removePointerFile();
+}
+
+// In a home others can write to (umask 002 and a primary group another
+// user shares), one of them can put a link at the documents folder's name,
+// to a folder where the user keeps a default folder shared with a team, or
+// move such a folder of the user's there: the controller's start and a
+// tool's refuse the default folder and leave the permissions of the team's
+// folder as they were.
+TEST(UserFolder, ALinkOrFolderPutInTheWayAboveTheDefaultFolderLeavesTheTeamsFolderAsItWas)
+{
+    const QString docs = documents();
+    const QString home = QFileInfo(docs).path();
+    const QString team = home + QStringLiteral("/team");
+    const QString elsewhere = home + QStringLiteral("/Documents of before");
+    const auto mode = [](const QString &path) {
+        struct stat st{};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    const struct {
+        const char *what;
+        std::function<void()> put;  // what stands at the documents folder's name
+        const char *why;
+        bool needsRoot = false;
+    } cases[] = {
+        {"a link of the user's own, in a home every user may write to",
+         [&] {
+             ASSERT_TRUE(QFile::link(team, docs));
+             ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0777), 0);
+         },
+         "other users can write to"},
+        {"the team's folder itself, moved there in a home every user may write to",
+         [&] {
+             ASSERT_TRUE(QDir().rename(team, docs));
+             ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0777), 0);
+         },
+         "other users can write to"},
+        {"another user's link", [&] {
+             ASSERT_TRUE(QFile::link(team, docs));
+             ASSERT_EQ(::lchown(QFile::encodeName(docs).constData(), 65534, 65534), 0);
+         },
+         "link", true},
+    };
+    // A tool's start or the controller's: the folder used, or why none.
+    const auto start = [](bool tool, QString *why) {
+        if (tool)
+            return qvane_minimal::ToolUserFolder(why);
+        try {
+            return EstablishUserFolder();
+        } catch (const std::runtime_error &e) {
+            *why = QString::fromUtf8(e.what());
+        }
+        return QString();
+    };
+    removePointerFile();
+    QDir(DefaultUserFolder()).removeRecursively();
+    ASSERT_TRUE(QDir().rename(docs, elsewhere));
+    // The home as the test found it, however the test ends.
+    const auto restore = qScopeGuard([&] {
+        ::chmod(QFile::encodeName(home).constData(), 0755);
+        if (!QFile::remove(docs))
+            QDir(docs).removeRecursively();
+        QDir(team).removeRecursively();
+        QDir().rename(elsewhere, docs);
+    });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && ::geteuid() != 0)
+            continue;
+        for (const bool tool : {false, true}) {
+            SCOPED_TRACE(tool ? "a tool" : "the controller");
+            QDir(team).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(team + QStringLiteral("/qvane5")));
+            ASSERT_EQ(::chmod(QFile::encodeName(team).constData(), 0755), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(team + QStringLiteral("/qvane5")).constData(), 02775), 0);
+            c.put();
+            // Where the team's folder is now, whichever way it is reached.
+            const QString teams = QFileInfo(docs).isSymLink() ? team + QStringLiteral("/qvane5") : DefaultUserFolder();
+            VEDRIX5::SetUserReadWriteDir(QString());
+            TBoxes boxes(Mykpsmall::mrOK);
+            QString why;
+            EXPECT_TRUE(start(tool, &why).isEmpty());
+            EXPECT_TRUE(why.contains(QLatin1String(c.why))) << why.toStdString();
+            EXPECT_EQ(mode(teams), 02775u) << "the team keeps writing to its folder";
+            EXPECT_TRUE(QDir(teams).isEmpty());
+            ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0755), 0);
+            if (!QFile::remove(docs))
+                QDir(docs).removeRecursively();
+        }
+    }
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the case of another user's link needs root (to give it that user)";
+}
+
+// An older version under an open umask left the files of the user folder
+// open to others, in a folder others may enter: the start closes the
+// user's own files there (those of its interfaces folder too) as it closes
+// the folder, so that what the next start reads is the user's alone; a
+// link there and what it leads to are left as they are, and so is the
+// pointer file, which is named with the command that closes it.
+TEST(UserFolder, FilesAnOlderVersionLeftOpenAreClosedAsTheirFolderIs)
+{
+    const QString chosen = qvtest::scratchDir() + QStringLiteral("/chosen, left open");
+    const QString outside = qvtest::scratchDir() + QStringLiteral("/outside the user folder.txt");
+    const auto mode = [](const QString &path) {
+        struct stat st{};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    const QStringList files = {QStringLiteral("quorvane.ini"), QStringLiteral("history_list.txt"),
+                               QStringLiteral("language_choices.ini"), QStringLiteral("glyphtally.ini"),
+                               QStringLiteral("interfaces/quorvane.fra.lng")};
+    // As an older version left it: the folder and its interfaces folder
+    // open to be entered (the latter to be written to), every file open to
+    // be written to.
+    const auto leaveOpen = [&](const QString &folder) {
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/interfaces")));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder + QStringLiteral("/interfaces")).constData(), 0777), 0);
+        for (const QString &name : files + QStringList{outside}) {
+            const QString file = name == outside ? outside : folder + u'/' + name;
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("[OLDER]\r\nkept=1\r\n");
+            ASSERT_EQ(::fchmod(f.handle(), 0666), 0);
+        }
+        ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("/linked.txt")));
+    };
+    const auto stillOpen = [&](const QString &folder) {
+        QStringList open;
+        for (const QString &name : files + QStringList{QStringLiteral("interfaces")})
+            if (mode(folder + u'/' + name) & 0022)
+                open << name;
+        return open.join(u' ');
+    };
+
+    // The default folder, whose pointer file is judged on its own.
+    removePointerFile();
+    leaveOpen(DefaultUserFolder());
+    ASSERT_TRUE(Shellvar::WriteSettingsFolderFile(DefaultUserFolder()));
+    const QString pointer = SettingsFolderFileName();
+    ASSERT_EQ(::chmod(QFile::encodeName(pointer).constData(), 0666), 0);
+    {
+        TBoxes boxes(Mykpsmall::mrOK);
+        EXPECT_EQ(EstablishUserFolder(), DefaultUserFolder());
+        ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u'|').toStdString();
+        EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("chmod go-w '%1'").arg(pointer))) << boxes.texts[0].toStdString();
+    }
+    EXPECT_EQ(stillOpen(DefaultUserFolder()).toStdString(), "") << "closed at the start that names the pointer file";
+    EXPECT_EQ(mode(pointer), 0666u) << "left as it is";
+    EXPECT_EQ(mode(outside), 0666u) << "what a link in the folder leads to";
+    ASSERT_EQ(::chmod(QFile::encodeName(pointer).constData(), 0644), 0);  // the command named
+    {
+        TBoxes boxes(Mykpsmall::mrOK);
+        EXPECT_EQ(EstablishUserFolder(), DefaultUserFolder());
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+    }
+
+    // A chosen folder.
+    leaveOpen(chosen);
+    ASSERT_TRUE(Shellvar::WriteSettingsFolderFile(chosen));
+    {
+        TBoxes boxes(Mykpsmall::mrOK);
+        EXPECT_EQ(EstablishUserFolder(), chosen);
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+    }
+    EXPECT_EQ(stillOpen(chosen).toStdString(), "");
+    EXPECT_EQ(mode(chosen + QStringLiteral("/quorvane.ini")), 0644u);
+    EXPECT_EQ(mode(outside), 0666u) << "what a link in the folder leads to";
+    QFile f(chosen + QStringLiteral("/quorvane.ini"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("[OLDER]\r\nkept=1\r\n")) << "only its permissions change";
+    f.close();
+
+    QDir(chosen).removeRecursively();
+    QDir(DefaultUserFolder()).removeRecursively();
+    QFile::remove(outside);
     removePointerFile();
 }

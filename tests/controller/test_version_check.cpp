@@ -7,11 +7,17 @@
 #include "qvtest_http_server.h"
 #include "version_check.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -326,4 +332,41 @@ TEST_F(VersionChecker, DeclinedOrMissing)
     ASSERT_EQ(asked.size(), 2);
     EXPECT_TRUE(asked[1].startsWith(QStringLiteral("Failed to find")) && asked[1].contains(installed))
         << asked[1].toStdString();
+}
+
+// Help > Web version check asks whether the controller may close, then says
+// that the checker was not found: both boxes stand over the controller's
+// window, whichever window is active as each opens (as the first closes, a
+// desktop has none active yet).
+TEST_F(VersionChecker, EveryBoxStandsOverTheControllersWindow)
+{
+    Mykpsmall::MsgDlgHook = nullptr;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget controller, other;
+    controller.setGeometry(area.right() - 560, area.bottom() - 460, 500, 400);
+    other.setGeometry(area.left() + 10, area.top() + 10, 100, 100);
+    controller.show();
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QList<QPoint> centres;
+    QStringList texts;
+    // Each box is answered with its first button (OK to closing) as it shows.
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        centres << box->frameGeometry().center();
+        texts << box->text();
+        QAbstractButton *ok = box->button(QMessageBox::Ok);
+        (ok ? ok : box->buttons().first())->click();
+    });
+    answering.start(10);
+    EXPECT_FALSE(RunVersionChecker(folder, &controller));
+    ASSERT_EQ(texts.size(), 2) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts[1].startsWith(QStringLiteral("Failed to find"))) << texts[1].toStdString();
+    for (const QPoint &centre : std::as_const(centres))
+        EXPECT_LE((centre - controller.frameGeometry().center()).manhattanLength(), 2)
+            << centre.x() << "," << centre.y();
 }

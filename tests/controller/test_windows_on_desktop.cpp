@@ -43,12 +43,12 @@ struct OnDesktop {
         p.setStandardOutputFile(QProcess::nullDevice());
         p.setStandardErrorFile(QProcess::nullDevice());
         p.start(program, args);
-        p.waitForStarted(10000);
+        p.waitForStarted(qvtest::ProcessWaitMs);
     }
     ~OnDesktop()
     {
         p.kill();
-        p.waitForFinished(5000);
+        p.waitForFinished(qvtest::ProcessWaitMs);
     }
     QProcess p;
 };
@@ -74,7 +74,7 @@ TEST_F(ControllerProcess, MainWindowComesBackWhereItWasLeftOnADesktop)
         ASSERT_NE(w.id, 0u) << "the main window did not show";
         frame = w.frame;
         tell(cmdClose);
-        ASSERT_TRUE(p->waitForFinished(10000));
+        ASSERT_TRUE(p->waitForFinished(ProcessWaitMs));
         kept = historyPosition(userFolder());
     };
     QFile::remove(userFolder() + QStringLiteral("/history_list.txt"));

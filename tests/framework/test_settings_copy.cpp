@@ -210,3 +210,31 @@ TEST(SettingsFiles, RefreshReplacesOnlyOlderOrMissingFiles)
     RefreshSettingsFiles(program.path(), program.path());
     EXPECT_EQ(readFile(program.path() + "/quorvane.ini"), "new");
 }
+
+// A file that already holds what the copy would put there (copied at an
+// earlier start) is no new version: nothing is asked about it, copied over
+// it or kept as its backup; a file that differs is still asked about.
+TEST(SettingsFiles, AFileThatHoldsTheNewContentAlreadyIsNotAskedAbout)
+{
+    QTemporaryDir from, to;
+    for (const QString &name : installed)
+        writeFile(from.path() + '/' + name, "new " + name.toUtf8());
+    for (const QString &name : installed)
+        writeFile(to.path() + '/' + name, "new " + name.toUtf8(), 3600);
+    writeFile(to.path() + "/quorvane.ini", "the user's own");
+    Answers answers;
+    answers.script = {mrNo};
+    EXPECT_TRUE(CopySettingsFiles(from.path(), to.path()));
+    ASSERT_EQ(answers.asked.size(), 1) << answers.asked.join(u'|').toStdString();
+    EXPECT_TRUE(answers.asked[0].contains("quorvane.ini")) << answers.asked[0].toStdString();
+    EXPECT_TRUE(answers.errors.isEmpty());
+    EXPECT_EQ(readFile(to.path() + "/quorvane.ini"), "the user's own");
+    for (const QString &name : installed)
+        EXPECT_FALSE(QFile::exists(to.path() + '/' + QFileInfo(name).completeBaseName() + ".bak")) << qPrintable(name);
+
+    // Nor does the refresh ask about one that is only older.
+    answers.asked.clear();
+    RefreshSettingsFiles(to.path(), from.path());
+    EXPECT_TRUE(answers.asked.isEmpty()) << answers.asked.join(u'|').toStdString();
+    EXPECT_EQ(readFile(to.path() + "/quorvane.ini"), "the user's own");
+}

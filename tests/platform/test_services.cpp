@@ -632,3 +632,94 @@ TEST(UserFolderCheck, AFolderThatCouldNotBeMadeNamesThePermission)
     EXPECT_TRUE(why.contains(QStringLiteral("may not make folders in /"))) << why.toStdString();
     EXPECT_TRUE(why.contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << why.toStdString();
 }
+
+// A folder of the user's own, and the user's files in it, that an older
+// version or an open umask left open are closed to others only where
+// nobody else could have put anything in the way: not through a link at
+// the last name, a link or a folder of another user's, nor through a folder
+// others can write to (where they could have moved a folder the user shares
+// with a team); a link of the user's own on a way closed to others is
+// followed. Of the files, only the user's own ordinary files are closed.
+TEST(UserFolderCheck, ClosingToOthersChangesNothingAnotherUserCouldHavePutInTheWay)
+{
+    const QString root = qvtest::scratchDir() + QStringLiteral("/closing");
+    QDir(root).removeRecursively();
+    const auto chmodOf = [](const QString &path, mode_t mode) {
+        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+    };
+    const auto nobodys = [](const QString &path) {
+        EXPECT_EQ(::lchown(QFile::encodeName(path).constData(), 65534, 65534), 0) << path.toStdString();
+    };
+    // A link "docs" beside the team's folder, to it.
+    const auto linkDocs = [](const QString &at) -> QString {
+        EXPECT_TRUE(QFile::link(at + QStringLiteral("/team"), at + QStringLiteral("/docs")));
+        return at + QStringLiteral("/docs");
+    };
+    const struct {
+        const char *what;
+        // %1: the case's folder, which holds the team's folder "team/qv"
+        const char *name;
+        std::function<void(const QString &at)> make;
+        bool closed;
+        bool needsRoot = false;
+    } cases[] = {
+        {"the user's own, on a way closed to others", "%1/team/qv", [](const QString &) {}, true},
+        {"through a link of the user's own, on a way closed to others", "%1/docs/qv",
+         [&](const QString &at) { linkDocs(at); }, true},
+        {"through a link of the user's own, in a folder every user may write to", "%1/docs/qv",
+         [&](const QString &at) { linkDocs(at), chmodOf(at, 0777); }, false},
+        {"in a folder every user may write to", "%1/team/qv",
+         [&](const QString &at) { chmodOf(at + QStringLiteral("/team"), 0777); }, false},
+        {"a link at its own name", "%1/link",
+         [](const QString &at) { EXPECT_TRUE(QFile::link(at + QStringLiteral("/team/qv"), at + QStringLiteral("/link"))); },
+         false},
+        {"through another user's link", "%1/docs/qv", [&](const QString &at) { nobodys(linkDocs(at)); }, false,
+         true},
+        {"in a folder of another user's", "%1/team/qv", [&](const QString &at) { nobodys(at + QStringLiteral("/team")); },
+         false, true},
+    };
+    for (const auto &c : cases) {
+        if (c.needsRoot && ::geteuid() != 0)
+            continue;
+        SCOPED_TRACE(c.what);
+        // Each case in a folder of its own, named by its place in the table.
+        const QString at = root + u'/' + QString::number(&c - cases);
+        const QString team = at + QStringLiteral("/team/qv");
+        ASSERT_TRUE(QDir().mkpath(team));
+        chmodOf(at, 0755);
+        chmodOf(at + QStringLiteral("/team"), 0755);
+        chmodOf(team, 02775);
+        const QString outside = at + QStringLiteral("/outside.txt");
+        for (const QString &file : QStringList{team + QStringLiteral("/a.txt"), team + QStringLiteral("/left.txt"), outside}) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            chmodOf(file, 0666);
+        }
+        ASSERT_TRUE(QFile::link(outside, team + QStringLiteral("/linked.txt")));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(team + QStringLiteral("/pipe")).constData(), 0666), 0);
+        chmodOf(team + QStringLiteral("/pipe"), 0666);
+        if (::geteuid() == 0) {
+            QFile f(team + QStringLiteral("/theirs.txt"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            chmodOf(team + QStringLiteral("/theirs.txt"), 0666);
+            nobodys(team + QStringLiteral("/theirs.txt"));
+        }
+        c.make(at);
+        const QString name = QString::fromLatin1(c.name).arg(at);
+        EXPECT_EQ(CloseOwnFolderToOthers(name), c.closed);
+        EXPECT_EQ(CloseOwnFilesToOthers(name, {QStringLiteral("left.txt")}), c.closed ? 1 : 0);
+        struct stat st{};
+        ASSERT_EQ(::stat(QFile::encodeName(team).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.closed ? 02755u : 02775u);
+        EXPECT_EQ(modeOf(team + QStringLiteral("/a.txt")), c.closed ? 0644u : 0666u);
+        for (const char *kept : {"/left.txt", "/pipe", "/theirs.txt"}) {
+            if (QFileInfo::exists(team + QLatin1String(kept))) {
+                EXPECT_EQ(modeOf(team + QLatin1String(kept)), 0666u) << kept;
+            }
+        }
+        EXPECT_EQ(modeOf(outside), 0666u) << "what a link in the folder leads to";
+    }
+    QDir(root).removeRecursively();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the cases of another user's link or folder need root (to give them that user)";
+}

@@ -5,11 +5,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScopeGuard>
@@ -19,8 +21,10 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -197,34 +201,196 @@ TEST(Mykpsmall, MessageBoxWrapsALongNameOnTheScreenOnly)
     }
 }
 
-// A triple click selects the line under the mouse as it stands: copied and
-// pasted into a terminal, a command line does not run before the user has
-// read it.
-TEST(Mykpsmall, TripleClickCopiesTheLineWithoutItsBreak)
+namespace {
+
+// The place of a character of a line in a box's text view: just after the
+// character before it.
+QPoint placeIn(QTextEdit *text, int line, int column)
+{
+    QTextCursor at(text->document()->findBlockByNumber(line));
+    at.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column);
+    return text->cursorRect(at).center() + QPoint(2, 0);
+}
+
+// A move of the mouse with its left button held.
+void dragTo(QWidget *area, QPoint at)
+{
+    QMouseEvent move(QEvent::MouseMove, at, area->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &move);
+}
+
+}  // namespace
+
+// Whole lines are copied as they stand, without a break after the last:
+// a command line copied and pasted into a terminal does not run before the
+// user has read it. So by a triple click, by a drag after it over more
+// lines (either way, and back into the line clicked), and by a drag from
+// the start of a line to the start of another; by Ctrl+C and by the
+// context menu's Copy alike. Lines taken by the mouse are also selected as
+// they are copied.
+TEST(Mykpsmall, WholeLinesAreCopiedWithoutABreakAfterTheLast)
 {
     MsgDlgHook = nullptr;
-    const QString command = QStringLiteral("chmod go-w '/home/user/Quorvane Tools'");
-    QString copied;
-    QGuiApplication::clipboard()->clear();
-    QTimer::singleShot(0, [&] {
-        QWidget *box = QApplication::activeModalWidget();
-        ASSERT_NE(box, nullptr);
-        const auto close = qScopeGuard([box] { box->close(); });
-        auto *text = box->findChild<QTextEdit *>(QStringLiteral("MessageText"));
-        ASSERT_NE(text, nullptr);
-        QTextCursor line(text->document()->findBlockByNumber(1));
-        const QPoint at = text->cursorRect(line).center() + QPoint(4, 0);
-        QWidget *area = text->viewport();
-        QTest::mouseDClick(area, Qt::LeftButton, {}, at);
-        QTest::mousePress(area, Qt::LeftButton, {}, at);
-        QTest::mouseRelease(area, Qt::LeftButton, {}, at);
-        QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
-        copied = QGuiApplication::clipboard()->text();
-    });
-    MyPMsgDlg(QStringLiteral("The folder can be changed by others. To mend it:\r") + command +
-                  QStringLiteral("\rThen start again."),
-              QStringLiteral("x"), MB_OK);
-    EXPECT_EQ(copied.toStdString(), command.toStdString());
+    const QStringList lines = {QStringLiteral("The folder can be changed by others. To mend it:"),
+                               QStringLiteral("chmod go-w '/home/user/Documents'"),
+                               QStringLiteral("chmod go-w '/home/user/Documents/qvane5'"),
+                               QStringLiteral("Then start again.")};
+    const struct {
+        const char *what;
+        bool tripleClick;
+        int from;
+        QList<int> overLines;  // where the mouse goes, the button held
+        QString copied;
+    } cases[] = {
+        {"a triple click", true, 1, {}, lines[1]},
+        {"a triple click, the mouse moved within its line", true, 1, {1}, lines[1]},
+        {"a triple click, then a drag down", true, 1, {2}, lines[1] + u'\n' + lines[2]},
+        {"a triple click, then a drag up and back", true, 2, {0, 1}, lines[1] + u'\n' + lines[2]},
+        {"a triple click on the last line, then a drag up", true, 3, {2}, lines[2] + u'\n' + lines[3]},
+        {"a drag from a line's start to the next but one's", false, 1, {2, 3}, lines[1] + u'\n' + lines[2]},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString selected, byKeys, byMenu;
+        QTimer::singleShot(0, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            const auto close = qScopeGuard([box] { box->close(); });
+            auto *text = box->findChild<QTextEdit *>(QStringLiteral("MessageText"));
+            ASSERT_NE(text, nullptr);
+            QWidget *area = text->viewport();
+            // Lines are taken wherever the mouse is in them; characters from
+            // the start of a line.
+            const int column = c.tripleClick ? 5 : 0;
+            const QPoint from = placeIn(text, c.from, column);
+            if (c.tripleClick)
+                QTest::mouseDClick(area, Qt::LeftButton, {}, from);
+            QTest::mousePress(area, Qt::LeftButton, {}, from);
+            QPoint to = from;
+            for (const int line : c.overLines)
+                dragTo(area, to = placeIn(text, line, line == c.from ? column + 3 : column));
+            QTest::mouseRelease(area, Qt::LeftButton, {}, to);
+            selected = text->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n');
+            QGuiApplication::clipboard()->clear();
+            QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+            byKeys = QGuiApplication::clipboard()->text();
+            QGuiApplication::clipboard()->clear();
+            const std::unique_ptr<QMenu> menu(text->createStandardContextMenu());
+            QAction *copy = menu->findChild<QAction *>(QStringLiteral("edit-copy"));
+            ASSERT_NE(copy, nullptr);
+            copy->trigger();
+            byMenu = QGuiApplication::clipboard()->text();
+        });
+        MyPMsgDlg(lines.join(u'\r'), QStringLiteral("x"), MB_OK);
+        EXPECT_EQ(byKeys.toStdString(), c.copied.toStdString());
+        EXPECT_EQ(byMenu.toStdString(), c.copied.toStdString());
+        if (c.tripleClick) {  // lines selected as they are copied
+            EXPECT_EQ(selected.toStdString(), c.copied.toStdString());
+        }
+    }
+}
+
+namespace {
+
+QString numberedLines(int count)
+{
+    QStringList all;
+    for (int i = 1; i <= count; ++i)
+        all << QStringLiteral("%1. /home/user/corpora/newspapers/2024/text_%1.txt could not be read").arg(i);
+    return all.join(u'\r');
+}
+
+}  // namespace
+
+// A message taller than the screen scrolls in its box, which stays within
+// the work area of its screen, its frame included, with its buttons in
+// sight and working; every line can be scrolled into view, with the mouse
+// or, once Tab has reached the text, the keyboard, and the whole message is
+// copied. A message of a few lines shows whole, as it did, without a scroll
+// bar. On a desktop the frame is the one the window manager drew, there
+// with title bars taller than the box expects before it is framed, and
+// panels at the screen's edges.
+TEST(Mykpsmall, ATallMessageScrollsInABoxWithinTheWorkArea)
+{
+    MsgDlgHook = nullptr;
+    const struct {
+        const char *what;
+        QString text;
+        bool scrolls;
+        bool onDesktop;  // the frame is the same for every text that scrolls
+    } cases[] = {
+        {"a few lines", QStringLiteral("Failed to save\rone\rtwo"), false, true},
+        {"1,000 lines", numberedLines(1000), true, true},
+        {"3,000 lines", numberedLines(3000), true, false},
+        {"one word of 200,000 characters", QString(200000, u'x'), true, false},
+    };
+    for (const auto &c : cases) {
+        if (qvtest::OnDesktop() && !c.onDesktop)
+            continue;
+        SCOPED_TRACE(c.what);
+        QRect area, frame;
+        QStringList buttonsOutOfSight;
+        bool scrolls = false, lastLineShown = false, lastLineByKeys = false, tabReachesText = false;
+        QString copied;
+        QTimer::singleShot(0, [&] {
+            QWidget *shown = QApplication::activeModalWidget();
+            ASSERT_NE(shown, nullptr);
+            auto *box = qobject_cast<QMessageBox *>(shown);
+            auto *text = shown->findChild<QTextEdit *>(QStringLiteral("MessageText"));
+            ASSERT_NE(box, nullptr);
+            ASSERT_NE(text, nullptr);
+            area = box->screen()->availableGeometry();
+            QWindow *window = box->windowHandle();
+            // A window manager frames a window once it is shown.
+            if (qvtest::OnDesktop())
+                qvtest::waitFor([&] { return !window->frameMargins().isNull() && area.contains(window->frameGeometry()); });
+            frame = window->frameGeometry();
+            for (QAbstractButton *button : box->buttons())
+                if (!button->isVisible() || !area.contains(QRect(button->mapToGlobal(QPoint()), button->size())) ||
+                    !box->rect().contains(QRect(button->mapTo(box, QPoint()), button->size())))
+                    buttonsOutOfSight << button->text();
+            QScrollBar *bar = text->verticalScrollBar();
+            scrolls = bar->isVisible() && bar->maximum() > 0;
+            QTextCursor end(text->document());
+            end.movePosition(QTextCursor::End);
+            bar->setValue(bar->maximum());
+            lastLineShown = text->viewport()->rect().contains(text->cursorRect(end));
+            bar->setValue(0);
+            tabReachesText = text->focusPolicy() & Qt::TabFocus;
+            text->setFocus();
+            QTest::keyClick(text, Qt::Key_End);
+            lastLineByKeys = text->viewport()->rect().contains(text->cursorRect(end));
+            QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+            copied = QGuiApplication::clipboard()->text();
+            QAbstractButton *cancel = box->button(QMessageBox::Cancel);
+            ASSERT_NE(cancel, nullptr);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        EXPECT_EQ(MyPMsgDlg(c.text, QStringLiteral("Quorvane Tools"), MB_OKCANCEL | MB_ICONEXCLAMATION), mrCancel)
+            << "the box was not answered by its Cancel button";
+        EXPECT_TRUE(area.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                          << frame.height() << " in the work area " << area.x() << "," << area.y()
+                                          << " " << area.width() << "x" << area.height();
+        EXPECT_TRUE(buttonsOutOfSight.isEmpty()) << buttonsOutOfSight.join(u' ').toStdString();
+        EXPECT_EQ(scrolls, c.scrolls);
+        EXPECT_TRUE(lastLineShown) << "the last line cannot be scrolled into view";
+        if (c.scrolls) {
+            EXPECT_TRUE(tabReachesText);
+            EXPECT_TRUE(lastLineByKeys) << "End does not show the last line";
+        } else {
+            EXPECT_FALSE(tabReachesText) << "the keyboard left the buttons of a box that shows its text whole";
+        }
+        EXPECT_TRUE(copied == QString(c.text).replace(u'\r', u'\n')) << "the text copied is not the message";
+    }
+    if (qvtest::OnDesktop())
+        return;
+    qvtest::Desktop desktop(QSize(1280, 900), qvtest::Desktop::SomePanels(), 28);
+    ASSERT_TRUE(desktop.Started());
+    QString out;
+    EXPECT_EQ(desktop.RunTestsHere(QStringLiteral("Mykpsmall.ATallMessageScrollsInABoxWithinTheWorkArea"), &out), 0)
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
 }
 
 // The message reads whatever the palette: drawn in the colour of a window's

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include <sys/file.h>
@@ -77,7 +78,12 @@ TEST(SharedState, DamagedFileIsMadeAfreshWhenNobodyHoldsItAndRefusedOtherwise)
     };
     const Case cases[] = {
         {"wrong magic", [](QByteArray &b) { b[0] = 'X'; }},
-        {"wrong version", [](QByteArray &b) { b[8] = char(b[8] + 1); }},
+        {"no version", [](QByteArray &b) { b.replace(8, 4, QByteArray(4, '\0')); }},
+        // Another version's header would give its file's size.
+        {"another version, not of its file's size", [](QByteArray &b) {
+             b[8] = char(b[8] - 1);
+             b.chop(64);
+         }},
         {"wrong size", [](QByteArray &b) { b.chop(1); }},
         {"larger", [](QByteArray &b) { b.append(16, '\0'); }},
         {"text", [](QByteArray &b) { b = "hello"; }},
@@ -122,6 +128,68 @@ TEST(SharedState, DamagedFileIsMadeAfreshWhenNobodyHoldsItAndRefusedOtherwise)
             ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
             EXPECT_EQ(aside.readAll(), bytes) << c.what << ": kept for a look";
             EXPECT_EQ(QFileInfo(path).size(), good.size()) << c.what;
+            VEDRIX5::SetModified(true);
+            EXPECT_TRUE(VEDRIX5::GetModified());
+        }
+    }
+}
+
+// The state file of another version of the suite (of the version before
+// this one: an older layout of another size; of a newer one) is no damage.
+// While a program of that version still holds it, this version cannot share
+// it: the start is refused, saying that such a version runs. Once none does,
+// the file is replaced without a word.
+TEST(SharedState, AnotherVersionsStateIsRefusedWhileItsProgramsRunAndReplacedSilentlyAfter)
+{
+    const QByteArray good = goodStateBytes();
+    quint32 ours = 0;
+    std::memcpy(&ours, good.constData() + 8, sizeof(ours));
+    // What another version writes: the suite's magic, its layout version and
+    // its size, then its own fields.
+    const auto stateOf = [&](quint32 version, qsizetype size) {
+        QByteArray b(size, '\x5A');
+        b.replace(0, 8, good.left(8));
+        const quint32 fields[] = {version, quint32(size)};
+        b.replace(8, sizeof(fields), QByteArray(reinterpret_cast<const char *>(fields), sizeof(fields)));
+        return b;
+    };
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        QString said;
+    } cases[] = {
+        {"older", stateOf(ours - 1, good.size() - 4096), QStringLiteral("An older version of the suite is running")},
+        {"older, as large as ours", stateOf(ours - 1, good.size()), QStringLiteral("An older version")},
+        {"newer", stateOf(ours + 1, good.size() + 512), QStringLiteral("A newer version of the suite is running")},
+    };
+    for (const auto &c : cases) {
+        for (const bool held : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (held ? ", held" : ", nobody holds it"));
+            FreshRuntime rt;
+            const QString path = VEDRIX5::StateFilePath();
+            writePrivateFile(path, c.bytes);
+            QFile holder(path);
+            if (held) {
+                ASSERT_TRUE(holder.open(QIODevice::ReadOnly));
+                ASSERT_EQ(::flock(holder.handle(), LOCK_SH), 0);
+            }
+            const bool attached = VEDRIX5::SetupVedrixSharing(13);
+            EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".damaged")));
+            QFile state(path);
+            ASSERT_TRUE(state.open(QIODevice::ReadOnly));
+            if (held) {
+                EXPECT_FALSE(attached);
+                EXPECT_TRUE(VEDRIX5::LastError().startsWith(c.said)) << qPrintable(VEDRIX5::LastError());
+                EXPECT_TRUE(VEDRIX5::LastError().contains(path)) << qPrintable(VEDRIX5::LastError());
+                EXPECT_FALSE(VEDRIX5::LastError().contains(QStringLiteral("damaged")))
+                    << qPrintable(VEDRIX5::LastError());
+                EXPECT_EQ(state.readAll(), c.bytes) << "the running version's state is left alone";
+                continue;
+            }
+            ASSERT_TRUE(attached) << qPrintable(VEDRIX5::LastError());
+            EXPECT_TRUE(VEDRIX5::LastNotice().isEmpty()) << qPrintable(VEDRIX5::LastNotice());
+            EXPECT_EQ(state.size(), good.size());
+            EXPECT_FALSE(VEDRIX5::GetModified());
             VEDRIX5::SetModified(true);
             EXPECT_TRUE(VEDRIX5::GetModified());
         }

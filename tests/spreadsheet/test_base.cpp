@@ -264,6 +264,28 @@ TEST(XLSBaseText, ReplaceAndCase)
     EXPECT_EQ(AnsiUpperCaseEach(QByteArray("\xe6"), 1251), QByteArray("\xc6"));
 }
 
+// A text from a file as a message quotes it: what could break the message
+// into lines, or hide or turn what follows, shown by its code; every
+// other character, a whole surrogate pair too, as it is.
+TEST(XLSBaseText, TextsInMessagesShowControlCharactersByTheirCodes)
+{
+    const struct {
+        QString text, shown;
+    } cases[] = {
+        {QStringLiteral("Données 1"), QStringLiteral("Données 1")},
+        {QStringLiteral("a\nb\r\tc"), QStringLiteral("a\\nb\\r\\tc")},
+        {QString(QChar(0x01)) + QChar(0x1B) + QChar(0x7F) + QChar(0x85) + QChar(0x9F),
+         QStringLiteral("\\x01\\x1B\\x7F\\x85\\x9F")},
+        {QStringLiteral("x") + QChar(0x2028) + QChar(0x2029) + QChar(0x202E) + QChar(0x2067) + QChar(0x200F),
+         QStringLiteral("x\\u2028\\u2029\\u202E\\u2067\\u200F")},
+        {QString(QChar(0xD800)) + QStringLiteral("a") + QChar(0xDC00),
+         QStringLiteral("\\uD800a\\uDC00")},
+        {QString::fromUtf8("\xF0\x9F\x98\x80 \xE2\x82\xAC"), QString::fromUtf8("\xF0\x9F\x98\x80 \xE2\x82\xAC")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TextInMessage(c.text), c.shown) << c.text.toStdString();
+}
+
 TEST(XLSBaseCellParts, SetGetReplaceRemove)
 {
     const QByteArray M = CellDataPartMarker;

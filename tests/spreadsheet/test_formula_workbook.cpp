@@ -412,6 +412,7 @@ TEST(FormulaWorkbook, NamesAreFoundAfterTheEditsThatMoveThem)
         return range;
     };
     TRange *renamed = nullptr;
+    TFormulaName *held = nullptr;
     const TCase cases[] = {
         {"a range renamed",
          [&](TWorkbook &w) { renamed = named(w, 0, "Alpha", false); },
@@ -440,6 +441,35 @@ TEST(FormulaWorkbook, NamesAreFoundAfterTheEditsThatMoveThem)
              w.FormulaNames().push_back({QStringLiteral("Eta"), QStringLiteral("2"), -1});
          },
          {{"eta", -1, true}, {"zeta", 1, false}}},
+        // The list of formula names is the workbook's own, open to any
+        // change: a name renamed where it stands (not the last) is found
+        // by its new text.
+        {"a formula name renamed in place",
+         [](TWorkbook &w) {
+             w.FormulaNames().push_back({QStringLiteral("Rate"), QStringLiteral("1"), -1});
+             w.FormulaNames().push_back({QStringLiteral("Years"), QStringLiteral("2"), -1});
+         },
+         [](TWorkbook &w) { w.FormulaNames()[0].Name = QStringLiteral("Total"); },
+         {{"total", -1, true}, {"rate", -1, false}, {"years", -1, true}}},
+        {"a formula name's characters changed in place",
+         [](TWorkbook &w) {
+             w.FormulaNames().push_back({QStringLiteral("Theta"), QStringLiteral("1"), -1});
+             w.FormulaNames().push_back({QStringLiteral("Omega"), QStringLiteral("2"), -1});
+         },
+         [](TWorkbook &w) { w.FormulaNames()[0].Name[0] = u'Z'; },
+         {{"zheta", -1, true}}},
+        {"a formula name renamed through a reference held from before",
+         [&](TWorkbook &w) {
+             w.FormulaNames().push_back({QStringLiteral("Iota"), QStringLiteral("1"), -1});
+             w.FormulaNames().push_back({QStringLiteral("Kay"), QStringLiteral("2"), 0});
+             held = &w.FormulaNames()[0];
+         },
+         [&](TWorkbook &) { held->Name = QStringLiteral("Mu"); },
+         {{"mu", -1, true}, {"iota", -1, false}, {"kay", 0, true}}},
+        {"the formula names replaced by as many",
+         [](TWorkbook &w) { w.FormulaNames().push_back({QStringLiteral("Nu"), QStringLiteral("1"), -1}); },
+         [](TWorkbook &w) { w.FormulaNames() = {{QStringLiteral("Xi"), QStringLiteral("1"), -1}}; },
+         {{"xi", -1, true}, {"nu", -1, false}}},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.what);

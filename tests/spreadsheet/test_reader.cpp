@@ -89,6 +89,19 @@ void openBytes(XLSFile::TXLSFile &f, const QByteArray &file, const QString &pass
     f.OpenProtectedStream(&buffer, password);
 }
 
+// Opens file into f: each message it tells its owner, in order.
+QStringList openTelling(XLSFile::TXLSFile &f, const QByteArray &file)
+{
+    QStringList told;
+    f.OnMessage = [&told](const QString &text, const QString &, unsigned) {
+        told << text;
+        return int(Mykpsmall::mrOK);
+    };
+    openBytes(f, file);
+    f.OnMessage = nullptr;
+    return told;
+}
+
 QByteArray saveBytes(XLSFile::TXLSFile &f, const QString &password = QString())
 {
     QBuffer buffer;
@@ -1126,7 +1139,12 @@ TEST(ReaderTest, ASheetShortOfARecordIsTold)
         };
         ASSERT_NO_THROW(openBytes(f, c.damaged));
         ASSERT_EQ(told.size(), 1);
-        EXPECT_TRUE(told[0].startsWith(QStringLiteral("1 record(s)"))) << told[0].toStdString();
+        // One line: the sheets after the second, shifted alike, are not
+        // told again.
+        EXPECT_TRUE(told[0].startsWith(QStringLiteral("Read from the workbook otherwise than its records say, and "
+                                                      "kept:\n")) &&
+                    told[0].count(u'\n') == 1)
+            << told[0].toStdString();
         EXPECT_TRUE(told[0].contains(QStringLiteral("sheet \"%1\" begins at offset %2, 14 bytes before offset %3")
                                          .arg(QLatin1String(c.second), QString::number(bofs[1]),
                                               QString::number(said))) &&
@@ -1150,6 +1168,236 @@ TEST(ReaderTest, ASheetShortOfARecordIsTold)
         }
         EXPECT_EQ(sheets->GetSheet(c.lostFrom)->Cells()->FindCell(0, 0), nullptr);
     }
+}
+
+// A workbook of ours of three sheets, First, VeryHid (very hidden) and
+// Last, each with numbers and texts in two columns, saved.
+QByteArray threeSheets()
+{
+    XLSFile::TXLSFile f;
+    TSheets *sheets = f.Workbook()->Sheets();
+    sheets->GetSheet(0)->SetName(QStringLiteral("First"));
+    sheets->Add(QStringLiteral("VeryHid"))->SetVisibility(svVeryHidden);
+    sheets->Add(QStringLiteral("Last"));
+    for (int s = 0; s < 3; ++s)
+        for (int r = 0; r < 12; ++r) {
+            TCells *cells = sheets->GetSheet(s)->Cells();
+            cells->GetCell(r, 0)->SetValue(s * 100 + r + 0.5);
+            cells->GetCell(r, 1)->SetValue(QStringLiteral("s%1 r%2").arg(s).arg(r));
+        }
+    return saveBytes(f);
+}
+
+// Every cell of whole but the row-0 cell of lostFrom's column 0 (when
+// lostFrom is a sheet) holds the same value in f, and f holds no other.
+void expectCellsOf(XLSFile::TXLSFile &f, XLSFile::TXLSFile &whole, int lostFrom = -1)
+{
+    TSheets *sheets = f.Workbook()->Sheets();
+    ASSERT_EQ(sheets->Count(), whole.Workbook()->Sheets()->Count());
+    for (int s = 0; s < sheets->Count(); ++s) {
+        SCOPED_TRACE(s);
+        TSheet *was = whole.Workbook()->Sheets()->GetSheet(s);
+        EXPECT_EQ(sheets->GetSheet(s)->Visibility(), was->Visibility());
+        TCells *cells = sheets->GetSheet(s)->Cells();
+        EXPECT_EQ(cells->Count(), was->Cells()->Count() - (s == lostFrom ? 1 : 0));
+        was->Cells()->ForEachStoredCell([&](const TCell &before) {
+            const TCell *cell = cells->FindCell(before.Row(), before.Col());
+            if (s == lostFrom && before.Row() == 0 && before.Col() == 0)
+                EXPECT_EQ(cell, nullptr);
+            else if (cell == nullptr)
+                ADD_FAILURE() << "no cell at " << before.Row() << "," << before.Col();
+            else
+                EXPECT_EQ(cell->Value(), before.Value());
+        });
+    }
+}
+
+// Sheets found away from where their BOUNDSHEET records put them, in
+// damaged copies of a workbook of ours: every cell comes back, and the
+// owner is told once, truly, of the sheet that moved and how, and of no
+// other. The globals longer than the offsets say (a record of them
+// written twice): the first sheet's offset lies inside them, and it is the
+// substream after them. The first sheet's offset past the end of the
+// stream: it is the substream after the globals. A cell record lost from
+// the first sheet, the last sheet's offset set right and the second's
+// not: only the second moved, and nothing said of a record left out. The
+// second sheet's offset alone wrong, nothing lost: the sheet before it
+// is shorter than the offsets say, and no more. A sheet named with a line
+// break is shown escaped.
+TEST(ReaderTest, SheetsFoundAwayFromTheirOffsetsKeepEveryCellAndAreToldTruly)
+{
+    const QByteArray stream = xlstest::WorkbookStream(threeSheets());
+    qint64 window1 = -1, window1Size = 0;
+    std::vector<qint64> boundSheets, bofs;  // record offsets
+    for (const xlstest::TRecord &r : xlstest::Records(stream)) {
+        if (r.Num == 0x003D && window1 < 0) {
+            window1 = r.Offset;
+            window1Size = 4 + r.Body.size();
+        }
+        if (r.Num == 0x0085)
+            boundSheets.push_back(r.Offset);
+        if (r.Num == 0x0809 && r.Offset > 0)
+            bofs.push_back(r.Offset);
+    }
+    ASSERT_GT(window1, 0);
+    ASSERT_EQ(boundSheets.size(), 3u);
+    ASSERT_EQ(bofs.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        ASSERT_EQ(xlstest::DWord(stream, boundSheets[i] + 4), quint32(bofs[i]));
+    const auto setOffset = [&](QByteArray &s, int sheet, quint32 offset) {
+        LeBytes::TLeWriter(s).U32At(boundSheets[size_t(sheet)] + 4, offset);
+    };
+    // First's first cell record (A1, a NUMBER of 18 bytes).
+    qint64 firstCell = -1;
+    for (const xlstest::TRecord &r : xlstest::Records(stream))
+        if (r.Num == 0x0203 && r.Offset > bofs[0] && firstCell < 0)
+            firstCell = r.Offset;
+    ASSERT_GT(firstCell, 0);
+    ASSERT_EQ(xlstest::DWord(stream, firstCell + 4), 0u);
+    const qint64 cellSize = 18;
+
+    XLSFile::TXLSFile whole;
+    openBytes(whole, compoundFile(stream));
+    struct TCase {
+        const char *what;
+        QByteArray damaged;
+        int lostFrom;
+        QString told;
+    };
+    std::vector<TCase> cases;
+    {
+        QByteArray s = stream.left(window1 + window1Size) + stream.mid(window1, window1Size) +
+                       stream.mid(window1 + window1Size);
+        cases.push_back({"globals longer", s, -1,
+                         QStringLiteral("sheet \"First\" begins at offset %1, %2 bytes after offset %3 where its "
+                                        "BOUNDSHEET record puts it: the globals, stored before it, are %2 bytes "
+                                        "longer than the BOUNDSHEET records say")
+                             .arg(QString::number(bofs[0] + window1Size), QString::number(window1Size),
+                                  QString::number(bofs[0]))});
+    }
+    {
+        QByteArray s = stream;
+        setOffset(s, 0, quint32(bofs[0] + 0x40000000));
+        cases.push_back({"first offset past the end", s, -1,
+                         QStringLiteral("sheet \"First\" begins at offset %1, the first substream after the "
+                                        "globals; its BOUNDSHEET record puts it at offset %2, past the end of the "
+                                        "stream (%3 bytes)")
+                             .arg(QString::number(bofs[0]), QString::number(bofs[0] + 0x40000000),
+                                  QString::number(stream.size()))});
+    }
+    {
+        QByteArray s = stream.left(firstCell) + stream.mid(firstCell + cellSize);
+        setOffset(s, 2, quint32(bofs[2] - cellSize));
+        cases.push_back({"a cell lost, the last offset set right", s, 0,
+                         QStringLiteral("sheet \"VeryHid\" begins at offset %1, 18 bytes before offset %2 where "
+                                        "its BOUNDSHEET record puts it: the records of sheet \"First\", stored "
+                                        "before it, are 18 bytes shorter than the BOUNDSHEET records say")
+                             .arg(QString::number(bofs[1] - cellSize), QString::number(bofs[1]))});
+    }
+    {
+        QByteArray s = stream;
+        setOffset(s, 1, quint32(bofs[1] + 53));
+        // First's name with a line break: shown escaped.
+        const qint64 name = boundSheets[0] + 4 + 8;
+        ASSERT_EQ(quint8(s[name - 1]), 1);  // UTF-16 characters
+        ASSERT_EQ(s.mid(name, 10), QByteArray("F\0i\0r\0s\0t\0", 10));
+        s[name + 4] = '\n';
+        cases.push_back({"an offset wrong, nothing lost", s, -1,
+                         QStringLiteral("sheet \"VeryHid\" begins at offset %1, 53 bytes before offset %2 where "
+                                        "its BOUNDSHEET record puts it: the records of sheet \"Fi\\nst\", stored "
+                                        "before it, are 53 bytes shorter than the BOUNDSHEET records say")
+                             .arg(QString::number(bofs[1]), QString::number(bofs[1] + 53))});
+    }
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        XLSFile::TXLSFile f;
+        QStringList told;
+        try {
+            told = openTelling(f, compoundFile(c.damaged));
+        } catch (const EXLSError &e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        expectCellsOf(f, whole, c.lostFrom);
+        EXPECT_EQ(told.join(QStringLiteral("\n--\n")).toStdString(),
+                  QString(QStringLiteral("Read from the workbook otherwise than its records say, and kept:\n") +
+                          c.told)
+                      .toStdString());
+    }
+}
+
+// Names from a damaged file are shown escaped in what the owner is told,
+// so that none breaks the message into lines of its own: a sheet named
+// "Da\ra", two names of it made "Alpha" (the second left out: the sheet
+// has it already) and a name made "Ga\nma" (left out: no name holds a
+// line break).
+TEST(ReaderTest, NamesFromADamagedFileAreShownEscaped)
+{
+    XLSFile::TXLSFile f;
+    TSheet *data = f.Workbook()->Sheets()->GetSheet(0);
+    data->SetName(QStringLiteral("Data"));
+    for (int r = 0; r < 3; ++r)
+        data->Cells()->GetCell(r, 0)->SetValue(r + 1);
+    for (const char *name : {"Alpha", "Alphb", "Gamma"}) {
+        TRange *range = data->Ranges()->Add();
+        range->AddRect(0, 2, 0, 0);
+        range->SetLocal(true);
+        range->SetName(QLatin1String(name));
+    }
+    QByteArray stream = xlstest::WorkbookStream(saveBytes(f));
+    const auto replace = [&](const QByteArray &from, const QByteArray &to) {
+        ASSERT_EQ(stream.count(from), 1) << from.toStdString();
+        stream.replace(from, to);
+    };
+    const auto utf16 = [](const char *text) {
+        return QByteArray(reinterpret_cast<const char *>(QString::fromLatin1(text).utf16()),
+                          qsizetype(2 * qstrlen(text)));
+    };
+    replace(QByteArray("\x04\x01", 2) + utf16("Data"), QByteArray("\x04\x01", 2) + utf16("Da\ra"));
+    replace(utf16("Alphb"), utf16("Alpha"));
+    replace(utf16("Gamma"), utf16("Ga\nma"));
+    XLSFile::TXLSFile g;
+    QStringList told;
+    ASSERT_NO_THROW(told = openTelling(g, compoundFile(stream)));
+    ASSERT_EQ(told.size(), 1);
+    const QStringList lines = told[0].split(u'\n');
+    ASSERT_EQ(lines.size(), 3) << told[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("NAME Alpha: the sheet \"Da\\ra\" has this name already"));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("NAME Ga\\nma: "))) << lines[2].toStdString();
+    EXPECT_EQ(g.Workbook()->Sheets()->GetSheet(0)->Name(), QStringLiteral("Da\ra"));
+}
+
+// LibreOffice writes a link it was given no address for as an HLINK
+// record with its shown text alone ("rel" over A1 here, its record as
+// LibreOffice writes it), which no cell link can hold: a save leaves it
+// out, and opening the workbook names it among what a save leaves out.
+// The link beside it (A2) is kept.
+TEST(ReaderTest, ALinkWithoutATargetIsNamedAmongWhatASaveLeavesOut)
+{
+    XLSFile::TXLSFile f;
+    TSheet *links = f.Workbook()->Sheets()->GetSheet(0);
+    links->SetName(QStringLiteral("Links"));
+    links->Cells()->GetCell(0, 0)->SetValue(QStringLiteral("rel"));
+    links->Cells()->GetCell(1, 0)->SetValue(QStringLiteral("site"));
+    links->Cells()->GetCell(1, 0)->SetHyperlink(QStringLiteral("http://example.com/"));
+    QByteArray stream = xlstest::WorkbookStream(saveBytes(f));
+    qint64 link = -1;
+    for (const xlstest::TRecord &r : xlstest::Records(stream))
+        if (r.Num == 0x01B8)
+            link = r.Offset;
+    ASSERT_GT(link, 0);
+    stream.insert(link, record(0x01B8, QByteArray::fromHex("0000000000000000d0c9ea79f9bace118c8200aa004ba90b"
+                                                           "020000001400000004000000720065006c000000")));
+    XLSFile::TXLSFile g;
+    QStringList told;
+    ASSERT_NO_THROW(told = openTelling(g, compoundFile(stream)));
+    EXPECT_EQ(told.join(QStringLiteral("\n--\n")).toStdString(),
+              "The workbook holds what this library does not keep; a save leaves it out:\n"
+              "sheet \"Links\": 1 link without a target (its shown text alone)");
+    TCells *cells = g.Workbook()->Sheets()->GetSheet(0)->Cells();
+    EXPECT_EQ(cells->GetCell(0, 0)->Value().toString(), QStringLiteral("rel"));
+    EXPECT_TRUE(cells->GetCell(0, 0)->Hyperlink().isEmpty());
+    EXPECT_EQ(cells->GetCell(1, 0)->Hyperlink(), QStringLiteral("http://example.com/"));
 }
 
 // A sheet stored before those read already is read where its BOUNDSHEET

@@ -12,11 +12,9 @@
 // gnumeric's, one of whose data validation records breaks the format, and
 // those holding what the library does not keep (charts, shapes,
 // conditional formats, chart sheets), which are told of it once.
-// A link over an area and a file link into parent folders, which xlrd
-// reads otherwise, are judged on their own, and so are autofilters and
-// print titles, which xlrd does not read, and shown notes and very hidden
-// sheets, whose flags xlrd gives beside.
-
+// A link over an area, which xlrd reads otherwise, is judged on its own,
+// and so are shown notes and very hidden sheets, whose flags xlrd gives
+// beside. What LibreOffice judges stands in test_reader_foreign_office.cpp.
 #include "XLSCellComment.h"
 #include "XLSCellValidation.h"
 #include "XLSFile.h"
@@ -24,56 +22,35 @@
 #include "XLSWorkbook.h"
 
 #include "LeBytes.h"
+#include "helper_xlrd.h"
 #include "helper_xlsrecords.h"
 #include "qvtest.h"
 
 #include <gtest/gtest.h>
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 using namespace XLSWorkbook;
+using xlstest::BookOf;
+using xlstest::ExpectAsXlrd;
+using xlstest::Fixture;
+using xlstest::ListenTo;
+using xlstest::NotHeldNotice;
+using xlstest::OpenAsXlrdWithoutAWord;
+using xlstest::XlrdBook;
+using xlstest::XlrdBooks;
 
 namespace {
-
-QString fixture(const QString &name)
-{
-    return QDir(qvtest::dataDir()).filePath(QStringLiteral("spreadsheet/") + name);
-}
-
-// xlrd's view of a file: its date system, sheet names, per sheet its rows
-// of [ctype, value], its notes as [row, column, text, author] and its links
-// as [row, column, path or URL, text mark, description, tooltip] by their
-// first cells.
-QJsonObject xlrdBook(const QString &path, QString *out)
-{
-    return qvtest::PythonJson(QStringLiteral(R"(
-import sys, json, os, xlrd
-b = xlrd.open_workbook(sys.argv[1], logfile=open(os.devnull, 'w'))
-print(json.dumps({
-    'datemode': b.datemode,
-    'names': b.sheet_names(),
-    'sheets': [[[[c.ctype, c.value] for c in s.row(r)] for r in range(s.nrows)] for s in b.sheets()],
-    'notes': [[[k[0], k[1], n.text, n.author] for k, n in sorted(s.cell_note_map.items())]
-              for s in b.sheets()],
-    'links': [sorted([h.frowx, h.fcolx, h.url_or_path or '', h.textmark or '', h.desc or '',
-                      h.quicktip or ''] for h in s.hyperlink_list)
-              for s in b.sheets()]}))
-)"),
-                               {path}, out)
-        .object();
-}
 
 // Per rich text cell of a file's first sheet ("row,column"), the font of
 // each character as xlrd reads it: [colour index, struck out, weight].
@@ -97,113 +74,6 @@ print(json.dumps(cells))
 )"),
                               {path}, out)
         .object();
-}
-
-// A value of ours as a serial number of the workbook's date system.
-double serialOf(const QVariant &v, bool date1904)
-{
-    if (v.typeId() != QMetaType::QDate && v.typeId() != QMetaType::QDateTime)
-        return v.toDouble();
-    const QDateTime at = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0))
-                                                        : v.toDateTime();
-    const double time = at.time().msecsSinceStartOfDay() / 86400000.0;
-    if (date1904)
-        return double(QDate(1904, 1, 1).daysTo(at.date())) + time;
-    double days = double(QDate(1899, 12, 30).daysTo(at.date()));
-    if (at.date() < QDate(1900, 3, 1))
-        days -= 1;  // the format counts a 29 February 1900
-    return days + time;
-}
-
-// Whether we read a number under a date format as a date: every calendar
-// day of the system (not the times and durations below day 1 of the 1900
-// system, nor its 29 February 1900).
-bool readAsDate(double serial, bool date1904)
-{
-    return date1904 ? serial >= 0 : serial >= 1 && !(serial >= 60 && serial < 61);
-}
-
-// Where our cell differs from xlrd's [ctype, value], what differs.
-QString difference(const TCell *cell, const QJsonArray &expected, bool date1904)
-{
-    const int type = expected[0].toInt();
-    const QJsonValue want = expected[1];
-    const TValueKind kind = cell ? ValueKind(cell->Value()) : TValueKind::Empty;
-    const QVariant got = cell ? cell->Value() : QVariant();
-    switch (type) {
-    case 0:  // empty
-    case 5:  // an error value makes no cell
-    case 6:  // blank
-        return kind == TValueKind::Empty ? QString() : QStringLiteral("a value where none is");
-    case 1:
-        return kind == TValueKind::String && got.toString() == want.toString()
-                   ? QString()
-                   : QStringLiteral("text \"%1\", not \"%2\"").arg(got.toString(), want.toString());
-    case 2:
-    case 3: {
-        const bool date = type == 3 && readAsDate(want.toDouble(), date1904);
-        if (kind != (date ? TValueKind::Date : TValueKind::Number))
-            return QStringLiteral("%1 (%2)").arg(date ? QStringLiteral("no date") : QStringLiteral("no number"),
-                                                 got.toString());
-        return std::abs(serialOf(got, date1904) - want.toDouble()) < 1e-7
-                   ? QString()
-                   : QStringLiteral("%1, not %2")
-                         .arg(QString::number(serialOf(got, date1904), 'g', 17),
-                              QString::number(want.toDouble(), 'g', 17));
-    }
-    case 4:
-        return kind == TValueKind::Boolean && got.toBool() == (want.toInt() != 0)
-                   ? QString()
-                   : QStringLiteral("no Boolean %1").arg(want.toInt());
-    default:
-        return QStringLiteral("xlrd type %1").arg(type);
-    }
-}
-
-// Expects the workbook read to hold what xlrd read from book.
-void expectAsXlrd(XLSFile::TXLSFile &f, const QJsonObject &book)
-{
-    const bool date1904 = book[QStringLiteral("datemode")].toInt() == 1;
-    TSheets *sheets = f.Workbook()->Sheets();
-    const QJsonArray names = book[QStringLiteral("names")].toArray();
-    ASSERT_EQ(sheets->Count(), names.size());
-    for (int s = 0; s < sheets->Count(); ++s) {
-        TSheet *sheet = sheets->GetSheet(s);
-        EXPECT_EQ(sheet->Name(), names[s].toString());
-        const QJsonArray rows = book[QStringLiteral("sheets")].toArray()[s].toArray();
-        int wrong = 0;
-        for (int r = 0; r < rows.size() && wrong < 5; ++r) {
-            const QJsonArray row = rows[r].toArray();
-            for (int c = 0; c < row.size(); ++c) {
-                const QString d = difference(sheet->Cells()->FindCell(r, c), row[c].toArray(), date1904);
-                if (!d.isEmpty()) {
-                    ++wrong;
-                    ADD_FAILURE() << "sheet " << s << " row " << r << " column " << c << ": "
-                                  << d.toStdString();
-                }
-            }
-        }
-        const QJsonArray notes = book[QStringLiteral("notes")].toArray()[s].toArray();
-        XLSCellComment::TCellComments *comments = sheet->CellComments();
-        EXPECT_EQ(comments->Count(), notes.size()) << "sheet " << s;
-        for (const QJsonValue &note : notes) {
-            const QJsonArray want = note.toArray();
-            const XLSCellComment::TCellCommentRef got = comments->GetComment(want[0].toInt(), want[1].toInt());
-            EXPECT_EQ(got->Text(), want[2].toString());
-            EXPECT_EQ(got->Author(), want[3].toString());
-        }
-        // A link to another document keeps its text mark after a "#".
-        for (const QJsonValue &link : book[QStringLiteral("links")].toArray()[s].toArray()) {
-            const QJsonArray want = link.toArray();
-            const QString path = want[2].toString(), mark = want[3].toString();
-            const TCellRef cell = sheet->Cells()->GetCell(want[0].toInt(), want[1].toInt());
-            const QString whole = path.isEmpty() || mark.isEmpty() ? QString(path + mark)
-                                                                   : QString(path + QLatin1Char('#') + mark);
-            EXPECT_EQ(cell->Hyperlink(), whole);
-            EXPECT_EQ(cell->HyperlinkDescription(), want[4].toString());
-            EXPECT_EQ(cell->HyperlinkTooltip(), want[5].toString());
-        }
-    }
 }
 
 // Where two of xlrd's views of a workbook hold different cells, what
@@ -242,7 +112,7 @@ struct TReadAndResaved {
     XLSFile::TXLSFile read, back;
     explicit TReadAndResaved(const QString &name)
     {
-        read.OpenFile(fixture(name));
+        read.OpenFile(Fixture(name));
         const QString saved = QDir(qvtest::scratchDir()).filePath(QStringLiteral("resaved-") + name);
         read.SaveAs(saved);
         back.OpenFile(saved);
@@ -269,41 +139,6 @@ QString writeExcelBook(const QString &name, const QString &body)
         return QString();
     }
     return path;
-}
-
-// What opening or saving f tells the user goes into told.
-void listenTo(XLSFile::TXLSFile &f, QStringList &told)
-{
-    f.OnMessage = [&told](const QString &text, const QString &, unsigned) {
-        told << text;
-        return int(Mykpsmall::mrOK);
-    };
-}
-
-// The notice of what a workbook read from path holds that a save leaves
-// out, one line per sheet.
-QString notHeldNotice(const QString &path, const QStringList &lines)
-{
-    return QStringLiteral("\"%1\" holds what this library does not keep; a save leaves it out:\n").arg(path) +
-           lines.join(u'\n');
-}
-
-// Opens a whole fixture into f: it reads as xlrd reads it, and nothing is
-// told but, when given, the notice of what a save leaves out.
-void openAsXlrdWithoutAWord(XLSFile::TXLSFile &f, const QString &path, const QStringList &notHeld = {})
-{
-    QString out;
-    const QJsonObject book = xlrdBook(path, &out);
-    ASSERT_FALSE(book.isEmpty()) << out.toStdString();
-    QStringList told;
-    listenTo(f, told);
-    EXPECT_NO_THROW(f.OpenFile(path));
-    f.OnMessage = nullptr;
-    if (notHeld.isEmpty())
-        EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
-    else
-        EXPECT_EQ(told.join(QStringLiteral("\n--\n")).toStdString(), notHeldNotice(path, notHeld).toStdString());
-    expectAsXlrd(f, book);
 }
 
 // The areas of a sheet's HLINK records in a saved file: first and last row,
@@ -364,23 +199,6 @@ print(json.dumps([{'%d,%d' % k: [h.url_or_path or h.textmark or '', h.quicktip o
         .array();
 }
 
-// The records of the given numbers in each substream of a file (the
-// globals first, then each sheet), as number and body.
-QList<QList<std::pair<quint16, QByteArray>>> substreamRecords(const QString &path, QList<quint16> numbers)
-{
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return {};
-    QList<QList<std::pair<quint16, QByteArray>>> substreams;
-    for (const xlstest::TRecord &r : xlstest::Records(xlstest::WorkbookStream(in.readAll()))) {
-        if (r.Num == 0x0809)
-            substreams.emplaceBack();
-        else if (numbers.contains(r.Num) && !substreams.isEmpty())
-            substreams.back().append({r.Num, r.Body});
-    }
-    return substreams;
-}
-
 }  // namespace
 
 // Every fixture but those damaged to be so opens without a word (gnumeric.xls
@@ -406,28 +224,35 @@ TEST(ReaderForeignTest, EveryFixtureReadsAsXlrdReadsIt)
                                 "gnumeric-relative-link.xls"};
     const QStringList notHeld = {"libreoffice-chart.xls", "gnumeric-chart.xls", "writeexcel-charts.xls",
                                  "libreoffice-dropped.xls", "gnumeric-dropped.xls"};
-    const QStringList files = QDir(fixture(QString())).entryList({QStringLiteral("*.xls")}, QDir::Files);
+    const QStringList files = QDir(Fixture(QString())).entryList({QStringLiteral("*.xls")}, QDir::Files);
     for (const QString &name : asXlrd + damaged + notHeld)
         ASSERT_TRUE(files.contains(name)) << name.toStdString();
+    // Each fixture read, and those judged by xlrd saved; then xlrd judges
+    // them all, and all the saves, in one run.
+    struct TJudged {
+        QString name, path, saved;
+        std::unique_ptr<XLSFile::TXLSFile> read;
+    };
+    std::vector<TJudged> judged;
     for (const QString &name : files) {
         if (damaged.contains(name))
             continue;
         SCOPED_TRACE(name.toStdString());
-        const QString path = fixture(name);
-        XLSFile::TXLSFile f;
+        const QString path = Fixture(name);
+        auto f = std::make_unique<XLSFile::TXLSFile>();
         // 8-bit texts of the format are Latin-1 under any code page.
-        f.SetCodePage(1251);
+        f->SetCodePage(1251);
         QStringList told;
-        listenTo(f, told);
+        ListenTo(*f, told);
         try {
-            f.OpenFile(path);
+            f->OpenFile(path);
         } catch (const XLSBase::EXLSError &e) {
             ADD_FAILURE() << e.what();
             continue;
         }
-        f.OnMessage = nullptr;
+        f->OnMessage = nullptr;
         if (name == QStringLiteral("gnumeric.xls")) {
-            expectGnumericValidations(f, told);
+            expectGnumericValidations(*f, told);
         } else if (name == QStringLiteral("libreoffice-addin-name-damaged.xls") ||
                    name == QStringLiteral("gnumeric-external-sheet.xls")) {
             // Told what they keep otherwise (FunctionsCalledThroughNames...,
@@ -442,89 +267,38 @@ TEST(ReaderForeignTest, EveryFixtureReadsAsXlrdReadsIt)
                 << told[0].toStdString();
         } else if (notHeld.contains(name)) {
             EXPECT_EQ(told.size(), 1) << told.join(u'\n').toStdString();
-            EXPECT_TRUE(told.value(0).startsWith(notHeldNotice(path, {}))) << told.join(u'\n').toStdString();
+            EXPECT_TRUE(told.value(0).startsWith(NotHeldNotice(path, {}))) << told.join(u'\n').toStdString();
         } else {
             EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
         }
         if (!asXlrd.contains(name))
             continue;
-        QString out;
-        const QJsonObject book = xlrdBook(path, &out);
-        ASSERT_FALSE(book.isEmpty()) << out.toStdString();
-        expectAsXlrd(f, book);
         // Saved again, the workbook holds the same for xlrd.
         const QString saved = QDir(qvtest::scratchDir()).filePath(name);
-        ASSERT_NO_THROW(f.SaveAs(saved));
-        const QJsonObject again = xlrdBook(saved, &out);
-        ASSERT_FALSE(again.isEmpty()) << out.toStdString();
+        ASSERT_NO_THROW(f->SaveAs(saved));
+        judged.push_back({name, path, saved, std::move(f)});
+    }
+    QStringList paths;
+    for (const TJudged &j : judged)
+        paths << j.path << j.saved;
+    QString out;
+    const QJsonArray books = XlrdBooks(paths, &out);
+    ASSERT_EQ(books.size(), paths.size()) << out.toStdString();
+    for (size_t i = 0; i < judged.size(); ++i) {
+        const TJudged &j = judged[i];
+        SCOPED_TRACE(j.name.toStdString());
+        QString why;
+        const QJsonObject book = BookOf(books, qsizetype(2 * i), &why);
+        const QJsonObject again = BookOf(books, qsizetype(2 * i + 1), &why);
+        ASSERT_FALSE(book.isEmpty() || again.isEmpty()) << why.toStdString();
+        ExpectAsXlrd(*j.read, book);
         EXPECT_EQ(again[QStringLiteral("datemode")], book[QStringLiteral("datemode")]);
         XLSFile::TXLSFile r;
-        r.OpenFile(saved);
-        expectAsXlrd(r, again);
+        r.OpenFile(j.saved);
+        ExpectAsXlrd(r, again);
         EXPECT_EQ(again[QStringLiteral("notes")], book[QStringLiteral("notes")]);
         EXPECT_EQ(again[QStringLiteral("links")], book[QStringLiteral("links")]);
         EXPECT_EQ(sameCells(again, book), QString());
-    }
-}
-
-// A chart, as LibreOffice and gnumeric write it into a sheet, is a
-// substream of chart records nested in the sheet's (its print size among
-// them): the workbook opens without a word but that the chart is not kept,
-// and reads as xlrd reads it, and
-// our save of it computes in LibreOffice as the original does, the sum
-// over the charted cells and the formula of the sheet after the chart
-// included.
-TEST(ReaderForeignTest, ChartWorkbooksOpenWithoutAWordAndComputeAsBefore)
-{
-    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
-    const QString dir = QDir(qvtest::scratchDir()).filePath(QStringLiteral("charts"));
-    QDir().mkpath(dir);
-    QStringList originals, saved;
-    for (const char *name : {"libreoffice-chart.xls", "gnumeric-chart.xls"}) {
-        SCOPED_TRACE(name);
-        const QString path = fixture(QLatin1String(name));
-        XLSFile::TXLSFile f;
-        openAsXlrdWithoutAWord(f, path, {QStringLiteral("sheet \"Data\": 1 chart")});
-        originals << path;
-        saved << QDir(dir).filePath(QStringLiteral("saved-") + QLatin1String(name));
-        f.SaveAs(saved.last());
-    }
-
-    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::LibreOffice));
-    QString out;
-    ASSERT_TRUE(qvtest::LibreOfficeConvert(originals + saved, dir, QStringLiteral("xlsx"), &out))
-        << out.toStdString();
-    // Every cell LibreOffice computes, per sheet, by cell name.
-    auto computed = [&](const QString &xls) {
-        return qvtest::PythonJson(QStringLiteral(R"(
-import sys, json, re, zipfile
-import xml.etree.ElementTree as ET
-m = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
-z = zipfile.ZipFile(sys.argv[1])
-shared = [''.join(t.text or '' for t in si.iter(m + 't'))
-          for si in ET.fromstring(z.read('xl/sharedStrings.xml')).iter(m + 'si')] \
-    if 'xl/sharedStrings.xml' in z.namelist() else []
-sheets = []
-for name in sorted((n for n in z.namelist() if re.match(r'xl/worksheets/sheet\d+\.xml$', n)),
-                   key=lambda n: int(re.findall(r'\d+', n)[0])):
-    cells = {}
-    for c in ET.fromstring(z.read(name)).iter(m + 'c'):
-        v = c.find(m + 'v')
-        if v is not None:
-            cells[c.get('r')] = shared[int(v.text)] if c.get('t') == 's' else v.text
-    sheets.append(cells)
-print(json.dumps(sheets))
-)"),
-                                  {QDir(dir).filePath(QFileInfo(xls).completeBaseName() + QStringLiteral(".xlsx"))},
-                                  &out)
-            .array();
-    };
-    for (qsizetype i = 0; i < originals.size(); ++i) {
-        SCOPED_TRACE(originals[i].toStdString());
-        const QJsonArray want = computed(originals[i]);
-        ASSERT_EQ(want.size(), 2) << out.toStdString();
-        EXPECT_EQ(want[0].toObject()[QStringLiteral("B6")].toString(), QStringLiteral("42.5"));
-        EXPECT_EQ(computed(saved[i]), want);
     }
 }
 
@@ -550,10 +324,10 @@ print(json.dumps([[s.name, s.visibility, [[k[0], k[1], n.text, n.show] for k, n 
 TEST(ReaderForeignTest, ShownNotesAndVeryHiddenSheetsStayAsRead)
 {
     ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
-    const QString path = fixture(QStringLiteral("writeexcel-shown.xls"));
+    const QString path = Fixture(QStringLiteral("writeexcel-shown.xls"));
     const QString saved = QDir(qvtest::scratchDir()).filePath(QStringLiteral("saved-writeexcel-shown.xls"));
     XLSFile::TXLSFile f;
-    openAsXlrdWithoutAWord(f, path);
+    OpenAsXlrdWithoutAWord(f, path);
     ASSERT_NO_THROW(f.SaveAs(saved));
     XLSFile::TXLSFile again;
     again.OpenFile(saved);
@@ -623,18 +397,18 @@ TEST(ReaderForeignTest, WhatASaveLeavesOutIsToldOnce)
     };
     for (const auto &b : books) {
         SCOPED_TRACE(b.file);
-        const QString path = fixture(QLatin1String(b.file));
+        const QString path = Fixture(QLatin1String(b.file));
         const QString saved = QDir(qvtest::scratchDir()).filePath(QStringLiteral("saved-") + QLatin1String(b.file));
         XLSFile::TXLSFile f;
         QStringList told;
-        listenTo(f, told);
+        ListenTo(f, told);
         ASSERT_NO_THROW(f.OpenFile(path));
-        EXPECT_EQ(told.join(QStringLiteral("\n--\n")).toStdString(), notHeldNotice(path, b.notice).toStdString());
+        EXPECT_EQ(told.join(QStringLiteral("\n--\n")).toStdString(), NotHeldNotice(path, b.notice).toStdString());
         ASSERT_NO_THROW(f.SaveAs(saved));
 
         XLSFile::TXLSFile again;
         QStringList toldAgain;
-        listenTo(again, toldAgain);
+        ListenTo(again, toldAgain);
         ASSERT_NO_THROW(again.OpenFile(saved));
         EXPECT_TRUE(toldAgain.isEmpty()) << toldAgain.join(u'\n').toStdString();
         for (XLSFile::TXLSFile *book : {&f, &again}) {
@@ -652,157 +426,6 @@ TEST(ReaderForeignTest, WhatASaveLeavesOutIsToldOnce)
     }
 }
 
-// The values xlrd reads in the first sheet's column of a workbook that
-// LibreOffice recalculated and saved: [ctype, value] per row.
-QJsonArray columnAfterLibreOffice(const QString &original, const QString &dir, int column, QString *out)
-{
-    if (!qvtest::LibreOfficeConvert({original}, dir, QStringLiteral("xls"), out))
-        return {};
-    const QJsonObject book = xlrdBook(QDir(dir).filePath(QFileInfo(original).fileName()), out);
-    QJsonArray values;
-    for (const QJsonValue row : book[QStringLiteral("sheets")].toArray()[0].toArray())
-        values.append(row.toArray()[column]);
-    return values;
-}
-
-// The formula of every cell of the first sheet's column that has one, as
-// "row: formula" (rows from 0).
-std::vector<std::string> columnFormulas(XLSFile::TXLSFile &f, int column)
-{
-    std::vector<std::string> formulas;
-    const TCells *cells = f.Workbook()->Sheets()->GetSheet(0)->Cells();
-    for (int row = 0; row < 16; ++row)
-        if (const TCell *cell = cells->FindCell(row, column); cell && !cell->Formula().isEmpty())
-            formulas.push_back(std::to_string(row) + ": " + cell->Formula().toStdString());
-    return formulas;
-}
-
-// Functions newer than the format's function table, which LibreOffice and
-// gnumeric call through hidden names of the workbook (_xlfn.IFERROR), and
-// add-in functions, called through the add-in's names (NETWORKDAYS): the
-// workbook opens without a word, every formula kept, and saves them, so
-// that LibreOffice computes our save as it computes the original (the
-// cached #N/A of IFERROR(NA(),NA()) too). An add-in name damaged so that no
-// formula could name it is told at open: its formula keeps its value alone,
-// and the workbook saves.
-TEST(ReaderForeignTest, FunctionsCalledThroughNamesKeepTheirFormulas)
-{
-    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
-    const struct {
-        const char *file;
-        int formulas;       // in column B
-        const char *told;   // a part of the one message, or none
-    } cases[] = {
-        {"libreoffice-new-functions.xls", 7, nullptr},
-        {"gnumeric-new-functions.xls", 7, nullptr},
-        {"libreoffice-addin-name-damaged.xls", 6, "the name \"NETWORKDAY\\x00\" cannot be named in a formula"},
-    };
-    const QString dir = QDir(qvtest::scratchDir()).filePath(QStringLiteral("function-names"));
-    QDir().mkpath(dir);
-    QStringList saved;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.file);
-        XLSFile::TXLSFile f;
-        QStringList told;
-        listenTo(f, told);
-        ASSERT_NO_THROW(f.OpenFile(fixture(QLatin1String(c.file))));
-        if (c.told) {
-            ASSERT_EQ(told.size(), 1);
-            EXPECT_TRUE(told[0].contains(QLatin1String(c.told))) << told[0].toStdString();
-        } else {
-            EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
-        }
-        const std::vector<std::string> formulas = columnFormulas(f, 1);
-        ASSERT_EQ(formulas.size(), size_t(c.formulas));
-        EXPECT_EQ(formulas[0], "0: _xlfn.IFERROR(1/0,-1)");
-        saved << QDir(dir).filePath(QStringLiteral("saved-") + QLatin1String(c.file));
-        ASSERT_NO_THROW(f.SaveAs(saved.last()));
-        XLSFile::TXLSFile back;
-        back.OpenFile(saved.last());
-        EXPECT_EQ(columnFormulas(back, 1), formulas);
-    }
-
-    // The damaged name computes nothing in the original: only the whole
-    // workbooks are compared.
-    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::LibreOffice));
-    const QString computed = QDir(dir).filePath(QStringLiteral("lo"));
-    for (qsizetype i = 0; i < 2; ++i) {
-        SCOPED_TRACE(saved[i].toStdString());
-        QString out;
-        const QJsonArray want = columnAfterLibreOffice(fixture(QLatin1String(cases[i].file)), computed, 1, &out);
-        ASSERT_EQ(want.size(), 7) << out.toStdString();
-        EXPECT_EQ(QJsonDocument(columnAfterLibreOffice(saved[i], computed, 1, &out)).toJson(QJsonDocument::Compact),
-                  QJsonDocument(want).toJson(QJsonDocument::Compact))
-            << out.toStdString();
-    }
-}
-
-// The cells of another workbook that LibreOffice keeps with the formulas
-// referring to them (XCT and CRN records after that workbook's SUPBOOK)
-// are written back after it: LibreOffice computes 11, 165 and 44 from our
-// save as from the original. gnumeric keeps such cells on a sheet named
-// 'file:///data/other.xls'#Data, which no sheet may bear: the workbook
-// opens, that sheet is kept with its cells under a name it may bear, and
-// the user is told.
-TEST(ReaderForeignTest, CachedCellsOfAnotherWorkbookSurviveASave)
-{
-    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
-    const QString dir = QDir(qvtest::scratchDir()).filePath(QStringLiteral("external-cache"));
-    QDir().mkpath(dir);
-    const QString original = fixture(QStringLiteral("libreoffice-external.xls"));
-    const QString saved = QDir(dir).filePath(QStringLiteral("saved-external.xls"));
-    const QString savedAgain = QDir(dir).filePath(QStringLiteral("saved-again-external.xls"));
-    {
-        XLSFile::TXLSFile f;
-        QStringList told;
-        listenTo(f, told);
-        f.OpenFile(original);
-        EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
-        f.SaveAs(saved);
-        f.SaveAs(savedAgain);
-    }
-    // The cached records as read, in order, each after the SUPBOOK of its
-    // workbook.
-    const auto cached = [](const QString &path) {
-        QFile in(path);
-        std::vector<std::string> found;
-        if (!in.open(QIODevice::ReadOnly))
-            return found;
-        QByteArray supbook;
-        for (const xlstest::TRecord &r : xlstest::Records(xlstest::WorkbookStream(in.readAll()))) {
-            if (r.Num == 0x01AE)
-                supbook = r.Body;
-            if (r.Num == 0x0059 || r.Num == 0x005A)
-                found.push_back(QByteArray(supbook.toHex() + ' ' + QByteArray::number(r.Num, 16) + ' ' +
-                                           r.Body.toHex())
-                                    .toStdString());
-        }
-        return found;
-    };
-    const std::vector<std::string> want = cached(original);
-    ASSERT_EQ(want.size(), 4);
-    EXPECT_EQ(cached(saved), want);
-    EXPECT_EQ(cached(savedAgain), want);
-
-    XLSFile::TXLSFile g;
-    QStringList told;
-    listenTo(g, told);
-    ASSERT_NO_THROW(g.OpenFile(fixture(QStringLiteral("gnumeric-external-sheet.xls"))));
-    ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told[0].contains(QStringLiteral("'file:///data/other.xls'#Data"))) << told[0].toStdString();
-    ASSERT_EQ(g.Workbook()->Sheets()->Count(), 2);
-    const TSheet *odd = g.Workbook()->Sheets()->GetSheet(1);
-    EXPECT_EQ(odd->Name(), QStringLiteral("_file____data_other.xls'#Data"));
-    EXPECT_EQ(odd->Cells()->FindCell(2, 0)->Value().toDouble(), 99);
-    EXPECT_NO_THROW(g.SaveAs(QDir(dir).filePath(QStringLiteral("saved-gnumeric.xls"))));
-
-    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::LibreOffice));
-    QString out;
-    const QJsonArray computed = columnAfterLibreOffice(saved, QDir(dir).filePath(QStringLiteral("lo")), 0, &out);
-    EXPECT_EQ(QJsonDocument(computed).toJson(QJsonDocument::Compact), QByteArray("[[2,11],[2,165],[2,44]]"))
-        << out.toStdString();
-}
-
 // Sheets whose substreams are stored in another order than their
 // BOUNDSHEET records (LibreOffice's P, Q and S2 stored as Q, S2, P) are
 // each read at the offset their record gives: every sheet holds its own
@@ -811,7 +434,7 @@ TEST(ReaderForeignTest, SheetsStoredInAnotherOrderAreReadWhereTheirRecordsSay)
 {
     ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
     XLSFile::TXLSFile f;
-    openAsXlrdWithoutAWord(f, fixture(QStringLiteral("libreoffice-local-names-reordered.xls")));
+    OpenAsXlrdWithoutAWord(f, Fixture(QStringLiteral("libreoffice-local-names-reordered.xls")));
 }
 
 // One damaged drawing record costs at most the note it belongs to, and the
@@ -822,9 +445,9 @@ TEST(ReaderForeignTest, SheetsStoredInAnotherOrderAreReadWhereTheirRecordsSay)
 TEST(ReaderForeignTest, ADamagedNoteRecordCostsAtMostItsNote)
 {
     ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
-    const QString path = fixture(QStringLiteral("libreoffice-notes.xls"));
+    const QString path = Fixture(QStringLiteral("libreoffice-notes.xls"));
     QString out;
-    const QJsonObject book = xlrdBook(path, &out);
+    const QJsonObject book = XlrdBook(path, &out);
     ASSERT_EQ(book[QStringLiteral("notes")].toArray()[0].toArray().size(), 4) << out.toStdString();
     QFile in(path);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
@@ -867,7 +490,7 @@ TEST(ReaderForeignTest, ADamagedNoteRecordCostsAtMostItsNote)
         ASSERT_EQ(first.size(), 3);
         notes[0] = first;
         without[QStringLiteral("notes")] = notes;
-        expectAsXlrd(f, without);
+        ExpectAsXlrd(f, without);
         EXPECT_TRUE(told.contains(QStringLiteral("NOTE (0x001C)")) &&
                     told.contains(QStringLiteral("IU5")))
             << told.toStdString();
@@ -887,7 +510,7 @@ TEST(ReaderForeignTest, ADamagedNoteRecordCostsAtMostItsNote)
         XLSFile::TXLSFile f;
         QString told;
         open(f, damaged, QStringLiteral("notes-box-upside-down.xls"), told);
-        expectAsXlrd(f, book);
+        ExpectAsXlrd(f, book);
         const XLSCellComment::TCellCommentRef b2 =
             f.Workbook()->Sheets()->GetSheet(0)->CellComments()->GetComment(1, 1);
         EXPECT_EQ(b2->WidthPx(), XLSCellComment::DefaultCommentWidthPx);
@@ -905,7 +528,7 @@ TEST(ReaderForeignTest, RichTextKeepsItsRunsThroughASave)
     for (const char *name : {"gnumeric-rich.xls", "libreoffice-rich.xls"}) {
         SCOPED_TRACE(name);
         XLSFile::TXLSFile f;
-        f.OpenFile(fixture(QLatin1String(name)));
+        f.OpenFile(Fixture(QLatin1String(name)));
         const TCell *cell = f.Workbook()->Sheets()->GetSheet(0)->Cells()->FindCell(0, 0);
         ASSERT_NE(cell, nullptr);
         EXPECT_EQ(cell->Value().toString(), QStringLiteral("bold and red"));
@@ -946,7 +569,7 @@ print(json.dumps([[at, b.font_list[font].weight, b.colour_map.get(b.font_list[fo
         EXPECT_EQ(redAt9[2].toArray(), (QJsonArray{255, 0, 0}));
         // Every character of every rich text keeps the colour (the
         // automatic one too), strike-out and weight it had.
-        const QJsonObject original = xlrdCharacterFonts(fixture(QLatin1String(name)), &out);
+        const QJsonObject original = xlrdCharacterFonts(Fixture(QLatin1String(name)), &out);
         ASSERT_FALSE(original.isEmpty()) << out.toStdString();
         EXPECT_EQ(xlrdCharacterFonts(saved, &out), original);
     }
@@ -959,7 +582,7 @@ TEST(ReaderForeignTest, LinkOverAnAreaReachesEveryCell)
 {
     ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
     XLSFile::TXLSFile f;
-    f.OpenFile(fixture(QStringLiteral("writeexcel-links.xls")));
+    f.OpenFile(Fixture(QStringLiteral("writeexcel-links.xls")));
     const QString url = QStringLiteral("http://example.com/area");
     TCells *cells = f.Workbook()->Sheets()->GetSheet(0)->Cells();
     for (int r = 17; r <= 18; ++r)
@@ -1013,7 +636,7 @@ TEST(ReaderForeignTest, LinksOverLargeAreasAreEachKeptWhole)
         SCOPED_TRACE(path.toStdString());
         XLSFile::TXLSFile f;
         QStringList told;
-        listenTo(f, told);
+        ListenTo(f, told);
         f.OpenFile(path);
         EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
         TCells *cells = f.Workbook()->Sheets()->GetSheet(0)->Cells();
@@ -1034,21 +657,23 @@ TEST(ReaderForeignTest, LinksOverLargeAreasAreEachKeptWhole)
 }
 
 // 70,000 links of one cell each are read whole, and nothing is told.
+// WriteExcel writes them (in a second, where our model took several under
+// the sanitizers, and many more on a busy machine, for what this does not
+// judge).
 TEST(ReaderForeignTest, SeventyThousandOneCellLinksAreReadWithoutAWord)
 {
+    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PerlWriteExcel));
     constexpr int Links = 70000;
     const auto url = [](int i) { return QStringLiteral("http://example.org/%1").arg(i); };
-    const QString path = QDir(qvtest::scratchDir()).filePath(QStringLiteral("many-links.xls"));
-    {
-        XLSFile::TXLSFile f;
-        TCells *cells = f.Workbook()->Sheets()->GetSheet(0)->Cells();
-        for (int i = 0; i < Links; ++i)
-            cells->GetCell(i / 2, i % 2)->SetHyperlink(url(i));
-        f.SaveAs(path);
-    }
+    const QString path = writeExcelBook(QStringLiteral("many-links.xls"), QStringLiteral(R"(
+my $ws = $wb->add_worksheet();
+$ws->write_url(int($_ / 2), $_ % 2, "http://example.org/$_") for 0 .. %1 - 1;
+)")
+                                                                               .arg(Links));
+    ASSERT_FALSE(path.isEmpty());
     XLSFile::TXLSFile f;
     QStringList told;
-    listenTo(f, told);
+    ListenTo(f, told);
     f.OpenFile(path);
     EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
     TCells *cells = f.Workbook()->Sheets()->GetSheet(0)->Cells();
@@ -1077,7 +702,7 @@ $s->write_url_range(0, 0, 65535, 255, 'http://example.org/whole', 'everywhere');
         SCOPED_TRACE(path.toStdString());
         XLSFile::TXLSFile f;
         QStringList told;
-        listenTo(f, told);
+        ListenTo(f, told);
         f.OpenFile(path);
         EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
         TCells *cells = f.Workbook()->Sheets()->GetSheet(0)->Cells();
@@ -1166,7 +791,7 @@ $s->write_url_range(0, 0, 65535, 1, 'http://example.org/two-columns');
     f.SaveAs(saved);
     XLSFile::TXLSFile back;
     QStringList told;
-    listenTo(back, told);
+    ListenTo(back, told);
     back.OpenFile(saved);
     EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
     for (XLSFile::TXLSFile *book : {&f, &back}) {
@@ -1250,7 +875,7 @@ $s->write_url_range($_, 0, $_, 1, "http://example.org/area/$_", "link $_") for 0
 TEST(ReaderForeignTest, LinkTooltipsStayWithTheirLinks)
 {
     ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
-    const QString path = fixture(QStringLiteral("gnumeric-tooltips.xls"));
+    const QString path = Fixture(QStringLiteral("gnumeric-tooltips.xls"));
     QString out;
     const QJsonArray original = xlrdCellLinks(path, &out);
     ASSERT_EQ(original.size(), 2) << out.toStdString();
@@ -1299,7 +924,7 @@ TEST(ReaderForeignTest, LinkTooltipsStayWithTheirLinks)
     ASSERT_TRUE(xlstest::WriteCompoundFile(damaged, stream));
     XLSFile::TXLSFile g;
     QStringList told;
-    listenTo(g, told);
+    ListenTo(g, told);
     g.OpenFile(damaged);
     const QString message = told.join(u'\n');
     EXPECT_TRUE(message.contains(QStringLiteral("HLINKTOOLTIP (0x0800)"))) << message.toStdString();
@@ -1307,47 +932,6 @@ TEST(ReaderForeignTest, LinkTooltipsStayWithTheirLinks)
     EXPECT_EQ(cells->GetCell(0, 0)->Hyperlink(), QStringLiteral("http://example.org/one"));
     EXPECT_EQ(cells->GetCell(0, 0)->HyperlinkTooltip(), QString());
     EXPECT_EQ(cells->GetCell(3, 1)->HyperlinkTooltip(), QStringLiteral("Over four cells"));
-}
-
-// A file link into a parent folder keeps its count of parent folders: read
-// as "..\..\up\book.xls", and saved so that LibreOffice finds the same file
-// through it as through WriteExcel's own.
-TEST(ReaderForeignTest, FileLinkIntoParentFoldersKeepsThem)
-{
-    const QString source = fixture(QStringLiteral("writeexcel-links.xls"));
-    XLSFile::TXLSFile f;
-    f.OpenFile(source);
-    const QString up = QStringLiteral("..\\..\\up\\book.xls");
-    EXPECT_EQ(f.Workbook()->Sheets()->GetSheet(0)->Cells()->FindCell(0, 0)->Hyperlink(), up);
-    const QString dir = QDir(qvtest::scratchDir()).filePath(QStringLiteral("parent-folders"));
-    QDir().mkpath(dir);
-    const QString saved = QDir(dir).filePath(QStringLiteral("saved.xls"));
-    const QString original = QDir(dir).filePath(QStringLiteral("original.xls"));
-    f.SaveAs(saved);
-    QFile::remove(original);
-    ASSERT_TRUE(QFile::copy(source, original));
-    XLSFile::TXLSFile back;
-    back.OpenFile(saved);
-    EXPECT_EQ(back.Workbook()->Sheets()->GetSheet(0)->Cells()->FindCell(0, 0)->Hyperlink(), up);
-
-    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::LibreOffice));
-    QString out;
-    ASSERT_TRUE(qvtest::LibreOfficeConvert({original, saved}, dir, QStringLiteral("fods"), &out))
-        << out.toStdString();
-    // The link targets LibreOffice reads from a file, in order.
-    auto targets = [&](const QString &fods) {
-        QFile in(QDir(dir).filePath(fods));
-        if (!in.open(QIODevice::ReadOnly))
-            return QStringList{QStringLiteral("no ") + fods};
-        static const QRegularExpression href(QStringLiteral("xlink:href=\"([^\"]*)\""));
-        QStringList found;
-        for (const QRegularExpressionMatch &m : href.globalMatch(QString::fromUtf8(in.readAll())))
-            found << m.captured(1);
-        return found;
-    };
-    const QStringList want = targets(QStringLiteral("original.fods"));
-    EXPECT_TRUE(want.join(u' ').contains(QStringLiteral("../up"))) << want.join(u' ').toStdString();
-    EXPECT_EQ(targets(QStringLiteral("saved.fods")), want);
 }
 
 // A relative file link keeps its path and the way its file moniker holds
@@ -1396,7 +980,7 @@ TEST(ReaderForeignTest, RelativeFileLinksKeepTheirPathsAsWritten)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
-        const QString original = fixture(QLatin1String(c.file));
+        const QString original = Fixture(QLatin1String(c.file));
         const QString saved = QDir(qvtest::scratchDir()).filePath(QStringLiteral("saved-") + QLatin1String(c.file));
         {
             XLSFile::TXLSFile f;
@@ -1417,8 +1001,9 @@ TEST(ReaderForeignTest, RelativeFileLinksKeepTheirPathsAsWritten)
             EXPECT_EQ(monikers(saved, true), monikers(original, true));
         }
         QString out;
-        const QJsonObject before = xlrdBook(original, &out), after = xlrdBook(saved, &out);
-        ASSERT_FALSE(after.isEmpty()) << out.toStdString();
+        const QJsonArray books = XlrdBooks({original, saved}, &out);
+        const QJsonObject before = BookOf(books, 0, &out), after = BookOf(books, 1, &out);
+        ASSERT_FALSE(before.isEmpty() || after.isEmpty()) << out.toStdString();
         EXPECT_EQ(after[QStringLiteral("links")], before[QStringLiteral("links")]);
     }
 }
@@ -1454,71 +1039,4 @@ TEST(ReaderForeignTest, WorkbookProtectedWithoutPasswordStaysProtected)
     }
     EXPECT_TRUE(back.Workbook()->UnProtect(QByteArray()));
     EXPECT_FALSE(back.Workbook()->IsProtected());
-}
-
-// LibreOffice's autofilter over Data!A1:B3, filtering its second column,
-// stays with its sheet through a save, and comes along with a copy of the
-// sheet: its built-in name _FilterDatabase (hidden, the sheet's own) and its
-// FILTERMODE, AUTOFILTERINFO and AUTOFILTER records as read, so that
-// LibreOffice finds the filter where it was. Print titles gnumeric writes
-// as an argument left out (rows and columns joined without parentheses)
-// name no cells: the user is told, where they were once dropped without a
-// word; its titles over rows alone are kept.
-TEST(ReaderForeignTest, AutofiltersAndPrintTitlesAreKeptOrTold)
-{
-    const QList<quint16> filterRecords = {0x009B, 0x009D, 0x009E};
-    const auto original = substreamRecords(fixture(QStringLiteral("libreoffice-autofilter.xls")), filterRecords);
-    ASSERT_EQ(original.size(), 3);
-    ASSERT_EQ(original[1].size(), 3);
-    XLSFile::TXLSFile f;
-    QStringList told;
-    listenTo(f, told);
-    f.OpenFile(fixture(QStringLiteral("libreoffice-autofilter.xls")));
-    EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
-    f.Workbook()->Sheets()->Copy(0, 2, QStringLiteral("Copy"));
-    const QString saved = QDir(qvtest::scratchDir()).filePath(QStringLiteral("autofilter.xls"));
-    f.SaveAs(saved);
-    const auto written = substreamRecords(saved, filterRecords);
-    ASSERT_EQ(written.size(), 4);
-    EXPECT_EQ(written[1], original[1]);
-    EXPECT_TRUE(written[2].isEmpty());
-    EXPECT_EQ(written[3], original[1]);
-
-    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::PythonXlrd));
-    QString out;
-    const QJsonDocument names = qvtest::PythonJson(QStringLiteral(R"(
-import sys, json, os, xlrd
-b = xlrd.open_workbook(sys.argv[1], logfile=open(os.devnull, 'w'))
-print(json.dumps(sorted([n.name, n.scope, n.hidden, n.result.text] for n in b.name_obj_list)))
-)"),
-                                                   {saved}, &out);
-    const QString filterName = QStringLiteral("_FilterDatabase");
-    EXPECT_EQ(names.array(), (QJsonArray{QJsonArray{filterName, 0, 1, QStringLiteral("Data!$A$1:$B$3")},
-                                         QJsonArray{filterName, 2, 1, QStringLiteral("Copy!$A$1:$B$3")}}))
-        << out.toStdString();
-
-    ASSERT_TRUE(qvtest::requireJudge(qvtest::Judge::LibreOffice));
-    const QString dir = QDir(qvtest::scratchDir()).filePath(QStringLiteral("lo-autofilter"));
-    QDir().mkpath(dir);
-    ASSERT_TRUE(qvtest::LibreOfficeConvert({saved}, dir, QStringLiteral("xlsx"), &out)) << out.toStdString();
-    const QJsonDocument filters = qvtest::PythonJson(QStringLiteral(R"PY(
-import sys, json, re, zipfile
-z = zipfile.ZipFile(sys.argv[1])
-print(json.dumps([re.findall(r'<autoFilter ref="([^"]*)"', z.read('xl/worksheets/sheet%d.xml' % i).decode())
-                  for i in (1, 2, 3)]))
-)PY"),
-                                                     {QDir(dir).filePath(QStringLiteral("autofilter.xlsx"))}, &out);
-    EXPECT_EQ(filters.array(), (QJsonArray{QJsonArray{QStringLiteral("A1:B3")}, QJsonArray{},
-                                           QJsonArray{QStringLiteral("A1:B3")}}))
-        << out.toStdString();
-
-    XLSFile::TXLSFile g;
-    QStringList titles;
-    listenTo(g, titles);
-    g.OpenFile(fixture(QStringLiteral("gnumeric-print-titles.xls")));
-    ASSERT_EQ(titles.size(), 1);
-    EXPECT_TRUE(titles[0].contains(QStringLiteral("Print_Titles of the sheet \"Both\""))) << titles[0].toStdString();
-    const TPageSetup *rows = g.Workbook()->Sheets()->GetSheet(1)->PageSetup();
-    EXPECT_EQ(rows->PrintRowsOnEachPageFrom(), 0);
-    EXPECT_EQ(rows->PrintRowsOnEachPageTo(), 1);
 }

@@ -15,6 +15,8 @@
 // message box is answered as it shows: No where it offers No, else its
 // first button. With QUORVANE_DRIVE_ANSWER_BOXES_WHEN naming a file, the
 // same once that file exists (the user answers when the test says).
+// QUORVANE_DRIVE_ANSWER_WITH ("Yes", "Cancel") names the button pressed
+// instead where a box offers it.
 
 #include <QAbstractButton>
 #include <QAction>
@@ -88,14 +90,16 @@ private:
                       .join(u'|');
     }
 
-    static void answerBoxes()
+    void answerBoxes()
     {
         for (QWidget *w : QApplication::topLevelWidgets()) {
             auto *box = qobject_cast<QMessageBox *>(w);
             if (!box || !box->isVisible() || box->buttons().isEmpty())
                 continue;
-            QAbstractButton *no = box->button(QMessageBox::No);
-            (no ? no : box->buttons().first())->click();
+            QAbstractButton *chosen = box->button(answerWith_);
+            if (!chosen)
+                chosen = box->button(QMessageBox::No);
+            (chosen ? chosen : box->buttons().first())->click();
         }
     }
 
@@ -143,6 +147,10 @@ private:
 
     const bool answer_ = qEnvironmentVariableIsSet("QUORVANE_DRIVE_ANSWER_BOXES");
     const QString answerWhen_ = qEnvironmentVariable("QUORVANE_DRIVE_ANSWER_BOXES_WHEN");
+    const QMessageBox::StandardButton answerWith_ =
+        qEnvironmentVariable("QUORVANE_DRIVE_ANSWER_WITH") == u"Yes"      ? QMessageBox::Yes
+        : qEnvironmentVariable("QUORVANE_DRIVE_ANSWER_WITH") == u"Cancel" ? QMessageBox::Cancel
+                                                                          : QMessageBox::NoButton;
     const bool script_ = qEnvironmentVariableIsSet("QUORVANE_DRIVE_OUT");
     QTimer tick_;
     QPointer<QWidget> form_;
