@@ -222,21 +222,41 @@ bool accountsListedWhole()
 
 }  // namespace
 
+namespace {
+
+// The numbers and names of every user and group the lists give out.
+struct ListedAccounts {
+    std::set<unsigned> numbers;
+    std::set<QByteArray> names;
+};
+
+ListedAccounts listedAccounts()
+{
+    ListedAccounts listed;
+    ::setpwent();
+    while (const passwd *pw = ::getpwent()) {
+        listed.numbers.insert(pw->pw_uid);
+        listed.names.insert(QByteArray(pw->pw_name));
+    }
+    ::endpwent();
+    ::setgrent();
+    while (const group *gr = ::getgrent()) {
+        listed.numbers.insert(gr->gr_gid);
+        listed.names.insert(QByteArray(gr->gr_name));
+    }
+    ::endgrent();
+    return listed;
+}
+
+}  // namespace
+
 unsigned FreeAccountNumbers(unsigned count)
 {
     // Those the lists give out, then, where they may not give out all,
     // each number asked for by itself.
-    std::set<unsigned> listed;
-    ::setpwent();
-    while (const passwd *pw = ::getpwent())
-        listed.insert(pw->pw_uid);
-    ::endpwent();
-    ::setgrent();
-    while (const group *gr = ::getgrent())
-        listed.insert(gr->gr_gid);
-    ::endgrent();
+    const ListedAccounts listed = listedAccounts();
     const auto used = [&](unsigned id) {
-        return listed.count(id) || (!accountsListedWhole() && (::getpwuid(id) || ::getgrgid(id)));
+        return listed.numbers.count(id) || (!accountsListedWhole() && (::getpwuid(id) || ::getgrgid(id)));
     };
     // Above what useradd hands out and nobody's 65534, below 2^31.
     unsigned first = 1000000;
@@ -253,17 +273,9 @@ unsigned FreeAccountNumbers(unsigned count)
 
 QByteArray FreeAccountName(const QByteArray &stem, const QList<QByteArray> &suffixes)
 {
-    std::set<QByteArray> listed;
-    ::setpwent();
-    while (const passwd *pw = ::getpwent())
-        listed.insert(QByteArray(pw->pw_name));
-    ::endpwent();
-    ::setgrent();
-    while (const group *gr = ::getgrent())
-        listed.insert(QByteArray(gr->gr_name));
-    ::endgrent();
+    const ListedAccounts listed = listedAccounts();
     const auto used = [&](const QByteArray &name) {
-        return listed.count(name) ||
+        return listed.names.count(name) ||
                (!accountsListedWhole() && (::getpwnam(name.constData()) || ::getgrnam(name.constData())));
     };
     for (int n = 1;; ++n) {
