@@ -41,7 +41,11 @@ endfunction()
 # Every tests/<label>/test_*.cpp becomes one test program <label>_<name>,
 # run by CTest under the label of its folder. The target tests_<label>
 # builds only the test programs of that folder. The folder's helper_* units
-# are built once, into <label>_common.
+# are built once, into <label>_common. Each program is built with the
+# run-time data (build/share/quorvane), which the units under test read as
+# the programs do, so that one built alone runs as it does in the whole
+# build; a program that runs another program of the build says so itself
+# (add_dependencies in its folder's CMakeLists.txt).
 function(qv_test_folder label)
   cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
   add_custom_target(tests_${label})
@@ -60,6 +64,7 @@ function(qv_test_folder label)
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${exe} PRIVATE ${label}_common)
     qv_test_flags(${exe})
+    add_dependencies(${exe} qv_share_data)
     add_dependencies(tests_${label} ${exe})
     add_test(NAME ${exe} COMMAND ${exe})
     # No skip code: a case skipped on this machine is named in the program's

@@ -81,12 +81,24 @@ done
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+# A user who is not root installs through sudo; without it, or when sudo
+# refuses, the commands root runs are named.
+as_root="apt-get update && apt-get install --no-install-recommends ${missing[*]}"
+cannot_install() {
+  echo "Missing packages: ${missing[*]}" >&2
+  echo "$1 As root, run:" >&2
+  echo "  $as_root" >&2
+  exit 1
+}
 if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || cannot_install "Installing them takes root, and sudo is not installed."
   SUDO=sudo
+  echo "Installing through sudo: ${missing[*]}"
+  echo "  sudo apt-get install --no-install-recommends ${missing[*]}"
 else
   SUDO=
+  echo "Installing: ${missing[*]}"
 fi
-echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 # A fresh machine often runs its unattended upgrades for minutes after boot:
 # wait for the package manager's lock (up to 15 minutes) instead of failing.
@@ -96,8 +108,11 @@ lock_wait=(-o DPkg::Lock::Timeout=900)
 for try in $(seq 90); do
   if out=$($SUDO apt-get "${lock_wait[@]}" update -qq 2>&1); then break; fi
   if [ "$try" -eq 90 ] || ! grep -q 'Could not get lock' <<<"$out"; then
-    echo "$out" >&2; exit 1
+    echo "$out" >&2
+    [ -n "$SUDO" ] && cannot_install "sudo apt-get update failed."
+    exit 1
   fi
   sleep 10
 done
-$SUDO apt-get "${lock_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+$SUDO apt-get "${lock_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null ||
+  { [ -n "$SUDO" ] && cannot_install "sudo apt-get install failed."; exit 1; }

@@ -12,6 +12,7 @@
 #include <QUuid>
 
 #include <map>
+#include <set>
 
 #include <zip.h>
 
@@ -22,6 +23,7 @@
 
 #include <csignal>
 
+#include <grp.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -190,6 +192,180 @@ QByteArray Utf16Bytes(const QString &text, bool bigEndian, bool mark)
     return out;
 }
 
+namespace {
+
+// Whether the system's user and group lists give out every account they
+// know: their sources (/etc/nsswitch.conf) are only the local files and
+// systemd's users, which both list whole. A directory service may not, and
+// is then asked for each name and number a test would take.
+bool accountsListedWhole()
+{
+    static const bool whole = [] {
+        QFile conf(QStringLiteral("/etc/nsswitch.conf"));
+        if (!conf.open(QIODevice::ReadOnly))
+            return false;
+        int seen = 0;
+        for (const QByteArray &line : conf.readAll().split('\n')) {
+            const QByteArray entry = line.left(line.indexOf('#')).simplified();
+            if (!entry.startsWith("passwd:") && !entry.startsWith("group:"))
+                continue;
+            ++seen;
+            for (const QByteArray &source : entry.mid(entry.indexOf(':') + 1).split(' '))
+                if (!source.isEmpty() && !source.startsWith('[') && source != "files" && source != "compat" &&
+                    source != "systemd")
+                    return false;
+        }
+        return seen == 2;
+    }();
+    return whole;
+}
+
+}  // namespace
+
+namespace {
+
+// The numbers and names of every user and group the lists give out.
+struct ListedAccounts {
+    std::set<unsigned> numbers;
+    std::set<QByteArray> names;
+};
+
+ListedAccounts listedAccounts()
+{
+    ListedAccounts listed;
+    ::setpwent();
+    while (const passwd *pw = ::getpwent()) {
+        listed.numbers.insert(pw->pw_uid);
+        listed.names.insert(QByteArray(pw->pw_name));
+    }
+    ::endpwent();
+    ::setgrent();
+    while (const group *gr = ::getgrent()) {
+        listed.numbers.insert(gr->gr_gid);
+        listed.names.insert(QByteArray(gr->gr_name));
+    }
+    ::endgrent();
+    return listed;
+}
+
+}  // namespace
+
+unsigned FreeAccountNumbers(unsigned count)
+{
+    // Those the lists give out, then, where they may not give out all,
+    // each number asked for by itself.
+    const ListedAccounts listed = listedAccounts();
+    const auto used = [&](unsigned id) {
+        return listed.numbers.count(id) || (!accountsListedWhole() && (::getpwuid(id) || ::getgrgid(id)));
+    };
+    // Above what useradd hands out and nobody's 65534, below 2^31.
+    unsigned first = 1000000;
+    for (unsigned at = 0; at < count;) {
+        if (used(first + at)) {
+            first += at + 1;
+            at = 0;
+        } else {
+            ++at;
+        }
+    }
+    return first;
+}
+
+QByteArray FreeAccountName(const QByteArray &stem, const QList<QByteArray> &suffixes)
+{
+    const ListedAccounts listed = listedAccounts();
+    const auto used = [&](const QByteArray &name) {
+        return listed.names.count(name) ||
+               (!accountsListedWhole() && (::getpwnam(name.constData()) || ::getgrnam(name.constData())));
+    };
+    for (int n = 1;; ++n) {
+        const QByteArray name = n == 1 ? stem : stem + QByteArray::number(n);
+        if (std::none_of(suffixes.begin(), suffixes.end(), [&](const QByteArray &s) { return used(name + s); }))
+            return name;
+    }
+}
+
+namespace {
+
+// Whether a child can be given user and group lists of its own here: a
+// mount namespace in which a file can be bound over /etc/passwd (root's,
+// where the system lets root make one).
+bool listsCanChange()
+{
+    static const bool can = [] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const bool made = ::unshare(CLONE_NEWNS) == 0 &&
+                              ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                              ::mount("/etc/passwd", "/etc/passwd", nullptr, MS_BIND, nullptr) == 0;
+            ::_exit(made ? 0 : 1);
+        }
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+               WEXITSTATUS(status) == 0;
+    }();
+    return can;
+}
+
+}  // namespace
+
+QByteArray SharedPrimaryGroup::Run(const std::function<QByteArray()> &work) const
+{
+    const auto answer = WithAccountsListed(entry, QByteArray(), work);
+    if (!answer) {
+        ADD_FAILURE() << "no child could be given the user list with " << entry.toStdString();
+        return {};
+    }
+    return *answer;
+}
+
+QList<QByteArray> OthersInPrimaryGroup()
+{
+    const gid_t gid = ::getgid();
+    QList<QByteArray> names;
+    if (const group *gr = ::getgrgid(gid))
+        for (char **member = gr->gr_mem; member && *member; ++member)
+            names << QByteArray(*member);
+    ::setpwent();
+    while (const passwd *pw = ::getpwent())
+        if (pw->pw_gid == gid && !names.contains(QByteArray(pw->pw_name)))
+            names << QByteArray(pw->pw_name);
+    ::endpwent();
+    QList<QByteArray> others;
+    for (const QByteArray &name : names) {
+        const passwd *pw = ::getpwnam(name.constData());
+        if (!pw || (pw->pw_uid != ::getuid() && pw->pw_uid != 0))
+            others << name;
+    }
+    return others;
+}
+
+std::optional<SharedPrimaryGroup> SharePrimaryGroup(QString *why)
+{
+    const gid_t gid = ::getgid();
+    const group *gr = ::getgrgid(gid);
+    if (!gr) {
+        *why = QStringLiteral("the running user's primary group (%1) is not listed").arg(gid);
+        return std::nullopt;
+    }
+    SharedPrimaryGroup shared;
+    shared.group = gr->gr_name;
+    if (listsCanChange()) {
+        shared.other = FreeAccountName("qvother");
+        shared.entry = shared.other + ":x:" + QByteArray::number(FreeAccountNumbers(1)) + ':' +
+                       QByteArray::number(gid) + "::/nonexistent:/usr/sbin/nologin";
+        return shared;
+    }
+    if (const QList<QByteArray> others = OthersInPrimaryGroup(); !others.isEmpty()) {
+        shared.other = others.first();
+        return shared;
+    }
+    *why = QStringLiteral("no user can be listed here for a child (that takes root and a mount namespace), and "
+                          "the running user's primary group %1 has no other member")
+               .arg(QString::fromLocal8Bit(shared.group));
+    return std::nullopt;
+}
+
 std::optional<QByteArray> WithUserListed(const QByteArray &entry, const std::function<QByteArray()> &work)
 {
     return WithAccountsListed(entry, QByteArray(), work);
@@ -230,9 +406,11 @@ std::optional<QByteArray> WithAccountsListed(const QByteArray &users, const QByt
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            (!users.isEmpty() && ::mount(usersName.constData(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0) ||
-            (!groups.isEmpty() && ::mount(groupsName.constData(), "/etc/group", nullptr, MS_BIND, nullptr) != 0))
+        // With nothing to add the child sees the lists as they are.
+        if (!(users.isEmpty() && groups.isEmpty()) &&
+            (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+             (!users.isEmpty() && ::mount(usersName.constData(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0) ||
+             (!groups.isEmpty() && ::mount(groupsName.constData(), "/etc/group", nullptr, MS_BIND, nullptr) != 0)))
             ::_exit(3);
         const QByteArray answer = work();
         const bool told = ::write(channel[1], answer.constData(), size_t(answer.size())) == answer.size();

@@ -27,6 +27,9 @@ QString testBinDir();
 // A folder private to this test process, removed when it ends. HOME,
 // XDG_RUNTIME_DIR and the XDG config and data folders all lie inside it,
 // so tests never touch the real user's files and never see each other.
+// Each test has a home of its own there (HOME with its Documents folder,
+// and the XDG config, data and cache folders), made when it starts; the
+// run-time folder is the process's.
 QString scratchDir();
 
 // Runs the event loop until done() holds or ms have passed; whether done()
@@ -84,6 +87,38 @@ private:
     bool dropped_ = false;
 };
 
+// Numbers that no user and no group of this machine has, count of them in
+// a row: the first of them. Taken far above those the system hands out, for
+// the users and groups a test lists (WithAccountsListed) and the files it
+// gives them.
+unsigned FreeAccountNumbers(unsigned count);
+// A name that, with each of suffixes after it, names no user and no group
+// of this machine: stem, or stem with a number after it.
+QByteArray FreeAccountName(const QByteArray &stem, const QList<QByteArray> &suffixes = {QByteArray()});
+
+// The machine's own users in the running user's primary group besides this
+// user and root: the members the group lists, then those whose primary
+// group it is (who belong to it without being listed).
+QList<QByteArray> OthersInPrimaryGroup();
+
+// The running user's primary group shared with another user, for a test of
+// what that group opens to others: a user whose primary group it is listed
+// for a child (WithUserListed) where the user list can be changed here (as
+// root), or else one of the machine's own users in that group.
+struct SharedPrimaryGroup {
+    QByteArray group;  // the group's name
+    QByteArray other;  // the other user in it
+    QByteArray entry;  // the line listed for the child; empty: the machine's own user
+
+    // Runs work in a forked child that sees the group shared, as
+    // WithAccountsListed runs it; its answer, or empty on a failure (which
+    // fails the test).
+    QByteArray Run(const std::function<QByteArray()> &work) const;
+};
+// Nothing when neither can be had here (a user who is not root, whose
+// primary group is theirs alone): why not in *why.
+std::optional<SharedPrimaryGroup> SharePrimaryGroup(QString *why);
+
 // Runs work in a forked child in whose user list one more user stands
 // (entry, a line of /etc/passwd: "ann:x:4242:0::/nonexistent:/bin/false"
 // gives root's group another member): a copy of the list with the line is
@@ -95,7 +130,9 @@ private:
 std::optional<QByteArray> WithUserListed(const QByteArray &entry, const std::function<QByteArray()> &work);
 // The same with lines added to the user list (users, lines of /etc/passwd)
 // and to the group list (groups, lines of /etc/group: "staff:x:4300:ann,bob"),
-// either of them empty to leave that list as it is.
+// either of them empty to leave that list as it is (both empty: the child
+// sees the lists as they are, wherever it runs). Tests take the names and
+// numbers they list from FreeAccountName and FreeAccountNumbers.
 std::optional<QByteArray> WithAccountsListed(const QByteArray &users, const QByteArray &groups,
                                              const std::function<QByteArray()> &work);
 

@@ -143,6 +143,17 @@ protected:
         QFile(file).open(QIODevice::WriteOnly);
         return file;
     }
+    // What an earlier start leaves in the test's home: the user folder, the
+    // settings copied into it and the pointer file. A test that plants files
+    // there starts from it, as every start but the first does.
+    void startedOnceBefore()
+    {
+        QProcess *p = start({});
+        ASSERT_TRUE(waitReady(p));
+        tell(qvane_messages::cmdClose);
+        ASSERT_TRUE(p->waitForFinished(5000));
+    }
+
     // Ends the controller p as a tool asks it to.
     void endController(QProcess *p)
     {

@@ -195,6 +195,7 @@ TEST_F(ControllerProcess, InstructionsProgramStartsWithTheController)
 // The chooser's view style survives a session that never opens Choose Texts.
 TEST_F(ControllerProcess, HistoryKeepsTheChoosersViewStyle)
 {
+    ASSERT_NO_FATAL_FAILURE(startedOnceBefore());
     const QString results = qvtest::scratchDir() + QStringLiteral("/kept list.lst");
     QFile(results).open(QIODevice::WriteOnly);
     QFile history(userFolder() + QStringLiteral("/history_list.txt"));
@@ -285,6 +286,7 @@ TEST_F(ControllerProcess, TemporariesOfStoppedSavesAndCopiesToViewAreRemoved)
     // What a save killed half-way leaves beside the settings file and its
     // backup goes at the next start; the user's own files stay. Copies made
     // to view go at the start and when the controller closes.
+    ASSERT_NO_FATAL_FAILURE(startedOnceBefore());
     const QString folder = userFolder();
     QDir().mkpath(folder);
     const QString settings = folder + QStringLiteral("/quorvane.ini");

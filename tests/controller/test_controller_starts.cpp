@@ -311,6 +311,7 @@ TEST_F(ControllerProcess, StartUpFilesThatAreNoFilesAreNamedAndLeftUnasked)
 // language of the moment.
 TEST_F(ControllerProcess, InterfaceLanguageTranslatesTheControllersWindows)
 {
+    ASSERT_NO_FATAL_FAILURE(startedOnceBefore());
     const QString interfaces = userFolder() + QStringLiteral("/interfaces");
     QDir().mkpath(interfaces);
     const auto writeText = [](const QString &name, const QString &text) {

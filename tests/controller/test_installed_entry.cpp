@@ -3,7 +3,9 @@
 // desktop's own validator; the programs tie their windows to that entry
 // and carry the suite's icon. The README's uninstall takes away what the
 // install made and nothing else, and the dependency script asks apt for
-// nothing when everything is there.
+// nothing when everything is there, and tells a user who is not root how
+// what is missing is installed. Every test program is built with the
+// run-time data.
 
 #include "qv_application.h"
 #include "qvtest.h"
@@ -13,8 +15,12 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -233,4 +239,87 @@ TEST(InstallScripts, DependencyScriptIsQuietWhenPackagesOfTwoArchitecturesAreThe
               0);
     EXPECT_TRUE(out.isEmpty()) << out.toStdString();
     EXPECT_FALSE(QFileInfo::exists(asked));
+}
+
+// A user who is not root installs what is missing through sudo and is shown
+// the command; without sudo, or when sudo refuses, the commands root runs
+// are named, and apt is not asked.
+TEST(InstallScripts, AUserWhoIsNotRootIsToldHowWhatIsMissingIsInstalled)
+{
+    const QString fake = qvtest::scratchDir() + QStringLiteral("/not root");
+    QDir(fake).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(fake));
+    const QString asked = fake + QStringLiteral("/apt was asked");
+    // Every package but unzip is there; the user is not root.
+    writeScript(fake + QStringLiteral("/dpkg-query"),
+                "#!/bin/bash\n[ \"${!#}\" = unzip ] && exit 1\necho installed\n");
+    writeScript(fake + QStringLiteral("/id"), "#!/bin/sh\necho 1000\n");
+    writeScript(fake + QStringLiteral("/apt-get"), "#!/bin/sh\necho \"apt-get $*\" >> '" + asked.toUtf8() + "'\n");
+    // Only these tools besides: no sudo of the machine's.
+    for (const char *tool : {"bash", "grep", "seq", "sleep"}) {
+        const QString found = QStandardPaths::findExecutable(QLatin1String(tool));
+        ASSERT_FALSE(found.isEmpty()) << tool;
+        ASSERT_TRUE(QFile::link(found, fake + u'/' + QLatin1String(tool))) << tool;
+    }
+    const QString asRoot = QStringLiteral("apt-get update && apt-get install --no-install-recommends unzip");
+    const struct {
+        const char *what;
+        const char *sudo;  // the sudo script, or none
+        bool installed;
+        QString said;
+    } cases[] = {
+        {"sudo installs it", "#!/bin/sh\nexec \"$@\"\n", true,
+         QStringLiteral("sudo apt-get install --no-install-recommends unzip")},
+        {"no sudo", nullptr, false, asRoot},
+        {"sudo refuses", "#!/bin/sh\necho 'qvci is not in the sudoers file.' >&2\nexit 1\n", false, asRoot},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(asked);
+        QFile::remove(fake + QStringLiteral("/sudo"));
+        if (c.sudo)
+            writeScript(fake + QStringLiteral("/sudo"), c.sudo);
+        QString out;
+        const int rc = qvtest::runProgram(QStringLiteral("env"),
+                                          {QStringLiteral("PATH=") + fake, fake + QStringLiteral("/bash"),
+                                           sourceDir() + QStringLiteral("/scripts/install-deps.sh"),
+                                           QStringLiteral("test")},
+                                          &out);
+        EXPECT_EQ(rc, c.installed ? 0 : 1) << out.toStdString();
+        EXPECT_TRUE(out.contains(c.said)) << out.toStdString();
+        QFile record(asked);
+        const QByteArray apt = record.open(QIODevice::ReadOnly) ? record.readAll() : QByteArray();
+        EXPECT_EQ(apt.contains("install -y -qq --no-install-recommends unzip"), c.installed) << apt.toStdString();
+    }
+    QDir(fake).removeRecursively();
+}
+
+// Every test program is built with the run-time data the units under test
+// read (build/share/quorvane), so that one built alone
+// (`cmake --build build --target <test>`) runs as in the whole build.
+TEST(BuildGraph, EveryTestProgramIsBuiltWithTheRunTimeData)
+{
+    if (!QFileInfo::exists(buildDir() + QStringLiteral("/build.ninja")))
+        GTEST_SKIP() << "the build folder is not made with Ninja (make test makes it so)";
+    QString out;
+    ASSERT_EQ(qvtest::runProgram(QStringLiteral("ctest"), {QStringLiteral("--test-dir"), buildDir(),
+                                                           QStringLiteral("--show-only=json-v1")},
+                                 &out),
+              0)
+        << out.toStdString();
+    const QJsonArray tests = QJsonDocument::fromJson(out.toUtf8()).object().value(QStringLiteral("tests")).toArray();
+    ASSERT_FALSE(tests.isEmpty()) << out.toStdString();
+    const QString data = QStringLiteral("label=\"share/quorvane/quorvane.ini\"");
+    for (const QJsonValue &test : tests) {
+        // Each test program is build/tests/<its test's name>.
+        const QString target = QStringLiteral("tests/") + test[QStringLiteral("name")].toString();
+        QString graph;
+        ASSERT_EQ(qvtest::runProgram(QStringLiteral("ninja"),
+                                     {QStringLiteral("-C"), buildDir(), QStringLiteral("-t"), QStringLiteral("graph"),
+                                      target},
+                                     &graph),
+                  0)
+            << target.toStdString() << ": " << graph.toStdString();
+        EXPECT_TRUE(graph.contains(data)) << target.toStdString() << " is built without the run-time data";
+    }
 }

@@ -22,6 +22,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 
 #include <utility>
 
@@ -33,6 +35,13 @@ TEST(StartSteps, FirstIdleStepAsksForNetworkSettingsAndCancelCloses)
     ASSERT_TRUE(VEDRIX5::SetupVedrixSharing(My_types_mini::tt_controller)) << VEDRIX5::LastError().toStdString();
     user_folder_utils::EstablishUserFolder();
     Shellvar::CreateToolWindowLists();
+    // The program's folder (the build's) stands in for the user folder
+    // below: what the windows save there goes again.
+    const QString saved = QCoreApplication::applicationDirPath() + QStringLiteral("/history_list.txt");
+    const auto removeSaved = qScopeGuard([saved, there = QFileInfo::exists(saved)] {
+        if (!there)
+            QFile::remove(saved);
+    });
     Wdef::Network_Copy = true;
     {
         TBoxes boxes(Mykpsmall::mrCancel);

@@ -86,11 +86,16 @@ TEST(UserFolder, PointerFileRecordsTheChosenFolder)
 // can enter that folder it is refused.
 TEST(UserFolder, APointerFileUnderAnOpenUmaskIsUsedWhereNobodyElseReachesIt)
 {
+    // The user's primary group has another member: one listed for the
+    // starts, or one of the machine's own.
+    QString why;
+    const auto shared = qvtest::SharePrimaryGroup(&why);
+    if (!shared)
+        GTEST_SKIP() << why.toStdString();
     removePointerFile();
     QDir(DefaultUserFolder()).removeRecursively();
     const QByteArray pointer = QFile::encodeName(SettingsFolderFileName());
-    // Root's group gets another member: a user whose primary group it is.
-    const auto seen = qvtest::WithUserListed("qvother:x:4242:0::/nonexistent:/usr/sbin/nologin", [&]() -> QByteArray {
+    const QByteArray seen = shared->Run([&]() -> QByteArray {
         ::umask(002);
         QStringList starts;
         const auto start = [&] {
@@ -109,17 +114,16 @@ TEST(UserFolder, APointerFileUnderAnOpenUmaskIsUsedWhereNobodyElseReachesIt)
         start();
         return starts.join(u'\n').toUtf8();
     });
-    if (!seen)
-        GTEST_SKIP() << "no mount namespace could be made here to give root's group another member";
-    const QStringList starts = QString::fromUtf8(*seen).split(u'\n');
-    ASSERT_EQ(starts.size(), 4) << seen->toStdString();
+    const QStringList starts = QString::fromUtf8(seen).split(u'\n');
+    ASSERT_EQ(starts.size(), 4) << seen.toStdString();
     const auto used = [](const char *mode) { return QString(DefaultUserFolder() + u' ' + QLatin1String(mode)); };
     EXPECT_EQ(starts[0].toStdString(), used("600 ").toStdString());
     EXPECT_EQ(starts[1].toStdString(), used("600 ").toStdString()) << "used at the next start, without a word";
     EXPECT_EQ(starts[2].toStdString(), used("664 ").toStdString()) << "nobody else reaches it";
     EXPECT_TRUE(starts[3].startsWith(used("664 ")) &&
                 starts[3].contains(QString::fromUtf8(pointer)) &&
-                starts[3].contains(QStringLiteral("its group root (other members: qvother)")))
+                starts[3].contains(QStringLiteral("its group %1 (other members: ").arg(QString::fromLocal8Bit(shared->group))) &&
+                starts[3].contains(QString::fromLocal8Bit(shared->other)))
         << starts[3].toStdString();
     removePointerFile();
 }
@@ -485,6 +489,12 @@ TEST(UserFolder, ALinkPlantedAtTheDefaultFolderLeavesWhatItLeadsToAsItWas)
 // reads.
 TEST(UserFolder, WhatAFirstStartMakesAndWritesUnderAnOpenUmaskIsItsOwnersAlone)
 {
+    // The user's primary group has another member: one listed for the
+    // start, or one of the machine's own.
+    QString why;
+    const auto shared = qvtest::SharePrimaryGroup(&why);
+    if (!shared)
+        GTEST_SKIP() << why.toStdString();
     const QString docs = documents();
     const QString home = QFileInfo(docs).path();
     const QString setting = qvplatform::DocumentsFolderSetting();
@@ -509,8 +519,7 @@ TEST(UserFolder, WhatAFirstStartMakesAndWritesUnderAnOpenUmaskIsItsOwnersAlone)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("XDG_DOCUMENTS_DIR=\"$HOME/" + QByteArray(c.documents) + "\"\n");
         }
-        // Root's group gets another member: a user whose primary group it is.
-        const auto seen = qvtest::WithUserListed("qvother:x:4242:0::/nonexistent:/usr/sbin/nologin", [&]() -> QByteArray {
+        const QByteArray seen = shared->Run([&]() -> QByteArray {
             ::umask(002);
             const QString folder = DefaultUserFolder();
             if (c.userMadeOpen) {
@@ -552,14 +561,12 @@ TEST(UserFolder, WhatAFirstStartMakesAndWritesUnderAnOpenUmaskIsItsOwnersAlone)
             modes << QStringLiteral("/ %1").arg(st.st_mode & 07777, 0, 8);
             return modes.join(u'\n').toUtf8();
         });
-        if (!seen)
-            GTEST_SKIP() << "no mount namespace could be made here to give root's group another member";
-        QStringList lines = QString::fromUtf8(*seen).split(u'\n');
+        QStringList lines = QString::fromUtf8(seen).split(u'\n');
         if (lines.size() <= 4) {
-            ADD_FAILURE() << seen->toStdString();
+            ADD_FAILURE() << seen.toStdString();
             continue;
         }
-        EXPECT_EQ(lines.takeFirst().isEmpty(), !c.userMadeOpen) << "no box but the question: " << seen->toStdString();
+        EXPECT_EQ(lines.takeFirst().isEmpty(), !c.userMadeOpen) << "no box but the question: " << seen.toStdString();
         const QString userFolder = QStringLiteral("/qvane5");
         for (const QString &line : lines) {
             const QString name = line.section(u' ', 0, -2), mode = line.section(u' ', -1);
@@ -567,9 +574,9 @@ TEST(UserFolder, WhatAFirstStartMakesAndWritesUnderAnOpenUmaskIsItsOwnersAlone)
             const bool madeByTheUser = c.userMadeOpen && (name == u"/" || name == userFolder);
             EXPECT_EQ(mode.toStdString(), madeByTheUser ? "755" : folder ? "700" : "600") << line.toStdString();
         }
-        EXPECT_TRUE(lines.contains(userFolder + QStringLiteral("/quorvane.ini 600"))) << seen->toStdString();
-        EXPECT_TRUE(lines.contains(userFolder + QStringLiteral("/glyphtally.ini 600"))) << seen->toStdString();
-        EXPECT_EQ(lines.contains(userFolder + QStringLiteral("/quorvane.bak 600")), c.userMadeOpen) << seen->toStdString();
+        EXPECT_TRUE(lines.contains(userFolder + QStringLiteral("/quorvane.ini 600"))) << seen.toStdString();
+        EXPECT_TRUE(lines.contains(userFolder + QStringLiteral("/glyphtally.ini 600"))) << seen.toStdString();
+        EXPECT_EQ(lines.contains(userFolder + QStringLiteral("/quorvane.bak 600")), c.userMadeOpen) << seen.toStdString();
         QDir(root).removeRecursively();
     }
     QFile::remove(setting);

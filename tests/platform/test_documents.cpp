@@ -15,9 +15,10 @@
 
 namespace {
 
+// A name is taken in the scratch folder, a full path as it is.
 QString writeFile(const QString &name, const QByteArray &bytes, bool executable = false)
 {
-    const QString path = qvtest::scratchDir() + u'/' + name;
+    const QString path = QFileInfo(name).isAbsolute() ? name : qvtest::scratchDir() + u'/' + name;
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write(bytes);
@@ -93,7 +94,7 @@ TEST(Documents, PlainTextApplicationFollowsTheAssociations)
         {"[Default Applications]\ntext/html=" + id.toUtf8() + "\n", "", false},
     };
     for (const Case &c : cases) {
-        writeFile(QStringLiteral("config/mimeapps.list"), c.mimeapps);
+        writeFile(mimeapps, c.mimeapps);
         QFile::remove(cache);
         if (!c.cache.isEmpty()) {
             QFile f(cache);
@@ -154,7 +155,7 @@ TEST(Documents, WithoutADesktopApplicationTheEditorRunsInATerminal)
     qputenv("TERMINAL", (u'"' + terminal + u'"').toUtf8());
 
     const QString id = qvtest::InstallPlainTextHandler(qvtest::scratchDir() + QStringLiteral("/unused.txt"));
-    writeFile(QStringLiteral("data/applications/") + id,
+    writeFile(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications/") + id,
               "[Desktop Entry]\nType=Application\nName=Opener\nExec=xdg-open %u\n");
     for (bool handlerInstalled : {true, false}) {
         if (!handlerInstalled)

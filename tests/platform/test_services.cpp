@@ -319,12 +319,15 @@ TEST(UserFolderCheck, APathAnotherUserCanRedirectIsRefused)
              EXPECT_TRUE(QFile::link(at + QStringLiteral("/open/qv"), at + QStringLiteral("/link")));
              return at + QStringLiteral("/link");
          }, "other users can write to"},
-        // The message names the folder as it is, whatever it holds.
+        // The message names the folder as it is, whatever it holds. Every
+        // user but its group may write to it: the group is the running
+        // user's, which on this machine may have other members, who would
+        // be named too.
         {"in a folder others can write to, named with a place holder", [&](const QString &at) -> QString {
              privateFolder(at + QStringLiteral("/hm50%1x/qv"));
-             chmodTo(at + QStringLiteral("/hm50%1x"), 0777);
+             chmodTo(at + QStringLiteral("/hm50%1x"), 0707);
              return at + QStringLiteral("/hm50%1x/qv");
-         }, "/hm50%1x, which other users can write to: every user (permissions 0777)"},
+         }, "/hm50%1x, which other users can write to: every user (permissions 0707)"},
     };
     // An access list opens a folder as its mode does: a named user or group
     // that may write within the list's mask. The mode shows only the mask.
@@ -349,22 +352,32 @@ TEST(UserFolderCheck, APathAnotherUserCanRedirectIsRefused)
                              EXPECT_TRUE(setAccessList(listed, l.list)) << std::strerror(errno);
                              return at + QStringLiteral("/listed/qv");
                          }, l.why});
+    // Names and numbers no account of this machine has.
+    const QByteArray other = qvtest::FreeAccountName("qvother"), alias = qvtest::FreeAccountName("qvalias");
+    const QByteArray otherEntry = other + ":x:" + QByteArray::number(qvtest::FreeAccountNumbers(1)) +
+                                  ":0::/nonexistent:/usr/sbin/nologin";
+    const QByteArray aliasEntry = alias + ":x:0:0::/root:/usr/sbin/nologin";
+    // Root's group as this machine has it: its other members (on most
+    // machines none) are named wherever it may write.
+    const QByteArray rootsMembers = "other users can write to: its group root (other members: ";
+    const bool rootsGroupShared = !qvtest::OthersInPrimaryGroup().isEmpty();
+    const QByteArray otherMember = rootsMembers + (rootsGroupShared ? QByteArray() : other);
     if (::geteuid() == 0) {
         // Group write: harmless in the owner's private group (root's has no
         // other member), not in a group of other users ("nogroup"), nor in
         // the owner's group once it is another user's primary group (that
         // user belongs to it without being listed as a member). Root under
         // another name is no other user.
+        const char *rootsOwn = rootsGroupShared ? rootsMembers.constData() : "";
         for (const auto &[what, group, why, user] :
-             {std::tuple{"in a folder root's own group can write to", 0, "", (const char *)nullptr},
+             {std::tuple{"in a folder root's own group can write to", 0, rootsOwn, (const char *)nullptr},
               std::tuple{"in a folder a group of others can write to", 65534,
                          "other users can write to: its group nogroup (other members: ",
                          (const char *)nullptr},
               std::tuple{"in a folder root's group can write to, another user's primary group", 0,
-                         "other users can write to: its group root (other members: qvother)",
-                         "qvother:x:4242:0::/nonexistent:/usr/sbin/nologin"},
+                         otherMember.constData(), otherEntry.constData()},
               std::tuple{"in a folder root's group can write to, root's primary group under a second name", 0,
-                         "", "qvalias:x:0:0::/root:/usr/sbin/nologin"}})
+                         rootsOwn, aliasEntry.constData()}})
             cases.push_back({what, [&, group = group](const QString &at) -> QString {
                                  privateFolder(at + QStringLiteral("/group/qv"));
                                  const QByteArray folder = QFile::encodeName(at + QStringLiteral("/group"));
@@ -424,16 +437,33 @@ TEST(UserFolderCheck, ThisUserAndRootAreNoOtherMembersAndALargeGroupIsNamedBrief
         GTEST_SKIP() << "needs root (to list users and groups, and to act as one of those users)";
     const QString root = qvtest::scratchDir() + QStringLiteral("/group members");
     QDir(root).removeRecursively();
-    constexpr uid_t user = 4242;
-    constexpr gid_t own = 4242, big = 4400;
-    QByteArray users = "qvuser:x:4242:4242::/nonexistent:/usr/sbin/nologin\n", members;
-    for (int i = 1; i <= 2000; ++i) {
-        const QByteArray name = "qvm" + QByteArray::number(i).rightJustified(4, '0');
-        users += name + ":x:" + QByteArray::number(5000 + i) + ':' + QByteArray::number(5000 + i) +
-                 "::/nonexistent:/usr/sbin/nologin\n";
+    // Names and numbers no account of this machine has: the user and its
+    // own group, the large group, and its 2,000 members, each with a
+    // primary group of its own number.
+    constexpr int memberCount = 2000;
+    const unsigned first = qvtest::FreeAccountNumbers(2 + memberCount);
+    const uid_t user = first;
+    const gid_t own = first, big = first + 1;
+    const QByteArray userName = qvtest::FreeAccountName("qvuser"), bigName = qvtest::FreeAccountName("qvbig");
+    QList<QByteArray> suffixes;
+    for (int i = 1; i <= memberCount; ++i)
+        suffixes << QByteArray::number(i).rightJustified(4, '0');
+    const QByteArray stem = qvtest::FreeAccountName("qvm", suffixes);
+    QByteArray users = userName + ":x:" + QByteArray::number(user) + ':' + QByteArray::number(own) +
+                       "::/nonexistent:/usr/sbin/nologin\n";
+    QByteArray members;
+    for (int i = 1; i <= memberCount; ++i) {
+        const QByteArray name = stem + suffixes[i - 1], id = QByteArray::number(big + unsigned(i));
+        users += name + ":x:" + id + ':' + id + "::/nonexistent:/usr/sbin/nologin\n";
         members += (members.isEmpty() ? "" : ",") + name;
     }
-    const QByteArray groups = "qvuser:x:4242:\nqvbig:x:4400:" + members + '\n';
+    const QByteArray groups = userName + ":x:" + QByteArray::number(own) + ":\n" + bigName + ":x:" +
+                              QByteArray::number(big) + ':' + members + '\n';
+    QByteArrayList named;
+    for (int i = 0; i < 5; ++i)
+        named << stem + suffixes[i];
+    const QByteArray largeGroup = "which other users can write to: its group " + bigName + " (other members: " +
+                                  named.join(", ") + " and " + QByteArray::number(memberCount - 5) + " more)";
     const struct {
         const char *what;
         uid_t owner;
@@ -442,10 +472,10 @@ TEST(UserFolderCheck, ThisUserAndRootAreNoOtherMembersAndALargeGroupIsNamedBrief
         const char *why;  // empty: accepted
     } cases[] = {
         {"in a folder root made with the user's own group", 0, own, 02775, ""},
-        {"in a folder of the user's that root's group may write to", user, 0, 0775, ""},
-        {"in a folder a group of 2,000 others may write to", user, big, 0775,
-         "which other users can write to: its group qvbig (other members: qvm0001, qvm0002, qvm0003, qvm0004, "
-         "qvm0005 and 1995 more)"},
+        {"in a folder of the user's that root's group may write to", user, 0, 0775,
+         // unless root's group has other members on this machine
+         qvtest::OthersInPrimaryGroup().isEmpty() ? "" : "which other users can write to: its group root (other members: "},
+        {"in a folder a group of 2,000 others may write to", user, big, 0775, largeGroup.constData()},
     };
     QStringList folders;
     for (const auto &c : cases) {
